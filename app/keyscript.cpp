@@ -1,0 +1,139 @@
+#include "app/keyscript.h"
+
+#include <cstdio>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+
+#include "util/utf16.h"
+
+namespace {
+
+struct NamedKey {
+    std::u16string_view name;
+    int32_t vk;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {u"ENTER", VK_RETURN}, {u"ESC", VK_ESCAPE}, {u"TAB", VK_TAB},     {u"UP", VK_UP},
+    {u"DOWN", VK_DOWN},    {u"BS", VK_BACK},    {u"DEL", VK_DELETE},  {u"HOME", VK_HOME},
+    {u"PGUP", VK_PRIOR},   {u"PGDN", VK_NEXT},  {u"LEFT", VK_LEFT},   {u"RIGHT", VK_RIGHT},
+    {u"END", VK_END},      {u"WAIT", VK_SCRIPT_WAIT},
+    {u"F1", VK_F1},   {u"F2", VK_F2},   {u"F3", VK_F3},   {u"F4", VK_F4},
+    {u"F5", VK_F5},   {u"F6", VK_F6},   {u"F7", VK_F7},   {u"F8", VK_F8},
+    {u"F9", VK_F9},   {u"F10", VK_F10}, {u"F11", VK_F11}, {u"F12", VK_F12},
+};
+
+int32_t named_vk(std::u16string_view name)
+{
+    for (const NamedKey& k : kNamedKeys)
+        if (k.name == name) return k.vk;
+    return 0;
+}
+
+Key typed(char16_t c)
+{
+    Key k;
+    k.ch = c;
+    return k;
+}
+
+}
+
+std::vector<Key> parse_key_script(std::string_view utf8)
+{
+    std::u16string s = utf8_to_u16(utf8);
+    std::vector<Key> keys;
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        char16_t c = s[i];
+        if (c == u'\r' || c == u'\n') {
+            ++i;
+            continue;
+        }
+        bool ctrl = false, alt = false, shift = false;
+        if (c == u'^' || c == u'%' || c == u'+') {
+            bool next_brace = i + 1 < n && s[i + 1] == u'{';
+            if (i + 1 >= n || (c == u'+' && !next_brace)) {
+                keys.push_back(typed(c));
+                ++i;
+                continue;
+            }
+            if (!next_brace) {
+                // "^x" or "%x": the next character, upper-cased, is the key.
+                Key k;
+                k.vk = static_cast<int32_t>(std::towupper(static_cast<wint_t>(s[i + 1])));
+                k.ctrl = c == u'^';
+                k.alt = c == u'%';
+                keys.push_back(k);
+                i += 2;
+                continue;
+            }
+            ctrl = c == u'^';
+            alt = c == u'%';
+            shift = c == u'+';
+            ++i;
+            c = s[i];
+        }
+        if (c == u'{') {
+            // The closing brace is looked for from the second character on,
+            // so "{}}" names the character "}".
+            size_t close = s.find(u'}', i + 2);
+            if (close == std::u16string::npos) break;
+            std::u16string_view name(s.data() + i + 1, close - i - 1);
+            i = close + 1;
+            if (name.size() == 1 && !ctrl && !alt) {
+                keys.push_back(typed(name[0]));
+                continue;
+            }
+            int32_t vk = named_vk(name);
+            if (vk == 0) continue;
+            Key k;
+            k.vk = vk;
+            k.ctrl = ctrl;
+            k.alt = alt;
+            k.shift = shift;
+            keys.push_back(k);
+            continue;
+        }
+        keys.push_back(typed(c));
+        ++i;
+    }
+    return keys;
+}
+
+void KeyReplay::load_from_args(const std::vector<std::string>& args)
+{
+    for (size_t k = 1; k + 1 < args.size(); ++k) {
+        if (args[k] != "--play") continue;
+        const std::string& path = args[k + 1];
+        done_path = path + ".done";
+        std::remove(done_path.c_str());
+        std::ifstream f(path, std::ios::binary);
+        if (!f) continue;
+        std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        std::vector<Key> more = parse_key_script(bytes);
+        keys.insert(keys.end(), more.begin(), more.end());
+    }
+}
+
+bool KeyReplay::tick(const std::function<void(const Key&)>& dispatch)
+{
+    int handed = 0;
+    while (pos < keys.size() && handed < 40) {
+        const Key k = keys[pos++];
+        if (k.vk == VK_SCRIPT_WAIT) {
+            if (pos < keys.size()) break;
+            continue;
+        }
+        dispatch(k);
+        ++handed;
+    }
+    if (pos < keys.size()) return false;
+    if (FILE* f = std::fopen(done_path.c_str(), "wb")) {
+        std::fprintf(f, "done %zu keys\n", keys.size());
+        std::fclose(f);
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+// Key scripts given with "--play": parsing the script text into keys and
+// replaying them a few at a time on the replay timer.
+//
+// Grammar: characters type themselves; "^x" is Ctrl+X, "%x" is Alt+X;
+// "{NAME}" names a key (ENTER, ESC, TAB, F1..F12, WAIT, ...), optionally after
+// one "^", "%" or "+" (Shift); "{c}" types a single character c.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/key.h"
+
+// Parses a script given as UTF-8 bytes. Names not in the table are skipped.
+std::vector<Key> parse_key_script(std::string_view utf8);
+
+// The process's replay state: the keys, the position reached and the path of
+// the completion file.
+struct KeyReplay {
+    std::vector<Key> keys;
+    size_t pos = 0;
+    std::string done_path;
+
+    // Reads the "--play" arguments of a command line (argv[0] is the
+    // program). Every "--play" with a following argument appends that
+    // script's keys; the last one's completion path wins. Existing
+    // completion files are deleted; unreadable scripts give no keys.
+    void load_from_args(const std::vector<std::string>& args);
+
+    bool active() const { return pos < keys.size(); }
+
+    // One timer tick: hands at most 40 keys to dispatch; a WAIT entry ends
+    // the tick early when more entries remain. Returns true when the list is
+    // used up, after writing "done N keys\n" into the completion file.
+    bool tick(const std::function<void(const Key&)>& dispatch);
+};

@@ -1,0 +1,122 @@
+// Key scripts: the grammar as a table, and replay in ticks with the
+// completion file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/keyscript.h"
+#include "tests/kit/tempdir.h"
+
+namespace {
+
+Key ch(char16_t c) { Key k; k.ch = c; return k; }
+Key vk(int32_t v, bool ctrl = false, bool alt = false, bool shift = false)
+{
+    Key k;
+    k.vk = v;
+    k.ctrl = ctrl;
+    k.alt = alt;
+    k.shift = shift;
+    return k;
+}
+
+struct ScriptCase {
+    const char* script;
+    std::vector<Key> keys;
+};
+
+TEST(KeyScript, Grammar)
+{
+    const ScriptCase cases[] = {
+        {"abc", {ch('a'), ch('b'), ch('c')}},
+        {"a\r\nb\n", {ch('a'), ch('b')}},
+        {"^s", {vk('S', true)}},
+        {"%k", {vk('K', false, true)}},
+        {"^{F4}", {vk(VK_F4, true)}},
+        {"%{ENTER}", {vk(VK_RETURN, false, true)}},
+        // prefixes do not combine: Ctrl with the key '%' (37), then plain F4
+        {"^%{F4}", {vk('%', true), vk(VK_F4)}},
+        {"{enter}x", {ch('x')}},                       // unknown (case matters): skipped
+        {"{a}", {ch('a')}},
+        {"+{a}", {ch('a')}},                            // a braced letter drops Shift
+        {"+{TAB}", {vk(VK_TAB, false, false, true)}},
+        {"+a", {ch('+'), ch('a')}},                     // "+" not before "{" is typed
+        {"^", {ch('^')}},                               // prefix as last character
+        {"x%", {ch('x'), ch('%')}},
+        {"{}}", {ch('}')}},
+        {"{{}", {ch('{')}},
+        {"a{ENTER", {ch('a')}},                         // no closing brace: rest ignored
+        {"^{a}", {}},                                   // a one-letter name with Ctrl is looked up
+        {"{WAIT}", {vk(VK_SCRIPT_WAIT)}},
+        {"{F1}{F12}{PGUP}{PGDN}{LEFT}{RIGHT}{UP}{DOWN}{HOME}{END}{DEL}{BS}{ESC}",
+         {vk(VK_F1), vk(VK_F12), vk(VK_PRIOR), vk(VK_NEXT), vk(VK_LEFT), vk(VK_RIGHT), vk(VK_UP),
+          vk(VK_DOWN), vk(VK_HOME), vk(VK_END), vk(VK_DELETE), vk(VK_BACK), vk(VK_ESCAPE)}},
+        {"\xe2\x82\xb9", {ch(u'\u20B9')}},             // the rupee sign, from UTF-8
+    };
+    for (const ScriptCase& c : cases)
+        EXPECT_EQ(parse_key_script(c.script), c.keys) << "script: " << c.script;
+}
+
+TEST(KeyScript, ReplayTicksAndCompletionFile)
+{
+    kit::TempDir dir;
+    std::string script = dir.file("t.keys");
+    ASSERT_TRUE(kit::write_file(script, "abc{WAIT}d"));
+    ASSERT_TRUE(kit::write_file(script + ".done", "stale"));
+
+    KeyReplay replay;
+    replay.load_from_args({"tamso", "--play", script});
+    EXPECT_FALSE(std::filesystem::exists(script + ".done"));
+    ASSERT_EQ(replay.keys.size(), 5u);
+
+    std::vector<std::vector<Key>> ticks;
+    while (replay.active()) {
+        ticks.emplace_back();
+        replay.tick([&](const Key& k) { ticks.back().push_back(k); });
+    }
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[0], (std::vector<Key>{ch('a'), ch('b'), ch('c')}));
+    EXPECT_EQ(ticks[1], (std::vector<Key>{ch('d')}));
+    EXPECT_EQ(kit::read_file(script + ".done"), "done 5 keys\n");
+}
+
+TEST(KeyScript, FortyKeysPerTick)
+{
+    KeyReplay replay;
+    replay.keys = parse_key_script(std::string(100, 'x'));
+    kit::TempDir dir;
+    replay.done_path = dir.file("x.done");
+    std::vector<int> per_tick;
+    while (replay.active()) {
+        int n = 0;
+        replay.tick([&](const Key&) { ++n; });
+        per_tick.push_back(n);
+    }
+    EXPECT_EQ(per_tick, (std::vector<int>{40, 40, 20}));
+    EXPECT_EQ(kit::read_file(dir.file("x.done")), "done 100 keys\n");
+}
+
+TEST(KeyScript, Arguments)
+{
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir.file("a.keys"), "ab"));
+    ASSERT_TRUE(kit::write_file(dir.file("b.keys"), "c"));
+
+    KeyReplay last_only;
+    last_only.load_from_args({"tamso", "--play"});            // needs a following path
+    EXPECT_TRUE(last_only.keys.empty());
+    EXPECT_TRUE(last_only.done_path.empty());
+
+    KeyReplay both;
+    both.load_from_args({"tamso", "--play", dir.file("a.keys"), "--play", dir.file("b.keys")});
+    EXPECT_EQ(both.keys, (std::vector<Key>{ch('a'), ch('b'), ch('c')}));
+    EXPECT_EQ(both.done_path, dir.file("b.keys") + ".done");
+
+    KeyReplay missing;
+    ASSERT_TRUE(kit::write_file(dir.file("none.keys.done"), "old"));
+    missing.load_from_args({"tamso", "--play", dir.file("none.keys")});
+    EXPECT_TRUE(missing.keys.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.keys.done")));
+}
+
+}

@@ -1,0 +1,100 @@
+#include "tests/kit/program.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "tests/kit/tempdir.h"
+
+extern char** environ;
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+ProgramFolder::ProgramFolder(std::string folder) : m_folder(std::move(folder))
+{
+    fs::path target = fs::path(m_folder) / "tamso";
+    std::error_code ec;
+    fs::create_hard_link(TAMSO_BINARY, target, ec);
+    if (ec) fs::copy_file(TAMSO_BINARY, target, fs::copy_options::overwrite_existing);
+}
+
+void ProgramFolder::write_settings(const std::string& text) const
+{
+    if (!write_file(m_folder + "/TamsoERPModern.ini", text)) throw std::runtime_error("cannot write settings");
+}
+
+static int wait_exit(pid_t pid, int timeout_ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
+{
+    std::string script_path = m_folder + "/script.keys";
+    std::string done_path = script_path + ".done";
+    if (!write_file(script_path, script)) throw std::runtime_error("cannot write script");
+
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+        env_text.push_back(v);
+    }
+    env_text.push_back("SDL_VIDEODRIVER=offscreen");
+    env_text.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& v : env_text) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    std::string exe = m_folder + "/tamso";
+    std::string play = "--play";
+    std::vector<char*> argv = {exe.data(), play.data(), script_path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        throw std::runtime_error("cannot start " + exe);
+
+    ProgramRun run;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (fs::exists(done_path)) {
+            run.done = true;
+            break;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.done = fs::exists(done_path);
+            run.done_text = read_file(done_path);
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Let the last tick's keys settle, then close the program as a window close would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.done_text = read_file(done_path);
+    kill(pid, SIGTERM);
+    run.exit_status = wait_exit(pid, 10000);
+    if (run.exit_status == -1) {
+        kill(pid, SIGKILL);
+        run.exit_status = wait_exit(pid, 5000);
+    }
+    return run;
+}
+
+}

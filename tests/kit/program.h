@@ -1,0 +1,35 @@
+// Runs the real program headless with a key script, in a folder of its own:
+// the binary is linked (or copied) into the folder, so Data/, the settings
+// file and crash.log land there, and the test reads them afterwards.
+#pragma once
+#include <string>
+
+namespace kit {
+
+struct ProgramRun {
+    bool done = false;       // the ".done" file appeared in time
+    std::string done_text;   // its content
+    int exit_status = -1;    // exit code, or 128 + signal
+};
+
+class ProgramFolder {
+public:
+    // `folder` must exist; the program is placed in it as "tamso".
+    explicit ProgramFolder(std::string folder);
+
+    const std::string& folder() const { return m_folder; }
+    std::string data_dir() const { return m_folder + "/Data"; }
+
+    // Writes the settings file next to the program.
+    void write_settings(const std::string& text) const;
+
+    // Writes `script` to a file, runs the program with "--play" on it under
+    // the offscreen video driver, waits for the completion file at most
+    // `timeout_ms`, then ends the program and waits for it.
+    ProgramRun play(const std::string& script, int timeout_ms = 30000) const;
+
+private:
+    std::string m_folder;
+};
+
+}
