@@ -141,6 +141,9 @@ Date parse_typed_date(std::string_view text, Date def)
         year = leading_digits(parts[2]);
         if (year < 100) year += 2000;
     }
+    // A day or month part out of range is refused, never carried into the
+    // next field (101-1-2024 is not 1 February 2024).
+    if (day < 1 || day > 31 || month < 1 || month > 12) return 0;
     int64_t combined = year * 10000 + month * 100 + day;
     return valid64(combined) ? static_cast<Date>(combined) : 0;
 }

@@ -27,6 +27,7 @@ std::string fmt_int(int64_t n);
 std::string fmt_qty(double q, std::string_view unit = {});
 
 // Typed amount text to paise: commas and blanks dropped, a leading "(-)" is a minus sign,
-// the rest must read wholly as a decimal number. ok (when given) is true only then;
+// the rest must read wholly as a plain decimal number (no "nan", "inf" or hex, nothing
+// beyond what paise can hold). ok (when given) is true only then;
 // otherwise the result is 0. Never raises.
 [[nodiscard]] Paise parse_amount(std::string_view text, bool* ok = nullptr);
