@@ -5,6 +5,7 @@
 #pragma once
 #include "core/db.h"
 #include "core/masters.h"
+#include "core/schema.h"
 #include "core/voucher.h"
 
 #include <cstdint>
@@ -188,3 +189,8 @@ private:
     std::unordered_map<int64_t, size_t> m_cost_centre_ids;
     std::unordered_map<int64_t, size_t> m_vtype_ids;
 };
+
+// The company switches as the callers name them: meta "f_" + key (missing: on, except
+// "discount") and "f_party_bal" (missing: on).
+inline bool feature_on(Books& b, std::string_view key) { return feature_on(b.db, key); }
+inline bool party_bal_on(Books& b) { return party_bal_on(b.db); }

@@ -11,9 +11,9 @@ namespace {
 class Row {
 public:
     explicit Row(Stmt& st) : m_st(st) {}
-    int64_t i64() { return m_st.column_int64(m_col++); }
-    int32_t i32() { return static_cast<int32_t>(m_st.column_int64(m_col++)); }
-    bool flag() { return m_st.column_int64(m_col++) != 0; }
+    int64_t i64() { return m_st.column_int(m_col++); }
+    int32_t i32() { return static_cast<int32_t>(m_st.column_int(m_col++)); }
+    bool flag() { return m_st.column_int(m_col++) != 0; }
     double real() { return m_st.column_double(m_col++); }
     std::string text() { return m_st.column_text(m_col++); }
 
