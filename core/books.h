@@ -18,32 +18,32 @@
 
 // The company's particulars; also the row type of the company list.
 struct CompanyInfo {
-    std::string path;          // the company's books.db
-    std::string name;
-    std::string mailing;
-    std::string address;
+    std::string path{};          // the company's books.db
+    std::string name{};
+    std::string mailing{};
+    std::string address{};
     std::string state = "Rajasthan";
     std::string country = "India";
-    std::string pin;
-    std::string phone;
-    std::string email;
-    std::string gstin;
-    std::string pan;
-    std::string sync_company;  // online company id (read by the company list only)
+    std::string pin{};
+    std::string phone{};
+    std::string email{};
+    std::string gstin{};
+    std::string pan{};
+    std::string sync_company{};  // online company id (read by the company list only)
     std::string gst_reg_type = "Regular";
     std::string gst_period = "Monthly";
-    std::string tan;
-    std::string cin;
+    std::string tan{};
+    std::string cin{};
     int32_t gst_from = 0;
-    std::string gst_reg_hist;
+    std::string gst_reg_hist{};
     double gst_comp_rate = 1.0; // per cent
     int32_t fy_from = 20260401;
     int32_t books_from = 20260401;
     bool f_inventory = true;
-    std::string proprietor;
-    std::string city;
-    std::string branch;
-    std::string business_id;
+    std::string proprietor{};
+    std::string city{};
+    std::string branch{};
+    std::string business_id{};
     int32_t number = 0;        // the company folder's number
     int32_t last_date = 0;     // latest voucher date (company list only)
     bool needs_upgrade = false; // data version below 4 (company list only)
@@ -51,8 +51,8 @@ struct CompanyInfo {
 
 // One of the eight invoice charge and tax slots.
 struct InvoiceLedger {
-    std::string key;
-    std::string label;
+    std::string key{};
+    std::string label{};
     bool on = false;
     int64_t ledger = 0;  // the ledger serving the slot, 0 when none
     bool tax = false;
@@ -75,20 +75,20 @@ public:
     Books& operator=(const Books&) = delete;
 
     Db db;
-    std::string path;  // the company's books.db
+    std::string path{};  // the company's books.db
     CompanyInfo info;
     int32_t today = 0; // the company's working date
 
     // The nine master lists, in the order of their queries.
-    std::vector<Group> groups;
-    std::vector<Ledger> ledgers;
-    std::vector<VoucherType> vtypes;
-    std::vector<Unit> units;
-    std::vector<StockGroup> stock_groups;
-    std::vector<Godown> godowns;
-    std::vector<Item> items;
-    std::vector<CostCentre> cost_centres;
-    std::vector<StockCategory> categories;
+    std::vector<Group> groups{};
+    std::vector<Ledger> ledgers{};
+    std::vector<VoucherType> vtypes{};
+    std::vector<Unit> units{};
+    std::vector<StockGroup> stock_groups{};
+    std::vector<Godown> godowns{};
+    std::vector<Item> items{};
+    std::vector<CostCentre> cost_centres{};
+    std::vector<StockCategory> categories{};
 
     bool importing = false; // a Tally import runs: reduced checks, no history rows
     bool quiet = false;     // a batch writes its own single history row

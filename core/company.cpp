@@ -134,8 +134,9 @@ std::string create_books(const std::string& data_folder, CompanyInfo& info, int 
             b.ensure_schema();
             b.create_default_masters();
             b.build_indexes();
-            info.path = final_file.string();
-            b.alter_company(info);
+            CompanyInfo particulars = info;
+            particulars.path = final_file.string();
+            b.alter_company(particulars);
             b.load_masters();
 
             Tx tx(b.db);
@@ -161,7 +162,8 @@ std::string create_books(const std::string& data_folder, CompanyInfo& info, int 
         }
         throw;
     }
-    return final_file.string();
+    info.path = final_file.string();
+    return info.path;
 }
 
 void Books::alter_company(const CompanyInfo& r)

@@ -10,8 +10,8 @@
 // One bill-wise allocation of an entry, or one opening bill of a ledger.
 struct BillAlloc {
     int64_t id = 0;
-    std::string kind;  // "New Ref", "Agst Ref", "Advance" or "On Account"
-    std::string name;  // the bill's name or number
+    std::string kind{};  // "New Ref", "Agst Ref", "Advance" or "On Account"
+    std::string name{};  // the bill's name or number
     int32_t due = 0;
     int64_t amount = 0; // paise, same sign as its entry
 
@@ -31,18 +31,18 @@ struct InvLine {
     int64_t id = 0;
     int64_t item = 0;
     int64_t godown = 0;  // 0 = none (main location)
-    std::string batch;
+    std::string batch{};
     double qty = 0;      // never negative; the base or the role gives the direction
     double rate = 0;
     double disc = 0;     // discount percentage
     int64_t amount = 0;  // paise
     int32_t role = 0;    // 0 ordinary; stock and manufacturing journals: 1 source, 2 destination
-    std::string order_no;
-    std::string tracking_no;
+    std::string order_no{};
+    std::string tracking_no{};
     int32_t due = 0;
     int32_t mfg = 0;
     int32_t expiry = 0;
-    std::string descr;
+    std::string descr{};
 
     bool operator==(const InvLine&) const = default;
 };
@@ -52,9 +52,9 @@ struct Entry {
     int64_t id = 0;
     int64_t ledger = 0;
     int64_t amount = 0;  // paise, debit positive
-    std::vector<BillAlloc> bills;
-    std::vector<CcAlloc> cc_allocs;
-    std::vector<InvLine> inv;
+    std::vector<BillAlloc> bills{};
+    std::vector<CcAlloc> cc_allocs{};
+    std::vector<InvLine> inv{};
 
     bool operator==(const Entry&) const = default;
 };
@@ -64,26 +64,26 @@ struct Entry {
 struct Voucher {
     int64_t id = 0;
     int64_t vtype = 0;
-    std::string number;
+    std::string number{};
     int32_t date = 0;
-    std::string ref_no;
+    std::string ref_no{};
     int32_t ref_date = 0;
     int64_t party = 0;
-    std::string narration;
+    std::string narration{};
     bool optional = false;
     bool postdated = false;
     bool cancelled = false;
     double addl_pct = 0;  // additional cost as a percentage of consumption
-    std::string ship_name;
-    std::string ship_addr;
-    std::string ship_state;
-    std::string ship_gstin;
+    std::string ship_name{};
+    std::string ship_addr{};
+    std::string ship_state{};
+    std::string ship_gstin{};
     bool rcm = false;     // supply under reverse charge
-    std::string eco;      // e-commerce operator's GSTIN
-    std::vector<Entry> entries;
-    std::vector<InvLine> inv; // lines tied to no entry
-    std::string created;
-    std::string altered;
+    std::string eco{};      // e-commerce operator's GSTIN
+    std::vector<Entry> entries{};
+    std::vector<InvLine> inv{}; // lines tied to no entry
+    std::string created{};
+    std::string altered{};
 
     bool operator==(const Voucher&) const = default;
 };

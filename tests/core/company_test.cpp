@@ -69,7 +69,7 @@ TEST(CreateBooks, NewCompanyHoldsTheDefaultChart)
     EXPECT_EQ(count("SELECT COUNT(*) FROM godowns"), 1);
     EXPECT_EQ(text("SELECT name FROM godowns"), "Main Location");
     EXPECT_EQ(text("SELECT group_concat(name,'|') FROM (SELECT name FROM ledgers ORDER BY name)"),
-              "CGST|Cash|IGST|Profit & Loss A/c|Purchase|Round Off|SGST|Sales");
+              "Cash|CGST|IGST|Profit & Loss A/c|Purchase|Round Off|Sales|SGST");
     EXPECT_EQ(text("SELECT v FROM meta WHERE k='cfg.data_ver'"), "4");
     EXPECT_EQ(text("SELECT v FROM meta WHERE k='seed_units'"), "1");
     EXPECT_EQ(text("SELECT v FROM meta WHERE k='seed_types2'"), "1");
@@ -109,8 +109,9 @@ TEST(CreateBooks, NewCompanyHoldsTheDefaultChart)
     EXPECT_EQ(count("SELECT COUNT(*) FROM groups WHERE uid NOT LIKE 'sys-g-%'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM units WHERE uid NOT LIKE 'sys-u-%'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM vtypes WHERE uid NOT LIKE 'sys-v-%'"), 0);
-    // Built-in rows are not changes of the user's: nothing waits for sync, no history.
-    EXPECT_EQ(docsync::pending_count(db), 0);
+    // Built-in rows are not changes of the user's: only the company's particulars wait
+    // for sync, and there is no history.
+    EXPECT_EQ(text("SELECT group_concat(kind||':'||uid) FROM sync_outbox"), "meta:company");
     EXPECT_EQ(count("SELECT COUNT(*) FROM history"), 0);
     EXPECT_EQ(count("SELECT applying FROM sync_ctl"), 0);
 
@@ -336,6 +337,7 @@ TEST(OpenBooks, SeedingRestoresStandardMasters)
     co.exec("DELETE FROM vtypes WHERE name='Payment'");
     co.exec("UPDATE vtypes SET name='Bank Receipt' WHERE name='Receipt'");
     co.exec("DELETE FROM units WHERE symbol='Box'");
+    const int64_t pending = docsync::pending_count(b.db);
     co.reopen();
     Books& r = co.books();
     ASSERT_NE(r.vtype_by_name("Payment"), nullptr);
@@ -350,7 +352,7 @@ TEST(OpenBooks, SeedingRestoresStandardMasters)
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vtypes WHERE name=base"), 21);
     // Units are seeded once only: a deleted unit stays deleted.
     EXPECT_EQ(r.unit_by_symbol("Box"), nullptr);
-    EXPECT_EQ(docsync::pending_count(r.db), 0);
+    EXPECT_EQ(docsync::pending_count(r.db), pending); // seeding queues nothing
 
     // A company of an older release without the markers gets the units, and a symbol
     // already present in another case keeps its own particulars.

@@ -50,7 +50,9 @@ TEST(VoucherBases, EveryPredicateOfEveryBase)
     for (size_t i = 0; i < rows.size(); ++i) {
         const BaseRow& r = rows[i];
         SCOPED_TRACE(r.id);
-        if (i < 21) EXPECT_EQ(bases[i], r.base) << "order of the base list";
+        if (i < 21) {
+            EXPECT_EQ(bases[i], r.base) << "order of the base list";
+        }
         EXPECT_EQ(is_accounting_base(r.base), r.accounting);
         EXPECT_EQ(base_takes_items(r.base), r.takes_items);
         EXPECT_EQ(is_inventory_base(r.base), r.inventory);
