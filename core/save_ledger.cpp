@@ -9,7 +9,6 @@
 #include "util/money.h"
 #include "util/text.h"
 
-
 #include <array>
 #include <stdexcept>
 

@@ -9,7 +9,6 @@
 #include "core/capture.h"
 #include "util/text.h"
 
-
 #include <array>
 #include <unordered_map>
 
