@@ -19,15 +19,13 @@
 #include "app/key.h"
 #include "app/online_state.h"
 #include "app/screen.h"
+#include "core/books.h"
 
 namespace plat {
 class Window;
 class Canvas;
 }
 
-// FIXME: the open company is held through this pointer until the books
-// library builds; then App holds a Books by value.
-class Books;
 
 // A clickable rectangle registered by a frame painter (units, relative to the
 // area right of the sidebar). key is a virtual key sent as a key press, or a
@@ -75,7 +73,7 @@ public:
 
     // ---- fields, in order (released in reverse order) ----
     std::unique_ptr<plat::Window> window;
-    std::shared_ptr<Books> books; // the open company (none yet)
+    Books books;
     bool company_open = false;
     std::string data_dir;
     std::string exports_dir;
