@@ -26,7 +26,6 @@ class Window;
 class Canvas;
 }
 
-
 // A clickable rectangle registered by a frame painter (units, relative to the
 // area right of the sidebar). key is a virtual key sent as a key press, or a
 // window command: -1 minimise, -2 quit, -3 maximise or restore, -4 switch mode.
@@ -173,14 +172,16 @@ public:
     void timer(int id);
 
     // ---- background jobs ----
-    // Every background job counts itself while its work runs; the program
-    // closes the company only once none runs.
+    // A worker calls job_started before it starts and job_finished after its
+    // last post to the window; the program's end waits for none to run before
+    // it closes the company, so no job ever works under a closed database.
     void job_started();
     void job_finished();
     int jobs_running() const { return m_jobs.load(); }
     void wait_for_jobs();
 
-    // ---- later parts of the shell (minimal until they are built) ----
+    // ---- later parts of the shell ----
+    // FIXME: minimal stand-ins (app/later_parts.cpp) until those parts are built.
     bool global_key(const Key& k);
     void toggle_mode();
     bool calc_key(const Key& k);
