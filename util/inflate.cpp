@@ -1,0 +1,232 @@
+// Raw DEFLATE decoder. Codes are read one bit at a time and matched against the
+// canonical first code of each length, so no lookup tables are built beyond the
+// per-length counts and the sorted symbols. The fixed tables are built once
+// under the local-static guard and only read afterwards.
+#include "util/inflate.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+constexpr int max_bits = 15;
+// The reserve taken from a size hint is capped: a hint comes from a file and may lie.
+constexpr std::size_t reserve_cap = std::size_t(64) << 20;
+
+struct Huffman {
+    std::uint16_t count[max_bits + 1] = {};  // codes of each length
+    std::uint16_t symbol[288] = {};          // symbols in canonical order
+};
+
+// Counts and canonical order from a list of code lengths (0 = no code).
+// Incomplete and over-subscribed sets are accepted; a code that matches no
+// length is caught while decoding.
+void build(Huffman& h, const std::uint8_t* lengths, int n)
+{
+    std::fill(std::begin(h.count), std::end(h.count), 0);
+    for (int s = 0; s < n; ++s) ++h.count[lengths[s]];
+    h.count[0] = 0;
+    std::uint16_t offset[max_bits + 2] = {};
+    for (int len = 1; len <= max_bits; ++len) offset[len + 1] = offset[len] + h.count[len];
+    for (int s = 0; s < n; ++s)
+        if (lengths[s] != 0) h.symbol[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
+}
+
+struct FixedTables {
+    Huffman lit;
+    Huffman dist;
+    FixedTables()
+    {
+        std::uint8_t lengths[288];
+        int s = 0;
+        for (; s < 144; ++s) lengths[s] = 8;
+        for (; s < 256; ++s) lengths[s] = 9;
+        for (; s < 280; ++s) lengths[s] = 7;
+        for (; s < 288; ++s) lengths[s] = 8;
+        build(lit, lengths, 288);
+        std::fill(lengths, lengths + 30, 5);
+        build(dist, lengths, 30);
+    }
+};
+
+const FixedTables& fixed_tables()
+{
+    static const FixedTables tables;
+    return tables;
+}
+
+constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint16_t dist_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                         193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::uint8_t dist_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::uint8_t clen_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+[[noreturn]] void fail(const char* text) { throw std::runtime_error(text); }
+
+class Decoder {
+public:
+    Decoder(const unsigned char* data, std::size_t size, std::size_t limit) : m_in(data), m_size(size), m_limit(limit) {}
+
+    std::string out;
+
+    void run()
+    {
+        bool last;
+        do {
+            last = bits(1) != 0;
+            switch (bits(2)) {
+            case 0: stored(); break;
+            case 1: block(fixed_tables().lit, fixed_tables().dist); break;
+            case 2: dynamic(); break;
+            default: fail("damaged file (bad block)");
+            }
+        } while (!last);
+    }
+
+private:
+    const unsigned char* m_in;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+    std::uint32_t m_bitbuf = 0;
+    int m_bitcnt = 0;
+    std::size_t m_limit;
+
+    // Takes n bits (n <= 16), least significant first. Bytes are loaded only as
+    // needed, so the buffer never holds more than the rest of the current byte.
+    std::uint32_t bits(int n)
+    {
+        while (m_bitcnt < n) {
+            if (m_pos >= m_size) fail("damaged file (deflate data ends early)");
+            m_bitbuf |= std::uint32_t(m_in[m_pos++]) << m_bitcnt;
+            m_bitcnt += 8;
+        }
+        std::uint32_t v = m_bitbuf & ((std::uint32_t(1) << n) - 1);
+        m_bitbuf >>= n;
+        m_bitcnt -= n;
+        return v;
+    }
+
+    void grow(std::size_t n)
+    {
+        if (n > m_limit - out.size()) fail("damaged file (too large)");
+    }
+
+    void stored()
+    {
+        m_bitbuf = 0;
+        m_bitcnt = 0;
+        if (m_size - m_pos < 4) fail("damaged file");
+        std::size_t len = m_in[m_pos] | (std::size_t(m_in[m_pos + 1]) << 8);
+        m_pos += 4;  // LEN and its complement NLEN, which is not checked
+        if (m_size - m_pos < len) fail("damaged file");
+        grow(len);
+        out.append(reinterpret_cast<const char*>(m_in + m_pos), len);
+        m_pos += len;
+    }
+
+    int decode(const Huffman& h)
+    {
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len <= max_bits; ++len) {
+            code |= static_cast<int>(bits(1));
+            int count = h.count[len];
+            if (code - first < count) return h.symbol[index + (code - first)];
+            index += count;
+            first = (first + count) << 1;
+            code <<= 1;
+        }
+        fail("damaged file (bad deflate code)");
+    }
+
+    void block(const Huffman& lit, const Huffman& dist)
+    {
+        for (;;) {
+            int sym = decode(lit);
+            if (sym < 256) {
+                grow(1);
+                out.push_back(static_cast<char>(sym));
+                continue;
+            }
+            if (sym == 256) return;
+            sym -= 257;
+            if (sym >= 29) fail("damaged file (bad length)");
+            std::size_t len = length_base[sym] + bits(length_extra[sym]);
+            int dsym = decode(dist);
+            if (dsym > 29) fail("damaged file (bad distance)");
+            std::size_t d = dist_base[dsym] + bits(dist_extra[dsym]);
+            if (d > out.size()) fail("damaged file (distance too far)");
+            grow(len);
+            // One byte at a time: an overlapping copy repeats the pattern.
+            std::size_t from = out.size() - d;
+            for (std::size_t k = 0; k < len; ++k) out.push_back(out[from + k]);
+        }
+    }
+
+    void dynamic()
+    {
+        int nlen = static_cast<int>(bits(5)) + 257;
+        int ndist = static_cast<int>(bits(5)) + 1;
+        int ncode = static_cast<int>(bits(4)) + 4;
+        std::uint8_t lengths[288 + 32] = {};
+        for (int i = 0; i < ncode; ++i) lengths[clen_order[i]] = static_cast<std::uint8_t>(bits(3));
+        Huffman clen;
+        build(clen, lengths, 19);
+
+        std::fill(std::begin(lengths), std::end(lengths), 0);
+        int total = nlen + ndist;
+        int i = 0;
+        while (i < total) {
+            int sym = decode(clen);
+            if (sym < 16) {
+                lengths[i++] = static_cast<std::uint8_t>(sym);
+                continue;
+            }
+            std::uint8_t value = 0;
+            int repeat;
+            if (sym == 16) {
+                if (i == 0) fail("damaged file");
+                value = lengths[i - 1];
+                repeat = 3 + static_cast<int>(bits(2));
+            } else if (sym == 17) {
+                repeat = 3 + static_cast<int>(bits(3));
+            } else {
+                repeat = 11 + static_cast<int>(bits(7));
+            }
+            if (i + repeat > total) fail("damaged file");
+            while (repeat-- > 0) lengths[i++] = value;
+        }
+        Huffman lit, dist;
+        build(lit, lengths, nlen);
+        build(dist, lengths + nlen, ndist);
+        block(lit, dist);
+    }
+};
+
+}
+
+std::string inflate_raw(const unsigned char* data, std::size_t size, std::size_t size_hint, bool lenient,
+                        std::size_t limit)
+{
+    Decoder d(data, size, limit);
+    std::size_t want = size_hint != 0 ? size_hint : (size > reserve_cap / 4 ? reserve_cap : size * 4);
+    d.out.reserve(std::min({want, reserve_cap, limit}));
+    if (!lenient) {
+        d.run();
+        return std::move(d.out);
+    }
+    try {
+        d.run();
+    } catch (const std::runtime_error&) {
+    }
+    return std::move(d.out);
+}
+
+std::string inflate_raw(std::string_view data, std::size_t size_hint, bool lenient, std::size_t limit)
+{
+    return inflate_raw(reinterpret_cast<const unsigned char*>(data.data()), data.size(), size_hint, lenient, limit);
+}

@@ -1,0 +1,450 @@
+// XLSX sheet reader. Each part is searched as text once, front to back; the
+// whole archive is unpacked in memory first. Row and column numbers from the
+// file are held to Excel's own limits and the grid to xlsx_max_cells, so a
+// hostile sheet fails with a message instead of exhausting memory.
+#include "util/xlsx.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "util/zip.h"
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// C atoi without its undefined overflow: leading white space, a sign, digits;
+// saturates instead of wrapping.
+long to_long(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (v > (std::numeric_limits<long>::max() - 9) / 10) {
+            v = std::numeric_limits<long>::max();
+            break;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    return neg ? -v : v;
+}
+
+// C strtod of the leading number, independent of the locale.
+double to_double(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    double v = 0;
+    auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        std::string_view rest = s.substr(i);
+        bool tiny = rest.find("e-") != npos || rest.find("E-") != npos;
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (r.ec != std::errc()) {
+        v = 0;
+    }
+    return neg ? -v : v;
+}
+
+// Numbers tidied to their shortest form: whole numbers in plain digits,
+// others as "%.10g" would write them.
+std::string tidy_number(const std::string& raw)
+{
+    if (raw.find_first_of(".eE") == std::string::npos) return raw;
+    double v = to_double(raw);
+    char buf[64];
+    std::to_chars_result r;
+    if (std::floor(v) == v && v > -1e15 && v < 1e15)
+        r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+    else
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    return std::string(buf, r.ptr);
+}
+
+void put_utf8(std::string& out, unsigned long c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The code point of a numeric reference name ("#123", "#x7B"); false when the
+// name is not one, or names no Unicode code point.
+bool char_ref(std::string_view name, unsigned long& c)
+{
+    if (name.size() < 2 || name[0] != '#') return false;
+    bool hex = name[1] == 'x' || name[1] == 'X';
+    std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    c = 0;
+    for (char ch : digits) {
+        unsigned d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (hex && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else if (hex && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else return false;
+        c = c * (hex ? 16 : 10) + d;
+        if (c > 0x10FFFF) return false;
+    }
+    return true;
+}
+
+struct Styles {
+    std::vector<std::string> units;  // unit word of each cell style, "" for none
+};
+
+Styles read_styles(const std::map<std::string, std::string>& entries)
+{
+    Styles st;
+    auto it = entries.find("xl/styles.xml");
+    if (it == entries.end()) return st;
+    std::string_view xml = it->second;
+    std::map<long, std::string> formats;
+    for (std::size_t p = 0;;) {
+        std::size_t i = xml.find("<numFmt ", p);
+        if (i == npos) break;
+        std::size_t gt = xml.find('>', i);
+        if (gt == npos) break;
+        std::string_view tag = xml.substr(i, gt - i + 1);
+        formats[to_long(xlsx_attr(tag, "numFmtId"))] = xlsx_attr(tag, "formatCode");
+        p = gt + 1;
+    }
+    std::map<long, std::string> units;
+    for (const auto& [id, code] : formats) units[id] = xlsx_format_unit(code);
+
+    std::size_t a = xml.find("<cellXfs");
+    if (a == npos) return st;
+    std::size_t b = xml.find("</cellXfs>", a);
+    if (b == npos) return st;
+    for (std::size_t p = a;;) {
+        std::size_t i = xml.find("<xf ", p);
+        if (i == npos || i >= b) break;
+        std::size_t gt = xml.find('>', i);
+        std::string_view tag = xml.substr(i, gt == npos ? npos : gt - i + 1);
+        auto u = units.find(to_long(xlsx_attr(tag, "numFmtId")));
+        st.units.push_back(u == units.end() ? std::string() : u->second);
+        p = i + 4;
+    }
+    return st;
+}
+
+std::vector<std::string> read_shared_strings(const std::map<std::string, std::string>& entries)
+{
+    std::vector<std::string> strings;
+    auto it = entries.find("xl/sharedStrings.xml");
+    if (it == entries.end()) return strings;
+    std::string_view xml = it->second;
+    for (std::size_t p = 0;;) {
+        std::size_t i = xml.find("<si", p);
+        if (i == npos) break;
+        std::size_t e = xml.find("</si>", i);
+        if (e == npos) break;
+        strings.push_back(xlsx_text_runs(xml.substr(i, e - i)));
+        p = e + 5;
+    }
+    return strings;
+}
+
+[[noreturn]] void unreadable() { throw std::runtime_error("The sheet could not be read"); }
+
+struct Grid {
+    XlsxRows rows;
+    long cells = 0;
+
+    void put(std::vector<std::string>& row, std::size_t index, std::string text)
+    {
+        if (index >= row.size()) {
+            cells += static_cast<long>(index + 1 - row.size());
+            if (cells > xlsx_max_cells) throw std::runtime_error("The sheet could not be read (too large)");
+            row.resize(index + 1);
+        }
+        row[index] = std::move(text);
+    }
+};
+
+// The cells of one row's content into row.
+void read_cells(std::string_view content, std::vector<std::string>& row, Grid& grid,
+                const std::vector<std::string>& shared, const Styles& styles)
+{
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t i = content.find("<c", p);
+        if (i == npos) return;
+        if (i + 2 < content.size() && content[i + 2] != ' ' && content[i + 2] != '>') {
+            p = i + 2;
+            continue;
+        }
+        // A tag without ">" or a cell without "</c>" ends the row: the rest is its content.
+        bool last = false;
+        std::string_view tag, body;
+        std::size_t gt = content.find('>', i);
+        if (gt == npos) {
+            tag = body = content.substr(i);
+            last = true;
+        } else {
+            tag = content.substr(i, gt - i + 1);
+            if (tag.size() >= 2 && tag[tag.size() - 2] == '/') {
+                p = gt + 1;
+            } else {
+                std::size_t end = content.find("</c>", gt + 1);
+                if (end == npos) {
+                    body = content.substr(gt + 1);
+                    last = true;
+                } else {
+                    body = content.substr(gt + 1, end - gt - 1);
+                    p = end + 4;
+                }
+            }
+        }
+
+        std::string ref = xlsx_attr(tag, "r");
+        std::string type = xlsx_attr(tag, "t");
+        long style = to_long(xlsx_attr(tag, "s"));
+        long col = 0;
+        for (char ch : ref) {
+            if (ch < 'A' || ch > 'Z') break;
+            col = col * 26 + (ch - 'A' + 1);
+            if (col > xlsx_max_columns) unreadable();
+        }
+        std::size_t index = col > 0 ? static_cast<std::size_t>(col - 1) : row.size();
+        if (index >= static_cast<std::size_t>(xlsx_max_columns)) unreadable();
+
+        std::string raw;
+        std::size_t v = body.find("<v>");
+        if (v != npos) {
+            std::size_t ve = body.find("</v>", v + 3);
+            raw = xlsx_unescape(body.substr(v + 3, ve == npos ? npos : ve - v - 3));
+        }
+
+        std::string text;
+        if (type == "s") {
+            long k = to_long(raw);
+            if (k >= 0 && static_cast<std::size_t>(k) < shared.size()) text = shared[static_cast<std::size_t>(k)];
+        } else if (type == "b") {
+            text = raw == "1" ? "TRUE" : "FALSE";
+        } else if (type == "inlineStr") {
+            text = xlsx_text_runs(body);
+        } else if (type.empty() || type == "n") {
+            text = tidy_number(raw);
+            if (!text.empty() && style >= 1 && static_cast<std::size_t>(style) < styles.units.size() &&
+                !styles.units[static_cast<std::size_t>(style)].empty())
+                text += " " + styles.units[static_cast<std::size_t>(style)];
+        } else {
+            text = std::move(raw);
+        }
+        grid.put(row, index, std::move(text));
+        if (last) return;
+    }
+}
+
+}
+
+std::string xlsx_unescape(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t amp = s.find('&', i);
+        if (amp == npos) {
+            out.append(s.substr(i));
+            break;
+        }
+        out.append(s.substr(i, amp - i));
+        std::size_t semi = s.find(';', amp + 1);
+        if (semi == npos) {
+            out.append(s.substr(amp));
+            break;
+        }
+        std::string_view name = s.substr(amp + 1, semi - amp - 1);
+        unsigned long c = 0;
+        if (name == "amp") out.push_back('&');
+        else if (name == "lt") out.push_back('<');
+        else if (name == "gt") out.push_back('>');
+        else if (name == "quot") out.push_back('"');
+        else if (name == "apos") out.push_back('\'');
+        else if (char_ref(name, c)) put_utf8(out, c);
+        else out.append(s.substr(amp, semi - amp + 1));
+        i = semi + 1;
+    }
+    return out;
+}
+
+std::string xlsx_attr(std::string_view tag, std::string_view name)
+{
+    std::string key = " ";
+    key += name;
+    key += "=\"";
+    std::size_t i = tag.find(key);
+    if (i == npos) return "";
+    std::size_t start = i + key.size();
+    std::size_t end = tag.find('"', start);
+    return xlsx_unescape(tag.substr(start, end == npos ? npos : end - start));
+}
+
+std::string xlsx_text_runs(std::string_view xml)
+{
+    std::string out;
+    for (std::size_t p = 0;;) {
+        std::size_t i = xml.find("<t", p);
+        if (i == npos || i + 2 >= xml.size()) break;
+        char next = xml[i + 2];
+        if (next != '>' && next != ' ') {
+            p = i + 2;
+            continue;
+        }
+        std::size_t gt = xml.find('>', i);
+        if (gt == npos) break;
+        if (xml[gt - 1] == '/') {  // <t/> or <t .../>: nothing
+            p = gt + 1;
+            continue;
+        }
+        std::size_t end = xml.find("</t>", gt + 1);
+        if (end == npos) break;
+        out += xlsx_unescape(xml.substr(gt + 1, end - gt - 1));
+        p = end + 4;
+    }
+    return out;
+}
+
+std::string xlsx_format_unit(std::string_view code)
+{
+    code = code.substr(0, code.find(';'));
+    bool after_digits = false;
+    std::string u;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        char ch = code[i];
+        if (ch == '"') {
+            std::size_t close = code.find('"', i + 1);
+            if (close == npos) break;
+            if (after_digits) u.append(code.substr(i + 1, close - i - 1));
+            i = close;
+        } else if (ch == '\\' && i + 1 < code.size()) {
+            if (after_digits) u.push_back(code[i + 1]);
+            ++i;
+        } else if (ch == '[') {
+            std::size_t close = code.find(']', i + 1);
+            if (close == npos) break;
+            i = close;
+        } else if (ch == '#' || ch == '0' || ch == '?') {
+            after_digits = true;
+            u.clear();
+        } else if (after_digits && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == ' ')) {
+            u.push_back(ch);
+        }
+    }
+    bool letter = false;
+    for (char ch : u)
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) letter = true;
+    if (!letter) return "";
+    std::size_t a = u.find_first_not_of(' ');
+    std::size_t b = u.find_last_not_of(' ');
+    return u.substr(a, b - a + 1);
+}
+
+std::vector<std::pair<std::string, std::string>> xlsx_sheets(const std::map<std::string, std::string>& entries)
+{
+    auto wb = entries.find("xl/workbook.xml");
+    if (wb == entries.end()) throw std::runtime_error("Not an Excel workbook");
+    std::map<std::string, std::string> targets;
+    auto rels = entries.find("xl/_rels/workbook.xml.rels");
+    if (rels != entries.end()) {
+        std::string_view xml = rels->second;
+        for (std::size_t p = 0;;) {
+            std::size_t i = xml.find("<Relationship ", p);
+            if (i == npos) break;
+            std::size_t gt = xml.find('>', i);
+            std::string_view tag = xml.substr(i, gt == npos ? npos : gt - i + 1);
+            targets[xlsx_attr(tag, "Id")] = xlsx_attr(tag, "Target");
+            if (gt == npos) break;
+            p = gt + 1;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> sheets;
+    std::string_view xml = wb->second;
+    for (std::size_t p = 0;;) {
+        std::size_t i = xml.find("<sheet ", p);
+        if (i == npos) break;
+        std::size_t gt = xml.find('>', i);
+        std::string_view tag = xml.substr(i, gt == npos ? npos : gt - i + 1);
+        std::string path;
+        auto t = targets.find(xlsx_attr(tag, "r:id"));
+        if (t != targets.end()) {
+            path = t->second;
+            if (path.starts_with("/")) path.erase(0, 1);
+            else if (!path.empty() && !path.starts_with("xl/")) path = "xl/" + path;
+        }
+        sheets.emplace_back(xlsx_attr(tag, "name"), std::move(path));
+        if (gt == npos) break;
+        p = gt + 1;
+    }
+    return sheets;
+}
+
+std::vector<std::string> xlsx_sheet_names(std::string_view workbook)
+{
+    std::vector<std::string> names;
+    for (auto& s : xlsx_sheets(unzip(workbook))) names.push_back(std::move(s.first));
+    return names;
+}
+
+XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index)
+{
+    std::map<std::string, std::string> entries = unzip(workbook);
+    Styles styles = read_styles(entries);
+    auto sheets = xlsx_sheets(entries);
+    if (sheet_index < 0 || static_cast<std::size_t>(sheet_index) >= sheets.size())
+        throw std::runtime_error("The workbook has no sheet " + std::to_string(static_cast<long>(sheet_index) + 1));
+    std::vector<std::string> shared = read_shared_strings(entries);
+    auto part = entries.find(sheets[static_cast<std::size_t>(sheet_index)].second);
+    if (part == entries.end()) unreadable();
+    std::string_view xml = part->second;
+
+    Grid grid;
+    for (std::size_t p = 0;;) {
+        std::size_t i = xml.find("<row", p);
+        if (i == npos) break;
+        // "<rowBreaks" and the like are other elements.
+        if (i + 4 < xml.size() && xml[i + 4] != ' ' && xml[i + 4] != '>' && xml[i + 4] != '/') {
+            p = i + 4;
+            continue;
+        }
+        std::size_t gt = xml.find('>', i);
+        if (gt == npos) break;
+        std::string_view tag = xml.substr(i, gt - i + 1);
+        std::string_view content;
+        if (xml[gt - 1] == '/') {
+            p = gt + 1;
+        } else {
+            std::size_t end = xml.find("</row>", gt + 1);
+            if (end == npos) break;
+            content = xml.substr(gt + 1, end - gt - 1);
+            p = end + 6;
+        }
+        long r = to_long(xlsx_attr(tag, "r"));
+        if (r < 1) r = static_cast<long>(grid.rows.size()) + 1;
+        if (r > xlsx_max_rows) unreadable();
+        if (grid.rows.size() < static_cast<std::size_t>(r)) grid.rows.resize(static_cast<std::size_t>(r));
+        read_cells(content, grid.rows[static_cast<std::size_t>(r - 1)], grid, shared, styles);
+    }
+    return std::move(grid.rows);
+}
