@@ -1,2 +1,4 @@
 // The program's entry point; everything happens in app/.
-int main() { return 0; }
+#include "app/app.h"
+
+int main(int argc, char** argv) { return app_main(argc, argv); }

@@ -1,0 +1,235 @@
+// The application object: one per process. It owns the window, the open
+// company, the screen stack and all process-wide UI state, and routes keys,
+// clicks and timers to the screens. Every screen, job and frame painter
+// reaches the program through it. Fields are public and named as the rest of
+// the program reads them; everything runs on the window's thread except where
+// a field says otherwise.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/key.h"
+#include "app/online_state.h"
+#include "app/screen.h"
+
+namespace plat {
+class Window;
+class Canvas;
+}
+
+// FIXME: the open company is held through this pointer until the books
+// library builds; then App holds a Books by value.
+class Books;
+
+// A clickable rectangle registered by a frame painter (units, relative to the
+// area right of the sidebar). key is a virtual key sent as a key press, or a
+// window command: -1 minimise, -2 quit, -3 maximise or restore, -4 switch mode.
+struct HotZone {
+    Rect rect;
+    std::string key_label;
+    std::string caption;
+    int32_t key = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool enabled = true;
+};
+
+enum : int32_t { kZoneMinimise = -1, kZoneQuit = -2, kZoneMaximise = -3, kZoneMode = -4 };
+
+// A clickable sidebar entry and the command key it runs.
+struct SideZone {
+    Rect rect;
+    std::string key;
+};
+
+struct CalcEntry {
+    std::string expression;
+    std::string result;
+};
+
+// Timer ids of the window.
+enum : int {
+    kTimerStatus = 1,
+    kTimerSyncOnce = 2,
+    kTimerSyncPeriodic = 3,
+    kTimerWait = 4,
+    kTimerReplay = 6,
+    kTimerSteps = 7,
+    kTimerWhatsApp = 77,
+};
+
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // ---- fields, in order (released in reverse order) ----
+    std::unique_ptr<plat::Window> window;
+    std::shared_ptr<Books> books; // the open company (none yet)
+    bool company_open = false;
+    std::string data_dir;
+    std::string exports_dir;
+    std::string backup_dir;
+    std::string program_dir;
+    std::string ini_path;
+    int32_t from = 0, to = 0;                     // the current period, yyyymmdd
+    std::vector<std::unique_ptr<Screen>> screens; // bottom first; back() is the top
+    int32_t content_w = 1084, content_h = 690;
+    bool maximized = true;
+    std::string theme = "Tamso";
+    bool dark = false;
+    bool sounds = true;
+    std::vector<std::unique_ptr<Screen>> retired; // destroyed before the next key or click
+    std::string status_text;
+    uint64_t status_until = 0;                    // tick after which the status line is not drawn
+    bool status_error = false;
+    double scale = 1.0;
+    uint64_t whatsapp_until = 0, whatsapp_seen = 0;
+    int32_t last_entry_date = 0;
+    bool classic = false;
+    std::vector<SideZone> side_zones;
+    int32_t mouse_x = -1, mouse_y = -1;
+    std::string section = "home";
+    int32_t screen_w = 0;
+    int32_t screen_x = 0;
+    int32_t sidebar_w = 0;
+    std::vector<HotZone> hot_zones;
+    cloud::Client cloud;     // changed by background jobs under `lock`
+    std::shared_mutex lock;  // the application lock
+    bool online_pending = false;
+    std::vector<cloud::Company> companies;
+    cloud::Company online;
+    bool sync_running = false;
+    std::vector<docsync::Doc> pulled;
+    int64_t pulled_rev = 0;
+    bool pulled_waiting = false;
+    std::string sync_mode = "edit";
+    std::string session_email, session_name, session_user, session_refresh, session_server;
+    bool session_admin = false, signed_in = false;
+    std::string login_user, login_role;
+    std::string session_path;
+    bool calc_open = false;
+    std::u16string calc_line;
+    bool calc_shown = false;
+    std::vector<CalcEntry> calc_history;
+    int32_t calc_cursor = -1;
+    Screen* calc_target = nullptr;
+    std::string calc_field;
+
+    // ---- folders and settings ----
+    // Sets program_dir and the folders and settings path next to it.
+    void set_program_dir(const std::string& dir);
+    // Reads the settings file over the current values (a missing file keeps them).
+    void read_settings();
+    // Rewrites the settings file; raises "Cannot write " + ini_path.
+    void save_settings();
+    void set_data_dir(const std::string& path, bool save);
+
+    // ---- sounds ----
+    void sound(int kind);
+
+    // ---- screen stack, questions, status line ----
+    void push(std::unique_ptr<Screen> s);
+    void pop();
+    void pop_all();
+    void go_home();
+    bool home_below() const;
+    bool any_editing() const;
+    void destroy_retired();
+    Screen* top() const { return screens.empty() ? nullptr : screens.back().get(); }
+    // Enter, Y and Ctrl+A answer yes; N and Backspace no; Esc no.
+    void confirm(const std::string& question, std::function<void()> yes, std::function<void()> no);
+    // The same, but Esc answers yes (leaving unsaved work).
+    void confirm_leave(const std::string& question, std::function<void()> yes);
+    void status(const std::string& text, bool error);
+    // The status line is shown now.
+    bool status_visible() const;
+
+    // ---- window, timers, painting ----
+    void repaint();
+    void set_timer(int id, unsigned ms);
+    void kill_timer(int id);
+    // Draws the frame and the screens; client_w, client_h in device pixels.
+    void paint(plat::Canvas& canvas, int client_w, int client_h);
+    void toggle_maximize(bool maximise);
+
+    // ---- input routing ----
+    void dispatch_key(const Key& k);
+    // x, y in units from the window's top-left.
+    void click(int x, int y);
+    void double_click(int x, int y);
+    void mouse_move(int x, int y);
+    void wheel(int delta);
+    bool over_hot_zone(int x, int y) const;
+    // One tick of a window timer.
+    void timer(int id);
+
+    // ---- background jobs ----
+    // Every background job counts itself while its work runs; the program
+    // closes the company only once none runs.
+    void job_started();
+    void job_finished();
+    int jobs_running() const { return m_jobs.load(); }
+    void wait_for_jobs();
+
+    // ---- later parts of the shell (minimal until they are built) ----
+    bool global_key(const Key& k);
+    void toggle_mode();
+    bool calc_key(const Key& k);
+    void open_calc(Screen* target, const std::string& cell_id, const std::string& text);
+    void paint_calc(Painter& p, int top, int width);
+    void schedule_sync();
+    void sync_now();
+    void snapshot_session();
+    void whatsapp_watch();
+    void step_tick();
+
+    // Set while the mouse was last over the sidebar or a Classic hot zone.
+    bool hover_mark = false;
+
+private:
+    std::atomic<int> m_jobs{0};
+    std::mutex m_jobs_mutex;
+    std::condition_variable m_jobs_done;
+};
+
+// Work a worker thread hands to the window's thread (posted with
+// plat::Window::post_wake): the loop runs it once and destroys it.
+struct PostedTask {
+    virtual ~PostedTask() = default;
+    virtual void run(App& app) = 0;
+};
+
+struct KeyReplay;
+
+// The program: start-up, the message loop, and the orderly end. Returns the exit code.
+int app_main(int argc, char** argv);
+// Runs the window's events until it closes.
+void run_message_loop(App& app, KeyReplay& replay);
+// Paints the window into its canvas and presents it; a painting error is
+// written to crash.log ("PAINT ERROR") and what was drawn is still shown.
+void paint_window(App& app);
+// Where the online session is kept: the user's configuration folder joined
+// with "TamsoERPModern", or the program's folder without one.
+std::string session_file_path(const std::string& program_dir, const std::string& user_config_dir);
+// The caption test of the painted title bar, in device pixels.
+bool caption_at(const App& app, int x_px, int y_px);
+
+// The first screen at start-up: the list of companies of the data folder.
+std::unique_ptr<Screen> make_company_select(App& app);
+
+// Frame painters; the Modern one is given the device offset of the area right of the sidebar.
+void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h);
+void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h, int left);
+void sidebar_paint(App& app, Painter& p, int height);
+void sidebar_command(App& app, const std::string& key);

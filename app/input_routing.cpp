@@ -1,0 +1,200 @@
+// Routing input and time to the screens: keys to the calculator, the top
+// screen or the global keys; clicks to the sidebar, the painted hot zones or
+// the top screen; mouse moves, wheel turns, double clicks; the window timers.
+// An exception that escapes a handler never ends the program: a key's goes to
+// crash.log and the status line, a click's to the status line.
+#include <cstdio>
+#include <exception>
+
+#include "app/app.h"
+#include "app/crash_log.h"
+#include "platform/window.h"
+
+namespace {
+
+// What the status line and crash.log say about an exception.
+std::string message_of(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}
+
+void App::dispatch_key(const Key& k)
+{
+    destroy_retired();
+    if (screens.empty()) return;
+    Screen* t = top();
+    // A character typed into a masked field is never written down.
+    int ch = t->masked_input() ? 0 : static_cast<int>(k.ch);
+    char head[96];
+    std::snprintf(head, sizeof head, "key vk=%d ch=%d ctrl=%d alt=%d on ", static_cast<int>(k.vk), ch,
+                  k.ctrl ? 1 : 0, k.alt ? 1 : 0);
+    set_last_action(std::string(head) + t->title());
+
+    try {
+        if (calc_open) {
+            calc_key(k);
+            repaint();
+        } else if (k.vk == 'N' && k.ch == 0 && k.ctrl && !k.alt) {
+            open_calc(nullptr, "", "");
+        } else if (!t->key(k)) {
+            global_key(k);
+        }
+    } catch (...) {
+        std::string msg = message_of(std::current_exception());
+        crash_log_write("ERROR " + msg, 0, nullptr);
+        status("Error: " + msg, true);
+    }
+    try {
+        schedule_sync();
+    } catch (...) {
+    }
+    repaint();
+}
+
+bool App::over_hot_zone(int x, int y) const
+{
+    for (const HotZone& z : hot_zones)
+        if (z.rect.contains(x, y)) return true;
+    return false;
+}
+
+void App::click(int x, int y)
+{
+    if (sidebar_w != 0 && x < sidebar_w) {
+        for (const SideZone& z : side_zones)
+            if (z.rect.contains(x, y)) {
+                std::string key = z.key;
+                sidebar_command(*this, key);
+                break;
+            }
+        return;
+    }
+    int xp = x - sidebar_w;
+    for (const HotZone& z : hot_zones) {
+        if (!z.rect.contains(xp, y)) continue;
+        HotZone zone = z; // the list is rebuilt by the next paint
+        switch (zone.key) {
+        case kZoneMinimise:
+            if (window) window->minimize();
+            break;
+        case kZoneMaximise:
+            toggle_maximize(!maximized);
+            break;
+        case kZoneMode:
+            toggle_mode();
+            repaint();
+            break;
+        case kZoneQuit:
+            confirm("Quit Tamso ERP?", [this] { if (window) window->request_quit(); }, nullptr);
+            repaint();
+            break;
+        default: {
+            Key k;
+            k.vk = zone.key;
+            k.ctrl = zone.ctrl;
+            k.alt = zone.alt;
+            dispatch_key(k);
+        }
+        }
+        return;
+    }
+    destroy_retired();
+    if (Screen* t = top()) {
+        try {
+            t->click(xp - screen_x, y);
+        } catch (...) {
+            status(message_of(std::current_exception()), true);
+        }
+    }
+    repaint();
+}
+
+void App::double_click(int x, int y)
+{
+    int sx = x - sidebar_w - screen_x;
+    if (sx < 0 || screens.empty() || !top()->is_modern()) {
+        click(x, y);
+        return;
+    }
+    destroy_retired();
+    try {
+        top()->double_click(sx, y);
+    } catch (...) {
+        status(message_of(std::current_exception()), true);
+    }
+    repaint();
+}
+
+void App::mouse_move(int x, int y)
+{
+    mouse_x = x;
+    mouse_y = y;
+    if ((sidebar_w != 0 && x < sidebar_w) || (classic && over_hot_zone(x, y))) {
+        repaint();
+        hover_mark = true;
+    } else if (hover_mark) {
+        repaint();
+        hover_mark = false;
+    }
+    if (Screen* t = top())
+        if (t->hover(x - sidebar_w - screen_x, y)) repaint();
+}
+
+void App::wheel(int delta)
+{
+    if (Screen* t = top())
+        if (t->wheel(delta)) {
+            repaint();
+            return;
+        }
+    Key k;
+    k.vk = delta > 0 ? VK_UP : VK_DOWN;
+    for (int i = 0; i < 3; ++i) dispatch_key(k);
+}
+
+void App::timer(int id)
+{
+    try {
+        switch (id) {
+        case kTimerStatus:
+            kill_timer(kTimerStatus);
+            repaint();
+            break;
+        case kTimerSyncOnce:
+            kill_timer(kTimerSyncOnce);
+            sync_now();
+            break;
+        case kTimerSyncPeriodic:
+            sync_now();
+            break;
+        case kTimerWait: {
+            bool waiting = false;
+            for (const auto& s : screens)
+                if (s->title() == "Please wait") waiting = true;
+            if (waiting)
+                repaint();
+            else
+                kill_timer(kTimerWait);
+            break;
+        }
+        case kTimerSteps:
+            step_tick();
+            break;
+        case kTimerWhatsApp:
+            whatsapp_watch();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        status(message_of(std::current_exception()), true);
+    }
+}

@@ -1,0 +1,105 @@
+// The screen stack, the yes/no questions and the status line. Screens taken
+// off the stack move to `retired` and are destroyed only when the next key,
+// click, double click or mode switch begins, so a handler may pop its own
+// screen and keep using its fields until it returns.
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/confirm_box.h"
+#include "app/sound.h"
+#include "platform/clock.h"
+
+void App::push(std::unique_ptr<Screen> s)
+{
+    s->app = this;
+    screens.push_back(std::move(s));
+    repaint();
+}
+
+void App::pop()
+{
+    if (!screens.empty()) {
+        retired.push_back(std::move(screens.back()));
+        screens.pop_back();
+        if (!screens.empty()) screens.back()->reload();
+    }
+    repaint();
+}
+
+void App::pop_all()
+{
+    while (!screens.empty()) {
+        retired.push_back(std::move(screens.back()));
+        screens.pop_back();
+    }
+}
+
+void App::go_home()
+{
+    while (screens.size() > 1 && !screens.back()->is_home()) {
+        retired.push_back(std::move(screens.back()));
+        screens.pop_back();
+    }
+    if (!screens.empty()) screens.back()->reload();
+    repaint();
+}
+
+bool App::home_below() const
+{
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (!(*it)->is_popup()) return (*it)->title() == "Home";
+    return false;
+}
+
+bool App::any_editing() const
+{
+    return std::any_of(screens.begin(), screens.end(), [](const auto& s) { return s->editing(); });
+}
+
+void App::destroy_retired()
+{
+    // Moved out first: a destructor that retires further screens adds to a fresh list.
+    while (!retired.empty()) {
+        std::vector<std::unique_ptr<Screen>> dying;
+        dying.swap(retired);
+        dying.clear();
+    }
+}
+
+static bool mentions_delete(const std::string& question)
+{
+    std::string lower = question;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower.find("delete") != std::string::npos;
+}
+
+void App::confirm(const std::string& question, std::function<void()> yes, std::function<void()> no)
+{
+    auto box = std::make_unique<ConfirmBox>(question, std::move(yes), std::move(no), false);
+    sound(mentions_delete(question) ? kSoundAsterisk : kSoundDefault);
+    push(std::move(box));
+}
+
+void App::confirm_leave(const std::string& question, std::function<void()> yes)
+{
+    auto box = std::make_unique<ConfirmBox>(question, std::move(yes), nullptr, true);
+    sound(kSoundDefault);
+    push(std::move(box));
+}
+
+void App::status(const std::string& text, bool error)
+{
+    status_text = text;
+    status_error = error;
+    unsigned life = error ? 6000 : 3500;
+    status_until = plat::tick_ms() + life;
+    if (error) sound(kSoundExclamation);
+    set_timer(kTimerStatus, life);
+    repaint();
+}
+
+bool App::status_visible() const
+{
+    return !status_text.empty() && plat::tick_ms() < status_until;
+}

@@ -1,0 +1,96 @@
+// Program start: the crash log and its handlers, the one App, folders next to
+// the program, the settings and theme, the session path, the online client's
+// hooks, the window, the first screen, the periodic sync timer and the
+// "--play" key script; then the message loop and an orderly end, in which
+// the company is closed only after every background job has finished.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/crash_log.h"
+#include "app/keyscript.h"
+#include "app/painter.h"
+#include "app/palette.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/window.h"
+
+namespace {
+
+// Background jobs that finished after the loop posted their completions; they
+// are dropped unrun, since their screens are gone.
+void drop_posted(plat::Window& w)
+{
+    for (;;) {
+        plat::Event e = w.poll_event();
+        if (e.kind == plat::Event::Kind::None) return;
+        if (e.kind == plat::Event::Kind::Wake && e.data) delete static_cast<PostedTask*>(e.data);
+    }
+}
+
+}
+
+// The per-user configuration folder stands for APPDATA.
+std::string session_file_path(const std::string& program_dir, const std::string& user_config_dir)
+{
+    return (user_config_dir.empty() ? program_dir : user_config_dir + "/TamsoERPModern") + "/session.dat";
+}
+
+int app_main(int argc, char** argv)
+{
+    const std::string dir = plat::program_dir();
+    crash_log_set_path(dir + "/crash.log");
+    crash_log_set_window_thread();
+    install_crash_handlers();
+
+    App app;
+
+    // FIXME: the HSN/SAC list is loaded here from the "HSNSAC" resource once
+    // the code list is built; until then it stays empty, as a damaged resource would.
+
+    app.set_program_dir(dir);
+    app.read_settings();
+    apply_theme(app.theme, app.dark);
+
+    app.session_path = session_file_path(dir, plat::app_data_dir());
+
+    app.cloud.base.clear();
+    app.cloud.api_key.clear();
+    app.cloud.office_url.clear();
+    app.cloud.office_key.clear();
+    // FIXME: the transport hook becomes http_request with a 120 s receive
+    // time-out when the HTTP client is built; until then it stays empty.
+    app.cloud.clock = [] { return plat::unix_time(); };
+
+    plat::register_fonts();
+    try {
+        app.window = plat::Window::create("Tamso ERP Modern");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tamso ERP Modern: %s\n", e.what());
+        return 1;
+    }
+    app.scale = app.window->scale();
+    app.maximized = true;
+    if (const plat::Picture* icon = picture("APPICON")) app.window->set_icon(*icon);
+    app.window->set_caption_test([&app](int x, int y) { return caption_at(app, x, y); });
+    app.online_pending = true;
+
+    app.push(make_company_select(app));
+    app.set_timer(kTimerSyncPeriodic, 20000);
+
+    KeyReplay replay;
+    replay.load_from_args(std::vector<std::string>(argv, argv + argc));
+    if (!replay.keys.empty()) app.set_timer(kTimerReplay, 30);
+
+    app.window->show();
+    run_message_loop(app, replay);
+
+    // Never close the books under a running job.
+    app.wait_for_jobs();
+    drop_posted(*app.window);
+    app.books.reset(); // closes the company's database
+    return 0;
+}

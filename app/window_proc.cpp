@@ -1,0 +1,126 @@
+// The window's event loop: the one way input and time reach the program.
+// Key presses and typed text become Keys (app/input.h), mouse positions
+// become units (divided by the scale, truncated), timers run their jobs, and
+// a paint draws the whole window into the memory canvas and presents it.
+#include <exception>
+#include <memory>
+
+#include "app/app.h"
+#include "app/crash_log.h"
+#include "app/input.h"
+#include "app/keyscript.h"
+#include "platform/window.h"
+
+namespace {
+
+int to_units(const App& app, int px) { return static_cast<int>(px / app.scale); }
+
+}
+
+void paint_window(App& app)
+{
+    plat::Window& w = *app.window;
+    plat::Canvas& canvas = w.canvas();
+    try {
+        plat::Canvas::State keep(canvas);
+        app.paint(canvas, w.width(), w.height());
+    } catch (const std::exception& e) {
+        set_last_action(std::string("paint: ") + e.what());
+        crash_log_write("PAINT ERROR", 0, nullptr);
+    } catch (...) {
+        set_last_action("paint: unknown error");
+        crash_log_write("PAINT ERROR", 0, nullptr);
+    }
+    // What was drawn is shown even when painting failed halfway.
+    w.present();
+}
+
+namespace {
+
+void run_posted(App& app, void* data)
+{
+    if (!data) return;
+    std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(data));
+    app.snapshot_session();
+    try {
+        task->run(app);
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
+    } catch (...) {
+        app.status("unknown error", true);
+    }
+    task.reset();
+    app.repaint();
+}
+
+}
+
+bool caption_at(const App& app, int x_px, int y_px)
+{
+    if (app.maximized || !app.window) return false;
+    return y_px >= 0 && y_px < static_cast<int>(32 * app.scale) &&
+           x_px < app.window->width() - static_cast<int>(150 * app.scale);
+}
+
+void run_message_loop(App& app, KeyReplay& replay)
+{
+    plat::Window& w = *app.window;
+    for (;;) {
+        plat::Event e = w.next_event();
+        using K = plat::Event::Kind;
+        switch (e.kind) {
+        case K::KeyDown: {
+            KeyDecision d = translate_key_down(e.vk, e.ctrl, e.alt, e.shift);
+            if (d.route == KeyRoute::Dispatch) {
+                app.dispatch_key(d.key);
+            } else if (d.route == KeyRoute::ModeSwitch) {
+                app.destroy_retired();
+                app.toggle_mode();
+                app.repaint();
+            } else if (d.route == KeyRoute::CloseWindow) {
+                w.request_quit();
+            }
+            break;
+        }
+        case K::Char:
+            for (const Key& k : translate_char(e.ch, e.ctrl, e.alt)) app.dispatch_key(k);
+            break;
+        case K::MouseDown:
+            app.click(to_units(app, e.x), to_units(app, e.y));
+            break;
+        case K::DoubleClick:
+            // A double click on the painted title bar maximises, as the system caption would.
+            if (caption_at(app, e.x, e.y))
+                app.toggle_maximize(true);
+            else
+                app.double_click(to_units(app, e.x), to_units(app, e.y));
+            break;
+        case K::MouseMove:
+            app.mouse_move(to_units(app, e.x), to_units(app, e.y));
+            break;
+        case K::Wheel:
+            app.wheel(e.delta);
+            break;
+        case K::Timer:
+            if (e.timer == kTimerReplay) {
+                if (replay.tick([&app](const Key& k) { app.dispatch_key(k); })) w.kill_timer(kTimerReplay);
+            } else {
+                app.timer(e.timer);
+            }
+            break;
+        case K::Wake:
+            run_posted(app, e.data);
+            break;
+        case K::Paint:
+            paint_window(app);
+            break;
+        case K::Resize:
+            app.repaint();
+            break;
+        case K::Close:
+            return;
+        case K::None:
+            break;
+        }
+    }
+}
