@@ -19,15 +19,12 @@
 #include "app/key.h"
 #include "app/online_state.h"
 #include "app/screen.h"
+#include "core/books.h"
 
 namespace plat {
 class Window;
 class Canvas;
 }
-
-// FIXME: the open company is held through this pointer until the books
-// library builds; then App holds a Books by value.
-class Books;
 
 // A clickable rectangle registered by a frame painter (units, relative to the
 // area right of the sidebar). key is a virtual key sent as a key press, or a
@@ -75,7 +72,7 @@ public:
 
     // ---- fields, in order (released in reverse order) ----
     std::unique_ptr<plat::Window> window;
-    std::shared_ptr<Books> books; // the open company (none yet)
+    Books books;
     bool company_open = false;
     std::string data_dir;
     std::string exports_dir;
@@ -175,14 +172,16 @@ public:
     void timer(int id);
 
     // ---- background jobs ----
-    // Every background job counts itself while its work runs; the program
-    // closes the company only once none runs.
+    // A worker calls job_started before it starts and job_finished after its
+    // last post to the window; the program's end waits for none to run before
+    // it closes the company, so no job ever works under a closed database.
     void job_started();
     void job_finished();
     int jobs_running() const { return m_jobs.load(); }
     void wait_for_jobs();
 
-    // ---- later parts of the shell (minimal until they are built) ----
+    // ---- later parts of the shell ----
+    // FIXME: minimal stand-ins (app/later_parts.cpp) until those parts are built.
     bool global_key(const Key& k);
     void toggle_mode();
     bool calc_key(const Key& k);

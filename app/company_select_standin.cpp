@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
-#include "app/settings.h"
+#include "app/write_file.h"
 
 namespace {
 

@@ -89,8 +89,6 @@ void on_fault(int signo, void* addr, void** frames, int count)
     show_message();
 }
 
-
-
 }
 
 void crash_log_set_path(std::string_view path) { copy_into(g_path, sizeof g_path, path); }

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "util/dates.h"
 
 namespace {
 
@@ -70,11 +71,9 @@ void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client
         !base || (!app.company_open && !base->is_modern()) ? std::string("Tamso ERP Modern") : base->title();
     p.text(24, 0, W / 2, 52, title, Palette::text, kFontTitle, 'l');
     window_buttons(app, p, W);
-    if (!app.company_open) {
-        std::string right = "Ctrl+Alt+T: Classic mode";
-        int tw = p.text_width(right, kFontSmall);
-        p.text(W - 160 - (tw + 20), 0, tw + 20, 52, right, Palette::text_secondary, kFontSmall, 'l');
-    }
+    std::string right = app.company_open ? "Today: " + fmt_date(app.books.today) : "Ctrl+Alt+T: Classic mode";
+    int tw = p.text_width(right, kFontSmall);
+    p.text(W - 160 - (tw + 20), 0, tw + 20, 52, right, Palette::text_secondary, kFontSmall, 'l');
     int B = app.calc_open ? H - 168 : H;
     app.content_w = W;
     app.content_h = B - 52;

@@ -3,6 +3,8 @@
 // pieces of at most 1023 bytes, so an overlong line is read as several.
 #include "app/settings.h"
 
+#include "app/write_file.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -86,14 +88,4 @@ void write_settings(const std::string& path, const Settings& s)
         std::remove(tmp.c_str());
         throw std::runtime_error("Cannot write " + path);
     }
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("Cannot write " + path);
-    size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-    bool ok = n == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) throw std::runtime_error("Cannot write " + path);
 }

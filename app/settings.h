@@ -22,6 +22,3 @@ std::string settings_text(const Settings& s);
 
 // Writes the file whole; raises "Cannot write " + path when it cannot.
 void write_settings(const std::string& path, const Settings& s);
-
-// Creates or truncates a file and writes all bytes; raises "Cannot write " + path.
-void write_file(const std::string& path, const std::string& bytes);

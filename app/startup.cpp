@@ -13,9 +13,11 @@
 #include "app/keyscript.h"
 #include "app/painter.h"
 #include "app/palette.h"
+#include "util/hsn.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
+#include "platform/resource.h"
 #include "platform/window.h"
 
 namespace {
@@ -48,8 +50,9 @@ int app_main(int argc, char** argv)
 
     App app;
 
-    // FIXME: the HSN/SAC list is loaded here from the "HSNSAC" resource once
-    // the code list is built; until then it stays empty, as a damaged resource would.
+    // A missing or damaged list is left empty; nothing is reported.
+    std::span<const unsigned char> hsn = plat::resource("HSNSAC");
+    hsn_load_resource(hsn.data(), hsn.size());
 
     app.set_program_dir(dir);
     app.read_settings();
@@ -91,6 +94,6 @@ int app_main(int argc, char** argv)
     // Never close the books under a running job.
     app.wait_for_jobs();
     drop_posted(*app.window);
-    app.books.reset(); // closes the company's database
+    app.books.db.close();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "app/write_file.h"
 #include "tests/kit/tempdir.h"
 
 namespace {
@@ -156,6 +157,17 @@ TEST(Settings, UnwritableFileRaisesAndKeepsValues)
         EXPECT_STREQ(e.what(), "Cannot write /nonexistent-folder/tamso/TamsoERPModern.ini");
     }
     EXPECT_TRUE(app.dark);
+}
+
+TEST(Settings, AShortWriteIsAFailure)
+{
+    // /dev/full takes the open but not the bytes: the error must not pass as success.
+    try {
+        write_file("/dev/full", "Data=/x\r\n");
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Cannot write /dev/full");
+    }
 }
 
 TEST(Settings, SessionFilePath)
