@@ -21,7 +21,7 @@ namespace {
 
 // Default for dates typed without a month or year: the company's current date.
 int default_date(App& app) {
-    int d = app.company_open && app.books ? app.books->today : 0;
+    int d = app.company_open ? app.books.today : 0;
     return d != 0 ? d : 20260401;
 }
 

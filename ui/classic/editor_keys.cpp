@@ -18,6 +18,12 @@ bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
 char16_t to_capital(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
 
+// A position between the two halves of a character outside the basic plane.
+bool splits_pair(const std::u16string& text, int pos) {
+    return pos > 0 && pos < int(text.size()) && text[size_t(pos - 1)] >= 0xD800 && text[size_t(pos - 1)] <= 0xDBFF &&
+           text[size_t(pos)] >= 0xDC00 && text[size_t(pos)] <= 0xDFFF;
+}
+
 // Caret clamped into the text; -1 stands for the end.
 int clamped_caret(int caret, const std::u16string& text) {
     int len = int(text.size());
@@ -255,11 +261,13 @@ bool Editor::key(const Key& k) {
     case VK_LEFT:
         if (!plain(k) || !editable || fresh || edit.empty()) return false;
         caret = (caret == -1) ? len - 1 : std::max(std::min(caret, len) - 1, 0);
+        if (splits_pair(edit, caret)) --caret;
         return true;
     case VK_RIGHT:
         if (!plain(k) || !editable || fresh || edit.empty()) return false;
         if (caret != -1) {
             caret = std::min(caret, len) + 1;
+            if (splits_pair(edit, caret)) ++caret;
             if (caret >= len) caret = -1;
         }
         return true;
@@ -272,8 +280,9 @@ bool Editor::key(const Key& k) {
         {
             int p = clamped_caret(caret, edit);
             if (p >= 1) {
-                edit.erase(size_t(p - 1), 1);
-                if (caret != -1) caret = p - 1;
+                int n = splits_pair(edit, p - 1) ? 2 : 1;  // a whole character
+                edit.erase(size_t(p - n), size_t(n));
+                if (caret != -1) caret = p - n;
             }
         }
         list_highlight = 0;
@@ -286,7 +295,7 @@ bool Editor::key(const Key& k) {
             fresh = false;
             caret = -1;
         } else {
-            edit.erase(size_t(caret), 1);
+            edit.erase(size_t(caret), splits_pair(edit, caret + 1) ? 2 : 1);
             if (caret >= int(edit.size())) caret = -1;
         }
         list_moved = false;

@@ -7,7 +7,7 @@
 
 void LoginForm::escape() {
     App* a = app;
-    if (a->books && a->books->db.is_open()) a->books->db.close();
+    if (a->books.db.is_open()) a->books.db.close();
     a->pop();
     a->status("Company not opened", false);
 }

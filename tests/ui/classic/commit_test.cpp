@@ -259,3 +259,20 @@ TEST(Commit, SetterFailureShowsInTheErrorStrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A date typed without its year takes the open company's current date's year.
+TEST(Commit, DateDefaultsFromTheCompanysDate) {
+    Host h({{.id = "d", .kind = CELL_DATE}, {.id = "next"}});
+    h.app.company_open = true;
+    h.app.books.today = 20250415;
+    h.keys("5-6{ENTER}");
+    EXPECT_EQ(h.ed->values["d"], "5-Jun-25");
+    h.app.books.today = 0;  // no date yet: the default year
+    h.ed->focus("d");
+    h.keys("7{ENTER}");
+    EXPECT_EQ(h.ed->values["d"], "7-Apr-26");
+}
+
+}  // namespace

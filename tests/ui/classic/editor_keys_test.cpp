@@ -133,6 +133,12 @@ TEST(EditorKeys, TypingCaretAndDeleting) {
             {"7.2", "", "x^a", {.focus = "a", .values = {{"a", "x"}}, .accepted = 1}},
             {"7.3", "n", "zz^a", {.focus = "n", .edit = "zz", .accepted = 0, .error = "Not a number: zz"}},
             {"7.4", "", "%a", {.accepted = 0}},
+            // a character outside the basic plane is kept whole by the caret keys
+            {"8.1", "", "x\U0001F600{BS}", {.edit = "x"}},
+            {"8.2", "", "x\U0001F600y{HOME}{RIGHT}{RIGHT}", {.caret = 3}},
+            {"8.3", "", "x\U0001F600y{HOME}{RIGHT}{DEL}", {.edit = "xy", .caret = 1}},
+            {"8.4", "", "x\U0001F600y{END}{LEFT}{LEFT}", {.caret = 1}},
+            {"8.5", "", "x\U0001F600y{END}{LEFT}{BS}", {.edit = "xy", .caret = 1}},
         });
 }
 
