@@ -5,8 +5,8 @@
 #include "app/app.h"
 #include "app/painter.h"
 
-// FIXME: global keys and menus.
-bool App::global_key(const Key&) { return false; }
+// FIXME: global keys and menus; until then only the test hooks.
+bool App::global_key(const Key& k) { return test_hook_key(*this, k); }
 
 // FIXME: the full mode switch (question while an entry is open, the mode's home screen).
 void App::toggle_mode()
