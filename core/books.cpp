@@ -1,0 +1,83 @@
+// Opening a company into a `Books`: schema check, particulars from `meta`, seeding of
+// the standard masters, the working date and the masters into memory; plus the thin
+// forwards to the schema and settings functions that work on the company's `Db`.
+#include "core/books.h"
+
+#include "core/c_number.h"
+#include "core/schema.h"
+
+#include <ctime>
+#include <filesystem>
+
+int system_local_date()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+void Books::check_perm(const std::string& permission) const
+{
+    if (perm_check) perm_check(permission);
+}
+
+void Books::open(const std::string& db_path)
+{
+    db.open(db_path);
+    ensure_schema();
+    path = db_path;
+    info.path = db_path;
+    // The voucher-number cache belongs to one database; never carry it to another.
+    number_cache.clear();
+
+    info.name = meta_get("name", "");
+    info.mailing = meta_get("mailing", "");
+    info.address = meta_get("address", "");
+    info.state = meta_get("state", "");
+    info.country = meta_get("country", "");
+    info.pin = meta_get("pin", "");
+    info.phone = meta_get("phone", "");
+    info.email = meta_get("email", "");
+    info.gstin = meta_get("gstin", "");
+    info.pan = meta_get("pan", "");
+    info.gst_reg_type = meta_get("gst_reg_type", "Regular");
+    info.gst_period = meta_get("gst_period", "Monthly");
+    info.tan = meta_get("tan", "");
+    info.cin = meta_get("cin", "");
+    info.gst_from = c_atoi(meta_get("gst_from", "0"));
+    info.gst_reg_hist = meta_get("gst_reg_hist", "");
+    info.gst_comp_rate = c_atof(meta_get("gst_comp_rate", "1"));
+    info.fy_from = c_atoi(meta_get("fy_from", "20260401"));
+    info.books_from = c_atoi(meta_get("books_from", "20260401"));
+    info.f_inventory = meta_get("f_inventory", "1") == "1";
+    info.proprietor = meta_get("proprietor", "");
+    info.city = meta_get("city", "");
+    info.branch = meta_get("branch", "");
+    info.business_id = meta_get("business_id", "");
+
+    const std::filesystem::path folder = std::filesystem::path(db_path).parent_path().filename();
+    if (!folder.empty()) info.number = c_atoi(folder.string());
+
+    seed_masters();
+
+    today = c_atoi(meta_get("today", "0"));
+    if (today == 0) today = static_cast<int32_t>(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    if (today == 0) today = info.books_from;
+
+    load_masters();
+}
+
+void Books::ensure_schema() { ::ensure_schema(db); }
+
+bool Books::column_exists(const std::string& table, const std::string& column)
+{
+    return ::column_exists(db, table, column);
+}
+
+std::string Books::meta_get(const std::string& key, const std::string& def) { return ::meta_get(db, key, def); }
+void Books::meta_set(const std::string& key, const std::string& value) { ::meta_set(db, key, value); }
+void Books::meta_set_c(const char* key, const std::string& value) { ::meta_set(db, key, value); }
+int Books::data_version() { return ::data_version(db); }
+void Books::set_data_version() { ::set_data_version(db); }
+void Books::build_indexes() { ::build_indexes(db); }

@@ -1,0 +1,196 @@
+// The open company: its connection, its particulars (`CompanyInfo`, kept in `meta`),
+// its working date and every master in memory with the indexes the lookups use.
+// Every book, report and import function takes a `Books&` first. Masters change only
+// through `load_masters`; records handed out by the lookups are valid until the next load.
+#pragma once
+#include "core/db.h"
+#include "core/masters.h"
+#include "core/schema.h"
+#include "core/voucher.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The company's particulars; also the row type of the company list.
+struct CompanyInfo {
+    std::string path{};          // the company's books.db
+    std::string name{};
+    std::string mailing{};
+    std::string address{};
+    std::string state = "Rajasthan";
+    std::string country = "India";
+    std::string pin{};
+    std::string phone{};
+    std::string email{};
+    std::string gstin{};
+    std::string pan{};
+    std::string sync_company{};  // online company id (read by the company list only)
+    std::string gst_reg_type = "Regular";
+    std::string gst_period = "Monthly";
+    std::string tan{};
+    std::string cin{};
+    int32_t gst_from = 0;
+    std::string gst_reg_hist{};
+    double gst_comp_rate = 1.0; // per cent
+    int32_t fy_from = 20260401;
+    int32_t books_from = 20260401;
+    bool f_inventory = true;
+    std::string proprietor{};
+    std::string city{};
+    std::string branch{};
+    std::string business_id{};
+    int32_t number = 0;        // the company folder's number
+    int32_t last_date = 0;     // latest voucher date (company list only)
+    bool needs_upgrade = false; // data version below 4 (company list only)
+};
+
+// One of the eight invoice charge and tax slots.
+struct InvoiceLedger {
+    std::string key{};
+    std::string label{};
+    bool on = false;
+    int64_t ledger = 0;  // the ledger serving the slot, 0 when none
+    bool tax = false;
+};
+
+// The voucher-number cache entry of one voucher type.
+struct NumberState {
+    int64_t highest = 0;
+    int64_t changes = 0;
+    int64_t max_id = 0;
+};
+
+// The PC's local date as yyyymmdd.
+int system_local_date();
+
+class Books {
+public:
+    Books() = default;
+    Books(const Books&) = delete;
+    Books& operator=(const Books&) = delete;
+
+    Db db;
+    std::string path{};  // the company's books.db
+    CompanyInfo info;
+    int32_t today = 0; // the company's working date
+
+    // The nine master lists, in the order of their queries.
+    std::vector<Group> groups{};
+    std::vector<Ledger> ledgers{};
+    std::vector<VoucherType> vtypes{};
+    std::vector<Unit> units{};
+    std::vector<StockGroup> stock_groups{};
+    std::vector<Godown> godowns{};
+    std::vector<Item> items{};
+    std::vector<CostCentre> cost_centres{};
+    std::vector<StockCategory> categories{};
+
+    bool importing = false; // a Tally import runs: reduced checks, no history rows
+    bool quiet = false;     // a batch writes its own single history row
+
+    // Raises when the logged-in role lacks the named permission; empty when no login.
+    std::function<void(const std::string&)> perm_check;
+    std::map<int64_t, NumberState> number_cache; // by voucher type id
+
+    // Where the PC's date comes from; tests replace it with a fixed date.
+    std::function<int()> local_date = system_local_date;
+
+    // Company life.
+    void open(const std::string& db_path);
+    void alter_company(const CompanyInfo& record);
+    void check_perm(const std::string& permission) const; // asks `perm_check` when installed
+
+    // Schema and the meta table.
+    void ensure_schema();
+    bool column_exists(const std::string& table, const std::string& column);
+    std::string meta_get(const std::string& key, const std::string& def);
+    void meta_set(const std::string& key, const std::string& value);
+    void meta_set_c(const char* key, const std::string& value);
+    int data_version();
+    void set_data_version();
+    void build_indexes();
+
+    // Masters in memory.
+    void load_masters();
+
+    const Group* group_by_id(int64_t id) const;
+    const Ledger* ledger_by_id(int64_t id) const;
+    const VoucherType* vtype_by_id(int64_t id) const;
+    const Item* item_by_id(int64_t id) const;
+    const Godown* godown_by_id(int64_t id) const;
+    const CostCentre* cost_centre_by_id(int64_t id) const;
+    const Unit* unit_by_id(int64_t id) const;
+    const StockGroup* stock_group_by_id(int64_t id) const;
+    const StockCategory* category_by_id(int64_t id) const;
+
+    // Names are trimmed and compared without ASCII case; groups, ledgers and items
+    // also answer to an alias, a name always winning over an alias.
+    const Group* group_by_name(const std::string& name) const;
+    const Ledger* ledger_by_name(const std::string& name) const;
+    const VoucherType* vtype_by_name(const std::string& name) const;
+    const Item* item_by_name(const std::string& name) const;
+    const Unit* unit_by_symbol(const std::string& symbol) const;
+    const Godown* godown_by_name(const std::string& name) const;
+    const StockGroup* stock_group_by_name(const std::string& name) const;
+    const CostCentre* cost_centre_by_name(const std::string& name) const;
+    const StockCategory* category_by_name(const std::string& name) const;
+
+    std::string ledger_name(int64_t ledger_id) const;
+    std::string item_unit(int64_t item_id) const;
+    // Mode 1: the alias when there is one; mode 2: "name (alias)"; else the name.
+    std::string ledger_caption(int64_t ledger_id, int mode) const;
+
+    // The group tree. Walks stop after 64 steps, so a damaged chain cannot hang them.
+    int64_t primary_group(int64_t group_id) const;
+    char ledger_nature(int64_t ledger_id) const;
+    bool group_is_under(int64_t group_id, const std::string& group_name) const;
+    bool ledger_is_under(int64_t ledger_id, const std::string& group_name) const;
+    bool is_party(int64_t ledger_id) const;
+    std::vector<int64_t> ledgers_in_group(int64_t group_id) const;
+    std::vector<int64_t> subgroups(int64_t group_id) const;
+    std::vector<int64_t> ledgers_under(int64_t group_id) const;
+
+    // Group names are tested when ledger_id < 0, ledger names when group_id < 0;
+    // the record with the given id does not clash with itself.
+    bool name_taken(const std::string& name, int64_t ledger_id, int64_t group_id) const;
+
+    // The default chart, the seeded standard masters and the invoice slots.
+    void create_default_masters();
+    void seed_masters();
+    std::vector<InvoiceLedger> invoice_ledgers();
+
+    // Saving account masters.
+    int64_t save_ledger(Ledger& ledger, const std::vector<BillAlloc>* opening_bills = nullptr);
+    void ensure_tax_ledgers();
+
+    // One audit row; skipped while importing or quiet; never throws.
+    void log_history(const std::string& kind, const std::string& action, const std::string& name,
+                     const std::string& info) noexcept;
+
+private:
+    std::map<std::string, size_t> m_group_names;
+    std::map<std::string, size_t> m_ledger_names;
+    std::map<std::string, size_t> m_vtype_names;
+    std::map<std::string, size_t> m_item_names;
+    std::map<std::string, size_t> m_unit_symbols;
+    std::map<std::string, size_t> m_godown_names;
+    std::map<std::string, size_t> m_stock_group_names;
+    std::map<std::string, size_t> m_cost_centre_names;
+
+    std::unordered_map<int64_t, size_t> m_group_ids;
+    std::unordered_map<int64_t, size_t> m_ledger_ids;
+    std::unordered_map<int64_t, size_t> m_item_ids;
+    std::unordered_map<int64_t, size_t> m_godown_ids;
+    std::unordered_map<int64_t, size_t> m_cost_centre_ids;
+    std::unordered_map<int64_t, size_t> m_vtype_ids;
+};
+
+// The company switches as the callers name them: meta "f_" + key (missing: on, except
+// "discount") and "f_party_bal" (missing: on).
+inline bool feature_on(Books& b, std::string_view key) { return feature_on(b.db, key); }
+inline bool party_bal_on(Books& b) { return party_bal_on(b.db); }

@@ -1,0 +1,247 @@
+// Db, Stmt and Tx over SQLite's C interface.
+// A statement is either lent to exactly one Stmt or idle in its text's list, never both;
+// lists hold at most Db::max_idle statements. Statements that outlive their connection
+// (lent across a close) are finalised, never cached into the next connection.
+#include "core/db.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void raise(std::string message) { throw std::runtime_error(std::move(message)); }
+
+bool only_blanks_left(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') return false;
+    return true;
+}
+
+}
+
+void sql_exec(sqlite3* handle, const char* sql)
+{
+    if (!handle) raise("sql error");
+    char* err = nullptr;
+    int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string message = (err && *err) ? err : "sql error";
+        sqlite3_free(err);
+        raise(std::move(message));
+    }
+    sqlite3_free(err);
+}
+
+void sql_exec(sqlite3* handle, const std::string& sql) { sql_exec(handle, sql.c_str()); }
+
+std::string db_error_text(sqlite3* handle)
+{
+    const char* m = handle ? sqlite3_errmsg(handle) : nullptr;
+    return m ? m : "";
+}
+
+void fail_unless(bool condition, const std::string& message)
+{
+    if (!condition) raise(message);
+}
+
+// ---- Db ----
+
+Db::~Db() { close(); }
+
+void Db::open(const std::string& path)
+{
+    close();
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        raise("cannot open " + path);
+    }
+    // Another connection to the same file (the company list, a second copy of the program)
+    // waits briefly for a lock instead of failing at once.
+    sqlite3_busy_timeout(h, 3000);
+    try {
+        sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    } catch (...) {
+        sqlite3_close_v2(h);
+        throw;
+    }
+    m_handle = h;
+}
+
+void Db::close()
+{
+    if (!m_handle) return;
+    for (auto& [text, idle] : m_cache)
+        for (sqlite3_stmt* s : idle) sqlite3_finalize(s);
+    m_cache.clear();
+    // close_v2: a statement still lent keeps the connection alive until it is finalised.
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    ++m_generation;
+}
+
+sqlite3_stmt* Db::prepare(std::string_view sql, Idle*& list)
+{
+    if (!m_handle) raise("prepare: database is not open :: " + std::string(sql));
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end() && !it->second.empty()) {
+        sqlite3_stmt* s = it->second.back();
+        it->second.pop_back();
+        list = &it->second;
+        return s;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        std::string message = "prepare: " + db_error_text(m_handle) + " :: " + std::string(sql);
+        sqlite3_finalize(stmt);
+        raise(std::move(message));
+    }
+    if (!stmt) raise("prepare: empty statement :: " + std::string(sql));
+    // A second statement in the text would be silently skipped; refuse it.
+    if (tail && !only_blanks_left(tail, sql.data() + sql.size())) {
+        sqlite3_finalize(stmt);
+        raise("prepare: more than one statement :: " + std::string(sql));
+    }
+    if (it == m_cache.end()) it = m_cache.emplace(std::string(sql), Idle{}).first;
+    list = &it->second;
+    return stmt;
+}
+
+void Db::give_back(sqlite3_stmt* stmt, Idle* list, uint64_t generation)
+{
+    if (!stmt) return;
+    if (!m_handle || generation != m_generation) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (list->size() >= max_idle) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    list->push_back(stmt);
+}
+
+int64_t Db::scalar_int(std::string_view sql, int64_t arg, bool bind)
+{
+    Stmt s(*this, sql);
+    if (bind) s.bind_int(arg);
+    return s.step() ? s.column_int(0) : 0;
+}
+
+size_t Db::idle_count(std::string_view sql) const
+{
+    auto it = m_cache.find(sql);
+    return it == m_cache.end() ? 0 : it->second.size();
+}
+
+// ---- Stmt ----
+
+Stmt::Stmt(Db& db, std::string_view sql) : m_db(db), m_stmt(nullptr), m_list(nullptr), m_generation(db.m_generation)
+{
+    m_stmt = db.prepare(sql, m_list);
+}
+
+Stmt::~Stmt() { m_db.give_back(m_stmt, m_list, m_generation); }
+
+namespace {
+
+void check_bind(int rc, sqlite3_stmt* stmt)
+{
+    if (rc != SQLITE_OK) {
+        const char* sql = sqlite3_sql(stmt);
+        raise("bind: " + db_error_text(sqlite3_db_handle(stmt)) + " :: " + (sql ? sql : ""));
+    }
+}
+
+}
+
+Stmt& Stmt::bind_text(const char* text, size_t length)
+{
+    // A null pointer would bind SQL NULL; an empty text must stay an empty text.
+    if (!text) text = "";
+    check_bind(sqlite3_bind_text64(m_stmt, ++n, text, length, SQLITE_TRANSIENT, SQLITE_UTF8), m_stmt);
+    return *this;
+}
+
+Stmt& Stmt::bind_int(int64_t value)
+{
+    check_bind(sqlite3_bind_int64(m_stmt, ++n, value), m_stmt);
+    return *this;
+}
+
+Stmt& Stmt::bind_double(double value)
+{
+    check_bind(sqlite3_bind_double(m_stmt, ++n, value), m_stmt);
+    return *this;
+}
+
+Stmt& Stmt::bind_null()
+{
+    check_bind(sqlite3_bind_null(m_stmt, ++n), m_stmt);
+    return *this;
+}
+
+bool Stmt::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    raise("step: " + db_error_text(sqlite3_db_handle(m_stmt)));
+}
+
+void Stmt::run()
+{
+    while (step()) {
+    }
+    reset();
+}
+
+void Stmt::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    n = 0;
+}
+
+std::string Stmt::column_text(int col) const { return ::column_text(m_stmt, col); }
+int64_t Stmt::column_int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+double Stmt::column_double(int col) const { return sqlite3_column_double(m_stmt, col); }
+bool Stmt::column_null(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+
+std::string column_text(sqlite3_stmt* stmt, int col)
+{
+    const unsigned char* p = sqlite3_column_text(stmt, col);
+    if (!p) return {};
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+}
+
+// ---- Tx ----
+
+Tx::Tx(Db& db) : m_db(db) { sql_exec(db.handle(), "SAVEPOINT tx"); }
+
+void Tx::commit()
+{
+    assert(!m_done && "Tx committed twice");
+    if (m_done) return;
+    sql_exec(m_db.handle(), "RELEASE tx");
+    m_done = true;
+}
+
+Tx::~Tx()
+{
+    if (m_done) return;
+    try {
+        sql_exec(m_db.handle(), "ROLLBACK TO tx; RELEASE tx");
+    } catch (...) {
+        // Never throws: this may run while another error unwinds.
+    }
+}

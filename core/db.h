@@ -1,0 +1,132 @@
+// The SQLite connection of one company (Db), the prepared statements it lends (Stmt)
+// and the savepoint guard every multi-row change runs in (Tx).
+// Statements are cached per exact text, at most 4 idle per text, so the hot queries of
+// posting and reporting are parsed once; every value reaches SQL as a bound parameter.
+// Failures are std::runtime_error carrying "cannot open ", "prepare: ", "step: " or
+// SQLite's own message ("sql error" when it has none).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Runs statements that return no rows, separated by ';'. Raises SQLite's message, or
+// "sql error" when it gives none; statements before the failing one stay run.
+void sql_exec(sqlite3* handle, const char* sql);
+void sql_exec(sqlite3* handle, const std::string& sql);
+
+// SQLite's last error message for the connection.
+std::string db_error_text(sqlite3* handle);
+
+// Raises the message when the condition does not hold.
+void fail_unless(bool condition, const std::string& message);
+
+class Db {
+public:
+    Db() = default;
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Opens (creating when missing) the file at path; an open connection is closed first.
+    // Foreign keys on, write-ahead log, NORMAL synchronous.
+    void open(const std::string& path);
+    // Finalises the idle statements and closes the connection; nothing when closed.
+    void close();
+    bool is_open() const { return m_handle != nullptr; }
+    sqlite3* handle() const { return m_handle; }
+
+    // The first column of the first row as an integer, 0 when there is no row.
+    // With bind set, arg is bound as parameter 1.
+    int64_t scalar_int(std::string_view sql, int64_t arg, bool bind);
+    int64_t scalar_int(std::string_view sql) { return scalar_int(sql, 0, false); }
+    int64_t scalar_int(std::string_view sql, int64_t arg) { return scalar_int(sql, arg, true); }
+
+    // Idle statements cached for this text (for checks and tests).
+    size_t idle_count(std::string_view sql) const;
+
+    static constexpr size_t max_idle = 4;
+
+private:
+    friend class Stmt;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Idle = std::vector<sqlite3_stmt*>;
+
+    // Lends a statement of exactly this text: the most recently returned idle one, or a
+    // fresh one; list is where it goes back. Only Stmt borrows, so nothing leaks.
+    sqlite3_stmt* prepare(std::string_view sql, Idle*& list);
+
+    // Takes back a lent statement; finalises it when the connection it came from is gone
+    // or its text already has max_idle idle statements.
+    void give_back(sqlite3_stmt* stmt, Idle* list, uint64_t generation);
+
+    sqlite3* m_handle = nullptr;
+    // Bumped on every close, so statements lent by an earlier connection are never cached.
+    uint64_t m_generation = 0;
+    std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> m_cache;
+};
+
+class Stmt {
+public:
+    Stmt(Db& db, std::string_view sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    // Each bind fills the next parameter: 1, 2, 3 ... Texts are copied by SQLite.
+    Stmt& bind_text(const char* text, size_t length);
+    Stmt& bind_text(std::string_view text) { return bind_text(text.data(), text.size()); }
+    Stmt& bind_int(int64_t value);
+    Stmt& bind_double(double value);
+    Stmt& bind_null();
+
+    // True when a row is ready, false when done; never resets.
+    bool step();
+    // Steps to the end ignoring rows, then resets and clears the bindings for the next run.
+    void run();
+    // Resets and clears the bindings without running.
+    void reset();
+
+    std::string column_text(int col) const;
+    int64_t column_int(int col) const;
+    double column_double(int col) const;
+    bool column_null(int col) const;
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    // Index of the last bound parameter, 0 when nothing is bound.
+    int n = 0;
+
+private:
+    Db& m_db;
+    sqlite3_stmt* m_stmt;
+    Db::Idle* m_list;
+    uint64_t m_generation;
+};
+
+// A column as text; NULL reads as an empty text.
+std::string column_text(sqlite3_stmt* stmt, int col);
+
+// Savepoint guard: "SAVEPOINT tx" when made, "RELEASE tx" on commit, and
+// "ROLLBACK TO tx; RELEASE tx" when it leaves scope uncommitted (never throwing).
+// All guards share the name tx and nest; each release ends the innermost.
+class Tx {
+public:
+    explicit Tx(Db& db);
+    ~Tx();
+    Tx(const Tx&) = delete;
+    Tx& operator=(const Tx&) = delete;
+    void commit();
+    bool done() const { return m_done; }
+
+private:
+    Db& m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,131 @@
+// Saving a ledger: permission, tidying and every check first (so a refused save
+// writes nothing), then the row, a renamed ledger carried into the voucher types' tax
+// ledger fields, the history row and the opening bills, all in one savepoint.
+// Ends by reloading the masters; the caller's record receives the trimmed name and
+// alias, the cleaned GSTIN and, for a new ledger, its id.
+#include "core/books.h"
+#include "core/gstin.h"
+#include "core/name_clash.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+std::string upper_ascii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// The columns in binding order; the INSERT and the UPDATE share it.
+void bind_ledger(Stmt& st, const Ledger& l)
+{
+    st.bind_text(l.name).bind_text(l.alias).bind_int(l.grp).bind_int(l.opening);
+    st.bind_int(l.billwise).bind_int(l.credit_days).bind_int(l.cost_centres).bind_int(l.interest);
+    st.bind_double(l.int_rate).bind_int(l.inventory).bind_int(l.roundoff);
+    st.bind_text(l.address).bind_text(l.state).bind_text(l.gstin).bind_text(l.pan).bind_text(l.reg_type);
+    st.bind_text(l.hsn).bind_text(l.tax_type).bind_text(l.duty_head).bind_text(l.payhead_type);
+    st.bind_text(l.payhead_calc).bind_text(l.bank_acno).bind_text(l.ifsc).bind_text(l.phone).bind_text(l.email);
+    st.bind_int(l.gst_applicable).bind_double(l.gst_rate).bind_double(l.duty_rate);
+    st.bind_int(l.dep_on).bind_double(l.dep_rate).bind_text(l.dep_method).bind_int(l.dep_half);
+    st.bind_text(l.gst_hist).bind_text(l.eco_gstin).bind_text(l.cess_type).bind_double(l.cess_unit);
+    st.bind_text(l.upi);
+}
+
+constexpr const char* kInsertLedger =
+    "INSERT INTO ledgers(name,alias,grp,opening,billwise,credit_days,cost_centres,interest,int_rate,inventory,"
+    "roundoff,address,state,gstin,pan,reg_type,hsn,tax_type,duty_head,payhead_type,payhead_calc,bank_acno,ifsc,"
+    "phone,email,gst_applicable,gst_rate,duty_rate,dep_on,dep_rate,dep_method,dep_half,gst_hist,eco_gstin,"
+    "cess_type,cess_unit,upi) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+constexpr const char* kUpdateLedger =
+    "UPDATE ledgers SET name=?,alias=?,grp=?,opening=?,billwise=?,credit_days=?,cost_centres=?,interest=?,"
+    "int_rate=?,inventory=?,roundoff=?,address=?,state=?,gstin=?,pan=?,reg_type=?,hsn=?,tax_type=?,duty_head=?,"
+    "payhead_type=?,payhead_calc=?,bank_acno=?,ifsc=?,phone=?,email=?,gst_applicable=?,gst_rate=?,duty_rate=?,"
+    "dep_on=?,dep_rate=?,dep_method=?,dep_half=?,gst_hist=?,eco_gstin=?,cess_type=?,cess_unit=?,upi=? WHERE id=?";
+
+// Voucher types name their tax ledgers; a renamed ledger is carried into each field.
+constexpr std::array<const char*, 4> kRenameTaxFields{
+    "UPDATE vtypes SET tax_igst=? WHERE tax_igst=? COLLATE NOCASE",
+    "UPDATE vtypes SET tax_cgst=? WHERE tax_cgst=? COLLATE NOCASE",
+    "UPDATE vtypes SET tax_sgst=? WHERE tax_sgst=? COLLATE NOCASE",
+    "UPDATE vtypes SET tax_round=? WHERE tax_round=? COLLATE NOCASE",
+};
+
+}
+
+int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bills)
+{
+    check_perm("manage_masters");
+    l.name = trim(l.name);
+    if (l.name.empty()) throw std::runtime_error("Name cannot be blank");
+    if (name_taken(l.name, l.id, -1)) throw std::runtime_error("Name '" + l.name + "' already exists");
+    l.alias = trim(l.alias);
+    check_name_alias_clash(ledgers, l, "ledger");
+
+    const Ledger* stored = l.id ? ledger_by_id(l.id) : nullptr;
+    const bool group_ok = l.grp != 0 ? group_by_id(l.grp) != nullptr : (stored && stored->reserved);
+    if (!group_ok) throw std::runtime_error("Select a group (Under)");
+
+    if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
+    l.gstin = upper_ascii(trim(l.gstin));
+    if (!l.gstin.empty() && !gstin_check_ok(l.gstin))
+        throw std::runtime_error("GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
+
+    if (opening_bills && l.billwise) {
+        int64_t sum = 0;
+        for (const BillAlloc& b : *opening_bills) sum += b.amount;
+        if (sum != l.opening)
+            throw std::runtime_error("Opening bill-wise allocations (" + fmt_amount(sum, false) +
+                                     ") must equal opening balance (" + fmt_amount(l.opening, false) + ")");
+    }
+
+    const bool existed = l.id != 0;
+    const std::string old_name = stored ? stored->name : std::string();
+
+    Tx tx(db);
+    if (existed) {
+        Stmt st(db, kUpdateLedger);
+        bind_ledger(st, l);
+        st.bind_int(l.id);
+        st.run();
+    } else {
+        Stmt st(db, kInsertLedger);
+        bind_ledger(st, l);
+        st.run();
+        l.id = sqlite3_last_insert_rowid(db.handle());
+    }
+
+    std::string detail;
+    if (!old_name.empty() && old_name != l.name) {
+        for (const char* sql : kRenameTaxFields) {
+            Stmt st(db, sql);
+            st.bind_text(l.name).bind_text(old_name);
+            st.run();
+        }
+        detail = "renamed from " + old_name;
+    }
+    log_history("Ledger", existed ? "Altered" : "Created", l.name, detail);
+
+    if (opening_bills) {
+        Stmt del(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
+        del.bind_int(l.id);
+        del.run();
+        Stmt ins(db, "INSERT INTO bills(ledger,kind,name,date,due,amount) VALUES(?,?,?,?,?,?)");
+        for (const BillAlloc& b : *opening_bills) {
+            ins.bind_int(l.id).bind_text("New Ref").bind_text(b.name).bind_int(info.books_from);
+            ins.bind_int(b.due).bind_int(b.amount);
+            ins.run();
+        }
+    }
+    tx.commit();
+
+    load_masters();
+    return l.id;
+}

@@ -1,0 +1,236 @@
+// The company schema text, the column migrations of older files, meta and the data version.
+// Every column that a migration adds is tested on its own, so a file left with part of a
+// group of columns (an interrupted upgrade) still receives the rest on its next open.
+// The whole check runs in one savepoint: it either completes or leaves the file as it was.
+#include "core/schema.h"
+
+#include "core/capture.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+namespace {
+
+// Tables in creation order, then the indexes every database has. Later columns are not
+// here: the migrations add them, to new and old files alike.
+const char* const schema_text =
+    "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);"
+    "CREATE TABLE IF NOT EXISTS groups(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " alias TEXT, parent INTEGER NOT NULL DEFAULT 0, nature TEXT NOT NULL, gross INTEGER NOT NULL DEFAULT 0,"
+    " reserved INTEGER NOT NULL DEFAULT 0, subledger INTEGER NOT NULL DEFAULT 0, sortkey INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS ledgers(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " alias TEXT, grp INTEGER NOT NULL, opening INTEGER NOT NULL DEFAULT 0, billwise INTEGER DEFAULT 0,"
+    " credit_days INTEGER DEFAULT 0, cost_centres INTEGER DEFAULT 0, interest INTEGER DEFAULT 0,"
+    " int_rate REAL DEFAULT 0, inventory INTEGER DEFAULT 0, roundoff INTEGER DEFAULT 0, reserved INTEGER DEFAULT 0,"
+    " address TEXT, state TEXT, gstin TEXT, pan TEXT, reg_type TEXT, hsn TEXT, tax_type TEXT, duty_head TEXT,"
+    " payhead_type TEXT, payhead_calc TEXT, bank_acno TEXT, ifsc TEXT, phone TEXT, email TEXT,"
+    " gst_applicable INTEGER DEFAULT 0, gst_rate REAL DEFAULT 0, duty_rate REAL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS vtypes(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " base TEXT NOT NULL, abbr TEXT, numbering TEXT, prefix TEXT, suffix TEXT, width INTEGER DEFAULT 0,"
+    " start INTEGER DEFAULT 1, prevent_dup INTEGER DEFAULT 1, active INTEGER DEFAULT 1,"
+    " effective_date INTEGER DEFAULT 0, common_narr INTEGER DEFAULT 1, narr_each INTEGER DEFAULT 0,"
+    " print_after INTEGER DEFAULT 0, single_entry INTEGER DEFAULT 1, inv_mode TEXT);"
+    "CREATE TABLE IF NOT EXISTS units(id INTEGER PRIMARY KEY, symbol TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " formal TEXT, decimals INTEGER DEFAULT 0, uqc TEXT);"
+    "CREATE TABLE IF NOT EXISTS stock_cats(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " parent INTEGER DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS stock_groups(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " parent INTEGER DEFAULT 0, addable INTEGER DEFAULT 1);"
+    "CREATE TABLE IF NOT EXISTS godowns(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " parent INTEGER DEFAULT 0, address TEXT);"
+    "CREATE TABLE IF NOT EXISTS items(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " alias TEXT, grp INTEGER DEFAULT 0, unit INTEGER DEFAULT 0, hsn TEXT, valuation TEXT, part_no TEXT,"
+    " gst_rate REAL DEFAULT 0, std_rate REAL DEFAULT 0, reorder REAL DEFAULT 0, batches INTEGER DEFAULT 0,"
+    " expiry INTEGER DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS item_openings(id INTEGER PRIMARY KEY,"
+    " item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE, godown INTEGER, batch TEXT, qty REAL,"
+    " rate REAL, amount INTEGER);"
+    "CREATE TABLE IF NOT EXISTS cost_centres(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " parent INTEGER DEFAULT 0, employee INTEGER DEFAULT 0, joining INTEGER DEFAULT 0, dob INTEGER DEFAULT 0,"
+    " designation TEXT, emp_no TEXT, gender TEXT, pan TEXT, aadhaar TEXT, uan TEXT, pf TEXT, esi TEXT,"
+    " bank TEXT, phone TEXT, email TEXT, address TEXT);"
+    "CREATE TABLE IF NOT EXISTS vouchers(id INTEGER PRIMARY KEY, vtype INTEGER NOT NULL REFERENCES vtypes(id),"
+    " number TEXT, date INTEGER NOT NULL, ref_no TEXT, ref_date INTEGER DEFAULT 0, party INTEGER DEFAULT 0,"
+    " narration TEXT, posting INTEGER NOT NULL DEFAULT 1, optional INTEGER DEFAULT 0,"
+    " postdated INTEGER DEFAULT 0, cancelled INTEGER DEFAULT 0, addl_pct REAL DEFAULT 0,"
+    " created TEXT DEFAULT (datetime('now','localtime')), altered TEXT);"
+    "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY,"
+    " voucher INTEGER NOT NULL REFERENCES vouchers(id) ON DELETE CASCADE, seq INTEGER,"
+    " ledger INTEGER NOT NULL REFERENCES ledgers(id), amount INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS bills(id INTEGER PRIMARY KEY, ledger INTEGER NOT NULL,"
+    " voucher INTEGER REFERENCES vouchers(id) ON DELETE CASCADE,"
+    " entry INTEGER REFERENCES entries(id) ON DELETE CASCADE, kind TEXT, name TEXT, date INTEGER, due INTEGER,"
+    " amount INTEGER);"
+    "CREATE TABLE IF NOT EXISTS cc_allocs(id INTEGER PRIMARY KEY,"
+    " entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE, cc INTEGER NOT NULL,"
+    " amount INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS inv(id INTEGER PRIMARY KEY,"
+    " voucher INTEGER NOT NULL REFERENCES vouchers(id) ON DELETE CASCADE,"
+    " entry INTEGER REFERENCES entries(id) ON DELETE CASCADE, seq INTEGER,"
+    " item INTEGER NOT NULL REFERENCES items(id), godown INTEGER DEFAULT 0, batch TEXT, qty REAL, rate REAL,"
+    " disc REAL, amount INTEGER, role INTEGER DEFAULT 0, order_no TEXT, tracking_no TEXT, due INTEGER DEFAULT 0,"
+    " mfg INTEGER DEFAULT 0, expiry INTEGER DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS budgets(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " from_d INTEGER, to_d INTEGER);"
+    "CREATE TABLE IF NOT EXISTS budget_lines(id INTEGER PRIMARY KEY,"
+    " budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER,"
+    " cc INTEGER DEFAULT 0, btype TEXT, amount INTEGER);"
+    "CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);"
+    "CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);"
+    "CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);"
+    "CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);"
+    "CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);"
+    "CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);"
+    "CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);"
+    "CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);";
+
+// Columns that older files lack, in the order they were introduced.
+struct LaterColumn {
+    const char* table;
+    const char* column;
+    const char* decl;
+};
+
+const LaterColumn later_columns[] = {
+    {"units", "uqc", "TEXT"},
+    {"vtypes", "inv_mode", "TEXT"},
+    {"vtypes", "tax_igst", "TEXT"},
+    {"vtypes", "tax_cgst", "TEXT"},
+    {"vtypes", "tax_sgst", "TEXT"},
+    {"vtypes", "tax_round", "TEXT"},
+    {"ledgers", "dep_on", "INTEGER DEFAULT 0"},
+    {"ledgers", "dep_rate", "REAL DEFAULT 0"},
+    {"ledgers", "dep_method", "TEXT"},
+    {"ledgers", "dep_half", "INTEGER DEFAULT 1"},
+    {"ledgers", "gst_hist", "TEXT"},
+    {"ledgers", "eco_gstin", "TEXT"},
+    {"ledgers", "cess_type", "TEXT"},
+    {"ledgers", "cess_unit", "REAL DEFAULT 0"},
+    {"ledgers", "upi", "TEXT"},
+    {"items", "kind", "TEXT"},
+    {"items", "category", "TEXT"},
+    {"items", "cess_rate", "REAL DEFAULT 0"},
+    {"items", "cess_qty", "REAL DEFAULT 0"},
+    {"items", "gst_hist", "TEXT"},
+    {"items", "gst_app", "INTEGER DEFAULT 1"},
+    {"inv", "descr", "TEXT"},
+    {"vouchers", "ship_name", "TEXT"},
+    {"vouchers", "ship_addr", "TEXT"},
+    {"vouchers", "ship_state", "TEXT"},
+    {"vouchers", "ship_gstin", "TEXT"},
+    {"vouchers", "rcm", "INTEGER DEFAULT 0"},
+    {"vouchers", "eco", "TEXT"},
+};
+
+const char* const history_text =
+    "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT (datetime('now','localtime')),"
+    " kind TEXT, action TEXT, name TEXT, info TEXT)";
+
+// The indexes of the current data version, in the order the upgrade builds them.
+const char* const data_version_text =
+    "CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher,seq);"
+    "CREATE INDEX IF NOT EXISTS ix_e_vl ON entries(voucher,ledger);"
+    "CREATE INDEX IF NOT EXISTS ix_e_lv ON entries(ledger,voucher);"
+    "CREATE INDEX IF NOT EXISTS ix_i_vs ON inv(voucher,seq);"
+    "CREATE INDEX IF NOT EXISTS ix_i_iv ON inv(item,voucher);"
+    "CREATE INDEX IF NOT EXISTS ix_v_tn ON vouchers(vtype,number);"
+    "CREATE INDEX IF NOT EXISTS ix_v_td ON vouchers(vtype,date);"
+    "CREATE INDEX IF NOT EXISTS ix_v_pd ON vouchers(party,date);"
+    "CREATE INDEX IF NOT EXISTS ix_b_v ON bills(voucher);"
+    "CREATE INDEX IF NOT EXISTS ix_b_ln ON bills(ledger,name);"
+    "CREATE INDEX IF NOT EXISTS ix_i_e ON inv(entry);"
+    "CREATE INDEX IF NOT EXISTS ix_b_e ON bills(entry);"
+    "CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);"
+    "CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// C atoi's reading without its overflow: leading white space, a sign, then digits.
+int leading_int(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && (is_blank(s[i]) || s[i] == '\v' || s[i] == '\f')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > INT_MAX) {
+            v = INT_MAX;
+            break;
+        }
+    }
+    return static_cast<int>(neg ? -v : v);
+}
+
+}
+
+void ensure_schema(Db& db)
+{
+    Tx tx(db);
+    sql_exec(db.handle(), schema_text);
+    for (const LaterColumn& c : later_columns)
+        if (!column_exists(db, c.table, c.column))
+            sql_exec(db.handle(),
+                     std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.decl);
+    sql_exec(db.handle(), history_text);
+    docsync::install_capture(db);
+    tx.commit();
+}
+
+bool column_exists(Db& db, std::string_view table, std::string_view column)
+{
+    // The table-valued form of PRAGMA table_info takes the name as a bound value.
+    Stmt s(db, "SELECT 1 FROM pragma_table_info(?) WHERE name=?");
+    s.bind_text(table).bind_text(column);
+    return s.step();
+}
+
+std::string meta_get(Db& db, std::string_view key, std::string_view def)
+{
+    Stmt s(db, "SELECT v FROM meta WHERE k=?");
+    s.bind_text(key);
+    if (!s.step()) return std::string(def);
+    return s.column_text(0);
+}
+
+void meta_set(Db& db, std::string_view key, std::string_view value)
+{
+    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    s.bind_text(key).bind_text(value).run();
+}
+
+int data_version(Db& db) { return leading_int(meta_get(db, "cfg.data_ver", "2")); }
+
+void set_data_version(Db& db) { meta_set(db, "cfg.data_ver", std::to_string(current_data_version)); }
+
+std::vector<std::string> index_statements()
+{
+    std::vector<std::string> out;
+    std::string_view text = data_version_text;
+    size_t start = 0;
+    for (size_t semi; (semi = text.find(';', start)) != std::string_view::npos; start = semi + 1) {
+        std::string_view piece = text.substr(start, semi - start);
+        while (!piece.empty() && is_blank(piece.front())) piece.remove_prefix(1);
+        while (!piece.empty() && is_blank(piece.back())) piece.remove_suffix(1);
+        if (!piece.empty()) out.emplace_back(piece);
+    }
+    out.emplace_back("ANALYZE");
+    return out;
+}
+
+void build_indexes(Db& db)
+{
+    for (const std::string& s : index_statements()) sql_exec(db.handle(), s);
+    set_data_version(db);
+}
+
+bool feature_on(Db& db, std::string_view key)
+{
+    std::string k = "f_";
+    k += key;
+    return meta_get(db, k, key == "discount" ? "0" : "1") == "1";
+}
+
+bool party_bal_on(Db& db) { return meta_get(db, "f_party_bal", "1") == "1"; }

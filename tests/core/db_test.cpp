@@ -1,0 +1,275 @@
+// Db, Stmt and Tx against real SQLite files: pragmas, error texts, the statement cache
+// and nested savepoints.
+#include "core/db.h"
+#include "tests/kit/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::string error_of(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string text_of(Db& db, const char* sql)
+{
+    Stmt s(db, sql);
+    return s.step() ? s.column_text(0) : "(no row)";
+}
+
+struct DbTest : ::testing::Test {
+    kit::TempDir dir;
+    Db db;
+    void SetUp() override
+    {
+        db.open(dir.file("books.db"));
+        sql_exec(db.handle(), "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT UNIQUE COLLATE NOCASE, v INTEGER)");
+    }
+    int64_t count() { return db.scalar_int("SELECT COUNT(*) FROM t"); }
+    void insert(const char* name) { Stmt(db, "INSERT INTO t(name) VALUES(?)").bind_text(name).run(); }
+};
+
+}
+
+TEST_F(DbTest, OpenSetsPragmasAndCreatesFile)
+{
+    EXPECT_TRUE(std::filesystem::exists(dir.file("books.db")));
+    EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db.scalar_int("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(db.scalar_int("PRAGMA synchronous"), 1);  // NORMAL
+    // Reopening an open Db passes through closed and keeps the data.
+    insert("a");
+    db.open(dir.file("books.db"));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(DbTest, ErrorTexts)
+{
+    std::string missing = dir.file("no/such/folder/books.db");
+    Db other;
+    EXPECT_EQ(error_of([&] { other.open(missing); }), "cannot open " + missing);
+    EXPECT_FALSE(other.is_open());
+
+    ASSERT_TRUE(kit::write_file(dir.file("junk.db"), std::string(4096, 'x')));
+    EXPECT_EQ(error_of([&] { other.open(dir.file("junk.db")); }), "file is not a database");
+    EXPECT_FALSE(other.is_open());
+
+    EXPECT_EQ(error_of([&] { Stmt s(db, "SELECT * FROM nope"); }), "prepare: no such table: nope :: SELECT * FROM nope");
+    insert("Cash");
+    EXPECT_EQ(error_of([&] { insert("CASH"); }), "step: UNIQUE constraint failed: t.name");
+    EXPECT_EQ(error_of([&] { sql_exec(db.handle(), "INSERT INTO t(name) VALUES('x'); DROP TABLE nope"); }),
+              "no such table: nope");
+    EXPECT_EQ(count(), 2) << "statements before the failing one stay run";
+    EXPECT_EQ(error_of([&] { sql_exec(nullptr, "SELECT 1"); }), "sql error");
+    EXPECT_EQ(error_of([&] { fail_unless(false, "Name cannot be blank"); }), "Name cannot be blank");
+    EXPECT_EQ(error_of([&] { fail_unless(true, "x"); }), "(no error)");
+    // A text holding two statements would silently drop the second.
+    EXPECT_EQ(error_of([&] { Stmt s(db, "DELETE FROM t; DELETE FROM t"); }),
+              "prepare: more than one statement :: DELETE FROM t; DELETE FROM t");
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(error_of([&] { Stmt s(db, "SELECT 1;  "); }), "(no error)");
+}
+
+TEST_F(DbTest, ScalarIntAndColumns)
+{
+    EXPECT_EQ(db.scalar_int("SELECT COALESCE(MAX(id),0) FROM t"), 0);
+    EXPECT_EQ(db.scalar_int("SELECT id FROM t WHERE id=?", 5, true), 0) << "no row gives 0";
+    insert("a");
+    insert("b");
+    EXPECT_EQ(db.scalar_int("SELECT id FROM t WHERE name=?", 0, false), 0) << "unbound parameter is NULL";
+    EXPECT_EQ(db.scalar_int("SELECT id*10 FROM t WHERE id=?", 2), 20);
+    EXPECT_EQ(db.scalar_int("SELECT 9000000000000000000"), 9000000000000000000LL);
+
+    Stmt s(db, "SELECT name, v, 2.5, NULL FROM t WHERE id=1");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column_text(0), "a");
+    EXPECT_EQ(s.column_text(1), "") << "NULL reads as empty text";
+    EXPECT_TRUE(s.column_null(1));
+    EXPECT_EQ(s.column_int(1), 0);
+    EXPECT_DOUBLE_EQ(s.column_double(2), 2.5);
+    EXPECT_FALSE(s.step());
+}
+
+TEST_F(DbTest, BindsFillParametersInOrder)
+{
+    // An empty view (null data) binds an empty text, not NULL; texts may hold any byte.
+    std::string odd("a\0b'; DROP TABLE t;--", 21);
+    Stmt ins(db, "INSERT INTO t(name, v) VALUES(?, ?)");
+    ins.bind_text(std::string_view{}).bind_int(-7);
+    EXPECT_EQ(ins.n, 2);
+    ins.run();
+    EXPECT_EQ(ins.n, 0) << "run leaves no bindings";
+    ins.bind_text(odd).bind_null().run();
+    ins.bind_text("d").bind_double(1.5).run();  // REAL into INTEGER affinity stays 1.5
+
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM t WHERE name='' AND v=-7"), 1);
+    Stmt q(db, "SELECT name, length(CAST(name AS BLOB)) FROM t WHERE id=2");
+    ASSERT_TRUE(q.step());
+    EXPECT_EQ(q.column_text(0), odd);
+    EXPECT_EQ(q.column_int(1), 21);
+    EXPECT_EQ(db.scalar_int("SELECT v*2 FROM t WHERE name='d'"), 3);
+
+    Stmt bad(db, "SELECT ?");
+    bad.bind_int(1);
+    EXPECT_NE(error_of([&] { bad.bind_int(2); }).find("bind: "), std::string::npos);
+}
+
+TEST_F(DbTest, StatementCacheReusesAndKeepsFourIdle)
+{
+    const char* q = "SELECT name FROM t WHERE id=?";
+    sqlite3_stmt* first;
+    {
+        Stmt s(db, q);
+        first = s.get();
+        EXPECT_EQ(db.idle_count(q), 0u);
+    }
+    EXPECT_EQ(db.idle_count(q), 1u);
+    {
+        Stmt s(db, q);
+        EXPECT_EQ(s.get(), first) << "the idle statement is lent again";
+        EXPECT_EQ(db.idle_count(q), 0u);
+        s.bind_int(1);
+        // A returned statement comes back reset with no bindings.
+    }
+    {
+        Stmt s(db, q);
+        EXPECT_FALSE(s.step()) << "bindings were cleared";
+    }
+
+    // Five lent at once; released, four stay idle and the fifth is finalised.
+    {
+        std::vector<std::unique_ptr<Stmt>> lent;
+        for (int i = 0; i < 5; ++i) lent.push_back(std::make_unique<Stmt>(db, q));
+        EXPECT_EQ(db.idle_count(q), 0u);
+    }
+    EXPECT_EQ(db.idle_count(q), 4u);
+
+    // The key is the exact text: case and blanks count.
+    { Stmt s(db, "select name FROM t WHERE id=?"); }
+    EXPECT_EQ(db.idle_count("select name FROM t WHERE id=?"), 1u);
+    EXPECT_EQ(db.idle_count(q), 4u);
+
+    // Bound values do not make new texts: a thousand ids, one list.
+    for (int i = 0; i < 1000; ++i) {
+        Stmt s(db, q);
+        s.bind_int(i);
+        s.step();
+    }
+    EXPECT_EQ(db.idle_count(q), 4u);
+
+    // A statement still lent when the connection closes is finalised on release, never
+    // cached into the next connection.
+    auto held = std::make_unique<Stmt>(db, q);
+    db.close();
+    EXPECT_EQ(db.idle_count(q), 0u);
+    db.open(dir.file("books.db"));
+    held.reset();
+    EXPECT_EQ(db.idle_count(q), 0u);
+    insert("after");
+    EXPECT_EQ(text_of(db, "SELECT name FROM t"), "after");
+}
+
+TEST_F(DbTest, StmtRunReadyForNextRow)
+{
+    Stmt ins(db, "INSERT INTO t(name, v) VALUES(?, ?)");
+    for (int i = 0; i < 3; ++i) ins.bind_text(std::to_string(i)).bind_int(i).run();
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(db.scalar_int("SELECT SUM(v) FROM t"), 3);
+    // A failed run leaves the statement usable after reset.
+    EXPECT_THROW(ins.bind_text("1").bind_int(9).run(), std::runtime_error);
+    ins.reset();
+    ins.bind_text("x").bind_int(1).run();
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(DbTest, SavepointsNest)
+{
+    struct Case {
+        const char* id;
+        bool inner_commit, outer_commit;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {"both commit", true, true, 2},
+        {"inner commit, outer rollback", true, false, 0},
+        {"inner rollback, outer commit", false, true, 1},
+        {"both roll back", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        sql_exec(db.handle(), "DELETE FROM t");
+        {
+            Tx outer(db);
+            insert("outer");
+            {
+                Tx inner(db);
+                insert("inner");
+                if (c.inner_commit) inner.commit();
+            }
+            if (c.outer_commit) outer.commit();
+        }
+        EXPECT_EQ(count(), c.rows);
+        EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM t WHERE name='inner'"), c.inner_commit && c.outer_commit);
+        // No transaction is left open: a fresh connection sees the same rows.
+        Db other;
+        other.open(dir.file("books.db"));
+        EXPECT_EQ(other.scalar_int("SELECT COUNT(*) FROM t"), c.rows);
+    }
+}
+
+TEST_F(DbTest, TxRollsBackDuringErrorAndNeverThrows)
+{
+    insert("kept");
+    try {
+        Tx tx(db);
+        insert("a");
+        {
+            Tx inner(db);
+            insert("b");
+            inner.commit();
+        }
+        insert("KEPT");  // duplicate: throws while both guards are live
+        tx.commit();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "step: UNIQUE constraint failed: t.name");
+    }
+    EXPECT_EQ(count(), 1);
+
+    // The rollback itself failing (the savepoint is gone) is swallowed.
+    EXPECT_NO_THROW({
+        Tx tx(db);
+        insert("c");
+        sql_exec(db.handle(), "RELEASE tx");
+    });
+    EXPECT_NO_THROW({
+        Tx tx(db);
+        db.close();
+    });
+    db.open(dir.file("books.db"));
+    EXPECT_EQ(count(), 2);
+
+    // A failed commit leaves the guard open so that it rolls back.
+    sql_exec(db.handle(), "CREATE TABLE p(id INTEGER PRIMARY KEY);"
+                          "CREATE TABLE c(p INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)");
+    {
+        Tx tx(db);
+        sql_exec(db.handle(), "INSERT INTO c VALUES(42)");
+        EXPECT_EQ(error_of([&] { tx.commit(); }), "FOREIGN KEY constraint failed");
+        EXPECT_FALSE(tx.done());
+    }
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM c"), 0);
+}

@@ -1,0 +1,109 @@
+// A test company in a temporary data folder, made through the public API.
+#include "tests/kit/company.h"
+
+#include "core/company.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace kit {
+
+CompanyInfo company_info(const std::string& name)
+{
+    CompanyInfo info;
+    info.name = name;
+    return info;
+}
+
+Company::Company(CompanyInfo info)
+{
+    m_db_path = create_books(m_dir.path(), info, 0);
+    reopen();
+}
+
+Company::~Company() = default;
+
+void Company::reopen()
+{
+    m_books = std::make_unique<Books>();
+    const int date = m_local_date;
+    m_books->local_date = [date] { return date; };
+    m_books->open(m_db_path);
+}
+
+void Company::close() { m_books.reset(); }
+
+void Company::set_local_date(int date)
+{
+    m_local_date = date;
+    if (m_books) m_books->local_date = [date] { return date; };
+}
+
+void Company::exec(const std::string& sql)
+{
+    sql_exec(m_books->db.handle(), sql);
+    m_books->load_masters();
+}
+
+int64_t Company::scalar(const std::string& sql) { return m_books->db.scalar_int(sql); }
+
+std::string Company::text(const std::string& sql)
+{
+    Stmt st(m_books->db, sql);
+    return st.step() ? st.column_text(0) : std::string();
+}
+
+int64_t Company::ledger(const std::string& name, const std::string& group, int64_t opening)
+{
+    const Group* g = m_books->group_by_name(group);
+    if (!g) throw std::runtime_error("kit: no group " + group);
+    Ledger l;
+    l.name = name;
+    l.grp = g->id;
+    l.opening = opening;
+    return m_books->save_ledger(l);
+}
+
+// FIXME: save through Books::save_group once the group saver exists.
+int64_t Company::group(const std::string& name, const std::string& parent, char nature)
+{
+    int64_t parent_id = 0;
+    bool gross = false;
+    if (!parent.empty()) {
+        const Group* p = m_books->group_by_name(parent);
+        if (!p) throw std::runtime_error("kit: no group " + parent);
+        parent_id = p->id;
+        nature = p->nature;
+        gross = p->gross;
+    }
+    {
+        Stmt st(m_books->db, "INSERT INTO groups(name,parent,nature,gross,sortkey) VALUES(?,?,?,?,1000)");
+        st.bind_text(name).bind_int(parent_id).bind_text(std::string(1, nature)).bind_int(gross);
+        st.run();
+    }
+    const int64_t id = sqlite3_last_insert_rowid(m_books->db.handle());
+    m_books->load_masters();
+    return id;
+}
+
+// FIXME: save through Books::save_item once the item saver exists.
+int64_t Company::item(const std::string& name, const std::string& unit)
+{
+    int64_t unit_id = 0;
+    if (!unit.empty()) {
+        const Unit* u = m_books->unit_by_symbol(unit);
+        if (!u) throw std::runtime_error("kit: no unit " + unit);
+        unit_id = u->id;
+    }
+    {
+        Stmt st(m_books->db, "INSERT INTO items(name,unit,valuation,kind,gst_app) VALUES(?,?,'Avg. Cost','Goods',1)");
+        st.bind_text(name).bind_int(unit_id);
+        st.run();
+    }
+    const int64_t id = sqlite3_last_insert_rowid(m_books->db.handle());
+    m_books->load_masters();
+    return id;
+}
+
+}
