@@ -9,6 +9,7 @@
 #include "util/dates.h"
 #include "util/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -26,14 +27,20 @@ int32_t one_year_later(int32_t d)
 // The last day of the financial year in which the books begin.
 int32_t first_year_end(const Books& b)
 {
-    const int32_t mmdd = b.info.fy_from % 10000;
+    int32_t mmdd = b.info.fy_from % 10000;
+    if (mmdd / 100 < 1 || mmdd / 100 > 12 || mmdd % 100 < 1 || mmdd % 100 > 31) mmdd = 401; // a damaged setting
+
     int32_t start = b.info.books_from / 10000 * 10000 + mmdd;
     if (start > b.info.books_from) start -= 10000;
     if (!is_valid_date(start)) start = month_end(start / 100 * 100 + 1);
     return add_days(one_year_later(start), -1);
 }
 
-int32_t next_year_end(int32_t year_end) { return add_days(one_year_later(add_days(year_end, 1)), -1); }
+// The year end after this one; never earlier, so the walks over year ends always end.
+int32_t next_year_end(int32_t year_end)
+{
+    return std::max(add_days(one_year_later(add_days(year_end, 1)), -1), add_days(year_end, 1));
+}
 
 // A FIFO layer: a receipt's quantity still in stock at its own rate.
 struct Layer {

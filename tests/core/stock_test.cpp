@@ -218,6 +218,24 @@ TEST_F(StockTest, AveragePoolRestartsAtEachYearEnd)
     EXPECT_EQ(stock_valuation(b, still, 20260401, 20270630).close_value, 2800);
 }
 
+TEST_F(StockTest, YearEndFollowsTheFinancialYearStart)
+{
+    CompanyInfo info = b.info;
+    info.fy_from = 20260101; // calendar years, books from 1 April: the first year ends 31 December
+    b.alter_company(info);
+    const int64_t id = item("Lamp");
+    stock_voucher(b, "Purchase", 20260410, {{.item = id, .qty = 10, .amount = 5000}});
+    stock_voucher(b, "Purchase", 20260510, {{.item = id, .qty = 10, .amount = 6000}});
+    stock_voucher(b, "Sales", 20261210, {{.item = id, .qty = 10, .amount = 1}});
+    stock_voucher(b, "Purchase", 20270110, {{.item = id, .qty = 10, .amount = 7000}});
+    // 10 at 5.50 carried into January, then 10 at 7.00: 6.25 a unit.
+    EXPECT_EQ(stock_valuation(b, id, 20260401, 20270331).close_value, 12500);
+
+    info.fy_from = 0; // a damaged setting counts as April
+    b.alter_company(info);
+    EXPECT_EQ(stock_valuation(b, id, 20260401, 20270331).close_value, 12000);
+}
+
 TEST_F(StockTest, LastPurchaseAndStandardCost)
 {
     const int64_t last = item("Last", "Last Purchase Cost");
