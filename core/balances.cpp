@@ -61,11 +61,13 @@ std::map<int64_t, LedgerTotals> all_ledger_totals(Books& b, int32_t from, int32_
         yearly[ledger.id] = y;
         totals[ledger.id].opening = master_opening(b, ledger, y, from);
     }
+    // Vouchers first, each with its entries by the voucher index: the books are read in the
+    // order they lie on disk, instead of one voucher lookup per entry in ledger order.
     Stmt q(b.db, "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), "
                  "SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
                  "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
                  "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
-                 "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE v.date<=? AND " +
+                 "FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id WHERE v.date<=? AND " +
                      posting_filter(b, "v") + " GROUP BY e.ledger");
     q.bind_int(from).bind_int(from).bind_int(fy_start(b, from)).bind_int(from).bind_int(from).bind_int(to);
     while (q.step()) {

@@ -69,14 +69,20 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
 
 void note_saved_number(Books& b, int64_t vtype_id, const std::string& number, int64_t changes_before,
                        int64_t new_id) {
-    auto cached = b.number_cache.find(vtype_id);
-    if (cached == b.number_cache.end() || cached->second.changes != changes_before) return;
+    const int64_t changes_now = total_changes(b);
     const VoucherType* type = b.vtype_by_id(vtype_id);
-    if (!type) return;
-    NumberState& state = cached->second;
-    state.highest = std::max(number_part(number, type->prefix, type->suffix), state.highest);
-    state.changes = total_changes(b);
-    state.max_id = new_id;
+    for (auto& [id, state] : b.number_cache) {
+        // Only entries that were true just before this save; anything else changed since.
+        if (state.changes != changes_before) continue;
+        if (id == vtype_id) {
+            if (!type) continue;
+            state.highest = std::max(number_part(number, type->prefix, type->suffix), state.highest);
+            state.max_id = new_id;
+        }
+        // A new voucher of one type leaves every other type's numbers as they were, so their
+        // entries stay true: entering sales and receipts in turn needs no rescans.
+        state.changes = changes_now;
+    }
 }
 
 namespace {
@@ -132,6 +138,25 @@ void collect_renames(Books& b, const Renumbered& r, const std::string& base, Ren
     }
 }
 
+// A renamed bill must not take the name of a bill of its ledger that stays as it is, or the
+// two would be settled as one.
+void check_bill_names(Books& b, const std::map<int64_t, std::string>& bills) {
+    std::map<std::pair<int64_t, std::string>, bool> checked; // (ledger, new name)
+    Stmt ledger_of(b.db, "SELECT ledger FROM bills WHERE id=?");
+    for (const auto& [id, name] : bills) {
+        ledger_of.bind_int(id);
+        const int64_t ledger = ledger_of.step() ? ledger_of.column_int(0) : 0;
+        ledger_of.reset();
+        if (!checked.emplace(std::make_pair(ledger, name), true).second) continue;
+        Stmt same(b.db, "SELECT id FROM bills WHERE ledger=? AND name=?");
+        same.bind_int(ledger).bind_text(name);
+        while (same.step())
+            if (!bills.count(same.column_int(0)))
+                throw std::runtime_error("Cannot renumber: " + b.ledger_name(ledger) + " already has a bill named '" +
+                                         name + "'");
+    }
+}
+
 void apply_renames(Books& b, const std::map<int64_t, std::string>& rows, const char* sql) {
     Stmt q(b.db, sql);
     for (const auto& [id, name] : rows) {
@@ -174,9 +199,11 @@ int renumber_vouchers(Books& b, int64_t vtype_id, const std::string& old_prefix,
         }
     }
 
-    Tx tx(b.db);
     RenameSet renames;
     for (const Renumbered& r : changed) collect_renames(b, r, base, renames);
+    check_bill_names(b, renames.bills);
+
+    Tx tx(b.db);
     {
         Stmt q(b.db, "UPDATE vouchers SET number=? WHERE id=?");
         for (const Renumbered& r : changed) {

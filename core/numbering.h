@@ -20,9 +20,10 @@ std::string format_voucher_number(const std::string& prefix, int64_t n, int widt
 // It follows the highest serial found (at least start - 1), so gaps are not refilled.
 std::string next_voucher_number(Books& books, int64_t vtype_id);
 
-// Called by the voucher saver after a new voucher's savepoint is released: moves the type's
-// cache entry on when nothing but this save changed the database since the entry was made
-// (`changes_before` is the connection's change count read before the save wrote anything).
+// Called by the voucher saver after a new voucher's savepoint is released. Every cache entry
+// that was true when the save began (`changes_before`, the connection's change count read
+// before the save wrote anything) stays true: the saved type's entry takes the new serial and
+// id, the other types' entries are untouched by a voucher of another type.
 void note_saved_number(Books& books, int64_t vtype_id, const std::string& number,
                        int64_t changes_before, int64_t new_id);
 
@@ -34,8 +35,9 @@ int64_t total_changes(Books& books);
 // is taken for the caller's convenience; serials are read whatever their padding). The bills
 // each voucher raised under its number, the bills settled against them, and the order and
 // note numbers that point to it follow the new number. The whole mapping is worked out first;
-// when two vouchers would end with the same number nothing is changed and the error names
-// them. Checks "alter_vouchers". Returns how many vouchers got a new number.
+// when two vouchers would end with the same number, or a renamed bill would take the name of
+// another bill of its ledger, nothing is changed and the error says which. Checks
+// "alter_vouchers". Returns how many vouchers got a new number.
 int renumber_vouchers(Books& books, int64_t vtype_id, const std::string& old_prefix,
                       const std::string& old_suffix, int old_width);
 

@@ -109,6 +109,13 @@ TEST(Numbering, CacheAnswersOnlyWhileNothingElseChanged) {
         EXPECT_EQ(next_voucher_number(b, type), "S/0101");
     }
     EXPECT_EQ(next_voucher_number(b, type), "S/0008");
+
+    // Saving a voucher of another type keeps this type's entry true.
+    b.number_cache[type].highest = 41;
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    Voucher receipt = kit::voucher(b, "Receipt", 20260410, {kit::line_of(cash, 100), kit::line_of(b.ledger_by_name("Sales")->id, -100)});
+    save_voucher(b, receipt);
+    EXPECT_EQ(next_voucher_number(b, type), "S/0042");
 }
 
 class Renumber : public ::testing::Test {
@@ -187,6 +194,21 @@ TEST_F(Renumber, RefusesNumbersThatWouldCollide) {
     co.exec("DELETE FROM vouchers WHERE id=" + std::to_string(seven));
     EXPECT_THROW(renumber_vouchers(b, type, "A", "", 0), std::runtime_error);
     EXPECT_EQ(number_of(a7), "A7");
+}
+
+TEST_F(Renumber, RefusesToMergeWithABillThatStays) {
+    const int64_t a7 = sale("A7");
+    co.exec("INSERT INTO bills(ledger,kind,name,date,amount) VALUES(" + std::to_string(ram) +
+            ",'New Ref','B007',20250301,500)");
+    new_style("B", 3);
+    try {
+        renumber_vouchers(b, type, "A", "", 0);
+        FAIL() << "renumbering should be refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot renumber: Ram Stores already has a bill named 'B007'");
+    }
+    EXPECT_EQ(number_of(a7), "A7");
+    EXPECT_EQ(bill_names(a7), "A7");
 }
 
 TEST_F(Renumber, NeverMergesAnotherVouchersBills) {
