@@ -1,4 +1,5 @@
-// Locale-independent atoi/atof for texts kept in the company database.
+// Locale-independent atoi/atof for texts kept in the company database: dates, folder
+// numbers and rates stored as decimal text in meta.
 #include "core/c_number.h"
 
 #include <charconv>

@@ -137,6 +137,10 @@ int64_t Db::scalar_int(std::string_view sql, int64_t arg, bool bind)
     return s.step() ? s.column_int(0) : 0;
 }
 
+int64_t Db::last_insert_id() const { return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0; }
+
+int64_t Db::total_changes() const { return m_handle ? sqlite3_total_changes64(m_handle) : 0; }
+
 size_t Db::idle_count(std::string_view sql) const
 {
     auto it = m_cache.find(sql);

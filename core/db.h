@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,10 @@ public:
     int64_t scalar_int(std::string_view sql, int64_t arg, bool bind);
     int64_t scalar_int(std::string_view sql) { return scalar_int(sql, 0, false); }
     int64_t scalar_int(std::string_view sql, int64_t arg) { return scalar_int(sql, arg, true); }
+
+    // The row id of the last successful INSERT, and the rows changed since the open.
+    int64_t last_insert_id() const;
+    int64_t total_changes() const;
 
     // Idle statements cached for this text (for checks and tests).
     size_t idle_count(std::string_view sql) const;
@@ -130,3 +135,7 @@ private:
     Db& m_db;
     bool m_done = false;
 };
+
+// sql_exec on a Db's connection.
+inline void sql_exec(Db& db, const char* sql) { sql_exec(db.handle(), sql); }
+inline void sql_exec(Db& db, const std::string& sql) { sql_exec(db.handle(), sql); }

@@ -9,8 +9,6 @@
 #include "util/money.h"
 #include "util/text.h"
 
-#include <sqlite3.h>
-
 #include <array>
 #include <stdexcept>
 
@@ -99,7 +97,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
         Stmt st(db, kInsertLedger);
         bind_ledger(st, l);
         st.run();
-        l.id = sqlite3_last_insert_rowid(db.handle());
+        l.id = db.last_insert_id();
     }
 
     std::string detail;

@@ -9,8 +9,6 @@
 #include "core/capture.h"
 #include "util/text.h"
 
-#include <sqlite3.h>
-
 #include <array>
 #include <unordered_map>
 
@@ -146,7 +144,7 @@ void Books::create_default_masters()
             st.bind_text(g.name).bind_int(parent).bind_text(std::string(1, g.nature));
             st.bind_int(g.gross ? 1 : 0).bind_int(g.subledger ? 1 : 0).bind_int(g.sortkey);
             st.run();
-            group_ids[g.name] = sqlite3_last_insert_rowid(db.handle());
+            group_ids[g.name] = db.last_insert_id();
         }
     }
     {

@@ -7,7 +7,6 @@
 #include "tests/kit/tempdir.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -330,9 +329,9 @@ TEST(OpenBooks, SeedingRestoresStandardMasters)
     kit::Company co;
     Books& b = co.books();
     // Nothing is written when everything is in place.
-    const int before = sqlite3_total_changes(b.db.handle());
+    const int64_t before = b.db.total_changes();
     b.seed_masters();
-    EXPECT_EQ(sqlite3_total_changes(b.db.handle()), before);
+    EXPECT_EQ(b.db.total_changes(), before);
 
     co.exec("DELETE FROM vtypes WHERE name='Payment'");
     co.exec("UPDATE vtypes SET name='Bank Receipt' WHERE name='Receipt'");

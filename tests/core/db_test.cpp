@@ -186,8 +186,11 @@ TEST_F(DbTest, StatementCacheReusesAndKeepsFourIdle)
 TEST_F(DbTest, StmtRunReadyForNextRow)
 {
     Stmt ins(db, "INSERT INTO t(name, v) VALUES(?, ?)");
+    int64_t changes = db.total_changes();
     for (int i = 0; i < 3; ++i) ins.bind_text(std::to_string(i)).bind_int(i).run();
     EXPECT_EQ(count(), 3);
+    EXPECT_EQ(db.last_insert_id(), 3);
+    EXPECT_EQ(db.total_changes() - changes, 3);
     EXPECT_EQ(db.scalar_int("SELECT SUM(v) FROM t"), 3);
     // A failed run leaves the statement usable after reset.
     EXPECT_THROW(ins.bind_text("1").bind_int(9).run(), std::runtime_error);

@@ -3,7 +3,6 @@
 
 #include "core/company.h"
 
-#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -82,7 +81,7 @@ int64_t Company::group(const std::string& name, const std::string& parent, char 
         st.bind_text(name).bind_int(parent_id).bind_text(std::string(1, nature)).bind_int(gross);
         st.run();
     }
-    const int64_t id = sqlite3_last_insert_rowid(m_books->db.handle());
+    const int64_t id = m_books->db.last_insert_id();
     m_books->load_masters();
     return id;
 }
@@ -101,7 +100,7 @@ int64_t Company::item(const std::string& name, const std::string& unit)
         st.bind_text(name).bind_int(unit_id);
         st.run();
     }
-    const int64_t id = sqlite3_last_insert_rowid(m_books->db.handle());
+    const int64_t id = m_books->db.last_insert_id();
     m_books->load_masters();
     return id;
 }
