@@ -1,13 +1,12 @@
 // Voucher numbers: next number with its cache, renumbering, titles.
 // The cache entry of a type holds the highest serial seen with the connection's change count
-// and the type's highest voucher id at that moment; it answers only while both still match,
-// so any write elsewhere (or a rolled-back save) makes the next request rescan once.
+// and the type's highest voucher id at that moment; it answers only while both still match.
+// A new voucher moves every true entry on; any other write (or a rolled-back save) makes the
+// next request rescan once.
 #include "core/numbering.h"
 
 #include "core/books.h"
 #include "util/dates.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
@@ -41,8 +40,6 @@ std::string format_voucher_number(const std::string& prefix, int64_t n, int widt
     return prefix + digits + suffix;
 }
 
-int64_t total_changes(Books& b) { return sqlite3_total_changes64(b.db.handle()); }
-
 std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const VoucherType* type = b.vtype_by_id(vtype_id);
     if (!type || type->numbering == "None") return "";
@@ -50,7 +47,7 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const int width = type->width;
     const int64_t base = static_cast<int64_t>(type->start) - 1;
 
-    const int64_t changes = total_changes(b);
+    const int64_t changes = b.db.total_changes();
     const int64_t max_id = b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id);
     int64_t highest = base;
     auto cached = b.number_cache.find(vtype_id);
@@ -69,7 +66,7 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
 
 void note_saved_number(Books& b, int64_t vtype_id, const std::string& number, int64_t changes_before,
                        int64_t new_id) {
-    const int64_t changes_now = total_changes(b);
+    const int64_t changes_now = b.db.total_changes();
     const VoucherType* type = b.vtype_by_id(vtype_id);
     for (auto& [id, state] : b.number_cache) {
         // Only entries that were true just before this save; anything else changed since.
