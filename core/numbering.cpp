@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
@@ -138,13 +139,13 @@ void collect_renames(Books& b, const Renumbered& r, const std::string& base, Ren
 // A renamed bill must not take the name of a bill of its ledger that stays as it is, or the
 // two would be settled as one.
 void check_bill_names(Books& b, const std::map<int64_t, std::string>& bills) {
-    std::map<std::pair<int64_t, std::string>, bool> checked; // (ledger, new name)
+    std::set<std::pair<int64_t, std::string>> checked; // (ledger, new name)
     Stmt ledger_of(b.db, "SELECT ledger FROM bills WHERE id=?");
     for (const auto& [id, name] : bills) {
         ledger_of.bind_int(id);
         const int64_t ledger = ledger_of.step() ? ledger_of.column_int(0) : 0;
         ledger_of.reset();
-        if (!checked.emplace(std::make_pair(ledger, name), true).second) continue;
+        if (!checked.emplace(ledger, name).second) continue;
         Stmt same(b.db, "SELECT id FROM bills WHERE ledger=? AND name=?");
         same.bind_int(ledger).bind_text(name);
         while (same.step())
@@ -183,8 +184,9 @@ int renumber_vouchers(Books& b, int64_t vtype_id, const std::string& old_prefix,
         while (q.step()) {
             Renumbered r{q.column_int(0), q.column_text(1), "", q.column_int(2)};
             const int64_t n = number_part(r.old_number, old_prefix, old_suffix);
-            const bool changes = n >= 0 && (r.new_number = format_voucher_number(prefix, n, width, suffix)) != r.old_number;
-            const std::string& final_number = changes ? r.new_number : r.old_number;
+            r.new_number = n >= 0 ? format_voucher_number(prefix, n, width, suffix) : r.old_number;
+            const bool changes = r.new_number != r.old_number;
+            const std::string& final_number = r.new_number;
             if (!final_number.empty()) {
                 auto [at, fresh] = final_numbers.emplace(final_number, std::make_pair(r.old_number, changes));
                 if (!fresh && (changes || at->second.second))
