@@ -1,19 +1,19 @@
 // Voucher numbers: next number with its cache, renumbering, titles.
 // The cache entry of a type holds the highest serial seen with the connection's change count
-// and the type's highest voucher id at that moment; it answers only while both still match,
-// so any write elsewhere (or a rolled-back save) makes the next request rescan once.
+// and the type's highest voucher id at that moment; it answers only while both still match.
+// A new voucher moves every true entry on; any other write (or a rolled-back save) makes the
+// next request rescan once.
 #include "core/numbering.h"
 
 #include "core/books.h"
 #include "util/dates.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
@@ -41,8 +41,6 @@ std::string format_voucher_number(const std::string& prefix, int64_t n, int widt
     return prefix + digits + suffix;
 }
 
-int64_t total_changes(Books& b) { return sqlite3_total_changes64(b.db.handle()); }
-
 std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const VoucherType* type = b.vtype_by_id(vtype_id);
     if (!type || type->numbering == "None") return "";
@@ -50,7 +48,7 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const int width = type->width;
     const int64_t base = static_cast<int64_t>(type->start) - 1;
 
-    const int64_t changes = total_changes(b);
+    const int64_t changes = b.db.total_changes();
     const int64_t max_id = b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id);
     int64_t highest = base;
     auto cached = b.number_cache.find(vtype_id);
@@ -69,7 +67,7 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
 
 void note_saved_number(Books& b, int64_t vtype_id, const std::string& number, int64_t changes_before,
                        int64_t new_id) {
-    const int64_t changes_now = total_changes(b);
+    const int64_t changes_now = b.db.total_changes();
     const VoucherType* type = b.vtype_by_id(vtype_id);
     for (auto& [id, state] : b.number_cache) {
         // Only entries that were true just before this save; anything else changed since.
@@ -141,13 +139,13 @@ void collect_renames(Books& b, const Renumbered& r, const std::string& base, Ren
 // A renamed bill must not take the name of a bill of its ledger that stays as it is, or the
 // two would be settled as one.
 void check_bill_names(Books& b, const std::map<int64_t, std::string>& bills) {
-    std::map<std::pair<int64_t, std::string>, bool> checked; // (ledger, new name)
+    std::set<std::pair<int64_t, std::string>> checked; // (ledger, new name)
     Stmt ledger_of(b.db, "SELECT ledger FROM bills WHERE id=?");
     for (const auto& [id, name] : bills) {
         ledger_of.bind_int(id);
         const int64_t ledger = ledger_of.step() ? ledger_of.column_int(0) : 0;
         ledger_of.reset();
-        if (!checked.emplace(std::make_pair(ledger, name), true).second) continue;
+        if (!checked.emplace(ledger, name).second) continue;
         Stmt same(b.db, "SELECT id FROM bills WHERE ledger=? AND name=?");
         same.bind_int(ledger).bind_text(name);
         while (same.step())
@@ -186,8 +184,9 @@ int renumber_vouchers(Books& b, int64_t vtype_id, const std::string& old_prefix,
         while (q.step()) {
             Renumbered r{q.column_int(0), q.column_text(1), "", q.column_int(2)};
             const int64_t n = number_part(r.old_number, old_prefix, old_suffix);
-            const bool changes = n >= 0 && (r.new_number = format_voucher_number(prefix, n, width, suffix)) != r.old_number;
-            const std::string& final_number = changes ? r.new_number : r.old_number;
+            r.new_number = n >= 0 ? format_voucher_number(prefix, n, width, suffix) : r.old_number;
+            const bool changes = r.new_number != r.old_number;
+            const std::string& final_number = r.new_number;
             if (!final_number.empty()) {
                 auto [at, fresh] = final_numbers.emplace(final_number, std::make_pair(r.old_number, changes));
                 if (!fresh && (changes || at->second.second))

@@ -27,9 +27,6 @@ std::string next_voucher_number(Books& books, int64_t vtype_id);
 void note_saved_number(Books& books, int64_t vtype_id, const std::string& number,
                        int64_t changes_before, int64_t new_id);
 
-// The connection's total change count (rows inserted, updated or deleted since it opened).
-int64_t total_changes(Books& books);
-
 // Rewrites the numbers of every voucher of the type in the type's current prefix, width and
 // suffix, keeping each serial number found between the old prefix and suffix (the old width
 // is taken for the caller's convenience; serials are read whatever their padding). The bills

@@ -59,7 +59,7 @@ void write_children(Books& b, const Voucher& v, const std::string& base) {
     for (const Entry& e : v.entries) {
         entry_q.bind_int(v.id).bind_int(seq++).bind_int(e.ledger).bind_int(e.amount);
         entry_q.run();
-        const int64_t entry_id = sqlite3_last_insert_rowid(b.db.handle());
+        const int64_t entry_id = b.db.last_insert_id();
 
         const Ledger* ledger = b.ledger_by_id(e.ledger);
         std::vector<BillAlloc> automatic;
@@ -118,7 +118,7 @@ int64_t save_voucher(Books& b, Voucher& v) {
     v.number = trim(v.number);
     if (is_new && v.number.empty() && automatic_numbering(numbering))
         v.number = next_voucher_number(b, v.vtype);
-    const int64_t changes_before = total_changes(b);
+    const int64_t changes_before = b.db.total_changes();
     if (!is_new && v.number.empty() && numbering != "Manual") {
         Stmt q(b.db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         q.bind_int(v.id);
@@ -161,7 +161,7 @@ int64_t save_voucher(Books& b, Voucher& v) {
                          "ship_state,ship_gstin,rcm,eco) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
             bind_voucher_row(q, v, posting);
             q.run();
-            v.id = sqlite3_last_insert_rowid(b.db.handle());
+            v.id = b.db.last_insert_id();
         }
         write_children(b, v, base);
         b.log_history("Voucher", is_new ? "Created" : "Altered", type_name + " No. " + v.number,

@@ -284,6 +284,17 @@ TEST_F(Orders, OrderLinesPendingUntilDeliveredOrInvoiced) {
     EXPECT_TRUE(pending_orders(b, "Sales Order", ram, 30000101).empty());
 }
 
+TEST_F(Orders, PurchaseOrderReceivedThroughANote) {
+    const int64_t mill = kit::party(co, "Mill Supplies", 0, "Sundry Creditors");
+    const Voucher order = own_lines("Purchase Order", mill, {kit::stock(widget, 10, 100, 100000)});
+    own_lines("Receipt Note", mill, {linked(widget, 4, order.number)}, 20260406);
+    std::vector<OrderRow> rows = pending_orders(b, "Purchase Order", mill, 30000101);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].qty - rows[0].done, 6);
+    EXPECT_TRUE(pending_orders(b, "Sales Order", 0, 30000101).empty());
+    ASSERT_EQ(pending_tracking(b, "Receipt Note", mill, 30000101).size(), 1u);
+}
+
 TEST_F(Orders, NoteLinesPendingUntilInvoiced) {
     const Voucher note = own_lines("Delivery Note", ram, {kit::stock(widget, 5, 100, 50000), kit::stock(gadget, 1, 9, 900)});
     invoice(ram, {linked(widget, 3, "", note.number)});

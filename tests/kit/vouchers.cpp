@@ -2,8 +2,6 @@
 // they exist, else written as rows and the masters reloaded.
 #include "tests/kit/vouchers.h"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 void PrintTo(const BillAlloc& b, std::ostream* os) {
@@ -66,7 +64,7 @@ int64_t insert_named(Company& co, const std::string& sql, const std::string& nam
         st.bind_text(name);
         st.run();
     }
-    const int64_t id = sqlite3_last_insert_rowid(co.books().db.handle());
+    const int64_t id = co.books().db.last_insert_id();
     co.books().load_masters();
     return id;
 }
@@ -97,7 +95,7 @@ int64_t numbered_type(Company& co, const std::string& name, const std::string& b
         st.bind_int(width).bind_int(start).bind_int(prevent_dup ? 1 : 0);
         st.run();
     }
-    const int64_t id = sqlite3_last_insert_rowid(co.books().db.handle());
+    const int64_t id = co.books().db.last_insert_id();
     co.books().load_masters();
     return id;
 }
@@ -144,7 +142,7 @@ int64_t raw_voucher(Company& co, int64_t vtype, const std::string& number, int32
     Stmt st(co.books().db, "INSERT INTO vouchers(vtype,number,date) VALUES(?,?,?)");
     st.bind_int(vtype).bind_text(number).bind_int(date);
     st.run();
-    return sqlite3_last_insert_rowid(co.books().db.handle());
+    return co.books().db.last_insert_id();
 }
 
 int64_t history_count(Company& co, const std::string& kind, const std::string& action) {
