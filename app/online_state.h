@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace cloud {
+#include "app/http.h"
 
-// What the transport hook hands back for one HTTP request.
-struct HttpResult {
-    int status = 0;
-    std::string reply;
-    std::string error;
-};
+namespace cloud {
 
 struct Client {
     std::string base;       // server base address
@@ -24,8 +19,8 @@ struct Client {
     std::string office_url;
     std::string office_key;
     // method, URL, headers, body -> status, reply, error
-    std::function<HttpResult(const std::string& method, const std::string& url,
-                             const std::vector<std::string>& headers, const std::string& body)>
+    std::function<HttpResult(std::string_view method, std::string_view url, const HttpHeaders& headers,
+                             std::string_view body)>
         transport;
     // Seconds since 1970.
     std::function<int64_t()> clock;

@@ -14,6 +14,7 @@
 #include "app/painter.h"
 #include "app/palette.h"
 #include "util/hsn.h"
+#include "app/http.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
@@ -64,8 +65,9 @@ int app_main(int argc, char** argv)
     app.cloud.api_key.clear();
     app.cloud.office_url.clear();
     app.cloud.office_key.clear();
-    // FIXME: the transport hook becomes http_request with a 120 s receive
-    // time-out when the HTTP client is built; until then it stays empty.
+    // Every online-account call gets two minutes to receive its reply.
+    app.cloud.transport = [](std::string_view method, std::string_view url, const HttpHeaders& headers,
+                             std::string_view body) { return http_request(method, url, headers, body, 120000); };
     app.cloud.clock = [] { return plat::unix_time(); };
 
     plat::register_fonts();

@@ -1,0 +1,42 @@
+// The system's one way onto the network: a blocking request that never throws and
+// reports failures as short texts for the user, and the XML POST to a running
+// Tally. Called from background job threads only, never from the window's thread.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResult {
+    int32_t status = 0;  // 0 when no response header was read
+    std::string body;    // the reply's bytes
+    std::string error;   // empty on success; an HTTP error status is not an error
+};
+
+// The largest reply accepted; a longer one ends with error "reply too large".
+inline constexpr size_t http_max_reply = size_t(64) << 20;
+
+// Resolving and connecting get 15 s each, sending 120 s; receive_timeout_ms is the
+// longest wait for the reply's next bytes.
+HttpResult http_request(std::string_view method, std::string_view url, const HttpHeaders& headers,
+                        std::string_view body, int32_t receive_timeout_ms);
+
+// The user's text for a network error code (the codes of the table below, any
+// other as "network error " and the code).
+std::string http_error_text(int32_t code);
+
+// Error codes http_request reports through http_error_text.
+inline constexpr int32_t http_timed_out = 12002;
+inline constexpr int32_t http_not_resolved = 12007;
+inline constexpr int32_t http_cannot_connect = 12029;
+inline constexpr int32_t http_dropped = 12030;
+inline constexpr int32_t http_secure_failed = 12175;
+
+// POSTs xml as UTF-16LE (no byte-order mark) to a running Tally and returns its
+// reply bytes as they came. "localhost" right after "://" is sent to 127.0.0.1.
+// Raises std::runtime_error when Tally cannot be reached or answers other than 200.
+std::string tally_post(std::string_view url, std::u16string_view xml);
