@@ -1,10 +1,19 @@
 // The program's entry point: the screen libraries install their screens into
-// the shell's hooks, then everything happens in app/.
+// the shell's hooks (the app library cannot depend on them), then everything
+// happens in app/.
 #include "app/app.h"
-#include "ui/classic/login_screen.h"
+#include "ui/classic/classic_hooks.h"
+#include "ui/classic/company_select.h"
+
+namespace {
+
+std::unique_ptr<Screen> classic_company_select(App& app) { return classic::make_company_select(app); }
+
+}
 
 int main(int argc, char** argv)
 {
-    install_login_screens(installed_screen_hooks());
+    company_select_maker = classic_company_select;
+    install_classic_screens(installed_screen_hooks());
     return app_main(argc, argv);
 }
