@@ -1,34 +1,38 @@
-// The question box: its keys and a plain centred panel over a dimmed screen.
-// FIXME: the Classic framework's styled confirmation panel replaces the paint.
+// The question box: its keys, and a plain centred panel over a dimmed screen
+// for when no screen library gave it a look of its own.
 #include "app/confirm_box.h"
 
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/palette.h"
 
-Answer confirm_answer(const Key& k, bool esc_yes)
+Answer confirm_answer(const Key& k, bool esc_is_yes)
 {
     if (k.ch == u'y' || k.ch == u'Y') return Answer::Yes;
     if (k.ch == u'n' || k.ch == u'N') return Answer::No;
     if (k.ch != 0) return Answer::None;
-    if (k.vk == VK_RETURN && !k.ctrl && !k.alt) return Answer::Yes;
+    const bool plain = !k.ctrl && !k.alt;
+    if (k.vk == VK_RETURN && plain) return Answer::Yes;
     if (k.vk == 'A' && k.ctrl && !k.alt) return Answer::Yes;
-    if (k.vk == VK_BACK) return Answer::No;
-    if (k.vk == VK_ESCAPE) return esc_yes ? Answer::Yes : Answer::No;
+    if (k.vk == VK_BACK && plain) return Answer::No;
+    if (k.vk == VK_ESCAPE && plain) return esc_is_yes ? Answer::Yes : Answer::No;
     return Answer::None;
 }
 
-ConfirmBox::ConfirmBox(std::string question, std::function<void()> yes, std::function<void()> no, bool esc_yes)
-    : m_question(std::move(question)), m_yes(std::move(yes)), m_no(std::move(no)), m_esc_yes(esc_yes)
+ConfirmBox::ConfirmBox(std::string q, std::function<void()> y, std::function<void()> n, bool esc)
+    : question(std::move(q)), yes(std::move(y)), no(std::move(n)), esc_is_yes(esc)
 {
 }
 
 bool ConfirmBox::key(const Key& k)
 {
-    Answer a = confirm_answer(k, m_esc_yes);
+    const Answer a = confirm_answer(k, esc_is_yes);
     if (a == Answer::None) return true;
-    // Popping retires this box but does not destroy it, so the action is still ours to run.
-    std::function<void()> action = a == Answer::Yes ? std::move(m_yes) : std::move(m_no);
+    // Popping retires this box but does not destroy it; the action is taken
+    // out first all the same, so that it may ask again or pop freely.
+    std::function<void()> action = a == Answer::Yes ? std::move(yes) : std::move(no);
+    yes = nullptr;
+    no = nullptr;
     App* owner = app;
     owner->pop();
     if (action) action();
@@ -42,7 +46,7 @@ void ConfirmBox::paint(Painter& p, const Rect& area)
     int x = area.left + (area.width() - w) / 2;
     int y = area.top + (area.height() - h) / 2;
     p.round_rect(x, y, w, h, 10, Palette::panel, Palette::border);
-    p.wrap_text(x + 24, y + 22, w - 48, 24, 2, m_question, Palette::text, 4);
-    const char* hint = m_esc_yes ? "Enter / Y / Esc: Yes      N: No" : "Enter / Y: Yes      Esc / N: No";
+    p.wrap_text(x + 24, y + 22, w - 48, 24, 2, question, Palette::text, 4);
+    const char* hint = esc_is_yes ? "Enter / Y / Esc: Yes      N: No" : "Enter / Y: Yes      Esc / N: No";
     p.text(x + 24, y + h - 44, w - 48, 24, hint, Palette::text_secondary, 2, 'l');
 }

@@ -203,10 +203,11 @@ void ProgressScreenBase::finish(bool well, const std::string& message)
     if (well) {
         if (on_done) on_done();
         a->sound(kSoundChime);
-    } else {
-        if (on_stopped) on_stopped();
-        if (!message.empty()) a->status(message, true);
+    } else if (on_stopped) {
+        on_stopped();
     }
+    if (!message.empty()) a->status(message, true);
+    a->repaint();
 }
 
 bool ProgressScreenBase::key(const Key& k)

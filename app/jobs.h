@@ -67,11 +67,14 @@ public:
     bool key(const Key& k) override;
     bool is_popup() const override { return true; }
     bool modern_frame() const override { return true; }
+    // An open batch counts as unsaved work.
+    bool editing() const override { return true; }
 
     // One slice: nothing while paused or finished.
     void tick();
     // Ends the job once: off the stack (the new top reloads), then done and the
-    // chime, or stopped and the message (when there is one) as an error.
+    // chime, or stopped; a message (when there is one) goes to the status line
+    // as an error; then a repaint.
     void finish(bool well, const std::string& message);
 
     // "12 of 40  (30%)"; "Starting..." before a total is known.

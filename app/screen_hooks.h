@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/confirm_box.h"
 #include "app/jobs.h"
 #include "app/key.h"
 #include "app/palette.h"
@@ -33,6 +34,8 @@ struct ScreenHooks {
         make_menu;
     std::function<std::unique_ptr<WaitScreenBase>()> make_wait_screen;
     std::function<std::unique_ptr<ProgressScreenBase>()> make_progress_screen;
+    // An empty question box; App::confirm and App::confirm_leave fill it.
+    std::function<std::unique_ptr<ConfirmBox>()> make_confirm_box;
     std::function<std::unique_ptr<Screen>(App&)> make_company_select;
     std::function<std::unique_ptr<Screen>(App&)> make_gateway;
     std::function<void(App&)> switch_company;

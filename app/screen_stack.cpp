@@ -74,16 +74,30 @@ static bool mentions_delete(const std::string& question)
     return lower.find("delete") != std::string::npos;
 }
 
+// The installed library's question box, or the shell's plain one.
+static std::unique_ptr<ConfirmBox> make_confirm_box(App& app, const std::string& question, std::function<void()> yes,
+                                                    std::function<void()> no, bool esc_is_yes)
+{
+    std::unique_ptr<ConfirmBox> box;
+    if (app.hooks.make_confirm_box) box = app.hooks.make_confirm_box();
+    if (!box) box = std::make_unique<ConfirmBox>();
+    box->question = question;
+    box->yes = std::move(yes);
+    box->no = std::move(no);
+    box->esc_is_yes = esc_is_yes;
+    return box;
+}
+
 void App::confirm(const std::string& question, std::function<void()> yes, std::function<void()> no)
 {
-    auto box = std::make_unique<ConfirmBox>(question, std::move(yes), std::move(no), false);
+    auto box = make_confirm_box(*this, question, std::move(yes), std::move(no), false);
     sound(mentions_delete(question) ? kSoundAsterisk : kSoundDefault);
     push(std::move(box));
 }
 
 void App::confirm_leave(const std::string& question, std::function<void()> yes)
 {
-    auto box = std::make_unique<ConfirmBox>(question, std::move(yes), nullptr, true);
+    auto box = make_confirm_box(*this, question, std::move(yes), nullptr, true);
     sound(kSoundDefault);
     push(std::move(box));
 }

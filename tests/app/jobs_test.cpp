@@ -190,6 +190,7 @@ TEST_F(StepJobs, RunsInSlicesPausesResumesAndStopsWithNothingSaved)
     start(100);
     auto* box = dynamic_cast<ProgressScreenBase*>(app.top());
     ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(app.any_editing()); // an open batch is unsaved work
     EXPECT_TRUE(app.window->timer_active(kTimerSteps));
     // Each step moves the clock 50 ms: a slice ends once more than 119 ms went by.
     auto b = job.lock();

@@ -201,6 +201,8 @@ TEST(Confirm, KeysOfBothQuestions)
         {"3.12 other letter", ch('q'), Answer::None, Answer::None},
         {"3.13 F2", vk(VK_F2), Answer::None, Answer::None},
         {"3.14 Alt+A", vk('A', false, true), Answer::None, Answer::None},
+        {"3.15 Ctrl+Esc", vk(VK_ESCAPE, true), Answer::None, Answer::None},
+        {"3.16 Alt+Backspace", vk(VK_BACK, false, true), Answer::None, Answer::None},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.id);

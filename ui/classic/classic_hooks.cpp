@@ -1,4 +1,5 @@
-// The Classic screens behind the shell's hooks. A shell menu becomes a
+// The Classic screens behind the shell's hooks: the question box, the wait
+// and progress boxes, menus and the rest. A shell menu becomes a
 // Classic menu screen: "#" rows are section captions (an empty one a spacer)
 // and the other rows take the shell's hotkeys.
 #include "ui/classic/classic_hooks.h"
@@ -6,6 +7,7 @@
 #include "app/app.h"
 #include "app/shell_menus.h"
 #include "ui/classic/company_select.h"
+#include "ui/classic/confirm_box.h"
 #include "ui/classic/form_editor.h"
 #include "ui/classic/gateway.h"
 #include "ui/classic/goto_box.h"
@@ -13,6 +15,8 @@
 #include "ui/classic/later_screens.h"
 #include "ui/classic/login_screen.h"
 #include "ui/classic/menu_screen.h"
+#include "ui/classic/progress_screen.h"
+#include "ui/classic/wait_screen.h"
 
 namespace {
 
@@ -46,6 +50,9 @@ std::unique_ptr<Screen> classic_menu(App&, const std::string& title, std::vector
 void install_classic_screens(ScreenHooks& h)
 {
     h.make_menu = classic_menu;
+    h.make_confirm_box = []() -> std::unique_ptr<::ConfirmBox> { return std::make_unique<classic::ConfirmBox>(); };
+    h.make_wait_screen = []() -> std::unique_ptr<WaitScreenBase> { return std::make_unique<WaitScreen>(); };
+    h.make_progress_screen = []() -> std::unique_ptr<ProgressScreenBase> { return std::make_unique<ProgressScreen>(); };
     h.make_company_select = [](App& app) -> std::unique_ptr<Screen> { return classic::make_company_select(app); };
     h.make_gateway = [](App& app) -> std::unique_ptr<Screen> { return make_gateway(app); };
     h.make_company_form = [](App& app, bool alter) -> std::unique_ptr<Screen> { return make_company_form(app, alter); };

@@ -1,4 +1,4 @@
-// The question box: answers, clicks on its two buttons, and its panel.
+// The Classic question box: clicks on its two buttons, and its panel.
 #include "ui/classic/confirm_box.h"
 
 #include <algorithm>
@@ -8,34 +8,6 @@
 #include "ui/classic/menu_screen.h"
 
 namespace classic {
-
-Answer confirm_answer(const Key& k, bool esc_is_yes)
-{
-    if (k.ch == u'y' || k.ch == u'Y') return Answer::Yes;
-    if (k.ch == u'n' || k.ch == u'N') return Answer::No;
-    if (k.ch != 0) return Answer::None;
-    const bool plain = !k.ctrl && !k.alt;
-    if (k.vk == VK_RETURN && plain) return Answer::Yes;
-    if (k.vk == 'A' && k.ctrl && !k.alt) return Answer::Yes;
-    if (k.vk == VK_BACK && plain) return Answer::No;
-    if (k.vk == VK_ESCAPE && plain) return esc_is_yes ? Answer::Yes : Answer::No;
-    return Answer::None;
-}
-
-ConfirmBox::ConfirmBox(std::string q, std::function<void()> y, std::function<void()> n, bool esc)
-    : question(std::move(q)), yes(std::move(y)), no(std::move(n)), esc_is_yes(esc)
-{
-}
-
-bool ConfirmBox::key(const Key& k)
-{
-    const Answer a = confirm_answer(k, esc_is_yes);
-    if (a == Answer::None) return true;
-    std::function<void()> action = a == Answer::Yes ? yes : no;
-    app->pop();
-    if (action) action();
-    return true;
-}
 
 bool ConfirmBox::click(int x, int y)
 {

@@ -1,38 +1,29 @@
-// ConfirmBox: the yes/no question over a dimmed screen. Y, Enter and Ctrl+A
-// answer yes; N and Backspace no; Esc no, or yes for questions about leaving
-// unsaved work. The box leaves the stack before the chosen action runs, so an
-// action may push or pop screens freely (even ask again).
-//
-// FIXME: App::confirm still pushes the shell's own box (app/confirm_box.h);
-// the namespace keeps the two apart until the shell pushes this one.
+// The Classic look of the shell's question box (app/confirm_box.h, which
+// holds its keys): a panel with the question, No and Yes buttons that take
+// clicks, and the footer naming what Enter and Esc answer. Titled "Confirm".
+// install_classic_screens makes App::confirm and App::confirm_leave push it.
 #pragma once
 #include <functional>
 #include <string>
 
-#include "app/screen.h"
+#include "app/confirm_box.h"
 
 namespace classic {
 
-enum class Answer { None, Yes, No };
-
-// What a key answers; None for keys the box swallows.
-Answer confirm_answer(const Key& k, bool esc_is_yes);
-
-class ConfirmBox : public Screen {
+class ConfirmBox : public ::ConfirmBox {
 public:
-    ConfirmBox(std::string question, std::function<void()> yes, std::function<void()> no, bool esc_is_yes);
+    ConfirmBox() = default;
+    ConfirmBox(std::string question, std::function<void()> yes, std::function<void()> no, bool esc_is_yes)
+        : ::ConfirmBox(std::move(question), std::move(yes), std::move(no), esc_is_yes)
+    {
+    }
 
-    std::string question;
-    std::function<void()> yes;
-    std::function<void()> no;
-    bool esc_is_yes = false;
     Rect yes_button{}, no_button{}; // recorded by every paint
 
     std::string title() const override { return "Confirm"; }
     void paint(Painter& p, const Rect& r) override;
-    bool key(const Key& k) override;
+    // A click on Yes acts as a typed y, on No as a typed n.
     bool click(int x, int y) override;
-    bool is_popup() const override { return true; }
 };
 
 // The box's width for a question of text width `text_w` in a screen `screen_w` wide.

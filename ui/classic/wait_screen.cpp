@@ -4,10 +4,10 @@
 #include "app/painter.h"
 #include "platform/clock.h"
 
-std::string WaitScreen::line(uint32_t now) const
+std::string WaitScreen::line(uint64_t now) const
 {
-    const uint32_t dots = ((now - start) / 400) % 4;
-    return message + std::string(dots, '.');
+    const uint64_t dots = now >= start ? ((now - start) / 400) % 4 : 0;
+    return message + std::string(size_t(dots), '.');
 }
 
 void WaitScreen::paint(Painter& p, const Rect& r)
@@ -17,7 +17,7 @@ void WaitScreen::paint(Painter& p, const Rect& r)
     p.fill(x, r.top + 120, 460, 90, Palette::panel);
     p.frame(x, r.top + 120, 460, 90, Palette::accent);
     p.fill(x, r.top + 120, 460, 4, Palette::busy);
-    p.text(x, r.top + 138, 460, 26, line(static_cast<uint32_t>(plat::tick_ms())), Palette::text, kFontHeading, 'c');
+    p.text(x, r.top + 138, 460, 26, line(plat::tick_ms()), Palette::text, kFontHeading, 'c');
     p.text(x, r.top + 170, 460, 22, "Working online - this can take a moment", Palette::text_secondary, kFontSmall,
            'c');
 }

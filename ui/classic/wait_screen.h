@@ -1,24 +1,24 @@
-// WaitScreen: the "Please wait" box shown while background work runs. It only
-// draws (dots that run on with time) and swallows every key; the shell
-// removes it when the work's completion reaches the window's thread.
+// WaitScreen: the Classic look of the "Please wait" box that App::busy shows
+// while background work runs (app/jobs.h holds the rest: the message, the
+// start tick, every key taken). It draws an amber band and the message with
+// dots that run on with time; the shell removes it when the work is over.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "app/screen.h"
+#include "app/jobs.h"
 
-class WaitScreen : public Screen {
+class WaitScreen : public WaitScreenBase {
 public:
-    WaitScreen(std::string text, uint32_t started) : message(std::move(text)), start(started) {}
+    WaitScreen() = default;
+    WaitScreen(std::string text, uint64_t started)
+    {
+        message = std::move(text);
+        start = started;
+    }
 
-    std::string message;
-    uint32_t start = 0; // tick count (ms) when the work began
-
-    std::string title() const override { return "Please wait"; }
     void paint(Painter& p, const Rect& r) override;
-    bool key(const Key&) override { return true; }
-    bool is_popup() const override { return true; }
 
     // The message with 0 to 3 dots, one more every 400 ms.
-    std::string line(uint32_t now) const;
+    std::string line(uint64_t now) const;
 };

@@ -1,5 +1,6 @@
-// The question box: which keys answer yes or no for both kinds of question,
-// its footer, its width, clicks on its buttons, and an answer that asks again.
+// The Classic question box behind App::confirm and App::confirm_leave: which
+// keys answer yes or no for both kinds of question, its title, width, footer
+// and buttons, clicks on them, and an answer that asks again.
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-using classic::Answer;
 using test::ch;
 using test::MenusHost;
 using test::vk;
@@ -34,20 +34,29 @@ TEST(ConfirmBox, Answers)
         {"11 Ctrl+Alt+A", vk('A', true, true), Answer::None, Answer::None},
         {"12 Alt+Esc", vk(VK_ESCAPE, false, true), Answer::None, Answer::None},
         {"13 another letter", ch(u'x'), Answer::None, Answer::None},
+        {"14 Ctrl+Esc", vk(VK_ESCAPE, true), Answer::None, Answer::None},
+        {"15 Ctrl+Backspace", vk(VK_BACK, true), Answer::None, Answer::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(classic::confirm_answer(c.key, false), c.confirm);
-        EXPECT_EQ(classic::confirm_answer(c.key, true), c.leave);
+        EXPECT_EQ(confirm_answer(c.key, false), c.confirm);
+        EXPECT_EQ(confirm_answer(c.key, true), c.leave);
 
-        MenusHost h;
-        std::string said;
-        h.app.push(std::make_unique<classic::ConfirmBox>(
-            "Delete?", [&said] { said = "yes"; }, [&said] { said = "no"; }, false));
-        h.key(c.key);
-        const std::string want = c.confirm == Answer::Yes ? "yes" : c.confirm == Answer::No ? "no" : "";
-        EXPECT_EQ(said, want);
-        EXPECT_EQ(h.app.screens.empty(), c.confirm != Answer::None); // unanswered, it stays on top
+        for (bool leave : {false, true}) {
+            SCOPED_TRACE(leave ? "confirm_leave" : "confirm");
+            MenusHost h;
+            std::string said;
+            if (leave)
+                h.app.confirm_leave("Leave this entry?", [&said] { said = "yes"; });
+            else
+                h.app.confirm("Delete?", [&said] { said = "yes"; }, [&said] { said = "no"; });
+            ASSERT_NE(h.top_as<classic::ConfirmBox>(), nullptr); // the Classic box stands behind App::confirm
+            h.key(c.key);
+            const Answer a = leave ? c.leave : c.confirm;
+            const std::string want = a == Answer::Yes ? "yes" : a == Answer::No && !leave ? "no" : "";
+            EXPECT_EQ(said, want);
+            EXPECT_EQ(h.app.screens.empty(), a != Answer::None); // unanswered, it stays on top
+        }
     }
 }
 
@@ -60,11 +69,13 @@ TEST(ConfirmBox, WidthFooterAndButtons)
 
     MenusHost h;
     std::string said;
-    auto box = std::make_unique<classic::ConfirmBox>("Quit Tamso ERP?", [&said] { said = "yes"; }, nullptr, true);
-    classic::ConfirmBox* b = box.get();
+    h.app.confirm_leave("Quit Tamso ERP?", [&said] { said = "yes"; });
+    auto* b = h.top_as<classic::ConfirmBox>();
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->title(), "Confirm");
+    EXPECT_EQ(b->question, "Quit Tamso ERP?");
+    EXPECT_TRUE(b->esc_is_yes);
     EXPECT_TRUE(b->is_popup());
-    h.app.push(std::move(box));
     h.paint(*b, 1000, 600);
     // A 420-wide box centred at x 290; its buttons sit 78 below the middle line c = 220.
     EXPECT_EQ(b->no_button, (Rect{290 + 420 - 280, 298, 290 + 420 - 160, 340}));
@@ -72,6 +83,16 @@ TEST(ConfirmBox, WidthFooterAndButtons)
     EXPECT_FALSE(b->click(10, 10));
     EXPECT_TRUE(b->click(b->yes_button.left + 5, b->yes_button.top + 5));
     EXPECT_EQ(said, "yes");
+    EXPECT_TRUE(h.app.screens.empty());
+
+    // A click on No answers no.
+    h.app.confirm("Delete this entry?", [&said] { said = "yes"; }, [&said] { said = "no"; });
+    b = h.top_as<classic::ConfirmBox>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->esc_is_yes);
+    h.paint(*b, 1000, 600);
+    EXPECT_TRUE(b->click(b->no_button.left + 5, b->no_button.top + 5));
+    EXPECT_EQ(said, "no");
     EXPECT_TRUE(h.app.screens.empty());
 }
 
@@ -82,13 +103,26 @@ TEST(ConfirmBox, AnAnswerMayAskAgain)
     App* a = &h.app;
     std::function<void()> ask = [&] {
         ++asked;
-        a->push(std::make_unique<classic::ConfirmBox>("Again?", asked < 3 ? ask : nullptr, nullptr, false));
+        a->confirm("Again?", asked < 3 ? ask : nullptr, nullptr);
     };
     ask();
     h.keys("yy");
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(h.app.screens.size(), 1u);
     h.keys("{ESC}");
+    EXPECT_TRUE(h.app.screens.empty());
+}
+
+TEST(ConfirmBox, WithoutAHookTheShellsPlainBoxAsks)
+{
+    MenusHost h;
+    h.app.hooks.make_confirm_box = nullptr;
+    std::string said;
+    h.app.confirm("Delete?", [&said] { said = "yes"; }, [&said] { said = "no"; });
+    ASSERT_NE(h.top_as<::ConfirmBox>(), nullptr);
+    EXPECT_EQ(h.top_as<classic::ConfirmBox>(), nullptr);
+    h.keys("{ESC}");
+    EXPECT_EQ(said, "no");
     EXPECT_TRUE(h.app.screens.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/confirm_box.h"
 #include "app/painter.h"
 #include "core/books.h"
 #include "platform/canvas.h"
@@ -29,7 +30,12 @@ public:
 
     void keys(const std::string& script);
     void key(const Key& k) { app.dispatch_key(k); }
-    std::string top_title() const { return app.top() ? app.top()->title() : std::string(); }
+    // The top screen's title; a question box (titled "Confirm") by its question.
+    std::string top_title() const
+    {
+        if (auto* q = dynamic_cast<ConfirmBox*>(app.top())) return q->question;
+        return app.top() ? app.top()->title() : std::string();
+    }
     template <class T> T* top_as() const { return dynamic_cast<T*>(app.top()); }
 
     // Creates a company in the data folder; returns its books.db path.

@@ -1,14 +1,15 @@
-// The progress box on a replaceable clock: slices of at most about 120 ms,
-// the count and time-left texts, Esc pausing and resuming, stopping on yes,
-// a failing step, and the end of a finished batch. Also the wait box's dots.
+// The Classic progress box behind App::run_steps, on a replaceable clock:
+// slices of at most about 120 ms, the count and time-left texts, Esc pausing
+// and resuming, stopping on yes, a failing step, and the end of a finished
+// batch.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "platform/clock.h"
 #include "tests/ui/classic/menus_host.h"
+#include "ui/classic/confirm_box.h"
 #include "ui/classic/progress_screen.h"
-#include "ui/classic/wait_screen.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ struct Batch {
     explicit Batch(int32_t steps, uint64_t ms_per_step) : total(steps), step_ms(ms_per_step)
     {
         plat::set_tick_source([this] { return clock; });
-        run_steps(
-            h.app, "Deleting vouchers",
-            [this](StepState& s) {
+        h.app.run_steps(
+            "Deleting vouchers",
+            [this](App::StepState& s) {
                 s.total = total;
                 if (s.done == throw_at) throw std::runtime_error("step: disk I/O error");
                 ++s.done;
@@ -52,20 +53,24 @@ TEST(ProgressScreen, ThirtyOfOneHundredTwentyAfterTenSecondsShowsTheTimeLeft)
 {
     // A third of a second per step: one step per slice, ten seconds for thirty.
     Batch b(120, 0);
-    ASSERT_NE(b.ps, nullptr);
+    ASSERT_NE(b.ps, nullptr); // the Classic box stands behind App::run_steps
+    EXPECT_EQ(b.ps->start, b.clock);
+    EXPECT_EQ(b.ps->title(), "Deleting vouchers");
     EXPECT_EQ(b.ps->count_text(), "Starting...");
+    EXPECT_EQ(b.ps->estimate_text(b.clock + 5000), "");
+    b.h.paint(*b.ps);
     const uint64_t start = b.clock;
-    b.ps->step = [&b, start](StepState& s) {
+    b.ps->step = [&b, start](App::StepState& s) {
         s.total = 120;
         ++s.done;
         b.clock = start + uint64_t(s.done) * 1000 / 3;
         return s.done < s.total;
     };
-    for (int i = 0; i < 30; ++i) b.ps->tick();
+    for (int i = 0; i < 30; ++i) b.h.app.step_tick();
     EXPECT_EQ(b.ps->state.done, 30);
     EXPECT_EQ(b.clock - start, 10000u);
     EXPECT_EQ(b.ps->count_text(), "30 of 120  (25%)");
-    EXPECT_EQ(b.ps->estimate_text(static_cast<uint32_t>(b.clock)), "30 sec left   (10 sec so far)");
+    EXPECT_EQ(b.ps->estimate_text(b.clock), "30 sec left   (10 sec so far)");
     b.h.paint(*b.ps);
     EXPECT_TRUE(b.on_stack());
 }
@@ -89,46 +94,50 @@ TEST(ProgressScreen, TimeLeftTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        ProgressScreen ps("Batch", nullptr, nullptr, nullptr, "Stop?", 5000);
+        ProgressScreen ps;
+        ps.start = 5000;
         ps.state.done = c.done;
         ps.state.total = c.total;
         EXPECT_EQ(ps.estimate_text(5000 + c.elapsed_ms), c.text);
     }
-    ProgressScreen ps("Batch", nullptr, nullptr, nullptr, "Stop?", 0);
-    ps.state = StepState{12, 40, "Deleting 12"};
+    ProgressScreen ps;
+    ps.state = App::StepState{12, 40, "Deleting 12"};
     EXPECT_EQ(ps.count_text(), "12 of 40  (30%)");
     EXPECT_EQ(ps.hint_text(), "Deleting 12      Esc: stop");
-    ps.state.status.clear();
+    ps.state.text.clear();
     EXPECT_EQ(ps.hint_text(), "Esc: stop");
 }
 
 TEST(ProgressScreen, ASliceEndsAfterAbout120Milliseconds)
 {
     Batch b(1000, 50); // 50 ms a step: the slice takes steps at 0, 50 and 100 ms, then stops at 150
-    b.ps->tick();
+    b.h.app.step_tick();
     EXPECT_EQ(b.ps->state.done, 3);
-    b.ps->tick();
+    b.h.app.step_tick();
     EXPECT_EQ(b.ps->state.done, 6);
 }
 
 TEST(ProgressScreen, EscPausesNoResumesYesStops)
 {
     Batch b(120, 200);
-    b.ps->tick();
+    b.h.app.step_tick();
     ASSERT_EQ(b.ps->state.done, 1);
 
     b.h.keys("{ESC}");
-    EXPECT_TRUE(b.ps->stopping);
-    EXPECT_EQ(b.h.top_title(), "Stop deleting?"); // the question is on top
-    b.ps->tick();                                  // paused: the timer's ticks do nothing
+    EXPECT_TRUE(b.ps->paused);
+    // The stop question is on top, in the Classic box.
+    auto* question = b.h.top_as<classic::ConfirmBox>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->question, "Stop deleting?");
+    b.h.app.step_tick(); // paused: the timer's ticks do nothing
     EXPECT_EQ(b.ps->state.done, 1);
-    EXPECT_TRUE(b.ps->key(test::vk(VK_ESCAPE)));   // a second Esc asks nothing more
+    EXPECT_TRUE(b.ps->key(test::vk(VK_ESCAPE))); // a second Esc asks nothing more
     EXPECT_EQ(b.h.app.screens.size(), 2u);
 
     b.h.keys("n");
-    EXPECT_FALSE(b.ps->stopping);
+    EXPECT_FALSE(b.ps->paused);
     EXPECT_EQ(b.h.app.top(), b.ps);
-    b.ps->tick();
+    b.h.app.step_tick();
     EXPECT_EQ(b.ps->state.done, 2); // goes on where it stopped
 
     b.h.keys("{ESC}y");
@@ -137,7 +146,7 @@ TEST(ProgressScreen, EscPausesNoResumesYesStops)
     EXPECT_EQ(b.stopped_runs, 1);
     EXPECT_EQ(b.done_runs, 0);
     EXPECT_EQ(b.h.app.status_text, ""); // stopped by the user: no message
-    b.ps->tick();
+    b.h.app.step_tick();
     EXPECT_EQ(b.ps->state.done, 2);
 }
 
@@ -145,7 +154,7 @@ TEST(ProgressScreen, AFailingStepStopsWithItsMessage)
 {
     Batch b(120, 200);
     b.throw_at = 3;
-    for (int i = 0; i < 5; ++i) b.ps->tick();
+    for (int i = 0; i < 5; ++i) b.h.app.step_tick();
     EXPECT_TRUE(b.ps->finished);
     EXPECT_FALSE(b.on_stack());
     EXPECT_EQ(b.ps->state.done, 3);
@@ -159,7 +168,7 @@ TEST(ProgressScreen, AnEmptyStepFunctionStopsTheBatch)
 {
     Batch b(10, 200);
     b.ps->step = nullptr;
-    b.ps->tick();
+    b.h.app.step_tick();
     EXPECT_TRUE(b.ps->finished);
     EXPECT_EQ(b.stopped_runs, 1);
     EXPECT_TRUE(b.h.app.status_error);
@@ -181,9 +190,9 @@ TEST(ProgressScreen, AFinishedBatchRunsDoneOnceAndReloadsTheScreenBelow)
     uint64_t clock = 0;
     plat::set_tick_source([&clock] { return clock; });
     int done = 0;
-    run_steps(
-        h.app, "Saving",
-        [&clock](StepState& s) {
+    h.app.run_steps(
+        "Saving",
+        [&clock](App::StepState& s) {
             s.total = 4;
             clock += 10;
             return ++s.done < 4;
@@ -193,7 +202,8 @@ TEST(ProgressScreen, AFinishedBatchRunsDoneOnceAndReloadsTheScreenBelow)
     ASSERT_NE(ps, nullptr);
     EXPECT_TRUE(ps->is_popup());
     EXPECT_TRUE(ps->editing());
-    ps->tick();
+    EXPECT_TRUE(h.app.any_editing()); // an open batch is unsaved work
+    h.app.step_tick();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(b->reloads, 1);
     EXPECT_EQ(h.app.top(), b);
@@ -201,20 +211,6 @@ TEST(ProgressScreen, AFinishedBatchRunsDoneOnceAndReloadsTheScreenBelow)
     ps->finish(false, "late");
     EXPECT_EQ(done, 1);
     EXPECT_EQ(h.app.status_text, "");
-}
-
-TEST(WaitScreen, DotsRunEveryFourHundredMilliseconds)
-{
-    WaitScreen w("Creating Acme online", 1000);
-    EXPECT_EQ(w.line(1000), "Creating Acme online");
-    EXPECT_EQ(w.line(1399), "Creating Acme online");
-    EXPECT_EQ(w.line(1400), "Creating Acme online.");
-    EXPECT_EQ(w.line(2200), "Creating Acme online...");
-    EXPECT_EQ(w.line(2600), "Creating Acme online");
-    EXPECT_EQ(w.title(), "Please wait");
-    EXPECT_TRUE(w.key(test::ch(u'x')));
-    EXPECT_TRUE(w.key(test::vk(VK_ESCAPE)));
-    EXPECT_TRUE(w.is_popup());
 }
 
 }
