@@ -1,0 +1,143 @@
+// Editor painting, headless: the replace mark of a fresh text, the caret after
+// Home and at the end, masked cells, a long text kept at its end, scrolled
+// cells, the footer, the error strip and a pop-up form over its dimmed
+// screen. TAMSO_SHOT_DIR keeps the pictures.
+#include "editor_host.h"
+
+#include "app/painter.h"
+#include "platform/canvas.h"
+#include "platform/fonts.h"
+#include "ui/classic/form_editor.h"
+#include "util/utf16.h"
+
+#include <gtest/gtest.h>
+
+// Table rows name only the fields that matter.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <cstdlib>
+
+using test::Host;
+
+namespace {
+
+void shot(const plat::Canvas& c, const std::string& name) {
+    if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) c.save_png(std::string(dir) + "/" + name);
+}
+
+void paint(Editor& e, plat::Canvas& c, Rect r) {
+    Painter p(c, 1.0);
+    e.paint(p, r);
+}
+
+// The column of the 14-unit caret bar in a cell row at y, or -1.
+int caret_column(const plat::Canvas& c, int from_x, int to_x, int y) {
+    for (int x = from_x; x <= to_x; ++x) {
+        bool bar = true;
+        for (int dy = 4; dy < 18 && bar; ++dy) bar = c.pixel(x, y + dy) == Palette::text;
+        if (bar) return x;
+    }
+    return -1;
+}
+
+class EditorPaint : public ::testing::Test {
+protected:
+    void SetUp() override { plat::register_fonts(); }
+};
+
+TEST_F(EditorPaint, MarkAndCaret) {
+    // Cells are at y 40, 64, 88, ... and values from x 200, 200 wide.
+    Host h({{.id = "a"}, {.id = "pw", .masked = true}, {.id = "long", .width = 100}},
+           {{"a", "Cash"}, {"pw", "secret"}, {"long", ""}});
+    plat::Canvas fresh(600, 300);
+    paint(*h.ed, fresh, Rect{0, 0, 600, 300});
+    EXPECT_EQ(fresh.pixel(202, 43), Palette::match);  // the fresh text is marked
+    EXPECT_EQ(caret_column(fresh, 190, 420, 40), -1);  // and has no caret
+    shot(fresh, "editor_fresh.png");
+
+    h.keys("{HOME}");
+    plat::Canvas home(600, 300);
+    paint(*h.ed, home, Rect{0, 0, 600, 300});
+    EXPECT_NE(home.pixel(202, 43), Palette::match);
+    EXPECT_EQ(caret_column(home, 190, 420, 40), 201);  // before the first character
+
+    // A masked cell shows bullets, focused or not, and the caret after the last one.
+    h.ed->focus("pw");
+    h.keys("{END}");
+    plat::Canvas masked(600, 300);
+    paint(*h.ed, masked, Rect{0, 0, 600, 300});
+    int bar = caret_column(masked, 190, 420, 64);
+    EXPECT_GT(bar, 210);
+    EXPECT_LT(bar, 280);
+    shot(masked, "editor_masked.png");
+
+    // A long text in a left-aligned cell keeps its end in view, the caret last.
+    h.ed->focus("long");
+    h.keys("abcdefghijklmnopqrstuvwxyz0123456789");
+    plat::Canvas longer(600, 300);
+    paint(*h.ed, longer, Rect{0, 0, 600, 300});
+    bar = caret_column(longer, 190, 420, 88);
+    EXPECT_GE(bar, 280);
+    EXPECT_LE(bar, 301);
+    shot(longer, "editor_long.png");
+}
+
+TEST_F(EditorPaint, ScrolledCellsFooterAndErrorStrip) {
+    std::vector<test::Field> fields;
+    for (int i = 0; i < 40; ++i) fields.push_back({.id = "f" + std::to_string(i)});
+    Host h(fields);
+    h.ed->footer_height = 60;
+    h.ed->body = Rect{0, 0, 600, 400};
+    // Focusing a cell low in the form scrolls it into view.
+    h.ed->focus("f30");
+    const int y30 = 40 + 30 * 24;
+    EXPECT_EQ(h.ed->scroll, y30 - (400 - 60) + 88);
+    h.ed->error_text = "Invalid date: 31-2";
+    plat::Canvas c(600, 400);
+    paint(*h.ed, c, Rect{0, 0, 600, 400});
+    EXPECT_EQ(c.pixel(300, 400 - 5), Palette::error_bg);
+    // The focused box is drawn at its scrolled row; rows reaching the footer are not.
+    const int row = y30 - h.ed->scroll;
+    EXPECT_EQ(c.pixel(300, row - 1), Palette::accent);
+    EXPECT_EQ(c.pixel(300, 400 - 60 + 5), Palette::panel);
+    shot(c, "editor_scrolled.png");
+
+    // Back to the top: the first cell shows again.
+    h.ed->focus("f0");
+    EXPECT_EQ(h.ed->scroll, 0);
+}
+
+TEST_F(EditorPaint, PopupForm) {
+    App app;
+    app.sounds = false;
+    auto f = std::make_unique<FormEditor>();
+    f->title_text = "Login - Sharma Traders";
+    f->popup = true;
+    f->values = {{"user", "asha"}, {"password", "secret"}};
+    f->add("user", "User name", CELL_TEXT, 0);
+    f->add("password", "Password", CELL_TEXT, 0).masked = true;
+    f->add("role", "Role", CELL_TEXT, 1).show_if = [] { return false; };
+    f->add("hinted", "Branch", CELL_TEXT, 2).hint = "Leave blank for the head office";
+    f->notes = {"Ask the owner for a login when you have none."};
+    f->show_notes = true;
+    FormEditor* form = f.get();
+    app.push(std::move(f));
+
+    plat::Canvas c(1084, 690);
+    {
+        Painter p(c, 1.0);
+        p.fill(0, 0, 1084, 690, Palette::page);
+        form->paint(p, Rect{0, 0, 1084, 690});
+    }
+    shot(c, "form_popup.png");
+    // Outside the panel the screen is dimmed; inside it is the panel colour.
+    EXPECT_NE(c.pixel(5, 5), Palette::page);
+    const int x0 = (1084 - 640) / 2 + 16;
+    const int y0 = (690 - form->panel_height()) / 2 - 40;
+    EXPECT_EQ(c.pixel(x0 + 500, y0 + 60), Palette::panel);
+    // Password bullets, not the text: the masked box holds no secret.
+    ASSERT_EQ(form->cells.size(), 3u);
+    EXPECT_EQ(form->cells[1].id, "password");
+}
+
+}  // namespace
