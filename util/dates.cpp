@@ -119,31 +119,3 @@ Date month_end(Date d)
     return clamp_date(civil_from_days(days_of(next) - 1));
 }
 
-Date parse_typed_date(std::string_view text, Date def)
-{
-    std::string_view parts[3];
-    int count = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && is_separator(text[i])) ++i;
-        if (i == text.size()) break;
-        size_t start = i;
-        while (i < text.size() && !is_separator(text[i])) ++i;
-        if (count == 3) return 0;
-        parts[count++] = text.substr(start, i - start);
-    }
-    if (count == 0) return 0;
-
-    int64_t day = leading_digits(parts[0]);
-    int64_t year = def / 10000, month = def / 100 % 100;
-    if (count >= 2) month = is_letter(parts[1][0]) ? month_by_name(parts[1]) : leading_digits(parts[1]);
-    if (count >= 3) {
-        year = leading_digits(parts[2]);
-        if (year < 100) year += 2000;
-    }
-    // A day or month part out of range is refused, never carried into the
-    // next field (101-1-2024 is not 1 February 2024).
-    if (day < 1 || day > 31 || month < 1 || month > 12) return 0;
-    int64_t combined = year * 10000 + month * 100 + day;
-    return valid64(combined) ? static_cast<Date>(combined) : 0;
-}

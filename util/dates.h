@@ -24,7 +24,7 @@ Date month_end(Date d);
 
 // A typed date: one to three parts split at "-", ".", "/" and blanks (day, month, year);
 // the month as a number or a name of three or more letters; a missing month or year comes
-// from def; a year below 100 is 2000 plus it. A day part outside 1-31 or a month outside
-// 1-12 gives 0; the combined number must be a real date,
-// else 0. Never raises.
+// from def; a year below 100 is 2000 plus it. A day part outside 1-31, a month outside
+// 1-12 or a year part without digits gives 0, as does an impossible date; parts are
+// never carried into another date. Never raises. (typed_values.cpp)
 [[nodiscard]] Date parse_typed_date(std::string_view text, Date def);

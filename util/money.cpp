@@ -102,38 +102,3 @@ std::string fmt_qty(double q, std::string_view unit)
     return s;
 }
 
-Paise parse_amount(std::string_view text, bool* ok)
-{
-    if (ok) *ok = false;
-    std::string s;
-    s.reserve(text.size());
-    for (char c : text)
-        if (c != ',' && c != ' ') s += c;
-    if (s.compare(0, 3, "(-)") == 0) s.replace(0, 3, "-");
-    // Only a plain decimal number is an amount: an optional sign, digits with
-    // an optional point, an optional exponent. "nan", "inf", hex and leading
-    // white space are refused, as are magnitudes past what paise can hold.
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        size_t exp_digits = 0;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++exp_digits;
-        if (exp_digits == 0) return 0;
-        i = j;
-    }
-    if (i != s.size()) return 0;
-    char* end = nullptr;
-    double v = strtod_l(s.c_str(), &end, c_locale());
-    if (end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) * 100.0 > 9e18) return 0;
-    if (ok) *ok = true;
-    return to_paise(v);
-}

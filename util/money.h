@@ -27,7 +27,7 @@ std::string fmt_int(int64_t n);
 std::string fmt_qty(double q, std::string_view unit = {});
 
 // Typed amount text to paise: commas and blanks dropped, a leading "(-)" is a minus sign,
-// the rest must read wholly as a plain decimal number (no "nan", "inf" or hex, nothing
-// beyond what paise can hold). ok (when given) is true only then;
-// otherwise the result is 0. Never raises.
+// the rest must be a plain decimal number (optional sign, digits, optional point), read
+// exactly and rounded to the paisa, halves away from zero. "nan", "inf", hex, exponents
+// and magnitudes beyond max_paise give 0 with ok false. Never raises. (typed_values.cpp)
 [[nodiscard]] Paise parse_amount(std::string_view text, bool* ok = nullptr);

@@ -36,7 +36,7 @@ bool leading_number(std::string_view p, int& value) {
 
 }  // namespace
 
-int64_t typed_amount(std::string_view text, bool* ok) {
+Paise parse_amount(std::string_view text, bool* ok) {
     if (ok) *ok = false;
     std::string s;
     s.reserve(text.size());
@@ -104,7 +104,7 @@ bool leading_decimal(std::string_view text, double& out) {
     return true;
 }
 
-int typed_date(std::string_view text, int default_date) {
+Date parse_typed_date(std::string_view text, Date default_date) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {

@@ -141,7 +141,7 @@ bool Editor::check_value(Cell& c, std::string& value) {
         }
         value = worked;
         bool ok = false;
-        (void)typed_amount(value, &ok);
+        (void)parse_amount(value, &ok);
         if (!ok) {
             error_text = "Not a number: " + value;
             return false;
@@ -150,7 +150,7 @@ bool Editor::check_value(Cell& c, std::string& value) {
     }
     case CELL_DATE: {
         if (value.empty()) return true;
-        int d = typed_date(value, default_date(*app));
+        int d = parse_typed_date(value, default_date(*app));
         if (d == 0) {
             error_text = "Invalid date: " + value;
             return false;

@@ -348,7 +348,7 @@ TEST(FormEditor, DatesSurviveAnAlteration) {
     f->add("dob", "Date of birth", CELL_DATE, 0);
     f->add("phone", "Phone", CELL_TEXT, 0);
     f->confirm_text.clear();
-    f->on_accept = [&saved](FormEditor& form) { saved = typed_date(form.values["dob"], 20260401); };
+    f->on_accept = [&saved](FormEditor& form) { saved = parse_typed_date(form.values["dob"], 20260401); };
     FormHost h(std::move(f));
     EXPECT_EQ(h.form->values["dob"], "15-Aug-1985");
     h.keys("{ENTER}{ENTER}9000000002{ENTER}");
@@ -359,7 +359,7 @@ TEST(FormEditor, DatesSurviveAnAlteration) {
     auto g = std::make_unique<FormEditor>();
     g->add("dob", "Date of birth", CELL_DATE, 0);
     g->confirm_text.clear();
-    g->on_accept = [&typed](FormEditor& form) { typed = typed_date(form.values["dob"], 20260401); };
+    g->on_accept = [&typed](FormEditor& form) { typed = parse_typed_date(form.values["dob"], 20260401); };
     FormHost k(std::move(g));
     k.keys("15-8-1985{ENTER}");
     EXPECT_EQ(k.form->values["dob"], "15-Aug-1985");

@@ -51,7 +51,7 @@ TEST(TypedValues, Amounts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         bool ok = !c.ok;
-        EXPECT_EQ(typed_amount(c.text, &ok), c.paise);
+        EXPECT_EQ(parse_amount(c.text, &ok), c.paise);
         EXPECT_EQ(ok, c.ok);
     }
 }
@@ -95,7 +95,7 @@ TEST(TypedValues, Dates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(typed_date(c.text, c.def), c.date);
+        EXPECT_EQ(parse_typed_date(c.text, c.def), c.date);
     }
 }
 
@@ -120,7 +120,7 @@ TEST(TypedValues, ShownDatesReadBack) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(fmt_typed_date(c.date), c.shown);
         if (c.date != 0) {
-            for (int def : {20260401, 19850101, 20991231}) EXPECT_EQ(typed_date(fmt_typed_date(c.date), def), c.date);
+            for (int def : {20260401, 19850101, 20991231}) EXPECT_EQ(parse_typed_date(fmt_typed_date(c.date), def), c.date);
         }
     }
 }

@@ -1,0 +1,91 @@
+// Saving a year of vouchers into a fresh company, one save at a time as the entry screens
+// do, then reading every ledger's totals over them. Prints vouchers saved per second and the
+// time of all_ledger_totals. Usage: vouchers_bench [count] (100000 by default).
+#include "core/balances.h"
+#include "core/voucher_io.h"
+#include "tests/kit/company.h"
+#include "tests/kit/vouchers.h"
+#include "util/dates.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    kit::Company co;
+    Books& b = co.books();
+
+    std::vector<int64_t> parties, suppliers, expenses, items;
+    for (int i = 0; i < 200; ++i) parties.push_back(kit::party(co, "Customer " + std::to_string(i), 30));
+    for (int i = 0; i < 50; ++i)
+        suppliers.push_back(kit::party(co, "Supplier " + std::to_string(i), 45, "Sundry Creditors"));
+    for (int i = 0; i < 20; ++i) expenses.push_back(co.ledger("Expense " + std::to_string(i), "Indirect Expenses"));
+    for (int i = 0; i < 100; ++i) items.push_back(co.item("Item " + std::to_string(i)));
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    const int64_t bank = co.ledger("Bank", "Bank Accounts");
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    const int64_t purchase = b.ledger_by_name("Purchase")->id;
+
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const int32_t date = add_days(20260401, static_cast<int>(int64_t(i) * 365 / count));
+        const int64_t amount = 10000 + (i * 7919) % 500000;
+        Voucher v;
+        switch (i % 4) {
+        case 0: { // a sale with two item lines and its automatic bill
+            const int64_t party = parties[i % parties.size()];
+            v = kit::voucher(b, "Sales", date, {kit::line_of(party, amount), kit::line_of(sales, -amount)}, party);
+            const int64_t first = amount / 3;
+            v.entries[1].inv = {kit::stock(items[i % items.size()], 2, first / 200.0, first),
+                                kit::stock(items[(i + 1) % items.size()], 1, (amount - first) / 100.0, amount - first)};
+            break;
+        }
+        case 1: { // a receipt on account
+            const int64_t party = parties[(i * 3) % parties.size()];
+            v = kit::voucher(b, "Receipt", date, {kit::line_of(bank, amount), kit::line_of(party, -amount)}, party);
+            break;
+        }
+        case 2: { // a purchase
+            const int64_t supplier = suppliers[i % suppliers.size()];
+            v = kit::voucher(b, "Purchase", date, {kit::line_of(purchase, amount), kit::line_of(supplier, -amount)},
+                             supplier);
+            break;
+        }
+        default: // an expense paid in cash
+            v = kit::voucher(b, "Payment", date,
+                             {kit::line_of(expenses[i % expenses.size()], amount % 20000 + 100),
+                              kit::line_of(cash, -(amount % 20000 + 100))});
+        }
+        save_voucher(b, v);
+    }
+    const double save_time = seconds_since(start);
+    std::printf("saved %d vouchers in %.2f s: %.0f vouchers per second\n", count, save_time, count / save_time);
+
+    b.today = 20270331;
+    for (auto [from, to] : {std::pair{20260401, 20270331}, {20261001, 20261231}}) {
+        double best = 1e9;
+        size_t ledgers = 0;
+        for (int run = 0; run < 5; ++run) {
+            const auto t = Clock::now();
+            ledgers = all_ledger_totals(b, from, to).size();
+            best = std::min(best, seconds_since(t));
+        }
+        std::printf("all_ledger_totals %s to %s over %zu ledgers: %.1f ms (best of 5)\n", fmt_date(from).c_str(),
+                    fmt_date(to).c_str(), ledgers, best * 1000);
+    }
+    return 0;
+}

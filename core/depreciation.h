@@ -1,0 +1,33 @@
+// Depreciation of fixed-asset ledgers: the schedule of a period asset by asset (value at
+// the start, additions at full and half rate, deletions, depreciation in whole rupees,
+// by written-down value or straight line), and its posting as one Journal that replaces
+// any automatic depreciation journal of the period. Automatic journals carry the marker
+// "[Auto depreciation]" in their narration and never count as additions or deletions.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class Books;
+
+// One asset of the schedule; amounts in paise.
+struct DepRow {
+    int64_t ledger = 0;
+    int64_t opening = 0;      // the balance before the period
+    int64_t add_full = 0;     // additions earning the full rate
+    int64_t add_half = 0;     // additions used under 180 days (half rate)
+    int64_t deletions = 0;    // the period's credits, positive
+    int64_t depreciation = 0; // whole rupees, above 0
+
+    bool operator==(const DepRow&) const = default;
+};
+
+inline constexpr const char* kAutoDepreciation = "[Auto depreciation]";
+
+// Assets with depreciation on, a rate above 0 and a group under Fixed Assets, by name.
+std::vector<DepRow> depreciation_schedule(Books& b, int32_t from, int32_t to);
+
+// Posts the schedule as one Journal dated `date` (debit Depreciation, credit each asset)
+// after deleting the period's earlier automatic journals, all in one savepoint: any
+// failure leaves the earlier journal in place. Answers the new voucher's id, or 0 when
+// the schedule is empty (nothing is changed then).
+int64_t post_depreciation(Books& b, int32_t from, int32_t to, int32_t date);

@@ -1,0 +1,62 @@
+// GST by date: the dated history texts kept on items, ledgers and the company, the
+// value of a history field on a date, the inter-state test, the automatic amount of a
+// duty ledger (IGST, CGST, SGST/UTGST, Cess) on a voucher, the stretches of a period
+// under one registration type, and the GST unit quantity codes.
+// A history text is entries split by ";", fields by "|", the yyyymmdd date first; the
+// earliest entry also covers the time before it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Books;
+struct Item;
+struct Ledger;
+struct Voucher;
+
+struct GstHistEntry {
+    int32_t date = 0;                 // applies from; 0 = from the beginning
+    std::vector<std::string> fields;  // the fields after the date, untrimmed
+};
+
+// Entries sorted by date; empty entries are skipped.
+std::vector<GstHistEntry> parse_gst_hist(const std::string& hist);
+
+// Field n (0 = the first after the date) of the entry that applies on the date;
+// the default when the history is empty or that entry has no field n.
+std::string gst_hist_field(const std::string& hist, int32_t date, int n, const std::string& def);
+
+// Item history fields: 0 rate, 1 HSN/SAC. Ledger fields: 0 rate, 1 HSN/SAC,
+// 2 registration type of a party, 3 its GSTIN. Company: 0 registration type.
+double item_gst_rate(const Item& item, int32_t date);  // 0 when GST does not apply
+std::string item_hsn(const Item& item, int32_t date);
+double ledger_gst_rate(const Ledger& ledger, int32_t date);
+std::string ledger_hsn(const Ledger& ledger, int32_t date);
+std::string ledger_reg_type(const Ledger& ledger, int32_t date);
+std::string ledger_gstin(const Ledger& ledger, int32_t date);
+std::string company_reg_type(const Books& b, int32_t date); // "Regular" when unset
+
+// True when the party lies in another state than the company (by state name, else by
+// the GSTIN state codes); false for a missing ledger.
+bool is_interstate(const Books& b, int64_t party);
+
+// The automatic amount of one duty ledger on a voucher, in paise, never negative.
+// A ship-to state on the voucher decides inter-state before the party does.
+int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger);
+
+struct VoucherGst {
+    int64_t igst = 0;
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+};
+// The first IGST, CGST and SGST duty ledgers (by name) with an amount on the voucher.
+VoucherGst voucher_gst(const Books& b, const Voucher& v);
+
+// The stretches (from, to) of the period in which the company's registration type is
+// exactly reg_type, in date order; adjacent stretches are joined.
+std::vector<std::pair<int32_t, int32_t>> reg_type_months(const Books& b, int32_t from, int32_t to,
+                                                         const std::string& reg_type);
+
+// ("Not Applicable", "") then every (UQC, formal name) of the standard units, sorted.
+const std::vector<std::pair<std::string, std::string>>& uqc_choices();

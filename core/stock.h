@@ -1,0 +1,76 @@
+// The stock of one item: its opening rows, its movements up to a date (the item's
+// stock ledger), quantities per godown and batch, and its valuation over a period by
+// FIFO, average cost, last purchase cost or standard cost; and the closing value of all
+// items together. Nothing is cached: every call reads the company's tables afresh.
+// Quantities and rates are doubles; values are paise made only by `to_paise`.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Books;
+
+// One opening stock row of an item (entered on the item form).
+struct ItemOpening {
+    int64_t id = 0;
+    int64_t item = 0;
+    int64_t godown = 0;
+    std::string batch = {};
+    double qty = 0;
+    double rate = 0;    // rupees per unit as entered
+    int64_t amount = 0; // paise
+
+    bool operator==(const ItemOpening&) const = default;
+};
+
+// One line of an item's stock ledger.
+struct StockMove {
+    int32_t date = 0;        // 0 for an opening row
+    int64_t voucher = 0;     // 0 for an opening row
+    std::string type_name;   // the voucher type's name, or "Opening"
+    std::string number;
+    int64_t party = 0;
+    int64_t item = 0;
+    int64_t godown = 0;
+    std::string batch;
+    double qty = 0;          // signed: + into stock, - out; a count's difference for a physical line
+    int64_t amount = 0;      // the line's amount; 0 for a physical count
+    bool physical = false;   // a line of a "Physical Stock" voucher
+    double counted = 0;      // the quantity typed on the line (a count's counted figure)
+    std::string base;        // the voucher base, or "Opening"
+};
+
+// The valuation of one item for a period.
+struct StockValue {
+    double open_qty = 0;
+    int64_t open_value = 0;
+    double in_qty = 0;
+    int64_t in_value = 0;   // amounts of the lines received in the period
+    double out_qty = 0;     // positive
+    int64_t out_value = 0;  // amounts of the lines issued (sale amounts, not their cost)
+    double close_qty = 0;
+    int64_t close_value = 0; // close_qty by the item's valuation method
+    // Closing quantity per (godown, batch) at the end of the period.
+    std::map<std::pair<int64_t, std::string>, double> by_place;
+};
+
+std::vector<ItemOpening> item_openings(Books& b, int64_t item);
+// How many vouchers use the item.
+int64_t item_use_count(Books& b, int64_t item);
+// Whether a counting statement with the id bound as its only parameter counts above 0.
+bool any_rows(Books& b, int64_t id, const char* counting_sql);
+
+// The item's stock ledger up to and including the date; optional and cancelled
+// vouchers move nothing, nor an invoice line whose delivery or receipt note did.
+std::vector<StockMove> item_movements(Books& b, int64_t item, int32_t to);
+
+// Quantity on hand; godown 0 means every godown, an empty batch every batch.
+double stock_qty(Books& b, int64_t item, int64_t godown, const std::string& batch, int32_t date);
+// Quantity per batch (zero and negative batches included); godown 0 means every godown.
+std::map<std::string, double> batch_stock(Books& b, int64_t item, int64_t godown, int32_t date);
+
+StockValue stock_valuation(Books& b, int64_t item, int32_t from, int32_t to);
+// The sum of every item's closing value from the books' beginning to the date.
+int64_t closing_stock_value(Books& b, int32_t date);
