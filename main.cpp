@@ -1,7 +1,9 @@
 // The program's entry point; everything happens in app/. The Classic company
-// list is installed here, since the app library cannot depend on ui/classic.
+// list and the screens of the shell's own forms and menus are installed here,
+// since the app library cannot depend on ui/classic.
 #include "app/app.h"
 #include "ui/classic/company_select.h"
+#include "ui/classic/shell_forms.h"
 
 namespace {
 
@@ -12,5 +14,6 @@ std::unique_ptr<Screen> classic_company_select(App& app) { return classic::make_
 int main(int argc, char** argv)
 {
     company_select_maker = classic_company_select;
+    install_shell_forms();
     return app_main(argc, argv);
 }

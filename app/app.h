@@ -19,7 +19,6 @@
 #include "app/key.h"
 #include "app/online_state.h"
 #include "app/screen.h"
-#include "app/shell_forms.h"
 #include "core/books.h"
 
 namespace plat {
@@ -201,12 +200,6 @@ public:
     // Asks whether to build the indexes of the current data structure for the open
     // company and starts the stoppable job on yes (app/upgrade.cpp).
     void offer_upgrade();
-
-    // ---- the screens the shell's own forms and menus are shown with ----
-    // Installed at start by the Classic framework: the shell is built below the
-    // Classic screens and cannot name them (app/shell_forms.h).
-    std::function<std::unique_ptr<Screen>(App&, ShellForm)> form_screen;
-    std::function<std::unique_ptr<Screen>(App&, ShellMenu)> menu_screen;
 
 private:
     std::atomic<int> m_jobs{0};

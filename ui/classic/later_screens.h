@@ -1,7 +1,7 @@
 // FIXME: stand-ins for screens and services of later subsystems that the
 // Classic framework opens: the report catalogue and report screen, registers,
 // the voucher screen, the Gateway's sub-menus and voucher-type choice, the
-// input, period, company, features, data-path and backup forms, the master
+// input, period, company and features forms, the master
 // pickers' sources and the list of master kinds. Each keeps the name and
 // signature its own subsystem will give it and does the least its callers
 // here need; each is replaced whole when that subsystem is built.
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/backup.h"       // backup_company
+#include "app/data_folder.h"  // change_data_path
 #include "app/screen.h"
 #include "ui/classic/picklist.h"
 
@@ -98,9 +100,6 @@ std::unique_ptr<FormEditor> make_period(App& app, int32_t* from, int32_t* to, st
 std::unique_ptr<FormEditor> make_company_form(App& app, bool alter);
 // The company features form: the inventory switch only.
 std::unique_ptr<FormEditor> make_features(App& app);
-void backup_company(App& app);
-// The company data folder form: the folder becomes the data path.
-void change_data_path(App& app);
 
 // ---- masters ----
 
