@@ -1,8 +1,9 @@
-// The program's entry point; everything happens in app/. The Classic company
-// list and the screens of the shell's own forms and menus are installed here,
-// since the app library cannot depend on ui/classic.
+// The program's entry point: the screen libraries install their screens into
+// the shell's hooks (the Classic company list, the shell's own forms and menus,
+// the company login), then everything happens in app/.
 #include "app/app.h"
 #include "ui/classic/company_select.h"
+#include "ui/classic/login_screen.h"
 #include "ui/classic/shell_forms.h"
 
 namespace {
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
 {
     company_select_maker = classic_company_select;
     install_shell_forms();
+    install_login_screens(installed_screen_hooks());
     return app_main(argc, argv);
 }
