@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/backup.h"       // backup_company
-#include "app/data_folder.h"  // change_data_path
 #include "app/screen.h"
 #include "ui/classic/picklist.h"
 
@@ -100,6 +98,8 @@ std::unique_ptr<FormEditor> make_period(App& app, int32_t* from, int32_t* to, st
 std::unique_ptr<FormEditor> make_company_form(App& app, bool alter);
 // The company features form: the inventory switch only.
 std::unique_ptr<FormEditor> make_features(App& app);
+// (The company backup and the data folder are the shell's: backup_company and
+// change_data_path of app/app.h.)
 
 // ---- masters ----
 
