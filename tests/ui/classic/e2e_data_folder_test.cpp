@@ -22,6 +22,7 @@ TEST(ProgramDataFolder, AnotherFolderBecomesTheDefaultAndItsCompanyOpens)
     CompanyInfo info;
     info.name = "Far Traders";
     const std::string db_path = create_books(other, info, 0);
+    program.write_settings("Mode=Classic\r\n");  // the Gateway is Classic
 
     // Alt+P, the folder typed over the old one, Ctrl+A; then the company opens
     // from the new list and its date is changed, which writes its books.
@@ -33,6 +34,7 @@ TEST(ProgramDataFolder, AnotherFolderBecomesTheDefaultAndItsCompanyOpens)
 
     const std::string ini = kit::read_file(dir.file("TamsoERPModern.ini"));
     EXPECT_NE(ini.find("Data=" + other + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Mode=Classic\r\n"), std::string::npos) << ini;
     Db db;
     db.open(db_path);
     Stmt s(db, "SELECT v FROM meta WHERE k='today'");
