@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "ui/classic/classic_hooks.h"
 #include "ui/classic/company_select.h"
+#include "ui/classic/shell_forms.h"
 
 namespace {
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
 {
     company_select_maker = classic_company_select;
     install_classic_screens(installed_screen_hooks());
+    install_shell_forms();
     return app_main(argc, argv);
 }

@@ -9,6 +9,7 @@
 // editor_keys.cpp (the key table, copy and paste), commit.cpp (field commit),
 // editor_list.cpp (pick-list rows and drawing), editor_paint.cpp (painting).
 #pragma once
+#include "app/calculator.h"
 #include "app/screen.h"
 #include "ui/classic/picklist.h"
 
@@ -59,7 +60,7 @@ struct Cell {
     bool takes_focus() const { return focusable && kind != CELL_DISPLAY; }
 };
 
-class Editor : public Screen {
+class Editor : public Screen, public CalcTarget {
 public:
     // --- Screen ---
     void paint(Painter& p, const Rect& r) override;
@@ -100,7 +101,7 @@ public:
     void create_master(const std::string& kind, std::function<void(const std::string&)> done);
     // The calculator's answer for cell `id`: put in as typed text and committed
     // with advance; false when no cell bears the id.
-    bool take_calc_result(const std::string& id, const std::string& text);
+    bool take_calc_result(const std::string& id, const std::string& text) override;
 
     // --- state (read and set by subclasses, the calculator and tests) ---
     std::string focused_id;
