@@ -1,0 +1,194 @@
+// The Gateway over a new company: its rows and keys, wrapping arrows, the
+// company card's values, blank rows while inventory is off, the current date
+// form, the period form, clicks and the narrow layout.
+#include <gtest/gtest.h>
+
+#include "core/books.h"
+#include "tests/ui/classic/menus_host.h"
+#include "ui/classic/form_editor.h"
+#include "ui/classic/gateway.h"
+#include "ui/classic/later_screens.h"
+#include "ui/classic/shell_standins.h"
+
+namespace {
+
+using test::MenusHost;
+
+struct GatewayHost : MenusHost {
+    Gateway* g = nullptr;
+    GatewayHost()
+    {
+        open_new_company();
+        g = top_as<Gateway>();
+    }
+};
+
+TEST(Gateway, RowsAndTheirKeys)
+{
+    GatewayHost h;
+    ASSERT_NE(h.g, nullptr);
+    EXPECT_EQ(h.g->title(), "Home");
+    EXPECT_TRUE(h.g->is_home());
+    EXPECT_EQ(test::labels(h.g->items),
+              (std::vector<std::string>{"MASTERS", "Create", "Alter", "Chart of Accounts", "TRANSACTIONS",
+                                        "Accounting Vouchers", "Inventory Vouchers", "Day Book", "REPORTS",
+                                        "Balance Sheet", "Profit & Loss A/c", "Stock Summary", "Ratio Analysis",
+                                        "Display More Reports", "", "Quit"}));
+    EXPECT_EQ(h.g->selected, 1);
+
+    struct Case {
+        const char* id;
+        std::string keys;
+        std::string top;
+    };
+    const std::vector<Case> cases = {
+        {"1 v opens accounting vouchers", "v", "Voucher Creation: Sales"},
+        {"2 V as well", "V", "Voucher Creation: Sales"},
+        {"3 b opens the balance sheet", "b", "Balance Sheet"},
+        {"4 no hotkey is taken and does nothing", "z", "Home"},
+        {"5 Alt+C the creation menu", "%c", "Home  >  Master Creation"},
+        {"6 c the creation menu", "c", "Home  >  Master Creation"},
+        {"7 a the alteration menu", "a", "Home  >  Master Alteration"},
+        {"8 d more reports", "d", "Home  >  Display More Reports"},
+        {"9 Esc asks to quit", "{ESC}", "Quit Tamso ERP?"},
+        {"10 q asks to quit", "q", "Quit Tamso ERP?"},
+        {"11 Alt+F2 the period", "%{F2}", "Change Period"},
+        {"12 F2 the current date", "{F2}", "Change Current Date"},
+        {"13 Enter runs the selection", "{DOWN}{DOWN}{ENTER}", "Chart of Accounts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        GatewayHost one;
+        one.keys(c.keys);
+        EXPECT_EQ(one.top_title(), c.top);
+    }
+}
+
+TEST(Gateway, ArrowsWrapAndSkipHeaders)
+{
+    GatewayHost h;
+    h.keys("{UP}");
+    EXPECT_EQ(h.g->items[size_t(h.g->selected)].label, "Quit");
+    h.keys("{DOWN}");
+    EXPECT_EQ(h.g->items[size_t(h.g->selected)].label, "Create");
+    h.keys("{DOWN}{DOWN}{DOWN}");
+    EXPECT_EQ(h.g->items[size_t(h.g->selected)].label, "Accounting Vouchers");
+    h.g->reload(); // a reload keeps the selection
+    EXPECT_EQ(h.g->items[size_t(h.g->selected)].label, "Accounting Vouchers");
+    EXPECT_FALSE(h.g->key(test::vk(VK_DOWN, true)));
+}
+
+TEST(Gateway, TheCompanyCard)
+{
+    GatewayHost h;
+    const GatewayInfo info = gateway_info(h.app);
+    EXPECT_EQ(info.period, "1-Apr-26 to 31-Mar-27");
+    EXPECT_EQ(info.current, "Wednesday, 15-Apr-26");
+    EXPECT_EQ(info.books_from, "1-Apr-26");
+    EXPECT_EQ(info.last_entry, "No Vouchers Entered");
+    EXPECT_EQ(weekday_name(19700101), "Thursday");
+    EXPECT_EQ(weekday_name(20240229), "Thursday");
+    EXPECT_EQ(weekday_name(0), "");
+    h.paint_window();
+}
+
+TEST(Gateway, InventoryOffLeavesBlankGaps)
+{
+    GatewayHost h;
+    books_of(h.app).info.f_inventory = false;
+    h.g->reload();
+    EXPECT_TRUE(h.g->items[6].header);
+    EXPECT_TRUE(h.g->items[6].label.empty());
+    EXPECT_TRUE(h.g->items[11].header);
+    h.g->selected = 5;
+    h.keys("{DOWN}");
+    EXPECT_EQ(h.g->items[size_t(h.g->selected)].label, "Day Book");
+    h.keys("t");
+    EXPECT_EQ(h.top_title(), "Home"); // a blank row does not answer its letter
+    h.keys("s");
+    EXPECT_EQ(h.top_title(), "Home");
+
+    h.paint(*h.g, 1366, 690);
+    // MASTERS 34, three rows of 26, TRANSACTIONS 34, one row: then the gap of 10.
+    const int gap_y = h.g->box_y + 36 + 34 + 3 * 26 + 34 + 26;
+    EXPECT_FALSE(h.g->click(h.g->box_x + 50, gap_y + 5));
+    EXPECT_TRUE(h.g->click(h.g->box_x + 50, gap_y + 10 + 5));
+    EXPECT_EQ(h.top_title(), "Day Book");
+}
+
+TEST(Gateway, ClicksRunRowsInTheBox)
+{
+    GatewayHost h;
+    h.paint(*h.g, 1366, 690);
+    const int balance_sheet = h.g->box_y + 36 + 34 + 3 * 26 + 34 + 3 * 26 + 34;
+    EXPECT_FALSE(h.g->click(h.g->box_x - 1, balance_sheet + 5));
+    EXPECT_TRUE(h.g->click(h.g->box_x + 50, balance_sheet + 5));
+    auto* report = h.top_as<ReportScreenStandIn>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->query.kind, "bs");
+    EXPECT_EQ(report->query.from, h.app.from);
+    h.keys("{ESC}");
+    EXPECT_FALSE(h.g->click(h.g->box_x + 50, h.g->box_y + 2000)); // below the last row
+}
+
+TEST(Gateway, NarrowScreensHideTheCardAndKeepTheBoxRight)
+{
+    GatewayHost h;
+    h.paint(*h.g, 400, 600);
+    // 65 per cent is 260; the box is 116 wide, centred in the remaining 140.
+    EXPECT_EQ(h.g->box_x, 272);
+}
+
+TEST(Gateway, TheCurrentDateForm)
+{
+    GatewayHost h;
+    h.keys("{F2}");
+    auto* form = h.top_as<FormEditor>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->values["x"], "15-Apr-26");
+    h.keys("15-5-27{ENTER}");
+    EXPECT_EQ(h.top_title(), "Home");
+    EXPECT_EQ(books_of(h.app).today, 20270515);
+    EXPECT_EQ(books_of(h.app).meta_get("today", ""), "20270515");
+    EXPECT_EQ(h.app.to, 20270515); // past the period's end: the end follows
+
+    h.keys("{F2}");
+    form = h.top_as<FormEditor>();
+    ASSERT_NE(form, nullptr);
+    form->values["x"] = "not a date";
+    h.keys("^a");
+    EXPECT_EQ(h.app.status_text, "Invalid date");
+    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(books_of(h.app).today, 20270515);
+}
+
+TEST(Gateway, ThePeriodFormSetsTheCurrentPeriod)
+{
+    GatewayHost h;
+    h.keys("%{F2}1-5-26{ENTER}{ENTER}");
+    EXPECT_EQ(h.top_title(), "Home");
+    EXPECT_EQ(h.app.from, 20260501);
+    EXPECT_EQ(h.app.to, 20270331);
+    h.keys("%{F2}1-6-26{ENTER}1-5-26{ENTER}");
+    EXPECT_EQ(h.top_title(), "Change Period");
+    auto* form = h.top_as<FormEditor>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->error_text, "Enter a valid period");
+}
+
+TEST(Gateway, ButtonsAndKeyBar)
+{
+    GatewayHost h;
+    const auto side = h.g->side_buttons();
+    ASSERT_EQ(side.size(), 6u);
+    EXPECT_EQ(side[0].key_label, "F2");
+    EXPECT_EQ(side[3].key_label, "");
+    EXPECT_EQ(side[5].caption, "Features");
+    const auto bar = h.g->key_bar();
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_EQ(bar[1].vk, VK_F3);
+    EXPECT_TRUE(bar[1].ctrl);
+    EXPECT_EQ(bar[2].vk, kZoneMode);
+}
+
+}
