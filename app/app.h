@@ -226,6 +226,13 @@ bool caption_at(const App& app, int x_px, int y_px);
 
 // The first screen at start-up: the list of companies of the data folder.
 std::unique_ptr<Screen> make_company_select(App& app);
+// The Classic company list's maker, which make_company_select hands out once
+// set. main sets it before app_main (this library cannot see ui/classic); null
+// keeps the stand-in screen.
+inline std::unique_ptr<Screen> (*company_select_maker)(App&) = nullptr;
+// The test hooks of the end-to-end tests (company_select_standin.cpp); true
+// when the key was one of them.
+bool test_hook_key(App& app, const Key& k);
 
 // Frame painters; the Modern one is given the device offset of the area right of the sidebar.
 void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h);

@@ -3,7 +3,7 @@
 #include "app/painter.h"
 
 // FIXME: global keys and menus.
-bool App::global_key(const Key&) { return false; }
+bool App::global_key(const Key& k) { return test_hook_key(*this, k); }
 
 // FIXME: the full mode switch (question while an entry is open, the mode's home screen).
 void App::toggle_mode()

@@ -94,7 +94,7 @@ void Gateway::build()
     items.push_back(section(""));
     items.push_back(row("Quit", 'Q', [a] { ask_quit(a); }));
 
-    const bool inventory = a && a->books && a->books->info.f_inventory;
+    const bool inventory = a && a->books.info.f_inventory;
     if (!inventory)
         for (size_t i : {size_t(6), size_t(11)}) {
             items[i].label.clear();
@@ -261,8 +261,8 @@ std::string weekday_name(int date)
 GatewayInfo gateway_info(App& app)
 {
     GatewayInfo g;
-    if (!app.books || !app.books->db.is_open()) return g;
-    Books& b = *app.books;
+    if (!app.books.db.is_open()) return g;
+    Books& b = app.books;
     g.period = fmt_date(app.from) + " to " + fmt_date(app.to);
     if (b.today != 0) g.current = weekday_name(b.today) + ", " + fmt_date(b.today);
     g.books_from = fmt_date(b.info.books_from);

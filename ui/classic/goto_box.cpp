@@ -116,8 +116,8 @@ std::vector<Opt> GoTo::box_list()
 {
     std::vector<Opt> rows;
     if (mode == "voucher") {
-        if (!app || !app->books) return rows;
-        const Books& b = *app->books;
+        if (!app) return rows;
+        const Books& b = app->books;
         for (const std::string& base : voucher_bases())
             for (const VoucherType& t : b.vtypes)
                 if (t.active && t.base == base) rows.push_back(row(t.name, t.base != t.name ? t.base : std::string()));
@@ -146,8 +146,8 @@ std::vector<Opt> GoTo::box_list()
     if (mode != "goto") return rows;
 
     rows.push_back(header("Vouchers"));
-    if (app && app->books)
-        for (const VoucherType& t : app->books->vtypes)
+    if (app)
+        for (const VoucherType& t : app->books.vtypes)
             if (t.active) rows.push_back(row("Create Voucher: " + t.name));
     rows.push_back(header("Masters"));
     for (const MasterKind& k : master_kinds()) {

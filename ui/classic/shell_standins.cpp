@@ -17,11 +17,7 @@
 #include "ui/classic/gateway.h"
 #include "util/dates.h"
 
-Books& books_of(App& app)
-{
-    if (!app.books) app.books = std::make_shared<Books>();
-    return *app.books;
-}
+Books& books_of(App& app) { return app.books; }
 
 bool app_can(App& app, const std::string& perm)
 {
@@ -60,21 +56,19 @@ void enter_company(App& app)
 
 void open_company(App& app, const std::string& db_path)
 {
-    if (app.books) app.books->db.close();
+    app.books.db.close();
     app.company_open = false;
     app.login_user.clear();
     app.login_role.clear();
     app.online = cloud::Company{};
     try {
-        auto fresh = std::make_shared<Books>();
-        fresh->open(db_path);
-        app.books = fresh;
+        app.books.open(db_path);
         app.pulled.clear();
         app.pulled_waiting = false;
         enter_company(app);
     } catch (const std::exception& e) {
         if (!app.company_open) {
-            if (app.books) app.books->db.close();
+            app.books.db.close();
             app.pop_all();
             app.push(classic::make_company_select(app));
         }
