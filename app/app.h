@@ -19,6 +19,7 @@
 #include "app/key.h"
 #include "app/online_state.h"
 #include "app/screen.h"
+#include "app/shell_forms.h"
 #include "core/books.h"
 
 namespace plat {
@@ -195,6 +196,17 @@ public:
 
     // Set while the mouse was last over the sidebar or a Classic hot zone.
     bool hover_mark = false;
+
+    // ---- data upgrade ----
+    // Asks whether to build the indexes of the current data structure for the open
+    // company and starts the stoppable job on yes (app/upgrade.cpp).
+    void offer_upgrade();
+
+    // ---- the screens the shell's own forms and menus are shown with ----
+    // Installed at start by the Classic framework: the shell is built below the
+    // Classic screens and cannot name them (app/shell_forms.h).
+    std::function<std::unique_ptr<Screen>(App&, ShellForm)> form_screen;
+    std::function<std::unique_ptr<Screen>(App&, ShellMenu)> menu_screen;
 
 private:
     std::atomic<int> m_jobs{0};

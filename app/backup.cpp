@@ -1,0 +1,168 @@
+// Company backup. "VACUUM INTO" writes one compacted database file holding every
+// committed change, also those still in the write-ahead log. The target path
+// reaches SQLite as a bound parameter, so any folder name works, quotes included.
+// The open company is copied through its own connection; any other company
+// through a connection that lives only for the copy.
+#include "app/backup.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/app.h"
+#include "app/shell_forms.h"
+#include "app/standin_company_life.h"
+#include "core/company.h"
+#include "core/db.h"
+#include "platform/clock.h"
+#include "util/text.h"
+
+namespace fs = std::filesystem;
+
+std::string company_number(const std::string& db_path) { return fs::path(db_path).parent_path().filename().string(); }
+
+std::string company_label(const CompanyInfo& company)
+{
+    return company.name + " (" + company_number(company.path) + ")";
+}
+
+std::string backup_file_name(const std::string& company_name, const std::string& number, const std::string& stamp)
+{
+    std::string safe = company_name;
+    for (char& c : safe) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!keep) c = '_';
+    }
+    return safe + "-" + number + "-" + stamp + ".db";
+}
+
+std::string backup_stamp()
+{
+    plat::LocalTime t = plat::local_time(plat::unix_time());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
+}
+
+namespace {
+
+// "VACUUM INTO" the target, given as a parameter. Raises SQLite's own message.
+void vacuum_into(sqlite3* handle, const std::string& target)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK) {
+        std::string message = db_error_text(handle);
+        sqlite3_finalize(st);
+        throw std::runtime_error(message.empty() ? "sql error" : message);
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    sqlite3_bind_text(st, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::string message = db_error_text(handle);
+        throw std::runtime_error(message.empty() ? "sql error" : message);
+    }
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+bool exists_as_anything(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+}
+
+std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
+                           const std::map<std::string, std::string>& values)
+{
+    auto value = [&values](const char* key) {
+        auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    };
+
+    const std::string chosen_label = value("co");
+    const CompanyInfo* chosen = nullptr;
+    for (const CompanyInfo& c : companies)
+        if (company_label(c) == chosen_label) chosen = &c;
+    if (!chosen) throw std::runtime_error("Select a company");
+    const std::string db_path = chosen->path;
+
+    // An empty destination would put the file wherever the program happens to run.
+    const std::string dst = trim(value("dst"));
+    if (dst.empty()) throw std::runtime_error("Enter a destination folder");
+    std::error_code ec;
+    fs::create_directories(dst, ec);  // a folder that cannot be made fails the copy below
+
+    const std::string stamp = backup_stamp();
+    std::string name;
+    for (const CompanyInfo& c : companies)
+        if (c.path == db_path) name = c.name;
+    const std::string target = (fs::path(dst) / backup_file_name(name, company_number(db_path), stamp)).string();
+
+    // A file already there is SQLite's to refuse; only a file this backup began is removed after a failure.
+    const bool existed = exists_as_anything(target);
+    try {
+        if (app.company_open && same_file(app.books.path, db_path)) {
+            standin::require_perm(app, "backup_data");  // FIXME: App::require_perm
+            vacuum_into(app.books.db.handle(), target);
+        } else {
+            // Opening would create a missing file; a company that went away is refused instead.
+            if (!fs::is_regular_file(db_path, ec)) throw std::runtime_error("cannot open " + db_path);
+            Db other;
+            other.open(db_path);
+            vacuum_into(other.handle(), target);
+        }
+    } catch (...) {
+        if (!existed) fs::remove(target, ec);
+        throw;
+    }
+
+    app.backup_dir = dst;
+    return target;
+}
+
+void backup_company(App& app)
+{
+    std::vector<CompanyInfo> companies = list_companies(app.data_dir);
+    if (companies.empty()) {
+        app.status("No company in " + app.data_dir, true);
+        return;
+    }
+
+    ShellForm form;
+    form.title = "Backup";
+    form.popup = true;
+    form.panel_width = 760;
+    form.values["src"] = app.data_dir;
+    form.values["dst"] = app.backup_dir;
+    form.values["co"] = company_label(app.company_open ? app.books.info : companies.front());
+
+    auto labels = std::make_shared<std::vector<std::string>>();
+    for (const CompanyInfo& c : companies) labels->push_back(company_label(c));
+
+    form.fields.push_back(ShellField{.key = "src", .label = "Source (data path)", .kind = kFieldDisplay, .width = 260});
+    form.fields.push_back(ShellField{.key = "dst", .label = "Destination folder", .kind = kFieldText, .width = 440});
+    form.fields.push_back(ShellField{.key = "co",
+                                     .label = "Company",
+                                     .kind = kFieldList,
+                                     .width = 440,
+                                     .list = [labels] { return *labels; },
+                                     .list_title = "List of Companies"});
+    form.accept = [&app, companies](const std::map<std::string, std::string>& values) {
+        std::string target = perform_backup(app, companies, values);
+        app.pop();
+        app.status("Backup saved: " + target, false);
+    };
+    push_form(app, std::move(form));
+}

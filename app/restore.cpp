@@ -1,0 +1,232 @@
+// Restoring a backup as a new company. The file is copied under a temporary name
+// into a folder of its own, opened with SQLite's defensive mode on and schema code
+// untrusted, accepted only when it is a sound company book (our "meta" with a
+// name), brought to the current structure, stripped of its online link and its
+// changes waiting to be sent, and only then named books.db. Any failure removes
+// the new folder, so the company list never shows a half-made company.
+#include "app/restore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/app.h"
+#include "app/shell_forms.h"
+#include "app/standin_company_life.h"
+#include "core/capture.h"
+#include "core/db.h"
+#include "core/schema.h"
+#include "util/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFirstRestoreNumber = 500000;
+constexpr const char* kBuildingName = "books.db.new";  // not books.db: the company list skips it
+
+bool exists_as_anything(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// A file that is not even an SQLite database is refused before anything is made.
+bool has_sqlite_header(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    if (!in.read(head, sizeof head)) return false;
+    return std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+// Neither the schema of a file from elsewhere nor a corrupt page may act on the
+// connection: defensive mode on, functions in triggers and views restricted to
+// harmless ones.
+void distrust(sqlite3* handle)
+{
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// Checks that the copy is a sound company book, on a connection that is
+// configured before it reads anything.
+void check_company_book(const std::string& copy, const std::string& shown_name)
+{
+    const std::string not_ours = "Not a company backup: " + shown_name;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) throw std::runtime_error(not_ours);
+    distrust(raw);
+
+    auto first_text = [&](const char* sql, std::string& out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        bool row = sqlite3_step(st) == SQLITE_ROW;
+        if (row) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(st);
+        return row;
+    };
+    std::string answer;
+    if (!first_text("PRAGMA quick_check", answer)) throw std::runtime_error(not_ours);
+    if (answer != "ok") throw std::runtime_error("The backup is damaged: " + shown_name);
+    std::string name;
+    if (!first_text("SELECT v FROM meta WHERE k='name'", name) || trim(name).empty())
+        throw std::runtime_error(not_ours);
+}
+
+// Brings the copy to the current structure and cuts it loose from any online company.
+void prepare_copy(const std::string& copy)
+{
+    Db db;
+    db.open(copy);
+    distrust(db.handle());
+    ensure_schema(db);
+    sql_exec(db, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
+    docsync::clear_outbox(db);
+}  // closing the connection checkpoints the write-ahead log into the file
+
+// Copies the file into a new folder of the data folder as its books.db; returns
+// that path. The folder is removed again when anything fails.
+std::string make_company_from(const std::string& data_folder, const std::string& file)
+{
+    const std::string shown_name = fs::path(file).filename().string();
+    if (!has_sqlite_header(file)) throw std::runtime_error("Not a company backup: " + shown_name);
+
+    const fs::path data(data_folder);
+    fs::create_directories(data);
+    fs::path folder;
+    // Creating the folder claims its number; one taken meanwhile moves on to the next.
+    for (int n = free_restore_number(data_folder);; ++n) {
+        folder = data / std::to_string(n);
+        if (!exists_as_anything(folder) && fs::create_directory(folder)) break;
+    }
+    const fs::path building = folder / kBuildingName;
+    const fs::path final_file = folder / "books.db";
+    try {
+        fs::copy_file(file, building);  // never over an existing file
+        check_company_book(building.string(), shown_name);
+        prepare_copy(building.string());
+        if (exists_as_anything(fs::path(building.string() + "-wal")))
+            fs::rename(building.string() + "-wal", final_file.string() + "-wal");
+        std::error_code ec;
+        fs::remove(building.string() + "-shm", ec);
+        fs::rename(building, final_file);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        throw;
+    }
+    return final_file.string();
+}
+
+}
+
+int free_restore_number(const std::string& data_folder)
+{
+    int n = kFirstRestoreNumber;
+    while (exists_as_anything(fs::path(data_folder) / std::to_string(n))) ++n;
+    return n;
+}
+
+std::vector<std::string> backup_files(const std::string& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->path().extension() == ".db") out.push_back(it->path().string());
+    }
+    // The folder's own order is arbitrary here; by name, a company's backups follow their time stamps.
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return fs::path(a).filename() < fs::path(b).filename();
+    });
+    return out;
+}
+
+std::string restore_file(App& app, const std::string& file)
+{
+    std::string db_path;
+    try {
+        db_path = make_company_from(app.data_dir, file);
+        const std::string number = fs::path(db_path).parent_path().filename().string();
+        app.status("Restored as a new company (" + number + "). Nothing existing was overwritten.", false);
+        if (app.company_open) {
+            standin::close_company(app);  // FIXME: App::close_company
+        } else {
+            app.pop_all();
+            app.push(make_company_select(app));
+        }
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
+        return {};
+    }
+    if (app.signed_in && !app.online_pending) {
+        app.confirm(
+            "Put the restored company online?",
+            [&app, db_path] {
+                app.sync_mode = "restore";
+                standin::open_company(app, db_path);  // FIXME: App::open_company
+                standin::upload_company(app);         // FIXME: upload_company
+            },
+            nullptr);
+    }
+    return db_path;
+}
+
+void list_backups(App& app, const std::string& source_folder)
+{
+    const std::string src = trim(source_folder);
+    std::vector<std::string> files = backup_files(src);
+    if (files.empty()) throw std::runtime_error("No backups (.db) found in " + src);
+
+    ShellMenu menu;
+    menu.title = "Select backup to restore";
+    for (const std::string& path : files) {
+        menu.rows.push_back(ShellMenuRow{fs::path(path).filename().string(), [&app, path] {
+                                             app.pop();
+                                             app.confirm("Restore this backup as a new company?",
+                                                         [&app, path] { restore_file(app, path); }, nullptr);
+                                         }});
+    }
+    std::unique_ptr<Screen> picker = make_menu_screen(app, std::move(menu));
+    app.backup_dir = src;
+    app.pop();
+    app.push(std::move(picker));
+}
+
+void restore_company(App& app)
+{
+    ShellForm form;
+    form.title = "Restore";
+    form.popup = true;
+    form.panel_width = 760;
+    form.confirm_text = "";
+    form.notes = {"The backup is restored as a NEW company with its own number; nothing existing is overwritten."};
+    form.values["dst"] = app.data_dir;
+    form.values["src"] = app.backup_dir;
+    form.fields.push_back(
+        ShellField{.key = "dst", .label = "Destination (data path)", .kind = kFieldDisplay, .width = 260});
+    form.fields.push_back(ShellField{.key = "src", .label = "Source (backup folder)", .kind = kFieldText, .width = 440});
+    form.accept = [&app](const std::map<std::string, std::string>& values) {
+        auto it = values.find("src");
+        list_backups(app, it == values.end() ? std::string() : it->second);
+    };
+    push_form(app, std::move(form));
+}
