@@ -2,6 +2,7 @@
 // and nested savepoints.
 #include "core/db.h"
 #include "tests/kit/tempdir.h"
+#include "tests/kit/errors.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,15 +15,7 @@
 
 namespace {
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using kit::error_of;
 
 std::string text_of(Db& db, const char* sql)
 {
@@ -76,12 +69,12 @@ TEST_F(DbTest, ErrorTexts)
     EXPECT_EQ(count(), 2) << "statements before the failing one stay run";
     EXPECT_EQ(error_of([&] { sql_exec(nullptr, "SELECT 1"); }), "sql error");
     EXPECT_EQ(error_of([&] { fail_unless(false, "Name cannot be blank"); }), "Name cannot be blank");
-    EXPECT_EQ(error_of([&] { fail_unless(true, "x"); }), "(no error)");
+    EXPECT_EQ(error_of([&] { fail_unless(true, "x"); }), "");
     // A text holding two statements would silently drop the second.
     EXPECT_EQ(error_of([&] { Stmt s(db, "DELETE FROM t; DELETE FROM t"); }),
               "prepare: more than one statement :: DELETE FROM t; DELETE FROM t");
     EXPECT_EQ(count(), 2);
-    EXPECT_EQ(error_of([&] { Stmt s(db, "SELECT 1;  "); }), "(no error)");
+    EXPECT_EQ(error_of([&] { Stmt s(db, "SELECT 1;  "); }), "");
 }
 
 TEST_F(DbTest, ScalarIntAndColumns)

@@ -7,6 +7,7 @@
 #include "core/save_masters.h"
 #include "tests/kit/company.h"
 #include "tests/kit/stock_rows.h"
+#include "tests/kit/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 std::string id_text(int64_t id) { return std::to_string(id); }
 

@@ -8,6 +8,7 @@
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "util/dates.h"
+#include "tests/kit/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,7 @@ namespace {
 constexpr int kFrom = 20260401;
 constexpr int kTo = 20270331;
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 struct DepTest : ::testing::Test {
     kit::Company co;

@@ -5,6 +5,7 @@
 
 #include "core/books.h"
 #include "tests/kit/company.h"
+#include "tests/kit/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@
 
 namespace {
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 template <class Record>
 struct Refusal {

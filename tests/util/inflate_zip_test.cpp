@@ -18,6 +18,7 @@
 #include "tests/kit/tempdir.h"
 #include "util/inflate.h"
 #include "util/zip.h"
+#include "tests/kit/errors.h"
 
 namespace {
 
@@ -82,15 +83,7 @@ std::string real_text()
     return s;
 }
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 std::string bytes(std::initializer_list<unsigned> list)
 {

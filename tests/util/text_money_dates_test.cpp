@@ -5,6 +5,7 @@
 #include "util/text.h"
 
 #include "tests/kit/tempdir.h"
+#include "tests/kit/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@
 
 namespace {
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using kit::error_of;
 
 // Switches the process to a locale whose decimal separator is a comma: an installed one, or
 // one compiled into a temporary folder with localedef when the machine has none.
@@ -127,7 +120,7 @@ TEST(Text, CleanPhones)
         SCOPED_TRACE(c.in);
         std::string got;
         std::string err = error_of([&] { got = clean_phones(c.in); });
-        EXPECT_EQ(err == "(no error)" ? got : err, c.out);
+        EXPECT_EQ(err == "" ? got : err, c.out);
     }
 }
 
@@ -157,7 +150,7 @@ TEST(Text, CleanEmails)
         SCOPED_TRACE(c.in);
         std::string got;
         std::string err = error_of([&] { got = clean_emails(c.in); });
-        EXPECT_EQ(err == "(no error)" ? got : err, c.out);
+        EXPECT_EQ(err == "" ? got : err, c.out);
     }
     std::string list = "a@b.co";
     clean_email(list, " ");

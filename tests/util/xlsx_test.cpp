@@ -14,6 +14,7 @@
 #include "tests/kit/tempdir.h"
 #include "util/xlsx.h"
 #include "util/zip.h"
+#include "tests/kit/errors.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ std::string fixture(const std::string& name)
     return bytes;
 }
 
-std::string error_of(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 void put16(std::string& s, unsigned v)
 {
