@@ -54,7 +54,7 @@ void GridPopup::layout(std::vector<Cell>& out)
                     std::string v = t;
                     if (kind == CELL_AMOUNT && !t.empty()) {
                         // The commit has checked the number; zero shows as empty.
-                        v = fmt_amount(typed_amount(t), true);
+                        v = fmt_amount(parse_amount(t), true);
                     }
                     rows[size_t(r)][key] = v;
                     if (on_change) on_change(*this, r, key);
