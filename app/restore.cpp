@@ -20,9 +20,9 @@
 #include "app/app.h"
 #include "app/shell_forms.h"
 #include "app/standin_company_life.h"
+#include "core/books.h"
 #include "core/capture.h"
 #include "core/db.h"
-#include "core/schema.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -89,15 +89,22 @@ void check_company_book(const std::string& copy, const std::string& shown_name)
         throw std::runtime_error(not_ours);
 }
 
-// Brings the copy to the current structure and cuts it loose from any online company.
+// Brings the copy to the current structure and cuts it loose from any online
+// company. Opening a company is done step by step here, so that every step runs
+// on the distrusted connection: the structure, the standard masters, and loading
+// the masters, which a file that could never be opened as a company fails.
 void prepare_copy(const std::string& copy)
 {
-    Db db;
-    db.open(copy);
-    distrust(db.handle());
-    ensure_schema(db);
-    sql_exec(db, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
-    docsync::clear_outbox(db);
+    Books b;
+    b.db.open(copy);
+    distrust(b.db.handle());
+    b.path = copy;
+    b.info.path = copy;
+    b.ensure_schema();
+    b.seed_masters();
+    b.load_masters();
+    sql_exec(b.db, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
+    docsync::clear_outbox(b.db);
 }  // closing the connection checkpoints the write-ahead log into the file
 
 // Copies the file into a new folder of the data folder as its books.db; returns

@@ -434,6 +434,27 @@ TEST_F(BackupRestore, RestoreRefusesWhatIsNotACompanyBook)
     }
 }
 
+TEST_F(BackupRestore, RestoreDistrustsTheFilesOwnSchema)
+{
+    // A company file whose trigger reads the connection's own state: harmless
+    // looking, and allowed on a connection that trusts the file's schema.
+    kit::TempDir elsewhere;
+    CompanyInfo info;
+    info.name = "Tricky";
+    std::string file = create_books(elsewhere.path(), info, 0);
+    {
+        Db db;
+        db.open(file);
+        sql_exec(db, "CREATE TABLE seen(n); CREATE TRIGGER peek AFTER DELETE ON meta BEGIN "
+                     "INSERT INTO seen SELECT count(*) FROM pragma_database_list; END;"
+                     "INSERT INTO meta(k,v) VALUES('sync_company','x');");
+    }
+    EXPECT_EQ(restore_file(app.app(), file), "");
+    EXPECT_TRUE(app->status_error);
+    EXPECT_NE(app->status_text.find("unsafe use of virtual table"), std::string::npos) << app->status_text;
+    EXPECT_FALSE(fs::exists(app->data_dir + "/500000"));
+}
+
 TEST_F(BackupRestore, RestoreBringsAnOlderBackupUpToDate)
 {
     const std::string file = app.dir().file("old.db");

@@ -317,6 +317,9 @@ TEST(Keys, RoutingRules)
 
     Probe* s = push_probe(app, "Gateway");
     app.dispatch_key(vk('N', true)); // Ctrl+N opens the calculator; the screen never sees it
+    EXPECT_TRUE(app.calc_open);
+    app.dispatch_key(vk('N', true)); // and closes it again: the open panel takes every key
+    EXPECT_FALSE(app.calc_open);
     EXPECT_TRUE(s->keys.empty());
 
     s->takes_wheel = false;

@@ -1,0 +1,88 @@
+// The shell's own forms shown by the real FormEditor: the Backup form accepted
+// with Ctrl+A writes the backup, a refusal stays on the form's message line, the
+// data folder form asks "Accept?" from Enter past its last field, and the Restore
+// form accepts without asking.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/backup.h"
+#include "app/data_folder.h"
+#include "app/restore.h"
+#include "core/company.h"
+#include "tests/kit/app_kit.h"
+#include "ui/classic/shell_forms.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShellForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app->sounds = false;
+        install_shell_forms(app.app());
+        CompanyInfo info;
+        info.name = "Form Co";
+        path = create_books(app->data_dir, info, 0);
+        app->push(make_company_select(app.app()));
+    }
+    FormEditor* form() { return dynamic_cast<FormEditor*>(app->top()); }
+
+    kit::OffscreenApp app;
+    std::string path;
+};
+
+TEST_F(ShellForms, BackupThroughTheFormEditor)
+{
+    backup_company(app.app());
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->title(), "Backup");
+    EXPECT_TRUE(form()->is_popup());
+    ASSERT_EQ(form()->fields.size(), 3u);
+    EXPECT_EQ(form()->fields[2].kind, uint32_t(CELL_LIST));
+    ASSERT_TRUE(form()->fields[2].list);
+    EXPECT_EQ(form()->fields[2].list().at(0).label, "Form Co (10000)");
+
+    form()->values["dst"] = "";
+    app.keys("^a");
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->error_text, "Enter a destination folder");
+
+    form()->values["dst"] = app->backup_dir;
+    app.keys("^a");
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(app->status_text.rfind("Backup saved: " + app->backup_dir + "/Form_Co-10000-", 0), 0u)
+        << app->status_text;
+    EXPECT_EQ(std::distance(fs::directory_iterator(app->backup_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ShellForms, DataFolderAsksBeforeSwitching)
+{
+    const std::string other = app.dir().file("Other Data");
+    change_data_path(app.app());
+    ASSERT_NE(form(), nullptr);
+    EXPECT_TRUE(form()->show_notes);
+    form()->values["path"] = other;
+    form()->values["save"] = "No";
+    app.keys("{ENTER}{ENTER}");  // past the last field
+    EXPECT_EQ(app->top()->title(), "Accept?");
+    app.keys("y");
+    EXPECT_EQ(app->data_dir, other);
+    EXPECT_EQ(app->top()->title(), "Select Company");
+    EXPECT_EQ(app->status_text, "Showing companies in: " + other);
+}
+
+TEST_F(ShellForms, RestoreAcceptsWithoutAsking)
+{
+    restore_company(app.app());
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->confirm_text, "");
+    form()->values["src"] = app.dir().file("nothing here");
+    app.keys("^a");
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->error_text, "No backups (.db) found in " + app.dir().file("nothing here"));
+}
+
+}

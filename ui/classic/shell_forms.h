@@ -1,0 +1,18 @@
+// The Classic side of the shell's own forms (backup, restore, the data folder):
+// the shell describes them as data (app/shell_forms.h) and a FormEditor shows them.
+// The program's start installs the maker in the App with install_shell_forms.
+#pragma once
+#include <memory>
+
+#include "app/shell_forms.h"
+#include "ui/classic/form_editor.h"
+
+class App;
+
+// A FormEditor laid out from the description: one field per row, notes shown,
+// the accept action given the form's values.
+std::unique_ptr<FormEditor> make_shell_form(App& app, ShellForm form);
+
+// Sets App::form_screen to make_shell_form.
+// FIXME: App::menu_screen too, once the Classic menu screen is built.
+void install_shell_forms(App& app);
