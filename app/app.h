@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "app/key.h"
+#include "app/jobs.h"
 #include "app/online_state.h"
 #include "app/screen.h"
+#include "app/screen_hooks.h"
 #include "app/shell_forms.h"
 #include "core/books.h"
 
@@ -124,6 +126,9 @@ public:
     Screen* calc_target = nullptr;
     std::string calc_field;
 
+    // The screens of later subsystems that the shell opens (app/screen_hooks.h).
+    ScreenHooks hooks = installed_screen_hooks();
+
     // ---- folders and settings ----
     // Sets program_dir and the folders and settings path next to it.
     void set_program_dir(const std::string& dir);
@@ -181,10 +186,74 @@ public:
     int jobs_running() const { return m_jobs.load(); }
     void wait_for_jobs();
 
-    // ---- later parts of the shell ----
-    // FIXME: minimal stand-ins (app/later_parts.cpp) until those parts are built.
+    // ---- background and step jobs (app/jobs.cpp) ----
+    using StepState = StepProgress;
+    // Runs `work` on a worker thread of its own, holding the application lock
+    // when take_lock is set, then `done` (may be empty) on the window's thread
+    // with the failure's message: empty when the work succeeded, "Unexpected
+    // error" for a failure that carries none. False, with "Could not start
+    // background work" on the status line, when no thread could be started;
+    // nothing runs then.
+    bool run_bg(std::function<void()> work, std::function<void(const std::string& error)> done, bool take_lock);
+    // `work` in the background behind a wait screen, holding the application
+    // lock; then `done` on success, or `error` with the failure's message (the
+    // status line when `error` is empty). done and error may be empty.
+    void busy(const std::string& message, std::function<void()> work, std::function<void()> done,
+              std::function<void(const std::string&)> error);
+    // A stoppable batch on the window's thread behind a progress screen: `step`
+    // runs again and again (timer 7) while it returns true.
+    void run_steps(const std::string& title, StepFunction step, std::function<void()> done,
+                   std::function<void()> stopped, const std::string& stop_question);
+    // The timer 7 handler: one slice of the topmost step job.
+    void step_tick();
+    // Takes a screen off the stack wherever it stands (to `retired`); the
+    // screen then on top reloads. Nothing when it is not on the stack.
+    void remove_screen(Screen* s);
+
+    // ---- the open company (app/company_entry.cpp) ----
+    // Opens the company whose books.db is at path: straight in, or behind the
+    // company login when it has active users. Failures end on the status line.
+    void open_company(const std::string& path);
+    // Permission check, period, working date, the mode's home screen, the upgrade offer.
+    void enter_company();
+    // After a successful company login.
+    void enter_as(const std::string& name, const std::string& role);
+    // Records a local login and its role's permissions.
+    void set_local_user(const std::string& name, const std::string& role);
+    // Undoes set_local_user: no login, no role.
+    void clear_local_user();
+    // Closes the company and shows the company list.
+    void close_company();
+    // The financial year around the later of the books' beginning and the working date.
+    void set_default_period();
+    // Retires every screen and pushes the company list.
+    void show_company_list();
+    // Pushes the home screen of the current mode (Gateway or Modern Home).
+    void push_home();
+
+    // ---- permissions (app/permissions.cpp) ----
+    // An online role or a local login is active.
+    bool role_active() const;
+    // True with no active role; else whether the role holds the permission.
+    bool can(const std::string& perm) const;
+    // Raises "Your role (" label ") cannot " words " in this company" unless can(perm).
+    void require_perm(const std::string& perm) const;
+    // That refusal's text.
+    std::string refusal(const std::string& perm) const;
+
+    // ---- modes and sections (app/modes.cpp) ----
+    void show_section(const std::string& key);
+    void modern_home();
+    bool screen_flag(const std::string& prefix, const std::string& key, bool def);
+    // The open company's meta "cfg." + prefix + "." + key; def without a company or value.
+    std::string screen_option(const std::string& prefix, const std::string& key, const std::string& def);
+
+    // ---- global keys (app/global_keys.cpp), the mode switch (app/modes.cpp) ----
     bool global_key(const Key& k);
     void toggle_mode();
+
+    // ---- later parts of the shell ----
+    // FIXME: minimal stand-ins (app/standin_*.cpp) until those parts are built.
     bool calc_key(const Key& k);
     void open_calc(Screen* target, const std::string& cell_id, const std::string& text);
     void paint_calc(Painter& p, int top, int width);
@@ -192,7 +261,6 @@ public:
     void sync_now();
     void snapshot_session();
     void whatsapp_watch();
-    void step_tick();
 
     // Set while the mouse was last over the sidebar or a Classic hot zone.
     bool hover_mark = false;
@@ -209,6 +277,7 @@ public:
     std::function<std::unique_ptr<Screen>(App&, ShellMenu)> menu_screen;
 
 private:
+    uint64_t m_busy_serial = 0;
     std::atomic<int> m_jobs{0};
     std::mutex m_jobs_mutex;
     std::condition_variable m_jobs_done;
@@ -251,3 +320,15 @@ void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int clien
 void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h, int left);
 void sidebar_paint(App& app, Painter& p, int height);
 void sidebar_command(App& app, const std::string& key);
+
+// The role labels of refusals: "owner" "Office Administrator", "admin"
+// "Administrator", "accountant", "data_entry", "viewer"; any other key itself.
+std::string role_label(const std::string& role_key);
+
+// FIXME: stand-ins for later parts of the shell (app/standin_*.cpp): the
+// company backup, restoring a backup as a new company, changing the data
+// folder and the Tally file export.
+void backup_company(App& app);
+void restore_company(App& app);
+void change_data_path(App& app);
+void export_tally_files(App& app);

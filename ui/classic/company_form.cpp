@@ -11,7 +11,6 @@
 #include "ui/classic/form_editor.h"
 #include "ui/classic/gst_details_form.h"
 #include "ui/classic/later_standins.h"
-#include "ui/classic/shell_standins.h"
 #include "util/text.h"
 #include "util/typed_values.h"
 
@@ -121,7 +120,7 @@ void accept_company(App* a, bool alter, std::shared_ptr<bool> dates_confirmed, F
         const std::string name = record.name;
         const std::string path = create_books(a->data_dir, record, 0);
         a->online = cloud::Company{};
-        open_company(*a, path);
+        a->open_company(path);
         a->status("Company created: " + name, false);
         if (a->company_open)
             a->confirm("Set GST and other features now (F11)?", [a] { a->push(make_features(*a)); }, {});

@@ -68,7 +68,7 @@ std::vector<MenuEntry> switch_company_entries(App& app)
                          a->pop();
                          if (now) return;
                          a->online = cloud::Company{};
-                         open_company(*a, path);
+                         a->open_company(path);
                      }});
     }
 

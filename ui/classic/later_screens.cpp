@@ -152,34 +152,6 @@ std::unique_ptr<Screen> make_voucher_screen(App&, const std::string& vtype, int6
     return std::make_unique<VoucherScreenStandIn>(vtype, id);
 }
 
-// ---- small forms ----
-
-void backup_company(App& app) { app.status("Backup is not available yet", true); }
-
-void change_data_path(App& app)
-{
-    auto f = std::make_unique<FormEditor>();
-    f->title_text = "Company data folder";
-    f->popup = true;
-    f->confirm_text.clear();
-    f->panel_width = 640;
-    f->values["dir"] = app.data_dir;
-    f->add("dir", "Folder", CELL_TEXT, 0).width = 360;
-    App* a = &app;
-    f->on_accept = [a](FormEditor& form) {
-        const std::string dir = trim(form.values["dir"]);
-        if (dir.empty()) throw std::runtime_error("Enter a folder");
-        a->data_dir = dir;
-        a->pop();
-        try {
-            a->save_settings();
-        } catch (const std::exception& e) {
-            a->status(std::string("Applied for now; ") + e.what(), true);
-        }
-    };
-    app.push(std::move(f));
-}
-
 // ---- masters ----
 
 std::vector<Opt> master_pick_source(App& app, const std::string& key)

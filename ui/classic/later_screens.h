@@ -80,12 +80,6 @@ public:
 
 // id 0 starts a new voucher of the type.
 std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id);
-// ---- small forms ----
-
-void backup_company(App& app);
-// The company data folder form: the folder becomes the data path.
-void change_data_path(App& app);
-
 // ---- masters ----
 
 // The choices of a master kind's pick list, by name.

@@ -4,8 +4,6 @@
 #include <stdexcept>
 
 #include "app/app.h"
-#include "ui/classic/company_select.h"
-#include "ui/classic/shell_standins.h"
 
 void open_gstin_fetch(App& app, const std::string&, std::function<void(const GstinDetails&)>)
 {
@@ -76,29 +74,9 @@ void make_multi_master(App& app, const std::string&, bool)
 
 namespace later_shell {
 
-void close_company(App& app)
-{
-    app.books.db.close();
-    app.company_open = false;
-    app.online = cloud::Company{};
-    app.login_user.clear();
-    app.login_role.clear();
-    app.pulled.clear();
-    app.pulled_waiting = false;
-    app.pop_all();
-    app.push(classic::make_company_select(app));
-}
+void close_company(App& app) { app.close_company(); }
 
-void require_perm(App& app, const std::string& perm)
-{
-    app.books.check_perm(perm);
-    if (!app_can(app, perm)) {
-        std::string words = perm;
-        for (char& c : words)
-            if (c == '_') c = ' ';
-        throw std::runtime_error("Your role (" + role_label(app.login_role) + ") cannot " + words + " in this company");
-    }
-}
+void require_perm(App& app, const std::string& perm) { app.require_perm(perm); }
 
 bool online_session(App& app) { return app.signed_in && !app.online_pending; }
 

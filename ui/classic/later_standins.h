@@ -1,9 +1,9 @@
 // FIXME: stand-ins for what the company screens and menus call of parts not
 // built yet: the GSTIN lookup on the GST portal, online company creation,
-// the many-masters grid, and three shell operations (closing the company,
-// the permission refusal, whether an online session is active). Each keeps
-// the name and signature of its own part and does the least its callers
-// here need; each goes when that part is built.
+// the many-masters grid, and whether an online session is active (with
+// closing the company and the permission refusal, which forward to the
+// shell). Each keeps the name and signature of its own part and does the
+// least its callers here need; each goes when that part is built.
 #pragma once
 #include <functional>
 #include <string>

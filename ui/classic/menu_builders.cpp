@@ -3,8 +3,15 @@
 #include "ui/classic/menu_builders.h"
 
 #include "app/app.h"
+#include "ui/classic/company_form.h"
+#include "ui/classic/company_switch.h"
+#include "ui/classic/features_form.h"
+#include "ui/classic/form_editor.h"
+#include "ui/classic/gateway.h"
+#include "ui/classic/goto_box.h"
 #include "ui/classic/later_screens.h"
 #include "ui/classic/master_lists.h"
+#include "ui/classic/period_forms.h"
 
 namespace {
 
@@ -135,5 +142,24 @@ std::function<void()> RP(App* app, const std::string& kind, const std::string& w
 {
     return [app, kind, word, key] {
         open_select(*app, kind, word, [app, key](int64_t id) { open_report(app, key, {}, id); });
+    };
+}
+
+void install_company_screens(ScreenHooks& hooks)
+{
+    hooks.make_menu = [](App& app, const std::string& title, std::vector<MenuEntry> entries,
+                         bool popup) -> std::unique_ptr<Screen> { return make_menu(app, title, entries, popup); };
+    hooks.switch_company = [](App& app) { switch_company(app); };
+    hooks.make_company_form = [](App& app, bool alter) -> std::unique_ptr<Screen> {
+        return make_company_form(app, alter);
+    };
+    hooks.make_features = [](App& app) -> std::unique_ptr<Screen> { return make_features(app); };
+    hooks.make_period = [](App& app, int32_t* from, int32_t* to,
+                           std::function<void()> done) -> std::unique_ptr<Screen> {
+        return make_period(app, from, to, std::move(done));
+    };
+    hooks.make_gateway = [](App& app) -> std::unique_ptr<Screen> { return make_gateway(app); };
+    hooks.make_goto = [](App&, const std::string& mode) -> std::unique_ptr<Screen> {
+        return std::make_unique<GoTo>(mode);
     };
 }

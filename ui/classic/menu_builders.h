@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_hooks.h"
 #include "ui/classic/menu_screen.h"
 
 class App;
 
-// One entry of a menu: a label beginning with "#" is a section header.
-struct MenuEntry {
-    std::string label;
-    std::function<void()> action;
-};
+// MenuEntry (app/screen_hooks.h): one entry of a menu; a label beginning
+// with "#" is a section header.
 
 // A menu with hotkeys, 360 wide, selection on the first row that is no
 // header; owned by the caller, not yet pushed.
@@ -41,3 +39,8 @@ std::function<void()> R(App* app, const std::string& key, const std::string& vty
 // Asks for one master of `kind` ("Select " + word), then opens the report
 // of `key` for it.
 std::function<void()> RP(App* app, const std::string& kind, const std::string& word, const std::string& key);
+
+// Installs into the shell's hooks the screens it opens of these menus and
+// company screens (menus, Switch Company, the company, features and period
+// forms) and of the Classic framework (the Gateway, the go-to box).
+void install_company_screens(ScreenHooks& hooks);

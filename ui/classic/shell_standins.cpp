@@ -114,16 +114,6 @@ void run_bg(App& app, std::function<void()> work, std::function<void()> done, bo
     }).detach();
 }
 
-std::string role_label(const std::string& role)
-{
-    if (role == "owner") return "Office Administrator";
-    if (role == "admin") return "Administrator";
-    if (role == "accountant") return "Accountant";
-    if (role == "data_entry") return "Data Entry";
-    if (role == "viewer") return "Viewer (reports only)";
-    return role;
-}
-
 void open_online(App& app, const cloud::Company&) { app.status("Online companies are not available yet", true); }
 
 void sign_out(App& app)

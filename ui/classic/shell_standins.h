@@ -37,8 +37,7 @@ void set_default_period(App& app);
 // at once, in order.
 void run_bg(App& app, std::function<void()> work, std::function<void()> done, bool take_lock);
 
-// role_label: the display name of an online role.
-std::string role_label(const std::string& role);
+// role_label (app/app.h): the display name of an online role.
 
 // The online account: the session is never active yet, so these only answer
 // as an unavailable account would.

@@ -1,0 +1,135 @@
+// Opening, entering and closing a company. Opening loads the books and, when
+// the company has active local users, puts the login form in front of it;
+// entering installs the permission check, fixes the period and the working
+// date, shows the home screen of the mode and offers the data upgrade;
+// closing goes back to the company list.
+//
+// States:
+//   no company     books closed, company_open clear, the company list
+//   login pending  books loaded, company_open clear, the list with the login form
+//   entered        books loaded, company_open set, the mode's home screen
+#include <exception>
+
+#include "app/app.h"
+#include "cloud/users.h"
+#include "util/dates.h"
+
+namespace {
+
+// Month and day m in the given year, moved back to the month's last day when
+// that year lacks the day (29 February).
+int date_in_year(int year, int m)
+{
+    int d = year * 10000 + m;
+    if (is_valid_date(d)) return d;
+    int end = month_end(year * 10000 + (m / 100) * 100 + 1);
+    return end != 0 ? end : year * 10000 + 401;
+}
+
+}
+
+void App::show_company_list()
+{
+    pop_all();
+    push(shell_ui::company_select(*this));
+}
+
+void App::push_home()
+{
+    push(classic ? shell_ui::gateway(*this) : shell_ui::section(*this, "home"));
+}
+
+void App::open_company(const std::string& path)
+{
+    try {
+        books.db.close();
+        company_open = false;
+        login_user.clear();
+        login_role.clear();
+        online = cloud::Company{};
+        books.open(path);
+        pulled.clear();
+        pulled_waiting = false;
+        // A company opened here is this copy's own: no longer linked online.
+        if (!books.meta_get("sync_company", "").empty()) books.meta_set("sync_company", "");
+        if (!users::active_count(books.db)) {
+            enter_company();
+            return;
+        }
+        std::unique_ptr<Screen> login = shell_ui::login(*this);
+        if (!login) throw std::runtime_error("This company asks for a login, which is not available here");
+        show_company_list();
+        push(std::move(login));
+    } catch (const std::exception& e) {
+        if (!company_open) {
+            books.db.close();
+            show_company_list();
+        }
+        status(e.what(), true);
+    }
+}
+
+void App::enter_company()
+{
+    books.perm_check = [this](const std::string& perm) { require_perm(perm); };
+    company_open = true;
+    set_default_period();
+    pop_all();
+    section = "home";
+    const int today = books.local_date ? books.local_date() : system_local_date();
+    if (is_valid_date(today) && books.info.books_from <= today) {
+        books.today = today;
+        if (to < today) set_default_period();
+    }
+    push_home();
+    if (books.data_version() <= 3) offer_upgrade();
+}
+
+void App::enter_as(const std::string& name, const std::string& role)
+{
+    set_local_user(name, role);
+    enter_company();
+    status("Welcome, " + name + " (" + users::role_title(role) + ")", false);
+}
+
+void App::set_local_user(const std::string& name, const std::string& role)
+{
+    login_user = name;
+    login_role = role;
+    online = cloud::Company{};
+    online.role = role;
+    online.perms = users::role_permissions(books.db, role);
+}
+
+void App::clear_local_user()
+{
+    login_user.clear();
+    login_role.clear();
+    online = cloud::Company{};
+}
+
+void App::close_company()
+{
+    books.db.close();
+    company_open = false;
+    online = cloud::Company{};
+    login_user.clear();
+    login_role.clear();
+    pulled.clear();
+    pulled_waiting = false;
+    show_company_list();
+}
+
+void App::set_default_period()
+{
+    const int books_from = books.info.books_from;
+    int m = books.info.fy_from % 10000;
+    if (m / 100 < 1 || m / 100 > 12 || m % 100 < 1 || m % 100 > 31) m = 401;
+    const int base = std::max(books_from, books.today);
+    int start = date_in_year(base / 10000, m);
+    if (start > base) start = date_in_year(base / 10000 - 1, m);
+    from = std::max(start, books_from);
+    // The year ends the day before the next year start after `start`: books
+    // that begin between January and the year start still end with that year.
+    to = add_days(date_in_year(start / 10000 + 1, m), -1);
+}

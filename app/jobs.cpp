@@ -1,0 +1,277 @@
+// Background jobs and step jobs. A background job runs its work on a short-
+// lived worker thread of its own (never awaited, never cancelled) and hands
+// its completion to the window's thread as a posted task; App::busy puts a
+// wait screen in front of one. A step job runs a stoppable batch on the
+// window's thread a slice at a time on timer 7, behind its progress screen.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/sound.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "util/text.h"
+
+std::string failure_text(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        std::string text = x.what() ? x.what() : "";
+        return trim(text).empty() ? std::string("Unexpected error") : text;
+    } catch (...) {
+        return "Unexpected error";
+    }
+}
+
+namespace {
+
+// One background job; the worker posts it to the window's thread, whose loop
+// runs it once and destroys it.
+struct BgJob final : PostedTask {
+    App* app = nullptr;
+    std::function<void()> work;
+    std::function<void(const std::string&)> done;
+    bool take_lock = false;
+    std::string error;  // written by the worker before the post, read after it
+
+    void run(App& a) override
+    {
+        if (!done) return;
+        try {
+            done(error);
+        } catch (...) {
+            a.status(failure_text(std::current_exception()), true);
+        }
+    }
+};
+
+void bg_thread_proc(BgJob* job)
+{
+    App& app = *job->app;
+    {
+        std::unique_lock<std::shared_mutex> hold(app.lock, std::defer_lock);
+        if (job->take_lock) hold.lock();
+        try {
+            job->work(); // an empty work throws too, and fails like any other
+        } catch (...) {
+            job->error = failure_text(std::current_exception());
+        }
+    }
+    // Without a window to post to (the program is ending) the job goes unrun.
+    if (!plat::post_wake(job)) delete job;
+    app.job_finished();
+}
+
+}
+
+bool App::run_bg(std::function<void()> work, std::function<void(const std::string&)> done, bool take_lock)
+{
+    auto job = std::make_unique<BgJob>();
+    job->app = this;
+    job->work = std::move(work);
+    job->done = std::move(done);
+    job->take_lock = take_lock;
+    job_started();
+    try {
+        std::thread worker(bg_thread_proc, job.get());
+        job.release(); // the worker owns it now
+        worker.detach();
+    } catch (const std::system_error&) {
+        job_finished();
+        status("Could not start background work", true);
+        return false;
+    }
+    return true;
+}
+
+void App::busy(const std::string& message, std::function<void()> work, std::function<void()> done,
+               std::function<void(const std::string&)> error)
+{
+    std::unique_ptr<WaitScreenBase> wait = shell_ui::wait_screen(*this);
+    wait->message = message;
+    wait->start = plat::tick_ms();
+    const uint64_t id = wait->job_id = ++m_busy_serial;
+    Screen* shown = wait.get();
+    push(std::move(wait));
+    set_timer(kTimerWait, 400);
+
+    auto finish = [this, id, done = std::move(done), error = std::move(error)](const std::string& failure) {
+        for (const auto& s : screens) {
+            auto* w = dynamic_cast<WaitScreenBase*>(s.get());
+            if (w && w->job_id == id) {
+                Screen* gone = w;
+                auto it = std::find_if(screens.begin(), screens.end(), [gone](const auto& x) { return x.get() == gone; });
+                retired.push_back(std::move(*it));
+                screens.erase(it);
+                break;
+            }
+        }
+        if (screens.empty()) push(shell_ui::company_select(*this));
+        top()->reload();
+        if (!failure.empty()) {
+            if (error)
+                error(failure);
+            else
+                status(failure, true);
+        } else if (done) {
+            done();
+        }
+    };
+    if (!run_bg(std::move(work), std::move(finish), true)) remove_screen(shown);
+}
+
+void App::run_steps(const std::string& title, StepFunction step, std::function<void()> done,
+                    std::function<void()> stopped, const std::string& stop_question)
+{
+    std::unique_ptr<ProgressScreenBase> box = shell_ui::progress_screen(*this);
+    box->title_text = title;
+    box->stop_question = stop_question;
+    box->state = StepState{};
+    box->step = std::move(step);
+    box->done = std::move(done);
+    box->stopped = std::move(stopped);
+    box->start = plat::tick_ms();
+    push(std::move(box));
+    repaint();
+    set_timer(kTimerSteps, 30);
+}
+
+void App::step_tick()
+{
+    kill_timer(kTimerSteps);
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (auto* job = dynamic_cast<ProgressScreenBase*>(it->get())) {
+            job->tick();
+            return;
+        }
+}
+
+void App::remove_screen(Screen* s)
+{
+    auto it = std::find_if(screens.begin(), screens.end(), [s](const auto& x) { return x.get() == s; });
+    if (it == screens.end()) return;
+    retired.push_back(std::move(*it));
+    screens.erase(it);
+    if (!screens.empty()) screens.back()->reload();
+    repaint();
+}
+
+// ---- the step job ----
+
+void ProgressScreenBase::tick()
+{
+    if (paused || finished) return;
+    const uint64_t began = plat::tick_ms();
+    for (;;) {
+        bool more = false;
+        try {
+            more = step(state);
+        } catch (...) {
+            finish(false, failure_text(std::current_exception()));
+            return;
+        }
+        if (!more) {
+            finish(true, "");
+            return;
+        }
+        if (plat::tick_ms() - began > 119) break;
+    }
+    app->repaint();
+    app->set_timer(kTimerSteps, 1);
+}
+
+void ProgressScreenBase::finish(bool well, const std::string& message)
+{
+    if (finished) return;
+    finished = true;
+    paused = false;
+    App* a = app;
+    // Taken out so that the batch's state (an open savepoint above all) ends
+    // with this call: a stopped batch is rolled back here, not later.
+    StepFunction steps = std::move(step);
+    std::function<void()> on_done = std::move(done), on_stopped = std::move(stopped);
+    step = nullptr;
+    done = nullptr;
+    stopped = nullptr;
+    a->remove_screen(this);
+    if (well) {
+        if (on_done) on_done();
+        a->sound(kSoundChime);
+    } else {
+        if (on_stopped) on_stopped();
+        if (!message.empty()) a->status(message, true);
+    }
+}
+
+bool ProgressScreenBase::key(const Key& k)
+{
+    if (k.vk == VK_ESCAPE && k.ch == 0 && !k.ctrl && !k.alt && !paused && !finished) {
+        paused = true;
+        App* a = app;
+        a->confirm(stop_question, [this] { finish(false, ""); },
+                   [this, a] {
+                       paused = false;
+                       a->set_timer(kTimerSteps, 1);
+                   });
+    }
+    return true;
+}
+
+std::string ProgressScreenBase::count_text() const
+{
+    if (state.total <= 0) return "Starting...";
+    int pct = static_cast<int>(int64_t(state.done) * 100 / state.total);
+    return std::to_string(state.done) + " of " + std::to_string(state.total) + "  (" + std::to_string(pct) + "%)";
+}
+
+// ---- plain paints, until the Classic framework draws these screens ----
+
+namespace {
+
+Rect centred_box(const Rect& area, int w, int h)
+{
+    int x = area.left + (area.width() - w) / 2, y = area.top + (area.height() - h) / 2;
+    return Rect{x, y, x + w, y + h};
+}
+
+std::string seconds_text(uint64_t ms)
+{
+    return std::to_string(ms / 1000) + " sec";
+}
+
+}
+
+void WaitScreenBase::paint(Painter& p, const Rect& area)
+{
+    p.dim(area.left, area.top, area.right, area.bottom);
+    Rect b = centred_box(area, 420, 110);
+    p.round_rect(b.left, b.top, b.width(), b.height(), 12, Palette::panel, Palette::border);
+    p.fill(b.left + 12, b.top, b.width() - 24, 4, Palette::busy);
+    p.text(b.left + 24, b.top + 18, b.width() - 48, 28, message, Palette::text, kFontHeading, 'l');
+    p.text(b.left + 24, b.top + 56, b.width() - 48, 24, "Please wait   " + seconds_text(plat::tick_ms() - start),
+           Palette::text_secondary, kFontSmall, 'l');
+}
+
+void ProgressScreenBase::paint(Painter& p, const Rect& area)
+{
+    p.dim(area.left, area.top, area.right, area.bottom);
+    Rect b = centred_box(area, 480, 170);
+    p.round_rect(b.left, b.top, b.width(), b.height(), 12, Palette::panel, Palette::border);
+    p.text(b.left + 24, b.top + 14, b.width() - 48, 28, title_text, Palette::text, kFontHeading, 'l');
+    p.text(b.left + 24, b.top + 46, b.width() - 48, 22, count_text(), Palette::text_secondary, kFontSmall, 'l');
+    const int bar_w = b.width() - 48;
+    p.round_rect(b.left + 24, b.top + 74, bar_w, 10, 5, Palette::soft, Palette::border);
+    if (state.total > 0) {
+        int fill = static_cast<int>(int64_t(bar_w) * std::min(state.done, state.total) / state.total);
+        if (fill > 0) p.round_rect(b.left + 24, b.top + 74, fill, 10, 5, Palette::accent);
+    }
+    p.text(b.left + 24, b.top + 94, b.width() - 48, 22, state.text, Palette::text, kFontSmall, 'l');
+    std::string hint = paused ? "Paused" : "Esc: stop   " + seconds_text(plat::tick_ms() - start);
+    p.text(b.left + 24, b.top + 126, b.width() - 48, 22, hint, Palette::text_muted, kFontSmall, 'l');
+}
