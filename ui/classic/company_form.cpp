@@ -179,6 +179,7 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter)
     FormEditor* self = f.get();
     App* a = &app;
     f->title_text = alter ? "Company Alteration" : "Company Creation";
+    f->right_label_width = 220;  // room for "Financial year beginning from"
     fill_values(*f, app, alter ? app.books.info : CompanyInfo{});
     add_fields(*f, alter);
 

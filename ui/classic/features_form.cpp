@@ -86,9 +86,12 @@ std::unique_ptr<FeatForm> make_features(App& app)
     auto map = gst_map_of(b);
 
     f->title_text = "Company Features - " + b.info.name;
+    // The right column starts where the left one's Yes/No boxes end, so its
+    // 260-wide boxes (PAN, CIN, the GST summary) stay inside the panel on a
+    // 1366-wide screen.
     f->label_width = 330;
-    f->right_x = 640;
-    f->right_label_width = 300;
+    f->right_x = 520;
+    f->right_label_width = 320;
 
     auto& v = f->values;
     for (const char* key : kFeatureKeys) v[key] = yes_no(feature_on(b, key));

@@ -50,7 +50,7 @@ TEST(FeaturesForm, DefaultsOfACompanyWithNothingStored)
     EXPECT_EQ(off, "discount gstset inv_discount inv_freight inv_labour tcs tds toby ");
     EXPECT_EQ(f->values["gstinfo"], "Regular  (no GSTIN)  Rajasthan");
     EXPECT_EQ(f->label_width, 330);
-    EXPECT_EQ(f->right_x, 640);
+    EXPECT_EQ(f->right_x, 520);
 }
 
 TEST(FeaturesForm, SwitchesShowAndHideAtOnce)
