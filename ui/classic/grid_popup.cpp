@@ -7,7 +7,6 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "util/money.h"
-#include "util/typed_values.h"
 #include "util/utf16.h"
 
 std::string GridPopup::cell_text(int r, const std::string& key) const

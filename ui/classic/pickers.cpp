@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "core/books.h"
 #include "core/db.h"
+#include "core/save_masters.h"
 #include "ui/classic/later_screens.h"
 #include "ui/classic/shell_standins.h"
 #include "util/text.h"
@@ -14,19 +15,6 @@
 namespace {
 
 bool plain(const Key& k) { return !k.ctrl && !k.alt; }
-
-// FIXME: Books::save_category once the inventory masters' saving is merged:
-// a top-level stock category of that name; its id.
-int64_t save_new_category(Books& b, const std::string& name)
-{
-    b.check_perm("manage_masters");
-    Stmt s(b.db, "INSERT INTO stock_cats(name,parent) VALUES(?,0)");
-    s.bind_text(name);
-    s.run();
-    const int64_t id = b.db.last_insert_id();
-    b.load_masters();
-    return id;
-}
 
 bool is_master_kind(const std::string& kind)
 {
@@ -84,7 +72,9 @@ int64_t PickOne::lookup(App& app, const std::string& kind, const std::string& na
         const std::string trimmed = trim(name);
         if (trimmed.empty()) return 0;
         try {
-            return save_new_category(b, trimmed);
+            StockCategory c;
+            c.name = trimmed;
+            return save_category(b, c);
         } catch (const std::exception& e) {
             app.status(e.what(), true);
             return 0;

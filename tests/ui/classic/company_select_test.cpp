@@ -137,8 +137,9 @@ TEST(CompanySelect, EscClearsTheSearchBeforeItAsksToQuit)
     EXPECT_EQ(h.list->search_text, "");
     EXPECT_EQ(h.companies(), std::vector<std::string>{"Acme Traders"});
     EXPECT_EQ(h.app.top(), h.list);
-    h.keys("{BS}"); // an empty search: the menu's own handling, which takes it
+    h.keys("{BS}"); // an empty search: the key goes on to the menu and changes nothing
     EXPECT_EQ(h.app.top(), h.list);
+    EXPECT_EQ(h.companies(), std::vector<std::string>{"Acme Traders"});
     h.keys("{ESC}");
     EXPECT_EQ(h.top_title(), "Quit Tamso ERP?");
     h.keys("n");
@@ -321,6 +322,25 @@ TEST(CompanySelect, EnterOpensTheSelectedCompany)
     EXPECT_EQ(h.app.screens.size(), 1u);
     EXPECT_EQ(h.app.from, 20260401);
     EXPECT_EQ(h.app.to, 20270331);
+}
+
+TEST(CompanySelect, CreateCompanyOpensTheNewCompany)
+{
+    ListHost h;
+    h.show();
+    h.keys("{ENTER}"); // the selected Create Company row
+    EXPECT_EQ(h.top_title(), "Company Creation");
+    h.keys("^a");
+    auto* form = h.top_as<FormEditor>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->error_text, "Name cannot be blank");
+    h.keys("^q%c");
+    EXPECT_EQ(h.top_title(), "Company Creation");
+    h.keys("New Traders^a");
+    EXPECT_EQ(h.top_title(), "Home");
+    EXPECT_EQ(h.app.status_text, "Company created: New Traders");
+    EXPECT_EQ(h.app.books.info.name, "New Traders");
+    EXPECT_TRUE(fs::exists(h.app.data_dir + "/10000/books.db"));
 }
 
 TEST(CompanySelect, AppearanceFormShowsAndSavesTheChoice)
