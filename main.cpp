@@ -1,9 +1,9 @@
 // The program's entry point: the screen libraries install their screens into
-// the shell's hooks (the Classic company list, the login screens, the menus
-// and company screens), then everything happens in app/.
+// the shell's hooks (the app library cannot depend on them), then everything
+// happens in app/.
 #include "app/app.h"
+#include "ui/classic/classic_hooks.h"
 #include "ui/classic/company_select.h"
-#include "ui/classic/login_screen.h"
 #include "ui/classic/menu_builders.h"
 
 namespace {
@@ -15,7 +15,7 @@ std::unique_ptr<Screen> classic_company_select(App& app) { return classic::make_
 int main(int argc, char** argv)
 {
     company_select_maker = classic_company_select;
-    install_login_screens(installed_screen_hooks());
+    install_classic_screens(installed_screen_hooks());
     install_company_screens(installed_screen_hooks());
     return app_main(argc, argv);
 }

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "cloud/users.h"
+#include "platform/clock.h"
 #include "util/dates.h"
 
 namespace {
@@ -76,7 +77,8 @@ void App::enter_company()
     set_default_period();
     pop_all();
     section = "home";
-    const int today = books.local_date ? books.local_date() : system_local_date();
+    // The PC's date through the platform clock (which tests may fix).
+    const int today = plat::local_today();
     if (is_valid_date(today) && books.info.books_from <= today) {
         books.today = today;
         if (to < today) set_default_period();

@@ -5,12 +5,8 @@
 // voucher keys pressed outside the voucher screen.
 #include "app/global_keys.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "app/app.h"
 #include "app/shell_menus.h"
-#include "app/write_file.h"
 
 namespace {
 
@@ -35,18 +31,6 @@ bool step_v(App& app, const Key& k)
         return true;
     }
     return false;
-}
-
-// Tests of the real program read the status line through this hook, and only
-// when the environment variable TAMSO_TEST_HOOKS is "1": Ctrl+F11 writes it to
-// test-status.txt next to the program.
-bool test_hook(App& app, const Key& k)
-{
-    if (!(k.vk == VK_F11 && ctrl_only(k) && k.ch == 0)) return false;
-    const char* v = std::getenv("TAMSO_TEST_HOOKS");
-    if (!v || std::strcmp(v, "1") != 0) return false;
-    write_file(app.program_dir + "/test-status.txt", app.status_text);
-    return true;
 }
 
 // Step A: the Modern section keys.
@@ -157,7 +141,8 @@ std::string voucher_type_for_key(const std::string& current_type, const Key& k)
 
 bool App::global_key(const Key& k)
 {
-    if (test_hook(*this, k) || test_hook_key(*this, k)) return true;
+    // The end-to-end tests' hooks (only with TAMSO_TEST_HOOKS=1) work over any screen.
+    if (test_hook_key(*this, k)) return true;
     const bool entered = company_open;
 
     if (entered && !screens.empty() && screens.front()->is_modern() && modern_keys(*this, k)) return true;

@@ -3,6 +3,8 @@
 // it runs, so a row reached some other way refuses as the menu would.
 #include "app/shell_menus.h"
 
+#include <cctype>
+
 #include "app/app.h"
 #include "platform/window.h"
 
@@ -23,6 +25,27 @@ void push_menu(App& app, const std::string& title, std::vector<MenuEntry> entrie
     app.push(shell_ui::menu(app, title, std::move(entries), true));
 }
 
+}
+
+std::vector<char> menu_hotkeys(const std::vector<MenuEntry>& entries)
+{
+    std::vector<char> keys;
+    std::string taken;
+    for (const MenuEntry& e : entries) {
+        char key = 0;
+        if (!is_header(e)) {
+            for (char c : e.label) {
+                if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+                const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (taken.find(l) != std::string::npos) continue;
+                key = l;
+                taken += l;
+                break;
+            }
+        }
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 std::vector<MenuEntry> drop_empty_sections(std::vector<MenuEntry> entries)

@@ -9,28 +9,6 @@
 #include "core/company.h"
 #include "util/dates.h"
 
-std::vector<char> menu_hotkeys(const std::vector<MenuEntry>& entries)
-{
-    std::vector<char> keys;
-    std::string taken;
-    for (const MenuEntry& e : entries) {
-        char key = 0;
-        if (e.label.empty() || e.label[0] != '#') {
-            for (char c : e.label) {
-                if (!std::isalpha(static_cast<unsigned char>(c))) continue;
-                char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                if (taken.find(l) == std::string::npos) {
-                    key = l;
-                    taken += l;
-                    break;
-                }
-            }
-        }
-        keys.push_back(key);
-    }
-    return keys;
-}
-
 namespace {
 
 bool is_header(const MenuEntry& e) { return !e.label.empty() && e.label[0] == '#'; }

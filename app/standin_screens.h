@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/screen_hooks.h"
+#include "app/shell_menus.h"
 
 // A menu: header rows ("#"), hotkeys (the first letter of a label that no
 // earlier row took), Up/Down, Enter and the hotkey run a copy of the row's
@@ -42,9 +43,6 @@ private:
     int m_selected = -1;
     Rect m_last_area;
 };
-
-// The hotkeys of a list of labels, as menus assign them.
-std::vector<char> menu_hotkeys(const std::vector<MenuEntry>& entries);
 
 std::unique_ptr<Screen> standin_gateway(App& app);
 std::unique_ptr<Screen> standin_section(App& app, const std::string& key);

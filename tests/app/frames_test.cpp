@@ -89,7 +89,9 @@ TEST(ModernFrame, NarrowWindowAndCalculator)
     for (int i = 0; i < 8; ++i) p->side.push_back(button("F" + std::to_string(i + 2), "Button", VK_F2 + i));
     t.paint();
     for (const HotZone& z : app.hot_zones)
-        if (z.key > 0) EXPECT_LT(z.rect.right, 900 - 519);
+        if (z.key > 0) {
+            EXPECT_LT(z.rect.right, 900 - 519);
+        }
     app.calc_open = true;
     t.paint();
     EXPECT_EQ(app.content_h, 600 - 168 - 52);
@@ -159,8 +161,6 @@ TEST(ClassicFrame, SideButtonRowsSeparatorsAndDisabledButtons)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->rect.height(), 21 - 4);
     const HotZone* last = zone(app, "F39");
-    const HotZone* help = zone(app, "F1 ");
-    (void)help;
     const HotZone* company = zone(app, "Alt+K");
     ASSERT_TRUE(last && company);
     EXPECT_GE(company->rect.top, last->rect.bottom + 4 + 10);

@@ -50,8 +50,8 @@ protected:
     }
 };
 
-// Alt+F1 with no company open lists the companies; Enter opens the first.
-const char* const kOpen = "%{F1}{ENTER}";
+// Typing narrows the company list to the company; Enter opens it.
+const char* const kOpen = "test{ENTER}";
 
 TEST_F(ProgramLogin, AWrongPasswordIsRefused)
 {

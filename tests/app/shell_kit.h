@@ -12,9 +12,11 @@
 #include "app/painter.h"
 #include "app/standin_screens.h"
 #include "cloud/users.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "tests/kit/app_kit.h"
 #include "tests/kit/company.h"
+#include "util/dates.h"
 
 namespace shellkit {
 
@@ -132,7 +134,11 @@ public:
         app().hooks = ScreenHooks{};
         m_path = m_company.db_path();
     }
-    ~CompanyApp() { app().wait_for_jobs(); }
+    ~CompanyApp()
+    {
+        app().wait_for_jobs();
+        plat::set_time_source(nullptr);
+    }
 
     App& app() { return m_app.app(); }
     kit::OffscreenApp& offscreen() { return m_app; }
@@ -145,10 +151,13 @@ public:
         Db& db = app().books.db.is_open() ? app().books.db : m_company.books().db;
         users::save_user(db, "", users::User{name, role, true, ""}, pw);
     }
-    // Opens the company in the App with the PC date fixed.
+    // Opens the company in the App with the PC date fixed (noon UTC of that
+    // day keeps the local date in every time zone within 12 hours).
     void open(int today = kit::Company::kToday)
     {
         m_company.close();
+        const int64_t noon = int64_t(days_from_date(today)) * 86400 + 12 * 3600;
+        plat::set_time_source([noon] { return noon; });
         app().books.local_date = [today] { return today; };
         app().open_company(m_path);
     }

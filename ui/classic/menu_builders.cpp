@@ -7,8 +7,6 @@
 #include "ui/classic/company_switch.h"
 #include "ui/classic/features_form.h"
 #include "ui/classic/form_editor.h"
-#include "ui/classic/gateway.h"
-#include "ui/classic/goto_box.h"
 #include "ui/classic/later_screens.h"
 #include "ui/classic/master_lists.h"
 #include "ui/classic/period_forms.h"
@@ -147,8 +145,6 @@ std::function<void()> RP(App* app, const std::string& kind, const std::string& w
 
 void install_company_screens(ScreenHooks& hooks)
 {
-    hooks.make_menu = [](App& app, const std::string& title, std::vector<MenuEntry> entries,
-                         bool popup) -> std::unique_ptr<Screen> { return make_menu(app, title, entries, popup); };
     hooks.switch_company = [](App& app) { switch_company(app); };
     hooks.make_company_form = [](App& app, bool alter) -> std::unique_ptr<Screen> {
         return make_company_form(app, alter);
@@ -157,9 +153,5 @@ void install_company_screens(ScreenHooks& hooks)
     hooks.make_period = [](App& app, int32_t* from, int32_t* to,
                            std::function<void()> done) -> std::unique_ptr<Screen> {
         return make_period(app, from, to, std::move(done));
-    };
-    hooks.make_gateway = [](App& app) -> std::unique_ptr<Screen> { return make_gateway(app); };
-    hooks.make_goto = [](App&, const std::string& mode) -> std::unique_ptr<Screen> {
-        return std::make_unique<GoTo>(mode);
     };
 }

@@ -40,7 +40,6 @@ std::function<void()> R(App* app, const std::string& key, const std::string& vty
 // of `key` for it.
 std::function<void()> RP(App* app, const std::string& kind, const std::string& word, const std::string& key);
 
-// Installs into the shell's hooks the screens it opens of these menus and
-// company screens (menus, Switch Company, the company, features and period
-// forms) and of the Classic framework (the Gateway, the go-to box).
+// Installs into the shell's hooks the company screens it opens: Switch
+// Company and the company, features and period forms.
 void install_company_screens(ScreenHooks& hooks);

@@ -1,9 +1,9 @@
-// FIXME: stand-ins for operations of the application shell and the online
-// account that the Classic screens call and that are not built yet. Each
-// keeps the name the shell will give it (as a free function taking the App
-// where the shell will have a member) and does the least its callers need;
-// they go when App::open_company, App::can, App::run_bg and the online client
-// arrive. books_of is the one place that reaches the App's open company.
+// FIXME: the names the Classic screens call for operations of the shell and
+// the online account. The shell's own operations are built: these forward to
+// App::open_company, App::enter_company, App::set_default_period, App::can
+// and App::run_bg, and go when their callers call the App directly. The
+// online account's are stand-ins until the online client is built.
+// books_of is the one place that reaches the App's open company.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -36,8 +36,6 @@ void set_default_period(App& app);
 // when asked), then `done` on the window's thread. Without a window both run
 // at once, in order.
 void run_bg(App& app, std::function<void()> work, std::function<void()> done, bool take_lock);
-
-// role_label (app/app.h): the display name of an online role.
 
 // The online account: the session is never active yet, so these only answer
 // as an unavailable account would.

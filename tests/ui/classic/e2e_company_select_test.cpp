@@ -52,6 +52,7 @@ TEST(ProgramCompanySelect, OpensACompanyIntoTheGateway)
     const std::string db_path = create_books(program.data_dir(), info, 0);
     // A folder that cannot be read stays out of the list without harm.
     fs::create_directories(program.data_dir() + "/10009/books.db");
+    program.write_settings("Mode=Classic\r\n");
 
     const kit::ProgramRun run = program.play("acme{ENTER}{F2}1-5-26{ENTER}{ESC}y{WAIT}{WAIT}x");
     EXPECT_FALSE(run.done);

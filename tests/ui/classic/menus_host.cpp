@@ -5,6 +5,7 @@
 #include "core/company.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "ui/classic/classic_hooks.h"
 #include "ui/classic/shell_standins.h"
 #include "util/dates.h"
 
@@ -15,6 +16,9 @@ MenusHost::MenusHost()
     plat::register_fonts();
     app.set_program_dir(dir.path());
     app.sounds = false;
+    // The Classic mode, with the Classic screens behind the shell's hooks.
+    app.classic = true;
+    install_classic_screens(app.hooks);
     // Noon UTC keeps the local date on the 15th in every time zone within 12 hours.
     const int64_t noon = int64_t(days_from_date(kToday)) * 86400 + 12 * 3600;
     plat::set_time_source([noon] { return noon; });
