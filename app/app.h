@@ -270,12 +270,6 @@ public:
     // company and starts the stoppable job on yes (app/upgrade.cpp).
     void offer_upgrade();
 
-    // ---- the screens the shell's own forms and menus are shown with ----
-    // Installed at start by the Classic framework: the shell is built below the
-    // Classic screens and cannot name them (app/shell_forms.h).
-    std::function<std::unique_ptr<Screen>(App&, ShellForm)> form_screen;
-    std::function<std::unique_ptr<Screen>(App&, ShellMenu)> menu_screen;
-
 private:
     uint64_t m_busy_serial = 0;
     std::atomic<int> m_jobs{0};

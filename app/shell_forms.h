@@ -55,8 +55,11 @@ struct ShellMenu {
     bool popup = false;
 };
 
-// Builds the screen with the installed maker; raises when the Classic framework
-// has installed none.
+// The Classic screens for them; null until set.
+inline std::unique_ptr<Screen> (*shell_form_maker)(App&, ShellForm) = nullptr;
+inline std::unique_ptr<Screen> (*shell_menu_maker)(App&, ShellMenu) = nullptr;
+
+// Builds the screen with the maker; raises when none is set.
 std::unique_ptr<Screen> make_form_screen(App& app, ShellForm form);
 std::unique_ptr<Screen> make_menu_screen(App& app, ShellMenu menu);
 // The same, pushed.

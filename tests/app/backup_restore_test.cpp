@@ -58,7 +58,7 @@ protected:
         plat::set_time_source([] { return kNow; });
         stamp = backup_stamp();
         app->sounds = false;
-        host::install(app.app());
+        host::install();
         app->push(make_company_select(app.app()));
     }
     void TearDown() override { plat::set_time_source(nullptr); }

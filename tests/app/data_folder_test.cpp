@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         app->sounds = false;
-        host::install(app.app());
+        host::install();
         CompanyInfo info;
         info.name = "Home Co";
         std::string path = create_books(app->data_dir, info, 0);

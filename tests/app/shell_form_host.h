@@ -56,10 +56,10 @@ public:
     }
 };
 
-inline void install(App& app)
+inline void install()
 {
-    app.form_screen = [](App&, ShellForm f) { return std::make_unique<Form>(std::move(f)); };
-    app.menu_screen = [](App&, ShellMenu m) { return std::make_unique<Menu>(std::move(m)); };
+    shell_form_maker = [](App&, ShellForm f) -> std::unique_ptr<Screen> { return std::make_unique<Form>(std::move(f)); };
+    shell_menu_maker = [](App&, ShellMenu m) -> std::unique_ptr<Screen> { return std::make_unique<Menu>(std::move(m)); };
 }
 
 inline Form* top_form(App& app) { return dynamic_cast<Form*>(app.top()); }

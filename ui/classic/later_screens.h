@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/backup.h"       // backup_company
+#include "app/data_folder.h"  // change_data_path
 #include "app/screen.h"
 #include "ui/classic/company_form.h"
 #include "ui/classic/features_form.h"

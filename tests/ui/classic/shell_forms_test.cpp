@@ -1,7 +1,7 @@
-// The shell's own forms shown by the real FormEditor: the Backup form accepted
-// with Ctrl+A writes the backup, a refusal stays on the form's message line, the
-// data folder form asks "Accept?" from Enter past its last field, and the Restore
-// form accepts without asking.
+// The shell's own forms and menus shown by the real Classic screens: the Backup
+// form accepted with Ctrl+A writes the backup, a refusal stays on the form's
+// message line, the data folder form asks "Accept?" from Enter past its last
+// field, and a backup is restored from the Restore form through the picker menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         app->sounds = false;
-        install_shell_forms(app.app());
+        install_shell_forms();
         CompanyInfo info;
         info.name = "Form Co";
         path = create_books(app->data_dir, info, 0);
@@ -37,7 +37,7 @@ protected:
 TEST_F(ShellForms, BackupThroughTheFormEditor)
 {
     backup_company(app.app());
-    ASSERT_NE(form(), nullptr);
+    ASSERT_NE(form(), nullptr) << app->status_text << " / " << app->top()->title();
     EXPECT_EQ(form()->title(), "Backup");
     EXPECT_TRUE(form()->is_popup());
     ASSERT_EQ(form()->fields.size(), 3u);
@@ -74,8 +74,12 @@ TEST_F(ShellForms, DataFolderAsksBeforeSwitching)
     EXPECT_EQ(app->status_text, "Showing companies in: " + other);
 }
 
-TEST_F(ShellForms, RestoreAcceptsWithoutAsking)
+TEST_F(ShellForms, RestoreThroughFormPickerAndQuestion)
 {
+    backup_company(app.app());
+    app.keys("^a");
+    ASSERT_EQ(app->status_text.rfind("Backup saved: ", 0), 0u) << app->status_text;
+
     restore_company(app.app());
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->confirm_text, "");
@@ -83,6 +87,19 @@ TEST_F(ShellForms, RestoreAcceptsWithoutAsking)
     app.keys("^a");
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->error_text, "No backups (.db) found in " + app.dir().file("nothing here"));
+
+    form()->values["src"] = app->backup_dir;
+    app.keys("^a");  // no "Accept?": the picker at once
+    auto* picker = dynamic_cast<MenuScreen*>(app->top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->title(), "Select backup to restore");
+    ASSERT_EQ(picker->shown.size(), 1u);
+    EXPECT_EQ(picker->shown[0].hotkey, 'F');
+    app.keys("{ENTER}");
+    EXPECT_EQ(app->top()->title(), "Restore this backup as a new company?");
+    app.keys("y");
+    EXPECT_EQ(app->status_text, "Restored as a new company (500000). Nothing existing was overwritten.");
+    EXPECT_TRUE(fs::exists(app->data_dir + "/500000/books.db"));
 }
 
 }
