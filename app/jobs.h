@@ -2,9 +2,10 @@
 // WaitScreenBase holds the user's input while a background job of App::busy
 // runs; a ProgressScreenBase is a step job itself: it holds the step
 // function, the state it reports, the done and stopped actions, and runs one
-// slice of steps per tick of timer 7. The Classic framework draws them (its
-// WaitScreen and ProgressScreen derive from these and paint); the plain
-// paint here serves until one is installed.
+// slice of steps per tick of timer 7. A screen library gives them its own
+// look by deriving from these, overriding paint, and installing its makers
+// (ScreenHooks::make_wait_screen, make_progress_screen); the plain paint here
+// serves until then.
 //
 // A step job's states:
 //   running    tick() calls the step again and again for about 120 ms, then
