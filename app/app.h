@@ -265,11 +265,6 @@ public:
     // Set while the mouse was last over the sidebar or a Classic hot zone.
     bool hover_mark = false;
 
-    // ---- data upgrade ----
-    // Asks whether to build the indexes of the current data structure for the open
-    // company and starts the stoppable job on yes (app/upgrade.cpp).
-    void offer_upgrade();
-
 private:
     uint64_t m_busy_serial = 0;
     std::atomic<int> m_jobs{0};
@@ -319,9 +314,9 @@ void sidebar_command(App& app, const std::string& key);
 // "Administrator", "accountant", "data_entry", "viewer"; any other key itself.
 std::string role_label(const std::string& role_key);
 
-// FIXME: stand-ins for later parts of the shell (app/standin_*.cpp): the
-// company backup, restoring a backup as a new company, changing the data
-// folder and the Tally file export.
+// The company backup (app/backup.cpp), restoring a backup as a new company
+// (app/restore.cpp), changing the data folder (app/data_folder.cpp) and
+// FIXME: the Tally file export (a stand-in, app/standin_data_parts.cpp).
 void backup_company(App& app);
 void restore_company(App& app);
 void change_data_path(App& app);

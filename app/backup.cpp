@@ -15,7 +15,6 @@
 
 #include "app/app.h"
 #include "app/shell_forms.h"
-#include "app/standin_company_life.h"
 #include "core/company.h"
 #include "core/db.h"
 #include "platform/clock.h"
@@ -114,7 +113,7 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
     const bool existed = exists_as_anything(target);
     try {
         if (app.company_open && same_file(app.books.path, db_path)) {
-            standin::require_perm(app, "backup_data");  // FIXME: App::require_perm
+            app.require_perm("backup_data");
             vacuum_into(app.books.db.handle(), target);
         } else {
             // Opening would create a missing file; a company that went away is refused instead.

@@ -38,20 +38,13 @@ void switch_data_folder(App& app, const std::map<std::string, std::string>& valu
         }
     }
 
-    if (app.company_open || app.books.db.is_open()) {
-        // The company belongs to the old folder's list. The login and pulled
-        // documents go with it, so nothing of it reaches the next company.
-        app.books.db.close();
-        app.company_open = false;
-        app.online = cloud::Company{};
-        app.login_user.clear();
-        app.login_role.clear();
-        app.pulled.clear();
-        app.pulled_waiting = false;
-    }
     app.data_dir = path;
-    app.pop_all();
-    app.push(make_company_select(app));
+    // The open company belongs to the old folder's list. Closing it whole takes
+    // its login and pulled documents too, so nothing of it reaches the next company.
+    if (app.company_open || app.books.db.is_open())
+        app.close_company();
+    else
+        app.show_company_list();
     app.status(save ? "Default data path set: " + path : "Showing companies in: " + path, false);
 }
 

@@ -19,7 +19,8 @@
 
 #include "app/app.h"
 #include "app/shell_forms.h"
-#include "app/standin_company_life.h"
+#include "app/screen_hooks.h"
+#include "app/standin_upload_company.h"
 #include "core/books.h"
 #include "core/capture.h"
 #include "core/db.h"
@@ -174,12 +175,10 @@ std::string restore_file(App& app, const std::string& file)
         db_path = make_company_from(app.data_dir, file);
         const std::string number = fs::path(db_path).parent_path().filename().string();
         app.status("Restored as a new company (" + number + "). Nothing existing was overwritten.", false);
-        if (app.company_open) {
-            standin::close_company(app);  // FIXME: App::close_company
-        } else {
-            app.pop_all();
-            app.push(make_company_select(app));
-        }
+        if (app.company_open)
+            app.close_company();
+        else
+            app.show_company_list();
     } catch (const std::exception& e) {
         app.status(e.what(), true);
         return {};
@@ -189,8 +188,8 @@ std::string restore_file(App& app, const std::string& file)
             "Put the restored company online?",
             [&app, db_path] {
                 app.sync_mode = "restore";
-                standin::open_company(app, db_path);  // FIXME: App::open_company
-                standin::upload_company(app);         // FIXME: upload_company
+                app.open_company(db_path);
+                standin::upload_company(app);  // FIXME: upload_company
             },
             nullptr);
     }
@@ -203,16 +202,15 @@ void list_backups(App& app, const std::string& source_folder)
     std::vector<std::string> files = backup_files(src);
     if (files.empty()) throw std::runtime_error("No backups (.db) found in " + src);
 
-    ShellMenu menu;
-    menu.title = "Select backup to restore";
+    std::vector<MenuEntry> rows;
     for (const std::string& path : files) {
-        menu.rows.push_back(ShellMenuRow{fs::path(path).filename().string(), [&app, path] {
-                                             app.pop();
-                                             app.confirm("Restore this backup as a new company?",
-                                                         [&app, path] { restore_file(app, path); }, nullptr);
-                                         }});
+        rows.push_back(MenuEntry{fs::path(path).filename().string(), [&app, path] {
+                                     app.pop();
+                                     app.confirm("Restore this backup as a new company?",
+                                                 [&app, path] { restore_file(app, path); }, nullptr);
+                                 }});
     }
-    std::unique_ptr<Screen> picker = make_menu_screen(app, std::move(menu));
+    std::unique_ptr<Screen> picker = shell_ui::menu(app, "Select backup to restore", std::move(rows), false);
     app.backup_dir = src;
     app.pop();
     app.push(std::move(picker));

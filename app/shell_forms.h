@@ -44,24 +44,8 @@ struct ShellForm {
     int panel_width = 0;  // units; 0 is the framework's default
 };
 
-struct ShellMenuRow {
-    std::string label;
-    std::function<void()> action;
-};
-
-struct ShellMenu {
-    std::string title;
-    std::vector<ShellMenuRow> rows;
-    bool popup = false;
-};
-
-// The Classic screens for them; null until set.
+// The Classic form screen for them; null until set.
 inline std::unique_ptr<Screen> (*shell_form_maker)(App&, ShellForm) = nullptr;
-inline std::unique_ptr<Screen> (*shell_menu_maker)(App&, ShellMenu) = nullptr;
 
-// Builds the screen with the maker; raises when none is set.
-std::unique_ptr<Screen> make_form_screen(App& app, ShellForm form);
-std::unique_ptr<Screen> make_menu_screen(App& app, ShellMenu menu);
-// The same, pushed.
+// Builds the form's screen with the maker and pushes it; raises when none is set.
 void push_form(App& app, ShellForm form);
-void push_menu(App& app, ShellMenu menu);

@@ -1,5 +1,5 @@
-// FIXME: stand-in for a later part of the shell that the data menu calls:
-// the Tally file export. It shows that it is not available.
+// FIXME: stand-in for a later part of the shell that the data menu calls: the
+// Tally file export. It shows that it is not available.
 #include "app/app.h"
 #include "app/standin_screens.h"
 

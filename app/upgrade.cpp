@@ -5,6 +5,7 @@
 #include "app/upgrade.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -35,9 +36,9 @@ void App::offer_upgrade()
         [&app] {
             auto job = std::make_shared<UpgradeJob>();
             job->statements = index_statements();
-            standin::run_steps(
-                app, "Upgrading the company data",
-                [&app, job](standin::StepState& state) { return upgrade_step(app, *job, state); },
+            app.run_steps(
+                "Upgrading the company data",
+                [&app, job](App::StepState& state) { return upgrade_step(app, *job, state); },
                 [&app] { upgrade_finished(app); }, [&app] { upgrade_stopped(app); },
                 "Stop the upgrade? It will be asked again next time");
         },
@@ -72,7 +73,7 @@ void keep_copy(const std::string& db_path)
 
 }
 
-bool upgrade_step(App& app, UpgradeJob& job, standin::StepState& state)
+bool upgrade_step(App& app, UpgradeJob& job, App::StepState& state)
 {
     const int n = static_cast<int>(job.statements.size());
     state.total = n + 1;

@@ -5,10 +5,11 @@
 // refreshes the statistics and finally records the current data version.
 // Stopping leaves the version as it was, so the offer comes again next time.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/standin_step_jobs.h"
+#include "app/jobs.h"
 
 class App;
 
@@ -29,7 +30,7 @@ std::string upgrade_question(int64_t vouchers);
 // One step of the job; true while more steps remain. The first call checkpoints
 // the log and copies the file; each further call runs one statement. The state
 // counts n + 1 steps in all for n statements.
-bool upgrade_step(App& app, UpgradeJob& job, standin::StepState& state);
+bool upgrade_step(App& app, UpgradeJob& job, StepProgress& state);
 
 // The job's ends: finished (records the data version) and stopped (the version stays).
 void upgrade_finished(App& app);

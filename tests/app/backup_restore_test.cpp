@@ -12,6 +12,7 @@
 #include "app/backup.h"
 #include "app/confirm_box.h"
 #include "app/restore.h"
+#include "app/standin_screens.h"
 #include "core/capture.h"
 #include "core/company.h"
 #include "core/schema.h"
@@ -215,14 +216,15 @@ TEST_F(BackupRestore, BackupRefusals)
     form().form.values["dst"] = dst;
 
     // A role without the backup right: the refusal, and no file.
-    app->books.perm_check = [](const std::string& perm) {
-        if (perm == "backup_data") throw std::runtime_error("Your role (Viewer (reports only)) cannot take backups in this company");
-    };
+    app->login_role = "viewer";
+    app->online.role = "viewer";
+    app->online.perms = {"view_reports"};
     app.keys("^a");
     EXPECT_EQ(form().message, "Your role (Viewer (reports only)) cannot take backups in this company");
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_directory(dst));  // made before the check
-    app->books.perm_check = nullptr;
+    app->login_role.clear();
+    app->online = cloud::Company{};
 
     // Two backups within one second: the first file is kept as it is.
     app.keys("^a");
@@ -303,12 +305,12 @@ TEST_F(BackupRestore, RestoreMakesANewCompanyCutLoose)
               std::vector<std::string>{
                   "The backup is restored as a NEW company with its own number; nothing existing is overwritten."});
     app.keys("^a");
-    host::Menu* picker = host::top_menu(app.app());
+    auto* picker = dynamic_cast<StandInMenu*>(app->top());
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->menu.title, "Select backup to restore");
-    EXPECT_FALSE(picker->menu.popup);
-    ASSERT_EQ(picker->menu.rows.size(), 1u);
-    EXPECT_EQ(picker->menu.rows[0].label, fs::path(backup).filename().string());
+    EXPECT_EQ(picker->title(), "Select backup to restore");
+    EXPECT_FALSE(picker->is_popup());
+    ASSERT_EQ(picker->entries().size(), 1u);
+    EXPECT_EQ(picker->entries()[0].label, fs::path(backup).filename().string());
     app.keys("{ENTER}");
     EXPECT_EQ(app->top()->title(), "Restore this backup as a new company?");
     app.keys("{ENTER}");
@@ -371,8 +373,9 @@ TEST_F(BackupRestore, RestoreListsOnlyDotDbEntries)
     EXPECT_NE(app->backup_dir, src);
     form().form.values["src"] = src;
     app.keys("^a");
-    ASSERT_NE(host::top_menu(app.app()), nullptr);
-    EXPECT_EQ(host::top_menu(app.app())->menu.rows.size(), 3u);
+    auto* picker = dynamic_cast<StandInMenu*>(app->top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->entries().size(), 3u);
     EXPECT_EQ(app->backup_dir, src);
     // Esc in the picker and no to the question leave everything as it was.
     app.keys("{ESC}");

@@ -1,6 +1,6 @@
-// Stand-ins for the Classic form and menu screens in the shell's own tests: they
-// hold the form or menu the shell asked for, accept a form on Ctrl+A (a refusal
-// goes to `message`, the form stays) and run a menu row on Enter.
+// A stand-in for the Classic form screen in the shell's own tests: it holds the
+// form the shell asked for and accepts it on Ctrl+A (a refusal goes to
+// `message`, the form stays).
 #pragma once
 #include <exception>
 #include <memory>
@@ -36,33 +36,11 @@ public:
     }
 };
 
-class Menu : public Screen {
-public:
-    explicit Menu(ShellMenu m) : menu(std::move(m)) {}
-    ShellMenu menu;
-    size_t selected = 0;
-
-    std::string title() const override { return menu.title; }
-    void paint(Painter&, const Rect&) override {}
-    bool key(const Key& k) override
-    {
-        if (k.vk == VK_RETURN && selected < menu.rows.size()) {
-            auto run = menu.rows[selected].action;  // the action may retire this menu
-            run();
-        } else if (k.vk == VK_ESCAPE) {
-            app->pop();
-        }
-        return true;
-    }
-};
-
 inline void install()
 {
     shell_form_maker = [](App&, ShellForm f) -> std::unique_ptr<Screen> { return std::make_unique<Form>(std::move(f)); };
-    shell_menu_maker = [](App&, ShellMenu m) -> std::unique_ptr<Screen> { return std::make_unique<Menu>(std::move(m)); };
 }
 
 inline Form* top_form(App& app) { return dynamic_cast<Form*>(app.top()); }
-inline Menu* top_menu(App& app) { return dynamic_cast<Menu*>(app.top()); }
 
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/confirm_box.h"
+#include "app/jobs.h"
 #include "app/upgrade.h"
 #include "core/db.h"
 #include "core/schema.h"
@@ -70,6 +71,13 @@ protected:
     }
 
     std::string copy_path() const { return (fs::path(path).parent_path() / kUpgradeCopyName).string(); }
+    ProgressScreenBase* progress() { return dynamic_cast<ProgressScreenBase*>(app->top()); }
+    // Runs the step job's timer until its progress screen has left the stack.
+    void run_job()
+    {
+        for (int tick = 0; tick < 1000 && progress(); ++tick) app->step_tick();
+        EXPECT_EQ(progress(), nullptr);
+    }
     int64_t scalar(const std::string& sql) { return app->books.db.scalar_int(sql); }
 
     kit::OffscreenApp app;
@@ -89,6 +97,9 @@ TEST_F(Upgrade, QuestionYesBuildsIndexesKeepsCopyAndRecordsVersion)
     EXPECT_EQ(box->title(), "This company is in the older data structure (3 vouchers): big books open slowly. "
                             "Upgrade now? A copy of the old file is kept");
     app.keys("{ENTER}");
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_EQ(progress()->title(), "Upgrading the company data");
+    run_job();
 
     EXPECT_EQ(app->books.meta_get("cfg.data_ver", ""), "4");
     EXPECT_EQ(indexes_present(app->books.db), 14);
@@ -109,7 +120,7 @@ TEST_F(Upgrade, ProgressLabels)
     job.statements = index_statements();
     ASSERT_EQ(job.statements.size(), 15u);
     std::vector<std::string> labels;
-    standin::StepState state;
+    App::StepState state;
     for (int call = 1;; ++call) {
         SCOPED_TRACE(call);
         bool more = upgrade_step(app.app(), job, state);
@@ -146,7 +157,7 @@ TEST_F(Upgrade, StoppedAfterFiveIndexesFinishesLater)
 {
     UpgradeJob job;
     job.statements = index_statements();
-    standin::StepState state;
+    App::StepState state;
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(upgrade_step(app.app(), job, state));
     EXPECT_EQ(state.text, "Index 5 of 14");
     upgrade_stopped(app.app());
@@ -157,8 +168,23 @@ TEST_F(Upgrade, StoppedAfterFiveIndexesFinishesLater)
 
     app->offer_upgrade();
     app.keys("y");
+    run_job();
     EXPECT_EQ(app->books.data_version(), 4);
     EXPECT_EQ(indexes_present(app->books.db), 14);
+}
+
+TEST_F(Upgrade, EscOnTheProgressScreenStopsIt)
+{
+    app->offer_upgrade();
+    app.keys("y");
+    ASSERT_NE(progress(), nullptr);
+    app.keys("{ESC}");
+    EXPECT_EQ(app->top()->title(), "Stop the upgrade? It will be asked again next time");
+    app.keys("y");
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(app->status_text, "Not upgraded - it will be asked again next time");
+    EXPECT_TRUE(app->status_error);
+    EXPECT_EQ(app->books.data_version(), 3);
 }
 
 TEST_F(Upgrade, FailedCopyStopsAndKeepsTheVersion)
@@ -167,6 +193,7 @@ TEST_F(Upgrade, FailedCopyStopsAndKeepsTheVersion)
     fs::create_directories(fs::path(copy_path()) / "in-the-way");
     app->offer_upgrade();
     app.keys("{ENTER}");
+    run_job();
     EXPECT_TRUE(app->status_error);
     EXPECT_NE(app->status_text.find("Cannot copy"), std::string::npos) << app->status_text;
     EXPECT_EQ(app->books.data_version(), 3);

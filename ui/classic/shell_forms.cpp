@@ -1,4 +1,4 @@
-// Builds the Classic screens of the forms and menus the shell describes as data.
+// Builds the Classic form screen of a form the shell describes as data.
 #include "ui/classic/shell_forms.h"
 
 #include "app/app.h"
@@ -23,33 +23,8 @@ std::unique_ptr<FormEditor> make_shell_form(App&, ShellForm form) {
     return f;
 }
 
-std::unique_ptr<MenuScreen> make_shell_menu(App&, ShellMenu menu) {
-    auto m = std::make_unique<MenuScreen>();
-    m->name = menu.title;
-    m->popup = menu.popup;
-    m->width = 560;  // backup file names are long
-    std::string taken;
-    for (ShellMenuRow& row : menu.rows) {
-        MenuItem item;
-        item.label = row.label;
-        item.action = std::move(row.action);
-        for (char c : item.label) {
-            const char l = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-            if (l < 'a' || l > 'z' || taken.find(l) != std::string::npos) continue;
-            taken += l;
-            item.hotkey = c;
-            break;
-        }
-        m->shown.push_back(std::move(item));
-    }
-    return m;
-}
-
 void install_shell_forms() {
     shell_form_maker = [](App& app, ShellForm form) -> std::unique_ptr<Screen> {
         return make_shell_form(app, std::move(form));
-    };
-    shell_menu_maker = [](App& app, ShellMenu menu) -> std::unique_ptr<Screen> {
-        return make_shell_menu(app, std::move(menu));
     };
 }

@@ -1,4 +1,4 @@
-// The shell's own forms and menus shown by the real Classic screens: the Backup
+// The shell's own forms shown by the real Classic form editor: the Backup
 // form accepted with Ctrl+A writes the backup, a refusal stays on the form's
 // message line, the data folder form asks "Accept?" from Enter past its last
 // field, and a backup is restored from the Restore form through the picker menu.
@@ -90,11 +90,7 @@ TEST_F(ShellForms, RestoreThroughFormPickerAndQuestion)
 
     form()->values["src"] = app->backup_dir;
     app.keys("^a");  // no "Accept?": the picker at once
-    auto* picker = dynamic_cast<MenuScreen*>(app->top());
-    ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->title(), "Select backup to restore");
-    ASSERT_EQ(picker->shown.size(), 1u);
-    EXPECT_EQ(picker->shown[0].hotkey, 'F');
+    EXPECT_EQ(app->top()->title(), "Select backup to restore");
     app.keys("{ENTER}");
     EXPECT_EQ(app->top()->title(), "Restore this backup as a new company?");
     app.keys("y");
