@@ -21,7 +21,6 @@
 #include "app/online_state.h"
 #include "app/screen.h"
 #include "app/screen_hooks.h"
-#include "app/shell_forms.h"
 #include "core/books.h"
 
 namespace plat {
@@ -254,6 +253,7 @@ public:
 
     // ---- later parts of the shell ----
     // FIXME: minimal stand-ins (app/standin_*.cpp) until those parts are built.
+    void offer_upgrade();
     bool calc_key(const Key& k);
     void open_calc(Screen* target, const std::string& cell_id, const std::string& text);
     void paint_calc(Painter& p, int top, int width);
