@@ -1,8 +1,10 @@
 // Stock valuation and master saving at the scale of a busy shop: values 2,000 items
 // over 100,000 stock lines with closing_stock_value, then saves 10,000 ledgers one after
-// another, as an import does, each save reloading the masters. Prints the figures.
+// another, as an import does, renames them and deletes them, each step reloading its
+// record into the masters; and times one full load of the masters. Prints the figures.
 // Usage: stock_masters_bench [items] [lines] [ledgers] (2000 100000 10000 by default).
 #include "core/books.h"
+#include "core/delete_masters.h"
 #include "core/save_masters.h"
 #include "core/stock.h"
 #include "tests/kit/company.h"
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
     std::printf("stock_valuation of every item, Oct-Mar: %.3f s (value %lld paise)\n", later_secs,
                 static_cast<long long>(later));
 
-    // Ledgers saved one after another, each save reloading every master.
+    // Ledgers saved one after another, each save reloading its ledger.
     const int64_t debtors = b.group_by_name("Sundry Debtors")->id;
     const int slice = std::max(1, ledger_count / 10);
     start = Clock::now();
@@ -117,5 +119,22 @@ int main(int argc, char** argv)
                 ledger_count, ledger_secs, ledger_secs * 1000 / ledger_count, slice, first_slice * 1000 / slice,
                 slice, last_slice * 1000 / slice);
     std::printf("load_masters with %zu ledgers and %zu items: %.3f ms\n", b.ledgers.size(), b.items.size(), reload_ms);
+
+    // Every party renamed (each moves to another place in the list), then deleted.
+    std::vector<int64_t> parties;
+    for (const Ledger& l : b.ledgers)
+        if (l.grp == debtors) parties.push_back(l.id);
+    start = Clock::now();
+    for (int64_t id : parties) {
+        Ledger l = *b.ledger_by_id(id);
+        l.name = "Customer " + l.name.substr(6);
+        b.save_ledger(l);
+    }
+    const double rename_secs = seconds_since(start);
+    start = Clock::now();
+    for (int64_t id : parties) delete_master(b, "ledger", id);
+    const double delete_secs = seconds_since(start);
+    std::printf("ledgers renamed: %zu in %.2f s; deleted: %zu in %.2f s\n", parties.size(), rename_secs,
+                parties.size(), delete_secs);
     return 0;
 }

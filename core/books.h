@@ -1,7 +1,8 @@
 // The open company: its connection, its particulars (`CompanyInfo`, kept in `meta`),
 // its working date and every master in memory with the indexes the lookups use.
 // Every book, report and import function takes a `Books&` first. Masters change only
-// through `load_masters`; records handed out by the lookups are valid until the next load.
+// through `load_masters` and the reloads of one record or kind; records handed out by the
+// lookups are valid until the next of them.
 #pragma once
 #include "core/db.h"
 #include "core/masters.h"
@@ -115,8 +116,14 @@ public:
     void set_data_version();
     void build_indexes();
 
-    // Masters in memory.
+    // Masters in memory. `load_masters` reads every list again. The reloads below bring
+    // one ledger or stock item (a row no longer stored drops out), or the voucher types,
+    // into the lists and indexes exactly as a full load would, at the cost of that record
+    // or kind; each leaves the masters as they were when its reading fails.
     void load_masters();
+    void reload_ledger(int64_t id);
+    void reload_item(int64_t id);
+    void reload_vtypes();
 
     const Group* group_by_id(int64_t id) const;
     const Ledger* ledger_by_id(int64_t id) const;
@@ -173,21 +180,33 @@ public:
                      const std::string& info) noexcept;
 
 private:
-    std::map<std::string, size_t> m_group_names;
-    std::map<std::string, size_t> m_ledger_names;
-    std::map<std::string, size_t> m_vtype_names;
-    std::map<std::string, size_t> m_item_names;
-    std::map<std::string, size_t> m_unit_symbols;
-    std::map<std::string, size_t> m_godown_names;
-    std::map<std::string, size_t> m_stock_group_names;
-    std::map<std::string, size_t> m_cost_centre_names;
+    // Lower-cased names (and, where a name does not hold the key, aliases) to record ids.
+    using NameIndex = std::map<std::string, int64_t>;
+    // Record ids to positions in their list.
+    using IdIndex = std::unordered_map<int64_t, size_t>;
 
-    std::unordered_map<int64_t, size_t> m_group_ids;
-    std::unordered_map<int64_t, size_t> m_ledger_ids;
-    std::unordered_map<int64_t, size_t> m_item_ids;
-    std::unordered_map<int64_t, size_t> m_godown_ids;
-    std::unordered_map<int64_t, size_t> m_cost_centre_ids;
-    std::unordered_map<int64_t, size_t> m_vtype_ids;
+    NameIndex m_group_names;
+    NameIndex m_ledger_names;
+    NameIndex m_vtype_names;
+    NameIndex m_item_names;
+    NameIndex m_unit_symbols;
+    NameIndex m_godown_names;
+    NameIndex m_stock_group_names;
+    NameIndex m_cost_centre_names;
+
+    IdIndex m_group_ids;
+    IdIndex m_ledger_ids;
+    IdIndex m_item_ids;
+    IdIndex m_godown_ids;
+    IdIndex m_cost_centre_ids;
+    IdIndex m_vtype_ids;
+    IdIndex m_unit_ids;
+    IdIndex m_stock_group_ids;
+
+    // Whether the ledger (item) list is in the order the reloads of one record keep: text
+    // names in SQLite's NOCASE order, no two alike. When not, those reloads load everything.
+    bool m_ledgers_ordered = false;
+    bool m_items_ordered = false;
 };
 
 // The company switches as the callers name them: meta "f_" + key (missing: on, except

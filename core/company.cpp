@@ -1,13 +1,17 @@
 // Listing, creating and altering companies. A company is a numbered folder of the
 // data folder holding books.db. A new company is built under a temporary file name
-// and renamed to books.db only once it is complete, so a creation that fails (or a
-// crash part-way) never leaves a half-made company that the list would show.
+// and renamed to books.db only once it is complete and on the disk, so a creation that
+// fails (or a crash part-way) never leaves a half-made company that the list would show.
 #include "core/company.h"
 
 #include "core/c_number.h"
 #include "core/capture.h"
 #include "util/money.h"
 #include "util/text.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +35,34 @@ void remove_db_files(const fs::path& db_file) noexcept
 {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(db_file.string() + suffix, ec);
+}
+
+// Gives a new file the write-ahead log without waiting for the disk. The file is scratch
+// until it is complete: it is written unsynced, then synced once before its rename.
+void start_unsynced(const fs::path& file)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        throw std::runtime_error("cannot open " + file.string());
+    }
+    try {
+        sql_exec(h, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;");
+    } catch (...) {
+        sqlite3_close_v2(h);
+        throw;
+    }
+    sqlite3_close_v2(h);
+}
+
+// Waits until what was written to the file (or, for a folder, its entries) is on the disk.
+// A folder that cannot be synced (some file systems refuse) is let be.
+void sync_to_disk(const fs::path& p, bool folder)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok && !folder) throw std::runtime_error("cannot write " + p.string());
 }
 
 // Reads one listed company; throws when it cannot be read as a company.
@@ -128,9 +160,11 @@ std::string create_books(const std::string& data_folder, CompanyInfo& info, int 
     const fs::path building = folder / kBuildingName;
     remove_db_files(building); // leftovers of an earlier creation that did not finish
     try {
+        start_unsynced(building);
         {
             Books b;
             b.db.open(building.string());
+            sql_exec(b.db, "PRAGMA synchronous=OFF");
             b.ensure_schema();
             b.create_default_masters();
             b.build_indexes();
@@ -149,11 +183,15 @@ std::string create_books(const std::string& data_folder, CompanyInfo& info, int 
             docsync::set_applying(b.db, false);
             tx.commit();
         } // closing the connection checkpoints the write-ahead log into the file
-        if (path_taken(fs::path(building.string() + "-wal")))
-            fs::rename(building.string() + "-wal", final_file.string() + "-wal");
+        const fs::path wal = building.string() + "-wal";
+        const bool wal_left = path_taken(wal);
+        sync_to_disk(building, false);
+        if (wal_left) sync_to_disk(wal, false);
+        if (wal_left) fs::rename(wal, final_file.string() + "-wal");
         std::error_code ec;
         fs::remove(building.string() + "-shm", ec);
         fs::rename(building, final_file);
+        sync_to_disk(folder, true); // the rename lasts
     } catch (...) {
         remove_db_files(building);
         if (made_folder) {

@@ -109,5 +109,8 @@ void delete_master(Books& b, const std::string& kind, int64_t id)
     for (const char* sql : deletes) run_with_id(b, sql, id);
     b.log_history(label, "Deleted", name, "");
     tx.commit();
-    b.load_masters();
+    // Ledgers and items, the kinds deleted in bulk, leave the lists on their own.
+    if (kind == "ledger") b.reload_ledger(id);
+    else if (kind == "item") b.reload_item(id);
+    else b.load_masters();
 }

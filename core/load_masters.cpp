@@ -1,11 +1,23 @@
-// Reads every master table of the open company into the lists of `Books` and
-// rebuilds the name and id indexes. The new lists are built aside and swapped in
-// only when every query succeeded, so a failed load leaves the previous masters
-// (and their indexes) usable.
+// Reads the master tables of the open company into the lists of `Books` and keeps the
+// name and id indexes over them. Each kind has one row reader and one column list, used
+// by the full load and by the reload of one record alike. A full load builds the new
+// lists aside and swaps them in only when every query succeeded; the reload of one
+// ledger or item reads its row first and then moves just that record to the place a full
+// load would give it, so thousands of saves in a row stay cheap.
 #include "core/books.h"
 #include "util/text.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
 namespace {
+
+using NameIndex = std::map<std::string, int64_t>;
+using IdIndex = std::unordered_map<int64_t, size_t>;
 
 // Reader of one result row, column by column from 0.
 class Row {
@@ -22,264 +34,497 @@ private:
     int m_col = 0;
 };
 
-template <class T, class Fill>
-std::vector<T> read_all(Db& db, const char* sql, Fill fill)
+// One master kind: its table, its columns in reading order, the order of its list, the
+// column that names a record and the reader of one row.
+template <class T>
+struct Kind;
+
+template <>
+struct Kind<Group> {
+    static constexpr const char* table = "groups";
+    static constexpr const char* columns = "id,name,COALESCE(alias,''),parent,nature,gross,reserved,subledger,sortkey";
+    static constexpr const char* order = "sortkey,name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, Group& g)
+    {
+        g.id = r.i64();
+        g.name = r.text();
+        g.alias = r.text();
+        g.parent = r.i64();
+        const std::string nature = r.text();
+        g.nature = nature.empty() ? '\0' : nature[0];
+        g.gross = r.flag();
+        g.reserved = r.flag();
+        g.subledger = r.flag();
+        g.sortkey = r.i32();
+    }
+};
+
+template <>
+struct Kind<Ledger> {
+    static constexpr const char* table = "ledgers";
+    static constexpr const char* columns =
+        "id,name,COALESCE(alias,''),grp,opening,billwise,credit_days,cost_centres,interest,int_rate,"
+        "inventory,roundoff,reserved,COALESCE(address,''),COALESCE(state,''),COALESCE(gstin,''),"
+        "COALESCE(pan,''),COALESCE(reg_type,''),COALESCE(hsn,''),COALESCE(tax_type,''),COALESCE(duty_head,''),"
+        "COALESCE(payhead_type,''),COALESCE(payhead_calc,''),COALESCE(bank_acno,''),COALESCE(ifsc,''),"
+        "COALESCE(phone,''),COALESCE(email,''),gst_applicable,gst_rate,duty_rate,COALESCE(dep_on,0),"
+        "COALESCE(dep_rate,0),COALESCE(dep_method,'WDV'),COALESCE(dep_half,1),COALESCE(gst_hist,''),"
+        "COALESCE(eco_gstin,''),COALESCE(cess_type,''),COALESCE(cess_unit,0),COALESCE(upi,'')";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, Ledger& l)
+    {
+        l.id = r.i64();
+        l.name = r.text();
+        l.alias = r.text();
+        l.grp = r.i64();
+        l.opening = r.i64();
+        l.billwise = r.flag();
+        l.credit_days = r.i32();
+        l.cost_centres = r.flag();
+        l.interest = r.flag();
+        l.int_rate = r.real();
+        l.inventory = r.flag();
+        l.roundoff = r.flag();
+        l.reserved = r.flag();
+        l.address = r.text();
+        l.state = r.text();
+        l.gstin = r.text();
+        l.pan = r.text();
+        l.reg_type = r.text();
+        l.hsn = r.text();
+        l.tax_type = r.text();
+        l.duty_head = r.text();
+        l.payhead_type = r.text();
+        l.payhead_calc = r.text();
+        l.bank_acno = r.text();
+        l.ifsc = r.text();
+        l.phone = r.text();
+        l.email = r.text();
+        l.gst_applicable = r.flag();
+        l.gst_rate = r.real();
+        l.duty_rate = r.real();
+        l.dep_on = r.flag();
+        l.dep_rate = r.real();
+        l.dep_method = r.text();
+        if (l.dep_method.empty()) l.dep_method = "WDV";
+        l.dep_half = r.flag();
+        l.gst_hist = r.text();
+        l.eco_gstin = r.text();
+        l.cess_type = r.text();
+        l.cess_unit = r.real();
+        l.upi = r.text();
+    }
+};
+
+template <>
+struct Kind<VoucherType> {
+    static constexpr const char* table = "vtypes";
+    static constexpr const char* columns =
+        "id,name,base,COALESCE(abbr,''),COALESCE(numbering,'Automatic'),COALESCE(prefix,''),"
+        "COALESCE(suffix,''),width,start,prevent_dup,active,effective_date,common_narr,narr_each,print_after,"
+        "single_entry,COALESCE(inv_mode,''),COALESCE(tax_igst,''),COALESCE(tax_cgst,''),COALESCE(tax_sgst,''),"
+        "COALESCE(tax_round,'')";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, VoucherType& v)
+    {
+        v.id = r.i64();
+        v.name = r.text();
+        v.base = r.text();
+        v.abbr = r.text();
+        v.numbering = r.text();
+        v.prefix = r.text();
+        v.suffix = r.text();
+        v.width = r.i32();
+        v.start = r.i32();
+        v.prevent_dup = r.flag();
+        v.active = r.flag();
+        v.effective_date = r.flag();
+        v.common_narr = r.flag();
+        v.narr_each = r.flag();
+        v.print_after = r.flag();
+        v.single_entry = r.flag();
+        v.inv_mode = r.text();
+        v.tax_igst = r.text();
+        v.tax_cgst = r.text();
+        v.tax_sgst = r.text();
+        v.tax_round = r.text();
+    }
+};
+
+template <>
+struct Kind<Unit> {
+    static constexpr const char* table = "units";
+    static constexpr const char* columns = "id,symbol,COALESCE(formal,''),decimals,COALESCE(uqc,'')";
+    static constexpr const char* order = "symbol";
+    static constexpr const char* key = "symbol";
+    static void read(Row& r, Unit& u)
+    {
+        u.id = r.i64();
+        u.symbol = r.text();
+        u.formal = r.text();
+        u.decimals = r.i32();
+        u.uqc = r.text();
+    }
+};
+
+template <>
+struct Kind<StockGroup> {
+    static constexpr const char* table = "stock_groups";
+    static constexpr const char* columns = "id,name,parent,addable";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, StockGroup& s)
+    {
+        s.id = r.i64();
+        s.name = r.text();
+        s.parent = r.i64();
+        s.addable = r.flag();
+    }
+};
+
+template <>
+struct Kind<StockCategory> {
+    static constexpr const char* table = "stock_cats";
+    static constexpr const char* columns = "id,name,parent";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, StockCategory& c)
+    {
+        c.id = r.i64();
+        c.name = r.text();
+        c.parent = r.i64();
+    }
+};
+
+template <>
+struct Kind<Godown> {
+    static constexpr const char* table = "godowns";
+    static constexpr const char* columns = "id,name,parent,COALESCE(address,'')";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, Godown& g)
+    {
+        g.id = r.i64();
+        g.name = r.text();
+        g.parent = r.i64();
+        g.address = r.text();
+    }
+};
+
+template <>
+struct Kind<Item> {
+    static constexpr const char* table = "items";
+    static constexpr const char* columns =
+        "id,name,COALESCE(alias,''),grp,unit,COALESCE(hsn,''),COALESCE(valuation,'Avg. Cost'),"
+        "COALESCE(part_no,''),gst_rate,std_rate,reorder,batches,expiry,COALESCE(gst_hist,''),"
+        "COALESCE(kind,'Goods'),COALESCE(category,''),COALESCE(cess_rate,0),COALESCE(cess_qty,0),"
+        "COALESCE(gst_app,1)";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, Item& it)
+    {
+        it.id = r.i64();
+        it.name = r.text();
+        it.alias = r.text();
+        it.grp = r.i64();
+        it.unit = r.i64();
+        it.hsn = r.text();
+        it.valuation = r.text();
+        it.part_no = r.text();
+        it.gst_rate = r.real();
+        it.std_rate = r.real();
+        it.reorder = r.real();
+        it.batches = r.flag();
+        it.expiry = r.flag();
+        it.gst_hist = r.text();
+        it.kind = r.text();
+        if (it.kind.empty()) it.kind = "Goods";
+        it.category = r.text();
+        it.cess_rate = r.real();
+        it.cess_qty = r.real();
+        it.gst_app = r.flag();
+    }
+};
+
+template <>
+struct Kind<CostCentre> {
+    static constexpr const char* table = "cost_centres";
+    static constexpr const char* columns =
+        "id,name,parent,employee,joining,dob,COALESCE(designation,''),COALESCE(emp_no,''),"
+        "COALESCE(gender,''),COALESCE(pan,''),COALESCE(aadhaar,''),COALESCE(uan,''),COALESCE(pf,''),"
+        "COALESCE(esi,''),COALESCE(bank,''),COALESCE(phone,''),COALESCE(email,''),COALESCE(address,'')";
+    static constexpr const char* order = "name";
+    static constexpr const char* key = "name";
+    static void read(Row& r, CostCentre& c)
+    {
+        c.id = r.i64();
+        c.name = r.text();
+        c.parent = r.i64();
+        c.employee = r.flag();
+        c.joining = r.i32();
+        c.dob = r.i32();
+        c.designation = r.text();
+        c.emp_no = r.text();
+        c.gender = r.text();
+        c.pan = r.text();
+        c.aadhaar = r.text();
+        c.uan = r.text();
+        c.pf = r.text();
+        c.esi = r.text();
+        c.bank = r.text();
+        c.phone = r.text();
+        c.email = r.text();
+        c.address = r.text();
+    }
+};
+
+// The columns of a kind, then whether the naming column holds a text (not a number or blob,
+// which SQLite orders apart from texts).
+template <class T>
+std::string select_columns()
 {
-    std::vector<T> out;
-    Stmt st(db, sql);
+    return std::string("SELECT ") + Kind<T>::columns + ",typeof(" + Kind<T>::key + ")='text' FROM " + Kind<T>::table;
+}
+
+// A list as a full load reads it.
+template <class T>
+struct List {
+    std::vector<T> rows;
+    bool texts = true; // every naming column held a text
+};
+
+template <class T>
+List<T> read_list(Db& db)
+{
+    List<T> out;
+    Stmt st(db, select_columns<T>() + " ORDER BY " + Kind<T>::order);
     while (st.step()) {
         Row r(st);
         T rec;
-        fill(r, rec);
-        out.push_back(std::move(rec));
+        Kind<T>::read(r, rec);
+        if (!r.flag()) out.texts = false;
+        out.rows.push_back(std::move(rec));
     }
     return out;
 }
 
+// One record as stored now; nothing when the row is gone.
 template <class T>
-void index_names(std::map<std::string, size_t>& idx, const std::vector<T>& list)
-{
-    idx.clear();
-    for (size_t i = 0; i < list.size(); ++i) idx[lower(list[i].name)] = i;
-}
+struct Fresh {
+    std::optional<T> rec;
+    bool text = true; // the naming column holds a text
+};
 
 template <class T>
-void index_ids(std::unordered_map<int64_t, size_t>& idx, const std::vector<T>& list)
+Fresh<T> read_row(Db& db, int64_t id)
 {
-    idx.clear();
-    idx.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) idx[list[i].id] = i;
+    Fresh<T> out;
+    Stmt st(db, select_columns<T>() + " WHERE id=?");
+    st.bind_int(id);
+    if (st.step()) {
+        Row r(st);
+        out.rec.emplace();
+        Kind<T>::read(r, *out.rec);
+        out.text = r.flag();
+    }
+    return out;
 }
 
-// An alias takes its key only when no name (or earlier alias) holds it.
-template <class T>
-void index_aliases(std::map<std::string, size_t>& idx, const std::vector<T>& list)
+// SQLite's NOCASE order for texts without a NUL byte: bytes compared with ASCII capitals
+// made small, then the shorter first. Zero exactly when lower(a) == lower(b).
+int nocase_compare(std::string_view a, std::string_view b)
 {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!list[i].alias.empty()) idx.emplace(lower(list[i].alias), i);
+    auto fold = [](char c) {
+        return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold(a[i]);
+        const unsigned char y = fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+// Whether the table declares its naming column with the NOCASE collation, so that SQLite
+// lists its rows in `nocase_compare` order.
+bool sorted_nocase(Db& db, const char* table, const char* column)
+{
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db.handle(), "main", table, column, nullptr, &collation, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
+        return false;
+    return collation && sqlite3_stricmp(collation, "NOCASE") == 0;
+}
+
+// Whether a list read by name is in the order a reload of one record keeps: the table
+// sorts by NOCASE, every name is a text without a NUL byte, and no two names are alike.
+template <class T>
+bool in_name_order(Db& db, const List<T>& list)
+{
+    if (!list.texts || !sorted_nocase(db, Kind<T>::table, Kind<T>::key)) return false;
+    for (size_t i = 0; i < list.rows.size(); ++i) {
+        if (has_nul(list.rows[i].name)) return false;
+        if (i > 0 && nocase_compare(list.rows[i - 1].name, list.rows[i].name) >= 0) return false;
+    }
+    return true;
+}
+
+// Names first, a later position winning between names alike; then aliases, each taking
+// its key only when no name (or earlier alias) holds it.
+template <class T>
+void index_list(NameIndex& names, IdIndex& ids, const std::vector<T>& list)
+{
+    names.clear();
+    ids.clear();
+    ids.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        ids[list[i].id] = i;
+        if constexpr (std::is_same_v<T, Unit>) names[lower(list[i].symbol)] = list[i].id;
+        else names[lower(list[i].name)] = list[i].id;
+    }
+    if constexpr (requires { list[0].alias; }) {
+        for (const T& r : list)
+            if (!r.alias.empty()) names.emplace(lower(r.alias), r.id);
+    }
+}
+
+// The record a key leads to in an ordered list: the one of that name, else the first one
+// of that alias; nothing when none bears it.
+template <class T>
+std::optional<int64_t> key_holder(const std::vector<T>& list, const std::string& key)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), key,
+                               [](const T& r, const std::string& k) { return nocase_compare(r.name, k) < 0; });
+    if (at != list.end() && nocase_compare(at->name, key) == 0) return at->id;
+    for (const T& r : list)
+        if (!r.alias.empty() && r.alias.size() == key.size() && nocase_compare(r.alias, key) == 0) return r.id;
+    return std::nullopt;
+}
+
+void renumber(IdIndex& ids, const auto& list, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) ids[list[i].id] = i;
+}
+
+// Puts the record with this id as now stored (or its absence) into an ordered list and
+// its indexes: moved, added or removed at its place by name, the positions between
+// renumbered and the keys of its old and new name and alias looked up again. False
+// (nothing changed) when its name is alike another record's, which only a table without
+// its unique name index can hold: the caller then loads the whole list.
+template <class T>
+bool put_in_place(std::vector<T>& list, NameIndex& names, IdIndex& ids, int64_t id, std::optional<T> fresh)
+{
+    const auto held = ids.find(id);
+    const bool had = held != ids.end();
+    const size_t old_pos = had ? held->second : 0;
+    if (!had && !fresh) return true;
+
+    size_t slot = 0;
+    if (fresh) {
+        auto at = std::lower_bound(list.begin(), list.end(), fresh->name, [](const T& r, const std::string& n) {
+            return nocase_compare(r.name, n) < 0;
+        });
+        for (auto it = at; it != list.end() && nocase_compare(it->name, fresh->name) == 0; ++it)
+            if (it->id != id) return false;
+        slot = static_cast<size_t>(at - list.begin());
+        if (had && old_pos < slot) --slot; // the place among the other records
+    }
+
+    std::vector<std::string> keys;
+    auto add_keys = [&keys](const T& r) {
+        keys.push_back(lower(r.name));
+        if (!r.alias.empty()) keys.push_back(lower(r.alias));
+    };
+    if (had) add_keys(list[old_pos]);
+    if (fresh) add_keys(*fresh);
+
+    if (had && fresh) {
+        if (slot < old_pos) std::rotate(list.begin() + slot, list.begin() + old_pos, list.begin() + old_pos + 1);
+        else if (slot > old_pos) std::rotate(list.begin() + old_pos, list.begin() + old_pos + 1, list.begin() + slot + 1);
+        list[slot] = std::move(*fresh);
+        renumber(ids, list, std::min(slot, old_pos), std::max(slot, old_pos) + 1);
+    } else if (had) {
+        list.erase(list.begin() + old_pos);
+        ids.erase(id);
+        renumber(ids, list, old_pos, list.size());
+    } else {
+        list.insert(list.begin() + slot, std::move(*fresh));
+        renumber(ids, list, slot, list.size());
+    }
+
+    for (const std::string& key : keys) {
+        if (const auto holder = key_holder(list, key)) names[key] = *holder;
+        else names.erase(key);
+    }
+    return true;
+}
+
+// Reloads one record of an ordered kind; loads everything when the kind or the record is
+// not in name order.
+template <class T>
+void reload_one(Books& b, std::vector<T>& list, NameIndex& names, IdIndex& ids, bool ordered, int64_t id)
+{
+    if (!ordered) return b.load_masters();
+    Fresh<T> row = read_row<T>(b.db, id);
+    if (row.rec && (!row.text || has_nul(row.rec->name))) return b.load_masters();
+    if (!put_in_place(list, names, ids, id, std::move(row.rec))) b.load_masters();
 }
 
 }
 
 void Books::load_masters()
 {
-    auto new_groups = read_all<Group>(db,
-        "SELECT id,name,COALESCE(alias,''),parent,nature,gross,reserved,subledger,sortkey FROM groups "
-        "ORDER BY sortkey,name",
-        [](Row& r, Group& g) {
-            g.id = r.i64();
-            g.name = r.text();
-            g.alias = r.text();
-            g.parent = r.i64();
-            const std::string nature = r.text();
-            g.nature = nature.empty() ? '\0' : nature[0];
-            g.gross = r.flag();
-            g.reserved = r.flag();
-            g.subledger = r.flag();
-            g.sortkey = r.i32();
-        });
+    auto new_groups = read_list<Group>(db);
+    auto new_ledgers = read_list<Ledger>(db);
+    auto new_vtypes = read_list<VoucherType>(db);
+    auto new_units = read_list<Unit>(db);
+    auto new_stock_groups = read_list<StockGroup>(db);
+    auto new_categories = read_list<StockCategory>(db);
+    auto new_godowns = read_list<Godown>(db);
+    auto new_items = read_list<Item>(db);
+    auto new_cost_centres = read_list<CostCentre>(db);
+    const bool ledgers_ordered = in_name_order(db, new_ledgers);
+    const bool items_ordered = in_name_order(db, new_items);
 
-    auto new_ledgers = read_all<Ledger>(db,
-        "SELECT id,name,COALESCE(alias,''),grp,opening,billwise,credit_days,cost_centres,interest,int_rate,"
-        "inventory,roundoff,reserved,COALESCE(address,''),COALESCE(state,''),COALESCE(gstin,''),"
-        "COALESCE(pan,''),COALESCE(reg_type,''),COALESCE(hsn,''),COALESCE(tax_type,''),COALESCE(duty_head,''),"
-        "COALESCE(payhead_type,''),COALESCE(payhead_calc,''),COALESCE(bank_acno,''),COALESCE(ifsc,''),"
-        "COALESCE(phone,''),COALESCE(email,''),gst_applicable,gst_rate,duty_rate,COALESCE(dep_on,0),"
-        "COALESCE(dep_rate,0),COALESCE(dep_method,'WDV'),COALESCE(dep_half,1),COALESCE(gst_hist,''),"
-        "COALESCE(eco_gstin,''),COALESCE(cess_type,''),COALESCE(cess_unit,0),COALESCE(upi,'') "
-        "FROM ledgers ORDER BY name",
-        [](Row& r, Ledger& l) {
-            l.id = r.i64();
-            l.name = r.text();
-            l.alias = r.text();
-            l.grp = r.i64();
-            l.opening = r.i64();
-            l.billwise = r.flag();
-            l.credit_days = r.i32();
-            l.cost_centres = r.flag();
-            l.interest = r.flag();
-            l.int_rate = r.real();
-            l.inventory = r.flag();
-            l.roundoff = r.flag();
-            l.reserved = r.flag();
-            l.address = r.text();
-            l.state = r.text();
-            l.gstin = r.text();
-            l.pan = r.text();
-            l.reg_type = r.text();
-            l.hsn = r.text();
-            l.tax_type = r.text();
-            l.duty_head = r.text();
-            l.payhead_type = r.text();
-            l.payhead_calc = r.text();
-            l.bank_acno = r.text();
-            l.ifsc = r.text();
-            l.phone = r.text();
-            l.email = r.text();
-            l.gst_applicable = r.flag();
-            l.gst_rate = r.real();
-            l.duty_rate = r.real();
-            l.dep_on = r.flag();
-            l.dep_rate = r.real();
-            l.dep_method = r.text();
-            if (l.dep_method.empty()) l.dep_method = "WDV";
-            l.dep_half = r.flag();
-            l.gst_hist = r.text();
-            l.eco_gstin = r.text();
-            l.cess_type = r.text();
-            l.cess_unit = r.real();
-            l.upi = r.text();
-        });
+    groups = std::move(new_groups.rows);
+    ledgers = std::move(new_ledgers.rows);
+    vtypes = std::move(new_vtypes.rows);
+    units = std::move(new_units.rows);
+    stock_groups = std::move(new_stock_groups.rows);
+    categories = std::move(new_categories.rows);
+    godowns = std::move(new_godowns.rows);
+    items = std::move(new_items.rows);
+    cost_centres = std::move(new_cost_centres.rows);
+    m_ledgers_ordered = ledgers_ordered;
+    m_items_ordered = items_ordered;
 
-    auto new_vtypes = read_all<VoucherType>(db,
-        "SELECT id,name,base,COALESCE(abbr,''),COALESCE(numbering,'Automatic'),COALESCE(prefix,''),"
-        "COALESCE(suffix,''),width,start,prevent_dup,active,effective_date,common_narr,narr_each,print_after,"
-        "single_entry,COALESCE(inv_mode,''),COALESCE(tax_igst,''),COALESCE(tax_cgst,''),COALESCE(tax_sgst,''),"
-        "COALESCE(tax_round,'') FROM vtypes ORDER BY name",
-        [](Row& r, VoucherType& v) {
-            v.id = r.i64();
-            v.name = r.text();
-            v.base = r.text();
-            v.abbr = r.text();
-            v.numbering = r.text();
-            v.prefix = r.text();
-            v.suffix = r.text();
-            v.width = r.i32();
-            v.start = r.i32();
-            v.prevent_dup = r.flag();
-            v.active = r.flag();
-            v.effective_date = r.flag();
-            v.common_narr = r.flag();
-            v.narr_each = r.flag();
-            v.print_after = r.flag();
-            v.single_entry = r.flag();
-            v.inv_mode = r.text();
-            v.tax_igst = r.text();
-            v.tax_cgst = r.text();
-            v.tax_sgst = r.text();
-            v.tax_round = r.text();
-        });
+    index_list(m_group_names, m_group_ids, groups);
+    index_list(m_ledger_names, m_ledger_ids, ledgers);
+    index_list(m_vtype_names, m_vtype_ids, vtypes);
+    index_list(m_item_names, m_item_ids, items);
+    index_list(m_unit_symbols, m_unit_ids, units);
+    index_list(m_godown_names, m_godown_ids, godowns);
+    index_list(m_stock_group_names, m_stock_group_ids, stock_groups);
+    index_list(m_cost_centre_names, m_cost_centre_ids, cost_centres);
+}
 
-    auto new_units = read_all<Unit>(db,
-        "SELECT id,symbol,COALESCE(formal,''),decimals,COALESCE(uqc,'') FROM units ORDER BY symbol",
-        [](Row& r, Unit& u) {
-            u.id = r.i64();
-            u.symbol = r.text();
-            u.formal = r.text();
-            u.decimals = r.i32();
-            u.uqc = r.text();
-        });
+void Books::reload_ledger(int64_t id)
+{
+    reload_one(*this, ledgers, m_ledger_names, m_ledger_ids, m_ledgers_ordered, id);
+}
 
-    auto new_stock_groups = read_all<StockGroup>(db,
-        "SELECT id,name,parent,addable FROM stock_groups ORDER BY name",
-        [](Row& r, StockGroup& s) {
-            s.id = r.i64();
-            s.name = r.text();
-            s.parent = r.i64();
-            s.addable = r.flag();
-        });
+void Books::reload_item(int64_t id) { reload_one(*this, items, m_item_names, m_item_ids, m_items_ordered, id); }
 
-    auto new_categories = read_all<StockCategory>(db,
-        "SELECT id,name,parent FROM stock_cats ORDER BY name",
-        [](Row& r, StockCategory& c) {
-            c.id = r.i64();
-            c.name = r.text();
-            c.parent = r.i64();
-        });
-
-    auto new_godowns = read_all<Godown>(db,
-        "SELECT id,name,parent,COALESCE(address,'') FROM godowns ORDER BY name",
-        [](Row& r, Godown& g) {
-            g.id = r.i64();
-            g.name = r.text();
-            g.parent = r.i64();
-            g.address = r.text();
-        });
-
-    auto new_items = read_all<Item>(db,
-        "SELECT id,name,COALESCE(alias,''),grp,unit,COALESCE(hsn,''),COALESCE(valuation,'Avg. Cost'),"
-        "COALESCE(part_no,''),gst_rate,std_rate,reorder,batches,expiry,COALESCE(gst_hist,''),"
-        "COALESCE(kind,'Goods'),COALESCE(category,''),COALESCE(cess_rate,0),COALESCE(cess_qty,0),"
-        "COALESCE(gst_app,1) FROM items ORDER BY name",
-        [](Row& r, Item& it) {
-            it.id = r.i64();
-            it.name = r.text();
-            it.alias = r.text();
-            it.grp = r.i64();
-            it.unit = r.i64();
-            it.hsn = r.text();
-            it.valuation = r.text();
-            it.part_no = r.text();
-            it.gst_rate = r.real();
-            it.std_rate = r.real();
-            it.reorder = r.real();
-            it.batches = r.flag();
-            it.expiry = r.flag();
-            it.gst_hist = r.text();
-            it.kind = r.text();
-            if (it.kind.empty()) it.kind = "Goods";
-            it.category = r.text();
-            it.cess_rate = r.real();
-            it.cess_qty = r.real();
-            it.gst_app = r.flag();
-        });
-
-    auto new_cost_centres = read_all<CostCentre>(db,
-        "SELECT id,name,parent,employee,joining,dob,COALESCE(designation,''),COALESCE(emp_no,''),"
-        "COALESCE(gender,''),COALESCE(pan,''),COALESCE(aadhaar,''),COALESCE(uan,''),COALESCE(pf,''),"
-        "COALESCE(esi,''),COALESCE(bank,''),COALESCE(phone,''),COALESCE(email,''),COALESCE(address,'') "
-        "FROM cost_centres ORDER BY name",
-        [](Row& r, CostCentre& c) {
-            c.id = r.i64();
-            c.name = r.text();
-            c.parent = r.i64();
-            c.employee = r.flag();
-            c.joining = r.i32();
-            c.dob = r.i32();
-            c.designation = r.text();
-            c.emp_no = r.text();
-            c.gender = r.text();
-            c.pan = r.text();
-            c.aadhaar = r.text();
-            c.uan = r.text();
-            c.pf = r.text();
-            c.esi = r.text();
-            c.bank = r.text();
-            c.phone = r.text();
-            c.email = r.text();
-            c.address = r.text();
-        });
-
-    groups = std::move(new_groups);
-    ledgers = std::move(new_ledgers);
-    vtypes = std::move(new_vtypes);
-    units = std::move(new_units);
-    stock_groups = std::move(new_stock_groups);
-    categories = std::move(new_categories);
-    godowns = std::move(new_godowns);
-    items = std::move(new_items);
-    cost_centres = std::move(new_cost_centres);
-
-    // Names first (a later position wins between names that lower-case alike).
-    index_names(m_group_names, groups);
-    index_names(m_ledger_names, ledgers);
-    index_names(m_vtype_names, vtypes);
-    index_names(m_item_names, items);
-    index_names(m_godown_names, godowns);
-    index_names(m_stock_group_names, stock_groups);
-    index_names(m_cost_centre_names, cost_centres);
-    m_unit_symbols.clear();
-    for (size_t i = 0; i < units.size(); ++i) m_unit_symbols[lower(units[i].symbol)] = i;
-
-    index_ids(m_group_ids, groups);
-    index_ids(m_ledger_ids, ledgers);
-    index_ids(m_item_ids, items);
-    index_ids(m_godown_ids, godowns);
-    index_ids(m_cost_centre_ids, cost_centres);
-    index_ids(m_vtype_ids, vtypes);
-
-    // Aliases last, so a name always keeps its key.
-    index_aliases(m_ledger_names, ledgers);
-    index_aliases(m_group_names, groups);
-    index_aliases(m_item_names, items);
+void Books::reload_vtypes()
+{
+    auto fresh = read_list<VoucherType>(db);
+    vtypes = std::move(fresh.rows);
+    index_list(m_vtype_names, m_vtype_ids, vtypes);
 }

@@ -1,7 +1,7 @@
 // Lookups over the masters in memory and the questions about the group tree.
-// Everything here reads the lists and indexes that `Books::load_masters` built;
-// nothing touches the database. Tree walks are capped at 64 steps so that a
-// parent chain damaged outside the program (a loop) cannot hang a report.
+// Everything here reads the lists and indexes that `Books::load_masters` and the reloads
+// of one record keep; nothing touches the database. Tree walks are capped at 64 steps so
+// that a parent chain damaged outside the program (a loop) cannot hang a report.
 #include "core/books.h"
 #include "util/text.h"
 
@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kMaxTreeSteps = 64;
 
+char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 template <class T>
 const T* by_id(const std::vector<T>& list, const std::unordered_map<int64_t, size_t>& ids, int64_t id)
 {
@@ -19,22 +21,14 @@ const T* by_id(const std::vector<T>& list, const std::unordered_map<int64_t, siz
     return &list[it->second];
 }
 
+// Names lead to ids, ids to positions.
 template <class T>
-const T* by_key(const std::vector<T>& list, const std::map<std::string, size_t>& names, const std::string& query)
+const T* by_key(const std::vector<T>& list, const std::map<std::string, int64_t>& names,
+                const std::unordered_map<int64_t, size_t>& ids, const std::string& query)
 {
     auto it = names.find(lower(trim(query)));
-    if (it == names.end() || it->second >= list.size()) return nullptr;
-    return &list[it->second];
-}
-
-// Units, stock groups and categories have no id index: the first match in list order.
-template <class T>
-const T* walk_by_id(const std::vector<T>& list, int64_t id)
-{
-    if (id == 0) return nullptr;
-    for (const T& r : list)
-        if (r.id == id) return &r;
-    return nullptr;
+    if (it == names.end()) return nullptr;
+    return by_id(list, ids, it->second);
 }
 
 }
@@ -45,25 +39,47 @@ const VoucherType* Books::vtype_by_id(int64_t id) const { return by_id(vtypes, m
 const Item* Books::item_by_id(int64_t id) const { return by_id(items, m_item_ids, id); }
 const Godown* Books::godown_by_id(int64_t id) const { return by_id(godowns, m_godown_ids, id); }
 const CostCentre* Books::cost_centre_by_id(int64_t id) const { return by_id(cost_centres, m_cost_centre_ids, id); }
-const Unit* Books::unit_by_id(int64_t id) const { return walk_by_id(units, id); }
-const StockGroup* Books::stock_group_by_id(int64_t id) const { return walk_by_id(stock_groups, id); }
-const StockCategory* Books::category_by_id(int64_t id) const { return walk_by_id(categories, id); }
+// Id 0 means none for units and stock groups.
+const Unit* Books::unit_by_id(int64_t id) const { return id == 0 ? nullptr : by_id(units, m_unit_ids, id); }
 
-const Group* Books::group_by_name(const std::string& n) const { return by_key(groups, m_group_names, n); }
-const Ledger* Books::ledger_by_name(const std::string& n) const { return by_key(ledgers, m_ledger_names, n); }
-const VoucherType* Books::vtype_by_name(const std::string& n) const { return by_key(vtypes, m_vtype_names, n); }
-const Item* Books::item_by_name(const std::string& n) const { return by_key(items, m_item_names, n); }
-const Unit* Books::unit_by_symbol(const std::string& s) const { return by_key(units, m_unit_symbols, s); }
-const Godown* Books::godown_by_name(const std::string& n) const { return by_key(godowns, m_godown_names, n); }
+const StockGroup* Books::stock_group_by_id(int64_t id) const
+{
+    return id == 0 ? nullptr : by_id(stock_groups, m_stock_group_ids, id);
+}
+
+// Categories have no index: the first match in list order.
+const StockCategory* Books::category_by_id(int64_t id) const
+{
+    if (id == 0) return nullptr;
+    for (const StockCategory& c : categories)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const Group* Books::group_by_name(const std::string& n) const { return by_key(groups, m_group_names, m_group_ids, n); }
+const Ledger* Books::ledger_by_name(const std::string& n) const
+{
+    return by_key(ledgers, m_ledger_names, m_ledger_ids, n);
+}
+const VoucherType* Books::vtype_by_name(const std::string& n) const
+{
+    return by_key(vtypes, m_vtype_names, m_vtype_ids, n);
+}
+const Item* Books::item_by_name(const std::string& n) const { return by_key(items, m_item_names, m_item_ids, n); }
+const Unit* Books::unit_by_symbol(const std::string& s) const { return by_key(units, m_unit_symbols, m_unit_ids, s); }
+const Godown* Books::godown_by_name(const std::string& n) const
+{
+    return by_key(godowns, m_godown_names, m_godown_ids, n);
+}
 
 const StockGroup* Books::stock_group_by_name(const std::string& n) const
 {
-    return by_key(stock_groups, m_stock_group_names, n);
+    return by_key(stock_groups, m_stock_group_names, m_stock_group_ids, n);
 }
 
 const CostCentre* Books::cost_centre_by_name(const std::string& n) const
 {
-    return by_key(cost_centres, m_cost_centre_names, n);
+    return by_key(cost_centres, m_cost_centre_names, m_cost_centre_ids, n);
 }
 
 const StockCategory* Books::category_by_name(const std::string& name) const
@@ -174,13 +190,26 @@ std::vector<int64_t> Books::ledgers_under(int64_t group_id) const
 
 bool Books::name_taken(const std::string& name, int64_t ledger_id, int64_t group_id) const
 {
-    const std::string key = lower(trim(name));
+    // Compared in place: a save may run this over every ledger, so nothing is copied.
+    const std::string key = trim(name);
+    auto same = [&key](const std::string& other) {
+        if (other.size() != key.size()) return false;
+        for (size_t i = 0; i < key.size(); ++i)
+            if (lower_char(other[i]) != lower_char(key[i])) return false;
+        return true;
+    };
     if (ledger_id < 0) {
         for (const Group& g : groups)
-            if (g.id != group_id && lower(g.name) == key) return true;
+            if (g.id != group_id && same(g.name)) return true;
     }
     if (group_id >= 0) return false;
+    if (m_ledgers_ordered) {
+        // No two ledger names are alike here, so the name's key leads to its only bearer
+        // (or to an alias, or nowhere, when no ledger bears the name).
+        const Ledger* l = ledger_by_name(key);
+        return l && l->id != ledger_id && same(l->name);
+    }
     for (const Ledger& l : ledgers)
-        if (l.id != ledger_id && lower(l.name) == key) return true;
+        if (l.id != ledger_id && same(l.name)) return true;
     return false;
 }

@@ -157,6 +157,6 @@ int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings
         }
     }
     tx.commit();
-    b.load_masters();
+    b.reload_item(item.id);
     return item.id;
 }

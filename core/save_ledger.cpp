@@ -1,8 +1,9 @@
 // Saving a ledger: permission, tidying and every check first (so a refused save
 // writes nothing), then the row, a renamed ledger carried into the voucher types' tax
 // ledger fields, the history row and the opening bills, all in one savepoint.
-// Ends by reloading the masters; the caller's record receives the trimmed name and
-// alias, the cleaned GSTIN and, for a new ledger, its id.
+// Ends by reloading the ledger (and, after a rename, the voucher types) into the masters;
+// the caller's record receives the trimmed name and alias, the cleaned GSTIN and, for a
+// new ledger, its id.
 #include "core/books.h"
 #include "core/gstin.h"
 #include "core/name_clash.h"
@@ -101,7 +102,8 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     }
 
     std::string detail;
-    if (!old_name.empty() && old_name != l.name) {
+    const bool renamed = !old_name.empty() && old_name != l.name;
+    if (renamed) {
         for (const char* sql : kRenameTaxFields) {
             Stmt st(db, sql);
             st.bind_text(l.name).bind_text(old_name);
@@ -124,6 +126,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     }
     tx.commit();
 
-    load_masters();
+    reload_ledger(l.id);
+    if (renamed) reload_vtypes(); // their tax ledger fields followed the new name
     return l.id;
 }
