@@ -141,8 +141,8 @@ std::string voucher_type_for_key(const std::string& current_type, const Key& k)
 
 bool App::global_key(const Key& k)
 {
-    // The end-to-end tests' hooks (only with TAMSO_TEST_HOOKS=1) work over any screen.
-    if (test_hook_key(*this, k)) return true;
+    // The end-to-end tests' hooks (Ctrl+F12, Ctrl+F11), only with TAMSO_TEST_HOOKS=1.
+    if (k.ch == 0 && test_hook_key(*this, k)) return true;
     const bool entered = company_open;
 
     if (entered && !screens.empty() && screens.front()->is_modern() && modern_keys(*this, k)) return true;

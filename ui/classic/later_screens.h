@@ -1,10 +1,10 @@
 // FIXME: stand-ins for screens and services of later subsystems that the
 // Classic framework opens: the report catalogue and report screen, registers,
-// the voucher screen, the Gateway's sub-menus and voucher-type choice, the
-// input, period, company and features forms, the master
-// pickers' sources and the list of master kinds. Each keeps the name and
-// signature its own subsystem will give it and does the least its callers
-// here need; each is replaced whole when that subsystem is built.
+// the voucher screen, the data-path and backup forms and the master pickers'
+// sources. Each keeps the name and signature its own subsystem will give it
+// and does the least its callers here need; each is replaced whole when that
+// subsystem is built. The menus, company forms and master lists the
+// framework opens are declared in their own headers, included below.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "app/screen.h"
+#include "ui/classic/company_form.h"
+#include "ui/classic/features_form.h"
+#include "ui/classic/gateway_menus.h"
+#include "ui/classic/master_lists.h"
+#include "ui/classic/period_forms.h"
 #include "ui/classic/picklist.h"
+#include "ui/classic/voucher_launch.h"
 
 class App;
 class FormEditor;
@@ -74,45 +80,7 @@ public:
 
 // id 0 starts a new voucher of the type.
 std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id);
-// The last type used in the group ("acc", "inv"), or the choice of a type of `base`.
-void open_voucher_entry(App& app, const std::string& group, const std::string& base);
-// The active types of `base`: one opens at once, several are offered in a
-// list; `done` (may be empty) receives the name instead of a voucher screen.
-void open_vtype(App& app, const std::string& base, std::function<void(const std::string&)> done);
-
-// ---- menus ----
-
-// The Masters menu: creation (alter false) or alteration of each master kind.
-void masters_menu(App& app, bool alter);
-// The Display More Reports menu.
-std::unique_ptr<MenuScreen> make_display_more(App& app);
-
-// ---- small forms ----
-
-// One text (or a date when the label contains "Date"); done gets the text.
-std::unique_ptr<FormEditor> make_input(App& app, const std::string& title, const std::string& label,
-                                       const std::string& start, std::function<void(const std::string&)> done);
-// The Change Period form over the caller's two dates.
-std::unique_ptr<FormEditor> make_period(App& app, int32_t* from, int32_t* to, std::function<void()> done);
-// Company creation (name and dates; creates and opens the company) or alteration (name).
-std::unique_ptr<FormEditor> make_company_form(App& app, bool alter);
-// The company features form: the inventory switch only.
-std::unique_ptr<FormEditor> make_features(App& app);
-// (The company backup and the data folder are the shell's: backup_company and
-// change_data_path of app/app.h.)
-
 // ---- masters ----
-
-struct MasterKind {
-    std::string caption;
-    std::string key;
-};
-// The twelve master kinds, caption and key, in their fixed order.
-const std::vector<MasterKind>& master_kinds();
 
 // The choices of a master kind's pick list, by name.
 std::vector<Opt> master_pick_source(App& app, const std::string& key);
-// Pushes a picker of one master of `kind`; picked gets its id.
-void open_pick(App& app, const std::string& kind, const std::string& title, std::function<void(int64_t)> picked);
-// The alteration list of a kind: pick one, then its alteration form.
-void open_alter_list(App& app, const std::string& kind);

@@ -337,8 +337,10 @@ TEST(CompanySelect, CreateCompanyOpensTheNewCompany)
     h.keys("^q%c");
     EXPECT_EQ(h.top_title(), "Company Creation");
     h.keys("New Traders^a");
-    EXPECT_EQ(h.top_title(), "Home");
+    EXPECT_EQ(h.top_title(), "Set GST and other features now (F11)?");
     EXPECT_EQ(h.app.status_text, "Company created: New Traders");
+    h.keys("n");
+    EXPECT_EQ(h.top_title(), "Home");
     EXPECT_EQ(h.app.books.info.name, "New Traders");
     EXPECT_TRUE(fs::exists(h.app.data_dir + "/10000/books.db"));
 }

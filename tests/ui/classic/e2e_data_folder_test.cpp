@@ -18,6 +18,7 @@ TEST(ProgramDataFolder, AnotherFolderBecomesTheDefaultAndItsCompanyOpens)
 {
     kit::TempDir dir;
     kit::ProgramFolder program(dir.path());
+    program.write_settings("Mode=Classic\r\n"); // the company opens into the Gateway
     const std::string other = dir.file("Elsewhere/Books");
     CompanyInfo info;
     info.name = "Far Traders";

@@ -1,0 +1,83 @@
+// The Switch Company menu: local companies with the open one marked, the
+// leave entry, linked companies left out, the selection, and switching.
+#include <gtest/gtest.h>
+
+#include "tests/ui/classic/menus_host.h"
+#include "ui/classic/company_switch.h"
+#include "ui/classic/shell_standins.h"
+
+namespace {
+
+using test::MenusHost;
+
+TEST(CompanySwitch, NothingToList)
+{
+    MenusHost h;
+    switch_company(h.app);
+    EXPECT_EQ(h.app.top(), nullptr);
+    EXPECT_EQ(h.app.status_text,
+              "No other company in " + h.app.data_dir + " (Alt+P on Select Company to look in another folder)");
+    EXPECT_TRUE(h.app.status_error);
+}
+
+TEST(CompanySwitch, OneOpenCompany)
+{
+    MenusHost h;
+    h.open_new_company("Acme Traders");
+    switch_company(h.app);
+    auto* m = h.top_as<MenuScreen>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->popup);
+    EXPECT_EQ(m->width, 520);
+    EXPECT_EQ(test::labels(m->shown),
+              (std::vector<std::string>{"Companies in " + h.app.data_dir, "Acme Traders  (10000)  - open now",
+                                        "Current company", "Exit Acme Traders - go to Select Company"}));
+    EXPECT_EQ(m->selected, 3);
+    for (const MenuItem& r : m->shown) EXPECT_EQ(r.hotkey, 0);
+    // Choosing the open company only closes the menu.
+    m->selected = 1;
+    h.keys("{ENTER}");
+    EXPECT_EQ(h.top_title(), "Home");
+    EXPECT_TRUE(h.app.company_open);
+}
+
+TEST(CompanySwitch, SwitchesAndLeaves)
+{
+    MenusHost h;
+    h.new_company("Beta Stores");
+    CompanyInfo linked;
+    linked.name = "Linked Co";
+    const std::string linked_path = h.new_company(linked);
+    {
+        Books b;
+        b.open(linked_path);
+        b.meta_set("sync_company", "abc123");
+    }
+    h.open_new_company("Acme Traders");
+    // The same file written another way still counts as open.
+    h.app.books.path = h.app.data_dir + "/./10002/books.db";
+    switch_company(h.app);
+    auto* m = h.top_as<MenuScreen>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(test::labels(m->shown),
+              (std::vector<std::string>{"Companies in " + h.app.data_dir, "Acme Traders  (10002)  - open now",
+                                        "Beta Stores  (10000)", "Current company",
+                                        "Exit Acme Traders - go to Select Company"}));
+    EXPECT_EQ(m->selected, 2);
+    h.keys("b");  // a letter only moves the selection
+    EXPECT_EQ(h.top_as<MenuScreen>(), m);
+    h.keys("{ENTER}");
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.books.info.name, "Beta Stores");
+    EXPECT_EQ(h.top_title(), "Home");
+
+    switch_company(h.app);
+    h.keys("{UP}{DOWN}");  // back on the Exit entry
+    m = h.top_as<MenuScreen>();
+    m->selected = int(m->shown.size()) - 1;
+    h.keys("{ENTER}");
+    EXPECT_FALSE(h.app.company_open);
+    EXPECT_EQ(h.top_title(), "Select Company");
+}
+
+}
