@@ -10,7 +10,6 @@
 #include "util/text.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -70,7 +69,7 @@ int64_t save_group(Books& b, Group& g)
         st.bind_text(g.name).bind_text(g.alias).bind_int(g.parent).bind_text(nature);
         st.bind_int(g.gross).bind_int(g.subledger);
         st.run();
-        g.id = sqlite3_last_insert_rowid(b.db.handle());
+        g.id = b.db.last_insert_id();
     }
     b.log_history("Group", "Saved", g.name, "");
     b.load_masters();
@@ -103,7 +102,7 @@ int64_t save_vtype(Books& b, VoucherType& vt)
     st.bind_text(vt.tax_igst).bind_text(vt.tax_cgst).bind_text(vt.tax_sgst).bind_text(vt.tax_round);
     if (existed) st.bind_int(vt.id);
     st.run();
-    if (!existed) vt.id = sqlite3_last_insert_rowid(b.db.handle());
+    if (!existed) vt.id = b.db.last_insert_id();
 
     b.log_history("Voucher Type", existed ? "Altered" : "Created", vt.name, "");
     b.load_masters();
@@ -130,7 +129,7 @@ int64_t save_cost_centre(Books& b, CostCentre& cc)
     st.bind_text(cc.phone).bind_text(cc.email).bind_text(cc.address);
     if (existed) st.bind_int(cc.id);
     st.run();
-    if (!existed) cc.id = sqlite3_last_insert_rowid(b.db.handle());
+    if (!existed) cc.id = b.db.last_insert_id();
 
     b.load_masters();
     return cc.id;

@@ -9,7 +9,6 @@
 #include "util/money.h"
 #include "util/text.h"
 
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -35,7 +34,7 @@ int64_t save_unit(Books& b, Unit& u)
     st.bind_text(u.symbol).bind_text(u.formal).bind_int(u.decimals).bind_text(u.uqc);
     if (existed) st.bind_int(u.id);
     st.run();
-    if (!existed) u.id = sqlite3_last_insert_rowid(b.db.handle());
+    if (!existed) u.id = b.db.last_insert_id();
     b.load_masters();
     return u.id;
 }
@@ -60,7 +59,7 @@ int64_t save_category(Books& b, StockCategory& c)
         Stmt st(b.db, "INSERT INTO stock_cats(name,parent) VALUES(?,?)");
         st.bind_text(c.name).bind_int(c.parent);
         st.run();
-        c.id = sqlite3_last_insert_rowid(b.db.handle());
+        c.id = b.db.last_insert_id();
     }
     // Items hold their category by name: they follow a rename, a change of case included.
     if (!old_name.empty() && old_name != c.name) {
@@ -88,7 +87,7 @@ int64_t save_stock_group(Books& b, StockGroup& g)
     st.bind_text(g.name).bind_int(g.parent).bind_int(g.addable);
     if (existed) st.bind_int(g.id);
     st.run();
-    if (!existed) g.id = sqlite3_last_insert_rowid(b.db.handle());
+    if (!existed) g.id = b.db.last_insert_id();
     b.load_masters();
     return g.id;
 }
@@ -107,7 +106,7 @@ int64_t save_godown(Books& b, Godown& g)
     st.bind_text(g.name).bind_int(g.parent).bind_text(g.address);
     if (existed) st.bind_int(g.id);
     st.run();
-    if (!existed) g.id = sqlite3_last_insert_rowid(b.db.handle());
+    if (!existed) g.id = b.db.last_insert_id();
     b.load_masters();
     return g.id;
 }
@@ -139,7 +138,7 @@ int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings
         st.bind_int(item.gst_app);
         if (existed) st.bind_int(item.id);
         st.run();
-        if (!existed) item.id = sqlite3_last_insert_rowid(b.db.handle());
+        if (!existed) item.id = b.db.last_insert_id();
     }
     b.log_history("Stock Item", existed ? "Altered" : "Created", item.name, "");
 
