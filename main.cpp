@@ -1,23 +1,25 @@
-// The program's entry point: the screen libraries install their screens into
-// the shell's hooks and makers (the app library cannot depend on them), then
-// everything happens in app/.
+// The program's entry point: it installs the screens the shell opens (the
+// Classic ones, with the Modern section screens beside them), then everything
+// happens in app/.
 #include "app/app.h"
-#include "ui/classic/classic_hooks.h"
-#include "ui/classic/company_select.h"
-#include "ui/classic/menu_builders.h"
-#include "ui/classic/shell_forms.h"
+#include "ui/classic/classic_screens.h"
+#include "ui/modern/sections.h"
 
 namespace {
 
-std::unique_ptr<Screen> classic_company_select(App& app) { return classic::make_company_select(app); }
+class ProgramScreens final : public ClassicScreens {
+public:
+    std::unique_ptr<Screen> open_section(App& app, const std::string& section) override
+    {
+        return mui::open_section(app, section);
+    }
+    bool modern_vkey(App& app, const Key& k) override { return mui::modern_vkey(app, k); }
+    bool icon(Painter& p, int x, int y, int size, char16_t glyph, Colour c) override
+    {
+        return mui::icon(p, x, y, size, glyph, c);
+    }
+};
 
 }
 
-int main(int argc, char** argv)
-{
-    company_select_maker = classic_company_select;
-    install_classic_screens(installed_screen_hooks());
-    install_shell_forms();
-    install_company_screens(installed_screen_hooks());
-    return app_main(argc, argv);
-}
+int main(int argc, char** argv) { return app_main(argc, argv, std::make_unique<ProgramScreens>()); }

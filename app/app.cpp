@@ -13,6 +13,8 @@ App::App() = default;
 
 App::~App()
 {
+    // No background job may outlive the App it works for.
+    wait_for_jobs();
     // Fields go in the reverse of their order; the screens first, so that none
     // outlives the books or the window it may point at.
     retired.clear();

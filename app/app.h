@@ -18,9 +18,10 @@
 
 #include "app/key.h"
 #include "app/jobs.h"
-#include "app/online_state.h"
+#include "cloud/client.h"
+#include "cloud/sync.h"
 #include "app/screen.h"
-#include "app/screen_hooks.h"
+#include "app/shell_screens.h"
 #include "core/books.h"
 
 namespace plat {
@@ -125,8 +126,8 @@ public:
     Screen* calc_target = nullptr;
     std::string calc_field;
 
-    // The screens of later subsystems that the shell opens (app/screen_hooks.h).
-    ScreenHooks hooks = installed_screen_hooks();
+    // The screens the shell opens, installed once at start (app/shell_screens.h).
+    std::unique_ptr<ShellScreens> ui;
 
     // ---- folders and settings ----
     // Sets program_dir and the folders and settings path next to it.
@@ -282,7 +283,8 @@ struct PostedTask {
 struct KeyReplay;
 
 // The program: start-up, the message loop, and the orderly end. Returns the exit code.
-int app_main(int argc, char** argv);
+// `screens` are the screens the program shows (main installs them).
+int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens);
 // Runs the window's events until it closes.
 void run_message_loop(App& app, KeyReplay& replay);
 // Paints the window into its canvas and presents it; a painting error is
@@ -294,14 +296,8 @@ std::string session_file_path(const std::string& program_dir, const std::string&
 // The caption test of the painted title bar, in device pixels.
 bool caption_at(const App& app, int x_px, int y_px);
 
-// The first screen at start-up: the list of companies of the data folder.
-std::unique_ptr<Screen> make_company_select(App& app);
-// The Classic company list's maker, which make_company_select hands out once
-// set. main sets it before app_main (this library cannot see ui/classic); null
-// keeps the stand-in screen.
-inline std::unique_ptr<Screen> (*company_select_maker)(App&) = nullptr;
-// The test hooks of the end-to-end tests (company_select_standin.cpp); true
-// when the key was one of them.
+// The test hooks of the end-to-end tests (app/test_hooks.cpp); true when the
+// key was one of them.
 bool test_hook_key(App& app, const Key& k);
 
 // Frame painters; the Modern one is given the device offset of the area right of the sidebar.
@@ -315,9 +311,7 @@ void sidebar_command(App& app, const std::string& key);
 std::string role_label(const std::string& role_key);
 
 // The company backup (app/backup.cpp), restoring a backup as a new company
-// (app/restore.cpp), changing the data folder (app/data_folder.cpp) and
-// FIXME: the Tally file export (a stand-in, app/standin_data_parts.cpp).
+// (app/restore.cpp) and changing the data folder (app/data_folder.cpp).
 void backup_company(App& app);
 void restore_company(App& app);
 void change_data_path(App& app);
-void export_tally_files(App& app);

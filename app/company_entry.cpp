@@ -32,12 +32,12 @@ int date_in_year(int year, int m)
 void App::show_company_list()
 {
     pop_all();
-    push(shell_ui::company_select(*this));
+    push(ui->make_company_select(*this));
 }
 
 void App::push_home()
 {
-    push(classic ? shell_ui::gateway(*this) : shell_ui::section(*this, "home"));
+    push(classic ? ui->make_gateway(*this) : ui->open_section(*this, "home"));
 }
 
 void App::open_company(const std::string& path)
@@ -57,7 +57,7 @@ void App::open_company(const std::string& path)
             enter_company();
             return;
         }
-        std::unique_ptr<Screen> login = shell_ui::login(*this);
+        std::unique_ptr<Screen> login = ui->make_login(*this);
         if (!login) throw std::runtime_error("This company asks for a login, which is not available here");
         show_company_list();
         push(std::move(login));

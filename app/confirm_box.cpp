@@ -38,15 +38,3 @@ bool ConfirmBox::key(const Key& k)
     if (action) action();
     return true;
 }
-
-void ConfirmBox::paint(Painter& p, const Rect& area)
-{
-    p.dim(area.left, area.top, area.right, area.bottom);
-    int w = 420, h = 130;
-    int x = area.left + (area.width() - w) / 2;
-    int y = area.top + (area.height() - h) / 2;
-    p.round_rect(x, y, w, h, 10, Palette::panel, Palette::border);
-    p.wrap_text(x + 24, y + 22, w - 48, 24, 2, question, Palette::text, 4);
-    const char* hint = esc_is_yes ? "Enter / Y / Esc: Yes      N: No" : "Enter / Y: Yes      Esc / N: No";
-    p.text(x + 24, y + h - 44, w - 48, 24, hint, Palette::text_secondary, 2, 'l');
-}

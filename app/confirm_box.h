@@ -3,8 +3,8 @@
 // Esc no, or yes when `esc_is_yes` is set (questions about leaving unsaved
 // work). On an answer the box first pops itself (the screen below reloads),
 // then runs the chosen action when it holds one. A screen library gives it
-// its own look by deriving, overriding paint (and click, title), and
-// installing its maker (ScreenHooks::make_confirm_box).
+// its look by deriving and overriding paint (and click, title); the installed
+// screens make it (ShellScreens::make_confirm_box).
 #pragma once
 #include <functional>
 #include <string>
@@ -27,7 +27,8 @@ public:
     bool esc_is_yes = false;
 
     std::string title() const override { return question; }
-    void paint(Painter& p, const Rect& area) override;
+    // The look is the screen library's.
+    void paint(Painter& p, const Rect& area) override = 0;
     bool key(const Key& k) override;
     bool is_popup() const override { return true; }
     bool modern_frame() const override { return true; }

@@ -36,7 +36,7 @@ bool step_v(App& app, const Key& k)
 // Step A: the Modern section keys.
 bool modern_keys(App& app, const Key& k)
 {
-    if (k.ch != 0) return shell_ui::modern_vkey(app, k);
+    if (k.ch != 0) return app.ui->modern_vkey(app, k);
     if (ctrl_only(k) && k.vk >= '1' && k.vk <= '9') {
         app.show_section(section_digit_keys()[static_cast<size_t>(k.vk - '1')]);
         return true;
@@ -74,7 +74,7 @@ bool modern_keys(App& app, const Key& k)
             app.show_section(next);
         return true;
     }
-    return shell_ui::modern_vkey(app, k);
+    return app.ui->modern_vkey(app, k);
 }
 
 }
@@ -155,19 +155,19 @@ bool App::global_key(const Key& k)
         return true;
     }
     if ((plain(k) && k.vk == VK_F1) || (ctrl_only(k) && k.vk == 'H')) {
-        push(shell_ui::help(*this));
+        push(ui->make_help(*this));
         return true;
     }
     if (alt_only(k) && k.vk == VK_F1) {
         if (!entered) {
-            shell_ui::switch_company(*this);
+            ui->switch_company(*this);
         } else if (home_below()) {
             std::vector<MenuEntry> m;
             m.push_back({"Exit " + books.info.name + " - go to Select Company", [self] {
                              self->pop();
                              self->close_company();
                          }});
-            push(shell_ui::menu(*this, "Company", std::move(m), true));
+            push(ui->make_menu(*this, "Company", std::move(m), true));
         } else {
             Key detailed;
             detailed.vk = VK_F5;
@@ -177,12 +177,12 @@ bool App::global_key(const Key& k)
         return true;
     }
     if (plain(k) && k.vk == VK_F3 && entered) {
-        shell_ui::switch_company(*this);
+        ui->switch_company(*this);
         return true;
     }
     if (alt_only(k) && k.vk == VK_F3) {
         if (entered && can("alter_company"))
-            push(shell_ui::company_form(*this, true));
+            push(ui->make_company_form(*this, true));
         else
             company_menu(*this);
         return true;
@@ -201,13 +201,13 @@ bool App::global_key(const Key& k)
             return true;
         }
         if (classic && can("enter_vouchers")) {
-            push(shell_ui::voucher_screen(*this, "Payment", 0));
+            push(ui->make_voucher_screen(*this, "Payment", 0));
             return true;
         }
         return step_v(*this, k);
     }
     if (alt_only(k) && k.vk == VK_F2 && entered) {
-        push(shell_ui::period(*this, &from, &to, nullptr));
+        push(ui->make_period(*this, &from, &to, nullptr));
         return true;
     }
     if ((alt_only(k) || ctrl_only(k)) && k.vk == 'P') {
@@ -225,13 +225,13 @@ bool App::global_key(const Key& k)
     if (plain(k) && k.vk == VK_F12) {
         Screen* t = top();
         if (t && !t->options().empty())
-            push(shell_ui::config(*this, *t));
+            push(ui->make_config(*this, *t));
         else
             status("Nothing to configure on this screen (F12 works in vouchers, reports and master forms)", false);
         return true;
     }
     if (alt_only(k) && k.vk == 'G' && entered) {
-        push(shell_ui::go_to(*this, "goto"));
+        push(ui->make_goto(*this, "goto"));
         return true;
     }
     if (alt_only(k) && k.vk == 'O' && entered) {
@@ -239,7 +239,7 @@ bool App::global_key(const Key& k)
         return true;
     }
     if (plain(k) && k.vk == VK_F11 && entered) {
-        push(shell_ui::features(*this));
+        push(ui->make_features(*this));
         return true;
     }
     return entered ? step_v(*this, k) : false;

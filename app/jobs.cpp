@@ -93,7 +93,7 @@ bool App::run_bg(std::function<void()> work, std::function<void(const std::strin
 void App::busy(const std::string& message, std::function<void()> work, std::function<void()> done,
                std::function<void(const std::string&)> error)
 {
-    std::unique_ptr<WaitScreenBase> wait = shell_ui::wait_screen(*this);
+    std::unique_ptr<WaitScreenBase> wait = ui->make_wait_screen(*this);
     wait->message = message;
     wait->start = plat::tick_ms();
     const uint64_t id = wait->job_id = ++m_busy_serial;
@@ -112,7 +112,7 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
                 break;
             }
         }
-        if (screens.empty()) push(shell_ui::company_select(*this));
+        if (screens.empty()) push(ui->make_company_select(*this));
         top()->reload();
         if (!failure.empty()) {
             if (error)
@@ -129,7 +129,7 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
 void App::run_steps(const std::string& title, StepFunction step, std::function<void()> done,
                     std::function<void()> stopped, const std::string& stop_question)
 {
-    std::unique_ptr<ProgressScreenBase> box = shell_ui::progress_screen(*this);
+    std::unique_ptr<ProgressScreenBase> box = ui->make_progress_screen(*this);
     box->title_text = title;
     box->stop_question = stop_question;
     box->state = StepState{};
@@ -229,50 +229,4 @@ std::string ProgressScreenBase::count_text() const
     if (state.total <= 0) return "Starting...";
     int pct = static_cast<int>(int64_t(state.done) * 100 / state.total);
     return std::to_string(state.done) + " of " + std::to_string(state.total) + "  (" + std::to_string(pct) + "%)";
-}
-
-// ---- plain paints, until the Classic framework draws these screens ----
-
-namespace {
-
-Rect centred_box(const Rect& area, int w, int h)
-{
-    int x = area.left + (area.width() - w) / 2, y = area.top + (area.height() - h) / 2;
-    return Rect{x, y, x + w, y + h};
-}
-
-std::string seconds_text(uint64_t ms)
-{
-    return std::to_string(ms / 1000) + " sec";
-}
-
-}
-
-void WaitScreenBase::paint(Painter& p, const Rect& area)
-{
-    p.dim(area.left, area.top, area.right, area.bottom);
-    Rect b = centred_box(area, 420, 110);
-    p.round_rect(b.left, b.top, b.width(), b.height(), 12, Palette::panel, Palette::border);
-    p.fill(b.left + 12, b.top, b.width() - 24, 4, Palette::busy);
-    p.text(b.left + 24, b.top + 18, b.width() - 48, 28, message, Palette::text, kFontHeading, 'l');
-    p.text(b.left + 24, b.top + 56, b.width() - 48, 24, "Please wait   " + seconds_text(plat::tick_ms() - start),
-           Palette::text_secondary, kFontSmall, 'l');
-}
-
-void ProgressScreenBase::paint(Painter& p, const Rect& area)
-{
-    p.dim(area.left, area.top, area.right, area.bottom);
-    Rect b = centred_box(area, 480, 170);
-    p.round_rect(b.left, b.top, b.width(), b.height(), 12, Palette::panel, Palette::border);
-    p.text(b.left + 24, b.top + 14, b.width() - 48, 28, title_text, Palette::text, kFontHeading, 'l');
-    p.text(b.left + 24, b.top + 46, b.width() - 48, 22, count_text(), Palette::text_secondary, kFontSmall, 'l');
-    const int bar_w = b.width() - 48;
-    p.round_rect(b.left + 24, b.top + 74, bar_w, 10, 5, Palette::soft, Palette::border);
-    if (state.total > 0) {
-        int fill = static_cast<int>(int64_t(bar_w) * std::min(state.done, state.total) / state.total);
-        if (fill > 0) p.round_rect(b.left + 24, b.top + 74, fill, 10, 5, Palette::accent);
-    }
-    p.text(b.left + 24, b.top + 94, b.width() - 48, 22, state.text, Palette::text, kFontSmall, 'l');
-    std::string hint = paused ? "Paused" : "Esc: stop   " + seconds_text(plat::tick_ms() - start);
-    p.text(b.left + 24, b.top + 126, b.width() - 48, 22, hint, Palette::text_muted, kFontSmall, 'l');
 }

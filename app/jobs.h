@@ -2,10 +2,9 @@
 // WaitScreenBase holds the user's input while a background job of App::busy
 // runs; a ProgressScreenBase is a step job itself: it holds the step
 // function, the state it reports, the done and stopped actions, and runs one
-// slice of steps per tick of timer 7. A screen library gives them its own
-// look by deriving from these, overriding paint, and installing its makers
-// (ScreenHooks::make_wait_screen, make_progress_screen); the plain paint here
-// serves until then.
+// slice of steps per tick of timer 7. A screen library gives them their look
+// by deriving from these and overriding paint; the installed screens make them
+// (ShellScreens::make_wait_screen, make_progress_screen).
 //
 // A step job's states:
 //   running    tick() calls the step again and again for about 120 ms, then
@@ -42,7 +41,7 @@ public:
     uint64_t job_id = 0;  // which App::busy job this screen waits for
 
     std::string title() const override { return "Please wait"; }
-    void paint(Painter& p, const Rect& area) override;
+    void paint(Painter& p, const Rect& area) override = 0;
     // Every key is held while the job runs.
     bool key(const Key&) override { return true; }
     bool is_popup() const override { return true; }
@@ -62,7 +61,7 @@ public:
     bool finished = false;
 
     std::string title() const override { return title_text; }
-    void paint(Painter& p, const Rect& area) override;
+    void paint(Painter& p, const Rect& area) override = 0;
     // Esc (without Ctrl or Alt) pauses and asks the stop question; every key is taken.
     bool key(const Key& k) override;
     bool is_popup() const override { return true; }

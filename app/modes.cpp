@@ -54,7 +54,7 @@ void App::show_section(const std::string& key)
     }
     section = key;
     pop_all();
-    push(shell_ui::section(*this, key));
+    push(ui->open_section(*this, key));
 }
 
 void App::modern_home()

@@ -19,8 +19,7 @@
 
 #include "app/app.h"
 #include "app/shell_forms.h"
-#include "app/screen_hooks.h"
-#include "app/standin_upload_company.h"
+#include "app/shell_screens.h"
 #include "core/books.h"
 #include "core/capture.h"
 #include "core/db.h"
@@ -189,7 +188,7 @@ std::string restore_file(App& app, const std::string& file)
             [&app, db_path] {
                 app.sync_mode = "restore";
                 app.open_company(db_path);
-                standin::upload_company(app);  // FIXME: upload_company
+                app.ui->upload_company(app);
             },
             nullptr);
     }
@@ -210,7 +209,7 @@ void list_backups(App& app, const std::string& source_folder)
                                                  [&app, path] { restore_file(app, path); }, nullptr);
                                  }});
     }
-    std::unique_ptr<Screen> picker = shell_ui::menu(app, "Select backup to restore", std::move(rows), false);
+    std::unique_ptr<Screen> picker = app.ui->make_menu(app, "Select backup to restore", std::move(rows), false);
     app.backup_dir = src;
     app.pop();
     app.push(std::move(picker));

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/confirm_box.h"
+#include "app/shell_screens.h"
 #include "app/sound.h"
 #include "platform/clock.h"
 
@@ -74,13 +75,11 @@ static bool mentions_delete(const std::string& question)
     return lower.find("delete") != std::string::npos;
 }
 
-// The installed library's question box, or the shell's plain one.
+// The installed screens' question box, filled in.
 static std::unique_ptr<ConfirmBox> make_confirm_box(App& app, const std::string& question, std::function<void()> yes,
                                                     std::function<void()> no, bool esc_is_yes)
 {
-    std::unique_ptr<ConfirmBox> box;
-    if (app.hooks.make_confirm_box) box = app.hooks.make_confirm_box();
-    if (!box) box = std::make_unique<ConfirmBox>();
+    std::unique_ptr<ConfirmBox> box = app.ui->make_confirm_box(app);
     box->question = question;
     box->yes = std::move(yes);
     box->no = std::move(no);

@@ -1,12 +1,10 @@
-// Showing the shell's own forms through the maker of the Classic framework.
+// Showing the shell's own forms through the installed screens.
 #include "app/shell_forms.h"
 
-#include <stdexcept>
-
 #include "app/app.h"
+#include "app/shell_screens.h"
 
 void push_form(App& app, ShellForm form)
 {
-    if (!shell_form_maker) throw std::runtime_error("Forms are not available");
-    app.push(shell_form_maker(app, std::move(form)));
+    app.push(app.ui->make_form(app, std::move(form)));
 }

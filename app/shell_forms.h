@@ -1,8 +1,8 @@
-// The shell's own forms and menus (backup, restore, the data folder) described as
-// data. The Classic framework shows them: it installs App::form_screen and
-// App::menu_screen at start, since the shell is built below the Classic screens
-// and cannot name them. A form's accept action gets the values as typed and
-// raises the message the form shows when it refuses them.
+// The shell's own forms (backup, restore, the data folder) described as data.
+// The installed screens show them (ShellScreens::make_form), since the shell is
+// built below the screen libraries and cannot name them. A form's accept action
+// gets the values as typed and raises the message the form shows when it
+// refuses them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -44,8 +44,5 @@ struct ShellForm {
     int panel_width = 0;  // units; 0 is the framework's default
 };
 
-// The Classic form screen for them; null until set.
-inline std::unique_ptr<Screen> (*shell_form_maker)(App&, ShellForm) = nullptr;
-
-// Builds the form's screen with the maker and pushes it; raises when none is set.
+// Builds the form's screen with the installed screens and pushes it.
 void push_form(App& app, ShellForm form);

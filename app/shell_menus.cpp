@@ -22,7 +22,7 @@ bool allowed(App& app, const std::string& perm)
 
 void push_menu(App& app, const std::string& title, std::vector<MenuEntry> entries)
 {
-    app.push(shell_ui::menu(app, title, std::move(entries), true));
+    app.push(app.ui->make_menu(app, title, std::move(entries), true));
 }
 
 }
@@ -69,7 +69,7 @@ void company_menu(App& app)
     if (!entered || app.can("alter_company"))
         m.push_back({"Create Company", [a] {
                          a->pop();
-                         if (allowed(*a, "alter_company")) a->push(shell_ui::company_form(*a, false));
+                         if (allowed(*a, "alter_company")) a->push(a->ui->make_company_form(*a, false));
                      }});
     if (!entered) {
         // Retiring the menu shows the company list beneath.
@@ -77,16 +77,16 @@ void company_menu(App& app)
     } else {
         m.push_back({"Switch Company  (Alt+F1 on Home)", [a] {
                          a->pop();
-                         shell_ui::switch_company(*a);
+                         a->ui->switch_company(*a);
                      }});
         if (app.can("alter_company")) {
             m.push_back({"Alter Company  (Alt+F3)", [a] {
                              a->pop();
-                             if (allowed(*a, "alter_company")) a->push(shell_ui::company_form(*a, true));
+                             if (allowed(*a, "alter_company")) a->push(a->ui->make_company_form(*a, true));
                          }});
             m.push_back({"Print Settings (what to print, page, copies)", [a] {
                              a->pop();
-                             if (allowed(*a, "alter_company")) shell_ui::print_settings(*a);
+                             if (allowed(*a, "alter_company")) a->ui->print_settings(*a);
                          }});
         }
         // Offered only to a role that may manage users; the users menu checks again.
@@ -97,7 +97,7 @@ void company_menu(App& app)
                                  a->status("Only an Administrator can manage users", true);
                                  return;
                              }
-                             shell_ui::company_users(*a);
+                             a->ui->open_company_users(*a);
                          }});
         // Closing retires every screen, the menu with them.
         m.push_back({"Shut Company  (Ctrl+F3)", [a] { a->close_company(); }});
@@ -147,16 +147,16 @@ void data_menu(App& app)
                              return;
                          }
                          // The export retires the menu itself.
-                         export_tally_files(*a);
+                         a->ui->export_tally_files(*a);
                      }});
     if (!entered || app.can("import_data")) {
         m.push_back({"Import from Tally - new company (running Tally, live)", [a] {
                          a->pop();
-                         if (allowed(*a, "import_data")) a->push(shell_ui::tally_live(*a, true));
+                         if (allowed(*a, "import_data")) a->push(a->ui->make_tally_live(*a, true));
                      }});
         m.push_back({"Import from Tally - new company (XML files)", [a] {
                          a->pop();
-                         if (allowed(*a, "import_data")) shell_ui::new_company_from_xml(*a);
+                         if (allowed(*a, "import_data")) a->ui->new_company_from_xml(*a);
                      }});
     }
     m = drop_empty_sections(std::move(m));
@@ -178,11 +178,11 @@ void import_menu(App& app)
     std::vector<MenuEntry> m;
     m.push_back({"From running Tally (live)", [a] {
                      a->pop();
-                     a->push(shell_ui::tally_live(*a, false));
+                     a->push(a->ui->make_tally_live(*a, false));
                  }});
     m.push_back({"From Tally XML export files", [a] {
                      a->pop();
-                     a->push(shell_ui::tally_import(*a));
+                     a->push(a->ui->make_import(*a));
                  }});
     push_menu(app, "Import into " + app.books.info.name, std::move(m));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_hooks.h"
+#include "app/shell_screens.h"
 
 class App;
 

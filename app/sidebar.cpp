@@ -91,7 +91,7 @@ void sidebar_paint(App& app, Painter& p, int H)
             } else if (hovered) {
                 p.round_rect(10, y + 2, 212, h - 4, 7, kSidebarBox);
             }
-            if (!shell_ui::icon(app, p, 24, y + 10, 16, row.icon, selected ? kWhite : kSidebarText)) {
+            if (!app.ui->icon(p, 24, y + 10, 16, row.icon, selected ? kWhite : kSidebarText)) {
                 p.round_rect(24, y + 10, 18, 18, 4, selected ? kAmber : kSidebarBox);
                 p.text(24, y + 10, 18, 18, row.label.substr(0, 1), selected ? kSidebarBg : kSidebarText,
                        kFontSmallBold, 'c');
@@ -121,7 +121,7 @@ void sidebar_paint(App& app, Painter& p, int H)
 void sidebar_command(App& app, const std::string& key)
 {
     if (key == "switch") {
-        shell_ui::switch_company(app);
+        app.ui->switch_company(app);
         app.repaint();
     } else if (key == "backup") {
         Key k;
@@ -132,7 +132,7 @@ void sidebar_command(App& app, const std::string& key)
     } else if (key == "advanced") {
         while (app.screens.size() > 1) app.pop();
         app.section = "advanced";
-        app.push(shell_ui::gateway(app));
+        app.push(app.ui->make_gateway(app));
     } else {
         app.show_section(key);
     }

@@ -14,7 +14,7 @@
 #include "app/painter.h"
 #include "app/palette.h"
 #include "util/hsn.h"
-#include "app/http.h"
+#include "platform/http_client.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
@@ -42,7 +42,7 @@ std::string session_file_path(const std::string& program_dir, const std::string&
     return (user_config_dir.empty() ? program_dir : user_config_dir + "/TamsoERPModern") + "/session.dat";
 }
 
-int app_main(int argc, char** argv)
+int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 {
     const std::string dir = plat::program_dir();
     crash_log_set_path(dir + "/crash.log");
@@ -50,6 +50,7 @@ int app_main(int argc, char** argv)
     install_crash_handlers();
 
     App app;
+    app.ui = std::move(screens);
 
     // A missing or damaged list is left empty; nothing is reported.
     std::span<const unsigned char> hsn = plat::resource("HSNSAC");
@@ -83,7 +84,7 @@ int app_main(int argc, char** argv)
     app.window->set_caption_test([&app](int x, int y) { return caption_at(app, x, y); });
     app.online_pending = true;
 
-    app.push(make_company_select(app));
+    app.push(app.ui->make_company_select(app));
     app.set_timer(kTimerSyncPeriodic, 20000);
 
     KeyReplay replay;

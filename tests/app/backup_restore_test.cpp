@@ -12,7 +12,7 @@
 #include "app/backup.h"
 #include "app/confirm_box.h"
 #include "app/restore.h"
-#include "app/standin_screens.h"
+#include "tests/kit/recording_screens.h"
 #include "core/capture.h"
 #include "core/company.h"
 #include "core/schema.h"
@@ -59,8 +59,7 @@ protected:
         plat::set_time_source([] { return kNow; });
         stamp = backup_stamp();
         app->sounds = false;
-        host::install();
-        app->push(make_company_select(app.app()));
+        app->push(app->ui->make_company_select(app.app()));
     }
     void TearDown() override { plat::set_time_source(nullptr); }
 
@@ -305,7 +304,7 @@ TEST_F(BackupRestore, RestoreMakesANewCompanyCutLoose)
               std::vector<std::string>{
                   "The backup is restored as a NEW company with its own number; nothing existing is overwritten."});
     app.keys("^a");
-    auto* picker = dynamic_cast<StandInMenu*>(app->top());
+    auto* picker = dynamic_cast<kit::RecordedMenu*>(app->top());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->title(), "Select backup to restore");
     EXPECT_FALSE(picker->is_popup());
@@ -373,7 +372,7 @@ TEST_F(BackupRestore, RestoreListsOnlyDotDbEntries)
     EXPECT_NE(app->backup_dir, src);
     form().form.values["src"] = src;
     app.keys("^a");
-    auto* picker = dynamic_cast<StandInMenu*>(app->top());
+    auto* picker = dynamic_cast<kit::RecordedMenu*>(app->top());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->entries().size(), 3u);
     EXPECT_EQ(app->backup_dir, src);

@@ -40,7 +40,7 @@ TEST(CompanyEntry, ActiveUsersPutTheLoginInFront)
     CompanyApp c;
     App& app = c.app();
     c.add_user("Ram", "admin", "secret");
-    app.hooks.make_login = [](App&) { return std::make_unique<Probe>("Login - Test Traders"); };
+    kit::recording(app)->login = [](App&) { return std::make_unique<Probe>("Login - Test Traders"); };
     c.open();
     EXPECT_FALSE(app.company_open);
     EXPECT_TRUE(app.books.db.is_open());

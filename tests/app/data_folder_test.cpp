@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         app->sounds = false;
-        host::install();
         CompanyInfo info;
         info.name = "Home Co";
         std::string path = create_books(app->data_dir, info, 0);
@@ -27,7 +26,7 @@ protected:
         app->company_open = true;
         app->login_role = "viewer";
         app->online.role = "viewer";
-        app->push(make_company_select(app.app()));
+        app->push(app->ui->make_company_select(app.app()));
         change_data_path(app.app());
     }
     host::Form& form() { return *host::top_form(app.app()); }

@@ -63,7 +63,7 @@ TEST(GlobalKeys, WithoutACompany)
                                         "Data Path / Specify Path (" + app.data_dir + ")", "#Import and Export",
                                         "Import from Tally - new company (running Tally, live)",
                                         "Import from Tally - new company (XML files)"}));
-    auto* data = dynamic_cast<StandInMenu*>(app.top());
+    auto* data = dynamic_cast<kit::RecordedMenu*>(app.top());
     EXPECT_EQ(data->hotkeys(), (std::vector<char>{0, 'b', 'r', 0, 'd', 0, 'i', 'm'}));
     app.pop();
 
@@ -83,8 +83,8 @@ TEST(GlobalKeys, WithoutACompany)
 
     // Alt+F1 with no company: the company switch.
     ASSERT_TRUE(app.global_key(fkey(1, false, true)));
+    EXPECT_TRUE(kit::recording(app)->was_asked("switch_company"));
     EXPECT_EQ(app.top()->title(), "Switch Company");
-    EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"#Companies in " + app.data_dir}));
 }
 
 TEST(GlobalKeys, ClassicCompanyKeys)
@@ -222,7 +222,7 @@ TEST_F(ModernKeys, SectionKeysAndTheCycle)
 TEST_F(ModernKeys, EntryKeysGoToTheModernScreensFirst)
 {
     std::vector<Key> seen;
-    app.hooks.modern_vkey = [&seen](App&, const Key& k) {
+    kit::recording(app)->vkey = [&seen](App&, const Key& k) {
         seen.push_back(k);
         return k.vk == VK_F5;
     };

@@ -24,7 +24,6 @@ class BgJobs : public ::testing::Test {
 protected:
     kit::OffscreenApp t;
     App& app = t.app();
-    void SetUp() override { app.hooks = ScreenHooks{}; }
     void TearDown() override { app.wait_for_jobs(); }
 };
 

@@ -118,7 +118,7 @@ TEST(Permissions, GuardedActionsCheckAgainWhenTheyRun)
     c.open();
     App& app = c.app();
     bool users_opened = false;
-    app.hooks.open_company_users = [&](App&) { users_opened = true; };
+    kit::recording(app)->users = [&](App&) { users_opened = true; };
     Probe* below = push_probe(app, "Day Book");
 
     // Menus built for an Administrator, then run after the role changed.
@@ -164,7 +164,7 @@ TEST(Permissions, ImportMenuRefusesWithItsOwnWords)
     import_menu(app);
     EXPECT_EQ(app.top()->title(), "Import into Test Traders");
     EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"From running Tally (live)", "From Tally XML export files"}));
-    auto* m = dynamic_cast<StandInMenu*>(app.top());
+    auto* m = dynamic_cast<kit::RecordedMenu*>(app.top());
     EXPECT_EQ(m->hotkeys(), (std::vector<char>{'f', 'r'}));
 }
 

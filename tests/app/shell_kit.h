@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
-#include "app/standin_screens.h"
+#include "tests/kit/recording_screens.h"
 #include "cloud/users.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -102,12 +102,12 @@ inline bool pump(App& app, const std::function<bool()>& until)
     return true;
 }
 
-// The labels of a menu the shell pushed with its stand-in menu screen; empty
+// The labels of a menu the shell pushed (a recorded menu); empty
 // when the top screen is no such menu.
 inline std::vector<std::string> menu_labels(App& app)
 {
     std::vector<std::string> out;
-    if (auto* m = dynamic_cast<StandInMenu*>(app.top()))
+    if (auto* m = dynamic_cast<kit::RecordedMenu*>(app.top()))
         for (const MenuEntry& e : m->entries()) out.push_back(e.label);
     return out;
 }
@@ -115,7 +115,7 @@ inline std::vector<std::string> menu_labels(App& app)
 // Runs the action of the menu row with this label on the top menu.
 inline bool choose(App& app, const std::string& label)
 {
-    auto* m = dynamic_cast<StandInMenu*>(app.top());
+    auto* m = dynamic_cast<kit::RecordedMenu*>(app.top());
     if (!m) return false;
     for (const MenuEntry& e : m->entries())
         if (e.label == label && e.action) {
@@ -126,12 +126,11 @@ inline bool choose(App& app, const std::string& label)
     return false;
 }
 
-// An App (offscreen window, hooks left empty) with a company ready to open.
+// An App (offscreen window, recording screens) with a company ready to open.
 class CompanyApp {
 public:
     explicit CompanyApp(int w = 1366, int h = 768) : m_app(w, h)
     {
-        app().hooks = ScreenHooks{};
         m_path = m_company.db_path();
     }
     ~CompanyApp()

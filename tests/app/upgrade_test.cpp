@@ -67,7 +67,7 @@ protected:
         path = old_company(app->data_dir, 10001);
         app->books.open(path);
         app->company_open = true;
-        app->push(make_company_select(app.app()));
+        app->push(app->ui->make_company_select(app.app()));
     }
 
     std::string copy_path() const { return (fs::path(path).parent_path() / kUpgradeCopyName).string(); }

@@ -3,6 +3,7 @@
 #include "app/crash_log.h"
 #include "app/keyscript.h"
 #include "platform/window.h"
+#include "tests/kit/recording_screens.h"
 
 namespace kit {
 
@@ -11,6 +12,7 @@ OffscreenApp::OffscreenApp(int w, int h, double scale) : m_app(std::make_unique<
     m_app->set_program_dir(m_dir.path());
     m_app->window = plat::Window::offscreen(w, h, scale);
     m_app->scale = scale;
+    m_app->ui = std::make_unique<RecordingScreens>();
     crash_log_set_path(m_dir.file("crash.log"));
     crash_log_set_window_thread();
     set_last_action("");

@@ -1,6 +1,7 @@
 // An App for in-process tests: an offscreen window of a given size and scale,
 // its program folder a temporary folder (settings file, crash.log), and
-// helpers to type key scripts and paint. The screen stack starts empty.
+// helpers to type key scripts and paint. The screen stack starts empty; the
+// App's screens are the recording ones (tests/kit/recording_screens.h).
 #pragma once
 #include <memory>
 #include <string>

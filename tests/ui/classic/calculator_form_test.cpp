@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/kit/app_kit.h"
-#include "ui/classic/form_editor.h"
+#include "ui/classic/framework/form_editor.h"
 
 namespace {
 

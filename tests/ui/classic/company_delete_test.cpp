@@ -11,9 +11,9 @@
 #include "core/db.h"
 #include "tests/kit/tempdir.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/company_delete.h"
-#include "ui/classic/company_form.h"
-#include "ui/classic/form_editor.h"
+#include "ui/classic/company/company_delete.h"
+#include "ui/classic/company/company_form.h"
+#include "ui/classic/framework/form_editor.h"
 
 namespace fs = std::filesystem;
 

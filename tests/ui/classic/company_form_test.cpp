@@ -10,10 +10,10 @@
 #include "core/db.h"
 #include "tests/kit/errors.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/company_form.h"
-#include "ui/classic/features_form.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/later_standins.h"
+#include "ui/classic/company/company_form.h"
+#include "ui/classic/company/features_form.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/gst/gstin_fetch.h"
 
 namespace fs = std::filesystem;
 

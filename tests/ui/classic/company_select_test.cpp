@@ -13,8 +13,8 @@
 #include "core/company.h"
 #include "tests/kit/tempdir.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/company_select.h"
-#include "ui/classic/form_editor.h"
+#include "ui/classic/company/company_select.h"
+#include "ui/classic/framework/form_editor.h"
 
 namespace fs = std::filesystem;
 

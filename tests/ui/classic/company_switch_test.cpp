@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/company_switch.h"
-#include "ui/classic/shell_standins.h"
+#include "ui/classic/company/company_switch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/confirm_box.h"
+#include "ui/classic/framework/confirm_box.h"
 
 namespace {
 
@@ -113,10 +113,10 @@ TEST(ConfirmBox, AnAnswerMayAskAgain)
     EXPECT_TRUE(h.app.screens.empty());
 }
 
-TEST(ConfirmBox, WithoutAHookTheShellsPlainBoxAsks)
+TEST(ConfirmBox, TheShellAsksThroughWhicheverBoxTheScreensMake)
 {
     MenusHost h;
-    h.app.hooks.make_confirm_box = nullptr;
+    h.app.ui = std::make_unique<kit::RecordingScreens>();
     std::string said;
     h.app.confirm("Delete?", [&said] { said = "yes"; }, [&said] { said = "no"; });
     ASSERT_NE(h.top_as<::ConfirmBox>(), nullptr);

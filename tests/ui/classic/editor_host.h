@@ -3,7 +3,8 @@
 #pragma once
 #include "app/app.h"
 #include "app/keyscript.h"
-#include "ui/classic/editor.h"
+#include "ui/classic/framework/editor.h"
+#include "tests/kit/recording_screens.h"
 
 #include <map>
 #include <memory>
@@ -82,6 +83,7 @@ struct Host {
 
     explicit Host(std::vector<Field> fields, std::map<std::string, std::string> values = {}) {
         app.sounds = false;
+        app.ui = std::make_unique<kit::RecordingScreens>();
         auto e = std::make_unique<TestEditor>();
         e->fields = std::move(fields);
         e->values = std::move(values);

@@ -7,8 +7,9 @@
 #include "app/painter.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
-#include "ui/classic/form_editor.h"
+#include "ui/classic/framework/form_editor.h"
 #include "util/utf16.h"
+#include "tests/kit/recording_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,7 @@ TEST_F(EditorPaint, ScrolledCellsFooterAndErrorStrip) {
 TEST_F(EditorPaint, PopupForm) {
     App app;
     app.sounds = false;
+    app.ui = std::make_unique<kit::RecordingScreens>();
     auto f = std::make_unique<FormEditor>();
     f->title_text = "Login - Sharma Traders";
     f->popup = true;

@@ -6,8 +6,8 @@
 
 #include "core/db.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/features_form.h"
-#include "ui/classic/gst_details_form.h"
+#include "ui/classic/company/features_form.h"
+#include "ui/classic/company/gst_details_form.h"
 
 namespace {
 

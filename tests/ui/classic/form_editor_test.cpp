@@ -7,9 +7,10 @@
 #include "app/painter.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
-#include "ui/classic/form_editor.h"
+#include "ui/classic/framework/form_editor.h"
 #include "util/typed_values.h"
 #include "util/utf16.h"
+#include "tests/kit/recording_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ struct FormHost {
 
     explicit FormHost(std::unique_ptr<FormEditor> f) {
         app.sounds = false;
+        app.ui = std::make_unique<kit::RecordingScreens>();
         form = f.get();
         app.push(std::move(f));
     }

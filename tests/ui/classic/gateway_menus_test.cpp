@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/gateway_menus.h"
-#include "ui/classic/later_screens.h"
+#include "ui/classic/reports/report_screen.h"
+#include "ui/classic/menus/gateway_menus.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ TEST(GatewayMenus, SubMenusStackAndOpenReports)
     h.keys("a");
     EXPECT_EQ(h.top_title(), "Home  >  Display More Reports  >  Account Books");
     h.keys("s");
-    auto* r = h.top_as<ReportScreenStandIn>();
+    auto* r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->query.vtype, "Sales");
+    EXPECT_EQ(r->vtype, "Sales");
     h.keys("{ESC}{ESC}c");
     EXPECT_EQ(rows(h.top_as<MenuScreen>()->shown),
               "#Flow|Cash Flow:C|Funds Flow:F|#Projection|Cash Flow Projection:a");
@@ -77,10 +77,10 @@ TEST(GatewayMenus, SubMenusStackAndOpenReports)
     h.keys("{ESC}av");
     EXPECT_EQ(h.top_title(), "Select Voucher Type");
     h.keys("Receipt{ENTER}");
-    r = h.top_as<ReportScreenStandIn>();
+    r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->query.kind, "register");
-    EXPECT_EQ(r->query.vtype, "Receipt");
+    EXPECT_EQ(r->kind, "register");
+    EXPECT_EQ(r->vtype, "Receipt");
 }
 
 TEST(GatewayMenus, GstReportsFollowTheRegistrationOfThePeriod)

@@ -5,10 +5,9 @@
 
 #include "core/books.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/gateway.h"
-#include "ui/classic/later_screens.h"
-#include "ui/classic/shell_standins.h"
+#include "ui/classic/reports/report_screen.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/menus/gateway.h"
 
 namespace {
 
@@ -95,7 +94,7 @@ TEST(Gateway, TheCompanyCard)
 TEST(Gateway, InventoryOffLeavesBlankGaps)
 {
     GatewayHost h;
-    books_of(h.app).info.f_inventory = false;
+    h.app.books.info.f_inventory = false;
     h.g->reload();
     EXPECT_TRUE(h.g->items[6].header);
     EXPECT_TRUE(h.g->items[6].label.empty());
@@ -123,10 +122,10 @@ TEST(Gateway, ClicksRunRowsInTheBox)
     const int balance_sheet = h.g->box_y + 36 + 34 + 3 * 26 + 34 + 3 * 26 + 34;
     EXPECT_FALSE(h.g->click(h.g->box_x - 1, balance_sheet + 5));
     EXPECT_TRUE(h.g->click(h.g->box_x + 50, balance_sheet + 5));
-    auto* report = h.top_as<ReportScreenStandIn>();
+    auto* report = report_query(h.app.top());
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->query.kind, "bs");
-    EXPECT_EQ(report->query.from, h.app.from);
+    EXPECT_EQ(report->kind, "bs");
+    EXPECT_EQ(report->from, h.app.from);
     h.keys("{ESC}");
     EXPECT_FALSE(h.g->click(h.g->box_x + 50, h.g->box_y + 2000)); // below the last row
 }
@@ -148,8 +147,8 @@ TEST(Gateway, TheCurrentDateForm)
     EXPECT_EQ(form->values["x"], "15-Apr-26");
     h.keys("15-5-27{ENTER}");
     EXPECT_EQ(h.top_title(), "Home");
-    EXPECT_EQ(books_of(h.app).today, 20270515);
-    EXPECT_EQ(books_of(h.app).meta_get("today", ""), "20270515");
+    EXPECT_EQ(h.app.books.today, 20270515);
+    EXPECT_EQ(h.app.books.meta_get("today", ""), "20270515");
     EXPECT_EQ(h.app.to, 20270515); // past the period's end: the end follows
 
     h.keys("{F2}");
@@ -159,7 +158,7 @@ TEST(Gateway, TheCurrentDateForm)
     h.keys("^a");
     EXPECT_EQ(h.app.status_text, "Invalid date");
     EXPECT_TRUE(h.app.status_error);
-    EXPECT_EQ(books_of(h.app).today, 20270515);
+    EXPECT_EQ(h.app.books.today, 20270515);
 }
 
 TEST(Gateway, ThePeriodFormSetsTheCurrentPeriod)

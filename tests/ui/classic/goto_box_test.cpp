@@ -8,11 +8,13 @@
 #include "core/books.h"
 #include "core/db.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/goto_box.h"
-#include "ui/classic/later_screens.h"
-#include "ui/classic/pickers.h"
-#include "ui/classic/shell_standins.h"
+#include "ui/classic/menus/master_lists.h"
+#include "ui/classic/reports/report_screen.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/framework/goto_box.h"
+#include "ui/classic/framework/picklist.h"
+#include "ui/classic/vouchers/voucher_screen.h"
+#include "ui/classic/framework/pickers.h"
 
 namespace {
 
@@ -38,8 +40,8 @@ struct GoToHost : MenusHost {
     }
     void exec(const std::string& sql)
     {
-        sql_exec(books_of(app).db, sql.c_str());
-        books_of(app).load_masters();
+        sql_exec(app.books.db, sql.c_str());
+        app.books.load_masters();
     }
 };
 
@@ -84,9 +86,9 @@ TEST(GoTo, NothingTypedListsEverythingUnderHeadings)
     EXPECT_EQ(statements, 3);
     // Enter at once takes the highlighted first report.
     h.keys("{ENTER}");
-    auto* report = h.top_as<ReportScreenStandIn>();
+    auto* report = report_query(h.app.top());
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->query.kind, "bs");
+    EXPECT_EQ(report->kind, "bs");
 }
 
 TEST(GoTo, NoMatchShowsSoAndEnterRefusesWithTheBoxOpen)
@@ -116,20 +118,20 @@ TEST(GoTo, AReportOpensForTheCurrentPeriod)
     h.app.from = 20260501;
     h.app.to = 20260531;
     h.keys("trial{ENTER}");
-    auto* report = h.top_as<ReportScreenStandIn>();
+    auto* report = report_query(h.app.top());
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->query.kind, "tb");
-    EXPECT_EQ(report->query.from, 20260501);
-    EXPECT_EQ(report->query.to, 20260531);
+    EXPECT_EQ(report->kind, "tb");
+    EXPECT_EQ(report->from, 20260501);
+    EXPECT_EQ(report->to, 20260531);
     h.keys("{ESC}");
     EXPECT_EQ(h.top_title(), "Home"); // the box closed before the report opened
 
     h.app.push(std::make_unique<GoTo>("goto"));
     h.keys("purchase reg{ENTER}");
-    report = h.top_as<ReportScreenStandIn>();
+    report = report_query(h.app.top());
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->query.kind, "register");
-    EXPECT_EQ(report->query.vtype, "Purchase");
+    EXPECT_EQ(report->kind, "register");
+    EXPECT_EQ(report->vtype, "Purchase");
 }
 
 TEST(GoTo, LedgerVouchersPicksALedgerFirst)
@@ -145,12 +147,12 @@ TEST(GoTo, LedgerVouchersPicksALedgerFirst)
     EXPECT_EQ(pick->cells[0].list_title, "List of Ledger");
     EXPECT_EQ(pick->cells[0].create_kind, "ledger");
     h.keys("cash{ENTER}");
-    auto* report = h.top_as<ReportScreenStandIn>();
+    auto* report = report_query(h.app.top());
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->query.kind, "ledger");
-    EXPECT_EQ(report->query.id, books_of(h.app).ledger_by_name("Cash")->id);
-    EXPECT_EQ(report->query.from, h.app.from);
-    EXPECT_EQ(report->query.to, h.app.to);
+    EXPECT_EQ(report->kind, "ledger");
+    EXPECT_EQ(report->id, h.app.books.ledger_by_name("Cash")->id);
+    EXPECT_EQ(report->from, h.app.from);
+    EXPECT_EQ(report->to, h.app.to);
 }
 
 TEST(GoTo, MasterRowsOpenFormsAndAlterationLists)
@@ -167,7 +169,7 @@ TEST(GoTo, MasterRowsOpenFormsAndAlterationLists)
 
     h.app.push(std::make_unique<GoTo>("goto"));
     h.keys("create voucher: receipt{ENTER}");
-    auto* v = h.top_as<VoucherScreenStandIn>();
+    auto* v = voucher_on_screen(h.app.top());
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->vtype, "Receipt");
     EXPECT_EQ(v->id, 0);
@@ -220,7 +222,7 @@ TEST(PickOne, LooksUpByKindAndCreatesAMissingCategory)
     }
     const int64_t id = PickOne::lookup(h.app, "category", "  Spares ");
     ASSERT_NE(id, 0);
-    const StockCategory* cat = books_of(h.app).category_by_name("Spares");
+    const StockCategory* cat = h.app.books.category_by_name("Spares");
     ASSERT_NE(cat, nullptr);
     EXPECT_EQ(cat->id, id);
     EXPECT_EQ(PickOne::lookup(h.app, "category", "spares"), id);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/grid_popup.h"
+#include "ui/classic/framework/grid_popup.h"
 #include "util/utf16.h"
 
 namespace {

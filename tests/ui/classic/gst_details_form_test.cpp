@@ -5,9 +5,10 @@
 
 #include "tests/kit/errors.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/gst_details_form.h"
-#include "ui/classic/later_standins.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/company/gst_details_form.h"
+#include "ui/classic/framework/picklist.h"
+#include "ui/classic/gst/gstin_fetch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/key_help.h"
+#include "ui/classic/framework/key_help.h"
 
 namespace {
 

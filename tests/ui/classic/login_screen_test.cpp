@@ -6,8 +6,9 @@
 
 #include "app/keyscript.h"
 #include "tests/app/shell_kit.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/login_screen.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/users/login_screen.h"
+#include "ui/classic/users/users_screens.h"
 
 using namespace shellkit;
 
@@ -22,7 +23,8 @@ protected:
     void SetUp() override
     {
         app.sounds = false;
-        install_login_screens(app.hooks);
+        kit::recording(app)->login = make_login;
+        kit::recording(app)->users = open_company_users;
         set_login_wait([this](int ms) { waits.push_back(ms); });
         c.add_user("Ram", "admin", "secret");
         c.add_user("Sita", "viewer", "sita-pw");

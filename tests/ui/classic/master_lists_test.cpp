@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/master_lists.h"
-#include "ui/classic/menu_screen.h"
+#include "ui/classic/menus/master_lists.h"
+#include "ui/classic/framework/menu_screen.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/gateway_menus.h"
-#include "ui/classic/later_screens.h"
-#include "ui/classic/menu_builders.h"
-#include "ui/classic/pickers.h"
+#include "ui/classic/reports/report_screen.h"
+#include "ui/classic/menus/gateway_menus.h"
+#include "ui/classic/menus/menu_builders.h"
+#include "ui/classic/framework/pickers.h"
 
 namespace {
 
@@ -92,28 +92,28 @@ TEST(MenuBuilders, LaunchersReadThePeriodWhenRun)
     h.app.from = 20260501;
     h.app.to = 20260531;
     tb();
-    auto* r = h.top_as<ReportScreenStandIn>();
+    auto* r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->query.kind, "tb");
-    EXPECT_EQ(r->query.from, 20260501);
-    EXPECT_EQ(r->query.to, 20260531);
-    EXPECT_EQ(r->query.id, 0);
+    EXPECT_EQ(r->kind, "tb");
+    EXPECT_EQ(r->from, 20260501);
+    EXPECT_EQ(r->to, 20260531);
+    EXPECT_EQ(r->id, 0);
 
     R(&h.app, "register", "Sales")();
-    r = h.top_as<ReportScreenStandIn>();
+    r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->query.kind, "register");
-    EXPECT_EQ(r->query.vtype, "Sales");
+    EXPECT_EQ(r->kind, "register");
+    EXPECT_EQ(r->vtype, "Sales");
 
     // RP: the pick list first, then the report for the chosen ledger.
     RP(&h.app, "ledger", "Ledger", "receivable")();
     EXPECT_EQ(h.top_title(), "Select Ledger");
     h.keys("Cash{ENTER}");
-    r = h.top_as<ReportScreenStandIn>();
+    r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->query.kind, "receivable");
+    EXPECT_EQ(r->kind, "receivable");
     ASSERT_NE(h.app.books.ledger_by_name("Cash"), nullptr);
-    EXPECT_EQ(r->query.id, h.app.books.ledger_by_name("Cash")->id);
+    EXPECT_EQ(r->id, h.app.books.ledger_by_name("Cash")->id);
     EXPECT_FALSE(dynamic_cast<PickOne*>(h.app.screens[h.app.screens.size() - 2].get())); // the list closed first
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/gateway.h"
-#include "ui/classic/menu_screen.h"
+#include "ui/classic/menus/gateway.h"
+#include "ui/classic/framework/menu_screen.h"
 
 namespace {
 

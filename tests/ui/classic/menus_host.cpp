@@ -5,8 +5,6 @@
 #include "core/company.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
-#include "ui/classic/classic_hooks.h"
-#include "ui/classic/shell_standins.h"
 #include "util/dates.h"
 
 namespace test {
@@ -16,9 +14,9 @@ MenusHost::MenusHost()
     plat::register_fonts();
     app.set_program_dir(dir.path());
     app.sounds = false;
-    // The Classic mode, with the Classic screens behind the shell's hooks.
+    // The Classic mode, with the Classic screens.
     app.classic = true;
-    install_classic_screens(app.hooks);
+    app.ui = std::make_unique<ClassicOnly>();
     // Noon UTC keeps the local date on the 15th in every time zone within 12 hours.
     const int64_t noon = int64_t(days_from_date(kToday)) * 86400 + 12 * 3600;
     plat::set_time_source([noon] { return noon; });
@@ -47,7 +45,7 @@ std::string MenusHost::new_company(const std::string& name)
     return new_company(info);
 }
 
-void MenusHost::open_new_company(const std::string& name) { open_company(app, new_company(name)); }
+void MenusHost::open_new_company(const std::string& name) { app.open_company(new_company(name)); }
 
 void MenusHost::paint(Screen& s, int w, int h)
 {

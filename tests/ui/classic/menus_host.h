@@ -12,9 +12,22 @@
 #include "app/painter.h"
 #include "core/books.h"
 #include "platform/canvas.h"
+#include "tests/kit/recording_screens.h"
 #include "tests/kit/tempdir.h"
+#include "ui/classic/classic_screens.h"
 
 namespace test {
+
+// The Classic screens, with plain recorded screens in place of the Modern ones.
+class ClassicOnly : public ClassicScreens {
+public:
+    std::unique_ptr<Screen> open_section(App&, const std::string& section) override
+    {
+        return std::make_unique<kit::RecordedScreen>(section, true, section == "home");
+    }
+    bool modern_vkey(App&, const Key&) override { return false; }
+    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
+};
 
 class MenusHost {
 public:

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/period_forms.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/company/period_forms.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "platform/clock.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/confirm_box.h"
-#include "ui/classic/progress_screen.h"
+#include "ui/classic/framework/confirm_box.h"
+#include "ui/classic/framework/progress_screen.h"
 
 namespace {
 

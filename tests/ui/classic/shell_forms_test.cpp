@@ -11,22 +11,29 @@
 #include "app/restore.h"
 #include "core/company.h"
 #include "tests/kit/app_kit.h"
-#include "ui/classic/shell_forms.h"
+#include "tests/kit/recording_screens.h"
+#include "ui/classic/framework/shell_forms.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The shell's forms as the Classic framework shows them; the rest recorded.
+class Forms : public kit::RecordingScreens {
+public:
+    std::unique_ptr<Screen> make_form(App& app, ShellForm form) override { return make_shell_form(app, std::move(form)); }
+};
 
 class ShellForms : public ::testing::Test {
 protected:
     void SetUp() override
     {
         app->sounds = false;
-        install_shell_forms();
+        app->ui = std::make_unique<Forms>();
         CompanyInfo info;
         info.name = "Form Co";
         path = create_books(app->data_dir, info, 0);
-        app->push(make_company_select(app.app()));
+        app->push(app->ui->make_company_select(app.app()));
     }
     FormEditor* form() { return dynamic_cast<FormEditor*>(app->top()); }
 

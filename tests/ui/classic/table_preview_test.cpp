@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/table_preview.h"
+#include "ui/classic/framework/table_preview.h"
 
 namespace {
 

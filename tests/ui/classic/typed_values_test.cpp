@@ -1,6 +1,6 @@
 // Typed amounts, typed dates, the date text a form shows, and the field
 // expressions of number and amount cells.
-#include "ui/classic/editor.h"
+#include "ui/classic/framework/editor.h"
 #include "util/typed_values.h"
 
 #include <gtest/gtest.h>

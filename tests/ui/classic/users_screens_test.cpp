@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/shell_kit.h"
-#include "ui/classic/form_editor.h"
-#include "ui/classic/login_screen.h"
-#include "ui/classic/users_screens.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/users/login_screen.h"
+#include "ui/classic/users/users_screens.h"
 
 using namespace shellkit;
 
@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         app.sounds = false;
-        install_login_screens(app.hooks);
+        kit::recording(app)->login = make_login;
+        kit::recording(app)->users = open_company_users;
         c.open();
     }
     FormEditor* form() { return dynamic_cast<FormEditor*>(app.top()); }

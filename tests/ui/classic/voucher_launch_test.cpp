@@ -4,9 +4,9 @@
 
 #include "core/db.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/later_screens.h"
-#include "ui/classic/pickers.h"
-#include "ui/classic/voucher_launch.h"
+#include "ui/classic/vouchers/voucher_screen.h"
+#include "ui/classic/framework/pickers.h"
+#include "ui/classic/menus/voucher_launch.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using test::MenusHost;
 
 std::string opened(MenusHost& h)
 {
-    auto* v = h.top_as<VoucherScreenStandIn>();
+    auto* v = voucher_on_screen(h.app.top());
     return v ? v->vtype : std::string();
 }
 

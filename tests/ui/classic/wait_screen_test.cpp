@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "tests/ui/classic/menus_host.h"
-#include "ui/classic/wait_screen.h"
+#include "ui/classic/framework/wait_screen.h"
 
 namespace {
 

@@ -1,0 +1,80 @@
+// The screens the shell opens. The shell's library sits below the screen
+// libraries and cannot name their classes, so it asks for each kind of screen
+// through this interface: App owns one implementation, which main installs
+// once at start (the Classic screens, with the Modern ones beside them).
+// In-process tests of the shell install a recording one (tests/kit).
+//
+// A maker returns the screen for the caller to push; the few entries that act
+// on their own (switching company, print settings, users) push what they open.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/confirm_box.h"
+#include "app/jobs.h"
+#include "app/key.h"
+#include "app/palette.h"
+#include "app/screen.h"
+#include "app/shell_forms.h"
+
+class App;
+class Painter;
+
+// One entry of a shell menu: a label beginning with "#" is a section header.
+struct MenuEntry {
+    std::string label;
+    std::function<void()> action;
+};
+
+class ShellScreens {
+public:
+    virtual ~ShellScreens() = default;
+
+    // The screen framework: menus, questions, waiting, progress and forms.
+    virtual std::unique_ptr<Screen> make_menu(App& app, const std::string& title, std::vector<MenuEntry> entries,
+                                              bool popup) = 0;
+    // An empty question box; App::confirm and App::confirm_leave fill it.
+    virtual std::unique_ptr<ConfirmBox> make_confirm_box(App& app) = 0;
+    virtual std::unique_ptr<WaitScreenBase> make_wait_screen(App& app) = 0;
+    virtual std::unique_ptr<ProgressScreenBase> make_progress_screen(App& app) = 0;
+    // The form screen of one of the shell's own forms (backup, restore, data folder).
+    virtual std::unique_ptr<Screen> make_form(App& app, ShellForm form) = 0;
+    virtual std::unique_ptr<Screen> make_help(App& app) = 0;
+    virtual std::unique_ptr<Screen> make_goto(App& app, const std::string& mode) = 0;
+
+    // Menus and company screens.
+    virtual std::unique_ptr<Screen> make_company_select(App& app) = 0;
+    virtual std::unique_ptr<Screen> make_gateway(App& app) = 0;
+    virtual void switch_company(App& app) = 0;
+    virtual std::unique_ptr<Screen> make_company_form(App& app, bool alter) = 0;
+    virtual std::unique_ptr<Screen> make_features(App& app) = 0;
+    virtual std::unique_ptr<Screen> make_period(App& app, int32_t* from, int32_t* to, std::function<void()> done) = 0;
+
+    // Voucher entry: id 0 starts a new voucher of the type.
+    virtual std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id) = 0;
+
+    // Printing: the print settings form.
+    virtual void print_settings(App& app) = 0;
+
+    // The F12 configuration form of a screen, and the Tally interchange.
+    virtual std::unique_ptr<Screen> make_config(App& app, Screen& of) = 0;
+    virtual std::unique_ptr<Screen> make_tally_live(App& app, bool new_company) = 0;
+    virtual std::unique_ptr<Screen> make_import(App& app) = 0;
+    virtual void new_company_from_xml(App& app) = 0;
+    virtual void export_tally_files(App& app) = 0;
+    // Puts the open company online (the online account's company creation).
+    virtual void upload_company(App& app) = 0;
+
+    // The Modern mode: a section's screen, its function keys and the sidebar's icons.
+    virtual std::unique_ptr<Screen> open_section(App& app, const std::string& section) = 0;
+    virtual bool modern_vkey(App& app, const Key& k) = 0;
+    // False when no icon was drawn (the sidebar then draws the glyph's letter).
+    virtual bool icon(Painter& p, int x, int y, int size, char16_t glyph, Colour c) = 0;
+
+    // The company login and the local users.
+    virtual std::unique_ptr<Screen> make_login(App& app) = 0;
+    virtual void open_company_users(App& app) = 0;
+};

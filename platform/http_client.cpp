@@ -1,0 +1,99 @@
+// http_request over the platform transport, the error texts users see, and the
+// Tally POST. The transport verifies certificates, follows no redirects and caps
+// the reply; here its failure kinds become the system's short texts.
+#include "platform/http_client.h"
+
+#include <stdexcept>
+
+#include "platform/http.h"
+#include "util/text.h"
+
+namespace {
+
+std::string fail_text(const plat::HttpReply& r)
+{
+    using plat::HttpFail;
+    switch (r.fail) {
+    case HttpFail::None: return {};
+    case HttpFail::Unavailable: return "network unavailable";
+    case HttpFail::BadAddress: return "bad address";
+    case HttpFail::BadRequest: return "bad request";
+    case HttpFail::TimedOut: return http_error_text(http_timed_out);
+    case HttpFail::NotResolved: return http_error_text(http_not_resolved);
+    case HttpFail::CannotConnect: return http_error_text(http_cannot_connect);
+    case HttpFail::Dropped: return http_error_text(http_dropped);
+    case HttpFail::Secure: return http_error_text(http_secure_failed);
+    case HttpFail::TooLarge: return "reply too large";
+    case HttpFail::Other: break;
+    }
+    return http_error_text(r.code);
+}
+
+// The URL with a "localhost" host right after "://" replaced by 127.0.0.1; only a
+// whole host name counts, so "localhost.example" stays as it is.
+std::string loopback_url(std::string_view url)
+{
+    std::string out(url);
+    size_t at = out.find("://");
+    if (at == std::string::npos) return out;
+    at += 3;
+    constexpr std::string_view name = "localhost";
+    if (lower(std::string_view(out).substr(at, name.size())) != name) return out;
+    size_t end = at + name.size();
+    if (end < out.size() && out[end] != ':' && out[end] != '/' && out[end] != '?' && out[end] != '#') return out;
+    out.replace(at, name.size(), "127.0.0.1");
+    return out;
+}
+
+}
+
+HttpResult http_request(std::string_view method, std::string_view url, const HttpHeaders& headers,
+                        std::string_view body, int32_t receive_timeout_ms)
+{
+    plat::HttpCall call;
+    call.method = std::string(method);
+    call.url = std::string(url);
+    call.headers = headers;
+    call.body = std::string(body);
+    call.resolve_ms = 15000;
+    call.connect_ms = 15000;
+    call.send_ms = 120000;
+    call.receive_ms = receive_timeout_ms;
+    call.max_reply = http_max_reply;
+    plat::HttpReply reply = plat::http_perform(call);
+    HttpResult r;
+    r.status = reply.status;
+    r.body = std::move(reply.body);
+    r.error = fail_text(reply);
+    return r;
+}
+
+std::string http_error_text(int32_t code)
+{
+    switch (code) {
+    case http_timed_out: return "timed out";
+    case http_not_resolved: return "no internet / name not resolved";
+    case http_cannot_connect: return "cannot connect";
+    case http_dropped: return "connection dropped";
+    case http_secure_failed: return "secure connection failed";
+    default: return "network error " + std::to_string(code);
+    }
+}
+
+std::string tally_post(std::string_view url, std::u16string_view xml)
+{
+    // UTF-16 little-endian whatever the machine's byte order, no byte-order mark.
+    std::string body;
+    body.reserve(xml.size() * 2);
+    for (char16_t u : xml) {
+        body += static_cast<char>(u & 0xFF);
+        body += static_cast<char>(u >> 8);
+    }
+    HttpResult r = http_request("POST", loopback_url(url), {{"Content-Type", "text/xml;charset=utf-16"}}, body, 900000);
+    if (!r.error.empty())
+        throw std::runtime_error("Tally is not answering at " + std::string(url) + " (" + r.error +
+                                 "). Open Tally with the company loaded, and in Tally press F1 > Settings > "
+                                 "Connectivity: set 'TallyPrime acts as' Server, port 9000.");
+    if (r.status != 200) throw std::runtime_error("Tally answered with error " + std::to_string(r.status));
+    return std::move(r.body);
+}

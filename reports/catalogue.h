@@ -1,0 +1,16 @@
+// The report catalogue: the reports that menus and the go-to box open by
+// title, in their fixed listing order.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ReportEntry {
+    std::string title;
+    std::string kind;
+    std::string vtype;  // the voucher type of a register
+    std::string section;
+};
+
+const std::vector<ReportEntry>& report_catalogue();
+// The title of the first entry of `kind`; the kind itself when none has it.
+std::string report_title(const std::string& kind);

@@ -1,0 +1,35 @@
+// The Classic screens the shell opens (app/shell_screens.h): the question box,
+// wait and progress boxes, menus and forms, the company screens, voucher
+// entry, printing, configuration, the Tally screens and the company login.
+// The Modern section screens, keys and icons are left to the program, which
+// installs the Modern ones beside these (main).
+#pragma once
+#include "app/shell_screens.h"
+
+class ClassicScreens : public ShellScreens {
+public:
+    std::unique_ptr<Screen> make_menu(App& app, const std::string& title, std::vector<MenuEntry> entries,
+                                      bool popup) override;
+    std::unique_ptr<ConfirmBox> make_confirm_box(App& app) override;
+    std::unique_ptr<WaitScreenBase> make_wait_screen(App& app) override;
+    std::unique_ptr<ProgressScreenBase> make_progress_screen(App& app) override;
+    std::unique_ptr<Screen> make_form(App& app, ShellForm form) override;
+    std::unique_ptr<Screen> make_help(App& app) override;
+    std::unique_ptr<Screen> make_goto(App& app, const std::string& mode) override;
+    std::unique_ptr<Screen> make_company_select(App& app) override;
+    std::unique_ptr<Screen> make_gateway(App& app) override;
+    void switch_company(App& app) override;
+    std::unique_ptr<Screen> make_company_form(App& app, bool alter) override;
+    std::unique_ptr<Screen> make_features(App& app) override;
+    std::unique_ptr<Screen> make_period(App& app, int32_t* from, int32_t* to, std::function<void()> done) override;
+    std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id) override;
+    void print_settings(App& app) override;
+    std::unique_ptr<Screen> make_config(App& app, Screen& of) override;
+    std::unique_ptr<Screen> make_tally_live(App& app, bool new_company) override;
+    std::unique_ptr<Screen> make_import(App& app) override;
+    void new_company_from_xml(App& app) override;
+    void export_tally_files(App& app) override;
+    void upload_company(App& app) override;
+    std::unique_ptr<Screen> make_login(App& app) override;
+    void open_company_users(App& app) override;
+};

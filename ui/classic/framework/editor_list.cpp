@@ -1,0 +1,114 @@
+// The focused cell's pick list: the rows it shows (the Create and End of List
+// rows, then the choices filtered by the typed text) and the pop-up column
+// that draws them at the right of the screen. The list source is called
+// afresh every time, so the rows always reflect the current books.
+#include "ui/classic/framework/editor.h"
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/palette.h"
+#include "util/utf16.h"
+
+std::vector<Opt> Editor::list_rows() {
+    Cell* c = focused_cell();
+    if (!c || !c->list) return {};
+    std::vector<Opt> source = c->list();
+    const std::string key = fresh ? std::string() : u16_to_utf8(edit);
+
+    std::vector<Opt> rows;
+    if (!c->create_kind.empty()) {
+        Opt create;
+        create.label = "Create";
+        create.tag = CREATE_TAG;
+        rows.push_back(std::move(create));
+    }
+    if (c->end_of_list && key.empty()) {
+        Opt end;
+        end.label = "End of List";
+        end.tag = END_OF_LIST_TAG;
+        rows.push_back(std::move(end));
+    }
+    std::vector<Opt> shown = filter_choices(source, key, list_titles, list_widths);
+    for (auto& o : shown) rows.push_back(std::move(o));
+    return rows;
+}
+
+void Editor::paint_list(Painter& p, const Rect& r) {
+    std::vector<Opt> rows = list_rows();
+    Cell* c = focused_cell();
+    int s = 0;
+    for (int w : list_widths) s += w;
+    const int W = s + 316;
+    const int H = r.bottom - r.top;
+    // The frame tells how wide the screens' area was painted; the list keeps inside it.
+    int right = r.right;
+    if (app && app->screen_w > 0 && app->screen_w < right) right = app->screen_w;
+    const int x = right - W;
+
+    p.fill(x - 2, r.top, W + 2, H, Palette::border);
+    p.fill(x, r.top, W, H, Palette::soft);
+
+    p.fill(x, r.top, W, 24, Palette::accent_hover);
+    std::string title = c && !c->list_title.empty() ? c->list_title : "List";
+    p.text(x + 10, r.top, s + 296, 24, title, Palette::on_accent, 1, 'l');
+
+    const int cx = x + W - 8 - s;
+    int start = 28;
+    if (!list_widths.empty()) {
+        p.fill(x, r.top + 24, W, 20, Palette::hover);
+        int colx = cx;
+        for (size_t i = 0; i < list_widths.size(); ++i) {
+            p.text(colx, r.top + 24, list_widths[i] - 6, 20, list_titles[i], Palette::accent_hover, 3, 'r');
+            colx += list_widths[i];
+        }
+        start = 48;
+    }
+
+    if (rows.empty()) {
+        p.text(x + 10, r.top + 30, s + 296, 20, "(no match)", Palette::text_muted, 5, 'l');
+        return;
+    }
+
+    const int visible = (H - start - 2) / 20;
+    if (list_highlight < list_top) list_top = list_highlight;
+    if (list_highlight >= list_top + visible) list_top = list_highlight - visible + 1;
+    if (list_top < 0) list_top = 0;
+
+    for (int i = list_top; i < list_top + visible && i < int(rows.size()); ++i) {
+        const Opt& o = rows[size_t(i)];
+        const int y = r.top + start + (i - list_top) * 20;
+        const bool hl = i == list_highlight;
+        if (hl) p.fill(x + 2, y, s + 312, 20, Palette::selection);
+        const Colour main = hl ? Palette::selection_text : Palette::text;
+        const Colour second = hl ? Palette::selection_text : Palette::text_secondary;
+        const Colour accent = hl ? Palette::selection_text : Palette::accent_hover;
+        const Colour side = hl ? Palette::selection_text_secondary : Palette::text_secondary;
+
+        if (is_end_row(o)) {
+            p.text(x + 10, y, s + 296, 20, "End of List", second, 5, 'l');
+            continue;
+        }
+        if (is_create_row(o)) {
+            p.text(x + 10, y, s + 296, 20, "Create  (Alt+C)", accent, 3, 'r');
+            continue;
+        }
+        if (o.header) {
+            p.text(x + 8, y, s + 300, 20, o.label, accent, 3, 'l');
+            continue;
+        }
+        int colx = cx;
+        for (size_t k = 0; k < o.columns.size() && k < list_widths.size(); ++k) {
+            p.text(colx, y, list_widths[k] - 6, 20, o.columns[k], main, 2, 'r');
+            colx += list_widths[k];
+        }
+        int tw = 0;
+        if (!o.tag.empty()) tw = std::min(p.text_width(o.tag, 2) + 6, 140);
+        p.text(x + 14, y, 288 - tw, 20, o.label, main, 0, 'l');
+        if (!o.alias.empty()) {
+            int ax = x + 14 + p.text_width(o.label, 0) + 6;
+            if ((x + 308 - tw) - 30 > ax)
+                p.text(ax, y, (x + 308 - tw) - 10 - ax, 20, "(" + o.alias + ")", side, 2, 'l');
+        }
+        if (tw > 0) p.text(x + 308 - tw - 4, y, tw, 20, o.tag, side, 2, 'r');
+    }
+}

@@ -1,0 +1,291 @@
+// FormEditor: lays its fields out in two columns and full-width rows (hints
+// take a strip above their field, hidden fields take no room), paints the
+// panel, title, hints and notes behind the cells, asks "Accept?" before the
+// accept action, runs extra keys and Alt+D, and has a display-only mode.
+// All geometry is in unscaled units from the screen area's top-left.
+#include "ui/classic/framework/form_editor.h"
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/palette.h"
+#include "app/sound.h"
+
+#include <stdexcept>
+
+namespace {
+
+int row_height(const FormField& f) { return f.hint.empty() ? 24 : 54; }
+
+bool upper_field(const FormField& f) {
+    return f.caps || f.key == "gstin" || f.key == "pan" || f.key == "ifsc";
+}
+
+void to_upper_ascii(std::string& s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+}  // namespace
+
+FormEditor::FormEditor() = default;
+FormEditor::~FormEditor() = default;
+
+FormField& FormEditor::add(const std::string& key, const std::string& label, uint32_t kind, uint32_t column) {
+    FormField f;
+    f.key = key;
+    f.label = label;
+    f.kind = kind;
+    f.column = column;
+    fields.push_back(std::move(f));
+    return fields.back();
+}
+
+bool FormEditor::is_yes(const std::string& key) { return values[key] == "Yes"; }
+
+std::string FormEditor::title() const { return title_text; }
+
+int FormEditor::panel_height() {
+    int left = 0, right = 0, full = 0;
+    for (const FormField& f : fields) {
+        if (!f.visible()) continue;
+        int h = row_height(f);
+        if (f.column == 0)
+            left += h;
+        else if (f.column == 1)
+            right += h;
+        else
+            full += h;
+    }
+    int h = 60 + std::max(left, right) + full + extra_height;
+    if (!notes.empty() && (show_notes || danger)) h += 20 * int(notes.size()) + 24;
+    return h;
+}
+
+int FormEditor::left_margin() const {
+    if (!popup) return 0;
+    int W = app ? app->content_w : 1084;
+    return std::max((W - panel_w()) / 2 + 16, 40);
+}
+
+int FormEditor::top_offset() {
+    if (!popup) return 0;
+    int H = app ? app->content_h : 690;
+    return std::max((H - panel_height()) / 2 - 40, 0);
+}
+
+std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
+    std::vector<PlacedField> placed;
+    const int start = popup ? top_offset() + 36 : 50;
+    int col_y[2] = {start, start};
+    for (const FormField& f : fields) {
+        if (f.column > 1 || !f.visible()) continue;
+        int& y = col_y[f.column];
+        if (!f.hint.empty()) y += 30;
+        placed.push_back({&f, y});
+        y += 24;
+    }
+    int y = std::max(col_y[0], col_y[1]);
+    int full = 0;
+    bool any_full = false;
+    for (const FormField& f : fields) {
+        if (f.column > 1 && f.visible()) {
+            full += row_height(f);
+            any_full = true;
+        }
+    }
+    if (!popup && any_full) {
+        int H = app ? app->content_h : 690;
+        y = std::max(y + 20, H - full - 28);
+    }
+    for (const FormField& f : fields) {
+        if (f.column <= 1 || !f.visible()) continue;
+        if (!f.hint.empty()) y += 30;
+        placed.push_back({&f, y});
+        y += 24;
+    }
+    if (bottom) *bottom = y;
+    return placed;
+}
+
+void FormEditor::layout(std::vector<Cell>& out) {
+    const int x0 = left_margin();
+    const int w = panel_w();
+    for (const PlacedField& pf : place_fields(nullptr)) {
+        const FormField& f = *pf.field;
+        Cell c;
+        c.id = f.key;
+        c.kind = f.kind;
+        c.label = f.label;
+        c.align = 'l';
+        c.y = pf.y;
+        if (f.column == 1) {
+            c.label_x = x0 + right_x;
+            c.value_x = x0 + right_x + right_label_width;
+        } else {
+            c.label_x = x0 + 24;
+            c.value_x = x0 + label_width + 24;
+        }
+        c.width = f.width;
+        if (popup) c.width = std::max(std::min(c.width, x0 + w - 34 - c.value_x), 60);
+
+        const std::string key = f.key;
+        c.get = [this, key] { return values[key]; };
+        const bool upper = upper_field(f);
+        auto check = f.check;
+        c.set = [this, key, upper, check](const std::string& text) {
+            std::string v = text;
+            if (upper) to_upper_ascii(v);
+            if (check) {
+                std::string msg = check(v);
+                if (!msg.empty()) throw std::runtime_error(msg);
+            }
+            values[key] = v;
+            if (on_change) on_change(*this, key);
+        };
+        c.list = f.list;
+        c.list_title = f.list_title;
+        c.create_kind = f.create_kind;
+        c.masked = f.masked;
+        c.caps = upper;
+        c.after_commit = f.after_commit;
+        c.focusable = f.kind != CELL_DISPLAY;
+        c.font = 0;
+        out.push_back(std::move(c));
+    }
+}
+
+void FormEditor::paint_body(Painter& p, const Rect& r) {
+    int bottom = 0;
+    std::vector<PlacedField> placed = place_fields(&bottom);
+    const int x0 = left_margin();
+    const int y0 = top_offset();
+    const int w = panel_w();
+    const int top = r.top;
+
+    if (!popup) {
+        p.fill(r.left, r.top, r.width(), r.height(), Palette::page);
+        p.round_rect(12, top + 4 - scroll, r.width() - 24, std::max(bottom + 40, 200), 12, Palette::panel,
+                     Palette::border);
+    } else {
+        p.dim(r.left, r.top, r.right, r.bottom);
+        const int ph = panel_height() + 20;
+        p.round_rect(x0 - 22, top + y0, w + 16, ph, 12, rgb(5, 10, 20), kNoBorder);
+        p.round_rect(x0 - 24, top + y0 - 4, w + 16, ph, 12, Palette::panel, danger ? Palette::error : Palette::border);
+    }
+
+    int title_w = 600;
+    if (panel_width != 0) title_w = std::min(panel_width - 40, 700);
+    p.text(x0 + 24, top + y0 + 6 - scroll, title_w, 28, title_text, danger ? Palette::error : Palette::text, 6, 'l');
+
+    for (const PlacedField& pf : placed) {
+        const FormField& f = *pf.field;
+        if (f.hint.empty()) continue;
+        const int off = f.column == 1 ? right_x : 24;
+        const int hx = x0 + off;
+        const int hw = popup ? std::min(440, w - off - 24) : 440;
+        const int y = pf.y + top - scroll;
+        p.round_rect(hx - 10, y - 28, hw + 10, 24, 6, Palette::hover, kNoBorder);
+        p.fill(hx - 10, y - 24, 3, 16, Palette::accent);
+        p.text(hx, y - 28, hw - 10, 24, f.hint, Palette::accent_hover, 1, 'l');
+    }
+
+    if (!notes.empty() && (show_notes || danger)) {
+        int y = top + bottom + extra_height + 24 - scroll;
+        const int nw = popup ? panel_w() - 48 : 900;
+        for (const std::string& line : notes) {
+            p.text(x0 + 24, y, nw, 20, line, danger ? Palette::error : Palette::text_secondary, 2, 'l');
+            y += 20;
+        }
+    }
+}
+
+void FormEditor::run_accept() {
+    try {
+        on_accept(*this);
+        app->sound(kSoundChime);  // nothing when sounds are off
+    } catch (const std::exception& e) {
+        error_text = e.what();
+        app->repaint();
+    }
+}
+
+void FormEditor::accept() {
+    if (!on_accept) {
+        app->pop();
+        return;
+    }
+    if (!confirm_text.empty() && !accepting) {
+        app->confirm(confirm_text, [this] { run_accept(); }, {});
+        return;
+    }
+    run_accept();
+}
+
+// Display-only mode: every key is taken; only moving and leaving do anything.
+bool FormEditor::display_key(const Key& k) {
+    if (k.ch != 0) return true;
+    const bool plain = !k.ctrl && !k.alt;
+    if ((k.vk == VK_ESCAPE && plain) || ((k.vk == 'Q' || k.vk == 'A') && k.ctrl && !k.alt)) {
+        app->pop();
+        return true;
+    }
+    if ((k.vk == VK_RETURN || k.vk == VK_DOWN || k.vk == VK_TAB) && plain) {
+        if (cells.empty()) relayout();
+        int at = find_cell(focused_id);
+        for (size_t i = size_t(at + 1); i < cells.size(); ++i) {
+            if (cells[i].focusable && cells[i].kind != CELL_DISPLAY) {
+                focus(cells[i].id);
+                return true;
+            }
+        }
+        app->pop();
+        return true;
+    }
+    if (k.vk == VK_UP && plain) move(-1);
+    return true;
+}
+
+bool FormEditor::extra_key(const Key& k) {
+    if (display_only) return display_key(k);
+    if (k.ch != 0) return false;
+
+    for (const FormKey& fk : keys) {
+        if (fk.vk != k.vk || fk.ctrl != k.ctrl || fk.alt != k.alt) continue;
+        if (focused_cell() && !fresh && !commit(false)) return true;
+        auto action = fk.action;  // the action may change the key list
+        if (action) action();
+        return true;
+    }
+
+    if (k.vk == 'D' && k.alt && !k.ctrl) {
+        if (!on_delete) return false;
+        App* a = app;
+        auto del = on_delete;
+        a->confirm("Delete?", [a, del] {
+            try {
+                del();
+            } catch (const std::exception& e) {
+                a->status(e.what(), true);
+                return;
+            }
+            a->pop();
+            a->status("Deleted", false);
+        }, {});
+        return true;
+    }
+    return false;
+}
+
+std::vector<KeyButton> FormEditor::side_buttons() const {
+    std::vector<KeyButton> out;
+    if (display_only) return out;
+    for (const FormKey& fk : keys) out.push_back({fk.key_label, fk.caption, fk.vk, fk.ctrl, fk.alt, fk.enabled});
+    return out;
+}
+
+std::vector<KeyButton> FormEditor::key_bar() const {
+    if (display_only) return {{"Esc", "Back", VK_ESCAPE, false, false, true}};
+    std::vector<KeyButton> out = {{"Q", "Quit", 'Q', true, false, true}, {"A", "Accept", 'A', true, false, true}};
+    if (on_delete) out.push_back({"D", "Delete", 'D', false, true, true});
+    return out;
+}

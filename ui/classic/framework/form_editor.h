@@ -1,0 +1,120 @@
+// FormEditor: the Classic form screen. Its cells are laid out from a list of
+// FormField records over a value map (field key -> text) in a left and a right
+// column and full-width rows, with hints, show-if rules, extra keys, "Accept?"
+// and Alt+D deletion. The form never touches the books: it edits its value
+// map and hands it to its accept action. LoginForm is the company login.
+#pragma once
+#include "ui/classic/framework/editor.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// One field of a form.
+struct FormField {
+    std::string key;  // value-map key and cell id
+    std::string label;
+    uint32_t kind = CELL_TEXT;
+    std::function<std::vector<Opt>()> list;
+    std::function<bool()> show_if;  // empty = always shown
+    uint32_t column = 0;            // 0 left, 1 right, 2 and more full width
+    std::string hint;               // strip drawn above the field
+    std::string create_kind;
+    std::string list_title;
+    int width = 260;
+    std::function<void()> after_commit;
+    bool masked = false;
+    std::function<std::string(const std::string&)> check;  // non-empty answer refuses
+    bool caps = false;
+
+    bool visible() const { return !show_if || show_if(); }
+};
+
+// One extra key of a form, also shown as a side button.
+struct FormKey {
+    std::string key_label;  // "Alt+L"
+    std::string caption;    // "Fetch GSTIN Details"
+    int32_t vk = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool enabled = true;
+    std::function<void()> action;
+};
+
+// A visible field with the y it is drawn at.
+struct PlacedField {
+    const FormField* field;
+    int y;
+};
+
+class FormEditor : public Editor {
+public:
+    FormEditor();
+    ~FormEditor() override;
+
+    std::string title_text;  // the form's title (Screen::title answers it)
+    std::vector<FormField> fields;
+    std::map<std::string, std::string> values;
+    std::function<void(FormEditor&)> on_accept;
+    std::function<void(FormEditor&, const std::string&)> on_change;
+    bool popup = false;
+    int panel_width = 0;  // 0 means 640
+    int label_width = 226;
+    int right_x = 560;
+    int right_label_width = 200;
+    std::vector<std::string> notes;
+    bool show_notes = false;
+    std::string confirm_text = "Accept?";
+    std::vector<FormKey> keys;
+    int extra_height = 0;
+    bool danger = false;
+    bool display_only = false;
+    std::string opt_prefix;
+    std::vector<ConfigOpt> opts;
+    std::function<void()> on_delete;
+
+    // Appends a field (width 260, everything else empty) and returns it for further setting.
+    FormField& add(const std::string& key, const std::string& label, uint32_t kind, uint32_t column);
+    // The value of `key` is exactly "Yes".
+    bool is_yes(const std::string& key);
+    // The value of `key`; an absent key is added with an empty text.
+    std::string& value(const std::string& key) { return values[key]; }
+
+    // Visible fields in drawing order with their y; *bottom gets the y below the last.
+    std::vector<PlacedField> place_fields(int* bottom);
+    int panel_height();
+
+    // --- Screen ---
+    std::string title() const override;
+    std::vector<KeyButton> side_buttons() const override;
+    std::vector<KeyButton> key_bar() const override;
+    bool is_popup() const override { return popup; }
+    std::string options_prefix() const override { return opt_prefix; }
+    std::vector<ConfigOpt> options() const override { return opts; }
+    bool modern_frame() const override { return true; }
+
+    // --- Editor ---
+    void layout(std::vector<Cell>& cells) override;
+    void paint_body(Painter& p, const Rect& r) override;
+    void accept() override;
+    bool extra_key(const Key& k) override;
+
+protected:
+    int panel_w() const { return panel_width != 0 ? panel_width : 640; }
+    int left_margin() const;
+    int top_offset();
+
+private:
+    void run_accept();
+    bool display_key(const Key& k);
+};
+
+// The company login form: Esc and Ctrl+Q close the company instead of asking.
+class LoginForm : public FormEditor {
+public:
+    int failed_attempts = 0;
+
+    void escape() override;
+    bool extra_key(const Key& k) override;
+};
