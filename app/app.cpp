@@ -26,32 +26,32 @@ App::~App()
 void App::set_program_dir(const std::string& dir)
 {
     program_dir = dir;
-    data_dir = dir + "/Data";
+    settings.data_dir = dir + "/Data";
     exports_dir = dir + "/Exports";
-    backup_dir = dir + "/Backups";
+    settings.backup_dir = dir + "/Backups";
     ini_path = dir + "/TamsoERPModern.ini";
 }
 
 void App::read_settings()
 {
-    Settings s{data_dir, backup_dir, theme, dark, sounds, classic};
+    Settings s{settings.data_dir, settings.backup_dir, settings.theme, settings.dark, settings.sounds, settings.classic};
     ::read_settings(ini_path, s);
-    data_dir = s.data_dir;
-    backup_dir = s.backup_dir;
-    theme = s.theme;
-    dark = s.dark;
-    sounds = s.sounds;
-    classic = s.classic;
+    settings.data_dir = s.data_dir;
+    settings.backup_dir = s.backup_dir;
+    settings.theme = s.theme;
+    settings.dark = s.dark;
+    settings.sounds = s.sounds;
+    settings.classic = s.classic;
 }
 
 void App::save_settings()
 {
-    write_settings(ini_path, Settings{data_dir, backup_dir, theme, dark, sounds, classic});
+    write_settings(ini_path, Settings{settings.data_dir, settings.backup_dir, settings.theme, settings.dark, settings.sounds, settings.classic});
 }
 
 void App::set_data_dir(const std::string& path, bool save)
 {
-    data_dir = path;
+    settings.data_dir = path;
     if (save) save_settings();
 }
 
@@ -59,7 +59,7 @@ void App::set_data_dir(const std::string& path, bool save)
 
 void App::sound(int kind)
 {
-    if (!sounds) return;
+    if (!settings.sounds) return;
     if (kind == kSoundChime) {
         const std::string& wav = chime_wav();
         plat::play_wav(reinterpret_cast<const unsigned char*>(wav.data()), wav.size());
@@ -106,7 +106,7 @@ void App::paint(plat::Canvas& canvas, int client_w, int client_h)
     sidebar_w = want_sidebar ? 232 : 0;
     screen_x = 0;
     side_zones.clear();
-    if (classic) {
+    if (settings.classic) {
         classic_frame_paint(*this, canvas, client_w, client_h);
         return;
     }

@@ -21,6 +21,7 @@
 #include "cloud/client.h"
 #include "cloud/sync.h"
 #include "app/screen.h"
+#include "app/settings.h"
 #include "app/shell_screens.h"
 #include "core/books.h"
 
@@ -50,9 +51,49 @@ struct SideZone {
     std::string key;
 };
 
+// The status line: its text until the tick `until`, red when an error.
+struct StatusLine {
+    std::string text;
+    uint64_t until = 0;
+    bool error = false;
+};
+
 struct CalcEntry {
     std::string expression;
     std::string result;
+};
+
+// The calculator panel: its line, history and the form field it fills.
+struct Calculator {
+    bool open = false;
+    std::u16string line;
+    bool shown = false;
+    std::vector<CalcEntry> history;
+    int32_t cursor = -1;
+    Screen* target = nullptr;
+    std::string field;
+};
+
+// Who works in the open company and how it is linked online; emptied when a
+// company opens or closes.
+struct CompanyState {
+    std::string login_user, login_role;  // the local login, empty without one
+    cloud::Company online;               // the online record, or the local login's role
+    std::vector<docsync::Doc> pulled;    // documents pulled and not yet applied
+    int64_t pulled_rev = 0;
+    bool pulled_waiting = false;
+    int32_t last_entry_date = 0;
+
+    void reset() { *this = CompanyState{}; }
+};
+
+// The online account's session (kept in the protected session file).
+struct AccountSession {
+    std::string path;  // the session file
+    std::string email, name, user, refresh, server;
+    bool admin = false, signed_in = false;
+    bool pending = false;  // the company list's online rows are still loading
+    std::vector<cloud::Company> companies;
 };
 
 // Timer ids of the window.
@@ -75,28 +116,26 @@ public:
 
     // ---- fields, in order (released in reverse order) ----
     std::unique_ptr<plat::Window> window;
+
+    // The open company: its books, whether one is open, the current period
+    // (yyyymmdd) and who works in it.
     Books books;
     bool company_open = false;
-    std::string data_dir;
-    std::string exports_dir;
-    std::string backup_dir;
+    int32_t from = 0, to = 0;
+    CompanyState company;
+
+    // The folders next to the program and the settings file's values.
     std::string program_dir;
     std::string ini_path;
-    int32_t from = 0, to = 0;                     // the current period, yyyymmdd
-    std::vector<std::unique_ptr<Screen>> screens; // bottom first; back() is the top
+    std::string exports_dir;
+    Settings settings;
+
+    // The screen stack, the window's layout and the mode's state.
+    std::vector<std::unique_ptr<Screen>> screens;  // bottom first; back() is the top
+    std::vector<std::unique_ptr<Screen>> retired;  // destroyed before the next key or click
     int32_t content_w = 1084, content_h = 690;
     bool maximized = true;
-    std::string theme = "Tamso";
-    bool dark = false;
-    bool sounds = true;
-    std::vector<std::unique_ptr<Screen>> retired; // destroyed before the next key or click
-    std::string status_text;
-    uint64_t status_until = 0;                    // tick after which the status line is not drawn
-    bool status_error = false;
     double scale = 1.0;
-    uint64_t whatsapp_until = 0, whatsapp_seen = 0;
-    int32_t last_entry_date = 0;
-    bool classic = false;
     std::vector<SideZone> side_zones;
     int32_t mouse_x = -1, mouse_y = -1;
     std::string section = "home";
@@ -104,27 +143,17 @@ public:
     int32_t screen_x = 0;
     int32_t sidebar_w = 0;
     std::vector<HotZone> hot_zones;
+    uint64_t whatsapp_until = 0, whatsapp_seen = 0;
+
+    StatusLine status_line;
+    Calculator calc;
+
+    // The online account and the shared company's sync.
     cloud::Client cloud;     // changed by background jobs under `lock`
     std::shared_mutex lock;  // the application lock
-    bool online_pending = false;
-    std::vector<cloud::Company> companies;
-    cloud::Company online;
-    bool sync_running = false;
-    std::vector<docsync::Doc> pulled;
-    int64_t pulled_rev = 0;
-    bool pulled_waiting = false;
+    AccountSession account;
     std::string sync_mode = "edit";
-    std::string session_email, session_name, session_user, session_refresh, session_server;
-    bool session_admin = false, signed_in = false;
-    std::string login_user, login_role;
-    std::string session_path;
-    bool calc_open = false;
-    std::u16string calc_line;
-    bool calc_shown = false;
-    std::vector<CalcEntry> calc_history;
-    int32_t calc_cursor = -1;
-    Screen* calc_target = nullptr;
-    std::string calc_field;
+    bool sync_running = false;
 
     // The screens the shell opens, installed once at start (app/shell_screens.h).
     std::unique_ptr<ShellScreens> ui;

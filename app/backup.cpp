@@ -127,15 +127,15 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
         throw;
     }
 
-    app.backup_dir = dst;
+    app.settings.backup_dir = dst;
     return target;
 }
 
 void backup_company(App& app)
 {
-    std::vector<CompanyInfo> companies = list_companies(app.data_dir);
+    std::vector<CompanyInfo> companies = list_companies(app.settings.data_dir);
     if (companies.empty()) {
-        app.status("No company in " + app.data_dir, true);
+        app.status("No company in " + app.settings.data_dir, true);
         return;
     }
 
@@ -143,8 +143,8 @@ void backup_company(App& app)
     form.title = "Backup";
     form.popup = true;
     form.panel_width = 760;
-    form.values["src"] = app.data_dir;
-    form.values["dst"] = app.backup_dir;
+    form.values["src"] = app.settings.data_dir;
+    form.values["dst"] = app.settings.backup_dir;
     form.values["co"] = company_label(app.company_open ? app.books.info : companies.front());
 
     auto labels = std::make_shared<std::vector<std::string>>();

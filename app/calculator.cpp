@@ -25,9 +25,9 @@ bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
 void close_panel(App& app)
 {
-    app.calc_open = false;
-    app.calc_target = nullptr;
-    app.calc_field.clear();
+    app.calc.open = false;
+    app.calc.target = nullptr;
+    app.calc.field.clear();
     app.repaint();
 }
 
@@ -46,9 +46,9 @@ bool on_stack(const App& app, const Screen* s)
 
 void evaluate(App& app)
 {
-    std::string expression = u16_to_utf8(app.calc_line);
-    if (trim(expression).empty() && app.calc_target && !app.calc_history.empty())
-        expression = app.calc_history.back().result;
+    std::string expression = u16_to_utf8(app.calc.line);
+    if (trim(expression).empty() && app.calc.target && !app.calc.history.empty())
+        expression = app.calc.history.back().result;
 
     double value = 0;
     std::string error;
@@ -58,21 +58,21 @@ void evaluate(App& app)
     }
     const std::string result = calc_result_text(value);
     const std::string shown_expression = trim(expression);
-    app.calc_history.push_back(CalcEntry{shown_expression, result});
-    if (app.calc_history.size() > kCalcHistoryMax)
-        app.calc_history.erase(app.calc_history.begin(),
-                               app.calc_history.begin() +
-                                   static_cast<std::ptrdiff_t>(app.calc_history.size() - kCalcHistoryMax));
-    app.calc_cursor = -1;
-    app.calc_line = utf8_to_u16(result);
-    app.calc_shown = true;
+    app.calc.history.push_back(CalcEntry{shown_expression, result});
+    if (app.calc.history.size() > kCalcHistoryMax)
+        app.calc.history.erase(app.calc.history.begin(),
+                               app.calc.history.begin() +
+                                   static_cast<std::ptrdiff_t>(app.calc.history.size() - kCalcHistoryMax));
+    app.calc.cursor = -1;
+    app.calc.line = utf8_to_u16(result);
+    app.calc.shown = true;
 
     // Only a form still on the stack is touched: a screen that left it may be gone.
-    Screen* target = app.calc_target;
+    Screen* target = app.calc.target;
     if (!target || !on_stack(app, target)) return;
     auto* form = dynamic_cast<CalcTarget*>(target);
     if (!form) return;
-    const std::string field = app.calc_field;
+    const std::string field = app.calc.field;
     close_panel(app);
     if (form->take_calc_result(field, result))
         app.status("Calculated: " + shown_expression + " = " + calc_amount(value), false);
@@ -80,51 +80,51 @@ void evaluate(App& app)
 
 void history_up(App& app)
 {
-    if (app.calc_history.empty()) return;
-    const int newest = static_cast<int>(app.calc_history.size()) - 1;
-    app.calc_cursor = app.calc_cursor < 0 ? newest : std::max(0, app.calc_cursor - 1);
-    app.calc_line = utf8_to_u16(app.calc_history[static_cast<size_t>(app.calc_cursor)].expression);
-    app.calc_shown = false;
+    if (app.calc.history.empty()) return;
+    const int newest = static_cast<int>(app.calc.history.size()) - 1;
+    app.calc.cursor = app.calc.cursor < 0 ? newest : std::max(0, app.calc.cursor - 1);
+    app.calc.line = utf8_to_u16(app.calc.history[static_cast<size_t>(app.calc.cursor)].expression);
+    app.calc.shown = false;
 }
 
 void history_down(App& app)
 {
-    if (app.calc_history.empty()) return;
-    if (app.calc_cursor >= 0) ++app.calc_cursor;
-    if (app.calc_cursor < 0 || app.calc_cursor >= static_cast<int>(app.calc_history.size())) {
-        app.calc_cursor = -1;
-        app.calc_line.clear();
+    if (app.calc.history.empty()) return;
+    if (app.calc.cursor >= 0) ++app.calc.cursor;
+    if (app.calc.cursor < 0 || app.calc.cursor >= static_cast<int>(app.calc.history.size())) {
+        app.calc.cursor = -1;
+        app.calc.line.clear();
     } else {
-        app.calc_line = utf8_to_u16(app.calc_history[static_cast<size_t>(app.calc_cursor)].expression);
+        app.calc.line = utf8_to_u16(app.calc.history[static_cast<size_t>(app.calc.cursor)].expression);
     }
-    app.calc_shown = false;
+    app.calc.shown = false;
 }
 
 void type_char(App& app, char16_t c)
 {
     if (c >= u'0' && c <= u'9') {
-        if (app.calc_shown) app.calc_line.clear();
-        app.calc_line.push_back(c);
+        if (app.calc.shown) app.calc.line.clear();
+        app.calc.line.push_back(c);
     } else if (std::u16string_view(u"+-*/%().,xX ").find(c) != std::u16string_view::npos) {
         // An operator goes on from the result; a bracket or a point starts afresh.
-        if (app.calc_shown && (c == u'(' || c == u'.')) app.calc_line.clear();
-        app.calc_line.push_back(c == u'x' || c == u'X' ? u'*' : c);
+        if (app.calc.shown && (c == u'(' || c == u'.')) app.calc.line.clear();
+        app.calc.line.push_back(c == u'x' || c == u'X' ? u'*' : c);
     } else {
         return;  // other characters change nothing
     }
-    app.calc_shown = false;
+    app.calc.shown = false;
 }
 
 }
 
 void App::open_calc(Screen* target, const std::string& cell_id, const std::string& text)
 {
-    calc_open = true;
-    calc_target = target;
-    calc_field = cell_id;
-    calc_line = utf8_to_u16(text);
-    calc_shown = false;
-    calc_cursor = -1;
+    calc.open = true;
+    calc.target = target;
+    calc.field = cell_id;
+    calc.line = utf8_to_u16(text);
+    calc.shown = false;
+    calc.cursor = -1;
     repaint();
 }
 
@@ -141,17 +141,17 @@ bool App::calc_key(const Key& k)
     if (!plain(k)) return true;
     switch (k.vk) {
     case VK_ESCAPE:
-        calc_cursor = -1;
-        if (!calc_line.empty())
-            calc_line.clear();
+        calc.cursor = -1;
+        if (!calc.line.empty())
+            calc.line.clear();
         else
             close_panel(*this);
         break;
     case VK_BACK:
-        calc_shown = false;
-        if (!calc_line.empty()) calc_line.pop_back();
+        calc.shown = false;
+        if (!calc.line.empty()) calc.line.pop_back();
         break;
-    case VK_DELETE: calc_line.clear(); break;
+    case VK_DELETE: calc.line.clear(); break;
     case VK_UP: history_up(*this); break;
     case VK_DOWN: history_down(*this); break;
     case VK_RETURN: evaluate(*this); break;
@@ -194,19 +194,19 @@ void App::paint_calc(Painter& p, int top, int width)
     p.hline(0, width, top, Palette::border);
 
     std::string title = "Calculator";
-    if (calc_target) title += "  -  Enter puts the result in the field";
+    if (calc.target) title += "  -  Enter puts the result in the field";
     title += "      Ctrl+M / Ctrl+N: close     Up / Down: earlier calculations     Esc: clear";
     p.fill(0, top + 1, width, 23, Palette::panel);
     p.text(left, top + 1, right - left, 23, title, Palette::text_secondary, kFontSmallBold, 'l');
 
     // The five newest, or while browsing the five ending at the browsed one.
-    const int count = static_cast<int>(calc_history.size());
+    const int count = static_cast<int>(calc.history.size());
     int first = std::max(0, count - kRowsShown);
-    if (calc_cursor >= 0) first = calc_cursor >= kRowsShown - 1 ? calc_cursor - (kRowsShown - 1) : 0;
+    if (calc.cursor >= 0) first = calc.cursor >= kRowsShown - 1 ? calc.cursor - (kRowsShown - 1) : 0;
     for (int i = 0; i < kRowsShown && first + i < count; ++i) {
-        const CalcEntry& e = calc_history[static_cast<size_t>(first + i)];
+        const CalcEntry& e = calc.history[static_cast<size_t>(first + i)];
         const int y = top + 28 + i * 20;
-        const bool browsed = first + i == calc_cursor;
+        const bool browsed = first + i == calc.cursor;
         if (browsed) p.fill(left - 4, y, right - left + 8, 20, Palette::marked);
         const std::string amount = "= " + calc_amount(result_value(e.result));
         const int aw = p.text_width(amount, kFontBody) + 8;
@@ -222,7 +222,7 @@ void App::paint_calc(Painter& p, int top, int width)
     std::string live;
     double value = 0;
     std::string error;
-    const std::string line = u16_to_utf8(calc_line);
+    const std::string line = u16_to_utf8(calc.line);
     if (calc_eval(line, value, error)) live = "= " + calc_amount(value);
     const int live_w = live.empty() ? 0 : p.text_width(live, kFontBodyBold) + 12;
     if (!live.empty()) p.text(right - live_w, y, live_w, 26, live, Palette::positive, kFontBodyBold, 'r');

@@ -37,7 +37,7 @@ void App::show_company_list()
 
 void App::push_home()
 {
-    push(classic ? ui->make_gateway(*this) : ui->open_section(*this, "home"));
+    push(settings.classic ? ui->make_gateway(*this) : ui->open_section(*this, "home"));
 }
 
 void App::open_company(const std::string& path)
@@ -45,12 +45,8 @@ void App::open_company(const std::string& path)
     try {
         books.db.close();
         company_open = false;
-        login_user.clear();
-        login_role.clear();
-        online = cloud::Company{};
+        company.reset();
         books.open(path);
-        pulled.clear();
-        pulled_waiting = false;
         // A company opened here is this copy's own: no longer linked online.
         if (!books.meta_get("sync_company", "").empty()) books.meta_set("sync_company", "");
         if (!users::active_count(books.db)) {
@@ -96,29 +92,25 @@ void App::enter_as(const std::string& name, const std::string& role)
 
 void App::set_local_user(const std::string& name, const std::string& role)
 {
-    login_user = name;
-    login_role = role;
-    online = cloud::Company{};
-    online.role = role;
-    online.perms = users::role_permissions(books.db, role);
+    company.login_user = name;
+    company.login_role = role;
+    company.online = cloud::Company{};
+    company.online.role = role;
+    company.online.perms = users::role_permissions(books.db, role);
 }
 
 void App::clear_local_user()
 {
-    login_user.clear();
-    login_role.clear();
-    online = cloud::Company{};
+    company.login_user.clear();
+    company.login_role.clear();
+    company.online = cloud::Company{};
 }
 
 void App::close_company()
 {
     books.db.close();
     company_open = false;
-    online = cloud::Company{};
-    login_user.clear();
-    login_role.clear();
-    pulled.clear();
-    pulled_waiting = false;
+    company.reset();
     show_company_list();
 }
 

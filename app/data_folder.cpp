@@ -28,17 +28,17 @@ void switch_data_folder(App& app, const std::map<std::string, std::string>& valu
 
     const bool save = value("save") == "Yes";
     if (save) {
-        const std::string before = app.data_dir;
-        app.data_dir = path;
+        const std::string before = app.settings.data_dir;
+        app.settings.data_dir = path;
         try {
             app.save_settings();
         } catch (...) {
-            app.data_dir = before;
+            app.settings.data_dir = before;
             throw;
         }
     }
 
-    app.data_dir = path;
+    app.settings.data_dir = path;
     // The open company belongs to the old folder's list. Closing it whole takes
     // its login and pulled documents too, so nothing of it reaches the next company.
     if (app.company_open || app.books.db.is_open())
@@ -54,7 +54,7 @@ void change_data_path(App& app)
     form.title = "Select from Specify Path";
     form.popup = true;
     form.panel_width = 900;
-    form.values["path"] = app.data_dir;
+    form.values["path"] = app.settings.data_dir;
     form.values["save"] = "Yes";
     form.fields.push_back(ShellField{.key = "path", .label = "Company data folder", .kind = kFieldText, .width = 440});
     form.fields.push_back(

@@ -66,7 +66,7 @@ void paint_header(App& app, Painter& p, int W, Screen* base, int& tb)
     p.fill(0, 0, W, 52, Palette::panel);
     p.hline(0, W, 51, Palette::border);
     p.round_rect(14, 10, 32, 32, 8, Palette::soft);
-    p.image(17, 15, 0, 22, app.dark ? "LOGOD" : "LOGOC");
+    p.image(17, 15, 0, 22, app.settings.dark ? "LOGOD" : "LOGOC");
     p.text(54, 6, 120, 22, "Tamso ERP", accent_text(), kFontHeading, 'l');
     p.text(54, 27, 120, 18, "Classic mode", rgb(217, 138, 11), kFontSmallBold, 'l');
     p.vline(168, 12, 40, Palette::border);
@@ -166,7 +166,7 @@ void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int clien
     paint_panel(app, p, W, H, top);
     paint_key_bar(app, p, W, H, top);
 
-    const int B = app.calc_open ? H - 204 : H - 36;
+    const int B = app.calc.open ? H - 204 : H - 36;
     const bool card = base && !base->modern_frame() && !base->is_modern();
     if (base) {
         if (card) {
@@ -201,6 +201,6 @@ void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int clien
         app.screen_w = W - 2;
     }
 
-    if (app.calc_open) app.paint_calc(p, H - 204, panel_x);
+    if (app.calc.open) app.paint_calc(p, H - 204, panel_x);
     paint_status_toast(app, p, panel_x, B);
 }

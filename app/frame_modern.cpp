@@ -35,14 +35,14 @@ void paint_window_buttons(App& app, Painter& p, int W)
 void paint_status_toast(App& app, Painter& p, int width, int bottom)
 {
     if (!app.status_visible()) return;
-    const int tw = p.text_width(app.status_text, kFontBodyBold);
+    const int tw = p.text_width(app.status_line.text, kFontBodyBold);
     const int w = std::min(tw + 48, width - 40);
     const int x = (width - w) / 2;
-    const Colour fill = app.status_error ? Palette::error_bg : rgb(13, 27, 52);
-    const Colour line = app.status_error ? Palette::error : rgb(13, 27, 52);
-    const Colour text = app.status_error ? Palette::error : rgb(255, 255, 255);
+    const Colour fill = app.status_line.error ? Palette::error_bg : rgb(13, 27, 52);
+    const Colour line = app.status_line.error ? Palette::error : rgb(13, 27, 52);
+    const Colour text = app.status_line.error ? Palette::error : rgb(255, 255, 255);
     p.round_rect(x, bottom - 56, w, 38, 10, fill, line);
-    p.text(x, bottom - 56, w, 38, app.status_text, text, kFontBodyBold, 'c');
+    p.text(x, bottom - 56, w, 38, app.status_line.text, text, kFontBodyBold, 'c');
 }
 
 void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h, int left)
@@ -81,7 +81,7 @@ void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client
     const int tw = p.text_width(right, kFontSmall);
     p.text(W - 160 - (tw + 20), 0, tw + 20, 52, right, Palette::text_secondary, kFontSmall, 'l');
 
-    const int B = app.calc_open ? H - 168 : H;
+    const int B = app.calc.open ? H - 168 : H;
     app.content_w = W;
     app.content_h = B - 52;
     app.screen_w = W;
@@ -94,6 +94,6 @@ void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client
         }
     }
 
-    if (app.calc_open) app.paint_calc(p, H - 168, W);
+    if (app.calc.open) app.paint_calc(p, H - 168, W);
     paint_status_toast(app, p, W, B);
 }

@@ -200,7 +200,7 @@ bool App::global_key(const Key& k)
             refresh(*this);
             return true;
         }
-        if (classic && can("enter_vouchers")) {
+        if (settings.classic && can("enter_vouchers")) {
             push(ui->make_voucher_screen(*this, "Payment", 0));
             return true;
         }

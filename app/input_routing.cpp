@@ -39,7 +39,7 @@ void App::dispatch_key(const Key& k)
     set_last_action(std::string(head) + t->title());
 
     try {
-        if (calc_open) {
+        if (calc.open) {
             calc_key(k);
             repaint();
         } else if (k.vk == 'N' && k.ch == 0 && k.ctrl && !k.alt) {
@@ -137,7 +137,7 @@ void App::mouse_move(int x, int y)
 {
     mouse_x = x;
     mouse_y = y;
-    if ((sidebar_w != 0 && x < sidebar_w) || (classic && over_hot_zone(x, y))) {
+    if ((sidebar_w != 0 && x < sidebar_w) || (settings.classic && over_hot_zone(x, y))) {
         repaint();
         hover_mark = true;
     } else if (hover_mark) {

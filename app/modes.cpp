@@ -24,7 +24,7 @@ std::string section_permission(const std::string& key)
 void App::toggle_mode()
 {
     auto flip = [this] {
-        classic = !classic;
+        settings.classic = !settings.classic;
         try {
             save_settings();
         } catch (const std::exception&) {
@@ -35,7 +35,7 @@ void App::toggle_mode()
             section = "home";
             push_home();
         }
-        status(classic ? "Classic mode - Ctrl+Alt+T for the Modern mode" : "Modern mode - Ctrl+Alt+T for Classic mode",
+        status(settings.classic ? "Classic mode - Ctrl+Alt+T for the Modern mode" : "Modern mode - Ctrl+Alt+T for Classic mode",
                false);
     };
     if (any_editing())
@@ -48,7 +48,7 @@ void App::show_section(const std::string& key)
 {
     if (!company_open) return;
     const std::string perm = section_permission(key);
-    if (!perm.empty() && role_active() && online.perms.count(perm) == 0) {
+    if (!perm.empty() && role_active() && company.online.perms.count(perm) == 0) {
         status("Your role cannot open this section", true);
         return;
     }

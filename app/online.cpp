@@ -7,9 +7,9 @@ void open_online(App& app, const cloud::Company&) { app.status("Online companies
 
 void sign_out(App& app)
 {
-    app.signed_in = false;
-    app.session_admin = false;
-    app.companies.clear();
+    app.account.signed_in = false;
+    app.account.admin = false;
+    app.account.companies.clear();
     save_session(app);
     app.pop_all();
     app.push(app.ui->make_company_select(app));
@@ -17,4 +17,4 @@ void sign_out(App& app)
 
 void save_session(App&) {}
 
-bool online_session(const App& app) { return app.signed_in && !app.online_pending; }
+bool online_session(const App& app) { return app.account.signed_in && !app.account.pending; }

@@ -37,13 +37,13 @@ std::string action_words(const std::string& perm)
     return it == words.end() ? perm : it->second;
 }
 
-bool App::role_active() const { return !online.id.empty() || !login_role.empty(); }
+bool App::role_active() const { return !company.online.id.empty() || !company.login_role.empty(); }
 
-bool App::can(const std::string& perm) const { return !role_active() || online.perms.count(perm) > 0; }
+bool App::can(const std::string& perm) const { return !role_active() || company.online.perms.count(perm) > 0; }
 
 std::string App::refusal(const std::string& perm) const
 {
-    return "Your role (" + role_label(online.role) + ") cannot " + action_words(perm) + " in this company";
+    return "Your role (" + role_label(company.online.role) + ") cannot " + action_words(perm) + " in this company";
 }
 
 void App::require_perm(const std::string& perm) const

@@ -171,7 +171,7 @@ std::string restore_file(App& app, const std::string& file)
 {
     std::string db_path;
     try {
-        db_path = make_company_from(app.data_dir, file);
+        db_path = make_company_from(app.settings.data_dir, file);
         const std::string number = fs::path(db_path).parent_path().filename().string();
         app.status("Restored as a new company (" + number + "). Nothing existing was overwritten.", false);
         if (app.company_open)
@@ -182,7 +182,7 @@ std::string restore_file(App& app, const std::string& file)
         app.status(e.what(), true);
         return {};
     }
-    if (app.signed_in && !app.online_pending) {
+    if (app.account.signed_in && !app.account.pending) {
         app.confirm(
             "Put the restored company online?",
             [&app, db_path] {
@@ -210,7 +210,7 @@ void list_backups(App& app, const std::string& source_folder)
                                  }});
     }
     std::unique_ptr<Screen> picker = app.ui->make_menu(app, "Select backup to restore", std::move(rows), false);
-    app.backup_dir = src;
+    app.settings.backup_dir = src;
     app.pop();
     app.push(std::move(picker));
 }
@@ -223,8 +223,8 @@ void restore_company(App& app)
     form.panel_width = 760;
     form.confirm_text = "";
     form.notes = {"The backup is restored as a NEW company with its own number; nothing existing is overwritten."};
-    form.values["dst"] = app.data_dir;
-    form.values["src"] = app.backup_dir;
+    form.values["dst"] = app.settings.data_dir;
+    form.values["src"] = app.settings.backup_dir;
     form.fields.push_back(
         ShellField{.key = "dst", .label = "Destination (data path)", .kind = kFieldDisplay, .width = 260});
     form.fields.push_back(ShellField{.key = "src", .label = "Source (backup folder)", .kind = kFieldText, .width = 440});

@@ -103,10 +103,10 @@ void App::confirm_leave(const std::string& question, std::function<void()> yes)
 
 void App::status(const std::string& text, bool error)
 {
-    status_text = text;
-    status_error = error;
+    status_line.text = text;
+    status_line.error = error;
     unsigned life = error ? 6000 : 3500;
-    status_until = plat::tick_ms() + life;
+    status_line.until = plat::tick_ms() + life;
     if (error) sound(kSoundExclamation);
     set_timer(kTimerStatus, life);
     repaint();
@@ -114,5 +114,5 @@ void App::status(const std::string& text, bool error)
 
 bool App::status_visible() const
 {
-    return !status_text.empty() && plat::tick_ms() < status_until;
+    return !status_line.text.empty() && plat::tick_ms() < status_line.until;
 }

@@ -129,7 +129,7 @@ void data_menu(App& app)
     m.push_back({"#Data Path", nullptr});
     // The data folder holds every company: only a role that may manage users moves it.
     if (app.can("manage_users"))
-        m.push_back({"Data Path / Specify Path (" + app.data_dir + ")", [a] {
+        m.push_back({"Data Path / Specify Path (" + app.settings.data_dir + ")", [a] {
                          a->pop();
                          if (allowed(*a, "manage_users")) change_data_path(*a);
                      }});
@@ -171,7 +171,7 @@ void import_menu(App& app)
 {
     if (!app.company_open) return;
     if (!app.can("import_data")) {
-        app.status("Your role (" + role_label(app.online.role) + ") cannot import data into this company", true);
+        app.status("Your role (" + role_label(app.company.online.role) + ") cannot import data into this company", true);
         return;
     }
     App* a = &app;

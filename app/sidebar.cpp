@@ -113,8 +113,8 @@ void sidebar_paint(App& app, Painter& p, int H)
     }
 
     p.hline(16, 216, H - 54, kSidebarBox);
-    const std::string foot = app.login_user.empty() ? std::string("Ctrl+Alt+T: Classic mode")
-                                                    : "User: " + app.login_user + "  |  Ctrl+Alt+T: Classic";
+    const std::string foot = app.company.login_user.empty() ? std::string("Ctrl+Alt+T: Classic mode")
+                                                    : "User: " + app.company.login_user + "  |  Ctrl+Alt+T: Classic";
     p.text(32, H - 28, 188, 20, foot, kSidebarText, kFontSmall, 'l');
 }
 

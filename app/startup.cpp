@@ -58,9 +58,9 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     app.set_program_dir(dir);
     app.read_settings();
-    apply_theme(app.theme, app.dark);
+    apply_theme(app.settings.theme, app.settings.dark);
 
-    app.session_path = session_file_path(dir, plat::app_data_dir());
+    app.account.path = session_file_path(dir, plat::app_data_dir());
 
     app.cloud.base.clear();
     app.cloud.api_key.clear();
@@ -82,7 +82,7 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
     app.maximized = true;
     if (const plat::Picture* icon = picture("APPICON")) app.window->set_icon(*icon);
     app.window->set_caption_test([&app](int x, int y) { return caption_at(app, x, y); });
-    app.online_pending = true;
+    app.account.pending = true;
 
     app.push(app.ui->make_company_select(app));
     app.set_timer(kTimerSyncPeriodic, 20000);

@@ -25,7 +25,7 @@ bool test_hook_key(App& app, const Key& k)
     if (!test_hooks() || !k.ctrl || k.alt) return false;
     if (k.vk == VK_F12) throw std::runtime_error("Test hook failure");
     if (k.vk == VK_F11) {
-        write_file(app.program_dir + "/test-status.txt", app.status_text);
+        write_file(app.program_dir + "/test-status.txt", app.status_line.text);
         return true;
     }
     return false;

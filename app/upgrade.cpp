@@ -44,7 +44,7 @@ void App::offer_upgrade()
         },
         [&app] {
             app.status("Not upgraded - the company works as before (slower with many vouchers)", false);
-            if (!app.online.id.empty()) app.sync_now();
+            if (!app.company.online.id.empty()) app.sync_now();
         });
 }
 
@@ -97,11 +97,11 @@ void upgrade_finished(App& app)
 {
     app.books.set_data_version();
     app.status("Company data upgraded", false);
-    if (!app.online.id.empty()) app.sync_now();
+    if (!app.company.online.id.empty()) app.sync_now();
 }
 
 void upgrade_stopped(App& app)
 {
     app.status("Not upgraded - it will be asked again next time", true);
-    if (!app.online.id.empty()) app.sync_now();
+    if (!app.company.online.id.empty()) app.sync_now();
 }

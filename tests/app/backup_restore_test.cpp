@@ -58,7 +58,7 @@ protected:
     {
         plat::set_time_source([] { return kNow; });
         stamp = backup_stamp();
-        app->sounds = false;
+        app->settings.sounds = false;
         app->push(app->ui->make_company_select(app.app()));
     }
     void TearDown() override { plat::set_time_source(nullptr); }
@@ -67,7 +67,7 @@ protected:
     {
         CompanyInfo info;
         info.name = name;
-        return create_books(app->data_dir, info, 0);
+        return create_books(app->settings.data_dir, info, 0);
     }
     void open(const std::string& path)
     {
@@ -118,8 +118,8 @@ TEST_F(BackupRestore, FileNames)
 TEST_F(BackupRestore, BackupWithoutCompaniesOpensNothing)
 {
     backup_company(app.app());
-    EXPECT_EQ(app->status_text, "No company in " + app->data_dir);
-    EXPECT_TRUE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "No company in " + app->settings.data_dir);
+    EXPECT_TRUE(app->status_line.error);
     EXPECT_EQ(host::top_form(app.app()), nullptr);
 }
 
@@ -132,15 +132,15 @@ TEST_F(BackupRestore, BackupFormStartsAtTheOpenCompanyElseTheFirst)
     EXPECT_TRUE(form().form.popup);
     EXPECT_EQ(form().form.panel_width, 760);
     EXPECT_EQ(form().form.confirm_text, "Accept?");
-    EXPECT_EQ(form().form.values["src"], app->data_dir);
-    EXPECT_EQ(form().form.values["dst"], app->backup_dir);
+    EXPECT_EQ(form().form.values["src"], app->settings.data_dir);
+    EXPECT_EQ(form().form.values["dst"], app->settings.backup_dir);
     EXPECT_EQ(form().form.values["co"], "Alpha Stores (10001)");
     ASSERT_EQ(form().form.fields.size(), 3u);
     EXPECT_EQ(form().form.fields[2].list(), (std::vector<std::string>{"Alpha Stores (10001)", "Zeta Traders (10000)"}));
     EXPECT_EQ(form().form.fields[2].list_title, "List of Companies");
     app->pop();
 
-    open(app->data_dir + "/10000/books.db");
+    open(app->settings.data_dir + "/10000/books.db");
     backup_company(app.app());
     EXPECT_EQ(form().form.values["co"], "Zeta Traders (10000)");
     (void)alpha;
@@ -159,10 +159,10 @@ TEST_F(BackupRestore, BackupOfTheOpenCompanyHoldsEveryVoucher)
     app.keys("^a");
 
     const std::string target = dst + "/A_B__Stores-10000-" + stamp + ".db";
-    EXPECT_EQ(app->status_text, "Backup saved: " + target);
-    EXPECT_FALSE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Backup saved: " + target);
+    EXPECT_FALSE(app->status_line.error);
     EXPECT_EQ(host::top_form(app.app()), nullptr);
-    EXPECT_EQ(app->backup_dir, dst);
+    EXPECT_EQ(app->settings.backup_dir, dst);
     ReadOnly copy(target);
     EXPECT_EQ(copy.text("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(copy.text("SELECT COUNT(*) FROM vouchers"), "7");
@@ -187,8 +187,8 @@ TEST_F(BackupRestore, BackupOfAnotherCompanyThroughItsOwnConnection)
     backup_company(app.app());
     form().form.values["co"] = "Other Co (10000)";
     app.keys("^a");
-    const std::string target = app->backup_dir + "/Other_Co-10000-" + stamp + ".db";
-    EXPECT_EQ(app->status_text, "Backup saved: " + target);
+    const std::string target = app->settings.backup_dir + "/Other_Co-10000-" + stamp + ".db";
+    EXPECT_EQ(app->status_line.text, "Backup saved: " + target);
     ReadOnly copy(target);
     EXPECT_EQ(copy.text("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(copy.text("SELECT v FROM meta WHERE k='name'"), "Other Co");
@@ -215,19 +215,19 @@ TEST_F(BackupRestore, BackupRefusals)
     form().form.values["dst"] = dst;
 
     // A role without the backup right: the refusal, and no file.
-    app->login_role = "viewer";
-    app->online.role = "viewer";
-    app->online.perms = {"view_reports"};
+    app->company.login_role = "viewer";
+    app->company.online.role = "viewer";
+    app->company.online.perms = {"view_reports"};
     app.keys("^a");
     EXPECT_EQ(form().message, "Your role (Viewer (reports only)) cannot take backups in this company");
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_directory(dst));  // made before the check
-    app->login_role.clear();
-    app->online = cloud::Company{};
+    app->company.login_role.clear();
+    app->company.online = cloud::Company{};
 
     // Two backups within one second: the first file is kept as it is.
     app.keys("^a");
-    ASSERT_EQ(app->status_text, "Backup saved: " + target);
+    ASSERT_EQ(app->status_line.text, "Backup saved: " + target);
     const std::string first = kit::read_file(target);
     backup_company(app.app());
     form().form.values["dst"] = dst;
@@ -243,19 +243,19 @@ TEST_F(BackupRestore, BackupRefusals)
     EXPECT_EQ(kit::read_file(target), "not a backup");
 
     // A destination that is a file: SQLite's message, nothing left, the folder setting unchanged.
-    const std::string backup_dir = app->backup_dir;
+    const std::string backup_dir = app->settings.backup_dir;
     kit::write_file(app.dir().file("plain"), "x");
     form().form.values["dst"] = app.dir().file("plain");
     app.keys("^a");
     EXPECT_FALSE(form().message.empty());
-    EXPECT_EQ(app->backup_dir, backup_dir);
+    EXPECT_EQ(app->settings.backup_dir, backup_dir);
     EXPECT_NE(host::top_form(app.app()), nullptr);
 
     // A company that went away after the form opened is not created afresh.
     app->books.db.close();
     app->company_open = false;
     backup_company(app.app());
-    std::string gone = app->data_dir + "/10000/books.db";
+    std::string gone = app->settings.data_dir + "/10000/books.db";
     fs::remove(gone);
     fs::remove(gone + "-wal");
     fs::remove(gone + "-shm");
@@ -272,7 +272,7 @@ std::string linked_backup(BackupRestore& t, kit::OffscreenApp& app, const std::s
 {
     CompanyInfo info;
     info.name = name;
-    std::string path = create_books(app->data_dir, info, 0);
+    std::string path = create_books(app->settings.data_dir, info, 0);
     {
         Db db;
         db.open(path);
@@ -285,21 +285,21 @@ std::string linked_backup(BackupRestore& t, kit::OffscreenApp& app, const std::s
     backup_company(app.app());
     app.keys("^a");
     (void)t;
-    return app->backup_dir + "/" + backup_file_name(name, company_number(path), backup_stamp());
+    return app->settings.backup_dir + "/" + backup_file_name(name, company_number(path), backup_stamp());
 }
 
 TEST_F(BackupRestore, RestoreMakesANewCompanyCutLoose)
 {
     const std::string backup = linked_backup(*this, app, "Linked Traders");
-    ASSERT_TRUE(fs::exists(backup)) << app->status_text;
-    open(app->data_dir + "/10000/books.db");
+    ASSERT_TRUE(fs::exists(backup)) << app->status_line.text;
+    open(app->settings.data_dir + "/10000/books.db");
 
     restore_company(app.app());
     EXPECT_EQ(form().form.title, "Restore");
     EXPECT_EQ(form().form.confirm_text, "");
     EXPECT_EQ(form().form.panel_width, 760);
-    EXPECT_EQ(form().form.values["dst"], app->data_dir);
-    EXPECT_EQ(form().form.values["src"], app->backup_dir);
+    EXPECT_EQ(form().form.values["dst"], app->settings.data_dir);
+    EXPECT_EQ(form().form.values["src"], app->settings.backup_dir);
     EXPECT_EQ(form().form.notes,
               std::vector<std::string>{
                   "The backup is restored as a NEW company with its own number; nothing existing is overwritten."});
@@ -314,24 +314,24 @@ TEST_F(BackupRestore, RestoreMakesANewCompanyCutLoose)
     EXPECT_EQ(app->top()->title(), "Restore this backup as a new company?");
     app.keys("{ENTER}");
 
-    EXPECT_EQ(app->status_text, "Restored as a new company (500000). Nothing existing was overwritten.");
-    EXPECT_FALSE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Restored as a new company (500000). Nothing existing was overwritten.");
+    EXPECT_FALSE(app->status_line.error);
     EXPECT_FALSE(app->company_open);  // the open company was closed for the fresh list
     ASSERT_EQ(app->screens.size(), 1u);
     EXPECT_EQ(app->top()->title(), "Select Company");
 
-    std::vector<CompanyInfo> listed = list_companies(app->data_dir);
+    std::vector<CompanyInfo> listed = list_companies(app->settings.data_dir);
     ASSERT_EQ(listed.size(), 2u);
     const CompanyInfo& made = listed[0].number == 500000 ? listed[0] : listed[1];
     EXPECT_EQ(made.number, 500000);
     EXPECT_EQ(made.name, "Linked Traders");
     Db restored;
-    restored.open(app->data_dir + "/500000/books.db");
+    restored.open(app->settings.data_dir + "/500000/books.db");
     EXPECT_EQ(restored.scalar_int("SELECT COUNT(*) FROM meta WHERE substr(k,1,5)='sync_'"), 0);
     EXPECT_EQ(docsync::pending_count(restored), 0);
     EXPECT_EQ(restored.scalar_int("SELECT COUNT(*) FROM vouchers"), 1);
     EXPECT_EQ(meta_get(restored, "address"), "Station Road");
-    EXPECT_FALSE(fs::exists(app->data_dir + "/500000/books.db.new"));
+    EXPECT_FALSE(fs::exists(app->settings.data_dir + "/500000/books.db.new"));
     // The source of the restore is untouched.
     EXPECT_EQ(ReadOnly(backup).text("SELECT v FROM meta WHERE k='sync_company'"), "co-123");
 }
@@ -339,12 +339,12 @@ TEST_F(BackupRestore, RestoreMakesANewCompanyCutLoose)
 TEST_F(BackupRestore, RestoreTakesTheNextFreeNumber)
 {
     const std::string backup = linked_backup(*this, app, "Twice Co");
-    fs::create_directories(app->data_dir + "/500000");
-    kit::write_file(app->data_dir + "/500001", "a plain file");
-    EXPECT_EQ(free_restore_number(app->data_dir), 500002);
-    EXPECT_EQ(restore_file(app.app(), backup), app->data_dir + "/500002/books.db");
-    EXPECT_EQ(restore_file(app.app(), backup), app->data_dir + "/500003/books.db");
-    EXPECT_EQ(app->status_text, "Restored as a new company (500003). Nothing existing was overwritten.");
+    fs::create_directories(app->settings.data_dir + "/500000");
+    kit::write_file(app->settings.data_dir + "/500001", "a plain file");
+    EXPECT_EQ(free_restore_number(app->settings.data_dir), 500002);
+    EXPECT_EQ(restore_file(app.app(), backup), app->settings.data_dir + "/500002/books.db");
+    EXPECT_EQ(restore_file(app.app(), backup), app->settings.data_dir + "/500003/books.db");
+    EXPECT_EQ(app->status_line.text, "Restored as a new company (500003). Nothing existing was overwritten.");
     EXPECT_EQ(app->top()->title(), "Select Company");
 }
 
@@ -369,13 +369,13 @@ TEST_F(BackupRestore, RestoreListsOnlyDotDbEntries)
         app.keys("^a");
         EXPECT_EQ(form().message, "No backups (.db) found in " + folder);
     }
-    EXPECT_NE(app->backup_dir, src);
+    EXPECT_NE(app->settings.backup_dir, src);
     form().form.values["src"] = src;
     app.keys("^a");
     auto* picker = dynamic_cast<kit::RecordedMenu*>(app->top());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->entries().size(), 3u);
-    EXPECT_EQ(app->backup_dir, src);
+    EXPECT_EQ(app->settings.backup_dir, src);
     // Esc in the picker and no to the question leave everything as it was.
     app.keys("{ESC}");
     EXPECT_EQ(app->screens.size(), 1u);
@@ -425,14 +425,14 @@ TEST_F(BackupRestore, RestoreRefusesWhatIsNotACompanyBook)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        app->status_text.clear();
+        app->status_line.text.clear();
         EXPECT_EQ(restore_file(app.app(), c.file), "");
-        EXPECT_TRUE(app->status_error);
+        EXPECT_TRUE(app->status_line.error);
         if (!c.message.empty()) {
-            EXPECT_EQ(app->status_text, c.message);
+            EXPECT_EQ(app->status_line.text, c.message);
         }
-        EXPECT_FALSE(app->status_text.empty());
-        EXPECT_FALSE(fs::exists(app->data_dir + "/500000"));
+        EXPECT_FALSE(app->status_line.text.empty());
+        EXPECT_FALSE(fs::exists(app->settings.data_dir + "/500000"));
     }
 }
 
@@ -452,9 +452,9 @@ TEST_F(BackupRestore, RestoreDistrustsTheFilesOwnSchema)
                      "INSERT INTO meta(k,v) VALUES('sync_company','x');");
     }
     EXPECT_EQ(restore_file(app.app(), file), "");
-    EXPECT_TRUE(app->status_error);
-    EXPECT_NE(app->status_text.find("unsafe use of virtual table"), std::string::npos) << app->status_text;
-    EXPECT_FALSE(fs::exists(app->data_dir + "/500000"));
+    EXPECT_TRUE(app->status_line.error);
+    EXPECT_NE(app->status_line.text.find("unsafe use of virtual table"), std::string::npos) << app->status_line.text;
+    EXPECT_FALSE(fs::exists(app->settings.data_dir + "/500000"));
 }
 
 TEST_F(BackupRestore, RestoreBringsAnOlderBackupUpToDate)
@@ -467,7 +467,7 @@ TEST_F(BackupRestore, RestoreBringsAnOlderBackupUpToDate)
     sqlite3_close(h);
 
     std::string path = restore_file(app.app(), file);
-    ASSERT_EQ(path, app->data_dir + "/500000/books.db") << app->status_text;
+    ASSERT_EQ(path, app->settings.data_dir + "/500000/books.db") << app->status_line.text;
     Books b;
     b.open(path);
     EXPECT_EQ(b.info.name, "Old Traders");
@@ -483,15 +483,15 @@ TEST_F(BackupRestore, RestoreAsksToGoOnlineOnlyWhenSignedIn)
     restore_file(app.app(), backup);
     EXPECT_EQ(app->top()->title(), "Select Company");
 
-    app->signed_in = true;
-    app->online_pending = false;
+    app->account.signed_in = true;
+    app->account.pending = false;
     restore_file(app.app(), backup);
     EXPECT_EQ(app->top()->title(), "Put the restored company online?");
     app.keys("n");
     EXPECT_EQ(app->top()->title(), "Select Company");
     EXPECT_EQ(app->sync_mode, "edit");
 
-    app->online_pending = true;
+    app->account.pending = true;
     restore_file(app.app(), backup);
     EXPECT_EQ(app->top()->title(), "Select Company");
 }

@@ -53,10 +53,10 @@ class Calculator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app->sounds = false;
+        app->settings.sounds = false;
         app->push(std::make_unique<Plain>());
     }
-    std::string line() { return u16_to_utf8(app->calc_line); }
+    std::string line() { return u16_to_utf8(app->calc.line); }
 
     kit::OffscreenApp app;
 };
@@ -103,31 +103,31 @@ TEST_F(Calculator, ExamplesTypedIntoThePanel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        app->calc_history.clear();
-        app->status_text.clear();
-        app->status_error = false;
+        app->calc.history.clear();
+        app->status_line.text.clear();
+        app->status_line.error = false;
         app->open_calc(nullptr, "", "");
         app.keys(c.keys);
-        EXPECT_TRUE(app->calc_open);
+        EXPECT_TRUE(app->calc.open);
         EXPECT_EQ(line(), c.line);
         if (c.expression.empty()) {
-            EXPECT_TRUE(app->calc_history.empty());
+            EXPECT_TRUE(app->calc.history.empty());
         } else {
-            ASSERT_FALSE(app->calc_history.empty());
-            EXPECT_EQ(app->calc_history.back().expression, c.expression);
-            EXPECT_EQ(app->calc_history.back().result, c.line);
-            EXPECT_TRUE(app->calc_shown);
+            ASSERT_FALSE(app->calc.history.empty());
+            EXPECT_EQ(app->calc.history.back().expression, c.expression);
+            EXPECT_EQ(app->calc.history.back().result, c.line);
+            EXPECT_TRUE(app->calc.shown);
         }
-        EXPECT_EQ(app->status_text, c.error);
-        EXPECT_EQ(app->status_error, !c.error.empty());
+        EXPECT_EQ(app->status_line.text, c.error);
+        EXPECT_EQ(app->status_line.error, !c.error.empty());
     }
 }
 
 TEST_F(Calculator, EditingAndClosingKeys)
 {
     app.keys("^n");  // Ctrl+N opens it over any screen
-    ASSERT_TRUE(app->calc_open);
-    EXPECT_EQ(app->calc_target, nullptr);
+    ASSERT_TRUE(app->calc.open);
+    EXPECT_EQ(app->calc.target, nullptr);
     app.keys("12+3");
     app.keys("{BS}");
     EXPECT_EQ(line(), "12+");
@@ -136,26 +136,26 @@ TEST_F(Calculator, EditingAndClosingKeys)
     app.keys("45");
     app.keys("%{ENTER}");  // Alt+Enter is no Enter
     app.keys("^{ENTER}");
-    EXPECT_TRUE(app->calc_history.empty());
+    EXPECT_TRUE(app->calc.history.empty());
     app.keys("{ESC}");
     EXPECT_EQ(line(), "");
-    EXPECT_TRUE(app->calc_open);
+    EXPECT_TRUE(app->calc.open);
     app.keys("{ESC}");
-    EXPECT_FALSE(app->calc_open);
+    EXPECT_FALSE(app->calc.open);
 
     app->open_calc(nullptr, "", "9");
     EXPECT_EQ(line(), "9");
     app.keys("^m");
-    EXPECT_FALSE(app->calc_open);
+    EXPECT_FALSE(app->calc.open);
     app->open_calc(nullptr, "", "");
     app.keys("^n");
-    EXPECT_FALSE(app->calc_open);
+    EXPECT_FALSE(app->calc.open);
     // While open, the panel takes every key: the screen below sees none.
     auto* below = dynamic_cast<Plain*>(app->top());
     const int seen = below->keys;
     app->open_calc(nullptr, "", "");
     app.keys("{F4}{TAB}a^s%x");
-    EXPECT_TRUE(app->calc_open);
+    EXPECT_TRUE(app->calc.open);
     EXPECT_EQ(below->keys, seen);
     EXPECT_EQ(line(), "");
 }
@@ -164,33 +164,33 @@ TEST_F(Calculator, HistoryKeepsFiveHundred)
 {
     app->open_calc(nullptr, "", "");
     app.keys("{UP}{DOWN}");  // nothing to browse
-    EXPECT_EQ(app->calc_cursor, -1);
+    EXPECT_EQ(app->calc.cursor, -1);
     for (int i = 1; i <= 501; ++i) app.keys(std::to_string(i) + "{ENTER}");
-    ASSERT_EQ(app->calc_history.size(), 500u);
-    EXPECT_EQ(app->calc_history.front().expression, "2");
-    EXPECT_EQ(app->calc_history.back().expression, "501");
+    ASSERT_EQ(app->calc.history.size(), 500u);
+    EXPECT_EQ(app->calc.history.front().expression, "2");
+    EXPECT_EQ(app->calc.history.back().expression, "501");
 
     app.keys("{UP}");
-    EXPECT_EQ(app->calc_cursor, 499);
+    EXPECT_EQ(app->calc.cursor, 499);
     EXPECT_EQ(line(), "501");
-    EXPECT_FALSE(app->calc_shown);
+    EXPECT_FALSE(app->calc.shown);
     for (int i = 0; i < 600; ++i) app.keys("{UP}");
-    EXPECT_EQ(app->calc_cursor, 0);
+    EXPECT_EQ(app->calc.cursor, 0);
     EXPECT_EQ(line(), "2");
     app.keys("{DOWN}");
     EXPECT_EQ(line(), "3");
-    app->calc_cursor = 499;
+    app->calc.cursor = 499;
     app.keys("{DOWN}");
-    EXPECT_EQ(app->calc_cursor, -1);
+    EXPECT_EQ(app->calc.cursor, -1);
     EXPECT_EQ(line(), "");
     app.keys("77{DOWN}");  // not browsing: the line is cleared
     EXPECT_EQ(line(), "");
     app.keys("{UP}{ESC}");
-    EXPECT_EQ(app->calc_cursor, -1);
+    EXPECT_EQ(app->calc.cursor, -1);
 
     // The history outlives the panel.
     app.keys("{ESC}");
-    EXPECT_FALSE(app->calc_open);
+    EXPECT_FALSE(app->calc.open);
     app->open_calc(nullptr, "", "");
     app.keys("{UP}");
     EXPECT_EQ(line(), "501");
@@ -204,47 +204,47 @@ TEST_F(Calculator, ResultGoesIntoTheFormField)
 
     app->open_calc(form, "amount", "");
     app.keys("1200*3+18{%}{ENTER}");
-    EXPECT_FALSE(app->calc_open);
-    EXPECT_EQ(app->calc_target, nullptr);
-    EXPECT_EQ(app->calc_field, "");
+    EXPECT_FALSE(app->calc.open);
+    EXPECT_EQ(app->calc.target, nullptr);
+    EXPECT_EQ(app->calc.field, "");
     EXPECT_EQ(form->cells["amount"], "4248");
     EXPECT_EQ(form->focused, "amount");
-    EXPECT_EQ(app->status_text, "Calculated: 1200*3+18% = 4,248.00");
-    EXPECT_FALSE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Calculated: 1200*3+18% = 4,248.00");
+    EXPECT_FALSE(app->status_line.error);
 
     // Enter on a blank line puts the newest result in.
     app->open_calc(form, "qty", "");
     app.keys("{ENTER}");
     EXPECT_EQ(form->cells["qty"], "4248");
-    EXPECT_EQ(app->status_text, "Calculated: 4248 = 4,248.00");
-    EXPECT_EQ(app->calc_history.back().expression, "4248");
+    EXPECT_EQ(app->status_line.text, "Calculated: 4248 = 4,248.00");
+    EXPECT_EQ(app->calc.history.back().expression, "4248");
 
     // A field the form no longer has: the panel closes, nothing is stored.
-    app->status_text.clear();
+    app->status_line.text.clear();
     app->open_calc(form, "gone", "");
     app.keys("5{ENTER}");
-    EXPECT_FALSE(app->calc_open);
-    EXPECT_EQ(app->status_text, "");
+    EXPECT_FALSE(app->calc.open);
+    EXPECT_EQ(app->status_line.text, "");
 
     // The field's own check refuses: the key dispatcher shows it.
     app->open_calc(form, "small", "");
     app.keys("500{ENTER}");
-    EXPECT_FALSE(app->calc_open);
+    EXPECT_FALSE(app->calc.open);
     EXPECT_EQ(form->cells["small"], "");
-    EXPECT_EQ(app->status_text, "Error: At most 100");
-    EXPECT_TRUE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Error: At most 100");
+    EXPECT_TRUE(app->status_line.error);
 
     // A form that left the stack: the result only stays on the line.
     app->open_calc(form, "amount", "");
     app->pop();
     app.keys("2*2{ENTER}");
-    EXPECT_TRUE(app->calc_open);
+    EXPECT_TRUE(app->calc.open);
     EXPECT_EQ(line(), "4");
 
     // A screen that is no form: the same.
     app->open_calc(app->top(), "amount", "");
     app.keys("3*3{ENTER}");
-    EXPECT_TRUE(app->calc_open);
+    EXPECT_TRUE(app->calc.open);
     EXPECT_EQ(line(), "9");
 }
 
@@ -259,7 +259,7 @@ TEST_F(Calculator, Painting)
     EXPECT_EQ(plain.pixel(13, row2), Palette::soft);
 
     app.keys("{UP}{UP}{UP}{UP}{UP}{UP}");  // browsing the second oldest
-    ASSERT_EQ(app->calc_cursor, 1);
+    ASSERT_EQ(app->calc.cursor, 1);
     plat::Canvas& browsed = app.paint();
     EXPECT_EQ(browsed.pixel(13, row2), Palette::marked);
     EXPECT_EQ(browsed.pixel(13, top + 28 + 10), Palette::soft);

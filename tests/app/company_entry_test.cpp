@@ -13,7 +13,7 @@ TEST(CompanyEntry, WithoutUsersTheCompanyIsEnteredAtOnce)
 {
     CompanyApp c;
     App& app = c.app();
-    app.classic = true;
+    app.settings.classic = true;
     c.open(20260415);
     EXPECT_TRUE(app.company_open);
     ASSERT_EQ(app.screens.size(), 1u);
@@ -28,11 +28,11 @@ TEST(CompanyEntry, WithoutUsersTheCompanyIsEnteredAtOnce)
     app.set_local_user("Sita", "viewer");
     EXPECT_THROW(app.books.check_perm("manage_masters"), std::runtime_error);
 
-    app.classic = false;
+    app.settings.classic = false;
     c.open(20260415);
     ASSERT_EQ(app.screens.size(), 1u);
     EXPECT_TRUE(app.top()->is_modern());
-    EXPECT_TRUE(app.login_user.empty()); // opening drops the earlier login
+    EXPECT_TRUE(app.company.login_user.empty()); // opening drops the earlier login
 }
 
 TEST(CompanyEntry, ActiveUsersPutTheLoginInFront)
@@ -50,16 +50,16 @@ TEST(CompanyEntry, ActiveUsersPutTheLoginInFront)
 
     app.enter_as("Ram", "admin");
     EXPECT_TRUE(app.company_open);
-    EXPECT_EQ(app.login_user, "Ram");
-    EXPECT_EQ(app.status_text, "Welcome, Ram (Administrator)");
-    EXPECT_FALSE(app.status_error);
-    EXPECT_EQ(app.online.perms.size(), 15u);
+    EXPECT_EQ(app.company.login_user, "Ram");
+    EXPECT_EQ(app.status_line.text, "Welcome, Ram (Administrator)");
+    EXPECT_FALSE(app.status_line.error);
+    EXPECT_EQ(app.company.online.perms.size(), 15u);
     ASSERT_EQ(app.screens.size(), 1u); // the list and the login went
 
     app.close_company();
     EXPECT_FALSE(app.company_open);
     EXPECT_FALSE(app.books.db.is_open());
-    EXPECT_TRUE(app.login_user.empty());
+    EXPECT_TRUE(app.company.login_user.empty());
     EXPECT_FALSE(app.role_active());
     ASSERT_EQ(app.screens.size(), 1u);
     EXPECT_EQ(app.top()->title(), "Select Company");
@@ -85,8 +85,8 @@ TEST(CompanyEntry, AFailedOpeningLeavesTheCompanyListAndNoCompany)
     EXPECT_FALSE(app.books.db.is_open());
     ASSERT_EQ(app.screens.size(), 1u);
     EXPECT_EQ(app.top()->title(), "Select Company");
-    EXPECT_TRUE(app.status_error);
-    EXPECT_EQ(app.status_text.rfind("cannot open ", 0), 0u) << app.status_text;
+    EXPECT_TRUE(app.status_line.error);
+    EXPECT_EQ(app.status_line.text.rfind("cannot open ", 0), 0u) << app.status_line.text;
 }
 
 struct PeriodCase {

@@ -18,14 +18,14 @@ class DataFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app->sounds = false;
+        app->settings.sounds = false;
         CompanyInfo info;
         info.name = "Home Co";
-        std::string path = create_books(app->data_dir, info, 0);
+        std::string path = create_books(app->settings.data_dir, info, 0);
         app->books.open(path);
         app->company_open = true;
-        app->login_role = "viewer";
-        app->online.role = "viewer";
+        app->company.login_role = "viewer";
+        app->company.online.role = "viewer";
         app->push(app->ui->make_company_select(app.app()));
         change_data_path(app.app());
     }
@@ -55,7 +55,7 @@ TEST_F(DataFolder, TheForm)
     EXPECT_TRUE(form().form.popup);
     EXPECT_EQ(form().form.panel_width, 900);
     EXPECT_EQ(form().form.confirm_text, "Accept?");
-    EXPECT_EQ(form().form.values["path"], app->data_dir);
+    EXPECT_EQ(form().form.values["path"], app->settings.data_dir);
     EXPECT_EQ(form().form.values["save"], "Yes");
     ASSERT_EQ(form().form.fields.size(), 2u);
     EXPECT_EQ(form().form.fields[0].label, "Company data folder");
@@ -69,16 +69,16 @@ TEST_F(DataFolder, AnotherFolderBecomesTheDefault)
     const std::string other = other_folder_with("Far Traders");
     accept("  " + other + " \t", "Yes");
 
-    EXPECT_EQ(app->data_dir, other);
-    EXPECT_EQ(app->status_text, "Default data path set: " + other);
-    EXPECT_FALSE(app->status_error);
+    EXPECT_EQ(app->settings.data_dir, other);
+    EXPECT_EQ(app->status_line.text, "Default data path set: " + other);
+    EXPECT_FALSE(app->status_line.error);
     EXPECT_FALSE(app->company_open);
     EXPECT_FALSE(app->books.db.is_open());
-    EXPECT_TRUE(app->login_role.empty());
-    EXPECT_TRUE(app->online.role.empty());
+    EXPECT_TRUE(app->company.login_role.empty());
+    EXPECT_TRUE(app->company.online.role.empty());
     ASSERT_EQ(app->screens.size(), 1u);
     EXPECT_EQ(app->top()->title(), "Select Company");
-    std::vector<CompanyInfo> listed = list_companies(app->data_dir);
+    std::vector<CompanyInfo> listed = list_companies(app->settings.data_dir);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].name, "Far Traders");
 
@@ -86,7 +86,7 @@ TEST_F(DataFolder, AnotherFolderBecomesTheDefault)
     App next;
     next.set_program_dir(app->program_dir);
     next.read_settings();
-    EXPECT_EQ(next.data_dir, other);
+    EXPECT_EQ(next.settings.data_dir, other);
 }
 
 TEST_F(DataFolder, ForNowOnlyLeavesTheSettingsFile)
@@ -94,8 +94,8 @@ TEST_F(DataFolder, ForNowOnlyLeavesTheSettingsFile)
     kit::write_file(app->ini_path, "Theme=Classic\r\n");
     const std::string other = other_folder_with("Far Traders");
     accept(other, "No");
-    EXPECT_EQ(app->data_dir, other);
-    EXPECT_EQ(app->status_text, "Showing companies in: " + other);
+    EXPECT_EQ(app->settings.data_dir, other);
+    EXPECT_EQ(app->status_line.text, "Showing companies in: " + other);
     EXPECT_EQ(kit::read_file(app->ini_path), "Theme=Classic\r\n");
     EXPECT_FALSE(app->company_open);
 }
@@ -106,7 +106,7 @@ TEST_F(DataFolder, NewRelativeAndSameFolders)
     const std::string fresh = app.dir().file("a/b/c");
     accept(fresh, "No");
     EXPECT_TRUE(fs::is_directory(fresh));
-    EXPECT_TRUE(list_companies(app->data_dir).empty());
+    EXPECT_TRUE(list_companies(app->settings.data_dir).empty());
 
     // The folder already in use: the list is shown afresh all the same.
     change_data_path(app.app());
@@ -119,14 +119,14 @@ TEST_F(DataFolder, NewRelativeAndSameFolders)
     fs::current_path(app.dir().path());
     change_data_path(app.app());
     accept("rel/Data", "No");
-    EXPECT_EQ(app->data_dir, "rel/Data");
+    EXPECT_EQ(app->settings.data_dir, "rel/Data");
     EXPECT_TRUE(fs::is_directory(app.dir().file("rel/Data")));
     fs::current_path(cwd);
 }
 
 TEST_F(DataFolder, RefusalsChangeNothing)
 {
-    const std::string before = app->data_dir;
+    const std::string before = app->settings.data_dir;
     kit::write_file(app.dir().file("a-file"), "x");
     struct Case {
         const char* id;
@@ -143,7 +143,7 @@ TEST_F(DataFolder, RefusalsChangeNothing)
         SCOPED_TRACE(c.id);
         accept(c.path, "Yes");
         EXPECT_EQ(form().message, c.message);
-        EXPECT_EQ(app->data_dir, before);
+        EXPECT_EQ(app->settings.data_dir, before);
         EXPECT_TRUE(app->company_open);
         EXPECT_FALSE(fs::exists(app->ini_path));
     }
@@ -153,7 +153,7 @@ TEST_F(DataFolder, RefusalsChangeNothing)
     const std::string other = other_folder_with("Far Traders");
     accept(other, "Yes");
     EXPECT_EQ(form().message, "Cannot write " + app->ini_path);
-    EXPECT_EQ(app->data_dir, before);
+    EXPECT_EQ(app->settings.data_dir, before);
     EXPECT_TRUE(app->company_open);
     EXPECT_TRUE(app->books.db.is_open());
 }

@@ -92,18 +92,18 @@ TEST(ModernFrame, NarrowWindowAndCalculator)
         if (z.key > 0) {
             EXPECT_LT(z.rect.right, 900 - 519);
         }
-    app.calc_open = true;
+    app.calc.open = true;
     t.paint();
     EXPECT_EQ(app.content_h, 600 - 168 - 52);
     EXPECT_EQ(p->painted.bottom, 600 - 168);
-    app.calc_open = false;
+    app.calc.open = false;
 }
 
 TEST(ClassicFrame, GlobalButtonsFollowTheCompanyAndTheScreen)
 {
     CompanyApp c;
     App& app = c.app();
-    app.classic = true;
+    app.settings.classic = true;
     app.show_company_list();
     c.offscreen().paint();
     EXPECT_EQ(zone_labels(app), (std::vector<std::string>{"Alt+K Company", "Alt+Y Data", "Ctrl+N Calculator", "F1 Help"}));
@@ -137,7 +137,7 @@ TEST(ClassicFrame, SideButtonRowsSeparatorsAndDisabledButtons)
 {
     kit::OffscreenApp t(1366, 768);
     App& app = t.app();
-    app.classic = true;
+    app.settings.classic = true;
     Probe* p = push_probe(app, "Ledger");
     p->side = {button("F2", "Date", VK_F2), button("", "", 0), button("F4", "Off", VK_F4, false),
                button("F5", "Five", VK_F5), button("", "", 0), button("", "", 0)};
@@ -170,7 +170,7 @@ TEST(ClassicFrame, CardForOrdinaryScreensAndTheKeyBar)
 {
     kit::OffscreenApp t(1366, 768);
     App& app = t.app();
-    app.classic = true;
+    app.settings.classic = true;
     const int W = 1366, H = 768, panel = W - 212, B = H - 36;
     Probe* report = push_probe(app, "Balance Sheet");
     report->bar = {button("Esc", "Back", VK_ESCAPE), button("Alt+P", "Print", 'P')};
@@ -203,10 +203,10 @@ TEST(ClassicFrame, CardForOrdinaryScreensAndTheKeyBar)
     EXPECT_EQ(app.screen_x, 0);
     EXPECT_EQ(form->painted, (Rect{0, 52, panel, B}));
     EXPECT_EQ(app.screen_w, W - 2);
-    app.calc_open = true;
+    app.calc.open = true;
     t.paint();
     EXPECT_EQ(form->painted.bottom, H - 204);
-    app.calc_open = false;
+    app.calc.open = false;
 }
 
 TEST(Sidebar, RowsFollowTheSection)
@@ -275,7 +275,7 @@ TEST(Frames, EveryThemePaintsBothFrames)
         for (bool dark : {false, true})
             for (bool classic : {false, true}) {
                 apply_theme(theme, dark);
-                app.classic = classic;
+                app.settings.classic = classic;
                 app.status("Welcome, Ram (Administrator)", false);
                 plat::Canvas& canvas = c.offscreen().paint();
                 EXPECT_EQ(c.offscreen().crash_log(), "");

@@ -60,7 +60,7 @@ TEST(GlobalKeys, WithoutACompany)
     EXPECT_EQ(app.top()->title(), "Data");
     EXPECT_EQ(menu_labels(app),
               (std::vector<std::string>{"#Backup and Restore", "Backup", "Restore (as a new company)", "#Data Path",
-                                        "Data Path / Specify Path (" + app.data_dir + ")", "#Import and Export",
+                                        "Data Path / Specify Path (" + app.settings.data_dir + ")", "#Import and Export",
                                         "Import from Tally - new company (running Tally, live)",
                                         "Import from Tally - new company (XML files)"}));
     auto* data = dynamic_cast<kit::RecordedMenu*>(app.top());
@@ -71,14 +71,14 @@ TEST(GlobalKeys, WithoutACompany)
     EXPECT_EQ(app.top()->title(), "Help");
     app.pop();
     ASSERT_TRUE(app.global_key(fkey(12)));
-    EXPECT_EQ(app.status_text, "Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
+    EXPECT_EQ(app.status_line.text, "Nothing to configure on this screen (F12 works in vouchers, reports and master forms)");
     ASSERT_TRUE(app.global_key(vk('E', false, true)));
-    EXPECT_EQ(app.status_text, "Export works in reports (Alt+E)");
+    EXPECT_EQ(app.status_line.text, "Export works in reports (Alt+E)");
     ASSERT_TRUE(app.global_key(vk('P', true)));
-    EXPECT_EQ(app.status_text, "Print works in reports and in saved vouchers (open one from the Day Book, then Alt+P)");
+    EXPECT_EQ(app.status_line.text, "Print works in reports and in saved vouchers (open one from the Day Book, then Alt+P)");
     int before = list->reloads;
     ASSERT_TRUE(app.global_key(fkey(5)));
-    EXPECT_EQ(app.status_text, "Refreshed");
+    EXPECT_EQ(app.status_line.text, "Refreshed");
     EXPECT_EQ(list->reloads, before + 1);
 
     // Alt+F1 with no company: the company switch.
@@ -91,14 +91,14 @@ TEST(GlobalKeys, ClassicCompanyKeys)
 {
     CompanyApp c;
     App& app = c.app();
-    app.classic = true;
+    app.settings.classic = true;
     c.open();
     ASSERT_TRUE(app.home_below());
     Screen* home = app.top();
 
     // F5 on the Home menu refreshes; on another screen it opens a Payment voucher.
     ASSERT_TRUE(app.global_key(fkey(5)));
-    EXPECT_EQ(app.status_text, "Refreshed");
+    EXPECT_EQ(app.status_line.text, "Refreshed");
     Probe* menu = push_probe(app, "Display");
     ASSERT_TRUE(app.global_key(fkey(5)));
     EXPECT_EQ(app.top()->title(), "Payment Voucher Creation");
@@ -106,21 +106,21 @@ TEST(GlobalKeys, ClassicCompanyKeys)
     app.set_local_user("Sita", "viewer");
     ASSERT_TRUE(app.global_key(fkey(5)));
     EXPECT_EQ(app.top(), menu);
-    EXPECT_EQ(app.status_text,
+    EXPECT_EQ(app.status_line.text,
               "Voucher keys (F4-F10) work on the voucher screen: open Accounting / Inventory Vouchers first");
     app.status("", false);
     ASSERT_TRUE(app.global_key(fkey(10)));
-    EXPECT_EQ(app.status_text.rfind("Voucher keys (F4-F10)", 0), 0u);
+    EXPECT_EQ(app.status_line.text.rfind("Voucher keys (F4-F10)", 0), 0u);
     app.status("", false);
     ASSERT_TRUE(app.global_key(fkey(10, true)));
-    EXPECT_EQ(app.status_text.rfind("Voucher keys (F4-F10)", 0), 0u);
+    EXPECT_EQ(app.status_line.text.rfind("Voucher keys (F4-F10)", 0), 0u);
     EXPECT_FALSE(app.global_key(fkey(2, true)));
 
     // Alt+F1 elsewhere asks the screen for its detailed view.
     ASSERT_TRUE(app.global_key(fkey(1, false, true)));
     ASSERT_FALSE(menu->keys.empty());
     EXPECT_EQ(menu->keys.back(), fkey(5, false, true));
-    EXPECT_EQ(app.status_text, "No detailed view on this screen");
+    EXPECT_EQ(app.status_line.text, "No detailed view on this screen");
 
     // Alt+F3 without alter_company opens the company menu, without the rows it needs.
     ASSERT_TRUE(app.global_key(fkey(3, false, true)));
@@ -146,7 +146,7 @@ TEST(GlobalKeys, ShutPeriodGoToImportFeatures)
 {
     CompanyApp c;
     App& app = c.app();
-    app.classic = true;
+    app.settings.classic = true;
     c.open();
     ASSERT_TRUE(app.global_key(fkey(3, true)));
     EXPECT_EQ(app.top()->title(), "Shut Test Traders?");
@@ -178,7 +178,7 @@ protected:
     App& app = c.app();
     void SetUp() override
     {
-        app.classic = false;
+        app.settings.classic = false;
         c.open();
     }
 };

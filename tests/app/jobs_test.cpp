@@ -81,8 +81,8 @@ TEST_F(BgJobs, BusyRunsDoneOrErrorAndRemovesItsWaitScreen)
     app.busy("Fetching", nullptr, [&] { ++done; }, nullptr);
     app.run_bg([] {}, [&](const std::string&) { finished = true; }, false);
     ASSERT_TRUE(pump(app, [&] { return finished && app.top() == below; }));
-    EXPECT_EQ(app.status_text, "bad_function_call");
-    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.status_line.text, "bad_function_call");
+    EXPECT_TRUE(app.status_line.error);
     EXPECT_EQ(done, 1);
 }
 
@@ -223,7 +223,7 @@ TEST_F(StepJobs, RunsInSlicesPausesResumesAndStopsWithNothingSaved)
     EXPECT_EQ(app.top(), below);
     EXPECT_TRUE(job.expired()); // the batch and its savepoint are gone with the stop
     EXPECT_EQ(saved(), 0);
-    EXPECT_TRUE(app.status_text.empty()); // a stop by the user shows no message
+    EXPECT_TRUE(app.status_line.text.empty()); // a stop by the user shows no message
 }
 
 TEST_F(StepJobs, AFinishedBatchRunsDoneAndKeepsItsWork)
@@ -249,8 +249,8 @@ TEST_F(StepJobs, AFailingStepStopsTheJobWithItsMessage)
     EXPECT_FALSE(done);
     EXPECT_EQ(app.top(), below);
     EXPECT_EQ(below->reloads, 1);
-    EXPECT_EQ(app.status_text, "Voucher 12: no lines");
-    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.status_line.text, "Voucher 12: no lines");
+    EXPECT_TRUE(app.status_line.error);
     app.step_tick(); // no job left: nothing happens
 }
 

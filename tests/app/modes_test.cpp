@@ -15,13 +15,13 @@ TEST(Modes, SwitchWithoutACompanyKeepsTheListAndIsSaved)
     app.show_company_list();
     Screen* list = app.top();
     app.toggle_mode();
-    EXPECT_TRUE(app.classic);
+    EXPECT_TRUE(app.settings.classic);
     EXPECT_EQ(app.top(), list);
-    EXPECT_EQ(app.status_text, "Classic mode - Ctrl+Alt+T for the Modern mode");
+    EXPECT_EQ(app.status_line.text, "Classic mode - Ctrl+Alt+T for the Modern mode");
     EXPECT_NE(kit::read_file(app.ini_path).find("Mode=Classic\r\n"), std::string::npos);
     app.toggle_mode();
-    EXPECT_FALSE(app.classic);
-    EXPECT_EQ(app.status_text, "Modern mode - Ctrl+Alt+T for Classic mode");
+    EXPECT_FALSE(app.settings.classic);
+    EXPECT_EQ(app.status_line.text, "Modern mode - Ctrl+Alt+T for Classic mode");
     EXPECT_NE(kit::read_file(app.ini_path).find("Mode=Modern\r\n"), std::string::npos);
 }
 
@@ -29,7 +29,7 @@ TEST(Modes, SwitchWithACompanyShowsTheOtherHome)
 {
     CompanyApp c;
     App& app = c.app();
-    app.classic = true;
+    app.settings.classic = true;
     c.open();
     push_probe(app, "Day Book");
     app.section = "reports";
@@ -47,19 +47,19 @@ TEST(Modes, AnUnsavedEntryAsksFirst)
 {
     CompanyApp c;
     App& app = c.app();
-    app.classic = true;
+    app.settings.classic = true;
     c.open();
     Probe* voucher = push_probe(app, "Sales Voucher Creation");
     voucher->edit = true;
     app.toggle_mode();
-    EXPECT_TRUE(app.classic);
+    EXPECT_TRUE(app.settings.classic);
     EXPECT_EQ(app.top()->title(), "An entry is open and will not be saved. Switch the mode?");
     app.dispatch_key(ch(u'n'));
-    EXPECT_TRUE(app.classic);
+    EXPECT_TRUE(app.settings.classic);
     EXPECT_EQ(app.top(), voucher);
     app.toggle_mode();
     app.dispatch_key(vk(VK_ESCAPE)); // Esc answers yes here
-    EXPECT_FALSE(app.classic);
+    EXPECT_FALSE(app.settings.classic);
     EXPECT_TRUE(app.top()->is_modern());
 }
 
@@ -73,8 +73,8 @@ TEST(Modes, SectionsByRole)
         app.show_section("home");
         app.show_section(refused);
         EXPECT_EQ(app.section, "home") << refused;
-        EXPECT_EQ(app.status_text, "Your role cannot open this section");
-        EXPECT_TRUE(app.status_error);
+        EXPECT_EQ(app.status_line.text, "Your role cannot open this section");
+        EXPECT_TRUE(app.status_line.error);
     }
     for (const char* open : {"home", "parties", "items", "reports", "cashbank", "settings"}) {
         app.show_section(open);

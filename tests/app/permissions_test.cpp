@@ -26,9 +26,9 @@ void log_in(App& app, const std::string& role)
         app.clear_local_user();
     else if (role == "owner") {
         app.clear_local_user();
-        app.online.id = "co-1";
-        app.online.role = "owner";
-        app.online.perms = {"alter_company", "view_reports"};
+        app.company.online.id = "co-1";
+        app.company.online.role = "owner";
+        app.company.online.perms = {"alter_company", "view_reports"};
     } else {
         app.set_local_user("Someone", role);
     }
@@ -64,7 +64,7 @@ TEST(Permissions, MenuRowsByRole)
             EXPECT_EQ(offered(labels, rows[i]), marks[i] == 'Y') << role << ": " << rows[i];
         if (role == "Cashier") {
             EXPECT_EQ(app.top()->title(), "Day Book");
-            EXPECT_EQ(app.status_text, "Nothing here for your role");
+            EXPECT_EQ(app.status_line.text, "Nothing here for your role");
         }
     }
 }
@@ -125,23 +125,23 @@ TEST(Permissions, GuardedActionsCheckAgainWhenTheyRun)
     log_in(app, "admin");
     data_menu(app);
     log_in(app, "viewer");
-    ASSERT_TRUE(choose(app, "Data Path / Specify Path (" + app.data_dir + ")"));
+    ASSERT_TRUE(choose(app, "Data Path / Specify Path (" + app.settings.data_dir + ")"));
     EXPECT_EQ(app.top(), below);
-    EXPECT_EQ(app.status_text, "Your role (Viewer (reports only)) cannot manage users in this company");
+    EXPECT_EQ(app.status_line.text, "Your role (Viewer (reports only)) cannot manage users in this company");
 
     log_in(app, "admin");
     company_menu(app);
     log_in(app, "accountant");
     ASSERT_TRUE(choose(app, "Users and Passwords (company login)"));
     EXPECT_FALSE(users_opened);
-    EXPECT_EQ(app.status_text, "Only an Administrator can manage users");
+    EXPECT_EQ(app.status_line.text, "Only an Administrator can manage users");
     EXPECT_EQ(app.top(), below);
 
     log_in(app, "admin");
     data_menu(app);
     log_in(app, "viewer");
     ASSERT_TRUE(choose(app, "Backup"));
-    EXPECT_EQ(app.status_text, "Your role (Viewer (reports only)) cannot take backups in this company");
+    EXPECT_EQ(app.status_line.text, "Your role (Viewer (reports only)) cannot take backups in this company");
     EXPECT_EQ(app.top(), below);
 
     log_in(app, "admin");
@@ -159,7 +159,7 @@ TEST(Permissions, ImportMenuRefusesWithItsOwnWords)
     log_in(app, "viewer");
     import_menu(app);
     EXPECT_EQ(app.top(), below);
-    EXPECT_EQ(app.status_text, "Your role (Viewer (reports only)) cannot import data into this company");
+    EXPECT_EQ(app.status_line.text, "Your role (Viewer (reports only)) cannot import data into this company");
     log_in(app, "accountant");
     import_menu(app);
     EXPECT_EQ(app.top()->title(), "Import into Test Traders");

@@ -119,44 +119,44 @@ TEST(Settings, AppDefaultsMissingFileAndRoundTrip)
     kit::TempDir dir;
     App app;
     app.set_program_dir(dir.path());
-    EXPECT_EQ(app.data_dir, dir.path() + "/Data");
+    EXPECT_EQ(app.settings.data_dir, dir.path() + "/Data");
     EXPECT_EQ(app.exports_dir, dir.path() + "/Exports");
-    EXPECT_EQ(app.backup_dir, dir.path() + "/Backups");
+    EXPECT_EQ(app.settings.backup_dir, dir.path() + "/Backups");
     EXPECT_EQ(app.ini_path, dir.path() + "/TamsoERPModern.ini");
 
     app.read_settings(); // no file: every default stays
-    EXPECT_EQ(app.data_dir, dir.path() + "/Data");
-    EXPECT_EQ(app.backup_dir, dir.path() + "/Backups");
-    EXPECT_EQ(app.theme, "Tamso");
-    EXPECT_FALSE(app.dark);
-    EXPECT_TRUE(app.sounds);
-    EXPECT_FALSE(app.classic);
+    EXPECT_EQ(app.settings.data_dir, dir.path() + "/Data");
+    EXPECT_EQ(app.settings.backup_dir, dir.path() + "/Backups");
+    EXPECT_EQ(app.settings.theme, "Tamso");
+    EXPECT_FALSE(app.settings.dark);
+    EXPECT_TRUE(app.settings.sounds);
+    EXPECT_FALSE(app.settings.classic);
     EXPECT_FALSE(std::filesystem::exists(app.ini_path)); // reading never creates the file
 
-    app.theme = "Classic";
-    app.dark = true;
+    app.settings.theme = "Classic";
+    app.settings.dark = true;
     app.set_data_dir("/srv/books", true);
     App again;
     again.set_program_dir(dir.path());
     again.read_settings();
-    EXPECT_EQ(again.data_dir, "/srv/books");
-    EXPECT_EQ(again.theme, "Classic");
-    EXPECT_TRUE(again.dark);
-    EXPECT_TRUE(again.sounds);
+    EXPECT_EQ(again.settings.data_dir, "/srv/books");
+    EXPECT_EQ(again.settings.theme, "Classic");
+    EXPECT_TRUE(again.settings.dark);
+    EXPECT_TRUE(again.settings.sounds);
 }
 
 TEST(Settings, UnwritableFileRaisesAndKeepsValues)
 {
     App app;
     app.set_program_dir("/nonexistent-folder/tamso");
-    app.dark = true;
+    app.settings.dark = true;
     try {
         app.save_settings();
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Cannot write /nonexistent-folder/tamso/TamsoERPModern.ini");
     }
-    EXPECT_TRUE(app.dark);
+    EXPECT_TRUE(app.settings.dark);
 }
 
 TEST(Settings, AShortWriteIsAFailure)

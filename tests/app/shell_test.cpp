@@ -214,7 +214,7 @@ TEST(Confirm, KeysOfBothQuestions)
         for (bool leave : {false, true}) {
             kit::OffscreenApp t;
             App& app = t.app();
-            app.sounds = false;
+            app.settings.sounds = false;
             Probe* below = push_probe(app, "Voucher");
             std::string ran;
             int reloads_when_ran = -1;
@@ -254,17 +254,17 @@ TEST(Status, ExpiryTimes)
     plat::set_tick_source([&] { return now; });
     kit::OffscreenApp t;
     App& app = t.app();
-    app.sounds = false;
+    app.settings.sounds = false;
     app.status("Saved", false);
-    EXPECT_EQ(app.status_until, now + 3500);
-    EXPECT_FALSE(app.status_error);
+    EXPECT_EQ(app.status_line.until, now + 3500);
+    EXPECT_FALSE(app.status_line.error);
     EXPECT_TRUE(app.window->timer_active(kTimerStatus));
     EXPECT_TRUE(app.status_visible());
     now += 2000;
     app.status("Cannot save", true); // replaces the first and lives its own time
-    EXPECT_EQ(app.status_text, "Cannot save");
-    EXPECT_EQ(app.status_until, now + 6000);
-    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.status_line.text, "Cannot save");
+    EXPECT_EQ(app.status_line.until, now + 6000);
+    EXPECT_TRUE(app.status_line.error);
     now += 5999;
     EXPECT_TRUE(app.status_visible());
     now += 1;
@@ -278,12 +278,12 @@ TEST(Keys, ErrorsAreLoggedShownAndSurvived)
 {
     kit::OffscreenApp t;
     App& app = t.app();
-    app.sounds = false;
+    app.settings.sounds = false;
     Probe* s = push_probe(app, "Ledger Creation");
     s->throw_on_key = true;
     app.dispatch_key(ch('a'));
-    EXPECT_EQ(app.status_text, "Error: Name cannot be blank");
-    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.status_line.text, "Error: Name cannot be blank");
+    EXPECT_TRUE(app.status_line.error);
     std::string log = t.crash_log();
     EXPECT_NE(log.find("] ERROR Name cannot be blank code=0x00000000 addr=0x0 offset=0x"), std::string::npos) << log;
     EXPECT_NE(log.find("\n  last action: key vk=0 ch=97 ctrl=0 alt=0 on Ledger Creation\n"), std::string::npos)
@@ -319,9 +319,9 @@ TEST(Keys, RoutingRules)
 
     Probe* s = push_probe(app, "Gateway");
     app.dispatch_key(vk('N', true)); // Ctrl+N opens the calculator; the screen never sees it
-    EXPECT_TRUE(app.calc_open);
+    EXPECT_TRUE(app.calc.open);
     app.dispatch_key(vk('N', true)); // and closes it again: the open panel takes every key
-    EXPECT_FALSE(app.calc_open);
+    EXPECT_FALSE(app.calc.open);
     EXPECT_TRUE(s->keys.empty());
 
     s->takes_wheel = false;
@@ -341,7 +341,7 @@ TEST(Clicks, SidebarHotZonesAndScreens)
 {
     kit::OffscreenApp t;
     App& app = t.app();
-    app.sounds = false;
+    app.settings.sounds = false;
     Probe* s = push_probe(app, "Report");
     app.sidebar_w = 232;
     app.screen_x = 16;
@@ -359,7 +359,7 @@ TEST(Clicks, SidebarHotZonesAndScreens)
 
     s->throw_on_click = true;
     app.click(232 + 300, 200);
-    EXPECT_EQ(app.status_text, "Click failed"); // a click's error: the status line only
+    EXPECT_EQ(app.status_line.text, "Click failed"); // a click's error: the status line only
     EXPECT_TRUE(t.crash_log().empty());
     s->throw_on_click = false;
 
@@ -378,7 +378,7 @@ TEST(Clicks, WindowButtonsFromThePaintedFrame)
 {
     kit::OffscreenApp t(1200, 700);
     App& app = t.app();
-    app.sounds = false;
+    app.settings.sounds = false;
     push_probe(app, "Select Company");
     t.paint();
     ASSERT_EQ(app.hot_zones.size(), 3u);
@@ -398,7 +398,7 @@ TEST(Paint, ScreensStatusAndPaintErrors)
 {
     kit::OffscreenApp t(900, 600, 1.5);
     App& app = t.app();
-    app.sounds = false;
+    app.settings.sounds = false;
     Probe* base = push_probe(app, "Day Book");
     Probe* popup = push_probe(app, "Filter");
     popup->popup = true;
@@ -420,7 +420,7 @@ TEST(Paint, ScreensStatusAndPaintErrors)
     EXPECT_EQ(last_action(), "paint: bad box");
     EXPECT_NE(t.crash_log().find("] PAINT ERROR code=0x00000000"), std::string::npos);
     popup->throw_in_paint = false;
-    app.status_text.clear();
+    app.status_line.text.clear();
     t.paint(); // the canvas is whole again: no clip left behind
     EXPECT_EQ(c.pixel(890, 590), Palette::page);
 }

@@ -63,8 +63,8 @@ class Upgrade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app->sounds = false;
-        path = old_company(app->data_dir, 10001);
+        app->settings.sounds = false;
+        path = old_company(app->settings.data_dir, 10001);
         app->books.open(path);
         app->company_open = true;
         app->push(app->ui->make_company_select(app.app()));
@@ -103,8 +103,8 @@ TEST_F(Upgrade, QuestionYesBuildsIndexesKeepsCopyAndRecordsVersion)
 
     EXPECT_EQ(app->books.meta_get("cfg.data_ver", ""), "4");
     EXPECT_EQ(indexes_present(app->books.db), 14);
-    EXPECT_EQ(app->status_text, "Company data upgraded");
-    EXPECT_FALSE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Company data upgraded");
+    EXPECT_FALSE(app->status_line.error);
     EXPECT_EQ(app->screens.size(), 1u);
 
     Db copy;
@@ -146,8 +146,8 @@ TEST_F(Upgrade, RefusingKeepsTheVersion)
 {
     app->offer_upgrade();
     app.keys("n");
-    EXPECT_EQ(app->status_text, "Not upgraded - the company works as before (slower with many vouchers)");
-    EXPECT_FALSE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Not upgraded - the company works as before (slower with many vouchers)");
+    EXPECT_FALSE(app->status_line.error);
     EXPECT_EQ(app->books.data_version(), 3);
     EXPECT_EQ(indexes_present(app->books.db), 0);
     EXPECT_FALSE(fs::exists(copy_path()));
@@ -161,8 +161,8 @@ TEST_F(Upgrade, StoppedAfterFiveIndexesFinishesLater)
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(upgrade_step(app.app(), job, state));
     EXPECT_EQ(state.text, "Index 5 of 14");
     upgrade_stopped(app.app());
-    EXPECT_EQ(app->status_text, "Not upgraded - it will be asked again next time");
-    EXPECT_TRUE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Not upgraded - it will be asked again next time");
+    EXPECT_TRUE(app->status_line.error);
     EXPECT_EQ(app->books.data_version(), 3);
     EXPECT_EQ(indexes_present(app->books.db), 5);
 
@@ -182,8 +182,8 @@ TEST_F(Upgrade, EscOnTheProgressScreenStopsIt)
     EXPECT_EQ(app->top()->title(), "Stop the upgrade? It will be asked again next time");
     app.keys("y");
     EXPECT_EQ(progress(), nullptr);
-    EXPECT_EQ(app->status_text, "Not upgraded - it will be asked again next time");
-    EXPECT_TRUE(app->status_error);
+    EXPECT_EQ(app->status_line.text, "Not upgraded - it will be asked again next time");
+    EXPECT_TRUE(app->status_line.error);
     EXPECT_EQ(app->books.data_version(), 3);
 }
 
@@ -194,8 +194,8 @@ TEST_F(Upgrade, FailedCopyStopsAndKeepsTheVersion)
     app->offer_upgrade();
     app.keys("{ENTER}");
     run_job();
-    EXPECT_TRUE(app->status_error);
-    EXPECT_NE(app->status_text.find("Cannot copy"), std::string::npos) << app->status_text;
+    EXPECT_TRUE(app->status_line.error);
+    EXPECT_NE(app->status_line.text.find("Cannot copy"), std::string::npos) << app->status_line.text;
     EXPECT_EQ(app->books.data_version(), 3);
     EXPECT_EQ(indexes_present(app->books.db), 0);
 }

@@ -175,7 +175,7 @@ void RecordingScreens::switch_company(App& app)
 {
     asked.push_back("switch_company");
     std::vector<MenuEntry> entries;
-    for (const CompanyInfo& c : list_companies(app.data_dir)) {
+    for (const CompanyInfo& c : list_companies(app.settings.data_dir)) {
         const std::string path = c.path;
         App* a = &app;
         entries.push_back({c.name, [a, path] {

@@ -10,7 +10,7 @@ namespace {
 TEST(CalculatorOnAForm, ResultFillsTheAmountField)
 {
     kit::OffscreenApp app;
-    app->sounds = false;
+    app->settings.sounds = false;
     auto owned = std::make_unique<FormEditor>();
     FormEditor* form = owned.get();
     form->title_text = "Payment";
@@ -22,13 +22,13 @@ TEST(CalculatorOnAForm, ResultFillsTheAmountField)
     form->focus("amt");
 
     app.keys("%c");
-    ASSERT_TRUE(app->calc_open);
-    EXPECT_EQ(app->calc_target, form);
-    EXPECT_EQ(app->calc_field, "amt");
+    ASSERT_TRUE(app->calc.open);
+    EXPECT_EQ(app->calc.target, form);
+    EXPECT_EQ(app->calc.field, "amt");
     app.keys("1200*3+18{%}{ENTER}");
-    EXPECT_FALSE(app->calc_open);
+    EXPECT_FALSE(app->calc.open);
     EXPECT_EQ(form->values["amt"], "4248");
-    EXPECT_EQ(app->status_text, "Calculated: 1200*3+18% = 4,248.00");
+    EXPECT_EQ(app->status_line.text, "Calculated: 1200*3+18% = 4,248.00");
     EXPECT_EQ(form->focused_id, "note");  // stored and moved on, as Enter does
 }
 

@@ -76,7 +76,7 @@ TEST(CompanyDelete, RemovesTheFolderAndKeepsACheckedCopy)
     sql_exec(b.db, "INSERT INTO vouchers(vtype,date,number) VALUES((SELECT id FROM vtypes WHERE name='Journal'),20260410,'1')");
     const int64_t ledgers = b.db.scalar_int("SELECT COUNT(*) FROM ledgers");
     const fs::path folder = fs::path(b.path).parent_path();
-    h.app.backup_dir = h.dir.path() + "/Backups";
+    h.app.settings.backup_dir = h.dir.path() + "/Backups";
     // What the program writes there goes; its own leftovers too.
     std::ofstream(folder / "books-before-upgrade.db") << "old";
 
@@ -85,9 +85,9 @@ TEST(CompanyDelete, RemovesTheFolderAndKeepsACheckedCopy)
     EXPECT_FALSE(h.app.company_open);
     EXPECT_EQ(h.top_title(), "Select Company");
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_TRUE(fs::exists(h.app.data_dir + "/10000/books.db"));
-    const std::string copy = h.app.backup_dir + "/A_B Traders (deleted 15-Apr-26).db";
-    EXPECT_EQ(h.app.status_text, "Company 'A/B Traders' deleted.  Copy kept: " + copy);
+    EXPECT_TRUE(fs::exists(h.app.settings.data_dir + "/10000/books.db"));
+    const std::string copy = h.app.settings.backup_dir + "/A_B Traders (deleted 15-Apr-26).db";
+    EXPECT_EQ(h.app.status_line.text, "Company 'A/B Traders' deleted.  Copy kept: " + copy);
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ(integrity(copy), "ok");
     Db c;
@@ -98,15 +98,15 @@ TEST(CompanyDelete, RemovesTheFolderAndKeepsACheckedCopy)
 
     // A second company of that name on the same day: the copy is numbered.
     h.open_new_company("A/B Traders");
-    h.app.backup_dir.clear();  // into the data folder
+    h.app.settings.backup_dir.clear();  // into the data folder
     delete_company(h.app);
     h.keys("A/B Traders{ENTER}y");
-    EXPECT_TRUE(fs::exists(h.app.data_dir + "/A_B Traders (deleted 15-Apr-26).db"));
+    EXPECT_TRUE(fs::exists(h.app.settings.data_dir + "/A_B Traders (deleted 15-Apr-26).db"));
     h.open_new_company("A/B Traders");
-    h.app.backup_dir = h.dir.path() + "/Backups";
+    h.app.settings.backup_dir = h.dir.path() + "/Backups";
     delete_company(h.app);
     h.keys("A/B Traders{ENTER}y");
-    EXPECT_TRUE(fs::exists(h.app.backup_dir + "/A_B Traders (deleted 15-Apr-26) 2.db"));
+    EXPECT_TRUE(fs::exists(h.app.settings.backup_dir + "/A_B Traders (deleted 15-Apr-26) 2.db"));
 }
 
 TEST(CompanyDelete, ForeignFilesStayWithTheFolder)
@@ -117,8 +117,8 @@ TEST(CompanyDelete, ForeignFilesStayWithTheFolder)
     std::ofstream(folder / "notes.txt") << "mine";
     remove_company_files(h.app, "Acme");
     EXPECT_FALSE(h.app.company_open);
-    EXPECT_TRUE(h.app.status_error);
-    EXPECT_EQ(h.app.status_text.rfind("The company is closed but its folder could not be removed: ", 0), 0u);
+    EXPECT_TRUE(h.app.status_line.error);
+    EXPECT_EQ(h.app.status_line.text.rfind("The company is closed but its folder could not be removed: ", 0), 0u);
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
     EXPECT_FALSE(fs::exists(folder / "books.db"));
 }
@@ -131,36 +131,36 @@ TEST(CompanyDelete, RefusalsDeleteNothing)
     const fs::path folder = fs::path(db).parent_path();
 
     // A copy folder inside the company's own folder.
-    h.app.backup_dir = (folder / "keep").string();
+    h.app.settings.backup_dir = (folder / "keep").string();
     remove_company_files(h.app, "Acme");
     EXPECT_TRUE(h.app.company_open);
-    EXPECT_EQ(h.app.status_text.rfind("Could not keep a copy, nothing deleted: ", 0), 0u) << h.app.status_text;
+    EXPECT_EQ(h.app.status_line.text.rfind("Could not keep a copy, nothing deleted: ", 0), 0u) << h.app.status_line.text;
     EXPECT_TRUE(fs::exists(db));
 
     // A company that does not lie in a numbered folder of the data folder.
-    h.app.backup_dir.clear();
-    const std::string data = h.app.data_dir;
-    h.app.data_dir = h.dir.path() + "/Other";
-    fs::create_directories(h.app.data_dir);
+    h.app.settings.backup_dir.clear();
+    const std::string data = h.app.settings.data_dir;
+    h.app.settings.data_dir = h.dir.path() + "/Other";
+    fs::create_directories(h.app.settings.data_dir);
     remove_company_files(h.app, "Acme");
     EXPECT_TRUE(h.app.company_open);
-    EXPECT_EQ(h.app.status_text.rfind("Nothing deleted: ", 0), 0u) << h.app.status_text;
+    EXPECT_EQ(h.app.status_line.text.rfind("Nothing deleted: ", 0), 0u) << h.app.status_line.text;
     EXPECT_TRUE(fs::exists(db));
-    h.app.data_dir = data;
+    h.app.settings.data_dir = data;
 
     // An online company and a role without the right never see the form.
-    h.app.online.id = "x1";
+    h.app.company.online.id = "x1";
     delete_company(h.app);
-    EXPECT_EQ(h.app.status_text, "This is an online company: it is kept on the server, so it cannot be deleted from this PC");
+    EXPECT_EQ(h.app.status_line.text, "This is an online company: it is kept on the server, so it cannot be deleted from this PC");
     EXPECT_EQ(h.top_title(), "Home");
-    h.app.online.id.clear();
-    h.app.login_role = "viewer";
+    h.app.company.online.id.clear();
+    h.app.company.login_role = "viewer";
     EXPECT_THROW(delete_company(h.app), std::runtime_error);
     EXPECT_EQ(h.top_title(), "Home");
     // Alt+D on the alteration form goes the same way.
     h.app.push(make_company_form(h.app, true));
     h.keys("%d");
-    EXPECT_NE(h.app.status_text.find("cannot"), std::string::npos) << h.app.status_text;
+    EXPECT_NE(h.app.status_line.text.find("cannot"), std::string::npos) << h.app.status_line.text;
     EXPECT_EQ(h.top_title(), "Company Alteration");
     EXPECT_TRUE(fs::exists(db));
 }

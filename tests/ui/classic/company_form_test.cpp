@@ -51,8 +51,8 @@ TEST(CompanyForm, CreationRefusalsCreateNothing)
         EXPECT_EQ(h.app.top(), f);
         h.app.pop();
     }
-    EXPECT_TRUE(list_companies(h.app.data_dir).empty());
-    EXPECT_FALSE(fs::exists(h.app.data_dir + "/10000"));
+    EXPECT_TRUE(list_companies(h.app.settings.data_dir).empty());
+    EXPECT_FALSE(fs::exists(h.app.settings.data_dir + "/10000"));
 }
 
 TEST(CompanyForm, CreationByKeysOpensAndOffersFeatures)
@@ -60,15 +60,15 @@ TEST(CompanyForm, CreationByKeysOpensAndOffersFeatures)
     MenusHost h;
     FormEditor* f = push_form(h, false);
     EXPECT_EQ(f->title(), "Company Creation");
-    EXPECT_EQ(f->values["dir"], h.app.data_dir);
+    EXPECT_EQ(f->values["dir"], h.app.settings.data_dir);
     EXPECT_EQ(f->values["fy"], "1-Apr-26");
     EXPECT_EQ(f->values["maintain"], "Accounts with Inventory");
     h.keys("Acme Traders{ENTER}");
     EXPECT_EQ(f->values["mailing"], "Acme Traders");  // copied from the name
     h.keys("{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER} a@b.in ; X@Y.com{ENTER}^a");
     ASSERT_TRUE(h.app.company_open);
-    EXPECT_EQ(h.app.status_text, "Company created: Acme Traders");
-    EXPECT_EQ(h.app.books.path, h.app.data_dir + "/10000/books.db");
+    EXPECT_EQ(h.app.status_line.text, "Company created: Acme Traders");
+    EXPECT_EQ(h.app.books.path, h.app.settings.data_dir + "/10000/books.db");
     const CompanyInfo& c = h.app.books.info;
     EXPECT_EQ(c.name, "Acme Traders");
     EXPECT_EQ(c.state, "Rajasthan");
@@ -134,7 +134,7 @@ TEST(CompanyForm, AlterationAndTheDatesQuestion)
     f->values["address"] = "12 MG Road";
     f->values["gstin"] = "08AABCT1234A1Z0";
     h.keys("^a");
-    EXPECT_EQ(h.app.status_text, "Company altered");
+    EXPECT_EQ(h.app.status_line.text, "Company altered");
     EXPECT_EQ(b.meta_get("address", ""), "12 MG Road");
     EXPECT_EQ(b.info.pan, "AABCT1234A");
     EXPECT_EQ(b.info.gst_reg_type, "Regular");

@@ -76,7 +76,7 @@ TEST(CompanySelect, AnEmptyFolderOffersCreateCompany)
     h.show();
     EXPECT_EQ(h.top_title(), "Select Company");
     EXPECT_EQ(h.rows(), (std::vector<std::string>{"Create Company   (Alt+C)", "Select from Specify Path   (Alt+P)", "",
-                                                   h.app.data_dir, "", "NO COMPANY IN THIS FOLDER"}));
+                                                   h.app.settings.data_dir, "", "NO COMPANY IN THIS FOLDER"}));
     EXPECT_EQ(h.list->pinned, 5);
     EXPECT_EQ(h.list->selected, 0);
     EXPECT_EQ(h.list->shown[3].hotkey, kDataFolderRow);
@@ -167,18 +167,18 @@ TEST(CompanySelect, FoldersThatCannotBeReadAreSkipped)
 {
     ListHost h;
     h.new_company("Acme Traders");
-    fs::create_directories(h.app.data_dir + "/10005");
-    std::ofstream(h.app.data_dir + "/10005/books.db") << "this is not a database";
-    fs::create_directories(h.app.data_dir + "/10006/books.db"); // a folder where the file should be
-    fs::create_directories(h.app.data_dir + "/10007");          // no books.db at all
+    fs::create_directories(h.app.settings.data_dir + "/10005");
+    std::ofstream(h.app.settings.data_dir + "/10005/books.db") << "this is not a database";
+    fs::create_directories(h.app.settings.data_dir + "/10006/books.db"); // a folder where the file should be
+    fs::create_directories(h.app.settings.data_dir + "/10007");          // no books.db at all
     h.show();
     EXPECT_EQ(h.companies(), std::vector<std::string>{"Acme Traders"});
-    EXPECT_FALSE(h.app.status_error);
+    EXPECT_FALSE(h.app.status_line.error);
 
     // A data folder that is a file shows an empty list, not an error.
     kit::TempDir other;
     std::ofstream(other.file("plain")) << "x";
-    h.app.data_dir = other.file("plain");
+    h.app.settings.data_dir = other.file("plain");
     h.list->reload();
     EXPECT_TRUE(h.companies().empty());
     EXPECT_EQ(h.rows().back(), "NO COMPANY IN THIS FOLDER");
@@ -250,10 +250,10 @@ TEST(CompanySelect, LinkedCompaniesStayOutWhileOffline)
 TEST(CompanySelect, OnlineRowsAndWhoMayCreate)
 {
     ListHost h;
-    h.app.signed_in = true;
-    h.app.online_pending = false;
-    h.app.session_admin = false;
-    h.app.companies = {online_company("c-41", 41, "Linked Co", "accountant"),
+    h.app.account.signed_in = true;
+    h.app.account.pending = false;
+    h.app.account.admin = false;
+    h.app.account.companies = {online_company("c-41", 41, "Linked Co", "accountant"),
                        online_company("c-42", 42, "Far Co", "viewer")};
     h.show();
     h.list->online_fetched = true; // the fetch has run
@@ -289,16 +289,16 @@ TEST(CompanySelect, OnlineRowsAndWhoMayCreate)
 TEST(CompanySelect, TheOnlineFetchResult)
 {
     ListHost h;
-    h.app.signed_in = true;
-    h.app.online_pending = false;
+    h.app.account.signed_in = true;
+    h.app.account.pending = false;
     h.show();
 
     online_fetch_done(h.app, OnlineFetch{{}, "host not found", 0});
-    EXPECT_EQ(h.app.status_text, "Working offline: host not found");
-    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text, "Working offline: host not found");
+    EXPECT_TRUE(h.app.status_line.error);
 
     online_fetch_done(h.app, OnlineFetch{{online_company("c-1", 7, "Cloud Co", "owner")}, "", 0});
-    ASSERT_EQ(h.app.companies.size(), 1u);
+    ASSERT_EQ(h.app.account.companies.size(), 1u);
     auto* list = h.top_as<CompanySelect>();
     ASSERT_NE(list, nullptr);
     bool shown = false;
@@ -306,9 +306,9 @@ TEST(CompanySelect, TheOnlineFetchResult)
     EXPECT_TRUE(shown); // the list on screen rebuilt itself
 
     online_fetch_done(h.app, OnlineFetch{{}, "Unauthorized", 401});
-    EXPECT_EQ(h.app.status_text, "Session expired - please sign in again");
-    EXPECT_FALSE(h.app.signed_in);
-    EXPECT_TRUE(h.app.companies.empty());
+    EXPECT_EQ(h.app.status_line.text, "Session expired - please sign in again");
+    EXPECT_FALSE(h.app.account.signed_in);
+    EXPECT_TRUE(h.app.account.companies.empty());
 }
 
 TEST(CompanySelect, EnterOpensTheSelectedCompany)
@@ -338,20 +338,20 @@ TEST(CompanySelect, CreateCompanyOpensTheNewCompany)
     EXPECT_EQ(h.top_title(), "Company Creation");
     h.keys("New Traders^a");
     EXPECT_EQ(h.top_title(), "Set GST and other features now (F11)?");
-    EXPECT_EQ(h.app.status_text, "Company created: New Traders");
+    EXPECT_EQ(h.app.status_line.text, "Company created: New Traders");
     h.keys("n");
     EXPECT_EQ(h.top_title(), "Home");
     EXPECT_EQ(h.app.books.info.name, "New Traders");
-    EXPECT_TRUE(fs::exists(h.app.data_dir + "/10000/books.db"));
+    EXPECT_TRUE(fs::exists(h.app.settings.data_dir + "/10000/books.db"));
 }
 
 TEST(CompanySelect, AppearanceFormShowsAndSavesTheChoice)
 {
     ListHost h;
-    h.app.theme = "Classic";
-    h.app.dark = true;
-    h.app.sounds = false;
-    apply_theme(h.app.theme, h.app.dark);
+    h.app.settings.theme = "Classic";
+    h.app.settings.dark = true;
+    h.app.settings.sounds = false;
+    apply_theme(h.app.settings.theme, h.app.settings.dark);
     h.show();
     h.keys("{F12}");
     auto* form = h.top_as<FormEditor>();
@@ -365,11 +365,11 @@ TEST(CompanySelect, AppearanceFormShowsAndSavesTheChoice)
 
     h.keys("tamso{ENTER}light{ENTER}n");
     EXPECT_EQ(h.app.top(), h.list);
-    EXPECT_EQ(h.app.theme, "Tamso");
-    EXPECT_FALSE(h.app.dark);
-    EXPECT_FALSE(h.app.sounds);
+    EXPECT_EQ(h.app.settings.theme, "Tamso");
+    EXPECT_FALSE(h.app.settings.dark);
+    EXPECT_FALSE(h.app.settings.sounds);
     EXPECT_NE(Palette::page, classic_page);
-    EXPECT_EQ(h.app.status_text, "Appearance saved");
+    EXPECT_EQ(h.app.status_line.text, "Appearance saved");
     std::ifstream ini(h.app.ini_path);
     std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Theme=Tamso\r\n"), std::string::npos);
@@ -383,10 +383,10 @@ TEST(CompanySelect, AppearanceHoldsForThisRunWhenTheSettingsCannotBeWritten)
     fs::create_directories(h.app.ini_path); // a folder in the settings file's place
     h.show();
     h.keys("{F12}classic{ENTER}{ENTER}y");
-    EXPECT_EQ(h.app.theme, "Classic");
-    EXPECT_TRUE(h.app.sounds);
-    EXPECT_EQ(h.app.status_text, "Applied for now; Cannot write " + h.app.ini_path);
-    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.settings.theme, "Classic");
+    EXPECT_TRUE(h.app.settings.sounds);
+    EXPECT_EQ(h.app.status_line.text, "Applied for now; Cannot write " + h.app.ini_path);
+    EXPECT_TRUE(h.app.status_line.error);
     apply_theme("Tamso", false);
 }
 

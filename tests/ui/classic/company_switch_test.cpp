@@ -14,9 +14,9 @@ TEST(CompanySwitch, NothingToList)
     MenusHost h;
     switch_company(h.app);
     EXPECT_EQ(h.app.top(), nullptr);
-    EXPECT_EQ(h.app.status_text,
-              "No other company in " + h.app.data_dir + " (Alt+P on Select Company to look in another folder)");
-    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text,
+              "No other company in " + h.app.settings.data_dir + " (Alt+P on Select Company to look in another folder)");
+    EXPECT_TRUE(h.app.status_line.error);
 }
 
 TEST(CompanySwitch, OneOpenCompany)
@@ -29,7 +29,7 @@ TEST(CompanySwitch, OneOpenCompany)
     EXPECT_TRUE(m->popup);
     EXPECT_EQ(m->width, 520);
     EXPECT_EQ(test::labels(m->shown),
-              (std::vector<std::string>{"Companies in " + h.app.data_dir, "Acme Traders  (10000)  - open now",
+              (std::vector<std::string>{"Companies in " + h.app.settings.data_dir, "Acme Traders  (10000)  - open now",
                                         "Current company", "Exit Acme Traders - go to Select Company"}));
     EXPECT_EQ(m->selected, 3);
     for (const MenuItem& r : m->shown) EXPECT_EQ(r.hotkey, 0);
@@ -54,12 +54,12 @@ TEST(CompanySwitch, SwitchesAndLeaves)
     }
     h.open_new_company("Acme Traders");
     // The same file written another way still counts as open.
-    h.app.books.path = h.app.data_dir + "/./10002/books.db";
+    h.app.books.path = h.app.settings.data_dir + "/./10002/books.db";
     switch_company(h.app);
     auto* m = h.top_as<MenuScreen>();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(test::labels(m->shown),
-              (std::vector<std::string>{"Companies in " + h.app.data_dir, "Acme Traders  (10002)  - open now",
+              (std::vector<std::string>{"Companies in " + h.app.settings.data_dir, "Acme Traders  (10002)  - open now",
                                         "Beta Stores  (10000)", "Current company",
                                         "Exit Acme Traders - go to Select Company"}));
     EXPECT_EQ(m->selected, 2);

@@ -82,7 +82,7 @@ struct Host {
     TestEditor* ed = nullptr;
 
     explicit Host(std::vector<Field> fields, std::map<std::string, std::string> values = {}) {
-        app.sounds = false;
+        app.settings.sounds = false;
         app.ui = std::make_unique<kit::RecordingScreens>();
         auto e = std::make_unique<TestEditor>();
         e->fields = std::move(fields);

@@ -246,7 +246,7 @@ TEST_F(Clipboard, CopyAndPaste) {
     // A fresh text copies the stored value.
     h.keys("^c");
     EXPECT_EQ(plat::clipboard_text(), "hello");
-    EXPECT_EQ(h.app.status_text, "Copied: hello");
+    EXPECT_EQ(h.app.status_line.text, "Copied: hello");
 
     // Paste replaces a fresh text, or goes in at the caret; only the first line.
     plat::set_clipboard_text("one\r\ntwo");
@@ -261,17 +261,17 @@ TEST_F(Clipboard, CopyAndPaste) {
     h.ed->focus("l");
     h.keys("{UP}^c");
     EXPECT_EQ(plat::clipboard_text(), "Cash");
-    EXPECT_EQ(h.app.status_text, "Copied: Cash");
+    EXPECT_EQ(h.app.status_line.text, "Copied: Cash");
 
     // A masked cell puts nothing on the clipboard and shows nothing.
     plat::set_clipboard_text("before");
-    h.app.status_text.clear();
+    h.app.status_line.text.clear();
     h.ed->focus("pw");
     h.keys("^c");
     h.key(Key{.vk = VK_INSERT, .ctrl = true});
     h.keys("x^c");
     EXPECT_EQ(plat::clipboard_text(), "before");
-    EXPECT_EQ(h.app.status_text, "");
+    EXPECT_EQ(h.app.status_line.text, "");
 
     // An empty clipboard pastes nothing.
     plat::set_clipboard_text("");

@@ -110,7 +110,7 @@ TEST_F(EditorPaint, ScrolledCellsFooterAndErrorStrip) {
 
 TEST_F(EditorPaint, PopupForm) {
     App app;
-    app.sounds = false;
+    app.settings.sounds = false;
     app.ui = std::make_unique<kit::RecordingScreens>();
     auto f = std::make_unique<FormEditor>();
     f->title_text = "Login - Sharma Traders";

@@ -86,7 +86,7 @@ TEST(FeaturesForm, GstPopupFromTheFieldAndStoredOnAccept)
     f->values["pan"] = "aabct 1234a";
     f->values["billwise"] = "No";
     h.keys("^a");
-    EXPECT_EQ(h.app.status_text, "Features saved");
+    EXPECT_EQ(h.app.status_line.text, "Features saved");
     Books& b = h.app.books;
     EXPECT_EQ(b.meta_get("gstin", ""), "08AABCT1234A1Z0");
     EXPECT_EQ(b.meta_get("gst_reg_type", ""), "Composition");
@@ -118,7 +118,7 @@ TEST(FeaturesForm, PanCheck)
     FeatForm* f = open_features(h);
     f->values["pan"] = "";
     h.keys("^a");
-    EXPECT_EQ(h.app.status_text, "Features saved");
+    EXPECT_EQ(h.app.status_line.text, "Features saved");
     (void)f;
 }
 
@@ -147,7 +147,7 @@ TEST(FeaturesForm, AcceptIsAllOrNothing)
 
     sql_exec(b.db, "DROP TRIGGER stop");
     h.keys("^a");
-    EXPECT_EQ(h.app.status_text, "Features saved");
+    EXPECT_EQ(h.app.status_line.text, "Features saved");
     EXPECT_EQ(b.meta_get("inv_labour", ""), "1");
     EXPECT_EQ(b.meta_get("cin", ""), "U12345");
     EXPECT_NE(b.ledger_by_name("Labour Charges"), nullptr);

@@ -26,7 +26,7 @@ struct FormHost {
     FormEditor* form = nullptr;
 
     explicit FormHost(std::unique_ptr<FormEditor> f) {
-        app.sounds = false;
+        app.settings.sounds = false;
         app.ui = std::make_unique<kit::RecordingScreens>();
         form = f.get();
         app.push(std::move(f));
@@ -177,7 +177,7 @@ TEST(FormEditor, AcceptFailureStaysOnTheForm) {
     h.keys("^a");
     EXPECT_EQ(h.top(), "Ledger Creation");
     EXPECT_EQ(h.form->error_text, "Name cannot be blank");
-    EXPECT_EQ(h.app.status_text, "");
+    EXPECT_EQ(h.app.status_line.text, "");
     h.keys("Bank{ENTER}");
     EXPECT_EQ(h.form->error_text, "");  // the next commit clears it
     EXPECT_EQ(h.form->values["name"], "Bank");
@@ -204,16 +204,16 @@ TEST(FormEditor, DeleteWithAltD) {
     h.keys("%d{ENTER}");
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(h.top(), "");
-    EXPECT_EQ(h.app.status_text, "Deleted");
-    EXPECT_FALSE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text, "Deleted");
+    EXPECT_FALSE(h.app.status_line.error);
 
     auto g = sample_form();
     g->on_delete = [] { throw std::runtime_error("Ledger is used in vouchers"); };
     FormHost k(std::move(g));
     k.keys("%dy");
     EXPECT_EQ(k.top(), "Ledger Creation");
-    EXPECT_EQ(k.app.status_text, "Ledger is used in vouchers");
-    EXPECT_TRUE(k.app.status_error);
+    EXPECT_EQ(k.app.status_line.text, "Ledger is used in vouchers");
+    EXPECT_TRUE(k.app.status_line.error);
 
     // Without a delete action Alt+D is not the form's.
     FormHost n(sample_form());
@@ -334,8 +334,8 @@ TEST(LoginForm, EscAndCtrlQCloseTheCompany) {
         FormHost h(std::move(f));
         h.keys(script);
         EXPECT_EQ(h.top(), "");
-        EXPECT_EQ(h.app.status_text, "Company not opened");
-        EXPECT_FALSE(h.app.status_error);
+        EXPECT_EQ(h.app.status_line.text, "Company not opened");
+        EXPECT_FALSE(h.app.status_line.error);
     }
 }
 

@@ -156,8 +156,8 @@ TEST(Gateway, TheCurrentDateForm)
     ASSERT_NE(form, nullptr);
     form->values["x"] = "not a date";
     h.keys("^a");
-    EXPECT_EQ(h.app.status_text, "Invalid date");
-    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text, "Invalid date");
+    EXPECT_TRUE(h.app.status_line.error);
     EXPECT_EQ(h.app.books.today, 20270515);
 }
 

@@ -233,7 +233,7 @@ TEST(PickOne, ARoleWithoutMasterRightsGetsNoCreateRow)
 {
     MenusHost h;
     h.open_new_company();
-    h.app.login_role = "viewer";
+    h.app.company.login_role = "viewer";
     int64_t got = -1;
     open_pick(h.app, "ledger", "Select Ledger", [&got](int64_t id) { got = id; });
     auto* pick = h.top_as<PickOne>();

@@ -22,7 +22,7 @@ protected:
 
     void SetUp() override
     {
-        app.sounds = false;
+        app.settings.sounds = false;
         kit::recording(app)->login = make_login;
         kit::recording(app)->users = open_company_users;
         set_login_wait([this](int ms) { waits.push_back(ms); });
@@ -71,9 +71,9 @@ TEST_F(Login, WrongThenRightPassword)
 
     keys("secret^a");
     EXPECT_TRUE(app.company_open);
-    EXPECT_EQ(app.login_user, "Ram"); // the name as stored
-    EXPECT_EQ(app.login_role, "admin");
-    EXPECT_EQ(app.status_text, "Welcome, Ram (Administrator)");
+    EXPECT_EQ(app.company.login_user, "Ram"); // the name as stored
+    EXPECT_EQ(app.company.login_role, "admin");
+    EXPECT_EQ(app.status_line.text, "Welcome, Ram (Administrator)");
     ASSERT_EQ(app.screens.size(), 1u);
     EXPECT_EQ(login_failures(c.path()), 0);
     EXPECT_FALSE(app.books.meta_get("x", "").size());
@@ -86,7 +86,7 @@ TEST_F(Login, AViewerGetsTheViewersRights)
 {
     keys("sita{ENTER}sita-pw^a");
     ASSERT_TRUE(app.company_open);
-    EXPECT_EQ(app.status_text, "Welcome, Sita (Viewer (reports only))");
+    EXPECT_EQ(app.status_line.text, "Welcome, Sita (Viewer (reports only))");
     EXPECT_FALSE(app.can("enter_vouchers"));
     EXPECT_THROW(app.books.check_perm("enter_vouchers"), std::runtime_error);
 }
@@ -97,7 +97,7 @@ TEST_F(Login, EscGoesBackToTheCompanyList)
     EXPECT_EQ(app.top()->title(), "Select Company");
     EXPECT_EQ(app.screens.size(), 1u);
     EXPECT_FALSE(app.books.db.is_open());
-    EXPECT_EQ(app.status_text, "Company not opened");
+    EXPECT_EQ(app.status_line.text, "Company not opened");
 }
 
 TEST_F(Login, RepeatedFailuresWaitAndReopeningDoesNotReset)

@@ -13,9 +13,9 @@ MenusHost::MenusHost()
 {
     plat::register_fonts();
     app.set_program_dir(dir.path());
-    app.sounds = false;
+    app.settings.sounds = false;
     // The Classic mode, with the Classic screens.
-    app.classic = true;
+    app.settings.classic = true;
     app.ui = std::make_unique<ClassicOnly>();
     // Noon UTC keeps the local date on the 15th in every time zone within 12 hours.
     const int64_t noon = int64_t(days_from_date(kToday)) * 86400 + 12 * 3600;
@@ -36,7 +36,7 @@ void MenusHost::keys(const std::string& script)
         if (k.vk != VK_SCRIPT_WAIT) app.dispatch_key(k);
 }
 
-std::string MenusHost::new_company(CompanyInfo info) { return create_books(app.data_dir, info, 0); }
+std::string MenusHost::new_company(CompanyInfo info) { return create_books(app.settings.data_dir, info, 0); }
 
 std::string MenusHost::new_company(const std::string& name)
 {

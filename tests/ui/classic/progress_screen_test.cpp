@@ -145,7 +145,7 @@ TEST(ProgressScreen, EscPausesNoResumesYesStops)
     EXPECT_FALSE(b.on_stack());
     EXPECT_EQ(b.stopped_runs, 1);
     EXPECT_EQ(b.done_runs, 0);
-    EXPECT_EQ(b.h.app.status_text, ""); // stopped by the user: no message
+    EXPECT_EQ(b.h.app.status_line.text, ""); // stopped by the user: no message
     b.h.app.step_tick();
     EXPECT_EQ(b.ps->state.done, 2);
 }
@@ -160,8 +160,8 @@ TEST(ProgressScreen, AFailingStepStopsWithItsMessage)
     EXPECT_EQ(b.ps->state.done, 3);
     EXPECT_EQ(b.stopped_runs, 1);
     EXPECT_EQ(b.done_runs, 0);
-    EXPECT_EQ(b.h.app.status_text, "step: disk I/O error");
-    EXPECT_TRUE(b.h.app.status_error);
+    EXPECT_EQ(b.h.app.status_line.text, "step: disk I/O error");
+    EXPECT_TRUE(b.h.app.status_line.error);
 }
 
 TEST(ProgressScreen, AnEmptyStepFunctionStopsTheBatch)
@@ -171,7 +171,7 @@ TEST(ProgressScreen, AnEmptyStepFunctionStopsTheBatch)
     b.h.app.step_tick();
     EXPECT_TRUE(b.ps->finished);
     EXPECT_EQ(b.stopped_runs, 1);
-    EXPECT_TRUE(b.h.app.status_error);
+    EXPECT_TRUE(b.h.app.status_line.error);
 }
 
 TEST(ProgressScreen, AFinishedBatchRunsDoneOnceAndReloadsTheScreenBelow)
@@ -210,7 +210,7 @@ TEST(ProgressScreen, AFinishedBatchRunsDoneOnceAndReloadsTheScreenBelow)
     ps->finish(true, "");
     ps->finish(false, "late");
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(h.app.status_text, "");
+    EXPECT_EQ(h.app.status_line.text, "");
 }
 
 }

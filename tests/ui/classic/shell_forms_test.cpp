@@ -28,11 +28,11 @@ class ShellForms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app->sounds = false;
+        app->settings.sounds = false;
         app->ui = std::make_unique<Forms>();
         CompanyInfo info;
         info.name = "Form Co";
-        path = create_books(app->data_dir, info, 0);
+        path = create_books(app->settings.data_dir, info, 0);
         app->push(app->ui->make_company_select(app.app()));
     }
     FormEditor* form() { return dynamic_cast<FormEditor*>(app->top()); }
@@ -44,7 +44,7 @@ protected:
 TEST_F(ShellForms, BackupThroughTheFormEditor)
 {
     backup_company(app.app());
-    ASSERT_NE(form(), nullptr) << app->status_text << " / " << app->top()->title();
+    ASSERT_NE(form(), nullptr) << app->status_line.text << " / " << app->top()->title();
     EXPECT_EQ(form()->title(), "Backup");
     EXPECT_TRUE(form()->is_popup());
     ASSERT_EQ(form()->fields.size(), 3u);
@@ -57,12 +57,12 @@ TEST_F(ShellForms, BackupThroughTheFormEditor)
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->error_text, "Enter a destination folder");
 
-    form()->values["dst"] = app->backup_dir;
+    form()->values["dst"] = app->settings.backup_dir;
     app.keys("^a");
     EXPECT_EQ(form(), nullptr);
-    EXPECT_EQ(app->status_text.rfind("Backup saved: " + app->backup_dir + "/Form_Co-10000-", 0), 0u)
-        << app->status_text;
-    EXPECT_EQ(std::distance(fs::directory_iterator(app->backup_dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(app->status_line.text.rfind("Backup saved: " + app->settings.backup_dir + "/Form_Co-10000-", 0), 0u)
+        << app->status_line.text;
+    EXPECT_EQ(std::distance(fs::directory_iterator(app->settings.backup_dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ShellForms, DataFolderAsksBeforeSwitching)
@@ -76,16 +76,16 @@ TEST_F(ShellForms, DataFolderAsksBeforeSwitching)
     app.keys("{ENTER}{ENTER}");  // past the last field
     EXPECT_EQ(app->top()->title(), "Accept?");
     app.keys("y");
-    EXPECT_EQ(app->data_dir, other);
+    EXPECT_EQ(app->settings.data_dir, other);
     EXPECT_EQ(app->top()->title(), "Select Company");
-    EXPECT_EQ(app->status_text, "Showing companies in: " + other);
+    EXPECT_EQ(app->status_line.text, "Showing companies in: " + other);
 }
 
 TEST_F(ShellForms, RestoreThroughFormPickerAndQuestion)
 {
     backup_company(app.app());
     app.keys("^a");
-    ASSERT_EQ(app->status_text.rfind("Backup saved: ", 0), 0u) << app->status_text;
+    ASSERT_EQ(app->status_line.text.rfind("Backup saved: ", 0), 0u) << app->status_line.text;
 
     restore_company(app.app());
     ASSERT_NE(form(), nullptr);
@@ -95,14 +95,14 @@ TEST_F(ShellForms, RestoreThroughFormPickerAndQuestion)
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->error_text, "No backups (.db) found in " + app.dir().file("nothing here"));
 
-    form()->values["src"] = app->backup_dir;
+    form()->values["src"] = app->settings.backup_dir;
     app.keys("^a");  // no "Accept?": the picker at once
     EXPECT_EQ(app->top()->title(), "Select backup to restore");
     app.keys("{ENTER}");
     EXPECT_EQ(app->top()->title(), "Restore this backup as a new company?");
     app.keys("y");
-    EXPECT_EQ(app->status_text, "Restored as a new company (500000). Nothing existing was overwritten.");
-    EXPECT_TRUE(fs::exists(app->data_dir + "/500000/books.db"));
+    EXPECT_EQ(app->status_line.text, "Restored as a new company (500000). Nothing existing was overwritten.");
+    EXPECT_TRUE(fs::exists(app->settings.data_dir + "/500000/books.db"));
 }
 
 }

@@ -55,8 +55,8 @@ TEST(TablePreview, AcceptAndDiscard)
 
     h.t->on_accept = [] { throw std::runtime_error("Ledger 'Cash' already exists"); };
     h.keys("^a");
-    EXPECT_EQ(h.app.status_text, "Ledger 'Cash' already exists");
-    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text, "Ledger 'Cash' already exists");
+    EXPECT_TRUE(h.app.status_line.error);
     EXPECT_EQ(h.app.top(), h.t);
 
     h.keys("{ESC}");
@@ -67,8 +67,8 @@ TEST(TablePreview, AcceptAndDiscard)
     h.keys("{ESC}y");
     EXPECT_EQ(h.app.top(), h.below);
     EXPECT_EQ(h.below->reloads, reloads + 1); // the screen below reloads once the preview has left
-    EXPECT_EQ(h.app.status_text, "Discarded - nothing was saved");
-    EXPECT_FALSE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text, "Discarded - nothing was saved");
+    EXPECT_FALSE(h.app.status_line.error);
 }
 
 TEST(TablePreview, KeyHookSeesKeysFirst)

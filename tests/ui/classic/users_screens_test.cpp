@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override
     {
-        app.sounds = false;
+        app.settings.sounds = false;
         kit::recording(app)->login = make_login;
         kit::recording(app)->users = open_company_users;
         c.open();
@@ -70,9 +70,9 @@ TEST_F(UsersScreens, TheFirstAdministratorTurnsTheLoginOn)
     EXPECT_FALSE(users::active_count(app.books.db));
     EXPECT_EQ(save({{"pw2", "secret"}}), "");
     EXPECT_TRUE(users::active_count(app.books.db));
-    EXPECT_EQ(app.login_user, "Ram");
-    EXPECT_EQ(app.login_role, "admin");
-    EXPECT_EQ(app.status_text, "Company login is on: Test Traders asks for a password from now on");
+    EXPECT_EQ(app.company.login_user, "Ram");
+    EXPECT_EQ(app.company.login_role, "admin");
+    EXPECT_EQ(app.status_line.text, "Company login is on: Test Traders asks for a password from now on");
     EXPECT_EQ(menu_labels(app),
               (std::vector<std::string>{"#Users of Test Traders", "Ram   -   Administrator", "#", "Create User",
                                         "#A forgotten password is not read back: an Administrator sets a new one."}));
@@ -89,8 +89,8 @@ TEST_F(UsersScreens, OtherUsersRolesAndRows)
     EXPECT_EQ(role_choices(), (std::vector<std::string>{"Administrator", "Accountant", "Data Entry",
                                                         "Viewer (reports only)", "Cashier"}));
     EXPECT_EQ(save({{"name", "Sita"}, {"role", "Cashier"}, {"pw", "abcd"}, {"pw2", "abcd"}, {"active", "No"}}), "");
-    EXPECT_EQ(app.status_text, "User saved");
-    EXPECT_EQ(app.login_user, "Ram");
+    EXPECT_EQ(app.status_line.text, "User saved");
+    EXPECT_EQ(app.company.login_user, "Ram");
     users::check_login(app.books.db, "ram", "secret");
     app.pop();
     open_company_users(app);
@@ -114,10 +114,10 @@ TEST_F(UsersScreens, ChangingAndDeletingOneself)
     users::User ram{"Ram", "admin", true, ""};
     user_form(app, &ram);
     EXPECT_EQ(save({{"name", "Ramesh"}, {"role", "Accountant"}}), "");
-    EXPECT_EQ(app.login_user, "Ramesh");
-    EXPECT_EQ(app.login_role, "accountant");
+    EXPECT_EQ(app.company.login_user, "Ramesh");
+    EXPECT_EQ(app.company.login_role, "accountant");
     EXPECT_FALSE(app.can("manage_users")); // the new role holds at once
-    EXPECT_EQ(app.status_text, "Only an Administrator can manage users");
+    EXPECT_EQ(app.status_line.text, "Only an Administrator can manage users");
 
     users::save_user(app.books.db, "Ramesh", users::User{"Ramesh", "admin", true, ""}, "");
     app.set_local_user("Ramesh", "admin");
@@ -132,7 +132,7 @@ TEST_F(UsersScreens, ChangingAndDeletingOneself)
     }
     users::delete_user(app.books.db, "Sita");
     form()->on_delete(); // the only user may go: the login is off at once
-    EXPECT_TRUE(app.login_user.empty());
+    EXPECT_TRUE(app.company.login_user.empty());
     EXPECT_FALSE(app.role_active());
     EXPECT_FALSE(users::active_count(app.books.db));
 }
@@ -146,15 +146,15 @@ TEST_F(UsersScreens, RolesWithoutTheRightAreRefused)
         push_probe(app, "Gateway");
         open_company_users(app);
         EXPECT_EQ(app.top()->title(), "Gateway") << role;
-        EXPECT_EQ(app.status_text, "Only an Administrator can manage users");
+        EXPECT_EQ(app.status_line.text, "Only an Administrator can manage users");
         users::User ram{"Ram", "admin", true, ""};
         user_form(app, &ram);
         EXPECT_EQ(app.top()->title(), "Gateway") << role;
     }
     // An online role without the right is refused the same way.
     app.clear_local_user();
-    app.online.id = "co-1";
-    app.online.role = "accountant";
+    app.company.online.id = "co-1";
+    app.company.online.role = "accountant";
     open_company_users(app);
     EXPECT_EQ(app.top()->title(), "Gateway");
 }

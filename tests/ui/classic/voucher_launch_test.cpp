@@ -61,14 +61,14 @@ TEST(VoucherLaunch, GatesAndEmptyBases)
     const size_t depth = h.app.screens.size();
     h.app.books.meta_set("f_cdnotes", "0");
     open_vtype(h.app, "Debit Note", nullptr);
-    EXPECT_EQ(h.app.status_text, "Enable 'Use debit and credit notes' in F11 (Company Features)");
-    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.status_line.text, "Enable 'Use debit and credit notes' in F11 (Company Features)");
+    EXPECT_TRUE(h.app.status_line.error);
     EXPECT_EQ(h.app.screens.size(), depth);
 
     sql_exec(h.app.books.db, "UPDATE vtypes SET active=0 WHERE base='Stock Journal'");
     h.app.books.load_masters();
     open_voucher_entry(h.app, "inv", "Stock Journal");
-    EXPECT_EQ(h.app.status_text, "No active voucher type of type Stock Journal");
+    EXPECT_EQ(h.app.status_line.text, "No active voucher type of type Stock Journal");
     EXPECT_EQ(h.app.screens.size(), depth);
 }
 

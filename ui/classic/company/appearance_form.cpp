@@ -15,9 +15,9 @@ std::unique_ptr<FormEditor> make_appearance_form(App& app)
     f->panel_width = 520;
     f->label_width = 220;
     f->confirm_text.clear();
-    f->values["theme"] = app.theme == "Classic" ? "Classic (blue and amber)" : "Tamso (default)";
-    f->values["mode"] = app.dark ? "Dark" : "Light";
-    f->values["snd"] = app.sounds ? "Yes" : "No";
+    f->values["theme"] = app.settings.theme == "Classic" ? "Classic (blue and amber)" : "Tamso (default)";
+    f->values["mode"] = app.settings.dark ? "Dark" : "Light";
+    f->values["snd"] = app.settings.sounds ? "Yes" : "No";
 
     FormField& theme = f->add("theme", "Colour theme", CELL_LIST, 0);
     theme.list = [] { return choice_list({"Tamso (default)", "Classic (blue and amber)"}); };
@@ -29,10 +29,10 @@ std::unique_ptr<FormEditor> make_appearance_form(App& app)
 
     App* a = &app;
     f->on_accept = [a](FormEditor& form) {
-        a->theme = form.values["theme"].rfind("Classic", 0) == 0 ? "Classic" : "Tamso";
-        a->dark = form.values["mode"] == "Dark";
-        a->sounds = form.values["snd"] == "Yes";
-        apply_theme(a->theme, a->dark);
+        a->settings.theme = form.values["theme"].rfind("Classic", 0) == 0 ? "Classic" : "Tamso";
+        a->settings.dark = form.values["mode"] == "Dark";
+        a->settings.sounds = form.values["snd"] == "Yes";
+        apply_theme(a->settings.theme, a->settings.dark);
         a->pop();
         try {
             a->save_settings();

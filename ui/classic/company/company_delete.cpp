@@ -116,7 +116,7 @@ std::string keep_copy(App& app, const std::string& name)
     const fs::path folder = fs::path(b.path).parent_path();
     sql_exec(b.db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
-    const fs::path copy_dir = app.backup_dir.empty() ? fs::path(app.data_dir) : fs::path(app.backup_dir);
+    const fs::path copy_dir = app.settings.backup_dir.empty() ? fs::path(app.settings.data_dir) : fs::path(app.settings.backup_dir);
     fs::create_directories(copy_dir);
     if (lies_within(copy_dir, folder))
         throw std::runtime_error("the backup folder " + copy_dir.string() + " lies inside the company's folder");
@@ -180,7 +180,7 @@ std::string deletion_counts(Books& books)
 
 void delete_company(App& app)
 {
-    if (!app.online.id.empty()) {
+    if (!app.company.online.id.empty()) {
         app.status("This is an online company: it is kept on the server, so it cannot be deleted from this PC", true);
         return;
     }
@@ -205,7 +205,7 @@ void delete_company(App& app)
     typed.width = 320;
     f->notes = {"The company, its masters, every voucher and all its settings are removed from this PC.",
                 "This cannot be undone from the program. A copy of the file is kept in the Backup folder:",
-                app.backup_dir};
+                app.settings.backup_dir};
     App* a = &app;
     f->on_accept = [a, name](FormEditor& form) {
         if (lower(trim(name)) != lower(trim(form.values["typed"])))
@@ -227,7 +227,7 @@ void remove_company_files(App& app, const std::string& name)
         return;
     }
     const fs::path db_file = app.books.path;
-    const std::string refusal = folder_refusal(db_file, app.data_dir);
+    const std::string refusal = folder_refusal(db_file, app.settings.data_dir);
     if (!refusal.empty()) {
         app.status("Nothing deleted: " + refusal, true);
         return;

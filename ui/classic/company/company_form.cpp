@@ -33,7 +33,7 @@ bool on_stack(App* app, const Screen* s)
 void fill_values(FormEditor& f, App& app, const CompanyInfo& c)
 {
     auto& v = f.values;
-    v["dir"] = app.data_dir;
+    v["dir"] = app.settings.data_dir;
     v["name"] = c.name;
     v["mailing"] = c.mailing;
     v["address"] = c.address;
@@ -122,8 +122,7 @@ void accept_company(App* a, bool alter, std::shared_ptr<bool> dates_confirmed, F
             return;
         }
         const std::string name = record.name;
-        const std::string path = create_books(a->data_dir, record, 0);
-        a->online = cloud::Company{};
+        const std::string path = create_books(a->settings.data_dir, record, 0);
         a->open_company(path);
         a->status("Company created: " + name, false);
         if (a->company_open)

@@ -83,14 +83,14 @@ std::unique_ptr<CompanySelect> make_company_select(App& app)
 
 }
 
-bool CompanySelect::online() const { return app && app->signed_in && !app->online_pending; }
+bool CompanySelect::online() const { return app && app->account.signed_in && !app->account.pending; }
 
-bool CompanySelect::may_create() const { return !online() || app->session_admin; }
+bool CompanySelect::may_create() const { return !online() || app->account.admin; }
 
 void CompanySelect::load()
 {
     try {
-        companies = list_companies(app->data_dir);
+        companies = list_companies(app->settings.data_dir);
     } catch (const std::exception& e) {
         // A folder that cannot be walked shows as empty; the list stays usable.
         companies.clear();
@@ -127,7 +127,7 @@ void CompanySelect::refill()
     path.action = [a] { change_data_path(*a); };
     shown.push_back(path);
     shown.push_back(header_row(""));
-    MenuItem folder = header_row(a->data_dir);
+    MenuItem folder = header_row(a->settings.data_dir);
     folder.hotkey = kDataFolderRow;
     shown.push_back(folder);
     MenuItem search_row = header_row(search_text);
@@ -139,10 +139,10 @@ void CompanySelect::refill()
     int first = -1;
     int upgrades = 0;
 
-    if (on && !a->companies.empty()) {
+    if (on && !a->account.companies.empty()) {
         shown.push_back(header_row("ONLINE COMPANIES"));
         shown.push_back(column_heads());
-        for (const cloud::Company& oc : a->companies) {
+        for (const cloud::Company& oc : a->account.companies) {
             const CompanyInfo* local = nullptr;
             for (const CompanyInfo& c : companies)
                 if (!c.sync_company.empty() && c.sync_company == oc.id) local = &c;
@@ -186,7 +186,6 @@ void CompanySelect::refill()
             m.label = c.name;
             const std::string db_path = c.path;
             m.action = [a, db_path] {
-                a->online = cloud::Company{};
                 a->open_company(db_path);
             };
             m.cols = company_columns(data_name, c.number, c, data_range(c));
@@ -320,7 +319,7 @@ void online_fetch_done(App& app, const OnlineFetch& result)
     } else if (!result.error.empty()) {
         app.status("Working offline: " + result.error, true);
     } else {
-        app.companies = result.companies;
+        app.account.companies = result.companies;
         save_session(app);
         if (!app.company_open && app.top()) app.top()->reload();
     }

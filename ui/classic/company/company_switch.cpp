@@ -33,10 +33,10 @@ std::vector<MenuEntry> switch_company_entries(App& app)
     std::vector<MenuEntry> e;
     const bool online = online_session(app);
 
-    if (online && !app.companies.empty()) {
+    if (online && !app.account.companies.empty()) {
         e.push_back({"#Online companies", {}});
-        for (const cloud::Company& c : app.companies) {
-            const bool now = app.company_open && !app.online.id.empty() && app.online.id == c.id;
+        for (const cloud::Company& c : app.account.companies) {
+            const bool now = app.company_open && !app.company.online.id.empty() && app.company.online.id == c.id;
             std::string label = c.name + "  (" + std::to_string(c.number) + ")";
             if (now) label += kOpenNow;
             e.push_back({label, [a, c, now] {
@@ -48,7 +48,7 @@ std::vector<MenuEntry> switch_company_entries(App& app)
 
     std::vector<CompanyInfo> local;
     try {
-        local = list_companies(app.data_dir);
+        local = list_companies(app.settings.data_dir);
     } catch (const std::exception&) {
         // An unreadable folder lists no companies.
     }
@@ -56,7 +56,7 @@ std::vector<MenuEntry> switch_company_entries(App& app)
     for (const CompanyInfo& c : local) {
         if (!c.sync_company.empty()) continue;
         if (!header) {
-            e.push_back({online ? std::string("#On this PC only") : "#Companies in " + app.data_dir, {}});
+            e.push_back({online ? std::string("#On this PC only") : "#Companies in " + app.settings.data_dir, {}});
             header = true;
         }
         const bool now = app.company_open && same_file(c.path, app.books.path);
@@ -66,7 +66,6 @@ std::vector<MenuEntry> switch_company_entries(App& app)
         e.push_back({label, [a, path, now] {
                          a->pop();
                          if (now) return;
-                         a->online = cloud::Company{};
                          a->open_company(path);
                      }});
     }
@@ -85,7 +84,7 @@ void switch_company(App& app)
 {
     std::vector<MenuEntry> entries = switch_company_entries(app);
     if (entries.empty()) {
-        app.status("No other company in " + app.data_dir + " (Alt+P on Select Company to look in another folder)", true);
+        app.status("No other company in " + app.settings.data_dir + " (Alt+P on Select Company to look in another folder)", true);
         return;
     }
     auto menu = make_menu(app, "Switch Company", entries, true);

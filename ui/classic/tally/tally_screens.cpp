@@ -29,7 +29,7 @@ void export_tally_files(App& app)
 // Acts only for an open company not linked online: "Sign in first" as an error.
 void upload_company(App& app)
 {
-    if (!app.company_open || !app.online.id.empty()) return;
+    if (!app.company_open || !app.company.online.id.empty()) return;
     app.status("Sign in first", true);
 }
 

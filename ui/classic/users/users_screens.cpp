@@ -123,7 +123,7 @@ void user_form(App& app, const users::User* user)
         f.values["pw"].clear();
         f.values["pw2"].clear();
         const std::string name = trim(u.name);
-        if (first || (!a->login_user.empty() && same_name(remembered, a->login_user))) a->set_local_user(name, u.role);
+        if (first || (!a->company.login_user.empty() && same_name(remembered, a->company.login_user))) a->set_local_user(name, u.role);
         a->pop();
         a->status(first ? "Company login is on: " + a->books.info.name + " asks for a password from now on"
                         : std::string("User saved"),
@@ -133,7 +133,7 @@ void user_form(App& app, const users::User* user)
     if (user) {
         form->on_delete = [a, remembered] {
             if (!a->can("manage_users")) throw std::runtime_error(kOnlyAdmins);
-            const bool self = !a->login_user.empty() && same_name(remembered, a->login_user);
+            const bool self = !a->company.login_user.empty() && same_name(remembered, a->company.login_user);
             if (self && users::list_users(a->books.db).size() > 1)
                 throw std::runtime_error("You cannot delete the user you are logged in as - another Administrator can");
             users::delete_user(a->books.db, remembered);
