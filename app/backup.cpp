@@ -1,21 +1,18 @@
-// Company backup. "VACUUM INTO" writes one compacted database file holding every
-// committed change, also those still in the write-ahead log. The target path
-// reaches SQLite as a bound parameter, so any folder name works, quotes included.
-// The open company is copied through its own connection; any other company
-// through a connection that lives only for the copy.
+// Company backup: the form and the copy of one company of the data folder into a
+// single compacted file (`copy_books`, "VACUUM INTO" with the path bound, so any
+// folder name works, quotes included). The open company is copied through its own
+// connection; any other company through a connection that lives only for the copy.
 #include "app/backup.h"
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/app.h"
 #include "app/shell_forms.h"
 #include "core/company.h"
+#include "core/company_files.h"
 #include "core/db.h"
 #include "platform/clock.h"
 #include "util/text.h"
@@ -49,35 +46,12 @@ std::string backup_stamp()
 
 namespace {
 
-// "VACUUM INTO" the target, given as a parameter. Raises SQLite's own message.
-void vacuum_into(sqlite3* handle, const std::string& target)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(handle, "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK) {
-        std::string message = db_error_text(handle);
-        sqlite3_finalize(st);
-        throw std::runtime_error(message.empty() ? "sql error" : message);
-    }
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-    sqlite3_bind_text(st, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        std::string message = db_error_text(handle);
-        throw std::runtime_error(message.empty() ? "sql error" : message);
-    }
-}
-
 bool same_file(const std::string& a, const std::string& b)
 {
     std::error_code ec;
     bool same = fs::equivalent(a, b, ec);
     if (!ec) return same;
     return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
-
-bool exists_as_anything(const fs::path& p)
-{
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
 }
@@ -109,22 +83,12 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
         if (c.path == db_path) name = c.name;
     const std::string target = (fs::path(dst) / backup_file_name(name, company_number(db_path), stamp)).string();
 
-    // A file already there is SQLite's to refuse; only a file this backup began is removed after a failure.
-    const bool existed = exists_as_anything(target);
-    try {
-        if (app.company_open && same_file(app.books.path, db_path)) {
-            app.require_perm("backup_data");
-            vacuum_into(app.books.db.handle(), target);
-        } else {
-            // Opening would create a missing file; a company that went away is refused instead.
-            if (!fs::is_regular_file(db_path, ec)) throw std::runtime_error("cannot open " + db_path);
-            Db other;
-            other.open(db_path);
-            vacuum_into(other.handle(), target);
-        }
-    } catch (...) {
-        if (!existed) fs::remove(target, ec);
-        throw;
+    // A file already there is SQLite's to refuse and stays as it is.
+    if (app.company_open && same_file(app.books.path, db_path)) {
+        app.require_perm("backup_data");
+        copy_books(app.books.db, target);
+    } else {
+        copy_books(db_path, target);  // a company that went away is refused, not created
     }
 
     app.settings.backup_dir = dst;

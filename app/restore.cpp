@@ -6,8 +6,6 @@
 // the new folder, so the company list never shows a half-made company.
 #include "app/restore.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -22,6 +20,7 @@
 #include "app/shell_screens.h"
 #include "core/books.h"
 #include "core/capture.h"
+#include "core/company_files.h"
 #include "core/db.h"
 #include "util/text.h"
 
@@ -47,46 +46,12 @@ bool has_sqlite_header(const std::string& file)
     return std::memcmp(head, "SQLite format 3", 16) == 0;
 }
 
-// Neither the schema of a file from elsewhere nor a corrupt page may act on the
-// connection: defensive mode on, functions in triggers and views restricted to
-// harmless ones.
-void distrust(sqlite3* handle)
-{
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-}
-
-// Checks that the copy is a sound company book, on a connection that is
-// configured before it reads anything.
+// Checks that the copy is a sound company book, on a distrusted connection.
 void check_company_book(const std::string& copy, const std::string& shown_name)
 {
-    const std::string not_ours = "Not a company backup: " + shown_name;
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(raw, sqlite3_close_v2);
-    if (rc != SQLITE_OK) throw std::runtime_error(not_ours);
-    distrust(raw);
-
-    auto first_text = [&](const char* sql, std::string& out) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return false;
-        }
-        bool row = sqlite3_step(st) == SQLITE_ROW;
-        if (row) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            out = t ? reinterpret_cast<const char*>(t) : "";
-        }
-        sqlite3_finalize(st);
-        return row;
-    };
-    std::string answer;
-    if (!first_text("PRAGMA quick_check", answer)) throw std::runtime_error(not_ours);
-    if (answer != "ok") throw std::runtime_error("The backup is damaged: " + shown_name);
-    std::string name;
-    if (!first_text("SELECT v FROM meta WHERE k='name'", name) || trim(name).empty())
-        throw std::runtime_error(not_ours);
+    const BooksFile file = check_books_file(copy, BooksCheck::quick);
+    if (file.fault == BooksFault::damaged) throw std::runtime_error("The backup is damaged: " + shown_name);
+    if (file.fault != BooksFault::none) throw std::runtime_error("Not a company backup: " + shown_name);
 }
 
 // Brings the copy to the current structure and cuts it loose from any online
@@ -96,8 +61,9 @@ void check_company_book(const std::string& copy, const std::string& shown_name)
 void prepare_copy(const std::string& copy)
 {
     Books b;
-    b.db.open(copy);
-    distrust(b.db.handle());
+    OpenOptions distrusted;
+    distrusted.distrust = true;
+    b.db.open(copy, distrusted);
     b.path = copy;
     b.info.path = copy;
     b.ensure_schema();

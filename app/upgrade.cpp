@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "core/company_files.h"
 #include "core/db.h"
 #include "core/schema.h"
 #include "util/money.h"
@@ -61,14 +62,17 @@ void checkpoint(Db& db)
     if (busy) throw std::runtime_error("The company file is in use - try the upgrade again");
 }
 
-void keep_copy(const std::string& db_path)
+void keep_copy(Db& db, const std::string& db_path)
 {
     fs::path from(db_path);
     fs::path to = from.parent_path() / kUpgradeCopyName;
     std::error_code ec;
     fs::remove(to, ec);  // a copy that cannot be removed makes the copy below fail
-    if (!fs::copy_file(from, to, ec) || ec)
-        throw std::runtime_error("Cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+    try {
+        copy_books(db, to.string());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot copy " + from.string() + " to " + to.string() + ": " + e.what());
+    }
 }
 
 }
@@ -79,7 +83,7 @@ bool upgrade_step(App& app, UpgradeJob& job, App::StepState& state)
     state.total = n + 1;
     if (job.index == -1) {
         checkpoint(app.books.db);
-        keep_copy(app.books.path);
+        keep_copy(app.books.db, app.books.path);
         state.text = std::string("Old file copied (") + kUpgradeCopyName + ")";
     } else {
         const std::string& sql = job.statements[static_cast<size_t>(job.index)];

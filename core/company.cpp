@@ -10,7 +10,6 @@
 #include "util/text.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,18 +40,9 @@ void remove_db_files(const fs::path& db_file) noexcept
 // until it is complete: it is written unsynced, then synced once before its rename.
 void start_unsynced(const fs::path& file)
 {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(h);
-        throw std::runtime_error("cannot open " + file.string());
-    }
-    try {
-        sql_exec(h, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;");
-    } catch (...) {
-        sqlite3_close_v2(h);
-        throw;
-    }
-    sqlite3_close_v2(h);
+    Db db;
+    db.open(file.string(), OpenOptions{.company = false});
+    sql_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;");
 }
 
 // Waits until what was written to the file (or, for a folder, its entries) is on the disk.

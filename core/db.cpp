@@ -52,25 +52,40 @@ void fail_unless(bool condition, const std::string& message)
 
 Db::~Db() { close(); }
 
-void Db::open(const std::string& path)
+void Db::open(const std::string& path, const OpenOptions& options)
+{
+    if (!try_open(path, options).empty()) raise("cannot open " + path);
+}
+
+std::string Db::try_open(const std::string& path, const OpenOptions& options)
 {
     close();
+    int flags = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.read_only) flags |= SQLITE_OPEN_CREATE;
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
+        std::string message = db_error_text(h);
         sqlite3_close_v2(h);
-        raise("cannot open " + path);
+        return message.empty() ? "cannot open" : message;
     }
-    // Another connection to the same file (the company list, a second copy of the program)
-    // waits briefly for a lock instead of failing at once.
-    sqlite3_busy_timeout(h, 3000);
-    try {
-        sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    } catch (...) {
-        sqlite3_close_v2(h);
-        throw;
+    if (options.distrust) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    if (options.company) {
+        // Another connection to the same file (the company list, a second copy of the program)
+        // waits briefly for a lock instead of failing at once.
+        sqlite3_busy_timeout(h, 3000);
+        try {
+            sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        } catch (...) {
+            sqlite3_close_v2(h);
+            throw;
+        }
     }
     m_handle = h;
+    return {};
 }
 
 void Db::close()
@@ -138,6 +153,35 @@ int64_t Db::scalar_int(std::string_view sql, int64_t arg, bool bind)
 }
 
 int64_t Db::last_insert_id() const { return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0; }
+
+int64_t Db::changes() const { return m_handle ? sqlite3_changes64(m_handle) : 0; }
+
+std::string Db::column_collation(const char* table, const char* column) const
+{
+    const char* collation = nullptr;
+    if (!m_handle || sqlite3_table_column_metadata(m_handle, "main", table, column, nullptr, &collation, nullptr,
+                                                   nullptr, nullptr) != SQLITE_OK)
+        return {};
+    return collation ? collation : "";
+}
+
+void Db::vacuum_into(const std::string& target)
+{
+    if (!m_handle) raise("sql error");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_handle, "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK) {
+        std::string message = db_error_text(m_handle);
+        sqlite3_finalize(st);
+        raise(message.empty() ? "sql error" : message);
+    }
+    sqlite3_bind_text64(st, 1, target.data(), target.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::string message = db_error_text(m_handle);
+        sqlite3_finalize(st);
+        raise(message.empty() ? "sql error" : message);
+    }
+    sqlite3_finalize(st);
+}
 
 int64_t Db::total_changes() const { return m_handle ? sqlite3_total_changes64(m_handle) : 0; }
 

@@ -27,6 +27,17 @@ std::string db_error_text(sqlite3* handle);
 // Raises the message when the condition does not hold.
 void fail_unless(bool condition, const std::string& message);
 
+// How a connection is opened. The defaults are a company's own connection.
+struct OpenOptions {
+    bool create = true;      // make the file when it is missing
+    bool read_only = false;
+    bool company = true;     // foreign keys on, write-ahead log, NORMAL synchronous, a short busy wait
+    // For a file from elsewhere: defensive mode on and the file's schema untrusted, set
+    // before anything is read, so neither its triggers and views nor a corrupt page can
+    // act on the connection.
+    bool distrust = false;
+};
+
 class Db {
 public:
     Db() = default;
@@ -35,8 +46,12 @@ public:
     Db& operator=(const Db&) = delete;
 
     // Opens (creating when missing) the file at path; an open connection is closed first.
-    // Foreign keys on, write-ahead log, NORMAL synchronous.
-    void open(const std::string& path);
+    // Foreign keys on, write-ahead log, NORMAL synchronous. Raises "cannot open " + path.
+    void open(const std::string& path) { open(path, OpenOptions{}); }
+    void open(const std::string& path, const OpenOptions& options);
+    // As open, but a file SQLite refuses is answered with SQLite's message (or "cannot open")
+    // instead of raised, the connection then closed; empty when open. A failing pragma raises.
+    std::string try_open(const std::string& path, const OpenOptions& options);
     // Finalises the idle statements and closes the connection; nothing when closed.
     void close();
     bool is_open() const { return m_handle != nullptr; }
@@ -48,9 +63,21 @@ public:
     int64_t scalar_int(std::string_view sql) { return scalar_int(sql, 0, false); }
     int64_t scalar_int(std::string_view sql, int64_t arg) { return scalar_int(sql, arg, true); }
 
-    // The row id of the last successful INSERT, and the rows changed since the open.
+    // The row id of the last successful INSERT, the rows changed by the last INSERT,
+    // UPDATE or DELETE, and the rows changed since the open.
     int64_t last_insert_id() const;
+    int64_t changes() const;
     int64_t total_changes() const;
+
+    // The collation declared for a column of a table of the main database; empty when the
+    // column is unknown.
+    std::string column_collation(const char* table, const char* column) const;
+
+    // Writes a compacted copy of the whole database, everything committed included (also
+    // what still sits in the write-ahead log), to a new file at target. The target reaches
+    // SQLite as a bound parameter. Raises SQLite's own message, or "sql error" without one;
+    // a file already at target is refused ("output file already exists") and left alone.
+    void vacuum_into(const std::string& target);
 
     // Idle statements cached for this text (for checks and tests).
     size_t idle_count(std::string_view sql) const;

@@ -7,8 +7,6 @@
 #include "core/books.h"
 #include "util/text.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -356,11 +354,7 @@ bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
 // lists its rows in `nocase_compare` order.
 bool sorted_nocase(Db& db, const char* table, const char* column)
 {
-    const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(db.handle(), "main", table, column, nullptr, &collation, nullptr, nullptr,
-                                      nullptr) != SQLITE_OK)
-        return false;
-    return collation && sqlite3_stricmp(collation, "NOCASE") == 0;
+    return lower(db.column_collation(table, column)) == "nocase";
 }
 
 // Whether a list read by name is in the order a reload of one record keeps: the table

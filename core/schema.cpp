@@ -6,8 +6,6 @@
 
 #include "core/capture.h"
 
-#include <sqlite3.h>
-
 #include <climits>
 
 namespace {

@@ -6,8 +6,6 @@
 #include "core/books.h"
 #include "core/numbering.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 // Runs one statement on the voucher in its own savepoint and records it when a row changed.
@@ -18,7 +16,7 @@ void change_voucher(Books& b, int64_t voucher_id, const char* sql, const char* a
     Stmt q(b.db, sql);
     q.bind_int(voucher_id);
     q.run();
-    if (sqlite3_changes(b.db.handle()) > 0) b.log_history("Voucher", action, title, "");
+    if (b.db.changes() > 0) b.log_history("Voucher", action, title, "");
     tx.commit();
 }
 

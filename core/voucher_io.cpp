@@ -9,8 +9,6 @@
 #include "util/dates.h"
 #include "util/text.h"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 #include <unordered_map>
 
@@ -145,7 +143,7 @@ int64_t save_voucher(Books& b, Voucher& v) {
             bind_voucher_row(q, v, posting);
             q.bind_int(v.id);
             q.run();
-            if (sqlite3_changes(b.db.handle()) == 0) throw std::runtime_error("Voucher not found");
+            if (b.db.changes() == 0) throw std::runtime_error("Voucher not found");
             Stmt del_inv(b.db, "DELETE FROM inv WHERE voucher=?");
             del_inv.bind_int(v.id);
             del_inv.run();

@@ -192,6 +192,58 @@ TEST_F(DbTest, StmtRunReadyForNextRow)
     EXPECT_EQ(count(), 4);
 }
 
+TEST_F(DbTest, ChangesCountTheLastStatementOnly)
+{
+    for (const char* name : {"a", "b", "c"}) insert(name);
+    Stmt up(db, "UPDATE t SET v=? WHERE name<>?");
+    up.bind_int(1).bind_text("a").run();
+    EXPECT_EQ(db.changes(), 2);
+    up.bind_int(2).bind_text("a").run();
+    EXPECT_EQ(db.changes(), 2) << "rows matched count, changed values or not";
+    Stmt(db, "DELETE FROM t WHERE name='zz'").run();
+    EXPECT_EQ(db.changes(), 0);
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM t"), 3);
+    EXPECT_EQ(db.changes(), 0) << "a query changes nothing";
+    Db closed;
+    EXPECT_EQ(closed.changes(), 0);
+}
+
+TEST_F(DbTest, OpenOptions)
+{
+    insert("a");
+    struct Case {
+        const char* id;
+        OpenOptions options;
+        std::string file;
+        std::string refusal;  // what try_open answers
+        std::string journal;  // the connection's journal mode when open
+    };
+    const std::string missing = dir.file("missing.db");
+    const Case cases[] = {
+        {"no create", {.create = false}, missing, "unable to open database file", ""},
+        {"read-only", {.read_only = true}, missing, "unable to open database file", ""},
+        {"plain", {.company = false}, dir.file("plain.db"), "", "delete"},
+        {"read-only company file", {.read_only = true, .company = false}, dir.file("books.db"), "", "wal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Db other;
+        EXPECT_EQ(other.try_open(c.file, c.options), c.refusal);
+        EXPECT_EQ(other.is_open(), c.refusal.empty());
+        if (other.is_open()) {
+            EXPECT_EQ(text_of(other, "PRAGMA journal_mode"), c.journal);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    Db reader;
+    reader.open(dir.file("books.db"), {.read_only = true, .company = false});
+    EXPECT_EQ(reader.scalar_int("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_EQ(error_of([&] { Stmt(reader, "DELETE FROM t").run(); }), "step: attempt to write a readonly database");
+    EXPECT_EQ(error_of([&] { reader.open(missing, {.create = false}); }), "cannot open " + missing);
+    EXPECT_FALSE(reader.is_open());
+}
+
 TEST_F(DbTest, SavepointsNest)
 {
     struct Case {

@@ -1,8 +1,6 @@
 // The Delete Company form, the kept copy and the removal of the folder.
 #include "ui/classic/company/company_delete.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -10,6 +8,7 @@
 #include "app/app.h"
 #include "app/sound.h"
 #include "core/books.h"
+#include "core/company_files.h"
 #include "ui/classic/framework/form_editor.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -81,32 +80,12 @@ bool lies_within(const fs::path& inner, const fs::path& outer)
 // Checks the kept copy: SQLite's integrity check and the same counts.
 void check_copy(const std::string& copy, const Counts& expected)
 {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(copy.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const std::string msg = h ? sqlite3_errmsg(h) : "cannot open";
-        sqlite3_close(h);
-        throw std::runtime_error("the copy cannot be opened: " + msg);
-    }
-    auto scalar = [h](const char* sql, std::string& text) {
-        sqlite3_stmt* st = nullptr;
-        int64_t n = -1;
-        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            n = sqlite3_column_int64(st, 0);
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            text = t ? reinterpret_cast<const char*>(t) : "";
-        }
-        sqlite3_finalize(st);
-        return n;
-    };
-    std::string verdict, unused;
-    scalar("PRAGMA integrity_check", verdict);
-    Counts got;
-    got.vouchers = scalar("SELECT COUNT(*) FROM vouchers", unused);
-    got.ledgers = scalar("SELECT COUNT(*) FROM ledgers", unused);
-    got.items = scalar("SELECT COUNT(*) FROM items", unused);
-    sqlite3_close(h);
-    if (verdict != "ok") throw std::runtime_error("the copy failed its integrity check");
-    if (!(got == expected)) throw std::runtime_error("the copy does not hold the same records");
+    const BooksFile file = check_books_file(copy, BooksCheck::full);
+    if (file.fault == BooksFault::cannot_open) throw std::runtime_error("the copy cannot be opened: " + file.message);
+    if (file.fault == BooksFault::unreadable || file.fault == BooksFault::damaged)
+        throw std::runtime_error("the copy failed its integrity check");
+    if (!(Counts{file.vouchers, file.ledgers, file.items} == expected))
+        throw std::runtime_error("the copy does not hold the same records");
 }
 
 // Makes and checks the kept copy; returns its path.
@@ -128,11 +107,7 @@ std::string keep_copy(App& app, const std::string& name)
         if (fs::symlink_status(copy, ec).type() == fs::file_type::not_found) break;
     }
     const Counts expected = counts_of(b);
-    {
-        Stmt vacuum(b.db, "VACUUM INTO ?");
-        vacuum.bind_text(copy.string());
-        vacuum.run();
-    }
+    copy_books(b.db, copy.string());
     try {
         check_copy(copy.string(), expected);
     } catch (...) {
