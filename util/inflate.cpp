@@ -1,6 +1,8 @@
 // Raw DEFLATE decoder. Codes are read one bit at a time and matched against the
 // canonical first code of each length, so no lookup tables are built beyond the
-// per-length counts and the sorted symbols. The fixed tables are built once
+// per-length counts and the sorted symbols. Streams zlib refuses are refused:
+// a stored length without its complement, code sets that over-fill or leave
+// part of the code space unused. The fixed tables are built once
 // under the local-static guard and only read afterwards.
 #include "util/inflate.h"
 
@@ -11,18 +13,22 @@
 namespace {
 
 constexpr int max_bits = 15;
-// The reserve taken from a size hint is capped: a hint comes from a file and may lie.
+// The reserve taken from a size hint is capped: a hint comes from a file and may
+// lie. Nor can a stream give more than 1032 bytes per input byte (a 258-byte
+// copy coded in two bits), so the reserve never exceeds that either.
 constexpr std::size_t reserve_cap = std::size_t(64) << 20;
+constexpr std::size_t max_ratio = 1032;
 
 struct Huffman {
     std::uint16_t count[max_bits + 1] = {};  // codes of each length
     std::uint16_t symbol[288] = {};          // symbols in canonical order
 };
 
+// How a set of code lengths fills the code space.
+enum class Fill { complete, incomplete, over };
+
 // Counts and canonical order from a list of code lengths (0 = no code).
-// Incomplete and over-subscribed sets are accepted; a code that matches no
-// length is caught while decoding.
-void build(Huffman& h, const std::uint8_t* lengths, int n)
+Fill build(Huffman& h, const std::uint8_t* lengths, int n)
 {
     std::fill(std::begin(h.count), std::end(h.count), 0);
     for (int s = 0; s < n; ++s) ++h.count[lengths[s]];
@@ -31,6 +37,27 @@ void build(Huffman& h, const std::uint8_t* lengths, int n)
     for (int len = 1; len <= max_bits; ++len) offset[len + 1] = offset[len] + h.count[len];
     for (int s = 0; s < n; ++s)
         if (lengths[s] != 0) h.symbol[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
+    int left = 1;
+    for (int len = 1; len <= max_bits; ++len) {
+        left = (left << 1) - h.count[len];
+        if (left < 0) return Fill::over;
+    }
+    return left == 0 ? Fill::complete : Fill::incomplete;
+}
+
+int codes(const Huffman& h)
+{
+    int n = 0;
+    for (int len = 1; len <= max_bits; ++len) n += h.count[len];
+    return n;
+}
+
+// A literal/length or distance set must fill the code space, as zlib demands;
+// only a set of a single one-bit code may leave half of it unused.
+bool usable(const Huffman& h, Fill fill)
+{
+    if (fill == Fill::complete) return true;
+    return fill == Fill::incomplete && codes(h) == 1 && h.count[1] == 1;
 }
 
 struct FixedTables {
@@ -46,7 +73,7 @@ struct FixedTables {
         for (; s < 288; ++s) lengths[s] = 8;
         build(lit, lengths, 288);
         std::fill(lengths, lengths + 30, 5);
-        build(dist, lengths, 30);
+        build(dist, lengths, 30);  // incomplete: codes 30 and 31 are caught while decoding
     }
 };
 
@@ -122,7 +149,9 @@ private:
         m_bitcnt = 0;
         if (m_size - m_pos < 4) fail("damaged file");
         std::size_t len = m_in[m_pos] | (std::size_t(m_in[m_pos + 1]) << 8);
-        m_pos += 4;  // LEN and its complement NLEN, which is not checked
+        std::size_t nlen = m_in[m_pos + 2] | (std::size_t(m_in[m_pos + 3]) << 8);
+        if ((len ^ 0xFFFF) != nlen) fail("damaged file");
+        m_pos += 4;
         if (m_size - m_pos < len) fail("damaged file");
         grow(len);
         out.append(reinterpret_cast<const char*>(m_in + m_pos), len);
@@ -161,9 +190,15 @@ private:
             std::size_t d = dist_base[dsym] + bits(dist_extra[dsym]);
             if (d > out.size()) fail("damaged file (distance too far)");
             grow(len);
-            // One byte at a time: an overlapping copy repeats the pattern.
+            // As if byte by byte: a copy overlapping its own output repeats its
+            // d bytes. Everything from the start of the copy on repeats them, so
+            // each piece takes all of it (whole periods) and the pieces double.
             std::size_t from = out.size() - d;
-            for (std::size_t k = 0; k < len; ++k) out.push_back(out[from + k]);
+            while (len > 0) {
+                std::size_t piece = std::min(len, out.size() - from);
+                out.append(out, from, piece);
+                len -= piece;
+            }
         }
     }
 
@@ -175,7 +210,7 @@ private:
         std::uint8_t lengths[288 + 32] = {};
         for (int i = 0; i < ncode; ++i) lengths[clen_order[i]] = static_cast<std::uint8_t>(bits(3));
         Huffman clen;
-        build(clen, lengths, 19);
+        if (build(clen, lengths, 19) != Fill::complete) fail("damaged file");
 
         std::fill(std::begin(lengths), std::end(lengths), 0);
         int total = nlen + ndist;
@@ -200,9 +235,12 @@ private:
             if (i + repeat > total) fail("damaged file");
             while (repeat-- > 0) lengths[i++] = value;
         }
+        if (lengths[256] == 0) fail("damaged file");  // a block that cannot end
         Huffman lit, dist;
-        build(lit, lengths, nlen);
-        build(dist, lengths + nlen, ndist);
+        if (!usable(lit, build(lit, lengths, nlen))) fail("damaged file");
+        // A block of literals only may have no distance codes at all.
+        Fill dist_fill = build(dist, lengths + nlen, ndist);
+        if (codes(dist) != 0 && !usable(dist, dist_fill)) fail("damaged file");
         block(lit, dist);
     }
 };
@@ -214,7 +252,8 @@ std::string inflate_raw(const unsigned char* data, std::size_t size, std::size_t
 {
     Decoder d(data, size, limit);
     std::size_t want = size_hint != 0 ? size_hint : (size > reserve_cap / 4 ? reserve_cap : size * 4);
-    d.out.reserve(std::min({want, reserve_cap, limit}));
+    std::size_t most = size > reserve_cap / max_ratio ? reserve_cap : size * max_ratio;
+    d.out.reserve(std::min({want, most, reserve_cap, limit}));
     if (!lenient) {
         d.run();
         return std::move(d.out);

@@ -11,8 +11,9 @@
 // exhausting memory.
 inline constexpr std::size_t inflate_limit = std::size_t(256) << 20;
 
-// Decodes one raw DEFLATE stream (no zlib or gzip wrapper). The output is
-// reserved at size_hint (4 times the input when 0, never beyond a fixed cap).
+// Decodes one raw DEFLATE stream (no zlib or gzip wrapper), refusing what zlib
+// refuses. The output is reserved at size_hint (4 times the input when 0),
+// never beyond what the input can produce or a fixed cap.
 // Errors throw std::runtime_error ("damaged file ..."); with lenient set, any
 // error ends decoding and the bytes decoded so far are returned instead.
 std::string inflate_raw(const unsigned char* data, std::size_t size, std::size_t size_hint, bool lenient,

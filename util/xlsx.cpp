@@ -1,7 +1,8 @@
 // XLSX sheet reader. Each part is searched as text once, front to back; the
 // whole archive is unpacked in memory first. Row and column numbers from the
-// file are held to Excel's own limits and the grid to xlsx_max_cells, so a
-// hostile sheet fails with a message instead of exhausting memory.
+// file are held to Excel's own limits and the grid to xlsx_max_cells cells and
+// xlsx_max_text bytes of text, so a hostile sheet fails with a message instead
+// of exhausting memory.
 #include "util/xlsx.h"
 
 #include <charconv>
@@ -109,7 +110,15 @@ bool char_ref(std::string_view name, unsigned long& c)
 }
 
 struct Styles {
-    std::vector<std::string> units;  // unit word of each cell style, "" for none
+    std::vector<std::string> words;  // the distinct unit words of the custom formats
+    std::vector<int> units;          // per cell style, its word in words, -1 for none
+
+    const std::string* unit(long style) const
+    {
+        if (style < 1 || static_cast<std::size_t>(style) >= units.size()) return nullptr;
+        int w = units[static_cast<std::size_t>(style)];
+        return w < 0 || words[static_cast<std::size_t>(w)].empty() ? nullptr : &words[static_cast<std::size_t>(w)];
+    }
 };
 
 Styles read_styles(const std::map<std::string, std::string>& entries)
@@ -128,21 +137,28 @@ Styles read_styles(const std::map<std::string, std::string>& entries)
         formats[to_long(xlsx_attr(tag, "numFmtId"))] = xlsx_attr(tag, "formatCode");
         p = gt + 1;
     }
-    std::map<long, std::string> units;
-    for (const auto& [id, code] : formats) units[id] = xlsx_format_unit(code);
+    // Styles refer to their format's word, so a long word is held once.
+    std::map<long, int> word_of;
+    for (const auto& [id, code] : formats) {
+        word_of[id] = static_cast<int>(st.words.size());
+        st.words.push_back(xlsx_format_unit(code));
+    }
 
     std::size_t a = xml.find("<cellXfs");
     if (a == npos) return st;
     std::size_t b = xml.find("</cellXfs>", a);
     if (b == npos) return st;
-    for (std::size_t p = a;;) {
-        std::size_t i = xml.find("<xf ", p);
-        if (i == npos || i >= b) break;
-        std::size_t gt = xml.find('>', i);
-        std::string_view tag = xml.substr(i, gt == npos ? npos : gt - i + 1);
-        auto u = units.find(to_long(xlsx_attr(tag, "numFmtId")));
-        st.units.push_back(u == units.end() ? std::string() : u->second);
-        p = i + 4;
+    // Each tag is read up to its ">" but never past the next "<", so every
+    // search stays within the stretch up to the next tag.
+    std::string_view xfs = xml.substr(a, b - a);
+    for (std::size_t i = xfs.find("<xf "); i != npos;) {
+        std::size_t next = xfs.find('<', i + 1);
+        std::string_view tag = xfs.substr(i, next == npos ? npos : next - i);
+        std::size_t gt = tag.find('>');
+        if (gt != npos) tag = tag.substr(0, gt + 1);
+        auto w = word_of.find(to_long(xlsx_attr(tag, "numFmtId")));
+        st.units.push_back(w == word_of.end() ? -1 : w->second);
+        i = next == npos ? npos : xfs.find("<xf ", next);
     }
     return st;
 }
@@ -169,15 +185,27 @@ std::vector<std::string> read_shared_strings(const std::map<std::string, std::st
 struct Grid {
     XlsxRows rows;
     long cells = 0;
+    std::size_t text = 0;  // bytes of text held by the cells
 
-    void put(std::vector<std::string>& row, std::size_t index, std::string text)
+    [[noreturn]] static void too_large() { throw std::runtime_error("The sheet could not be read (too large)"); }
+
+    // Refuses before a text of n bytes is made when it could not be held.
+    void need(std::size_t n) const
+    {
+        if (n > xlsx_max_text - text) too_large();
+    }
+
+    void put(std::vector<std::string>& row, std::size_t index, std::string value)
     {
         if (index >= row.size()) {
             cells += static_cast<long>(index + 1 - row.size());
-            if (cells > xlsx_max_cells) throw std::runtime_error("The sheet could not be read (too large)");
+            if (cells > xlsx_max_cells) too_large();
             row.resize(index + 1);
         }
-        row[index] = std::move(text);
+        text -= row[index].size();
+        need(value.size());
+        text += value.size();
+        row[index] = std::move(value);
     }
 };
 
@@ -238,16 +266,24 @@ void read_cells(std::string_view content, std::vector<std::string>& row, Grid& g
         std::string text;
         if (type == "s") {
             long k = to_long(raw);
-            if (k >= 0 && static_cast<std::size_t>(k) < shared.size()) text = shared[static_cast<std::size_t>(k)];
+            if (k >= 0 && static_cast<std::size_t>(k) < shared.size()) {
+                // Many cells may name one long string: each copy counts before it is made.
+                const std::string& s = shared[static_cast<std::size_t>(k)];
+                grid.need(s.size());
+                text = s;
+            }
         } else if (type == "b") {
             text = raw == "1" ? "TRUE" : "FALSE";
         } else if (type == "inlineStr") {
             text = xlsx_text_runs(body);
         } else if (type.empty() || type == "n") {
             text = tidy_number(raw);
-            if (!text.empty() && style >= 1 && static_cast<std::size_t>(style) < styles.units.size() &&
-                !styles.units[static_cast<std::size_t>(style)].empty())
-                text += " " + styles.units[static_cast<std::size_t>(style)];
+            const std::string* unit = styles.unit(style);
+            if (!text.empty() && unit) {
+                grid.need(text.size() + 1 + unit->size());
+                text += ' ';
+                text += *unit;
+            }
         } else {
             text = std::move(raw);
         }
@@ -320,7 +356,8 @@ std::string xlsx_text_runs(std::string_view xml)
         }
         std::size_t end = xml.find("</t>", gt + 1);
         if (end == npos) break;
-        out += xlsx_unescape(xml.substr(gt + 1, end - gt - 1));
+        if (out.empty()) out = xlsx_unescape(xml.substr(gt + 1, end - gt - 1));
+        else out += xlsx_unescape(xml.substr(gt + 1, end - gt - 1));
         p = end + 4;
     }
     return out;

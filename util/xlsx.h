@@ -4,6 +4,7 @@
 // word of their number format ("12.5 Kg"), or their raw values; dates stay
 // Excel serial day numbers.
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ inline constexpr long xlsx_max_columns = 16384;
 // Cells held in the grid (sum of the row lengths); more fails with
 // "The sheet could not be read (too large)" instead of exhausting memory.
 inline constexpr long xlsx_max_cells = 1L << 22;
+// Text held by those cells together: a shared string or a unit word that many
+// cells repeat is counted each time, and more fails the same way.
+inline constexpr std::size_t xlsx_max_text = std::size_t(32) << 20;
 
 // Row i holds sheet row i + 1; cell j holds column j + 1. Errors: those of
 // unzip and inflate, "Not an Excel workbook", "The workbook has no sheet N",

@@ -1,9 +1,10 @@
-// ZIP reader over the central directory. Flags, CRC-32, data descriptors and
-// ZIP64 records are not examined and nothing is decrypted. Offsets from the file
-// are added in 64 bits, so a hostile directory cannot wrap around.
+// ZIP reader over the central directory, with the Zip64 end records and sizes.
+// Flags and data descriptors are not examined and nothing is decrypted. Offsets
+// from the file are added in 64 bits, so a hostile directory cannot wrap around.
 #include "util/zip.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -11,6 +12,61 @@ namespace {
 
 std::uint32_t le16(const unsigned char* p) { return p[0] | (std::uint32_t(p[1]) << 8); }
 std::uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
+std::uint64_t le64(const unsigned char* p) { return le32(p) | (std::uint64_t(le32(p + 4)) << 32); }
+
+bool signed_as(const unsigned char* p, unsigned char kind, unsigned char sub)
+{
+    return p[0] == 0x50 && p[1] == 0x4B && p[2] == kind && p[3] == sub;
+}
+
+[[noreturn]] void damaged() { throw std::runtime_error("damaged Excel file"); }
+
+constexpr std::array<std::uint32_t, 256> crc_table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}();
+
+std::uint32_t crc32(const std::string& s)
+{
+    const std::uint32_t* table = crc_table.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char* end = p + s.size();
+    std::uint32_t c = 0xFFFFFFFFu;
+    while (p != end) c = table[(c ^ *p++) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+constexpr std::uint32_t wide32 = 0xFFFFFFFFu;
+
+// The 64-bit sizes and offset of a Zip64 extra field (id 1), taken in its order
+// for each header value that is all ones; values it lacks stay as they are.
+void zip64_values(const unsigned char* extra, std::uint64_t size, std::uint64_t& usize, std::uint64_t& csize,
+                  std::uint64_t& local)
+{
+    for (std::uint64_t p = 0; p + 4 <= size;) {
+        std::uint64_t id = le16(extra + p), len = le16(extra + p + 2);
+        p += 4;
+        if (len > size - p) return;
+        if (id == 1) {
+            const unsigned char* v = extra + p;
+            std::uint64_t left = len;
+            for (std::uint64_t* value : {&usize, &csize, &local}) {
+                if (*value != wide32) continue;
+                if (left < 8) return;
+                *value = le64(v);
+                v += 8;
+                left -= 8;
+            }
+            return;
+        }
+        p += len;
+    }
+}
 
 }
 
@@ -24,20 +80,33 @@ std::map<std::string, std::string> unzip(std::string_view archive, std::size_t l
     std::uint64_t lowest = n > 65557 ? n - 65557 : 0;
     std::uint64_t end = n - 22;
     for (;;) {
-        if (a[end] == 0x50 && a[end + 1] == 0x4B && a[end + 2] == 0x05 && a[end + 3] == 0x06) break;
+        if (signed_as(a + end, 0x05, 0x06)) break;
         if (end == lowest) throw std::runtime_error("Not an Excel (.xlsx) file (save it as Excel Workbook)");
         --end;
     }
+    std::uint64_t count = le16(a + end + 10);
+    std::uint64_t pos = le32(a + end + 16);
+    // A Zip64 locator right before it points at the Zip64 end record, which
+    // holds the real count and directory offset.
+    if (end >= 20 && signed_as(a + end - 20, 0x06, 0x07)) {
+        std::uint64_t at = le64(a + end - 20 + 8);
+        if (at > n || n - at < 56 || !signed_as(a + at, 0x06, 0x06)) damaged();
+        count = le64(a + at + 32);
+        pos = le64(a + at + 48);
+    }
 
     std::map<std::string, std::string> entries;
-    std::uint32_t count = le16(a + end + 10);
-    std::uint64_t pos = le32(a + end + 16);
     std::size_t budget = limit;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (pos + 46 > n) throw std::runtime_error("damaged Excel file");
+    // Entries that share their data are each read in full: the input read may
+    // not exceed the archive itself, so a directory of many entries over one
+    // payload cannot make the work grow with the square of the file.
+    std::uint64_t input = n;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (pos > n || n - pos < 46) damaged();
         const unsigned char* h = a + pos;
-        if (h[0] != 0x50 || h[1] != 0x4B || h[2] != 0x01 || h[3] != 0x02) throw std::runtime_error("damaged Excel file");
+        if (!signed_as(h, 0x01, 0x02)) damaged();
         std::uint32_t method = le16(h + 10);
+        std::uint32_t crc = le32(h + 16);
         std::uint64_t csize = le32(h + 20);
         std::uint64_t usize = le32(h + 24);
         std::uint64_t name_len = le16(h + 28);
@@ -46,20 +115,26 @@ std::map<std::string, std::string> unzip(std::string_view archive, std::size_t l
         std::uint64_t local = le32(h + 42);
         std::uint64_t name_end = std::min(pos + 46 + name_len, n);
         std::string name(archive.substr(pos + 46, name_end - (pos + 46)));
+        std::uint64_t extra_end = std::min(name_end + extra_len, n);
+        if (csize == wide32 || usize == wide32 || local == wide32)
+            zip64_values(a + name_end, extra_end - name_end, usize, csize, local);
         pos += 46 + name_len + extra_len + comment_len;
 
-        if (local + 30 > n) continue;
+        if (local > n || n - local < 30) continue;
         std::uint64_t data = local + 30 + le16(a + local + 26) + le16(a + local + 28);
         if (data > n || csize > n - data) continue;
+        if (method != 0 && method != 8) continue;
+        if (csize > input) damaged();
+        input -= csize;
         std::string bytes;
         if (method == 0) {
             if (csize > budget) throw std::runtime_error("damaged file (too large)");
             bytes.assign(archive.substr(data, csize));
-        } else if (method == 8) {
-            bytes = inflate_raw(a + data, csize, usize, false, budget);
         } else {
-            continue;
+            std::size_t hint = usize > budget ? budget : static_cast<std::size_t>(usize);
+            bytes = inflate_raw(a + data, csize, hint, false, budget);
         }
+        if (crc32(bytes) != crc) damaged();
         budget -= bytes.size();
         entries[std::move(name)] = std::move(bytes);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "util/inflate.h"
 #include "util/zip.h"
 #include "tests/kit/errors.h"
+#include "tests/util/zip_maker.h"
 
 namespace {
 
@@ -169,15 +171,61 @@ struct Dynamic {
     }
 };
 
-// Lit/len table where 'a' has a 1-bit code (0) and 256 a 2-bit code (10);
-// the code 11 is unused. No distance codes.
-Dynamic incomplete_block()
+// A final dynamic block giving each listed literal/length and distance symbol
+// its length (the others none), every length written on its own with a
+// complete code-length code; lit() and dist() then write data codes.
+struct Block {
+    Dynamic d;
+    std::vector<unsigned> lc, dc;
+    std::vector<int> ll, dl;
+    Block(int hlit, int hdist, const std::map<int, int>& lit, const std::map<int, int>& dist,
+          std::vector<int> cl = code_length_code())
+        : d(hlit, hdist, std::move(cl)), ll(hlit), dl(hdist)
+    {
+        for (const auto& [sym, len] : lit) ll[sym] = len;
+        for (const auto& [sym, len] : dist) dl[sym] = len;
+        for (int len : ll) d.sym(len);
+        for (int len : dl) d.sym(len);
+        lc = canonical(ll);
+        dc = canonical(dl);
+    }
+    Block& lit(int s)
+    {
+        d.w.code(lc[s], ll[s]);
+        return *this;
+    }
+    Block& dist(int s)
+    {
+        d.w.code(dc[s], dl[s]);
+        return *this;
+    }
+    std::string done() { return d.w.done(); }
+    // 0 to 12 in four bits, 13 to 18 in five: a complete code.
+    static std::vector<int> code_length_code()
+    {
+        std::vector<int> cl(19, 5);
+        for (int s = 0; s <= 12; ++s) cl[s] = 4;
+        return cl;
+    }
+};
+
+// zlib's verdict on a raw stream, and its output when it accepts.
+bool zlib_accepts(const std::string& stream, std::string* out = nullptr)
 {
-    std::vector<int> cl(19, 0);
-    cl[0] = cl[1] = cl[2] = cl[18] = 2;  // codes: 0=00 1=01 2=10 18=11
-    Dynamic d(257, 1, cl);
-    d.sym(18, 97 - 11, 7).sym(1).sym(18, 138 - 11, 7).sym(18, 20 - 11, 7).sym(2).sym(0);
-    return d;
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = static_cast<uInt>(stream.size());
+    std::vector<unsigned char> buf(1 << 16);
+    int rc;
+    do {
+        z.next_out = buf.data();
+        z.avail_out = static_cast<uInt>(buf.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (out) out->append(reinterpret_cast<char*>(buf.data()), buf.size() - z.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
 }
 
 }
@@ -223,8 +271,8 @@ TEST(Inflate, HandMadeStreams)
 {
     // An empty stored final block.
     EXPECT_EQ(inflate_raw(bytes({0x01, 0x00, 0x00, 0xFF, 0xFF}), 0, false), "");
-    // A stored block whose complement is wrong is still read.
-    EXPECT_EQ(inflate_raw(bytes({0x01, 0x02, 0x00, 0x00, 0x00, 'h', 'i'}), 0, false), "hi");
+    // A stored block with LEN and its complement NLEN.
+    EXPECT_EQ(inflate_raw(bytes({0x01, 0x02, 0x00, 0xFD, 0xFF, 'h', 'i'}), 0, false), "hi");
     // Distance 1, length 10 after one literal repeats it ten times.
     BitWriter w;
     w.bits(1, 1).bits(1, 2);
@@ -243,18 +291,15 @@ TEST(Inflate, HandMadeStreams)
     fixed_dist(p, 1);       // distance 2
     fixed_lit(p, 256);
     EXPECT_EQ(inflate_raw(p.done(), 0, false), "ababababababab");
-    // A complete dynamic block with an incomplete code set, used only by codes that exist.
-    Dynamic d = incomplete_block();
-    d.w.code(0, 1).code(0, 1).code(2, 2);
-    EXPECT_EQ(inflate_raw(d.w.done(), 0, false), "aa");
-    // The largest header counts (288 lengths, 32 distances) are accepted.
-    std::vector<int> cl(19, 0);
-    cl[0] = cl[8] = 1;
-    Dynamic big(288, 32, cl);
-    for (int s = 0; s < 320; ++s) big.sym(s == 'z' || s == 256 ? 8 : 0);
-    // Only 'z' (00000000) and 256 (00000001) have codes.
-    big.w.code(0, 8).code(1, 8);
-    EXPECT_EQ(inflate_raw(big.w.done(), 0, false), "z");
+    // A dynamic block whose distance set is a single one-bit code, as zlib allows.
+    Block one_distance(258, 1, {{'a', 1}, {256, 2}, {257, 2}}, {{0, 1}});
+    one_distance.lit('a').lit(257).dist(0).lit(256);
+    EXPECT_EQ(inflate_raw(one_distance.done(), 0, false), "aaaa");
+    // The largest header counts (288 lengths, 32 distances) are accepted, as
+    // the format allows (zlib alone stops at 286 and 30).
+    Block big(288, 32, {{'z', 1}, {256, 1}}, {});
+    big.lit('z').lit(256);
+    EXPECT_EQ(inflate_raw(big.done(), 0, false), "z");
 }
 
 TEST(Inflate, Failures)
@@ -271,15 +316,12 @@ TEST(Inflate, Failures)
     };
     std::string cut = zlib_deflate(repetitive(5000, 5), 9, Z_DEFAULT_STRATEGY);
     cut.resize(cut.size() / 2);
-    Dynamic bad_code = incomplete_block();
-    bad_code.w.code(0, 1).bits(0x7FFF, 15);
+    // The single distance code is 0; the code 1 is unused.
+    Block bad_code(258, 1, {{'a', 1}, {256, 2}, {257, 2}}, {{0, 1}});
+    bad_code.lit('a').lit(257).d.w.bits(0xFFFF, 16);
     // The fixed distance table has no code 30; a dynamic one may give it one.
-    std::vector<int> cl(19, 0);
-    cl[0] = cl[1] = cl[2] = cl[18] = 2;
-    Dynamic dist30(258, 32, cl);
-    dist30.sym(18, 97 - 11, 7).sym(2).sym(18, 138 - 11, 7).sym(18, 20 - 11, 7).sym(2).sym(2);  // 'a', 256, 257
-    dist30.sym(1).sym(18, 29 - 11, 7).sym(1).sym(0);  // distances 0 and 30
-    dist30.w.code(0, 2).code(2, 2).code(1, 1);        // 'a', length 3, distance symbol 30
+    Block dist30(258, 32, {{'a', 1}, {256, 2}, {257, 2}}, {{0, 1}, {30, 1}});
+    dist30.lit('a').lit(257).dist(30);
     std::vector<int> cl16(19, 0);
     cl16[16] = cl16[0] = 1;
     Dynamic repeat_first(257, 1, cl16);
@@ -298,12 +340,14 @@ TEST(Inflate, Failures)
     const Case cases[] = {
         {"stored block cut in its header", bytes({0x01, 0x00, 0x00}), "damaged file", ""},
         {"stored block shorter than LEN", bytes({0x01, 0x05, 0x00, 0xFA, 0xFF, 'a', 'b'}), "damaged file", ""},
+        {"stored LEN without its complement", bytes({0x00, 0x01, 0x00, 0xFE, 0xFF, 'x', 0x01, 0x01, 0x00, 0x00, 0x00, 'y'}),
+         "damaged file", "x"},
         {"block type 3", bytes({0x07}), "damaged file (bad block)", ""},
         {"after a good block", bytes({0x00, 0x01, 0x00, 0xFE, 0xFF, 'x', 0x07}), "damaged file (bad block)", "x"},
-        {"unused code", bad_code.w.done(), "damaged file (bad deflate code)", "a"},
+        {"unused code", bad_code.done(), "damaged file (bad deflate code)", "a"},
         {"length symbol 286", fixed({'q', 286}), "damaged file (bad length)", "q"},
         {"length symbol 287", fixed({287}), "damaged file (bad length)", ""},
-        {"distance symbol 30", dist30.w.done(), "damaged file (bad distance)", "a"},
+        {"distance symbol 30", dist30.done(), "damaged file (bad distance)", "a"},
         {"fixed distance code 30 does not exist", fixed({'a', 257}, {30}) + std::string(2, '\xFF'),
          "damaged file (bad deflate code)", "a"},
         {"distance before the start", fixed({'a', 257}, {1}), "damaged file (distance too far)", "a"},
@@ -315,6 +359,7 @@ TEST(Inflate, Failures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(error_of([&] { inflate_raw(c.stream, 0, false); }), c.error);
+        EXPECT_FALSE(zlib_accepts(c.stream));
         std::string partial;
         EXPECT_NO_THROW(partial = inflate_raw(c.stream, 0, true));
         EXPECT_EQ(partial, c.lenient);
@@ -324,6 +369,83 @@ TEST(Inflate, Failures)
     EXPECT_EQ(error_of([&] { inflate_raw(cut, 0, false); }), "damaged file (deflate data ends early)");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(before, repetitive(5000, 5).substr(0, before.size()));
+}
+
+TEST(Inflate, AcceptsAndRefusesAsZlibDoes)
+{
+    auto fixed = [](std::initializer_list<unsigned> lits, std::initializer_list<unsigned> dists = {}) {
+        BitWriter w;
+        w.bits(1, 1).bits(1, 2);
+        auto d = dists.begin();
+        for (unsigned s : lits) {
+            fixed_lit(w, s);
+            if (s > 256 && s < 286 && d != dists.end()) fixed_dist(w, *d++);
+        }
+        return w.done();
+    };
+    // A dynamic block of the given lengths that writes 'a' and ends, whatever
+    // else its code sets hold.
+    auto block_a = [](const std::map<int, int>& lit, const std::map<int, int>& dist = {},
+                      std::vector<int> cl = Block::code_length_code()) {
+        Block b(258, 30, lit, dist, std::move(cl));
+        b.lit('a').lit(256);
+        return b.done() + std::string(4, '\0');
+    };
+    std::vector<int> cl_over(19, 4);                // 19 codes of 4 bits: over-full
+    std::vector<int> cl_short = Block::code_length_code();
+    cl_short[17] = 0;                               // 17 unused: half a 5-bit code left over
+    std::vector<int> cl_none(19, 0);
+    const std::map<int, int> lit_ok = {{'a', 1}, {256, 2}, {257, 2}};
+    Block one_distance(258, 1, lit_ok, {{0, 1}});
+    one_distance.lit('a').lit(257).dist(0).lit(256);
+    BitWriter stored_then_copy;  // "xyz" stored, then a copy reaching back into it
+    stored_then_copy.bits(0, 1).bits(0, 2).bits(0, 5);
+    for (unsigned b : {3u, 0u, 0xFCu, 0xFFu, unsigned('x'), unsigned('y'), unsigned('z')}) stored_then_copy.bits(b, 8);
+    stored_then_copy.bits(1, 1).bits(1, 2);
+    fixed_lit(stored_then_copy, 257);
+    fixed_dist(stored_then_copy, 2);  // distance 3
+    fixed_lit(stored_then_copy, 256);
+
+    struct Case {
+        const char* id;
+        std::string stream;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"stored, NLEN the complement of LEN", bytes({0x01, 0x02, 0x00, 0xFD, 0xFF, 'h', 'i'}), true},
+        {"stored, NLEN zero", bytes({0x01, 0x02, 0x00, 0x00, 0x00, 'h', 'i'}), false},
+        {"stored, NLEN the complement of another length", bytes({0x01, 0x02, 0x00, 0xFE, 0xFF, 'h', 'i'}), false},
+        {"stored, empty with NLEN zero", bytes({0x01, 0x00, 0x00, 0x00, 0x00}), false},
+        {"dynamic, every set complete", block_a({{'a', 1}, {256, 1}}), true},
+        {"code-length code over-subscribed", block_a({{'a', 1}, {256, 1}}, {}, cl_over), false},
+        {"code-length code incomplete", block_a({{'a', 1}, {256, 1}}, {}, cl_short), false},
+        {"code-length code empty", block_a({{'a', 1}, {256, 1}}, {}, cl_none), false},
+        {"literal/length set over-subscribed", block_a({{'a', 1}, {'b', 1}, {256, 1}}), false},
+        {"literal/length set incomplete", block_a({{'a', 1}, {256, 2}}), false},
+        {"literal/length set incomplete, long codes", block_a({{'a', 8}, {256, 8}}), false},
+        {"literal/length set without an end code", block_a({{'a', 1}, {'b', 1}}), false},
+        {"literal/length set of the end code alone", Block(257, 1, {{256, 1}}, {}).lit(256).done(), true},
+        {"distance set over-subscribed", block_a(lit_ok, {{0, 1}, {1, 1}, {2, 1}}), false},
+        {"distance set incomplete", block_a(lit_ok, {{0, 1}, {1, 2}}), false},
+        {"distance set of one one-bit code", one_distance.done(), true},
+        {"distance set of one two-bit code", block_a(lit_ok, {{0, 2}}), false},
+        {"no distance codes", block_a({{'a', 1}, {256, 1}}, {}), true},
+        {"distance too far back", fixed({'a', 257}, {1}), false},
+        {"distance to the first byte", fixed({'a', 'b', 257, 256}, {1}), true},
+        {"distance into an earlier stored block", stored_then_copy.done(), true},
+        {"distance one past the first byte", fixed({'a', 'b', 257}, {2}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string by_zlib;
+        ASSERT_EQ(zlib_accepts(c.stream, &by_zlib), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(inflate_raw(c.stream, 0, false), by_zlib);
+        } else {
+            std::string e = error_of([&] { inflate_raw(c.stream, 0, false); });
+            EXPECT_EQ(e.rfind("damaged file", 0), 0u) << e;
+        }
+    }
 }
 
 TEST(Inflate, OutputIsCapped)
@@ -347,50 +469,19 @@ TEST(Inflate, OutputIsCapped)
 
 namespace {
 
-struct ZipEntry {
-    std::string name;
-    std::string data;
-    unsigned method = 0;     // 0 stored, 8 deflated, others as given
-    uint32_t local = ~0u;    // local header offset override
-};
+using ziptest::make_zip;
+using ziptest::ZipEntry;
 
-void put16(std::string& s, unsigned v)
+// The standard output of a shell command.
+std::string run_output(const std::string& cmd)
 {
-    s.push_back(static_cast<char>(v));
-    s.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& s, uint32_t v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
-// A minimal archive writer for cases Info-ZIP will not make.
-std::string make_zip(const std::vector<ZipEntry>& entries, const std::string& comment = "")
-{
-    std::string out, dir;
-    for (const ZipEntry& e : entries) {
-        std::string body = e.method == 8 ? zlib_deflate(e.data, 6, Z_DEFAULT_STRATEGY) : e.data;
-        uint32_t local = static_cast<uint32_t>(out.size());
-        out += bytes({0x50, 0x4B, 0x03, 0x04});
-        put16(out, 20), put16(out, 0), put16(out, e.method), put32(out, 0), put32(out, 0);
-        put32(out, static_cast<uint32_t>(body.size())), put32(out, static_cast<uint32_t>(e.data.size()));
-        put16(out, static_cast<unsigned>(e.name.size())), put16(out, 0);
-        out += e.name + body;
-        dir += bytes({0x50, 0x4B, 0x01, 0x02});
-        put16(dir, 20), put16(dir, 20), put16(dir, 0), put16(dir, e.method), put32(dir, 0), put32(dir, 0);
-        put32(dir, static_cast<uint32_t>(body.size())), put32(dir, static_cast<uint32_t>(e.data.size()));
-        put16(dir, static_cast<unsigned>(e.name.size())), put16(dir, 0), put16(dir, 0), put16(dir, 0), put16(dir, 0);
-        put32(dir, 0), put32(dir, e.local == ~0u ? local : e.local);
-        dir += e.name;
-    }
-    uint32_t dir_at = static_cast<uint32_t>(out.size());
-    out += dir;
-    out += bytes({0x50, 0x4B, 0x05, 0x06});
-    put16(out, 0), put16(out, 0), put16(out, static_cast<unsigned>(entries.size())),
-        put16(out, static_cast<unsigned>(entries.size()));
-    put32(out, static_cast<uint32_t>(dir.size())), put32(out, dir_at), put16(out, static_cast<unsigned>(comment.size()));
-    return out + comment;
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    pclose(f);
+    return out;
 }
 
 std::string unzip_error(const std::string& archive, std::size_t limit = inflate_limit)
@@ -431,6 +522,43 @@ TEST(Zip, ReadsArchivesOfInfoZip)
     EXPECT_EQ(got["empty.txt"], "");
 }
 
+TEST(Zip, ReadsZip64ArchivesAsUnzipDoes)
+{
+    kit::TempDir tmp;
+    std::map<std::string, std::string> files = {
+        {"empty.txt", ""},
+        {"text.tsv", real_text().substr(0, 120000)},
+        {"dir/sub/nested.xml", "<a>" + repetitive(30000, 9) + "</a>"},
+        {"name with blanks.txt", "rupee \xE2\x82\xB9"},
+    };
+    std::filesystem::create_directories(tmp.path() + "/in/dir/sub");
+    for (const auto& [name, data] : files) ASSERT_TRUE(kit::write_file(tmp.path() + "/in/" + name, data));
+    std::string tree = tmp.file("tree.zip"), piped = tmp.file("piped.zip");
+    // -fz forces the Zip64 records; from a pipe, sizes follow the data in a descriptor.
+    ASSERT_EQ(std::system(("cd '" + tmp.path() + "/in' && zip -q -r -fz '" + tree + "' .").c_str()), 0);
+    ASSERT_EQ(std::system(("zip -q -fz '" + piped + "' - < '" + tmp.path() + "/in/text.tsv'").c_str()), 0);
+    for (const std::string& zip : {tree, piped}) {
+        SCOPED_TRACE(zip);
+        std::string bytes = kit::read_file(zip);
+        ASSERT_NE(bytes.find("PK\x06\x06"), std::string::npos) << "no Zip64 end record";
+        std::map<std::string, std::string> got = unzip(bytes);
+        std::string listed = run_output("unzip -Z1 '" + zip + "'");
+        std::vector<std::string> names;
+        for (std::size_t p = 0, nl; (nl = listed.find('\n', p)) != std::string::npos; p = nl + 1)
+            names.push_back(listed.substr(p, nl - p));
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> ours;
+        for (const auto& [name, data] : got) ours.push_back(name);
+        EXPECT_EQ(ours, names);
+        for (const auto& [name, data] : got) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(data, run_output("unzip -p '" + zip + "' '" + name + "'"));
+        }
+    }
+    EXPECT_EQ(unzip(kit::read_file(tree)).at("text.tsv"), files["text.tsv"]);
+    EXPECT_EQ(unzip(kit::read_file(piped)).at("-"), files["text.tsv"]);
+}
+
 TEST(Zip, Failures)
 {
     std::string good = make_zip({{"a", "x"}});
@@ -440,6 +568,14 @@ TEST(Zip, Failures)
     past_end[past_end.size() - 22 + 16] = static_cast<char>(0xF0);  // directory offset far beyond the end
     std::string xls = bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + std::string(4096, '\0');
     std::string bomb = make_zip({{"bomb", std::string(3 << 20, '\0'), 8}});
+    ZipEntry wrong_crc{"a", std::string(100, 'a'), 8};
+    wrong_crc.crc = ziptest::crc_of(std::string(99, 'a'));
+    ZipEntry stored_crc{"a", "abc"};
+    stored_crc.crc = ziptest::crc_of("abd");
+    // A Zip64 locator before the end record pointing at no Zip64 record.
+    std::string locator = "PK\x06\x07";
+    ziptest::put32(locator, 0), ziptest::put32(locator, 0), ziptest::put32(locator, 0), ziptest::put32(locator, 1);
+    std::string lost64 = good.substr(0, good.size() - 22) + locator + good.substr(good.size() - 22);
 
     struct Case {
         const char* id;
@@ -455,6 +591,9 @@ TEST(Zip, Failures)
         {"central header not signed", bad_sig, "damaged Excel file"},
         {"directory past the end", past_end, "damaged Excel file"},
         {"bomb", bomb, "damaged file (too large)"},
+        {"deflated entry whose CRC-32 does not match", make_zip({wrong_crc}), "damaged Excel file"},
+        {"stored entry whose CRC-32 does not match", make_zip({stored_crc}), "damaged Excel file"},
+        {"Zip64 locator pointing at no Zip64 record", lost64, "damaged Excel file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -483,7 +622,7 @@ TEST(Zip, CentralDirectoryRules)
     auto some = unzip(make_zip({{"bzip", "x", 12},
                                 {"far", "y", 0, 0xFFFFFFF0u},
                                 {"kept", "z"},
-                                {"shares a local header", "w", 0, 0}}));
+                                {"shares a local header", "w", 0, 0, ziptest::crc_of("x")}}));
     EXPECT_EQ(some.count("bzip"), 0u);
     EXPECT_EQ(some.count("far"), 0u);
     EXPECT_EQ(some.at("kept"), "z");
@@ -497,16 +636,37 @@ TEST(Zip, CentralDirectoryRules)
 
 TEST(Zip, TotalUnpackedSizeIsCapped)
 {
-    // Many directory entries pointing at one deflated entry: each alone is
-    // small, together they pass the limit.
+    // Entries each small, together past the limit.
     std::string chunk(300 << 10, 'q');
-    std::vector<ZipEntry> entries = {{"e0", chunk, 8}};
-    for (int i = 1; i < 10; ++i) entries.push_back({"e" + std::to_string(i), chunk, 8, 0});
-    std::string archive = make_zip(entries);
-    EXPECT_EQ(unzip_error(archive, 1 << 20), "damaged file (too large)");
-    EXPECT_EQ(unzip(archive, 4 << 20).size(), 10u);
-    // Stored entries count too.
-    std::vector<ZipEntry> stored = {{"s0", chunk}};
-    for (int i = 1; i < 10; ++i) stored.push_back({"s" + std::to_string(i), chunk, 0, 0});
+    std::vector<ZipEntry> deflated, stored;
+    for (int i = 0; i < 10; ++i) {
+        deflated.push_back({"e" + std::to_string(i), chunk, 8});
+        stored.push_back({"s" + std::to_string(i), chunk});
+    }
+    EXPECT_EQ(unzip_error(make_zip(deflated), 1 << 20), "damaged file (too large)");
+    EXPECT_EQ(unzip(make_zip(deflated), 4 << 20).size(), 10u);
     EXPECT_EQ(unzip_error(make_zip(stored), 1 << 20), "damaged file (too large)");
+}
+
+TEST(Zip, WorkIsBoundedByTheArchive)
+{
+    // Many directory entries over one payload would each read it in full: the
+    // entries together may not read more than the archive holds.
+    for (unsigned method : {0u, 8u}) {
+        SCOPED_TRACE(method);
+        std::vector<ZipEntry> entries = {{"e0", random_bytes(3000, 11), method}};
+        for (int i = 1; i < 10; ++i) entries.push_back({"e" + std::to_string(i), entries[0].data, method, 0});
+        EXPECT_EQ(unzip_error(make_zip(entries)), "damaged Excel file");
+        entries.erase(entries.begin() + 1, entries.end());
+        EXPECT_EQ(unzip(make_zip(entries)).at("e0"), entries[0].data);
+    }
+    // A size the file claims reserves no more than its data can unpack to.
+    std::string empty_block = bytes({0x03, 0x00});
+    std::string out = inflate_raw(empty_block, std::size_t(1) << 30, false);
+    EXPECT_EQ(out, "");
+    EXPECT_LE(out.capacity(), 4096u);
+    ZipEntry claims{"big", "", 8};
+    claims.body = empty_block;
+    claims.usize = 0xFFFFFFF0u;
+    EXPECT_EQ(unzip(make_zip({claims})).at("big"), "");
 }

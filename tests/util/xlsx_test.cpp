@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "util/xlsx.h"
 #include "util/zip.h"
 #include "tests/kit/errors.h"
+#include "tests/util/zip_maker.h"
 
 namespace {
 
@@ -29,41 +31,12 @@ std::string fixture(const std::string& name)
 
 using kit::error_of;
 
-void put16(std::string& s, unsigned v)
-{
-    s.push_back(static_cast<char>(v));
-    s.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& s, uint32_t v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 // A zip of stored entries.
 std::string zip_of(const std::map<std::string, std::string>& parts)
 {
-    std::string out, dir;
-    for (const auto& [name, data] : parts) {
-        uint32_t at = static_cast<uint32_t>(out.size());
-        out += "PK\x03\x04";
-        put16(out, 20), put16(out, 0), put16(out, 0), put32(out, 0), put32(out, 0);
-        put32(out, static_cast<uint32_t>(data.size())), put32(out, static_cast<uint32_t>(data.size()));
-        put16(out, static_cast<unsigned>(name.size())), put16(out, 0);
-        out += name + data;
-        dir += "PK\x01\x02";
-        put16(dir, 20), put16(dir, 20), put16(dir, 0), put16(dir, 0), put32(dir, 0), put32(dir, 0);
-        put32(dir, static_cast<uint32_t>(data.size())), put32(dir, static_cast<uint32_t>(data.size()));
-        put16(dir, static_cast<unsigned>(name.size())), put16(dir, 0), put16(dir, 0), put16(dir, 0), put16(dir, 0);
-        put32(dir, 0), put32(dir, at);
-        dir += name;
-    }
-    uint32_t dir_at = static_cast<uint32_t>(out.size());
-    out += dir;
-    out += "PK\x05\x06";
-    put16(out, 0), put16(out, 0), put16(out, static_cast<unsigned>(parts.size())), put16(out, static_cast<unsigned>(parts.size()));
-    put32(out, static_cast<uint32_t>(dir.size())), put32(out, dir_at), put16(out, 0);
-    return out;
+    std::vector<ziptest::ZipEntry> entries;
+    for (const auto& [name, data] : parts) entries.push_back({name, data});
+    return ziptest::make_zip(entries);
 }
 
 const char* styles_kg =
@@ -115,6 +88,36 @@ TEST(Xlsx, ReadsWorkbookSavedByCalc)
     EXPECT_EQ(error_of([&] { read_xlsx_sheet(fixture("calc_types.xls"), 0); }),
               "Not an Excel (.xlsx) file (save it as Excel Workbook)");
     EXPECT_EQ(error_of([&] { read_xlsx_sheet(fixture("calc_types.ods"), 0); }), "Not an Excel workbook");
+}
+
+TEST(Xlsx, ReadsWorkbookSavedWithZip64)
+{
+    // The same workbook packed again by Info-ZIP with its Zip64 records forced.
+    kit::TempDir tmp;
+    std::string in = tmp.file("in"), out = tmp.file("zip64.xlsx");
+    ASSERT_TRUE(kit::write_file(tmp.file("calc.xlsx"), fixture("calc_types.xlsx")));
+    std::string cmd = "mkdir '" + in + "' && cd '" + in + "' && unzip -q ../calc.xlsx && zip -q -r -X -fz '" + out + "' .";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "Info-ZIP zip and unzip are needed";
+    std::string book = kit::read_file(out);
+    ASSERT_NE(book.find("PK\x06\x06"), std::string::npos);
+    EXPECT_EQ(read_xlsx_sheet(book, 0), read_xlsx_sheet(fixture("calc_types.xlsx"), 0));
+    EXPECT_EQ(read_xlsx_sheet(book, 1), (XlsxRows{{"only"}}));
+    EXPECT_EQ(xlsx_sheet_names(book), (std::vector<std::string>{"Items", "Second & last"}));
+}
+
+TEST(Xlsx, EveryStyleTagCounts)
+{
+    // Each "<xf " inside the cell styles is one style, even one without its
+    // end; its attributes are read up to the next tag.
+    const std::string styles =
+        R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="0 &quot;Kg&quot;"/></numFmts>)"
+        R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="164"<xf numFmtId="2"/><xf <xf numFmtId="164">)"
+        R"(<alignment/></xf></cellXfs><xf numFmtId="164"/></styleSheet>)";
+    std::string data;
+    for (int s = 1; s <= 5; ++s)
+        data += "<row r=\"" + std::to_string(s) + "\"><c s=\"" + std::to_string(s) + "\"><v>1</v></c></row>";
+    XlsxRows want = {{"1 Kg"}, {"1"}, {"1"}, {"1 Kg"}, {"1"}};
+    EXPECT_EQ(read_xlsx_sheet(workbook(data, "", styles), 0), want);
 }
 
 TEST(Xlsx, RowsAndColumns)
@@ -332,6 +335,21 @@ TEST(Xlsx, SizesFromTheFileAreCapped)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(error_of([&] { read(c.data); }), c.error);
     }
+    // A long shared string in many cells: each copy counts, and a cell written
+    // again gives back what it held.
+    std::string long_si = "<si><t>" + std::string(1 << 20, 'x') + "</t></si>";
+    std::string cell = R"(<c r="A1" t="s"><v>0</v></c>)";
+    std::string many, again;
+    for (int r = 1; r <= 40; ++r) {
+        many += "<row r=\"" + std::to_string(r) + "\">" + cell + "</row>";
+        again += "<row r=\"1\">" + cell + "</row>";
+    }
+    EXPECT_EQ(error_of([&] { read(many, long_si); }), "The sheet could not be read (too large)");
+    XlsxRows once = read(again, long_si);
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_EQ(once[0][0].size(), std::size_t(1) << 20);
+    XlsxRows some = read(many.substr(0, many.size() / 2), long_si);
+    EXPECT_EQ(some.size(), 20u);
     // Many rows reaching the last column would fill memory: the grid is capped.
     std::string wide;
     for (int r = 1; r <= 300; ++r) wide += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD1\"><v>1</v></c></row>";
