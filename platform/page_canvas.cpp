@@ -1,0 +1,307 @@
+// Printed pages on Cairo: an RGB24 image surface for bitmaps, a PDF surface
+// scaled to device units for the printer. Text is laid out by Pango with fixed
+// font options (grey antialiasing, slight hinting, whole-unit advances), so
+// a text measures the same on every machine and every page of a document.
+// Lines along an axis and rectangles are filled without antialiasing, so they
+// cover exactly the device units the mapping gives them.
+#include "platform/page_canvas.h"
+
+#include "platform/fonts.h"
+#include "platform/picture_file.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+struct PageCanvas::Impl {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    PangoLayout* layout = nullptr;
+    PangoFontDescription* desc = nullptr;
+    PageFont desc_font;
+    bool desc_valid = false;
+    int w = 0, h = 0;
+    bool document = false;
+    bool finished = false;
+
+    ~Impl()
+    {
+        if (desc)
+            pango_font_description_free(desc);
+        if (layout)
+            g_object_unref(layout);
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+
+    void start(cairo_surface_t* s, double scale)
+    {
+        surface = s;
+        cr = cairo_create(surface);
+        if (scale != 1.0)
+            cairo_scale(cr, scale, scale);
+        // The layout takes the context's matrix as it is now: text is laid out
+        // in device units.
+        layout = pango_cairo_create_layout(cr);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+        cairo_font_options_destroy(options);
+        pango_layout_context_changed(layout);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+    }
+
+    void set_font(const PageFont& f)
+    {
+        if (desc_valid && f.family == desc_font.family && f.px == desc_font.px && f.bold == desc_font.bold &&
+            f.italic == desc_font.italic)
+            return;
+        if (desc)
+            pango_font_description_free(desc);
+        desc = pango_font_description_new();
+        std::string family = font_family(f.family);
+        pango_font_description_set_family(desc, family.c_str());
+        pango_font_description_set_weight(desc, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(desc, double(std::max(f.px, 1)) * PANGO_SCALE);
+        pango_layout_set_font_description(layout, desc);
+        desc_font = f;
+        desc_valid = true;
+    }
+
+    void set_text(std::string_view utf8, const PageFont& f)
+    {
+        set_font(f);
+        const char* end = nullptr;
+        if (g_utf8_validate(utf8.data(), gssize(utf8.size()), &end)) {
+            pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+        } else {
+            gchar* fixed = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
+            pango_layout_set_text(layout, fixed, -1);
+            g_free(fixed);
+        }
+    }
+
+    void fill_box(int l, int t, int r, int b, double grey)
+    {
+        if (r <= l || b <= t)
+            return;
+        cairo_save(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_rectangle(cr, l, t, r - l, b - t);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+    const unsigned char* data() const
+    {
+        if (document || !surface)
+            return nullptr;
+        cairo_surface_flush(surface);
+        return cairo_image_surface_get_data(surface);
+    }
+};
+
+PageCanvas::PageCanvas() : m(std::make_unique<Impl>()) {}
+
+PageCanvas::~PageCanvas()
+{
+    if (m->document && !m->finished)
+        finish();
+}
+
+std::unique_ptr<PageCanvas> PageCanvas::bitmap(int w, int h)
+{
+    register_fonts();
+    std::unique_ptr<PageCanvas> c(new PageCanvas());
+    c->m->w = std::clamp(w, 0, 32767);
+    c->m->h = std::clamp(h, 0, 32767);
+    c->m->start(cairo_image_surface_create(CAIRO_FORMAT_RGB24, c->m->w, c->m->h), 1.0);
+    c->m->fill_box(0, 0, c->m->w, c->m->h, 1.0);
+    return c;
+}
+
+std::unique_ptr<PageCanvas> PageCanvas::document(const std::string& path, double w_pt, double h_pt,
+                                                 double units_per_inch)
+{
+    register_fonts();
+    std::unique_ptr<PageCanvas> c(new PageCanvas());
+    c->m->document = true;
+    double upi = units_per_inch > 0 ? units_per_inch : 72.0;
+    c->m->w = int(std::lround(w_pt / 72.0 * upi));
+    c->m->h = int(std::lround(h_pt / 72.0 * upi));
+    c->m->start(cairo_pdf_surface_create(path.c_str(), w_pt, h_pt), 72.0 / upi);
+    return c;
+}
+
+bool PageCanvas::ok() const
+{
+    return cairo_surface_status(m->surface) == CAIRO_STATUS_SUCCESS && cairo_status(m->cr) == CAIRO_STATUS_SUCCESS;
+}
+
+int PageCanvas::width() const { return m->w; }
+int PageCanvas::height() const { return m->h; }
+
+void PageCanvas::text(int x, int y, std::string_view utf8, const PageFont& font)
+{
+    if (utf8.empty())
+        return;
+    m->set_text(utf8, font);
+    PangoLayoutLine* first = pango_layout_get_line_readonly(m->layout, 0);
+    if (!first)
+        return;
+    cairo_save(m->cr);
+    cairo_set_source_rgb(m->cr, 0, 0, 0);
+    cairo_move_to(m->cr, x, y);
+    pango_cairo_show_layout_line(m->cr, first);
+    cairo_restore(m->cr);
+}
+
+int PageCanvas::text_width(std::string_view utf8, const PageFont& font)
+{
+    if (utf8.empty())
+        return 0;
+    m->set_text(utf8, font);
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(m->layout, nullptr, &logical);
+    return logical.width;
+}
+
+void PageCanvas::line(int x1, int y1, int x2, int y2, int width)
+{
+    int w = std::max(width, 1);
+    if (x1 == x2 && y1 == y2)
+        return;
+    if (y1 == y2 || x1 == x2) {
+        // A 1-unit line stops short of its end point; a wider one is capped
+        // half its width beyond both ends, so frame corners close.
+        bool across = y1 == y2;
+        int a = across ? x1 : y1, b = across ? x2 : y2, at = across ? y1 : x1;
+        int lo, hi;
+        if (w == 1) {
+            lo = a < b ? a : b + 1;
+            hi = a < b ? b : a + 1;
+        } else {
+            lo = std::min(a, b) - w / 2;
+            hi = std::max(a, b) - w / 2 + w;
+        }
+        int side = at - w / 2;
+        if (across)
+            m->fill_box(lo, side, hi, side + w, 0.0);
+        else
+            m->fill_box(side, lo, side + w, hi, 0.0);
+        return;
+    }
+    cairo_save(m->cr);
+    cairo_set_source_rgb(m->cr, 0, 0, 0);
+    cairo_set_line_width(m->cr, w);
+    cairo_set_line_cap(m->cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(m->cr, x1 + 0.5, y1 + 0.5);
+    cairo_line_to(m->cr, x2 + 0.5, y2 + 0.5);
+    cairo_stroke(m->cr);
+    cairo_restore(m->cr);
+}
+
+void PageCanvas::fill_rect(int l, int t, int r, int b, int grey)
+{
+    m->fill_box(l, t, r, b, std::clamp(grey, 0, 255) / 255.0);
+}
+
+void PageCanvas::image(const Picture& pic, int x, int y, int w, int h)
+{
+    if (pic.w <= 0 || pic.h <= 0 || w <= 0 || h <= 0 || pic.px.size() < size_t(pic.w) * size_t(pic.h))
+        return;
+    // A surface of its own: a document keeps the source until it writes the page.
+    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.w, pic.h);
+    unsigned char* dst = cairo_image_surface_get_data(src);
+    if (!dst) {
+        cairo_surface_destroy(src);
+        return;
+    }
+    int dst_stride = cairo_image_surface_get_stride(src);
+    for (int row = 0; row < pic.h; ++row)
+        std::memcpy(dst + size_t(row) * size_t(dst_stride), pic.px.data() + size_t(row) * size_t(pic.w),
+                    size_t(pic.w) * 4);
+    cairo_surface_mark_dirty(src);
+    cairo_t* cr = m->cr;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, double(w) / pic.w, double(h) / pic.h);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(src);
+}
+
+Colour PageCanvas::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m->w || y >= m->h)
+        return colour_none;
+    const unsigned char* data = m->data();
+    if (!data)
+        return colour_none;
+    uint32_t v;
+    std::memcpy(&v, data + size_t(y) * size_t(cairo_image_surface_get_stride(m->surface)) + size_t(x) * 4, 4);
+    return rgb(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+}
+
+std::string PageCanvas::jpeg(int quality) const
+{
+    const unsigned char* data = m->data();
+    if (!data || !ok())
+        return {};
+    return encode_jpeg(reinterpret_cast<const uint32_t*>(data), m->w, m->h,
+                       cairo_image_surface_get_stride(m->surface), quality);
+}
+
+Picture PageCanvas::picture() const
+{
+    Picture pic;
+    const unsigned char* data = m->data();
+    if (!data || m->w <= 0 || m->h <= 0)
+        return pic;
+    int stride = cairo_image_surface_get_stride(m->surface);
+    pic.w = m->w;
+    pic.h = m->h;
+    pic.px.resize(size_t(m->w) * size_t(m->h));
+    for (int y = 0; y < m->h; ++y) {
+        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < m->w; ++x)
+            pic.px[size_t(y) * size_t(m->w) + size_t(x)] = row[x] | 0xFF000000u;
+    }
+    return pic;
+}
+
+void PageCanvas::show_page()
+{
+    if (m->document && !m->finished)
+        cairo_show_page(m->cr);
+}
+
+bool PageCanvas::finish()
+{
+    if (!m->document)
+        return false;
+    if (!m->finished) {
+        m->finished = true;
+        cairo_surface_finish(m->surface);
+    }
+    return cairo_surface_status(m->surface) == CAIRO_STATUS_SUCCESS;
+}
+
+}

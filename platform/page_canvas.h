@@ -1,0 +1,75 @@
+// The surface printed pages are drawn on: a white 24-bit bitmap in memory
+// (the pages of a PDF file and of the preview) or a PDF document for the
+// printer. Coordinates are whole device units from the top-left corner: the
+// bitmap's pixels, or the printer's dots. Text is placed by its baseline.
+// Drawing goes through Cairo and Pango, which stay out of this header.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/canvas.h"
+
+namespace plat {
+
+// A print font. "Arial" is drawn with Liberation Sans, which has its metrics.
+struct PageFont {
+    std::string family = "Arial";
+    int px = 12;  // character (em) height in device units
+    bool bold = false;
+    bool italic = false;
+};
+
+class PageCanvas {
+public:
+    // A white bitmap of w x h pixels.
+    static std::unique_ptr<PageCanvas> bitmap(int w, int h);
+    // A PDF document written to path, every page w_pt x h_pt points, drawn in
+    // device units of 1/units_per_inch inch. Pages are ended with show_page and
+    // the file completed by finish.
+    static std::unique_ptr<PageCanvas> document(const std::string& path, double w_pt, double h_pt,
+                                                double units_per_inch);
+    ~PageCanvas();
+    PageCanvas(const PageCanvas&) = delete;
+    PageCanvas& operator=(const PageCanvas&) = delete;
+
+    // Nothing went wrong with the surface so far.
+    bool ok() const;
+    // The size in device units.
+    int width() const;
+    int height() const;
+
+    // One line of black text, its left edge at x and its baseline at y.
+    void text(int x, int y, std::string_view utf8, const PageFont& font);
+    // The advance width of the text in whole device units.
+    int text_width(std::string_view utf8, const PageFont& font);
+    // A black line `width` units wide (at least 1). Horizontal and vertical
+    // lines cover whole units: from the start up to the end, end excluded,
+    // `width` units across centred on the line.
+    void line(int x1, int y1, int x2, int y2, int width);
+    // Fills left, top up to right, bottom (excluded) with grey 0 (black) to 255 (white).
+    void fill_rect(int l, int t, int r, int b, int grey);
+    // The picture scaled into the box with smooth filtering.
+    void image(const Picture& pic, int x, int y, int w, int h);
+
+    // ---- bitmaps ----
+    // The colour of a pixel as 0x00BBGGRR; colour_none outside or on a document.
+    Colour pixel(int x, int y) const;
+    // The page as a JPEG file; empty when it cannot be encoded.
+    std::string jpeg(int quality) const;
+    // The page as an opaque picture.
+    Picture picture() const;
+
+    // ---- documents ----
+    // Ends the current page; drawing goes on on a new blank one.
+    void show_page();
+    // Completes and closes the file; false when it could not be written.
+    bool finish();
+
+private:
+    PageCanvas();
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}

@@ -1,0 +1,51 @@
+// print_pages and show_preview: the screens' side of printing.
+#include "ui/classic/print/print_pages.h"
+
+#include <exception>
+
+#include "app/app.h"
+#include "platform/printers.h"
+#include "print/pdf_file.h"
+#include "print/print_settings.h"
+#include "ui/classic/print/preview_standin.h"
+#include "ui/classic/print/printer_form.h"
+
+PrintSink& printing_sink()
+{
+    static PrintSink sink = lp_sink;
+    return sink;
+}
+
+void print_pages(App& app, const std::string& title, Layout layout, bool report)
+{
+    PrintSetup setup;
+    if (app.company_open) {
+        setup.paper = print_setting(app.books, "paper");
+        setup.landscape = report && print_setting(app.books, "rpt_orient") == "Landscape";
+    }
+    plat::PrinterList printers = plat::list_printers();
+    App* a = &app;
+    app.push(make_printer_form(title, setup, printers.names, printers.default_name,
+                               [a, title, layout = std::move(layout)](const PrintSetup& chosen) {
+                                   bool accepted = false;
+                                   try {
+                                       accepted = print_job(chosen, title, layout, printing_sink());
+                                   } catch (const std::exception& e) {
+                                       a->status(e.what(), true);
+                                       return;
+                                   }
+                                   if (accepted)
+                                       a->status("Sent to printer: " + title, false);
+                                   else
+                                       a->status("Printing failed", true);
+                               }));
+}
+
+void show_preview(App& app, const std::string& title, Layout layout, bool report)
+{
+    App* a = &app;
+    auto render = [layout] { return shot_pages(layout); };
+    auto print = [a, title, layout, report] { print_pages(*a, title, layout, report); };
+    auto make_pdf = [a, title, layout] { return save_preview_pdf(a->exports_dir, title, layout); };
+    app.push(open_preview(app, title, render, print, make_pdf));
+}
