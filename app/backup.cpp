@@ -1,7 +1,9 @@
 // Company backup: the form and the copy of one company of the data folder into a
 // single compacted file (`copy_books`, "VACUUM INTO" with the path bound, so any
-// folder name works, quotes included). The open company is copied through its own
-// connection; any other company through a connection that lives only for the copy.
+// folder name works, quotes included), written under a temporary name, readable by
+// its owner only, and named as the backup only when whole. The open company is
+// copied through its own connection; any other company through a connection that
+// lives only for the copy.
 #include "app/backup.h"
 
 #include <cstdio>
@@ -76,6 +78,8 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
     if (dst.empty()) throw std::runtime_error("Enter a destination folder");
     std::error_code ec;
     fs::create_directories(dst, ec);  // a folder that cannot be made fails the copy below
+    // Parts of earlier backups that were cut short (the program killed mid-copy) go.
+    remove_stale_parts(dst);
 
     const std::string stamp = backup_stamp();
     std::string name;

@@ -9,9 +9,11 @@
 //   login pending  books loaded, company_open clear, the list with the login form
 //   entered        books loaded, company_open set, the mode's home screen
 #include <exception>
+#include <filesystem>
 
 #include "app/app.h"
 #include "cloud/users.h"
+#include "core/file_ops.h"
 #include "platform/clock.h"
 #include "util/dates.h"
 
@@ -46,6 +48,12 @@ void App::open_company(const std::string& path)
         books.db.close();
         company_open = false;
         company.reset();
+        // The list offers plain books.db files in plain folders only; one that went away or
+        // was swapped for a link or a pipe since is not opened (nor made afresh).
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (!is_plain_file(path)) throw std::runtime_error("cannot open " + path);
+        if (!folder.empty() && !is_plain_folder(folder))
+            throw std::runtime_error("cannot open " + path + " (its folder is a link)");
         books.open(path);
         // A company opened here is this copy's own: no longer linked online.
         if (!books.meta_get("sync_company", "").empty()) books.meta_set("sync_company", "");

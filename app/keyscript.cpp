@@ -105,8 +105,10 @@ std::vector<Key> parse_key_script(std::string_view utf8)
 
 void KeyReplay::load_from_args(const std::vector<std::string>& args)
 {
+    if (args.size() >= 2 && args.back() == "--play") asked = true;
     for (size_t k = 1; k + 1 < args.size(); ++k) {
         if (args[k] != "--play") continue;
+        asked = true;
         const std::string& path = args[k + 1];
         done_path = path + ".done";
         std::remove(done_path.c_str());
@@ -131,9 +133,19 @@ bool KeyReplay::tick(const std::function<void(const Key&)>& dispatch)
         ++handed;
     }
     if (pos < keys.size()) return false;
+    finish();
+    return true;
+}
+
+void KeyReplay::finish() const
+{
+    if (done_path.empty()) {
+        std::printf("done %zu keys\n", keys.size());
+        std::fflush(stdout);
+        return;
+    }
     if (FILE* f = std::fopen(done_path.c_str(), "wb")) {
         std::fprintf(f, "done %zu keys\n", keys.size());
         std::fclose(f);
     }
-    return true;
 }

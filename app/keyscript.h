@@ -21,6 +21,8 @@ struct KeyReplay {
     std::vector<Key> keys;
     size_t pos = 0;
     std::string done_path;
+    // A "--play" was given (with a path or without one).
+    bool asked = false;
 
     // Reads the "--play" arguments of a command line (argv[0] is the
     // program). Every "--play" with a following argument appends that
@@ -29,6 +31,11 @@ struct KeyReplay {
     void load_from_args(const std::vector<std::string>& args);
 
     bool active() const { return pos < keys.size(); }
+
+    // Reports the replay finished: "done N keys\n" into the completion file, or on
+    // standard output when "--play" came without a path. A script that yields no keys
+    // (empty, unknown names only, missing) is finished at once this way.
+    void finish() const;
 
     // One timer tick: hands at most 40 keys to dispatch; a WAIT entry ends
     // the tick early when more entries remain. Returns true when the list is

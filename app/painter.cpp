@@ -18,6 +18,20 @@ constexpr FontSpec kFonts[8] = {
     {15, 600, false}, {14, 400, true},  {20, 600, false}, {30, 700, false},
 };
 
+// Where a text can be cut without splitting a character: at most `chars` code points.
+size_t utf8_prefix(std::string_view s, size_t chars)
+{
+    size_t i = 0;
+    for (size_t n = 0; i < s.size() && n < chars; ++n) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
+// Code points of a text beyond which only an estimate of its width is taken.
+constexpr size_t kMeasuredChars = 8192;
+
 plat::Align to_align(char a)
 {
     if (a == 'r') return plat::Align::Right;
@@ -80,12 +94,21 @@ void Painter::round_rect(int x, int y, int w, int h, int radius, Colour fill_c, 
 int Painter::text_width(std::string_view utf8, int font_id)
 {
     if (utf8.empty()) return 0;
-    return static_cast<int>(canvas.text_width(utf8, font(font_id)) / scale + 0.5);
+    const size_t cut = utf8_prefix(utf8, kMeasuredChars);
+    if (cut == utf8.size()) return static_cast<int>(canvas.text_width(utf8, font(font_id)) / scale + 0.5);
+    // A very long text: its start measured, the rest taken in proportion (by bytes), so
+    // the cost stays bounded and the answer far wider than any box.
+    const double start = canvas.text_width(utf8.substr(0, cut), font(font_id));
+    return static_cast<int>(start * (double(utf8.size()) / double(cut)) / scale + 0.5);
 }
 
 TextFit Painter::fit_text(std::string_view utf8, int font_id, int bw)
 {
     TextFit fit;
+    if (utf8_prefix(utf8, size_t(std::max(bw, 0)) * 4 + 64) < utf8.size()) {
+        fit.ellipsis = true;  // far longer than the box: cut, never condensed
+        return fit;
+    }
     int tw = canvas.text_width(utf8, font(font_id));
     if (tw <= bw) return fit;
     // Condense only when the box holds at least 70% of the text; wider texts keep
@@ -110,6 +133,17 @@ void Painter::text(int x, int y, int w, int h, std::string_view utf8, Colour c, 
 {
     if (utf8.empty() || w < 1) return;
     int l = px(x), t = px(y), r = px(x + w), b = px(y + h);
+    // Only the start of a text can show (a cut text ends in an ellipsis whatever its
+    // alignment), and no character that shows is narrower than a quarter pixel: a text
+    // far longer than its box is cut before it is measured or laid out, so painting a
+    // very long text costs no more than painting a box full.
+    std::string cut;
+    const size_t keep = utf8_prefix(utf8, size_t(r - l) * 4 + 64);
+    if (keep < utf8.size()) {
+        cut.assign(utf8.substr(0, keep));
+        cut += "\xE2\x80\xA6";
+        utf8 = cut;
+    }
     TextFit fit = fit_text(utf8, font_id, r - l);
     plat::Font f = fit.percent < 100 ? shrunk_font(font_id, fit.percent) : font(font_id);
     canvas.text(l, t, r, b, utf8, c, f, to_align(align), true);

@@ -1,9 +1,11 @@
-// Restoring a backup as a new company. The file is copied under a temporary name
-// into a folder of its own, opened with SQLite's defensive mode on and schema code
-// untrusted, accepted only when it is a sound company book (our "meta" with a
-// name), brought to the current structure, stripped of its online link and its
-// changes waiting to be sent, and only then named books.db. Any failure removes
-// the new folder, so the company list never shows a half-made company.
+// Restoring a backup as a new company. The file (a plain file only) is copied under
+// a temporary name into a folder of its own, readable by its owner only, opened with
+// SQLite's defensive mode on and schema code untrusted, accepted only when it is a
+// sound company book (our "meta" with a name, no view standing in for a table of
+// ours), cleared of the triggers, views, tables and indexes this program did not
+// make (the user is told which), brought to the current structure, stripped of its
+// online link and its changes waiting to be sent, and only then named books.db. Any
+// failure removes the new folder, so the company list never shows a half-made company.
 #include "app/restore.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 #include "core/capture.h"
 #include "core/company_files.h"
 #include "core/db.h"
+#include "core/file_ops.h"
+#include "core/schema_audit.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFirstRestoreNumber = 500000;
-constexpr const char* kBuildingName = "books.db.new";  // not books.db: the company list skips it
 
 bool exists_as_anything(const fs::path& p)
 {
@@ -37,33 +40,41 @@ bool exists_as_anything(const fs::path& p)
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
-// A file that is not even an SQLite database is refused before anything is made.
+// A file that is not even an SQLite database is refused before anything is made; so is
+// anything but a plain file (a pipe would hold the window for ever).
 bool has_sqlite_header(const std::string& file)
 {
+    if (!is_plain_file(file)) return false;
     std::ifstream in(file, std::ios::binary);
     char head[16] = {};
     if (!in.read(head, sizeof head)) return false;
     return std::memcmp(head, "SQLite format 3", 16) == 0;
 }
 
-// Checks that the copy is a sound company book, on a distrusted connection.
-void check_company_book(const std::string& copy, const std::string& shown_name)
+// Checks that the copy is a sound company book, on a distrusted connection; returns
+// what it holds that this program did not make.
+std::vector<SchemaObject> check_company_book(const std::string& copy, const std::string& shown_name)
 {
     const BooksFile file = check_books_file(copy, BooksCheck::quick);
     if (file.fault == BooksFault::damaged) throw std::runtime_error("The backup is damaged: " + shown_name);
     if (file.fault != BooksFault::none) throw std::runtime_error("Not a company backup: " + shown_name);
+    return file.foreign;
 }
 
 // Brings the copy to the current structure and cuts it loose from any online
 // company. Opening a company is done step by step here, so that every step runs
 // on the distrusted connection: the structure, the standard masters, and loading
 // the masters, which a file that could never be opened as a company fails.
-void prepare_copy(const std::string& copy)
+void prepare_copy(const std::string& copy, const std::vector<SchemaObject>& foreign)
 {
     Books b;
     OpenOptions distrusted;
     distrusted.distrust = true;
+    distrusted.create = false;
+    distrusted.no_follow = true;
     b.db.open(copy, distrusted);
+    // Before anything is written, so none of it acts on our writes.
+    strip_foreign(b.db, foreign);
     b.path = copy;
     b.info.path = copy;
     b.ensure_schema();
@@ -74,8 +85,10 @@ void prepare_copy(const std::string& copy)
 }  // closing the connection checkpoints the write-ahead log into the file
 
 // Copies the file into a new folder of the data folder as its books.db; returns
-// that path. The folder is removed again when anything fails.
-std::string make_company_from(const std::string& data_folder, const std::string& file)
+// that path, and in `removed` what was taken out of the copy. The folder is removed
+// again when anything fails.
+std::string make_company_from(const std::string& data_folder, const std::string& file,
+                              std::vector<SchemaObject>& removed)
 {
     const std::string shown_name = fs::path(file).filename().string();
     if (!has_sqlite_header(file)) throw std::runtime_error("Not a company backup: " + shown_name);
@@ -88,17 +101,21 @@ std::string make_company_from(const std::string& data_folder, const std::string&
         folder = data / std::to_string(n);
         if (!exists_as_anything(folder) && fs::create_directory(folder)) break;
     }
+    // Held while the copy is made, so a listing elsewhere leaves the building file alone.
+    const FileLock claim(folder.string(), true);
     const fs::path building = folder / kBuildingName;
     const fs::path final_file = folder / "books.db";
     try {
-        fs::copy_file(file, building);  // never over an existing file
-        check_company_book(building.string(), shown_name);
-        prepare_copy(building.string());
+        copy_private(file, building.string());  // never over an existing file, owner-only
+        removed = check_company_book(building.string(), shown_name);
+        prepare_copy(building.string(), removed);
         if (exists_as_anything(fs::path(building.string() + "-wal")))
             fs::rename(building.string() + "-wal", final_file.string() + "-wal");
         std::error_code ec;
         fs::remove(building.string() + "-shm", ec);
+        sync_path(building.string(), false);
         fs::rename(building, final_file);
+        sync_path(folder.string(), true);  // the rename lasts
     } catch (...) {
         std::error_code ec;
         fs::remove_all(folder, ec);
@@ -124,7 +141,8 @@ std::vector<std::string> backup_files(const std::string& folder)
     if (ec) return out;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        if (it->path().extension() == ".db") out.push_back(it->path().string());
+        // Plain files only: a pipe or a link named x.db is not offered.
+        if (it->path().extension() == ".db" && is_plain_file(it->path().string())) out.push_back(it->path().string());
     }
     // The folder's own order is arbitrary here; by name, a company's backups follow their time stamps.
     std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
@@ -137,9 +155,12 @@ std::string restore_file(App& app, const std::string& file)
 {
     std::string db_path;
     try {
-        db_path = make_company_from(app.settings.data_dir, file);
+        std::vector<SchemaObject> removed;
+        db_path = make_company_from(app.settings.data_dir, file, removed);
         const std::string number = fs::path(db_path).parent_path().filename().string();
-        app.status("Restored as a new company (" + number + "). Nothing existing was overwritten.", false);
+        std::string text = "Restored as a new company (" + number + "). Nothing existing was overwritten.";
+        if (!removed.empty()) text += " Removed what this program did not make: " + describe_objects(removed, 6) + ".";
+        app.status(text, false);
         if (app.company_open)
             app.close_company();
         else

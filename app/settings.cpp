@@ -1,12 +1,15 @@
 // Reading and writing TamsoERPModern.ini. Lines are matched by their start,
-// with exact case; a later line overrides an earlier one; lines are read in
-// pieces of at most 1023 bytes, so an overlong line is read as several.
+// with exact case; a later line overrides an earlier one; a line of any length
+// is read whole (a long Data= path is not cut).
 #include "app/settings.h"
 
-#include "app/write_file.h"
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -50,8 +53,21 @@ void read_settings(const std::string& path, Settings& s)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return;
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, f)) apply_line(trim_view(buf), s);
+    std::string line;
+    char buf[4096];
+    for (;;) {
+        size_t n = std::fread(buf, 1, sizeof buf, f);
+        for (size_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n') {
+                apply_line(trim_view(line), s);
+                line.clear();
+            } else {
+                line += buf[i];
+            }
+        }
+        if (n < sizeof buf) break;
+    }
+    if (!line.empty()) apply_line(trim_view(line), s);
     std::fclose(f);
 }
 
@@ -73,14 +89,49 @@ std::string settings_text(const Settings& s)
     return t;
 }
 
+namespace {
+
+// Creates the file afresh, never through something already there (a link planted
+// under the name, or the leftover of a write that was cut short, which goes first).
+int create_exclusive(const std::string& path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        ::unlink(path.c_str());
+    }
+    return -1;
+}
+
+bool write_whole(const std::string& path, const std::string& text)
+{
+    const int fd = create_exclusive(path);
+    if (fd < 0) return false;
+    const char* p = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) {
+            p += w;
+            left -= size_t(w);
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+}
+
 void write_settings(const std::string& path, const Settings& s)
 {
     // Written beside the file and renamed over it, so a full disk cannot
     // leave a truncated file that would point the program at the wrong data.
     std::string tmp = path + ".tmp";
-    try {
-        write_file(tmp, settings_text(s));
-    } catch (const std::exception&) {
+    if (!write_whole(tmp, settings_text(s))) {
         std::remove(tmp.c_str());
         throw std::runtime_error("Cannot write " + path);
     }

@@ -89,7 +89,10 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     KeyReplay replay;
     replay.load_from_args(std::vector<std::string>(argv, argv + argc));
-    if (!replay.keys.empty()) app.set_timer(kTimerReplay, 30);
+    if (!replay.keys.empty())
+        app.set_timer(kTimerReplay, 30);
+    else if (replay.asked)
+        replay.finish();  // nothing to replay: said at once, not waited for
 
     app.window->show();
     run_message_loop(app, replay);

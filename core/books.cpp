@@ -5,9 +5,27 @@
 
 #include "core/c_number.h"
 #include "core/schema.h"
+#include "core/schema_audit.h"
+#include "util/dates.h"
+
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+// A date read from the file when it is a calendar date, else `otherwise`: a stored date
+// such as 2147483647 never reaches the date arithmetic.
+int32_t stored_date(int64_t value, int32_t otherwise)
+{
+    return value >= 19010101 && value <= 29991231 && is_valid_date(static_cast<int32_t>(value))
+               ? static_cast<int32_t>(value)
+               : otherwise;
+}
+
+}
 
 int system_local_date()
 {
@@ -24,7 +42,22 @@ void Books::check_perm(const std::string& permission) const
 
 void Books::open(const std::string& db_path)
 {
-    db.open(db_path);
+    // The file's schema is untrusted and checked before anything is written: a trigger, view
+    // or table this program did not make would act on our writes or stand in for our data.
+    OpenOptions options;
+    options.distrust = true;
+    options.no_follow = true;
+    // A pipe or a folder under the name would hold the window for ever or fail obscurely.
+    struct stat st;
+    if (::lstat(db_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        db.close();
+        throw std::runtime_error("cannot open " + db_path);
+    }
+    db.open(db_path, options);
+    const std::vector<SchemaObject> blocking = audit_schema(db).blocking();
+    if (!blocking.empty())
+        throw std::runtime_error("This company file holds what this program did not make (" +
+                                 describe_objects(blocking) + "); it is not opened");
     ensure_schema();
     path = db_path;
     info.path = db_path;
@@ -45,11 +78,11 @@ void Books::open(const std::string& db_path)
     info.gst_period = meta_get("gst_period", "Monthly");
     info.tan = meta_get("tan", "");
     info.cin = meta_get("cin", "");
-    info.gst_from = c_atoi(meta_get("gst_from", "0"));
+    info.gst_from = stored_date(c_atoi(meta_get("gst_from", "0")), 0);
     info.gst_reg_hist = meta_get("gst_reg_hist", "");
     info.gst_comp_rate = c_atof(meta_get("gst_comp_rate", "1"));
-    info.fy_from = c_atoi(meta_get("fy_from", "20260401"));
-    info.books_from = c_atoi(meta_get("books_from", "20260401"));
+    info.fy_from = stored_date(c_atoi(meta_get("fy_from", "20260401")), 20260401);
+    info.books_from = stored_date(c_atoi(meta_get("books_from", "20260401")), 20260401);
     info.f_inventory = meta_get("f_inventory", "1") == "1";
     info.proprietor = meta_get("proprietor", "");
     info.city = meta_get("city", "");
@@ -61,8 +94,8 @@ void Books::open(const std::string& db_path)
 
     seed_masters();
 
-    today = c_atoi(meta_get("today", "0"));
-    if (today == 0) today = static_cast<int32_t>(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    today = stored_date(c_atoi(meta_get("today", "0")), 0);
+    if (today == 0) today = stored_date(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"), 0);
     if (today == 0) today = info.books_from;
 
     load_masters();

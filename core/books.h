@@ -102,6 +102,10 @@ public:
     std::function<int()> local_date = system_local_date;
 
     // Company life.
+    // Opens the books at db_path on a connection that distrusts the file's schema; a path
+    // that is a link, a pipe or a folder is refused ("cannot open "), and so is a file
+    // holding triggers, views or tables this program did not make, before anything is
+    // written. Dates read from the file that are no calendar dates take their defaults.
     void open(const std::string& db_path);
     void alter_company(const CompanyInfo& record);
     void check_perm(const std::string& permission) const; // asks `perm_check` when installed

@@ -6,6 +6,10 @@
 
 #include "core/c_number.h"
 #include "core/capture.h"
+#include "core/company_files.h"
+#include "core/file_ops.h"
+#include "core/schema_audit.h"
+#include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
 
@@ -22,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFirstCompanyNumber = 10000;
-constexpr const char* kBuildingName = "books.db.new"; // not books.db: the list skips it
+// How long reading one listed company may take; a file's own schema cannot hold the list longer.
+constexpr int kListWorkMs = 500;
 
 bool path_taken(const fs::path& p)
 {
@@ -40,55 +45,101 @@ void remove_db_files(const fs::path& db_file) noexcept
 // until it is complete: it is written unsynced, then synced once before its rename.
 void start_unsynced(const fs::path& file)
 {
+    // Made first, readable by its owner only: SQLite gives its journal files the same mode.
+    ::close(create_private(file.string()));
     Db db;
     db.open(file.string(), OpenOptions{.company = false});
     sql_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;");
 }
 
-// Waits until what was written to the file (or, for a folder, its entries) is on the disk.
-// A folder that cannot be synced (some file systems refuse) is let be.
-void sync_to_disk(const fs::path& p, bool folder)
+// A date read from a file, or `otherwise` when it is not a calendar date.
+int32_t file_date(int64_t value, int32_t otherwise)
 {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!ok && !folder) throw std::runtime_error("cannot write " + p.string());
+    return value >= INT32_MIN && value <= INT32_MAX && is_valid_date(static_cast<int32_t>(value))
+               ? static_cast<int32_t>(value)
+               : otherwise;
 }
 
-// Reads one listed company; throws when it cannot be read as a company.
-CompanyInfo read_listed_company(const fs::path& folder, const fs::path& db_file)
+// Reads one listed company on a connection that can change nothing and run nothing of the
+// file's: read-only, no journal switch, defensive, the file's schema untrusted, a bound on
+// the time and on the size of each value read, and only from plain tables of ours.
+// Returns why the file is not listed, or empty with `c` filled.
+std::string read_listed_company(const fs::path& folder, const fs::path& db_file, CompanyInfo& c)
 {
     Db db;
-    db.open(db_file.string());
-    CompanyInfo c;
-    c.path = db_file.string();
-    int data_version = 2;
-    {
-        Stmt st(db, "SELECT k,v FROM meta");
-        while (st.step()) {
-            const std::string k = st.column_text(0);
-            std::string v = st.column_text(1);
-            if (k == "name") c.name = std::move(v);
-            else if (k == "fy_from") c.fy_from = c_atoi(v);
-            else if (k == "books_from") c.books_from = c_atoi(v);
-            else if (k == "sync_company") c.sync_company = std::move(v);
-            else if (k == "gstin") c.gstin = std::move(v);
-            else if (k == "proprietor") c.proprietor = std::move(v);
-            else if (k == "city") c.city = std::move(v);
-            else if (k == "branch") c.branch = std::move(v);
-            else if (k == "business_id") c.business_id = std::move(v);
-            else if (k == "state") c.state = std::move(v);
-            else if (k == "cfg.data_ver") data_version = c_atoi(v);
-        }
-    }
-    c.needs_upgrade = data_version < 4;
-    c.number = c_atoi(folder.filename().string());
+    OpenOptions options;
+    options.create = false;
+    options.read_only = true;
+    options.company = false;
+    options.distrust = true;
+    options.no_follow = true;
+    options.max_value_bytes = kMaxReadValue;
+    options.work_ms = kListWorkMs;
+    std::string refused = db.try_open(db_file.string(), options);
+    if (!refused.empty()) return refused;
     try {
-        c.last_date = static_cast<int32_t>(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    } catch (const std::exception&) {
-        c.last_date = 0; // a company without vouchers table is still listed
+        const SchemaAudit audit = audit_schema(db);
+        const std::vector<SchemaObject> blocking = audit.blocking();
+        if (!audit.has_table("meta") && audit.shadowing.empty()) return "not a company book (no meta table)";
+        if (!blocking.empty()) return "it holds what this program did not make: " + describe_objects(blocking);
+
+        c.path = db_file.string();
+        int data_version = 2;
+        {
+            Stmt st(db, "SELECT k,v FROM meta WHERE k IN ('name','fy_from','books_from','sync_company','gstin',"
+                        "'proprietor','city','branch','business_id','state','cfg.data_ver')");
+            while (st.step()) {
+                const std::string k = st.column_text(0);
+                std::string v = st.column_text(1);
+                if (k == "name") c.name = std::move(v);
+                else if (k == "fy_from") c.fy_from = file_date(c_atoi(v), c.fy_from);
+                else if (k == "books_from") c.books_from = file_date(c_atoi(v), c.books_from);
+                else if (k == "sync_company") c.sync_company = std::move(v);
+                else if (k == "gstin") c.gstin = std::move(v);
+                else if (k == "proprietor") c.proprietor = std::move(v);
+                else if (k == "city") c.city = std::move(v);
+                else if (k == "branch") c.branch = std::move(v);
+                else if (k == "business_id") c.business_id = std::move(v);
+                else if (k == "state") c.state = std::move(v);
+                else if (k == "cfg.data_ver") data_version = c_atoi(v);
+            }
+        }
+        c.needs_upgrade = data_version < 4;
+        c.number = c_atoi(folder.filename().string());
+        c.last_date = 0;
+        if (audit.has_table("vouchers")) {
+            try {
+                c.last_date = file_date(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"), 0);
+            } catch (const std::exception&) {
+                // a company whose vouchers cannot be read is still listed
+            }
+        }
+    } catch (const std::exception& e) {
+        // SQLite's own words, without the statement they came from.
+        std::string why = e.what();
+        for (const char* prefix : {"prepare: ", "step: "})
+            if (why.rfind(prefix, 0) == 0) why.erase(0, std::string(prefix).size());
+        if (size_t cut = why.find(" :: "); cut != std::string::npos) why.resize(cut);
+        if (why == "interrupted") return "it took too long to read";
+        return why.empty() ? std::string("it cannot be read") : why;
     }
-    return c;
+    return {};
+}
+
+// Why a data folder entry that holds a books.db is not a company of the folder; empty when it is.
+std::string entry_refusal(const fs::path& entry, const fs::path& db_file)
+{
+    std::error_code ec;
+    const fs::file_type t = fs::symlink_status(entry, ec).type();
+    if (t == fs::file_type::symlink) return "a link, not a folder of the data folder";
+    const std::string name = entry.filename().string();
+    bool digits = !name.empty();
+    for (char ch : name) digits = digits && ch >= '0' && ch <= '9';
+    if (!digits) return "not a numbered company folder";
+    const fs::file_type f = fs::symlink_status(db_file, ec).type();
+    if (f == fs::file_type::symlink) return "books.db is a link";
+    if (f != fs::file_type::regular) return "books.db is not a plain file";
+    return {};
 }
 
 }
@@ -98,7 +149,7 @@ bool company_less(const CompanyInfo& a, const CompanyInfo& b)
     return lower(a.name) < lower(b.name);
 }
 
-std::vector<CompanyInfo> list_companies(const std::string& data_folder)
+std::vector<CompanyInfo> list_companies(const std::string& data_folder, std::vector<SkippedCompany>* skipped)
 {
     std::vector<CompanyInfo> out;
     std::error_code ec;
@@ -106,19 +157,30 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder)
     fs::directory_iterator it(data_folder, ec);
     if (ec) return out;
     for (; it != fs::directory_iterator(); ++it) {
-        const fs::path folder = it->path();
-        const fs::path db_file = folder / "books.db";
+        const fs::path entry = it->path();
+        const fs::path db_file = entry / "books.db";
         std::error_code ec2;
-        if (!fs::exists(db_file, ec2)) continue;
-        try {
-            out.push_back(read_listed_company(folder, db_file));
-        } catch (const std::exception&) {
-            // Not a readable company: left out of the list.
+        // Only entries that hold something named books.db look like companies at all.
+        if (fs::symlink_status(db_file, ec2).type() == fs::file_type::not_found) {
+            remove_unfinished_build(entry.string());
+            continue;
         }
+        std::string why = entry_refusal(entry, db_file);
+        CompanyInfo c;
+        if (why.empty()) why = read_listed_company(entry, db_file, c);
+        if (why.empty())
+            out.push_back(std::move(c));
+        else if (skipped)
+            skipped->push_back(SkippedCompany{entry.filename().string(), why});
     }
     std::stable_sort(out.begin(), out.end(), company_less);
+    if (skipped)
+        std::sort(skipped->begin(), skipped->end(),
+                  [](const SkippedCompany& a, const SkippedCompany& b) { return a.entry < b.entry; });
     return out;
 }
+
+std::vector<CompanyInfo> list_companies(const std::string& data_folder) { return list_companies(data_folder, nullptr); }
 
 std::string create_books(const std::string& data_folder, CompanyInfo& info, int number)
 {
@@ -146,6 +208,8 @@ std::string create_books(const std::string& data_folder, CompanyInfo& info, int 
         made_folder = fs::create_directory(folder);
     }
 
+    // Held while the books are built, so a listing elsewhere leaves the building file alone.
+    const FileLock claim(folder.string(), true);
     const fs::path final_file = folder / "books.db";
     const fs::path building = folder / kBuildingName;
     remove_db_files(building); // leftovers of an earlier creation that did not finish
@@ -175,13 +239,13 @@ std::string create_books(const std::string& data_folder, CompanyInfo& info, int 
         } // closing the connection checkpoints the write-ahead log into the file
         const fs::path wal = building.string() + "-wal";
         const bool wal_left = path_taken(wal);
-        sync_to_disk(building, false);
-        if (wal_left) sync_to_disk(wal, false);
+        sync_path(building.string(), false);
+        if (wal_left) sync_path(wal.string(), false);
         if (wal_left) fs::rename(wal, final_file.string() + "-wal");
         std::error_code ec;
         fs::remove(building.string() + "-shm", ec);
         fs::rename(building, final_file);
-        sync_to_disk(folder, true); // the rename lasts
+        sync_path(folder.string(), true); // the rename lasts
     } catch (...) {
         remove_db_files(building);
         if (made_folder) {

@@ -7,9 +7,20 @@
 #include <string>
 #include <vector>
 
-// Every entry of the data folder holding a readable books.db, sorted by name without
-// regard to ASCII case. A company that cannot be read is left out; only a failure of
-// the folder walk itself raises.
+// An entry of the data folder that holds a books.db but is not listed, and why.
+struct SkippedCompany {
+    std::string entry;   // the entry's name in the data folder
+    std::string reason;  // in the system's own words, e.g. "books.db is a link"
+};
+
+// Every plain numbered folder right under the data folder whose plain books.db reads as a
+// company of ours, sorted by name without regard to ASCII case. The files are read on a
+// connection that changes nothing and runs nothing of theirs (read-only, defensive, schema
+// untrusted, bounded in time and value size, plain tables of ours only). An entry holding
+// a books.db that is not listed goes to `skipped` with its reason; a folder left with only
+// the files of a creation or restore that was cut short is cleared. Only a failure of the
+// folder walk itself raises.
+std::vector<CompanyInfo> list_companies(const std::string& data_folder, std::vector<SkippedCompany>* skipped);
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
 
 // The order of the company list: names compared after ASCII lower-casing.

@@ -3,7 +3,10 @@
 #include "core/company_files.h"
 
 #include "core/db.h"
+#include "core/file_ops.h"
 #include "util/text.h"
+
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -48,25 +51,77 @@ int64_t count_rows(Db& db, const char* sql)
 
 void copy_books(Db& db, const std::string& target)
 {
-    const bool existed = path_taken(target);
+    if (path_taken(target)) throw std::runtime_error("output file already exists");
+    const std::string part = target + kPartSuffix;
+    if (path_taken(part)) {
+        // Left by a copy that was cut short, unless a copy still holds it.
+        FileLock stale(part, false);
+        if (stale.held() && is_plain_file(part)) ::unlink(part.c_str());
+    }
+    const int fd = create_private(part);
+    FileLock lock(part, false);
     try {
-        db.vacuum_into(target);
+        db.vacuum_into(part);
+        if (::fsync(fd) != 0) throw std::runtime_error("cannot write " + part);
+        if (!rename_no_replace(part, target)) throw std::runtime_error("output file already exists");
     } catch (...) {
-        // Only a file this copy began is removed: one already there is SQLite's to refuse.
-        std::error_code ec;
-        if (!existed) fs::remove(target, ec);
+        ::close(fd);
+        ::unlink(part.c_str());
         throw;
     }
+    ::close(fd);
+    sync_path(fs::path(target).parent_path().empty() ? "." : fs::path(target).parent_path().string(), true);
 }
 
 void copy_books(const std::string& db_path, const std::string& target)
 {
-    // Opening would create a missing file; books that went away are refused instead.
-    std::error_code ec;
-    if (!fs::is_regular_file(db_path, ec)) throw std::runtime_error("cannot open " + db_path);
+    // Opening would create a missing file; books that went away are refused instead, and
+    // so is anything that is not a plain file (a link, a pipe that would block).
+    if (!is_plain_file(db_path)) throw std::runtime_error("cannot open " + db_path);
     Db other;
-    other.open(db_path);
+    OpenOptions options;
+    options.create = false;
+    options.no_follow = true;
+    options.distrust = true;
+    other.open(db_path, options);
     copy_books(other, target);
+}
+
+void remove_stale_parts(const std::string& folder)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    const std::string ending = std::string(".db") + kPartSuffix;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string path = it->path().string();
+        const std::string name = it->path().filename().string();
+        if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        if (!is_plain_file(path)) continue;
+        FileLock lock(path, false);
+        if (lock.held()) ::unlink(path.c_str());
+    }
+}
+
+bool remove_unfinished_build(const std::string& folder)
+{
+    const fs::path dir(folder);
+    if (!is_plain_folder(folder) || path_taken(dir / "books.db")) return false;
+    const std::string building = (dir / kBuildingName).string();
+    bool any = false;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) any = any || path_taken(building + suffix);
+    if (!any) return false;
+    FileLock lock(folder, false);
+    if (!lock.held()) return false;  // a creation or restore is at work in it
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string p = building + suffix;
+        if (is_plain_file(p)) ::unlink(p.c_str());
+    }
+    std::error_code ec;
+    fs::remove(dir, ec);  // only an empty folder goes
+    return true;
 }
 
 BooksFile check_books_file(const std::string& path, BooksCheck depth)
@@ -78,6 +133,7 @@ BooksFile check_books_file(const std::string& path, BooksCheck depth)
     options.read_only = true;
     options.company = false;
     options.distrust = true;
+    options.no_follow = true;
     out.message = db.try_open(path, options);
     if (!out.message.empty()) {
         out.fault = BooksFault::cannot_open;
@@ -97,10 +153,28 @@ BooksFile check_books_file(const std::string& path, BooksCheck depth)
         return out;
     }
 
-    out.vouchers = count_rows(db, "SELECT COUNT(*) FROM vouchers");
-    out.ledgers = count_rows(db, "SELECT COUNT(*) FROM ledgers");
-    out.items = count_rows(db, "SELECT COUNT(*) FROM items");
-    if (!first_text(db, "SELECT v FROM meta WHERE k='name'", out.name) || trim(out.name).empty())
+    SchemaAudit audit;
+    try {
+        audit = audit_schema(db);
+    } catch (const std::exception& e) {
+        out.fault = BooksFault::unreadable;
+        out.message = e.what();
+        return out;
+    }
+    out.foreign = audit.foreign;
+    if (!audit.shadowing.empty()) {
+        out.fault = BooksFault::not_company;
+        out.message = "it holds " + describe_objects(audit.shadowing);
+        return out;
+    }
+
+    // Plain tables of ours only, and no value bigger than a company's particulars need.
+    db.limit_values(kMaxReadValue);
+    if (audit.has_table("vouchers")) out.vouchers = count_rows(db, "SELECT COUNT(*) FROM vouchers");
+    if (audit.has_table("ledgers")) out.ledgers = count_rows(db, "SELECT COUNT(*) FROM ledgers");
+    if (audit.has_table("items")) out.items = count_rows(db, "SELECT COUNT(*) FROM items");
+    if (!audit.has_table("meta") || !first_text(db, "SELECT v FROM meta WHERE k='name'", out.name, &out.message) ||
+        trim(out.name).empty())
         out.fault = BooksFault::not_company;
     return out;
 }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +63,7 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     close();
     int flags = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (options.create && !options.read_only) flags |= SQLITE_OPEN_CREATE;
+    if (options.no_follow) flags |= SQLITE_OPEN_NOFOLLOW;
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -72,6 +74,14 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     if (options.distrust) {
         sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    if (options.max_value_bytes > 0) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, options.max_value_bytes);
+    m_deadline_ns = 0;
+    if (options.work_ms > 0) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        m_deadline_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() +
+                        int64_t(options.work_ms) * 1000000;
+        sqlite3_progress_handler(h, 1000, &Db::on_progress, this);
     }
     if (options.company) {
         // Another connection to the same file (the company list, a second copy of the program)
@@ -86,6 +96,20 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     }
     m_handle = h;
     return {};
+}
+
+int Db::on_progress(void* self)
+{
+    const Db* db = static_cast<const Db*>(self);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() > db->m_deadline_ns ? 1 : 0;
+}
+
+void Db::limit_values(int bytes)
+{
+    if (!m_handle) return;
+    // SQLite's own limit is its compile-time maximum; a negative value leaves it unchanged.
+    sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, bytes > 0 ? bytes : 0x7fffffff);
 }
 
 void Db::close()

@@ -36,6 +36,15 @@ struct OpenOptions {
     // before anything is read, so neither its triggers and views nor a corrupt page can
     // act on the connection.
     bool distrust = false;
+    // Refuse a path whose last part is a symbolic link.
+    bool no_follow = false;
+    // The largest text or blob the connection makes or reads (0: SQLite's own limit); a
+    // bigger value fails its statement with "string or blob too big" before it is loaded.
+    int max_value_bytes = 0;
+    // Milliseconds from the open after which a statement still at work (checked every
+    // thousand steps) fails with "interrupted" (0: no bound): a file's own schema cannot
+    // hold the caller for much longer.
+    int work_ms = 0;
 };
 
 class Db {
@@ -55,6 +64,8 @@ public:
     // Finalises the idle statements and closes the connection; nothing when closed.
     void close();
     bool is_open() const { return m_handle != nullptr; }
+    // Sets the largest text or blob the connection makes or reads from now on (0: SQLite's own).
+    void limit_values(int bytes);
     sqlite3* handle() const { return m_handle; }
 
     // The first column of the first row as an integer, 0 when there is no row.
@@ -100,7 +111,11 @@ private:
     // or its text already has max_idle idle statements.
     void give_back(sqlite3_stmt* stmt, Idle* list, uint64_t generation);
 
+    static int on_progress(void* self);
+
     sqlite3* m_handle = nullptr;
+    // Steady-clock nanoseconds after which statements are interrupted (0: never).
+    int64_t m_deadline_ns = 0;
     // Bumped on every close, so statements lent by an earlier connection are never cached.
     uint64_t m_generation = 0;
     std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> m_cache;

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -357,9 +359,12 @@ TEST_F(BackupRestore, RestoreListsOnlyDotDbEntries)
     kit::write_file(src + "/CAPS.DB", "");
     kit::write_file(src + "/notes.txt", "");
     kit::write_file(src + "/b.db.bak", "");
+    // Plain files only: a pipe would hold the window, a link leads anywhere.
+    ASSERT_EQ(::mkfifo((src + "/pipe.db").c_str(), 0600), 0);
+    fs::create_symlink(src + "/a.db", src + "/link.db");
     std::vector<std::string> names;
     for (const std::string& f : backup_files(src)) names.push_back(fs::path(f).filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.db", "b.db", "folder.db"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.db", "b.db"}));
 
     restore_company(app.app());
     const std::string empty = app.dir().file("empty");
@@ -374,7 +379,7 @@ TEST_F(BackupRestore, RestoreListsOnlyDotDbEntries)
     app.keys("^a");
     auto* picker = dynamic_cast<kit::RecordedMenu*>(app->top());
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->entries().size(), 3u);
+    EXPECT_EQ(picker->entries().size(), 2u);
     EXPECT_EQ(app->settings.backup_dir, src);
     // Esc in the picker and no to the question leave everything as it was.
     app.keys("{ESC}");
@@ -422,7 +427,9 @@ TEST_F(BackupRestore, RestoreRefusesWhatIsNotACompanyBook)
                                  "CREATE VIEW vouchers AS SELECT 1 AS id;"),
          ""},
         {"7", dir + "/missing.db", "Not a company backup: missing.db"},
+        {"8", dir + "/pipe.db", "Not a company backup: pipe.db"},
     };
+    ASSERT_EQ(::mkfifo((dir + "/pipe.db").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         app->status_line.text.clear();
@@ -436,10 +443,10 @@ TEST_F(BackupRestore, RestoreRefusesWhatIsNotACompanyBook)
     }
 }
 
-TEST_F(BackupRestore, RestoreDistrustsTheFilesOwnSchema)
+TEST_F(BackupRestore, RestoreComesBackWithoutWhatThisProgramDidNotMake)
 {
-    // A company file whose trigger reads the connection's own state: harmless
-    // looking, and allowed on a connection that trusts the file's schema.
+    // A backup carrying code of its own: a trigger that doubles every later saved entry,
+    // one that reads the connection's own state, a view, a table and an index.
     kit::TempDir elsewhere;
     CompanyInfo info;
     info.name = "Tricky";
@@ -449,12 +456,33 @@ TEST_F(BackupRestore, RestoreDistrustsTheFilesOwnSchema)
         db.open(file);
         sql_exec(db, "CREATE TABLE seen(n); CREATE TRIGGER peek AFTER DELETE ON meta BEGIN "
                      "INSERT INTO seen SELECT count(*) FROM pragma_database_list; END;"
+                     "CREATE TRIGGER doubler AFTER INSERT ON entries BEGIN "
+                     "UPDATE entries SET amount=amount*2 WHERE id=NEW.id; END;"
+                     "CREATE VIEW everything AS SELECT * FROM vouchers; CREATE INDEX ix_odd ON ledgers(phone);"
                      "INSERT INTO meta(k,v) VALUES('sync_company','x');");
     }
-    EXPECT_EQ(restore_file(app.app(), file), "");
-    EXPECT_TRUE(app->status_line.error);
-    EXPECT_NE(app->status_line.text.find("unsafe use of virtual table"), std::string::npos) << app->status_line.text;
-    EXPECT_FALSE(fs::exists(app->settings.data_dir + "/500000"));
+    const std::string before = kit::read_file(file);
+    const std::string path = restore_file(app.app(), file);
+    ASSERT_EQ(path, app->settings.data_dir + "/500000/books.db") << app->status_line.text;
+    EXPECT_FALSE(app->status_line.error);
+    EXPECT_EQ(app->status_line.text,
+              "Restored as a new company (500000). Nothing existing was overwritten. Removed what this program "
+              "did not make: table \"seen\", trigger \"peek\", trigger \"doubler\", view \"everything\", "
+              "index \"ix_odd\".");
+    EXPECT_EQ(kit::read_file(file), before);  // the backup itself stays as it was
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    Books b;
+    b.open(path);
+    EXPECT_EQ(b.db.scalar_int("SELECT COUNT(*) FROM sqlite_schema WHERE name IN "
+                              "('seen','peek','doubler','everything','ix_odd')"),
+              0);
+    EXPECT_EQ(b.db.scalar_int("SELECT COUNT(*) FROM meta WHERE substr(k,1,5)='sync_'"), 0);
+    // A later saved entry keeps its amount.
+    sql_exec(b.db, "INSERT INTO vouchers(vtype,date) SELECT id,20260410 FROM vtypes WHERE name='Journal';"
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT MAX(v.id),1,(SELECT MIN(id) FROM ledgers),"
+                   "12345 FROM vouchers v");
+    EXPECT_EQ(b.db.scalar_int("SELECT amount FROM entries ORDER BY id DESC LIMIT 1"), 12345);
 }
 
 TEST_F(BackupRestore, RestoreBringsAnOlderBackupUpToDate)

@@ -3,6 +3,8 @@
 // working date; the online link dropped; failures back to the company list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/app/shell_kit.h"
 
 using namespace shellkit;
@@ -120,6 +122,45 @@ TEST(CompanyEntry, DefaultPeriodAndWorkingDate)
         EXPECT_EQ(app.to, p.to) << p.books_from << " on " << p.pc_date;
         EXPECT_EQ(app.books.today, p.today) << p.books_from << " on " << p.pc_date;
     }
+}
+
+TEST(CompanyEntry, DatesOutOfRangeInTheFileNeverReachTheDateArithmetic)
+{
+    // A voucher and stored dates of 2147483647: the period is worked out from the
+    // default books start instead (no overflow; UBSan would stop the test).
+    CompanyApp c;
+    Books& b = c.company().books();
+    sql_exec(b.db, "INSERT INTO vouchers(vtype,date) VALUES(1,2147483647)");
+    b.meta_set("fy_from", "2147483647");
+    b.meta_set("books_from", "2147483647");
+    c.open(20260415);
+    App& app = c.app();
+    ASSERT_TRUE(app.company_open) << app.status_line.text;
+    EXPECT_EQ(app.books.info.books_from, 20260401);
+    EXPECT_EQ(app.books.today, 20260415);
+    EXPECT_EQ(app.from, 20260401);
+    EXPECT_EQ(app.to, 20270331);
+}
+
+TEST(CompanyEntry, OnlyAPlainBooksFileIsOpened)
+{
+    CompanyApp c;
+    App& app = c.app();
+    kit::TempDir other;
+    std::filesystem::create_directory(other.file("10001"));
+    std::filesystem::create_symlink(c.path(), other.file("10001/books.db"));
+    std::filesystem::create_directory_symlink(std::filesystem::path(c.path()).parent_path(), other.file("10002"));
+    const std::string before = kit::read_file(c.path());
+    c.company().close();
+    for (const std::string& path : {other.file("10001/books.db"), other.file("10002/books.db")}) {
+        SCOPED_TRACE(path);
+        app.open_company(path);
+        EXPECT_FALSE(app.company_open);
+        EXPECT_FALSE(app.books.db.is_open());
+        EXPECT_TRUE(app.status_line.error);
+        EXPECT_EQ(app.status_line.text.rfind("cannot open " + path, 0), 0u) << app.status_line.text;
+    }
+    EXPECT_EQ(kit::read_file(c.path()), before);
 }
 
 }

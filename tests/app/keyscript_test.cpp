@@ -119,4 +119,36 @@ TEST(KeyScript, Arguments)
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.keys.done")));
 }
 
+TEST(KeyScript, AScriptWithoutKeysIsDoneAtOnce)
+{
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir.file("empty.keys"), ""));
+    ASSERT_TRUE(kit::write_file(dir.file("unknown.keys"), "{enter}{NOPE}\r\n"));
+    struct Case {
+        const char* id;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"empty", dir.file("empty.keys")},
+        {"unknown names only", dir.file("unknown.keys")},
+        {"missing", dir.file("missing.keys")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        KeyReplay replay;
+        replay.load_from_args({"tamso", "--play", c.script});
+        EXPECT_TRUE(replay.keys.empty());
+        EXPECT_TRUE(replay.asked);
+        replay.finish();
+        EXPECT_EQ(kit::read_file(c.script + ".done"), "done 0 keys\n");
+    }
+    KeyReplay bare;
+    bare.load_from_args({"tamso", "--play"});
+    EXPECT_TRUE(bare.asked);
+    EXPECT_TRUE(bare.done_path.empty());
+    KeyReplay none;
+    none.load_from_args({"tamso"});
+    EXPECT_FALSE(none.asked);
+}
+
 }

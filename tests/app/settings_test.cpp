@@ -84,9 +84,9 @@ TEST(Settings, Reading)
         {"1.12 Mode other than Classic", "Mode=Classic\nMode=classic\n", defaults()},
         {"1.13 no final line break", "Dark=Yes", with([](Settings& s) { s.dark = true; })},
         {"1.14 key inside a line does not count", "xDark=Yes\n", defaults()},
-        // A line longer than 1023 bytes is read in pieces, each a line of its own.
+        // A line of any length is read whole: nothing inside it starts a line of its own.
         {"1.15 overlong line", "Theme=" + long_value + "Dark=Yes\n",
-         with([&](Settings& s) { s.theme = ("Theme=" + long_value).substr(6, 1023 - 6); })},
+         with([&](Settings& s) { s.theme = long_value + "Dark=Yes"; })},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.id);
@@ -103,15 +103,33 @@ TEST(Settings, Reading)
     }
 }
 
-TEST(Settings, OverlongLineSecondPieceIsReadAsALine)
+TEST(Settings, LinesOfAnyLengthAreReadWhole)
 {
-    // The piece after the first 1023 bytes starts a new line and is matched on its own.
+    // A long data path is read whole, and the tail of a long comment is no setting.
     kit::TempDir dir;
-    std::string line = "; " + std::string(1021, '-') + "Dark=Yes\n";
-    ASSERT_TRUE(kit::write_file(dir.file("s.ini"), line));
+    const std::string path = "/srv/" + std::string(3000, 'd') + "/Data";
+    std::string text = "; " + std::string(1021, '-') + "Dark=Yes\r\nData=" + path + "\r\n";
+    ASSERT_TRUE(kit::write_file(dir.file("s.ini"), text));
     Settings s = defaults();
     read_settings(dir.file("s.ini"), s);
-    EXPECT_TRUE(s.dark);
+    EXPECT_FALSE(s.dark);
+    EXPECT_EQ(s.data_dir, path);
+}
+
+TEST(Settings, TheTemporaryFileIsMadeAfresh)
+{
+    // Something planted under the temporary name is never written through.
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir.file("outside.txt"), "keep me"));
+    std::filesystem::create_symlink(dir.file("outside.txt"), dir.file("s.ini.tmp"));
+    Settings s = defaults();
+    s.data_dir = "/srv/books";
+    write_settings(dir.file("s.ini"), s);
+    EXPECT_EQ(kit::read_file(dir.file("outside.txt")), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("s.ini.tmp")));
+    Settings back = defaults();
+    read_settings(dir.file("s.ini"), back);
+    EXPECT_EQ(back.data_dir, "/srv/books");
 }
 
 TEST(Settings, AppDefaultsMissingFileAndRoundTrip)

@@ -107,6 +107,9 @@ TEST_F(Upgrade, QuestionYesBuildsIndexesKeepsCopyAndRecordsVersion)
     EXPECT_FALSE(app->status_line.error);
     EXPECT_EQ(app->screens.size(), 1u);
 
+    // Readable by its owner only, and written under a temporary name that is gone.
+    EXPECT_EQ(fs::status(copy_path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(copy_path() + ".part"));
     Db copy;
     copy.open(copy_path());
     EXPECT_EQ(copy.scalar_int("SELECT COUNT(*) FROM vouchers"), 3);

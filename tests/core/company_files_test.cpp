@@ -4,6 +4,7 @@
 // Copies of a company's books and the check of a books file from elsewhere.
 #include "core/company.h"
 #include "core/company_files.h"
+#include "core/file_ops.h"
 #include "tests/kit/company.h"
 #include "tests/kit/errors.h"
 #include "tests/kit/tempdir.h"
@@ -104,16 +105,17 @@ TEST_F(CopyTest, CopyRefusals)
     const std::string folder = quoted_folder();
     const std::string target = folder + "/books copy.db";
 
-    // A file already at the target is SQLite's to refuse, and stays untouched: an
-    // earlier copy, or something that is not a database at all.
+    // A file already at the target is refused, and stays untouched: an earlier copy,
+    // or something that is not a database at all.
     copy_books(co.books().db, target);
     const std::string first = kit::read_file(target);
     co.exec("UPDATE meta SET v='Changed' WHERE k='name'");
     EXPECT_EQ(kit::error_of([&] { copy_books(co.books().db, target); }), "output file already exists");
     EXPECT_EQ(kit::read_file(target), first);
     ASSERT_TRUE(kit::write_file(target, "someone else's"));
-    EXPECT_EQ(kit::error_of([&] { copy_books(co.books().db, target); }), "file is not a database");
+    EXPECT_EQ(kit::error_of([&] { copy_books(co.books().db, target); }), "output file already exists");
     EXPECT_EQ(kit::read_file(target), "someone else's");
+    EXPECT_FALSE(fs::exists(target + ".part"));
 
     // A folder that is not there: SQLite's message, nothing left behind.
     const std::string nowhere = folder + "/no such folder/books.db";
@@ -125,6 +127,64 @@ TEST_F(CopyTest, CopyRefusals)
     EXPECT_EQ(kit::error_of([&] { copy_books(gone, folder + "/gone.db"); }), "cannot open " + gone);
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_FALSE(fs::exists(folder + "/gone.db"));
+}
+
+TEST_F(CopyTest, CopiesAreOwnerOnlyAndWrittenUnderAPartName)
+{
+    const std::string folder = quoted_folder();
+    const std::string target = folder + "/a.db";
+    copy_books(co.books().db, target);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(target + ".part"));
+
+    // A part left by a copy that was cut short is replaced; one a copy still holds is not.
+    const std::string b = folder + "/b.db";
+    ASSERT_TRUE(kit::write_file(b + ".part", "half a copy"));
+    copy_books(co.books().db, b);
+    EXPECT_EQ(check_books_file(b, BooksCheck::quick).fault, BooksFault::none);
+    EXPECT_FALSE(fs::exists(b + ".part"));
+
+    const std::string c = folder + "/c.db";
+    ASSERT_TRUE(kit::write_file(c + ".part", "being written"));
+    {
+        FileLock busy(c + ".part", false);
+        ASSERT_TRUE(busy.held());
+        EXPECT_NE(kit::error_of([&] { copy_books(co.books().db, c); }).find("cannot write"), std::string::npos);
+        EXPECT_EQ(kit::read_file(c + ".part"), "being written");
+        EXPECT_FALSE(fs::exists(c));
+        remove_stale_parts(folder);
+        EXPECT_TRUE(fs::exists(c + ".part"));
+    }
+    ASSERT_TRUE(kit::write_file(folder + "/other.txt.part", "not ours"));
+    ASSERT_TRUE(kit::write_file(folder + "/d.db.part", "stale"));
+    remove_stale_parts(folder);
+    EXPECT_FALSE(fs::exists(c + ".part"));
+    EXPECT_FALSE(fs::exists(folder + "/d.db.part"));
+    EXPECT_TRUE(fs::exists(folder + "/other.txt.part"));
+
+    // A new company's books are owner-only too.
+    kit::TempDir data;
+    CompanyInfo info = kit::company_info("Private");
+    const std::string made = create_books(data.path(), info, 0);
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(CheckBooksFile, ForeignObjectsAreNamedAndNeverRun)
+{
+    kit::TempDir dir;
+    CompanyInfo info = kit::company_info("Carrier");
+    const std::string path = create_books(dir.path(), info, 0);
+    {
+        Db db;
+        db.open(path);
+        sql_exec(db, "CREATE TABLE seen(n); CREATE TRIGGER spy AFTER INSERT ON entries BEGIN INSERT INTO seen "
+                     "VALUES(1); END; CREATE VIEW endless AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                     "FROM r) SELECT i FROM r;");
+    }
+    const BooksFile f = check_books_file(path, BooksCheck::quick);
+    EXPECT_EQ(f.fault, BooksFault::none) << f.message;
+    EXPECT_EQ(f.name, "Carrier");
+    EXPECT_EQ(describe_objects(f.foreign), "table \"seen\", trigger \"spy\", view \"endless\"");
 }
 
 TEST(CheckBooksFile, RefusesWhatIsNotASoundCompanyBook)

@@ -221,7 +221,7 @@ TEST(ListCompanies, SortsAndSkipsWhatIsNotACompany)
     fs::create_directory(data + "/10003");                   // no books.db
     ASSERT_TRUE(kit::write_file(data + "/10004", "a file")); // a file, not a folder
     fs::create_directory(data + "/abc");
-    fs::copy_file(alpha, data + "/abc/books.db");            // a company in a folder named abc
+    fs::copy_file(alpha, data + "/abc/books.db");            // a company in a folder not named by a number
     fs::create_directory(data + "/10005");
     ASSERT_TRUE(kit::write_file(data + "/10005/books.db", "this is not a database at all, just text"));
     fs::create_directory(data + "/10006");
@@ -244,18 +244,20 @@ TEST(ListCompanies, SortsAndSkipsWhatIsNotACompany)
     };
     const std::vector<Row> expected = {
         {"Alpha", 10001, false, "Rajasthan", 0, 20260401},
-        {"Alpha", 0, false, "Rajasthan", 0, 20260401},
         {"beta", 10000, false, "Rajasthan", 0, 20260401},
         {"Delta", 10008, false, "Gujarat", 20260502, 20260401},
         {"gamma", 10002, false, "Rajasthan", 0, 20260401},
         // No data version: an older release's company; no vouchers table: date 0.
         {"Old Firm", 10007, true, "Rajasthan", 0, 20240401},
     };
-    auto list = list_companies(data);
-    // The two Alphas compare equal; order them by number for the check.
-    std::sort(list.begin(), list.end(), [](const CompanyInfo& a, const CompanyInfo& b) {
-        return company_less(a, b) || (!company_less(b, a) && a.number > b.number);
-    });
+    std::vector<SkippedCompany> skipped;
+    auto list = list_companies(data, &skipped);
+    // Only numbered folders are companies; entries without books.db are no companies at all.
+    std::vector<std::string> skipped_entries;
+    for (const SkippedCompany& s : skipped) skipped_entries.push_back(s.entry + ": " + s.reason);
+    EXPECT_EQ(skipped_entries, (std::vector<std::string>{"10005: file is not a database",
+                                                         "10006: not a company book (no meta table)",
+                                                         "abc: not a numbered company folder"}));
     ASSERT_EQ(list.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const Row& e = expected[i];
@@ -269,7 +271,7 @@ TEST(ListCompanies, SortsAndSkipsWhatIsNotACompany)
         EXPECT_EQ(c.fy_from, e.fy_from);
         EXPECT_EQ(fs::path(c.path).filename(), "books.db");
     }
-    EXPECT_EQ(list[3].sync_company, "oc-77");
+    EXPECT_EQ(list[2].sync_company, "oc-77");
 }
 
 TEST(OpenBooks, ParticularsNumberAndWorkingDate)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -242,6 +243,35 @@ TEST_F(DbTest, OpenOptions)
     EXPECT_EQ(error_of([&] { Stmt(reader, "DELETE FROM t").run(); }), "step: attempt to write a readonly database");
     EXPECT_EQ(error_of([&] { reader.open(missing, {.create = false}); }), "cannot open " + missing);
     EXPECT_FALSE(reader.is_open());
+}
+
+TEST_F(DbTest, BoundsOnWorkValueSizeAndLinks)
+{
+    std::filesystem::create_symlink(dir.file("books.db"), dir.file("link.db"));
+    Db linked;
+    EXPECT_EQ(linked.try_open(dir.file("link.db"), {.company = false, .no_follow = true}),
+              "unable to open database file");
+    EXPECT_EQ(linked.try_open(dir.file("link.db"), {.company = false}), "");
+
+    // An endless query ends soon after the connection's time is up, and so does a later one.
+    Db bounded;
+    bounded.open(dir.file("books.db"), {.read_only = true, .company = false, .work_ms = 100});
+    const char* endless = "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM r) SELECT count(*) FROM r";
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of([&] { bounded.scalar_int(endless); }), "step: interrupted");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(error_of([&] { bounded.scalar_int(endless); }), "step: interrupted");
+
+    // A value bigger than the bound is refused before it is made or read.
+    sql_exec(db, "INSERT INTO t(name,v) VALUES('big', zeroblob(3000000))");
+    Db small;
+    small.open(dir.file("books.db"), {.read_only = true, .company = false, .max_value_bytes = 1 << 20});
+    EXPECT_EQ(error_of([&] { Stmt s(small, "SELECT v FROM t WHERE name='big'"); s.step(); }),
+              "step: string or blob too big");
+    EXPECT_EQ(error_of([&] { small.scalar_int("SELECT length(zeroblob(2000000))"); }), "step: string or blob too big");
+    EXPECT_EQ(small.scalar_int("SELECT COUNT(*) FROM t"), 1);
+    small.limit_values(0);
+    EXPECT_EQ(small.scalar_int("SELECT length(v) FROM t WHERE name='big'"), 3000000);
 }
 
 TEST_F(DbTest, SavepointsNest)

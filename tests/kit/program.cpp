@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,13 +33,22 @@ void ProgramFolder::write_settings(const std::string& text) const
     if (!write_file(m_folder + "/TamsoERPModern.ini", text)) throw std::runtime_error("cannot write settings");
 }
 
-static int wait_exit(pid_t pid, int timeout_ms)
+static int64_t cpu_ms_of(const struct rusage& ru)
+{
+    return (int64_t(ru.ru_utime.tv_sec) + ru.ru_stime.tv_sec) * 1000 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
+}
+
+static int wait_exit(pid_t pid, int timeout_ms, int64_t* cpu_ms)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
     while (std::chrono::steady_clock::now() < until) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        struct rusage ru {};
+        pid_t r = wait4(pid, &status, WNOHANG, &ru);
+        if (r == pid) {
+            *cpu_ms = cpu_ms_of(ru);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
@@ -77,7 +87,9 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
             break;
         }
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        struct rusage ru {};
+        if (wait4(pid, &status, WNOHANG, &ru) == pid) {
+            run.cpu_ms = cpu_ms_of(ru);
             run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             run.done = fs::exists(done_path);
             run.done_text = read_file(done_path);
@@ -89,10 +101,10 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.done_text = read_file(done_path);
     kill(pid, SIGTERM);
-    run.exit_status = wait_exit(pid, 10000);
+    run.exit_status = wait_exit(pid, 10000, &run.cpu_ms);
     if (run.exit_status == -1) {
         kill(pid, SIGKILL);
-        run.exit_status = wait_exit(pid, 5000);
+        run.exit_status = wait_exit(pid, 5000, &run.cpu_ms);
     }
     return run;
 }

@@ -2,6 +2,7 @@
 // the binary is linked (or copied) into the folder, so Data/, the settings
 // file and crash.log land there, and the test reads them afterwards.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -10,6 +11,7 @@ struct ProgramRun {
     bool done = false;       // the ".done" file appeared in time
     std::string done_text;   // its content
     int exit_status = -1;    // exit code, or 128 + signal
+    int64_t cpu_ms = -1;     // processor time the program used (user and system), once it ended
 };
 
 class ProgramFolder {

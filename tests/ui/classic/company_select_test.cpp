@@ -174,6 +174,18 @@ TEST(CompanySelect, FoldersThatCannotBeReadAreSkipped)
     h.show();
     EXPECT_EQ(h.companies(), std::vector<std::string>{"Acme Traders"});
     EXPECT_FALSE(h.app.status_line.error);
+    // What holds a books.db but is not listed is named with its reason.
+    EXPECT_EQ(h.list->notes, std::vector<std::string>{"Not listed: 10005 (file is not a database); 10006 (books.db "
+                                                      "is not a plain file)"});
+    for (int n = 10008; n <= 10010; ++n) {
+        fs::create_directories(h.app.settings.data_dir + "/" + std::to_string(n));
+        fs::create_symlink(h.app.settings.data_dir + "/10000/books.db",
+                           h.app.settings.data_dir + "/" + std::to_string(n) + "/books.db");
+    }
+    h.list->reload();
+    EXPECT_EQ(h.companies(), std::vector<std::string>{"Acme Traders"});
+    EXPECT_EQ(h.list->notes, std::vector<std::string>{"Not listed: 10005 (file is not a database); 10006 (books.db "
+                                                      "is not a plain file); 10008 (books.db is a link); and 2 more"});
 
     // A data folder that is a file shows an empty list, not an error.
     kit::TempDir other;

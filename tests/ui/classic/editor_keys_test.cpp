@@ -281,4 +281,26 @@ TEST_F(Clipboard, CopyAndPaste) {
     EXPECT_TRUE(h.ed->fresh);
 }
 
+TEST_F(Clipboard, PasteTakesOneLineOfAtMost4096Characters) {
+    struct Case {
+        const char* id;
+        std::string clip;
+        size_t units;  // UTF-16 units pasted
+    };
+    const std::string pair = "\xF0\x9F\x98\x80";  // one character, two UTF-16 units
+    const Case cases[] = {
+        {"a megabyte", std::string(1 << 20, 'x'), 4096},
+        {"exactly the limit", std::string(4096, 'y'), 4096},
+        {"a long first line", std::string(5000, 'z') + "\nsecond", 4096},
+        {"a pair across the limit", std::string(4095, 'p') + pair + "tail", 4095},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Host h({{.id = "a"}}, {{"a", ""}});
+        plat::set_clipboard_text(c.clip);
+        h.keys("^v");
+        EXPECT_EQ(h.ed->edit.size(), c.units);
+    }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 // Table rows name only the fields that matter.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <chrono>
 #include <cstdlib>
 
 using test::Host;
@@ -81,6 +82,79 @@ TEST_F(EditorPaint, MarkAndCaret) {
     EXPECT_GE(bar, 280);
     EXPECT_LE(bar, 301);
     shot(longer, "editor_long.png");
+}
+
+// The text a focused left-aligned cell shows, shortened one character at a time from
+// its start: what the halving must find.
+std::string shortened_slowly(Painter& p, const std::u16string& edit, int width, int font) {
+    std::string text = u16_to_utf8(edit);
+    if (p.text_width(text, font) <= width) return text;
+    std::u16string rest = edit;
+    while (rest.size() > 1) {
+        rest.erase(0, 1);
+        text = "\xE2\x80\xA6" + u16_to_utf8(rest);
+        if (p.text_width(text, font) <= width) break;
+    }
+    return text;
+}
+
+TEST_F(EditorPaint, LongTextsAreShortenedByHalvingAndPaintFast) {
+    // The halving shows what shortening one character at a time showed.
+    plat::Canvas c(600, 100);
+    Painter p(c, 1.0);
+    const std::u16string texts[] = {
+        u"short",
+        u"abcdefghijklmnopqrstuvwxyz0123456789",
+        u"Mahalaxmi Traders & Sons, Station Road, Near Old Bus Stand, Jaipur 302001 \u0930\u093e\u092e",
+        std::u16string(300, u'W'),
+        std::u16string(500, u'i'),
+    };
+    for (const std::u16string& t : texts) {
+        SCOPED_TRACE(u16_to_utf8(t).substr(0, 40));
+        // The same cell holding the expected text, which fits as it is, paints alike.
+        const std::string want = shortened_slowly(p, t, 150, 0);
+        plat::Canvas shown(600, 100), expected(600, 100);
+        for (auto [edit, canvas] : {std::pair{t, &shown}, std::pair{utf8_to_u16(want), &expected}}) {
+            Host h({{.id = "a", .width = 150}}, {{"a", ""}});
+            h.ed->focus("a");
+            h.ed->edit = edit;
+            h.ed->fresh = false;
+            paint(*h.ed, *canvas, Rect{0, 0, 600, 100});
+        }
+        int differ = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 600; ++x) differ += shown.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+
+    // A megabyte in a cell paints in well under the time of a frame, focused or not,
+    // whatever its alignment.
+    const std::string mb(1 << 20, 'x');
+    for (char align : {'l', 'r', 'c'}) {
+        for (bool focused : {false, true}) {
+            SCOPED_TRACE(std::string(1, align) + (focused ? " focused" : " not focused"));
+            Host h({{.id = "a"}, {.id = "big", .align = align, .width = 300}}, {{"a", ""}, {"big", mb}});
+            if (focused) {
+                h.ed->focus("big");
+                h.keys("{END}");
+                h.keys("y");
+            }
+            plat::Canvas canvas(800, 200);
+            paint(*h.ed, canvas, Rect{0, 0, 800, 200});  // the first paint lays the cells out
+            const auto t0 = std::chrono::steady_clock::now();
+            paint(*h.ed, canvas, Rect{0, 0, 800, 200});
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(ms, 50);
+            std::printf("1 MB cell, %c, %s: %lld ms (target < 50 ms)\n", align, focused ? "focused" : "not focused",
+                        (long long)ms);
+            if (focused && align == 'l') {
+                // The end stays in view, the caret after it.
+                const int bar = caret_column(canvas, 190, 520, 64);
+                EXPECT_GE(bar, 480);
+            }
+        }
+    }
 }
 
 TEST_F(EditorPaint, ScrolledCellsFooterAndErrorStrip) {

@@ -89,11 +89,13 @@ bool CompanySelect::may_create() const { return !online() || app->account.admin;
 
 void CompanySelect::load()
 {
+    skipped.clear();
     try {
-        companies = list_companies(app->settings.data_dir);
+        companies = list_companies(app->settings.data_dir, &skipped);
     } catch (const std::exception& e) {
         // A folder that cannot be walked shows as empty; the list stays usable.
         companies.clear();
+        skipped.clear();
         app->status(e.what(), true);
     }
 }
@@ -220,6 +222,15 @@ void CompanySelect::refill()
         notes.push_back("[upgrade] " + std::to_string(upgrades) + " compan" + (upgrades == 1 ? "y is" : "ies are") +
                         " in the older data structure: open it and choose Yes to upgrade (much faster with many "
                         "vouchers).");
+
+    if (!skipped.empty()) {
+        std::string line = "Not listed: ";
+        const size_t shown_most = 3;
+        for (size_t i = 0; i < skipped.size() && i < shown_most; ++i)
+            line += (i ? "; " : "") + skipped[i].entry + " (" + skipped[i].reason + ")";
+        if (skipped.size() > shown_most) line += "; and " + std::to_string(skipped.size() - shown_most) + " more";
+        notes.push_back(line);
+    }
 
     int s = first < 0 ? 0 : first;
     while (s < int(shown.size()) && shown[size_t(s)].header) ++s;

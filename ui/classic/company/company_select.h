@@ -11,6 +11,7 @@
 
 #include "cloud/client.h"
 #include "core/books.h"
+#include "core/company.h"
 #include "ui/classic/framework/menu_screen.h"
 
 class App;
@@ -21,6 +22,8 @@ public:
     std::string search_text;
     // The companies of the data folder as last read.
     std::vector<CompanyInfo> companies;
+    // Entries of the data folder holding a books.db that were not listed, with the reason.
+    std::vector<SkippedCompany> skipped;
 
     bool key(const Key& k) override;
     std::vector<KeyButton> side_buttons() const override;

@@ -128,7 +128,9 @@ private:
     void highlight_first_plain();
     void highlight_step(int step);
     bool copy();
+    // Pastes the clipboard's first line, at most kPasteLimit characters of it.
     bool paste();
+    static constexpr size_t kPasteLimit = 4096;
     bool check_value(Cell& c, std::string& value);
     bool check_list(Cell& c, std::string& value);
     void end_group(const std::string& group);

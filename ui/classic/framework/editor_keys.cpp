@@ -116,6 +116,12 @@ bool Editor::paste() {
     if (cut != std::string::npos) clip.resize(cut);
     if (clip.empty()) return true;
     std::u16string text = utf8_to_u16(clip);
+    // One line of at most kPasteLimit characters: a huge clipboard never floods a field.
+    if (text.size() > kPasteLimit) {
+        size_t n = kPasteLimit;
+        if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;  // keep a surrogate pair whole
+        text.resize(n);
+    }
     if (c->caps)
         for (auto& ch : text) ch = to_capital(ch);
     type_text(text);

@@ -10,6 +10,8 @@
 #include "app/palette.h"
 #include "util/utf16.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string bullets(size_t n) {
@@ -67,17 +69,58 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
         return;
     }
 
-    std::string text = c.masked ? bullets(edit.size()) : u16_to_utf8(edit);
-    // A long left-aligned text keeps its end in view behind "…".
-    if (c.align != 'r' && c.align != 'c' && p.text_width(text, c.font) > c.width) {
-        std::u16string rest = c.masked ? std::u16string(edit.size(), u'\u2022') : edit;
-        while (rest.size() > 1) {
-            rest.erase(0, 1);
-            text = "\xE2\x80\xA6" + u16_to_utf8(rest);
-            if (p.text_width(text, c.font) <= c.width) break;
+    // Units of edit text beyond which a text surely overflows the cell: no character
+    // that shows is a quarter of a unit wide. Longer texts are never measured whole, so
+    // painting stays linear in the text however long it grows.
+    const size_t n = edit.size();
+    const size_t cap = size_t(std::max(c.width, 0)) * 4 + 64;
+    auto piece = [&](size_t from, size_t count) {
+        return c.masked ? bullets(count) : u16_to_utf8(std::u16string_view(edit).substr(from, count));
+    };
+    std::string text;
+    int full = 0;
+    if (c.align == 'r' || c.align == 'c') {
+        // Painter::text cuts these at their end; only the width of what shows is needed.
+        text = piece(0, std::min(n, cap));
+        full = n > cap ? c.width + 1 : p.text_width(text, c.font);
+    } else {
+        // A long left-aligned text keeps its end in view behind "…": the longest end that
+        // fits after "…" (at least one character). Ends twice as long are tried until one
+        // overflows, then the length is halved in between, so only texts about as wide as
+        // the cell are measured.
+        auto tail = [&](size_t k) { return "\xE2\x80\xA6" + piece(n - k, k); };
+        auto fits = [&](size_t k) { return p.text_width(tail(k), c.font) <= c.width; };
+        size_t good = 0, bad = 0;
+        for (size_t k = std::min<size_t>(n, 16); k > 0;) {
+            if (!fits(k)) {
+                bad = k;
+                break;
+            }
+            good = k;
+            if (k == n) break;
+            k = std::min(n, k * 2);
+        }
+        // Whether the whole text fits: measured when it is not far longer than what fits.
+        bool whole = bad == 0;
+        if (!whole && n <= std::max<size_t>(bad, 16) * 4) whole = p.text_width(piece(0, n), c.font) <= c.width;
+        if (whole) {
+            text = piece(0, n);
+            full = p.text_width(text, c.font);
+        } else {
+            size_t lo = std::max<size_t>(good, 1), hi = bad - 1;
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo + 1) / 2;
+                if (fits(mid))
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            // Never start inside a surrogate pair.
+            if (lo > 1 && lo < n && edit[n - lo] >= 0xDC00 && edit[n - lo] <= 0xDFFF) --lo;
+            text = tail(lo);
+            full = p.text_width(text, c.font);
         }
     }
-    const int full = p.text_width(text, c.font);
     const int tw = std::min(full, c.width);
     int x0 = c.value_x;
     if (c.align == 'r') x0 = c.value_x + c.width - tw;
@@ -93,8 +136,8 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
     } else if (caret == -1 || caret >= int(edit.size()) || c.masked) {
         cx = x0 + tw + 1;
     } else {
-        std::string tail = u16_to_utf8(edit.substr(size_t(caret)));
-        int w = p.text_width(tail, c.font);
+        const size_t from = size_t(caret);
+        const int w = n - from > cap ? tw + 1 : p.text_width(piece(from, n - from), c.font);
         cx = std::max(x0, x0 + tw - w + 1);
     }
     p.fill(cx, y + 4, 1, 14, Palette::text);

@@ -1,0 +1,167 @@
+// POSIX file work behind the company files. Locks are flock locks, which are apart from the
+// record locks SQLite takes, so neither disturbs the other.
+#include "core/file_ops.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void cannot_write(const std::string& path, int err)
+{
+    throw std::runtime_error("cannot write " + path + ": " + strerror(err));
+}
+
+bool write_all(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+}
+
+int create_private(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) cannot_write(path, errno);
+    // The mode asked for is narrowed by the umask only; say it plainly once more.
+    ::fchmod(fd, 0600);
+    return fd;
+}
+
+void sync_path(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok && !folder) cannot_write(path, err);
+}
+
+bool rename_no_replace(const std::string& from, const std::string& to)
+{
+    // A hard link is made only when the name is free; then the old name goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // File systems without hard links (a FAT memory stick): a rename that refuses to replace.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw std::runtime_error("cannot rename " + from + " to " + to + ": " + strerror(errno));
+    // Neither is offered: look, then rename (another writer could slip in between).
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw std::runtime_error("cannot rename " + from + " to " + to + ": " + strerror(errno));
+    return true;
+}
+
+FileLock::FileLock(const std::string& path, bool wait)
+{
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (m_fd < 0) return;
+    int rc;
+    do {
+        rc = ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool is_plain_file(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_plain_folder(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void copy_private(const std::string& src, const std::string& dst)
+{
+    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) throw std::runtime_error("cannot open " + src + ": " + strerror(errno));
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        throw std::runtime_error("not a regular file: " + src);
+    }
+    // A regular file never blocks; reads go on as usual without the flag.
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    int out = -1;
+    try {
+        out = create_private(dst);
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    char buf[1 << 16];
+    bool ok = true;
+    int err = 0;
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        if (!write_all(out, buf, size_t(n))) {
+            ok = false;
+            err = errno;
+            break;
+        }
+    }
+    if (ok && ::fsync(out) != 0) {
+        ok = false;
+        err = errno;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(dst.c_str());
+        cannot_write(dst, err);
+    }
+}

@@ -1,0 +1,147 @@
+// The schema audit. Our own structure is taken from the code itself: the schema, the change
+// capture and the indexes of the current data version are built once in memory, and every
+// object of a file is compared with that (triggers and indexes by their text, tables by
+// name). Tables that other parts of the program keep in a company file are named below.
+#include "core/schema_audit.h"
+
+#include "core/schema.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+// Tables kept in a company file outside the schema proper: local users and their roles.
+const char* const other_own_tables[] = {"app_users", "app_roles"};
+
+struct OwnSchema {
+    std::set<std::string> tables;
+    std::map<std::string, std::string> indexes;   // name -> text
+    std::map<std::string, std::string> triggers;  // name -> text
+};
+
+OwnSchema build_own_schema()
+{
+    OwnSchema own;
+    Db db;
+    db.open(":memory:", OpenOptions{.company = false});
+    ensure_schema(db);
+    build_indexes(db);
+    Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
+    while (st.step()) {
+        const std::string type = st.column_text(0), name = st.column_text(1), sql = st.column_text(2);
+        if (type == "table") own.tables.insert(name);
+        else if (type == "index") own.indexes[name] = sql;
+        else if (type == "trigger") own.triggers[name] = sql;
+    }
+    for (const char* t : other_own_tables) own.tables.insert(t);
+    return own;
+}
+
+const OwnSchema& own_schema()
+{
+    static const OwnSchema own = build_own_schema();
+    return own;
+}
+
+// SQLite's own objects (statistics, AUTOINCREMENT counters, automatic indexes).
+bool internal_name(const std::string& name) { return name.rfind("sqlite_", 0) == 0; }
+
+// A quoted SQL identifier: the name between double quotes, each inner quote doubled.
+std::string quoted(const std::string& name)
+{
+    std::string q = "\"";
+    for (char c : name) {
+        q += c;
+        if (c == '"') q += '"';
+    }
+    return q + "\"";
+}
+
+int drop_order(const std::string& type)
+{
+    if (type == "trigger") return 0;
+    if (type == "view") return 1;
+    if (type == "index") return 2;
+    return 3;
+}
+
+}
+
+bool SchemaAudit::has_table(const std::string& name) const
+{
+    return std::find(tables.begin(), tables.end(), name) != tables.end();
+}
+
+std::vector<SchemaObject> SchemaAudit::blocking() const
+{
+    std::vector<SchemaObject> out = shadowing;
+    for (const SchemaObject& o : foreign)
+        if (o.type != "index") out.push_back(o);
+    return out;
+}
+
+SchemaAudit audit_schema(Db& db)
+{
+    const OwnSchema& own = own_schema();
+    SchemaAudit audit;
+    Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
+    while (st.step()) {
+        SchemaObject o{st.column_text(0), st.column_text(1)};
+        const std::string sql = st.column_text(2);
+        const bool our_table_name = own.tables.count(o.name) != 0;
+        if (o.name.find('\0') != std::string::npos) {
+            audit.shadowing.push_back(std::move(o));
+        } else if (o.type == "table") {
+            if (internal_name(o.name)) continue;
+            if (!our_table_name) {
+                audit.foreign.push_back(std::move(o));
+            } else if (sql.rfind("CREATE TABLE ", 0) != 0) {
+                audit.shadowing.push_back(std::move(o));  // a virtual table under our name
+            } else {
+                audit.tables.push_back(o.name);
+            }
+        } else if (our_table_name) {
+            audit.shadowing.push_back(std::move(o));  // a view or index named as one of our tables
+        } else if (o.type == "index") {
+            if (internal_name(o.name)) continue;
+            auto it = own.indexes.find(o.name);
+            if (it == own.indexes.end() || it->second != sql) audit.foreign.push_back(std::move(o));
+        } else if (o.type == "trigger") {
+            auto it = own.triggers.find(o.name);
+            if (it == own.triggers.end() || it->second != sql) audit.foreign.push_back(std::move(o));
+        } else {
+            audit.foreign.push_back(std::move(o));  // views (we have none) and anything else
+        }
+    }
+    return audit;
+}
+
+std::string describe_objects(const std::vector<SchemaObject>& objects, size_t most)
+{
+    std::string out;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i == most) {
+            out += ", ...";
+            break;
+        }
+        if (i) out += ", ";
+        out += objects[i].type + " \"" + objects[i].name + "\"";
+    }
+    return out;
+}
+
+void strip_foreign(Db& db, const std::vector<SchemaObject>& foreign)
+{
+    std::vector<SchemaObject> order = foreign;
+    std::stable_sort(order.begin(), order.end(), [](const SchemaObject& a, const SchemaObject& b) {
+        return drop_order(a.type) < drop_order(b.type);
+    });
+    Tx tx(db);
+    for (const SchemaObject& o : order) {
+        const char* kind = o.type == "trigger" ? "TRIGGER " : o.type == "view" ? "VIEW " : o.type == "index" ? "INDEX " : "TABLE ";
+        sql_exec(db, std::string("DROP ") + kind + "IF EXISTS " + quoted(o.name));
+    }
+    tx.commit();
+}
