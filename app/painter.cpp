@@ -29,6 +29,9 @@ size_t utf8_prefix(std::string_view s, size_t chars)
     return i;
 }
 
+// Code points beyond which a text surely overflows a box box_px pixels wide.
+size_t fit_chars(int box_px) { return size_t(std::max(box_px, 0)) + 32; }
+
 // Code points of a text beyond which only an estimate of its width is taken.
 constexpr size_t kMeasuredChars = 8192;
 
@@ -105,7 +108,7 @@ int Painter::text_width(std::string_view utf8, int font_id)
 TextFit Painter::fit_text(std::string_view utf8, int font_id, int bw)
 {
     TextFit fit;
-    if (utf8_prefix(utf8, size_t(std::max(bw, 0)) * 4 + 64) < utf8.size()) {
+    if (utf8_prefix(utf8, fit_chars(bw)) < utf8.size()) {
         fit.ellipsis = true;  // far longer than the box: cut, never condensed
         return fit;
     }
@@ -134,11 +137,11 @@ void Painter::text(int x, int y, int w, int h, std::string_view utf8, Colour c, 
     if (utf8.empty() || w < 1) return;
     int l = px(x), t = px(y), r = px(x + w), b = px(y + h);
     // Only the start of a text can show (a cut text ends in an ellipsis whatever its
-    // alignment), and no character that shows is narrower than a quarter pixel: a text
-    // far longer than its box is cut before it is measured or laid out, so painting a
-    // very long text costs no more than painting a box full.
+    // alignment), and no character that shows is narrower than a pixel: a text far
+    // longer than its box is cut before it is measured or laid out, so painting a very
+    // long text costs no more than painting a box full.
     std::string cut;
-    const size_t keep = utf8_prefix(utf8, size_t(r - l) * 4 + 64);
+    const size_t keep = utf8_prefix(utf8, fit_chars(r - l));
     if (keep < utf8.size()) {
         cut.assign(utf8.substr(0, keep));
         cut += "\xE2\x80\xA6";

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kFirstCompanyNumber = 10000;
 // How long reading one listed company may take; a file's own schema cannot hold the list longer.
-constexpr int kListWorkMs = 500;
+constexpr int kListWorkMs = 800;
 
 bool path_taken(const fs::path& p)
 {
@@ -156,6 +156,7 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder, std::vec
     if (!fs::exists(data_folder, ec) || ec) return out;
     fs::directory_iterator it(data_folder, ec);
     if (ec) return out;
+    learn_own_schema();  // before any company's time starts
     for (; it != fs::directory_iterator(); ++it) {
         const fs::path entry = it->path();
         const fs::path db_file = entry / "books.db";

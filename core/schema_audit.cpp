@@ -69,6 +69,8 @@ int drop_order(const std::string& type)
 
 }
 
+void learn_own_schema() { own_schema(); }
+
 bool SchemaAudit::has_table(const std::string& name) const
 {
     return std::find(tables.begin(), tables.end(), name) != tables.end();

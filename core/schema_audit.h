@@ -31,6 +31,10 @@ struct SchemaAudit {
     std::vector<SchemaObject> blocking() const;
 };
 
+// Works out this program's own structure now; otherwise it is done on the first audit.
+// Callers that bound the time of an audit's connection call this first.
+void learn_own_schema();
+
 // Reads the schema table of the main database. Raises SQLite's message when it cannot be read.
 SchemaAudit audit_schema(Db& db);
 

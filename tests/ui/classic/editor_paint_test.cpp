@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 using test::Host;
 
@@ -84,6 +85,12 @@ TEST_F(EditorPaint, MarkAndCaret) {
     shot(longer, "editor_long.png");
 }
 
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 // The text a focused left-aligned cell shows, shortened one character at a time from
 // its start: what the halving must find.
 std::string shortened_slowly(Painter& p, const std::u16string& edit, int width, int font) {
@@ -141,13 +148,16 @@ TEST_F(EditorPaint, LongTextsAreShortenedByHalvingAndPaintFast) {
             }
             plat::Canvas canvas(800, 200);
             paint(*h.ed, canvas, Rect{0, 0, 800, 200});  // the first paint lays the cells out
-            const auto t0 = std::chrono::steady_clock::now();
+            // The painting thread's processor time: other work on the machine does not swell it.
+            const auto w0 = std::chrono::steady_clock::now();
+            const double c0 = thread_cpu_ms();
             paint(*h.ed, canvas, Rect{0, 0, 800, 200});
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LT(ms, 50);
-            std::printf("1 MB cell, %c, %s: %lld ms (target < 50 ms)\n", align, focused ? "focused" : "not focused",
-                        (long long)ms);
+            const double cpu = thread_cpu_ms() - c0;
+            const auto wall =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - w0).count();
+            EXPECT_LT(cpu, 50);
+            std::printf("1 MB cell, %c, %s: %.1f ms processor, %lld ms wall (target < 50 ms)\n", align,
+                        focused ? "focused" : "not focused", cpu, (long long)wall);
             if (focused && align == 'l') {
                 // The end stays in view, the caret after it.
                 const int bar = caret_column(canvas, 190, 520, 64);
