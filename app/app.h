@@ -281,12 +281,14 @@ public:
     bool global_key(const Key& k);
     void toggle_mode();
 
-    // ---- later parts of the shell ----
-    // FIXME: minimal stand-ins (app/standin_*.cpp) until those parts are built.
+    // ---- the data upgrade (app/upgrade.cpp), the calculator (app/calculator.cpp) ----
     void offer_upgrade();
     bool calc_key(const Key& k);
     void open_calc(Screen* target, const std::string& cell_id, const std::string& text);
     void paint_calc(Painter& p, int top, int width);
+
+    // ---- sync and WhatsApp sharing (app/sync.cpp) ----
+    // FIXME: stand-ins until the document exchange and the sharing are built.
     void schedule_sync();
     void sync_now();
     void snapshot_session();

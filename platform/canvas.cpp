@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 
 #include "platform/fonts.h"
+#include "platform/pango_text.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -74,12 +75,7 @@ struct Canvas::Impl {
             return;
         if (desc)
             pango_font_description_free(desc);
-        desc = pango_font_description_new();
-        std::string family = font_family(f.family);
-        pango_font_description_set_family(desc, family.c_str());
-        pango_font_description_set_weight(desc, PangoWeight(std::clamp(f.weight, 100, 1000)));
-        pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(desc, double(std::max(f.px, 1)) * PANGO_SCALE);
+        desc = new_font_description(f.family, f.weight, f.italic, f.px);
         pango_layout_set_font_description(layout, desc);
         desc_font = f;
         desc_valid = true;
@@ -89,14 +85,7 @@ struct Canvas::Impl {
     void set_text(std::string_view utf8, const Font& f)
     {
         set_font(f);
-        const char* end = nullptr;
-        if (g_utf8_validate(utf8.data(), gssize(utf8.size()), &end)) {
-            pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-        } else {
-            gchar* fixed = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
-            pango_layout_set_text(layout, fixed, -1);
-            g_free(fixed);
-        }
+        set_layout_text(layout, utf8);
         pango_layout_set_width(layout, -1);
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
     }
@@ -118,15 +107,7 @@ Canvas::Canvas(int w, int h) : m(std::make_unique<Impl>())
     m->h = std::clamp(h, 0, 32767);
     m->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m->w, m->h);
     m->cr = cairo_create(m->surface);
-    m->layout = pango_cairo_create_layout(m->cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(pango_layout_get_context(m->layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(m->layout);
-    pango_layout_set_single_paragraph_mode(m->layout, TRUE);
+    m->layout = new_text_layout(m->cr);
 }
 
 Canvas::~Canvas() = default;

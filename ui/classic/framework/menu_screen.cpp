@@ -7,7 +7,6 @@
 
 #include "app/app.h"
 #include "app/painter.h"
-#include "ui/classic/menus/gateway.h"
 #include "util/text.h"
 #include "util/utf16.h"
 
@@ -47,15 +46,16 @@ int gateway_row_height(const MenuItem& m)
 
 // ---- operations ----
 
-bool MenuScreen::chained() const
+MenuAnchor* MenuScreen::anchor() const
 {
-    if (popup) return false;
+    if (popup) return nullptr;
     Screen* below = screen_below(this);
-    if (!below) return false;
-    if (dynamic_cast<Gateway*>(below)) return true;
+    if (auto* a = dynamic_cast<MenuAnchor*>(below)) return a;
     auto* menu = dynamic_cast<MenuScreen*>(below);
-    return menu && menu->chained();
+    return menu ? menu->anchor() : nullptr;
 }
+
+bool MenuScreen::chained() const { return anchor() != nullptr; }
 
 std::string MenuScreen::title() const
 {
@@ -210,7 +210,8 @@ void MenuScreen::paint_gateway_style(Painter& p, const Rect& r)
     const int W = r.width(), H = r.height();
     p.fill(r.left, r.top, W, H, Palette::page);
     const int split = W * 65 / 100;
-    if (split - 36 >= 240 && app) gateway_info_panel(p, *app, r.left + 20, split - 36, r.top + 16);
+    if (split - 36 >= 240)
+        if (MenuAnchor* a = anchor()) a->paint_side_panel(p, r.left + 20, split - 36, r.top + 16);
 
     int widest = 340, bh = 50;
     for (const MenuItem& m : shown) {

@@ -41,6 +41,15 @@ struct MenuZone {
     int row = 0;
 };
 
+// A screen that menus chain onto (the Gateway): a menu opened over it, or over
+// a menu chained to it, takes the full-page look with this screen's side panel.
+class MenuAnchor {
+public:
+    virtual ~MenuAnchor() = default;
+    // The panel left of the chained menus, at x, w wide, from y down.
+    virtual void paint_side_panel(Painter& p, int x, int w, int y) = 0;
+};
+
 class MenuScreen : public Screen {
 public:
     std::string name;
@@ -70,8 +79,10 @@ public:
     void run_item(int index);
     // Rebuilds `shown` from `items` and `search`: the search row, then the matching rows.
     void filter();
-    // Not a pop-up, and the screen right below is the Gateway or a chained menu.
+    // Not a pop-up, and the screen right below is a menu anchor or a chained menu.
     bool chained() const;
+    // The anchor this menu is chained to; null when not chained.
+    MenuAnchor* anchor() const;
 
 private:
     void paint_gateway_style(Painter& p, const Rect& r);

@@ -275,6 +275,8 @@ GatewayInfo gateway_info(App& app)
     return g;
 }
 
+void Gateway::paint_side_panel(Painter& p, int x, int w, int y) { gateway_info_panel(p, *app, x, w, y); }
+
 void gateway_info_panel(Painter& p, App& app, int x, int w, int y)
 {
     const GatewayInfo g = gateway_info(app);
