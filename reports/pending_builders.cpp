@@ -1,0 +1,67 @@
+// FIXME: stand-ins for the builders that are not written yet. Each answers an empty
+// table titled as the catalogue titles its kind, with one note, so every kind of the
+// dispatch table opens; a builder's own file replaces its stand-in here.
+#include "reports/builders.h"
+#include "reports/catalogue.h"
+
+namespace {
+
+RTable pending(Books& books, const std::string& title)
+{
+    RTable t;
+    t.title = title;
+    t.company = books.info.name;
+    t.notes.push_back("This report is not available yet.");
+    return t;
+}
+
+RTable pending(Books& books, const RQuery& q) { return pending(books, report_title(q.kind)); }
+
+}
+
+RTable balance_sheet(Books& books, const RQuery& q) { return pending(books, q); }
+RTable profit_and_loss(Books& books, const RQuery& q) { return pending(books, q); }
+RTable trial_balance(Books& books, const RQuery& q) { return pending(books, q); }
+RTable group_summary(Books& books, const RQuery& q) { return pending(books, q); }
+RTable cash_bank_summary(Books& books, const RQuery& q) { return pending(books, q); }
+RTable cash_flow(Books& books, const RQuery& q) { return pending(books, q); }
+RTable cash_flow_projection(Books& books, const RQuery& q) { return pending(books, q); }
+RTable funds_flow(Books& books, const RQuery& q) { return pending(books, q); }
+RTable ratio_analysis(Books& books, const RQuery& q) { return pending(books, q); }
+
+RTable ledger_vouchers(Books& books, const RQuery& q) { return pending(books, q); }
+RTable day_book(Books& books, const RQuery& q) { return pending(books, q); }
+RTable voucher_register(Books& books, const RQuery& q) { return pending(books, q); }
+RTable ledger_monthly(Books& books, const RQuery& q) { return pending(books, q); }
+RTable bills_report(Books& books, const RQuery& q, bool) { return pending(books, q); }
+
+RTable stock_summary(Books& books, const RQuery& q) { return pending(books, q); }
+RTable stock_item_vouchers(Books& books, const RQuery& q) { return pending(books, q); }
+RTable godown_summary(Books& books, const RQuery& q) { return pending(books, q); }
+RTable outstanding_orders(Books& books, const RQuery& q, const std::string&, bool) { return pending(books, q); }
+RTable item_profit(Books& books, const RQuery& q) { return pending(books, q); }
+
+RTable cost_centre_summary(Books& books, const RQuery& q) { return pending(books, q); }
+RTable pay_sheet(Books& books, const RQuery& q) { return pending(books, q); }
+RTable budget_variance(Books& books, const RQuery& q) { return pending(books, q); }
+RTable budget_list(Books& books) { return pending(books, "List of Budgets"); }
+RTable interest_calculation(Books& books, const RQuery& q) { return pending(books, q); }
+RTable interest_ledger_list(Books& books) { return pending(books, "Interest Calculation - Ledgers"); }
+
+// FIXME: the GST returns come with the GST computation.
+RTable gstr1_report(Books& books, const RQuery& q) { return pending(books, q); }
+RTable gstr3b_report(Books& books, const RQuery& q) { return pending(books, q); }
+RTable gst_corrections_report(Books& books, const RQuery& q) { return pending(books, q); }
+RTable gstr1_section_report(Books& books, const RQuery& q) { return pending(books, q); }
+RTable cmp08_report(Books& books, const RQuery& q) { return pending(books, q); }
+RTable gst_rate_setup_report(Books& books) { return pending(books, "GST Rate Setup"); }
+
+RTable statistics(Books& books, const RQuery& q) { return pending(books, q); }
+RTable dashboard(Books& books, const RQuery& q) { return pending(books, q); }
+RTable exception_reports(Books& books, const RQuery& q) { return pending(books, q); }
+RTable chart(Books& books, const RQuery& q) { return pending(books, q); }
+RTable stock_item_list(Books& books, const RQuery& q) { return pending(books, q); }
+RTable voucher_type_list(Books& books) { return pending(books, "List of Voucher Types"); }
+RTable ledger_list(Books& books, const RQuery& q) { return pending(books, q); }
+RTable history_report(Books& books, const RQuery& q) { return pending(books, q); }
+RTable depreciation_schedule(Books& books, int32_t) { return pending(books, "Depreciation Schedule"); }
