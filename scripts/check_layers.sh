@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The layers: util -> platform -> core -> engines -> app -> ui -> main. A file
+# The layers: util -> platform -> core -> engines (gst, reports, print, quick,
+# import, tally, cloud, in that order) -> app -> ui -> main. A file
 # never includes a header of a later layer; only platform/ includes the Linux
 # libraries' headers; only core/db.* calls SQLite. Prints each breach and
 # exits 1 when there is one.
@@ -8,13 +9,19 @@ cd "$(dirname "$0")/.."
 
 rank() {
   case $1 in
-    util) echo 1 ;;
-    platform) echo 2 ;;
-    core) echo 3 ;;
-    reports|print|gst|quick|import|tally|cloud) echo 4 ;;
-    app) echo 5 ;;
-    ui) echo 6 ;;
-    main.cpp) echo 7 ;;
+    util) echo 10 ;;
+    platform) echo 20 ;;
+    core) echo 30 ;;
+    gst) echo 40 ;;
+    reports) echo 41 ;;
+    print) echo 42 ;;
+    quick) echo 43 ;;
+    import) echo 44 ;;
+    tally) echo 45 ;;
+    cloud) echo 46 ;;
+    app) echo 50 ;;
+    ui) echo 60 ;;
+    main.cpp) echo 70 ;;
     *) echo 0 ;;
   esac
 }
