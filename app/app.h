@@ -104,8 +104,13 @@ enum : int {
     kTimerWait = 4,
     kTimerReplay = 6,
     kTimerSteps = 7,
+    kTimerCheckpoint = 8,
     kTimerWhatsApp = 77,
 };
+
+// How long the user must leave keys and mouse alone before the company's write-ahead
+// log is copied back into its file.
+inline constexpr unsigned kCheckpointIdleMs = 1000;
 
 class App {
 public:
@@ -280,6 +285,13 @@ public:
     // ---- global keys (app/global_keys.cpp), the mode switch (app/modes.cpp) ----
     bool global_key(const Key& k);
     void toggle_mode();
+
+    // ---- the company file at idle time (app/checkpoint.cpp) ----
+    // Arms timer 8 while the open company's log holds pages; each key or click pushes it back.
+    void schedule_checkpoint();
+    // Timer 8: copies the log back unless a job holds the application lock or a batch's
+    // savepoint is open, in which case it tries again later.
+    void checkpoint_idle();
 
     // ---- the data upgrade (app/upgrade.cpp), the calculator (app/calculator.cpp) ----
     void offer_upgrade();

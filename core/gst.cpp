@@ -1,6 +1,7 @@
 // Dated GST values and the automatic tax of a duty ledger on a voucher.
-// Rates are per cent in doubles; the tax is summed in rupees and turned into paise
-// once, at the end, so that the split of a rate into CGST and SGST rounds only once.
+// Rates are read as per cent in doubles; the tax is summed exactly in integers (paise
+// times thousandths of a per cent) and rounded to paise once, at the end, halves away
+// from zero, so the split of a rate into CGST and SGST rounds only once and exactly.
 #include "core/gst.h"
 
 #include "core/books.h"
@@ -50,6 +51,71 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 
 bool cess_on_value(const Ledger& duty) { return duty.cess_type.empty() || contains(duty.cess_type, "Value"); }
 bool cess_on_qty(const Ledger& duty) { return contains(duty.cess_type, "Quantity"); }
+
+// The automatic tax is worked in exact integers: amounts in paise times rates in
+// thousandths of a per cent. One paisa of tax is unit_paise such units.
+using Wide = __int128;
+constexpr int64_t rate_scale = 1000;
+constexpr Wide unit_paise = 100 * rate_scale;
+constexpr long double units_limit = 1e30L;
+
+struct Part {
+    Wide amount; // paise, signed by side
+    Wide rate;   // thousandths of a per cent
+};
+
+// A real quantity in units, rounded to the nearest unit and kept within bounds.
+Wide to_units(long double x)
+{
+    if (!(x == x)) return 0;
+    x = std::round(x);
+    if (x > units_limit) x = units_limit;
+    if (x < -units_limit) x = -units_limit;
+    return static_cast<Wide>(x);
+}
+
+Wide rate_units(double per_cent) { return to_units(static_cast<long double>(per_cent) * rate_scale); }
+
+// num / den in paise, den > 0: nothing for a negative tax, a half rounded away from zero,
+// at most the largest amount the books hold.
+int64_t round_away(Wide num, Wide den)
+{
+    if (num <= 0) return 0;
+    Wide q = num / den;
+    if ((num % den) * 2 >= den) ++q;
+    return q > Wide(max_paise) ? max_paise : static_cast<int64_t>(q);
+}
+
+// The tax of a voucher: units of the item lines and charges at their own rates, plus the
+// charges without a rate spread over the item lines by amount (spread * weighted / base),
+// halved for a head that takes half the rate. Rounded once.
+int64_t tax_paise(Wide units, Wide spread, Wide weighted, Wide base, bool halve)
+{
+    Wide num = units;
+    Wide den = unit_paise;
+    if (spread != 0) {
+        Wide a = 0, b = 0;
+        if (__builtin_mul_overflow(units, base, &a) || __builtin_mul_overflow(spread, weighted, &b) ||
+            __builtin_add_overflow(a, b, &num)) {
+            // Beyond any real voucher: the nearest long double answer.
+            long double t = (static_cast<long double>(units) +
+                             static_cast<long double>(spread) * static_cast<long double>(weighted) /
+                                 static_cast<long double>(base)) /
+                            static_cast<long double>(unit_paise);
+            if (halve) t /= 2;
+            if (!(t > 0)) return 0;
+            t = std::round(t);
+            return t >= static_cast<long double>(max_paise) ? max_paise : static_cast<int64_t>(t);
+        }
+        den = base * unit_paise;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+    }
+    if (halve) den *= 2;
+    return round_away(num, den);
+}
 
 // One day later or earlier, by the calendar.
 int32_t day_after(int32_t d) { return add_days(d, 1); }
@@ -171,25 +237,22 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
     }
     if (side == 0) side = 1;
 
-    struct Part {
-        double amount; // rupees
-        double rate;   // per cent
-    };
     std::vector<Part> parts;
-    double tax = 0;
-    double base_sum = 0;
+    Wide units = 0;     // tax in paise * unit_paise
+    Wide item_base = 0; // the item lines, paise
+    Wide spread = 0;    // charges without a rate of their own, paise
 
     for (const Entry& e : v.entries) {
         const Ledger* l = taxable(e);
         if (!l) continue;
+        const bool against = (side > 0) ? e.amount < 0 : e.amount > 0;
         for (const InvLine& line : e.inv) {
             const Item* item = b.item_by_id(line.item);
-            double a = static_cast<double>(line.amount) / 100.0;
-            if (static_cast<double>(side) * static_cast<double>(e.amount) < 0) a = -a;
+            const Wide a = against ? -Wide(line.amount) : Wide(line.amount);
             if (!is_cess) {
                 double r = item ? item_gst_rate(*item, v.date) : 0;
                 if (!item || r == 0) r = ledger_gst_rate(*l, v.date);
-                parts.push_back({a, r});
+                parts.push_back({a, rate_units(r)});
             } else {
                 double value_rate = 0;
                 double qty_rate = 0;
@@ -197,32 +260,34 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
                 else if (cess_on_value(*duty)) value_rate = duty->duty_rate;
                 if (item && item->cess_qty > 0) qty_rate = item->cess_qty;
                 else if (cess_on_qty(*duty)) qty_rate = duty->cess_unit;
-                parts.push_back({a, value_rate});
-                tax += std::abs(line.qty) * (a >= 0 ? 1.0 : -1.0) * qty_rate;
+                parts.push_back({a, rate_units(value_rate)});
+                // Rupees a unit times the quantity, carried at the same fine scale.
+                const Wide per_qty = to_units(static_cast<long double>(std::abs(line.qty)) * qty_rate * 100 *
+                                              static_cast<long double>(unit_paise));
+                units += a >= 0 ? per_qty : -per_qty;
             }
-            base_sum += a;
+            item_base += a;
         }
     }
-    for (const Part& p : parts) tax += p.amount * p.rate / 100.0;
+    Wide weighted = 0; // the item lines at their rates
+    for (const Part& p : parts) weighted += p.amount * p.rate;
+    units += weighted;
 
     // Charges without items (freight, packing): at their own rate, or spread over the
     // item lines in proportion when they carry no rate of their own.
     for (const Entry& e : v.entries) {
         const Ledger* l = taxable(e);
         if (!l || !e.inv.empty() || !l->gst_applicable) continue;
-        const double charge = static_cast<double>(side) * static_cast<double>(e.amount) / 100.0;
+        const Wide charge = side > 0 ? Wide(e.amount) : -Wide(e.amount);
         const double g = ledger_gst_rate(*l, v.date);
         if (g <= 0) {
-            if (base_sum != 0)
-                for (const Part& p : parts) tax += (p.amount / base_sum) * charge * p.rate / 100.0;
+            if (item_base != 0) spread += charge;
         } else {
-            tax += (is_cess ? duty->duty_rate : g) * charge / 100.0;
+            units += charge * rate_units(is_cess ? duty->duty_rate : g);
         }
     }
 
-    if (!is_igst && !is_cess) tax /= 2;
-    if (tax < 0) tax = 0;
-    return to_paise(tax);
+    return tax_paise(units, spread, weighted, item_base, !is_igst && !is_cess);
 }
 
 VoucherGst voucher_gst(const Books& b, const Voucher& v)
