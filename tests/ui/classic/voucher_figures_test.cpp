@@ -347,6 +347,15 @@ TEST(VoucherHeadings, LabelWidths)
     const std::vector<HeadingColumn> left_last = {{20, "Ledger", 'l'}, {30, "Note", 'l'}, {1180, "x", 'l'}};
     EXPECT_EQ(heading_widths(1200, left_last), (std::vector<int>{40, 1138, 40}));
     EXPECT_EQ(heading_widths(300, {{100, "Amount", 'r'}}), (std::vector<int>{1162 - 42 - 100}));
+
+    // The band paints over the body the screen was last painted in.
+    VoucherHost h;
+    VoucherScreen* v = h.open("Journal");
+    h.paint(*v, 1200, 600);
+    plat::Canvas canvas(1200, 600);
+    Painter p(canvas, 1.0);
+    v->paint_headings(p, 100, cols);
+    EXPECT_EQ(p.clip_depth(), 0);
 }
 
 }
