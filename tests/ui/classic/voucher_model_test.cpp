@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/db.h"
+#include "core/voucher_io.h"
+#include "tests/kit/vouchers.h"
 #include "tests/ui/classic/voucher_host.h"
 #include "ui/classic/framework/key_help.h"
 #include "util/dates.h"
@@ -335,6 +337,45 @@ TEST(VoucherDates, PeriodRuleOfTheDateCellAndTheDateBox)
     EXPECT_EQ(v->date_text, "2-May-26");
     EXPECT_TRUE(v->changed);
     EXPECT_EQ(v->focused_id, "narr");
+}
+
+}
+
+namespace {
+
+TEST(VoucherModel, LinkFillsARowFromAPendingOrder)
+{
+    VoucherHost h;
+    const int64_t party = h.party("Vora Durod");
+    const int64_t widget = h.item("Widget");
+    h.item("Gadget");
+    Books& b = h.app.books;
+    Voucher order = kit::voucher(b, "Sales Order", 20260410, {}, party);
+    order.inv = {kit::stock(widget, 10, 25, 25000)};
+    order.inv[0].due = 20260430;
+    save_voucher(b, order);
+
+    VoucherScreen* v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    v->party_text = "Vora Durod";
+    v->items = {ItemLine{}, ItemLine{}};
+    v->items[0].amount_fixed = true;
+    v->set_link(0, "Order 1 | Gadget");  // no such line: nothing changes
+    EXPECT_EQ(v->items[0].item, "");
+    v->set_link(0, "Order 1 | Widget");
+    EXPECT_EQ(v->items[0].link, "Order 1 | Widget");
+    EXPECT_EQ(v->items[0].item, "Widget");
+    EXPECT_EQ(v->items[0].qty, "10");
+    EXPECT_EQ(v->items[0].rate, "25.00");
+    EXPECT_EQ(v->items[0].order_no, "1");
+    EXPECT_EQ(v->items[0].due, "30-Apr-26");
+    EXPECT_EQ(v->items[0].godown, "Main Location");
+    EXPECT_FALSE(v->items[0].amount_fixed);
+
+    v->set_link(0, "Not Applicable");
+    EXPECT_EQ(v->items[0].link, "Not Applicable");
+    EXPECT_EQ(v->items[0].order_no, "");
+    EXPECT_EQ(v->items[0].item, "Widget");
 }
 
 }

@@ -5,6 +5,8 @@
 // changes the side of any of its entries.
 #include "ui/classic/vouchers/voucher_screen.h"
 
+#include <stdexcept>
+
 #include "app/app.h"
 #include "core/books.h"
 #include "core/voucher_io.h"

@@ -3,7 +3,7 @@
 // typed dates and the two screen factories.
 #include "ui/classic/vouchers/voucher_screen.h"
 
-#include <cmath>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "core/bills.h"
