@@ -1,0 +1,10 @@
+// Printing a voucher from the voucher screen.
+// FIXME: a stand-in that names the print form, until voucher printing is
+// built; it keeps this name and signature.
+#pragma once
+#include <cstdint>
+
+class App;
+
+// Loads the saved voucher and opens its print form (printer, preview or PDF).
+void print_voucher_by_id(App& app, int64_t voucher_id);
