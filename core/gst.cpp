@@ -11,30 +11,16 @@
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
+#include "util/typed_values.h"
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// C atoi rules without its undefined overflow: blanks, a sign, then digits.
-int32_t leading_int(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) v = INT_MAX;
-    }
-    return static_cast<int32_t>(neg ? -v : v);
-}
 
 // C atof rules, independent of the locale: leading blanks, then the longest number.
 double leading_double(const std::string& s)
@@ -123,6 +109,29 @@ int32_t day_before(int32_t d) { return add_days(d, -1); }
 
 }
 
+std::vector<std::string> split_bar(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (true) {
+        const size_t end = text.find('|', pos);
+        out.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) return out;
+        pos = end + 1;
+    }
+}
+
+std::string join_hist(const std::vector<GstHistEntry>& entries)
+{
+    std::string out;
+    for (const GstHistEntry& e : entries) {
+        if (!out.empty()) out += ';';
+        out += std::to_string(e.date);
+        for (const std::string& f : e.fields) out += '|' + f;
+    }
+    return out;
+}
+
 std::vector<GstHistEntry> parse_gst_hist(const std::string& hist)
 {
     std::vector<GstHistEntry> out;
@@ -131,15 +140,10 @@ std::vector<GstHistEntry> parse_gst_hist(const std::string& hist)
         size_t end = hist.find(';', pos);
         if (end == std::string::npos) end = hist.size();
         if (end > pos) {
-            const std::string entry = hist.substr(pos, end - pos);
+            std::vector<std::string> parts = split_bar(hist.substr(pos, end - pos));
             GstHistEntry e;
-            size_t f = entry.find('|');
-            e.date = leading_int(entry.substr(0, f));
-            while (f != std::string::npos) {
-                size_t next = entry.find('|', f + 1);
-                e.fields.push_back(entry.substr(f + 1, next == std::string::npos ? std::string::npos : next - f - 1));
-                f = next;
-            }
+            e.date = leading_integer(parts.front());
+            e.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
             out.push_back(std::move(e));
         }
         pos = end + 1;

@@ -19,8 +19,15 @@ struct GstHistEntry {
     int32_t date = 0;                 // applies from; 0 = from the beginning
     std::vector<std::string> fields;  // the fields after the date, untrimmed
 };
+using HistEntry = GstHistEntry;
 
-// Entries sorted by date; empty entries are skipped.
+// The text cut at every "|", empty pieces kept: "a||b" gives a, "", b; "" gives one "".
+std::vector<std::string> split_bar(const std::string& text);
+// The stored text of entries, in the order given: each its decimal date followed by
+// "|" and each field, entries joined by ";" ("20260401|18|9983;20261001|12||").
+std::string join_hist(const std::vector<GstHistEntry>& entries);
+
+// Entries sorted by date (equal dates keep their order); empty entries are skipped.
 std::vector<GstHistEntry> parse_gst_hist(const std::string& hist);
 
 // Field n (0 = the first after the date) of the entry that applies on the date;

@@ -7,6 +7,7 @@
 #include "util/money.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -76,6 +77,17 @@ Paise parse_amount(std::string_view text, bool* ok) {
     if (paise > max_paise) return 0;
     if (ok) *ok = true;
     return negative ? -paise : paise;
+}
+
+int leading_integer(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i)
+        if ((v = v * 10 + (text[i] - '0')) > INT_MAX) v = INT_MAX;
+    return int(negative ? -v : v);
 }
 
 bool leading_decimal(std::string_view text, double& out) {

@@ -27,6 +27,11 @@
 // rates typed into forms are read with it.
 double leading_number(std::string_view text);
 
+// The whole number at the start of a text, as C's atoi reads it: leading
+// blanks skipped, an optional sign, then digits; 0 when there are none. Held
+// within the range of an int instead of overflowing.
+[[nodiscard]] int leading_integer(std::string_view text);
+
 
 // A date as a form shows it: "15-Aug-26" for the years 2000 to 2099 (what
 // parse_typed_date reads back as the same day), otherwise with the whole year

@@ -24,13 +24,13 @@ class Checkpoint : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app->sounds = false;
+        app->settings.sounds = false;
         CompanyInfo info;
         info.name = "Idle Co";
-        path = create_books(app->data_dir, info, 0);
+        path = create_books(app->settings.data_dir, info, 0);
         app->books.open(path);
         app->company_open = true;
-        app->push(make_company_select(app.app()));
+        app->push(app->ui->make_company_select(app.app()));
         app->timer(kTimerCheckpoint);  // whatever opening the company wrote
     }
 

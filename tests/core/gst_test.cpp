@@ -28,6 +28,31 @@ TEST(GstHist, ParsesEntriesInDateOrderAndSkipsEmptyOnes)
     EXPECT_EQ(parse_gst_hist("|7")[0].date, 0);
 }
 
+TEST(GstHist, SplitAndJoin)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(split_bar("a||b"), (V{"a", "", "b"}));
+    EXPECT_EQ(split_bar("a|"), (V{"a", ""}));
+    EXPECT_EQ(split_bar(""), (V{""}));
+    EXPECT_EQ(split_bar("|"), (V{"", ""}));
+
+    // Two ledger entries, the first with an empty GSTIN last, the second with
+    // only its rate: written with no blanks, empty fields kept.
+    const std::vector<HistEntry> ledger = {{20260401, {"18", "9983", "Regular", ""}}, {20261001, {"12", "", "", ""}}};
+    EXPECT_EQ(join_hist(ledger), "20260401|18|9983|Regular|;20261001|12|||");
+    EXPECT_EQ(join_hist({}), "");
+    EXPECT_EQ(join_hist({{0, {}}}), "0");
+    // Entries are written in the order given; reading sorts them, equal dates keeping their order.
+    const std::vector<HistEntry> unsorted = {{20261001, {"5"}}, {0, {"12"}}, {20261001, {"18"}}};
+    const std::string text = join_hist(unsorted);
+    EXPECT_EQ(text, "20261001|5;0|12;20261001|18");
+    const auto back = parse_gst_hist(text);
+    EXPECT_EQ(join_hist(back), "0|12;20261001|5;20261001|18");
+    // A text read and written again is the same text.
+    for (const char* t : {"0|12|9983;20260401|18|9983", "20260401|18|9983|Regular|;20261001|12|||", "20250401|"})
+        EXPECT_EQ(join_hist(parse_gst_hist(t)), t);
+}
+
 TEST(GstHist, FieldOnADate)
 {
     const std::string two = "20250401|18|8471;20251001|5|8471";
