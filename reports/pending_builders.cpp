@@ -29,22 +29,13 @@ RTable cash_flow_projection(Books& books, const RQuery& q) { return pending(book
 RTable funds_flow(Books& books, const RQuery& q) { return pending(books, q); }
 RTable ratio_analysis(Books& books, const RQuery& q) { return pending(books, q); }
 
-RTable ledger_vouchers(Books& books, const RQuery& q) { return pending(books, q); }
-RTable day_book(Books& books, const RQuery& q) { return pending(books, q); }
-RTable voucher_register(Books& books, const RQuery& q) { return pending(books, q); }
 RTable ledger_monthly(Books& books, const RQuery& q) { return pending(books, q); }
-RTable bills_report(Books& books, const RQuery& q, bool) { return pending(books, q); }
 
-RTable stock_summary(Books& books, const RQuery& q) { return pending(books, q); }
-RTable stock_item_vouchers(Books& books, const RQuery& q) { return pending(books, q); }
-RTable godown_summary(Books& books, const RQuery& q) { return pending(books, q); }
-RTable outstanding_orders(Books& books, const RQuery& q, const std::string&, bool) { return pending(books, q); }
 RTable item_profit(Books& books, const RQuery& q) { return pending(books, q); }
 
 RTable cost_centre_summary(Books& books, const RQuery& q) { return pending(books, q); }
 RTable pay_sheet(Books& books, const RQuery& q) { return pending(books, q); }
 RTable budget_variance(Books& books, const RQuery& q) { return pending(books, q); }
-RTable budget_list(Books& books) { return pending(books, "List of Budgets"); }
 RTable interest_calculation(Books& books, const RQuery& q) { return pending(books, q); }
 RTable interest_ledger_list(Books& books) { return pending(books, "Interest Calculation - Ledgers"); }
 
@@ -59,9 +50,4 @@ RTable gst_rate_setup_report(Books& books) { return pending(books, "GST Rate Set
 RTable statistics(Books& books, const RQuery& q) { return pending(books, q); }
 RTable dashboard(Books& books, const RQuery& q) { return pending(books, q); }
 RTable exception_reports(Books& books, const RQuery& q) { return pending(books, q); }
-RTable chart(Books& books, const RQuery& q) { return pending(books, q); }
-RTable stock_item_list(Books& books, const RQuery& q) { return pending(books, q); }
-RTable voucher_type_list(Books& books) { return pending(books, "List of Voucher Types"); }
-RTable ledger_list(Books& books, const RQuery& q) { return pending(books, q); }
-RTable history_report(Books& books, const RQuery& q) { return pending(books, q); }
 RTable depreciation_schedule(Books& books, int32_t) { return pending(books, "Depreciation Schedule"); }
