@@ -19,15 +19,8 @@ RTable pending(Books& books, const RQuery& q) { return pending(books, report_tit
 
 }
 
-RTable balance_sheet(Books& books, const RQuery& q) { return pending(books, q); }
-RTable profit_and_loss(Books& books, const RQuery& q) { return pending(books, q); }
-RTable trial_balance(Books& books, const RQuery& q) { return pending(books, q); }
-RTable group_summary(Books& books, const RQuery& q) { return pending(books, q); }
-RTable cash_bank_summary(Books& books, const RQuery& q) { return pending(books, q); }
-RTable cash_flow(Books& books, const RQuery& q) { return pending(books, q); }
 RTable cash_flow_projection(Books& books, const RQuery& q) { return pending(books, q); }
 RTable funds_flow(Books& books, const RQuery& q) { return pending(books, q); }
-RTable ratio_analysis(Books& books, const RQuery& q) { return pending(books, q); }
 
 RTable ledger_monthly(Books& books, const RQuery& q) { return pending(books, q); }
 
