@@ -18,6 +18,8 @@
 #include "tests/kit/vouchers.h"
 #include "util/dates.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,28 +35,48 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// The time this thread spent on the processor, in ms: what a figure costs apart from the
+// waits a busy machine adds (other programs, the disk).
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+double last_cpu_median = 0; // of the last median_ms
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
 }
 
-// The median of several runs after one to warm the caches.
+// The median wall time of several runs after one to warm the caches; the median processor
+// time goes to last_cpu_median.
 double median_ms(int runs, const std::function<void()>& f) {
     f();
-    std::vector<double> t;
+    std::vector<double> t, cpu;
     for (int i = 0; i < runs; ++i) {
+        const double c = cpu_ms();
         const auto s = Clock::now();
         f();
         t.push_back(ms_since(s));
+        cpu.push_back(cpu_ms() - c);
     }
+    last_cpu_median = percentile(cpu, 0.5);
     return percentile(t, 0.5);
 }
 
-// One figure beside its target; a figure shown for comparison only has none.
-void report(const char* what, double ms, const char* target = nullptr, double limit_ms = 0) {
-    if (!target) std::printf("  %-58s %9.3f ms\n", what, ms);
-    else std::printf("  %-58s %9.3f ms   target %-10s %s\n", what, ms, target, ms < limit_ms ? "met" : "MISSED");
+// One figure (wall time, and processor time when known) beside its target; a figure shown
+// for comparison only has none.
+void report(const char* what, double ms, const char* target = nullptr, double limit_ms = 0, double cpu = -1) {
+    char c[32] = "";
+    if (cpu >= 0) std::snprintf(c, sizeof c, "(cpu %.3f)", cpu);
+    if (!target) std::printf("  %-56s %9.3f ms %-14s\n", what, ms, c);
+    else std::printf("  %-56s %9.3f ms %-14s target %-9s %s\n", what, ms, c, target, ms < limit_ms ? "met" : "MISSED");
+}
+// The same for the figure median_ms has just measured.
+void report_median(const char* what, double ms, const char* target = nullptr, double limit_ms = 0) {
+    report(what, ms, target, limit_ms, last_cpu_median);
 }
 
 constexpr int32_t year_from = 20260401, year_to = 20270331;
@@ -66,10 +88,11 @@ struct Books100 {
     int64_t t_sales = 0, t_purchase = 0, t_receipt = 0, t_payment = 0, t_journal = 0;
 };
 
+Books100 find_masters(Books& b);
+
 // Masters as rows, then one reload: a thousand bill-wise parties, twenty expense heads.
 Books100 masters(kit::Company& co) {
     Books& b = co.books();
-    Books100 m;
     const int64_t debtors = b.group_by_name("Sundry Debtors")->id;
     const int64_t expenses = b.group_by_name("Indirect Expenses")->id;
     const int64_t banks = b.group_by_name("Bank Accounts")->id;
@@ -83,6 +106,12 @@ Books100 masters(kit::Company& co) {
         tx.commit();
     }
     b.load_masters();
+    return find_masters(b);
+}
+
+// The masters of a company made by masters(), found by name.
+Books100 find_masters(Books& b) {
+    Books100 m;
     m.key_customer = b.ledger_by_name("Key Customer")->id;
     for (int i = 0; i < 1000; ++i) m.parties.push_back(b.ledger_by_name("Customer " + std::to_string(i))->id);
     for (int i = 0; i < 20; ++i) m.expenses.push_back(b.ledger_by_name("Expense " + std::to_string(i))->id);
@@ -285,32 +314,32 @@ void figures_at(kit::Company& co, const Books100& m, int64_t count, bool saves, 
     check_against_plain(b, 20260401, 20261115);
 
     double tb_year = 0;
-    report("Trial Balance figures, the year (all_ledger_totals)",
+    report_median("Trial Balance figures, the year (all_ledger_totals)",
            tb_year = median_ms(15, [&] { all_ledger_totals(b, year_from, year_to); }), big ? "< 100 ms" : "< 20 ms",
            big ? 100 : 20);
-    report("Trial Balance figures, a quarter",
+    report_median("Trial Balance figures, a quarter",
            median_ms(15, [&] { all_ledger_totals(b, 20261001, 20261231); }), big ? "< 100 ms" : "< 10 ms",
            big ? 100 : 10);
-    report("  the year to a mid-month day (one edge month read)",
+    report_median("  the year to a mid-month day (one edge month read)",
            median_ms(5, [&] { all_ledger_totals(b, 20260401, 20261115); }));
     report("  the plain grouped sum over every entry, the year (once)", plain_ms);
-    report("one ledger's totals (ledger_totals), the year",
+    report_median("one ledger's totals (ledger_totals), the year",
            median_ms(15, [&] { ledger_totals(b, m.key_customer, year_from, year_to); }));
 
     size_t rows = 0;
     char what[128];
     const double list_ms = median_ms(15, [&] { rows = list_vouchers(b, year_from, year_to, "", m.key_customer, 0).size(); });
     std::snprintf(what, sizeof what, "one ledger's vouchers (%zu of %lld)", rows, (long long)count);
-    if (big) report(what, list_ms);
-    else report(what, list_ms, "< 10 ms", 10);
-    report("first page (50) of the year's Day Book",
+    if (big) report_median(what, list_ms);
+    else report_median(what, list_ms, "< 10 ms", 10);
+    report_median("first page (50) of the year's Day Book",
            median_ms(15, [&] { list_vouchers(b, year_from, year_to, "", 0, 0, VoucherPage{50}); }), "< 5 ms", 5);
     {
         const auto mid = list_vouchers(b, year_from, year_to, "", 0, 0, VoucherPage{1, static_cast<size_t>(count / 2)});
-        report("  a page from the middle, continued after its row",
+        report_median("  a page from the middle, continued after its row",
                median_ms(15, [&] { list_vouchers(b, year_from, year_to, "", 0, 0, VoucherPage::after(mid.at(0), 50)); }),
                nullptr);
-        report("  first page of one ledger's vouchers",
+        report_median("  first page of one ledger's vouchers",
                median_ms(15, [&] { list_vouchers(b, year_from, year_to, "", m.key_customer, 0, VoucherPage{50}); }));
     }
 
@@ -336,7 +365,7 @@ void figures_at(kit::Company& co, const Books100& m, int64_t count, bool saves, 
         // moment after each (when the program copies the log back), then back to back.
         std::vector<Line> lines;
         for (int pass = 0; pass < 2; ++pass) {
-            std::vector<double> t;
+            std::vector<double> t, cpu;
             for (int64_t i = 0; i < 10000; ++i) {
                 int64_t vtype = 0, party = 0;
                 make_voucher(m, count + i + pass * 10000, vtype, party, lines);
@@ -345,16 +374,18 @@ void figures_at(kit::Company& co, const Books100& m, int64_t count, bool saves, 
                 v.party = party;
                 v.date = add_days(year_from, static_cast<int>((i * 37) % 365));
                 for (const Line& l : lines) v.entries.push_back(kit::line_of(l.ledger, l.amount));
+                const double c = cpu_ms();
                 const auto s = Clock::now();
                 save_voucher(b, v);
                 t.push_back(ms_since(s));
+                cpu.push_back(cpu_ms() - c);
                 if (pass == 0) b.db.checkpoint();
             }
             std::printf("  saves %s:\n", pass == 0 ? "with an idle moment after each (as the program runs)"
                                                    : "back to back, no idle moment at all");
-            report("    median of 10,000 saves", percentile(t, 0.5), "< 1 ms", 1);
-            report("    99th percentile", percentile(t, 0.99), "< 3 ms", 3);
-            std::printf("  %-58s %9.3f ms\n", "    slowest", percentile(t, 1.0));
+            report("    median of 10,000 saves", percentile(t, 0.5), "< 1 ms", 1, percentile(cpu, 0.5));
+            report("    99th percentile", percentile(t, 0.99), "< 3 ms", 3, percentile(cpu, 0.99));
+            report("    slowest", percentile(t, 1.0), nullptr, 0, percentile(cpu, 1.0));
         }
     }
 }
@@ -371,8 +402,7 @@ int main(int argc, char** argv) {
         co.close();
         std::system(("cp '" + std::string(open) + "' '" + co.db_path() + "'; rm -f '" + co.db_path() + "-wal'").c_str());
         co.reopen();
-        Books100 m;
-        m.key_customer = co.books().ledger_by_name("Key Customer")->id;
+        const Books100 m = find_masters(co.books());
         figures_at(co, m, co.books().db.scalar_int("SELECT COUNT(*) FROM vouchers"), false, dir);
         return 0;
     }

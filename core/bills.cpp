@@ -226,13 +226,19 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
         // The date index gives the list order, so a page reads only its own rows.
         sql = columns + "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" + which;
     } else {
-        // A ledger's vouchers come from the entries index and the party column; the
-        // particulars are read for the rows of the page only.
-        sql = columns +
-              "FROM (SELECT v.id AS id, v.date AS date FROM (SELECT voucher AS id FROM entries WHERE ledger=?1 "
-              "UNION SELECT id FROM vouchers WHERE party=?1 AND date BETWEEN ?2 AND ?3) x "
-              "CROSS JOIN vouchers v ON v.id=x.id JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ?2 AND ?3" +
-              which + ") p CROSS JOIN vouchers v ON v.id=p.id JOIN vtypes t ON t.id=v.vtype ORDER BY p.date, p.id";
+        // A ledger's vouchers come from the entries index and the party column.
+        const std::string ledger_vouchers =
+            "(SELECT voucher AS id FROM entries WHERE ledger=?1 UNION SELECT id FROM vouchers WHERE party=?1 AND "
+            "date BETWEEN ?2 AND ?3) x CROSS JOIN vouchers v ON v.id=x.id";
+        if (!paged) {
+            sql = columns + "FROM " + ledger_vouchers + " JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ?2 AND ?3" +
+                  which;
+        } else {
+            // The page is chosen first, and the particulars are read for its rows only.
+            sql = columns + "FROM (SELECT v.id AS id, v.date AS date FROM " + ledger_vouchers +
+                  (base.empty() ? "" : " JOIN vtypes t ON t.id=v.vtype") + " WHERE v.date BETWEEN ?2 AND ?3" + which +
+                  ") p CROSS JOIN vouchers v ON v.id=p.id JOIN vtypes t ON t.id=v.vtype ORDER BY p.date, p.id";
+        }
     }
     Stmt q(b.db, sql);
     if (ledger_id != 0) q.bind_int(ledger_id);
