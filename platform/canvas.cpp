@@ -44,6 +44,27 @@ struct Canvas::Impl {
     bool desc_valid = false;
     int w = 0, h = 0;
     int depth = 0;   // saves not yet restored
+    std::function<void(const TextDrawn&)> watch;
+
+    // The device pixels of the user-space rectangle inside the current clip.
+    bool device_rect(double x0, double y0, double x1, double y1, TextDrawn& out) const
+    {
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        x0 = std::max(x0, cx0);
+        y0 = std::max(y0, cy0);
+        x1 = std::min(x1, cx1);
+        y1 = std::min(y1, cy1);
+        if (x1 <= x0 || y1 <= y0)
+            return false;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        out.l = std::max(0, int(std::floor(x0)));
+        out.t = std::max(0, int(std::floor(y0)));
+        out.r = std::min(w, int(std::ceil(x1)));
+        out.b = std::min(h, int(std::ceil(y1)));
+        return out.r > out.l && out.b > out.t;
+    }
 
     ~Impl()
     {
@@ -224,12 +245,23 @@ void Canvas::text(int l, int t, int r, int b, std::string_view utf8, Colour c, c
         x = r - tw;
     int y = t + ((b - t) - th) / 2;
 
+    if (m->watch) {
+        TextDrawn seen;
+        if (m->device_rect(std::max(x, l), std::max(y, t), std::min(x + tw, r), std::min(y + th, b), seen)) {
+            seen.c = c;
+            seen.text = utf8;
+            m->watch(seen);
+        }
+    }
+
     cairo_translate(cr, x, y);
     cairo_scale(cr, sx, 1.0);
     m->set_colour(c);
     pango_cairo_show_layout(cr, m->layout);
     cairo_restore(cr);
 }
+
+void Canvas::watch_text(std::function<void(const TextDrawn&)> watch) { m->watch = std::move(watch); }
 
 void Canvas::image(const Picture& pic, int l, int t, int w, int h)
 {

@@ -19,7 +19,6 @@ class Painter;
 
 // Colours that no theme changes.
 constexpr Colour kPopupShadow = rgb(5, 10, 20);        // shadow behind pop-up panels
-constexpr Colour kHotkeyOnSelection = rgb(255, 201, 74); // hotkey letter on a selected Gateway-style row
 constexpr Colour kAmberText = rgb(180, 95, 6);          // amber table rows
 
 // Hotkey codes that mark the special header rows.
