@@ -189,11 +189,13 @@ std::string company_reg_type(const Books& b, int32_t date)
     return r.empty() ? "Regular" : r;
 }
 
+bool same_state(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
+
 bool is_interstate(const Books& b, int64_t party)
 {
     const Ledger* l = b.ledger_by_id(party);
     if (!l) return false;
-    if (!l->state.empty()) return lower(b.info.state) != lower(l->state);
+    if (!trim(l->state).empty()) return !same_state(b.info.state, l->state);
     if (l->gstin.size() >= 2 && b.info.gstin.size() >= 2) return l->gstin.compare(0, 2, b.info.gstin, 0, 2) != 0;
     return false;
 }
@@ -209,7 +211,7 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
 
     // The place of supply: the ship-to state when there is one, else the party's.
     const std::string ship = trim(v.ship_state);
-    const bool inter = ship.empty() ? is_interstate(b, v.party) : lower(b.info.state) != lower(ship);
+    const bool inter = ship.empty() ? is_interstate(b, v.party) : !same_state(b.info.state, ship);
 
     const std::string& head = duty->duty_head;
     const bool is_igst = head == "IGST";

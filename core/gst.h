@@ -44,6 +44,10 @@ std::string ledger_reg_type(const Ledger& ledger, int32_t date);
 std::string ledger_gstin(const Ledger& ledger, int32_t date);
 std::string company_reg_type(const Books& b, int32_t date); // "Regular" when unset
 
+// Whether two state names name the same state: compared trimmed and without ASCII case,
+// so a blank left after the company's or a party's state changes nothing.
+bool same_state(const std::string& a, const std::string& b);
+
 // True when the party lies in another state than the company (by state name, else by
 // the GSTIN state codes); false for a missing ledger.
 bool is_interstate(const Books& b, int64_t party);

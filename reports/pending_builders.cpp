@@ -32,13 +32,9 @@ RTable budget_variance(Books& books, const RQuery& q) { return pending(books, q)
 RTable interest_calculation(Books& books, const RQuery& q) { return pending(books, q); }
 RTable interest_ledger_list(Books& books) { return pending(books, "Interest Calculation - Ledgers"); }
 
-// FIXME: the GST returns come with the GST computation.
+// FIXME: GSTR-1 comes with the GSTR-1 computation.
 RTable gstr1_report(Books& books, const RQuery& q) { return pending(books, q); }
-RTable gstr3b_report(Books& books, const RQuery& q) { return pending(books, q); }
-RTable gst_corrections_report(Books& books, const RQuery& q) { return pending(books, q); }
 RTable gstr1_section_report(Books& books, const RQuery& q) { return pending(books, q); }
-RTable cmp08_report(Books& books, const RQuery& q) { return pending(books, q); }
-RTable gst_rate_setup_report(Books& books) { return pending(books, "GST Rate Setup"); }
 
 RTable statistics(Books& books, const RQuery& q) { return pending(books, q); }
 RTable dashboard(Books& books, const RQuery& q) { return pending(books, q); }

@@ -225,6 +225,28 @@ TEST_F(GstCompany, InterStateByStateThenByGstinCodes)
     EXPECT_FALSE(is_interstate(b, 999999));
 }
 
+TEST_F(GstCompany, StatesComparedTrimmed)
+{
+    // A blank left after the company's state or a party's made everything inter-state.
+    CompanyInfo info = b.info;
+    info.state = "Rajasthan ";
+    b.alter_company(info);
+    const int64_t padded = party("Padded Party", "Rajasthan");
+    co.exec("UPDATE ledgers SET state='  RAJASTHAN ' WHERE id=" + std::to_string(padded));
+    EXPECT_FALSE(is_interstate(b, home));
+    EXPECT_FALSE(is_interstate(b, padded));
+    EXPECT_TRUE(is_interstate(b, away));
+    const int64_t blank_state = party("Blank State", "", "27AAACH7409R1Z1");
+    co.exec("UPDATE ledgers SET state='   ' WHERE id=" + std::to_string(blank_state));
+    EXPECT_TRUE(is_interstate(b, blank_state)); // no state: the GSTIN codes decide
+    Voucher v = sale(away, widget, 100000);
+    v.ship_state = "rajasthan";
+    EXPECT_EQ(tax_on_voucher(b, v, cgst), 9000);
+    EXPECT_EQ(tax_on_voucher(b, v, igst), 0);
+    EXPECT_TRUE(same_state(" Delhi", "DELHI\n"));
+    EXPECT_FALSE(same_state("Delhi", "New Delhi"));
+}
+
 TEST_F(GstCompany, TaxSplitTable)
 {
     struct Case {
