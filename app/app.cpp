@@ -100,6 +100,27 @@ void App::toggle_maximize(bool maximise)
     repaint();
 }
 
+void App::work_area_changed()
+{
+    if (maximized) toggle_maximize(true);
+}
+
+void App::close_window()
+{
+    if (!window) return;
+    if (!any_editing()) {
+        window->request_quit();
+        return;
+    }
+    // Asked once: a second close while the question is up changes nothing.
+    const std::string question = "An entry is open and not saved. Leave it and close Tamso ERP?";
+    if (auto* box = dynamic_cast<ConfirmBox*>(top()); box && box->question == question) return;
+    App* self = this;
+    confirm_leave(question, [self] {
+        if (self->window) self->window->request_quit();
+    });
+}
+
 void App::paint(plat::Canvas& canvas, int client_w, int client_h)
 {
     bool want_sidebar = company_open && !screens.empty() && screens.front()->is_modern();

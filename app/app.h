@@ -28,6 +28,7 @@
 namespace plat {
 class Window;
 class Canvas;
+struct Event;
 }
 
 // A clickable rectangle registered by a frame painter (units, relative to the
@@ -44,6 +45,9 @@ struct HotZone {
 };
 
 enum : int32_t { kZoneMinimise = -1, kZoneQuit = -2, kZoneMaximise = -3, kZoneMode = -4 };
+
+// The smallest window the layouts are made for, in pixels whatever the scale.
+constexpr int kMinWindowW = 900, kMinWindowH = 600;
 
 // A clickable sidebar entry and the command key it runs.
 struct SideZone {
@@ -83,6 +87,9 @@ struct CompanyState {
     int64_t pulled_rev = 0;
     bool pulled_waiting = false;
     int32_t last_entry_date = 0;
+    // A company opened behind its login for a backup: what a successful login
+    // does instead of entering the company.
+    std::function<void()> after_login;
 
     void reset() { *this = CompanyState{}; }
 };
@@ -104,8 +111,13 @@ enum : int {
     kTimerWait = 4,
     kTimerReplay = 6,
     kTimerSteps = 7,
+    kTimerCheckpoint = 8,
     kTimerWhatsApp = 77,
 };
+
+// How long the user must leave keys and mouse alone before the company's write-ahead
+// log is copied back into its file.
+inline constexpr unsigned kCheckpointIdleMs = 1000;
 
 class App {
 public:
@@ -194,6 +206,12 @@ public:
     // Draws the frame and the screens; client_w, client_h in device pixels.
     void paint(plat::Canvas& canvas, int client_w, int client_h);
     void toggle_maximize(bool maximise);
+    // The display's usable area changed: a window that fills it is fitted to the new one.
+    void work_area_changed();
+    // The user closes the window (its close button, the window manager, Alt+F4):
+    // while an entry is open and not saved the question comes first, and "No"
+    // keeps everything as it is; otherwise the program ends.
+    void close_window();
 
     // ---- input routing ----
     void dispatch_key(const Key& k);
@@ -281,12 +299,21 @@ public:
     bool global_key(const Key& k);
     void toggle_mode();
 
-    // ---- later parts of the shell ----
-    // FIXME: minimal stand-ins (app/standin_*.cpp) until those parts are built.
+    // ---- the company file at idle time (app/checkpoint.cpp) ----
+    // Arms timer 8 while the open company's log holds pages; each key or click pushes it back.
+    void schedule_checkpoint();
+    // Timer 8: copies the log back unless a job holds the application lock or a batch's
+    // savepoint is open, in which case it tries again later.
+    void checkpoint_idle();
+
+    // ---- the data upgrade (app/upgrade.cpp), the calculator (app/calculator.cpp) ----
     void offer_upgrade();
     bool calc_key(const Key& k);
     void open_calc(Screen* target, const std::string& cell_id, const std::string& text);
     void paint_calc(Painter& p, int top, int width);
+
+    // ---- sync and WhatsApp sharing (app/sync.cpp) ----
+    // FIXME: stand-ins until the document exchange and the sharing are built.
     void schedule_sync();
     void sync_now();
     void snapshot_session();
@@ -316,6 +343,8 @@ struct KeyReplay;
 int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens);
 // Runs the window's events until it closes.
 void run_message_loop(App& app, KeyReplay& replay);
+// One event of the loop; false when the loop ends.
+bool handle_event(App& app, KeyReplay& replay, const plat::Event& e);
 // Paints the window into its canvas and presents it; a painting error is
 // written to crash.log ("PAINT ERROR") and what was drawn is still shown.
 void paint_window(App& app);
@@ -325,12 +354,16 @@ std::string session_file_path(const std::string& program_dir, const std::string&
 // The caption test of the painted title bar, in device pixels.
 bool caption_at(const App& app, int x_px, int y_px);
 
-// The test hooks of the end-to-end tests (app/test_hooks.cpp); true when the
-// key was one of them.
+#ifdef TAMSO_TEST_HOOKS
+// The test hooks of the end-to-end tests (app/test_hooks.cpp, test builds
+// only); true when the key was one of them.
 bool test_hook_key(App& app, const Key& k);
+#endif
 
 // Frame painters; the Modern one is given the device offset of the area right of the sidebar.
 void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h);
+// The earlier arrangement of the Classic frame (app/frame_banded.cpp), which nothing calls.
+void classic_frame_paint_banded(App& app, plat::Canvas& canvas, int client_w, int client_h);
 void modern_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h, int left);
 void sidebar_paint(App& app, Painter& p, int height);
 void sidebar_command(App& app, const std::string& key);

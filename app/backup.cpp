@@ -3,7 +3,8 @@
 // folder name works, quotes included), written under a temporary name, readable by
 // its owner only, and named as the backup only when whole. The open company is
 // copied through its own connection; any other company through a connection that
-// lives only for the copy.
+// lives only for the copy, or, when its local users ask for a login, after that
+// login. Under a role only the open company is offered.
 #include "app/backup.h"
 
 #include <cstdio>
@@ -56,6 +57,64 @@ bool same_file(const std::string& a, const std::string& b)
     return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
+// Whether the company at db_path has active local users, looked at read-only
+// and without trusting the file's schema. A file that cannot be looked at is
+// refused: the copy would fail on it too.
+bool asks_login(const std::string& db_path)
+{
+    Db db;
+    OpenOptions look;
+    look.create = false;
+    look.read_only = true;
+    look.company = false;
+    look.distrust = true;
+    if (!db.try_open(db_path, look).empty()) throw std::runtime_error("cannot open " + db_path);
+    if (db.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='app_users'") == 0) return false;
+    return db.scalar_int("SELECT COUNT(*) FROM app_users WHERE active=1") > 0;
+}
+
+// A company whose local users ask for a login is backed up only after it: it is
+// opened behind the same login form as opening it, and a successful login takes
+// the backup into dst instead of entering the company, which is closed again.
+void backup_behind_login(App& app, const std::string& db_path, const std::string& dst)
+{
+    app.books.db.close();
+    app.company_open = false;
+    app.company.reset();
+    try {
+        app.books.open(db_path);
+    } catch (...) {
+        app.books.db.close();
+        throw;
+    }
+    std::unique_ptr<Screen> login = app.ui->make_login(app);
+    if (!login) {
+        app.books.db.close();
+        throw std::runtime_error("This company asks for a login, which is not available here");
+    }
+    App* a = &app;
+    app.company.after_login = [a, dst] {
+        std::string target, error;
+        try {
+            a->require_perm("backup_data");
+            target = (fs::path(dst) /
+                      backup_file_name(a->books.info.name, company_number(a->books.path), backup_stamp()))
+                         .string();
+            copy_books(a->books.db, target);
+            a->settings.backup_dir = dst;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        a->close_company();
+        if (error.empty())
+            a->status("Backup saved: " + target, false);
+        else
+            a->status(error, true);
+    };
+    app.show_company_list();
+    app.push(std::move(login));
+}
+
 }
 
 std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
@@ -92,6 +151,12 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
         app.require_perm("backup_data");
         copy_books(app.books.db, target);
     } else {
+        // Another company's local users guard it as they guard opening it.
+        if (asks_login(db_path)) {
+            if (app.company_open) throw std::runtime_error(name + " asks for a login: open it to take its backup");
+            backup_behind_login(app, db_path, dst);
+            return {};
+        }
         copy_books(db_path, target);  // a company that went away is refused, not created
     }
 
@@ -102,6 +167,8 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
 void backup_company(App& app)
 {
     std::vector<CompanyInfo> companies = list_companies(app.settings.data_dir);
+    // Someone working under a role may back up only the company open for them.
+    if (app.company_open && app.role_active()) companies = {app.books.info};
     if (companies.empty()) {
         app.status("No company in " + app.settings.data_dir, true);
         return;
@@ -128,6 +195,7 @@ void backup_company(App& app)
                                      .list_title = "List of Companies"});
     form.accept = [&app, companies](const std::map<std::string, std::string>& values) {
         std::string target = perform_backup(app, companies, values);
+        if (target.empty()) return;  // the company's login has taken the form's place
         app.pop();
         app.status("Backup saved: " + target, false);
     };

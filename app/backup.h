@@ -11,8 +11,9 @@
 
 class App;
 
-// Lists the companies of the data folder and pushes the Backup form; with none,
-// the status line says so and nothing opens.
+// Lists the companies of the data folder (only the open one while a role is
+// active) and pushes the Backup form; with none, the status line says so and
+// nothing opens.
 void backup_company(App& app);
 
 // "A.B. Stores (10001)": the name and the number of the folder holding books.db.
@@ -31,6 +32,9 @@ std::string backup_stamp();
 // The Backup form's accept action: backs up the company whose label is values "co"
 // (looked up in `companies`, the list taken when the form opened) into the folder
 // values "dst", and makes that folder the backup folder of this run. Returns the
-// path of the new file; raises the message to show on the form.
+// path of the new file; raises the message to show on the form. Another company
+// with active local users is refused while a company is open; with none open its
+// login form is pushed over the company list instead, the backup follows a
+// successful login, and the result is empty.
 std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
                            const std::map<std::string, std::string>& values);

@@ -218,7 +218,7 @@ void App::paint_calc(Painter& p, int top, int width)
     const int y = top + 138;
     p.fill(0, y - 2, width, 28, Palette::panel);
     const int label_w = p.text_width("Calc:", kFontBodyBold) + 10;
-    p.text(left, y, label_w, 26, "Calc:", Palette::accent, kFontBodyBold, 'l');
+    p.text(left, y, label_w, 26, "Calc:", accent_ink(), kFontBodyBold, 'l');
     std::string live;
     double value = 0;
     std::string error;

@@ -93,6 +93,13 @@ void App::enter_company()
 
 void App::enter_as(const std::string& name, const std::string& role)
 {
+    if (company.after_login) {
+        std::function<void()> then = std::move(company.after_login);
+        company.after_login = nullptr;
+        set_local_user(name, role);
+        then();
+        return;
+    }
     set_local_user(name, role);
     enter_company();
     status("Welcome, " + name + " (" + users::role_title(role) + ")", false);

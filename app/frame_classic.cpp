@@ -16,11 +16,6 @@ namespace {
 
 constexpr int kPanelW = 212;
 
-// Accent-coloured text: the accent itself in light sets; in dark sets the
-// second accent, since the dark accent is a fill colour too dim to read on
-// the panel.
-Colour accent_text() { return palette_is_dark() ? Palette::accent_hover : Palette::accent; }
-
 bool separator(const KeyButton& b) { return b.key_label.empty() && b.caption.empty(); }
 
 bool mouse_in(const App& app, int x0, int x1, int y0, int y1)
@@ -40,7 +35,7 @@ void paint_side_button(App& app, Painter& p, const KeyButton& b, int panel_x, in
     else
         p.round_rect(bx, y, 192, h - 4, 7, Palette::panel, Palette::border);
     const int lw = p.text_width(b.key_label, kFontSmallBold);
-    p.text(panel_x + 20, y, lw + 2, h - 4, b.key_label, b.enabled ? accent_text() : Palette::text_muted,
+    p.text(panel_x + 20, y, lw + 2, h - 4, b.key_label, b.enabled ? accent_ink() : Palette::text_muted,
            kFontSmallBold, 'l');
     p.text(panel_x + lw + 28, y, 166 - lw, h - 4, b.caption, b.enabled ? Palette::text : Palette::text_muted,
            kFontSmall, 'l');
@@ -50,25 +45,14 @@ void paint_side_button(App& app, Painter& p, const KeyButton& b, int panel_x, in
     y += h;
 }
 
-std::vector<KeyButton> global_buttons(const App& app)
-{
-    std::vector<KeyButton> g;
-    if (app.company_open) g.push_back({"Alt+F1", app.home_below() ? "Exit Company" : "Detailed", VK_F1, false, true, true});
-    g.push_back({"Alt+K", "Company", 'K', false, true, true});
-    g.push_back({"Alt+Y", "Data", 'Y', false, true, true});
-    g.push_back({"Ctrl+N", "Calculator", 'N', true, false, true});
-    g.push_back({"F1", "Help", VK_F1, false, false, true});
-    return g;
-}
-
 void paint_header(App& app, Painter& p, int W, Screen* base, int& tb)
 {
     p.fill(0, 0, W, 52, Palette::panel);
     p.hline(0, W, 51, Palette::border);
     p.round_rect(14, 10, 32, 32, 8, Palette::soft);
     p.image(17, 15, 0, 22, app.settings.dark ? "LOGOD" : "LOGOC");
-    p.text(54, 6, 120, 22, "Tamso ERP", accent_text(), kFontHeading, 'l');
-    p.text(54, 27, 120, 18, "Classic mode", rgb(217, 138, 11), kFontSmallBold, 'l');
+    p.text(54, 6, 120, 22, "Tamso ERP", accent_ink(), kFontHeading, 'l');
+    p.text(54, 27, 120, 18, "Classic mode", mode_amber(), kFontSmallBold, 'l');
     p.vline(168, 12, 40, Palette::border);
 
     const std::string title = base ? base->title() : "";
@@ -102,10 +86,7 @@ void paint_panel(App& app, Painter& p, int W, int H, Screen* top)
 
     std::vector<KeyButton> side = top ? top->side_buttons() : std::vector<KeyButton>{};
     while (!side.empty() && separator(side.back())) side.pop_back();
-    std::vector<KeyButton> global;
-    for (const KeyButton& b : global_buttons(app))
-        if (std::none_of(side.begin(), side.end(), [&b](const KeyButton& s) { return s.key_label == b.key_label; }))
-            global.push_back(b);
+    const std::vector<KeyButton> global = classic_global_buttons(app, side);
 
     int y0 = 72;
     if (!side.empty()) {
@@ -127,7 +108,23 @@ void paint_panel(App& app, Painter& p, int W, int H, Screen* top)
     for (const KeyButton& b : global) paint_side_button(app, p, b, panel_x, y, 28);
 }
 
-void paint_key_bar(App& app, Painter& p, int W, int H, Screen* top)
+}
+
+std::vector<KeyButton> classic_global_buttons(const App& app, const std::vector<KeyButton>& side)
+{
+    std::vector<KeyButton> g;
+    if (app.company_open) g.push_back({"Alt+F1", app.home_below() ? "Exit Company" : "Detailed", VK_F1, false, true, true});
+    g.push_back({"Alt+K", "Company", 'K', false, true, true});
+    g.push_back({"Alt+Y", "Data", 'Y', false, true, true});
+    g.push_back({"Ctrl+N", "Calculator", 'N', true, false, true});
+    g.push_back({"F1", "Help", VK_F1, false, false, true});
+    std::erase_if(g, [&side](const KeyButton& b) {
+        return std::any_of(side.begin(), side.end(), [&b](const KeyButton& s) { return s.key_label == b.key_label; });
+    });
+    return g;
+}
+
+void paint_classic_key_bar(App& app, Painter& p, int W, int H, Screen* top)
 {
     p.fill(0, H - 36, W, 36, Palette::panel);
     p.hline(0, W, H - 36, Palette::border);
@@ -139,14 +136,12 @@ void paint_key_bar(App& app, Painter& p, int W, int H, Screen* top)
         if (x + w + 26 >= W - 11) break;
         const bool hovered = mouse_in(app, x, x + w + 26, H - 31, H - 5);
         p.round_rect(x, H - 31, w + 26, 26, 13, hovered ? Palette::hover : Palette::soft, Palette::border);
-        p.text(x + 12, H - 31, lw + 2, 26, b.key_label, accent_text(), kFontSmallBold, 'l');
+        p.text(x + 12, H - 31, lw + 2, 26, b.key_label, accent_ink(), kFontSmallBold, 'l');
         p.text(x + lw + 16, H - 31, w + 2 - lw, 26, b.caption, Palette::text, kFontSmall, 'l');
         app.hot_zones.push_back(
             HotZone{Rect{x, H - 31, x + w + 26, H - 5}, b.key_label, b.caption, b.vk, b.ctrl, b.alt, b.enabled});
         x += w + 34;
     }
-}
-
 }
 
 void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int client_h)
@@ -164,7 +159,7 @@ void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int clien
     int tb = 0;
     paint_header(app, p, W, base, tb);
     paint_panel(app, p, W, H, top);
-    paint_key_bar(app, p, W, H, top);
+    paint_classic_key_bar(app, p, W, H, top);
 
     const int B = app.calc.open ? H - 204 : H - 36;
     const bool card = base && !base->modern_frame() && !base->is_modern();

@@ -3,6 +3,7 @@
 // and the status toast.
 #pragma once
 #include <cstddef>
+#include <vector>
 
 #include "app/screen.h"
 
@@ -18,3 +19,14 @@ void paint_window_buttons(App& app, Painter& p, int W);
 // The status toast centred in `width`, its box 56 units above `bottom`;
 // nothing once the message has expired.
 void paint_status_toast(App& app, Painter& p, int width, int bottom);
+
+// The Classic frames' global buttons (Alt+F1 only with a company open), less
+// those whose key label the top screen's own side buttons use.
+std::vector<KeyButton> classic_global_buttons(const App& app, const std::vector<KeyButton>& side);
+// The Classic key bar, 36 units high along the bottom of a window W by H: the
+// top screen's key-bar entries as pills, each a hot zone.
+void paint_classic_key_bar(App& app, Painter& p, int W, int H, Screen* top);
+// The logo of the earlier Classic frame (classic_frame_paint_banded): the
+// Classic theme's own pictures "LOGOT" and "LOGOTD" (dark) when that theme is
+// chosen, else "LOGOC" and "LOGOD".
+const char* banded_logo(const App& app);

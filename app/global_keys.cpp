@@ -1,8 +1,9 @@
 // App::global_key: the last station of a key the top screen left. In order:
 // the Modern section keys (only with a company entered and a Modern screen at
-// the bottom), the general keys (menus, help, company, period, refresh,
-// configuration, go-to, import, features), and last a short word about
-// voucher keys pressed outside the voucher screen.
+// the bottom; leaving an entry that is open and not saved asks first), the
+// general keys (menus, help, company, period, refresh, configuration, go-to,
+// import, features), and last a short word about voucher keys pressed outside
+// the voucher screen.
 #include "app/global_keys.h"
 
 #include "app/app.h"
@@ -33,12 +34,22 @@ bool step_v(App& app, const Key& k)
     return false;
 }
 
+// Shows a section; while an entry is open and not saved, only after the question.
+void show_section_leaving(App& app, const std::string& next)
+{
+    App* a = &app;
+    if (app.any_editing())
+        app.confirm_leave("An entry is open and not saved. Leave it?", [a, next] { a->show_section(next); });
+    else
+        app.show_section(next);
+}
+
 // Step A: the Modern section keys.
 bool modern_keys(App& app, const Key& k)
 {
     if (k.ch != 0) return app.ui->modern_vkey(app, k);
     if (ctrl_only(k) && k.vk >= '1' && k.vk <= '9') {
-        app.show_section(section_digit_keys()[static_cast<size_t>(k.vk - '1')]);
+        show_section_leaving(app, section_digit_keys()[static_cast<size_t>(k.vk - '1')]);
         return true;
     }
     if (alt_only(k) && k.vk == 'M') {
@@ -66,12 +77,7 @@ bool modern_keys(App& app, const Key& k)
             next = candidate;
             break;
         }
-        if (next.empty()) return true;
-        App* a = &app;
-        if (app.any_editing())
-            app.confirm_leave("An entry is open and not saved. Leave it?", [a, next] { a->show_section(next); });
-        else
-            app.show_section(next);
+        if (!next.empty()) show_section_leaving(app, next);
         return true;
     }
     return app.ui->modern_vkey(app, k);
@@ -141,8 +147,10 @@ std::string voucher_type_for_key(const std::string& current_type, const Key& k)
 
 bool App::global_key(const Key& k)
 {
-    // The end-to-end tests' hooks (Ctrl+F12, Ctrl+F11), only with TAMSO_TEST_HOOKS=1.
+#ifdef TAMSO_TEST_HOOKS
+    // The end-to-end tests' hooks (Ctrl+F12, Ctrl+F11): test builds, with TAMSO_TEST_HOOKS=1.
     if (k.ch == 0 && test_hook_key(*this, k)) return true;
+#endif
     const bool entered = company_open;
 
     if (entered && !screens.empty() && screens.front()->is_modern() && modern_keys(*this, k)) return true;

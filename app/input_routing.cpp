@@ -56,6 +56,7 @@ void App::dispatch_key(const Key& k)
         schedule_sync();
     } catch (...) {
     }
+    schedule_checkpoint();
     repaint();
 }
 
@@ -114,6 +115,7 @@ void App::click(int x, int y)
             status(message_of(std::current_exception()), true);
         }
     }
+    schedule_checkpoint();
     repaint();
 }
 
@@ -130,6 +132,7 @@ void App::double_click(int x, int y)
     } catch (...) {
         status(message_of(std::current_exception()), true);
     }
+    schedule_checkpoint();
     repaint();
 }
 
@@ -187,6 +190,9 @@ void App::timer(int id)
         }
         case kTimerSteps:
             step_tick();
+            break;
+        case kTimerCheckpoint:
+            checkpoint_idle();
             break;
         case kTimerWhatsApp:
             whatsapp_watch();

@@ -53,3 +53,38 @@ void apply_theme(const std::string& theme, bool dark);
 
 // Light sets have main text darker than this red value.
 inline bool palette_is_dark() { return (Palette::text & 0xFF) >= 129; }
+
+// The contrast ratio of two colours as the web's accessibility guidelines
+// measure it: from 1 (the same colour) to 21 (black on white).
+double contrast_ratio(Colour a, Colour b);
+// `preferred` when text in it reads on `fill` (4.5:1), else `fallback`.
+Colour readable_on(Colour fill, Colour preferred, Colour fallback);
+
+// Colours the Classic painters derive from the set in use, so that what they
+// draw in accent colours reads in every set: the dark sets' accent is a fill
+// colour too dim to read on their panels, and the second accent stands in for
+// it there.
+// Accent-coloured text and thin marks (key labels, hotkey letters, headings,
+// a focused field's outline): the accent where it reads on the panel, else the
+// second accent.
+Colour accent_ink();
+// The selected row's band: the accent where it stands out from the panel
+// (3:1), else the second accent; the text on it, on_accent where that reads,
+// else the page colour; and a hotkey letter on it, amber where that reads,
+// else the band's text colour.
+Colour band_fill();
+Colour band_text();
+Colour band_hotkey();
+// The highlighted row of a pick list (on the list's soft fill): the selection
+// colour, except in a dark set where it hardly differs from that fill (3:1),
+// where the second accent stands in; its text and side notes, the selection's
+// own colours where they read, else the page colour.
+Colour pick_fill();
+Colour pick_text();
+Colour pick_text_secondary();
+// A title bar that carries on_accent text: the second accent where the text
+// reads on it, else the accent.
+Colour bar_fill();
+// The amber of the Classic frame's "Classic mode": RGB(217,138,11) where it
+// reads on the panel, a deeper amber on the light sets' white.
+Colour mode_amber();

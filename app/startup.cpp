@@ -80,6 +80,7 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
     }
     app.scale = app.window->scale();
     app.maximized = true;
+    app.window->set_minimum_size(kMinWindowW, kMinWindowH);
     if (const plat::Picture* icon = picture("APPICON")) app.window->set_icon(*icon);
     app.window->set_caption_test([&app](int x, int y) { return caption_at(app, x, y); });
     app.account.pending = true;

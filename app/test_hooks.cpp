@@ -1,8 +1,11 @@
-// Test hooks, only when the environment variable TAMSO_TEST_HOOKS is "1"
-// (end-to-end tests use them to reach the shell's error paths); the global
-// keys serve them, so they work over whichever screen is shown:
+// Test hooks of the end-to-end tests, which use them to reach the shell's
+// error paths. They exist only in builds with the tests (TAMSO_TEST_HOOKS is
+// defined there; the program that ./run builds has none), and even there act
+// only when the environment variable TAMSO_TEST_HOOKS is "1". The global keys
+// serve them, so they work over whichever screen is shown:
 //   Ctrl+F12  throws "Test hook failure" from the key handler;
 //   Ctrl+F11  writes the status line's text to test-status.txt next to the program.
+#ifdef TAMSO_TEST_HOOKS
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -30,3 +33,5 @@ bool test_hook_key(App& app, const Key& k)
     }
     return false;
 }
+
+#endif

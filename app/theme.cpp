@@ -3,6 +3,9 @@
 // designed: default light, default dark, Classic light, Classic dark.
 #include "app/palette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct Entry {
@@ -51,3 +54,58 @@ void apply_theme(const std::string& theme, bool dark)
     int column = (theme == "Classic" ? 2 : 0) + (dark ? 1 : 0);
     for (const Entry& e : kTable) *e.slot = e.set[column];
 }
+
+namespace {
+
+double channel(Colour c, int shift)
+{
+    const double v = static_cast<double>((c >> shift) & 0xFF) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double luminance(Colour c) { return 0.2126 * channel(c, 0) + 0.7152 * channel(c, 8) + 0.0722 * channel(c, 16); }
+
+constexpr Colour kHotkeyAmber = rgb(255, 201, 74);
+constexpr Colour kModeAmber = rgb(217, 138, 11);
+constexpr Colour kDeepAmber = rgb(180, 95, 6);
+
+}
+
+double contrast_ratio(Colour a, Colour b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Colour readable_on(Colour fill, Colour preferred, Colour fallback)
+{
+    return contrast_ratio(preferred, fill) >= 4.5 ? preferred : fallback;
+}
+
+Colour accent_ink() { return readable_on(Palette::panel, Palette::accent, Palette::accent_hover); }
+
+Colour band_fill()
+{
+    return contrast_ratio(Palette::accent, Palette::panel) >= 3.0 ? Palette::accent : Palette::accent_hover;
+}
+
+Colour band_text() { return readable_on(band_fill(), Palette::on_accent, Palette::page); }
+
+Colour band_hotkey() { return readable_on(band_fill(), kHotkeyAmber, band_text()); }
+
+Colour pick_fill()
+{
+    if (!palette_is_dark() || contrast_ratio(Palette::selection, Palette::soft) >= 3.0) return Palette::selection;
+    return Palette::accent_hover;
+}
+
+Colour pick_text() { return readable_on(pick_fill(), Palette::selection_text, Palette::page); }
+
+Colour pick_text_secondary() { return readable_on(pick_fill(), Palette::selection_text_secondary, pick_text()); }
+
+Colour bar_fill()
+{
+    return contrast_ratio(Palette::on_accent, Palette::accent_hover) >= 4.5 ? Palette::accent_hover : Palette::accent;
+}
+
+Colour mode_amber() { return readable_on(Palette::panel, kModeAmber, kDeepAmber); }

@@ -1,7 +1,9 @@
 // The window's event loop: the one way input and time reach the program.
 // Key presses and typed text become Keys (app/input.h), mouse positions
-// become units (divided by the scale, truncated), timers run their jobs, and
-// a paint draws the whole window into the memory canvas and presents it.
+// become units (divided by the scale, truncated), timers run their jobs, a
+// paint draws the whole window into the memory canvas and presents it, a
+// changed work area refits a filled window, and the user's closing of the
+// window asks first while an entry is open.
 #include <exception>
 #include <memory>
 
@@ -53,6 +55,15 @@ void run_posted(App& app, void* data)
     app.repaint();
 }
 
+// A key of a key script: Alt+F4 closes the window, as the key typed does.
+void replay_key(App& app, const Key& k)
+{
+    if (k.vk == VK_F4 && k.ch == 0 && k.alt && !k.ctrl)
+        app.close_window();
+    else
+        app.dispatch_key(k);
+}
+
 }
 
 bool caption_at(const App& app, int x_px, int y_px)
@@ -62,65 +73,75 @@ bool caption_at(const App& app, int x_px, int y_px)
            x_px < app.window->width() - static_cast<int>(150 * app.scale);
 }
 
-void run_message_loop(App& app, KeyReplay& replay)
+bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
 {
     plat::Window& w = *app.window;
-    for (;;) {
-        plat::Event e = w.next_event();
-        using K = plat::Event::Kind;
-        switch (e.kind) {
-        case K::KeyDown: {
-            KeyDecision d = translate_key_down(e.vk, e.ctrl, e.alt, e.shift);
-            if (d.route == KeyRoute::Dispatch) {
-                app.dispatch_key(d.key);
-            } else if (d.route == KeyRoute::ModeSwitch) {
-                app.destroy_retired();
-                app.toggle_mode();
-                app.repaint();
-            } else if (d.route == KeyRoute::CloseWindow) {
-                w.request_quit();
-            }
-            break;
-        }
-        case K::Char:
-            for (const Key& k : translate_char(e.ch, e.ctrl, e.alt)) app.dispatch_key(k);
-            break;
-        case K::MouseDown:
-            app.click(to_units(app, e.x), to_units(app, e.y));
-            break;
-        case K::DoubleClick:
-            // A double click on the painted title bar maximises, as the system caption would.
-            if (caption_at(app, e.x, e.y))
-                app.toggle_maximize(true);
-            else
-                app.double_click(to_units(app, e.x), to_units(app, e.y));
-            break;
-        case K::MouseMove:
-            app.mouse_move(to_units(app, e.x), to_units(app, e.y));
-            break;
-        case K::Wheel:
-            app.wheel(e.delta);
-            break;
-        case K::Timer:
-            if (e.timer == kTimerReplay) {
-                if (replay.tick([&app](const Key& k) { app.dispatch_key(k); })) w.kill_timer(kTimerReplay);
-            } else {
-                app.timer(e.timer);
-            }
-            break;
-        case K::Wake:
-            run_posted(app, e.data);
-            break;
-        case K::Paint:
-            paint_window(app);
-            break;
-        case K::Resize:
+    using K = plat::Event::Kind;
+    switch (e.kind) {
+    case K::KeyDown: {
+        KeyDecision d = translate_key_down(e.vk, e.ctrl, e.alt, e.shift);
+        if (d.route == KeyRoute::Dispatch) {
+            app.dispatch_key(d.key);
+        } else if (d.route == KeyRoute::ModeSwitch) {
+            app.destroy_retired();
+            app.toggle_mode();
             app.repaint();
-            break;
-        case K::Close:
-            return;
-        case K::None:
-            break;
+        } else if (d.route == KeyRoute::CloseWindow) {
+            app.close_window();
         }
+        break;
+    }
+    case K::Char:
+        for (const Key& k : translate_char(e.ch, e.ctrl, e.alt)) app.dispatch_key(k);
+        break;
+    case K::MouseDown:
+        app.click(to_units(app, e.x), to_units(app, e.y));
+        break;
+    case K::DoubleClick:
+        // A double click on the painted title bar maximises, as the system caption would.
+        if (caption_at(app, e.x, e.y))
+            app.toggle_maximize(true);
+        else
+            app.double_click(to_units(app, e.x), to_units(app, e.y));
+        break;
+    case K::MouseMove:
+        app.mouse_move(to_units(app, e.x), to_units(app, e.y));
+        break;
+    case K::Wheel:
+        app.wheel(e.delta);
+        break;
+    case K::Timer:
+        if (e.timer == kTimerReplay) {
+            if (replay.tick([&app](const Key& k) { replay_key(app, k); })) w.kill_timer(kTimerReplay);
+        } else {
+            app.timer(e.timer);
+        }
+        break;
+    case K::Wake:
+        run_posted(app, e.data);
+        break;
+    case K::Paint:
+        paint_window(app);
+        break;
+    case K::Resize:
+        app.repaint();
+        break;
+    case K::WorkArea:
+        app.work_area_changed();
+        break;
+    case K::CloseRequest:
+        app.close_window();
+        break;
+    case K::Close:
+        return false;
+    case K::None:
+        break;
+    }
+    return true;
+}
+
+void run_message_loop(App& app, KeyReplay& replay)
+{
+    while (handle_event(app, replay, app.window->next_event())) {
     }
 }

@@ -1,9 +1,18 @@
-// Posting condition and ledger balances. Every balance the system shows comes from here:
-// one query for one ledger, or one grouped query for every ledger at once. Amounts are
-// paise, debit positive; income and expense ledgers restart each financial year.
+// Posting condition and ledger balances. Every balance the system shows comes from here.
+// Whole months come from the monthly totals the database keeps (core/month_totals.h), so a
+// year's trial balance reads a few thousand rows instead of every entry; the figures equal
+// the plain grouped sum over the entries to the paisa. Amounts are paise, debit positive;
+// income and expense ledgers restart each financial year.
 #include "core/balances.h"
 
 #include "core/books.h"
+#include "core/month_totals.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
+#include <unordered_map>
 
 std::string posting_filter(const Books& b, const std::string& a) {
     return a + ".posting=1 AND " + a + ".optional=0 AND " + a + ".cancelled=0 AND (" + a +
@@ -33,50 +42,200 @@ int64_t master_opening(const Books& b, const Ledger& ledger, bool yearly, int32_
 
 } // namespace
 
+// ---- sums over spans of dates ----
+//
+// A period's figures are sums over a few spans of dates (before the period, since the
+// year began, the period itself). Whole months inside a span come from the kept monthly
+// totals; the months at a span's edges, which it covers only in part, from the entries of
+// those months; vouchers the totals leave out (post-dated, or on no calendar day) from
+// their own index. Each entry line is counted exactly once, as the plain sum would.
+namespace {
+
+// A closed range of dates; empty when lo > hi.
+struct Span {
+    int64_t lo = 1;
+    int64_t hi = 0;
+};
+
+constexpr int64_t no_lower = std::numeric_limits<int64_t>::min();
+constexpr size_t span_count = 4;
+using Spans = std::array<Span, span_count>;
+
+// Kept dates lie within these.
+constexpr int64_t first_kept = 10000101;
+constexpr int64_t last_kept = 99991231;
+
+struct Sums {
+    int64_t debit = 0;
+    int64_t credit = 0; // positive
+    int64_t lines = 0;  // entry lines counted
+    int64_t net() const { return debit - credit; }
+};
+using SpanSums = std::array<Sums, span_count>;
+
+int64_t next_month(int64_t m) { return m % 100 >= 12 ? (m / 100 + 1) * 100 + 1 : m + 1; }
+int64_t prev_month(int64_t m) { return m % 100 <= 1 ? (m / 100 - 1) * 100 + 12 : m - 1; }
+
+// The months (yyyymm) whose every day lies in the span, as a range; empty when first > last.
+Span whole_months(const Span& s) {
+    const int64_t lo = std::max(s.lo, first_kept);
+    const int64_t hi = std::min(s.hi, last_kept);
+    if (lo > hi) return {};
+    int64_t first = lo / 100;
+    if (lo > first * 100 + 1) first = next_month(first);
+    int64_t last = hi / 100;
+    if (hi < last * 100 + days_in_month(last)) last = prev_month(last);
+    return {first, last};
+}
+
+bool within(int64_t x, const Span& s) { return s.lo <= x && x <= s.hi; }
+
+// The calendar days of the month yyyymm.
+Span days_of(int64_t month) { return {month * 100 + 1, month * 100 + days_in_month(month)}; }
+
+// The days of the months at the span's edges that it covers only in part, joined per
+// month into the stretch that has to be read from the entries.
+void add_edge_days(const Span& s, std::map<int64_t, Span>& need) {
+    const int64_t lo = std::max(s.lo, first_kept);
+    const int64_t hi = std::min(s.hi, last_kept);
+    if (lo > hi) return;
+    const Span whole = whole_months(s);
+    for (int64_t m : {lo / 100, hi / 100}) {
+        if (m % 100 < 1 || m % 100 > 12 || within(m, whole)) continue;
+        const Span days = days_of(m);
+        const Span part{std::max(days.lo, lo), std::min(days.hi, hi)};
+        if (part.lo > part.hi) continue;
+        auto [at, fresh] = need.emplace(m, part);
+        if (!fresh) at->second = {std::min(at->second.lo, part.lo), std::max(at->second.hi, part.hi)};
+    }
+}
+
+// Sums of every span for one ledger, or for every ledger when ledger is 0. A ledger
+// appears when a line of it lies in some span.
+std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const Spans& spans) {
+    std::unordered_map<int64_t, SpanSums> out;
+    Spans whole;
+    int64_t upto = no_lower, top = no_lower;
+    std::map<int64_t, Span> edges;
+    for (size_t i = 0; i < span_count; ++i) {
+        whole[i] = whole_months(spans[i]);
+        if (spans[i].lo <= spans[i].hi) upto = std::max(upto, spans[i].hi);
+        if (whole[i].lo <= whole[i].hi) top = std::max(top, whole[i].hi);
+        add_edge_days(spans[i], edges);
+    }
+    if (upto == no_lower) return out;
+    const std::string one = ledger != 0 ? " AND e.ledger=?" : "";
+
+    // Whole months from the kept totals.
+    if (top != no_lower) {
+        Stmt q(b.db, ledger != 0 ? "SELECT ledger, month, debit, credit, lines FROM month_totals WHERE ledger=? "
+                                   "AND month<=?"
+                                 : "SELECT ledger, month, debit, credit, lines FROM month_totals WHERE month<=?");
+        if (ledger != 0) q.bind_int(ledger);
+        q.bind_int(top);
+        while (q.step()) {
+            const int64_t month = q.column_int(1);
+            const int64_t lines = q.column_int(4);
+            if (lines == 0) continue; // what is left of lines since removed
+            SpanSums* sums = nullptr;
+            for (size_t i = 0; i < span_count; ++i) {
+                if (!within(month, whole[i])) continue;
+                if (!sums) sums = &out[q.column_int(0)];
+                (*sums)[i].debit += q.column_int(2);
+                (*sums)[i].credit += q.column_int(3);
+                (*sums)[i].lines += lines;
+            }
+        }
+    }
+
+    // Single lines: added to every span holding their day, unless the span took the day's
+    // month whole from the totals. Rows mostly come by date: the spans are found once a day.
+    auto add = [&](Stmt& q, bool kept) {
+        int64_t day = no_lower;
+        std::array<bool, span_count> in{};
+        while (q.step()) {
+            const int64_t date = q.column_int(1);
+            if (date != day) {
+                day = date;
+                for (size_t i = 0; i < span_count; ++i)
+                    in[i] = within(date, spans[i]) && !(kept && within(date / 100, whole[i]));
+            }
+            const int64_t amount = q.column_int(2);
+            SpanSums* sums = nullptr;
+            for (size_t i = 0; i < span_count; ++i) {
+                if (!in[i]) continue;
+                if (!sums) sums = &out[q.column_int(0)];
+                Sums& s = (*sums)[i];
+                if (amount > 0) s.debit += amount;
+                else s.credit -= amount;
+                ++s.lines;
+            }
+        }
+    };
+    // The edge months' days, from the entries of their kept vouchers.
+    if (!edges.empty()) {
+        Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v " +
+                         std::string(ledger != 0 ? "JOIN" : "CROSS JOIN") +
+                         " entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND " + kept_in_month_sql("v.") +
+                         one);
+        for (const auto& [month, days] : edges) {
+            q.bind_int(days.lo).bind_int(days.hi);
+            if (ledger != 0) q.bind_int(ledger);
+            add(q, true);
+            q.reset();
+        }
+    }
+    // The vouchers the totals leave out, when posted.
+    {
+        Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
+                     "WHERE v.date<=? AND " +
+                         left_out_voucher_sql("v.") + " AND " + posting_filter(b, "v") + one);
+        q.bind_int(upto);
+        if (ledger != 0) q.bind_int(ledger);
+        add(q, false);
+    }
+    return out;
+}
+
+} // namespace
+
 LedgerTotals ledger_totals(Books& b, int64_t ledger_id, int32_t from, int32_t to) {
     LedgerTotals t;
     const Ledger* ledger = b.ledger_by_id(ledger_id);
     const bool yearly = ledger && restarts_yearly(b, ledger_id);
     if (ledger) t.opening = master_opening(b, *ledger, yearly, from);
-    Stmt q(b.db, "SELECT SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
-                 "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
-                 "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
-                 "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? AND v.date<=? AND " +
-                     posting_filter(b, "v"));
-    q.bind_int(from).bind_int(yearly ? fy_start(b, from) : 0).bind_int(from).bind_int(from);
-    q.bind_int(ledger_id).bind_int(to);
-    if (q.step()) {
-        t.opening += q.column_int(0);
-        t.debit = q.column_int(1);
-        t.credit = q.column_int(2);
+    const int64_t before = std::min<int64_t>(int64_t(from) - 1, to);
+    // The opening counts from the year's start for income and expense, else from day 0.
+    const Spans spans = {Span{yearly ? fy_start(b, from) : 0, before}, Span{from, to}, Span{}, Span{}};
+    const auto sums = span_sums(b, ledger_id, spans);
+    auto at = sums.find(ledger_id);
+    if (at != sums.end()) {
+        t.opening += at->second[0].net();
+        t.debit = at->second[1].debit;
+        t.credit = at->second[1].credit;
     }
     return t;
 }
 
 std::map<int64_t, LedgerTotals> all_ledger_totals(Books& b, int32_t from, int32_t to) {
     std::map<int64_t, LedgerTotals> totals;
-    std::map<int64_t, bool> yearly;
+    std::unordered_map<int64_t, bool> yearly;
     for (const Ledger& ledger : b.ledgers) {
         const bool y = restarts_yearly(b, ledger.id);
         yearly[ledger.id] = y;
         totals[ledger.id].opening = master_opening(b, ledger, y, from);
     }
-    // Vouchers first, each with its entries by the voucher index: the books are read in the
-    // order they lie on disk, instead of one voucher lookup per entry in ledger order.
-    Stmt q(b.db, "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), "
-                 "SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
-                 "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
-                 "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
-                 "FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id WHERE v.date<=? AND " +
-                     posting_filter(b, "v") + " GROUP BY e.ledger");
-    q.bind_int(from).bind_int(from).bind_int(fy_start(b, from)).bind_int(from).bind_int(from).bind_int(to);
-    while (q.step()) {
-        const int64_t id = q.column_int(0);
+    const int64_t before = std::min<int64_t>(int64_t(from) - 1, to);
+    // Before the period, since the year began, the period, and up to its end (so that a
+    // ledger met only in the entries is listed as the grouped sum lists it).
+    const Spans spans = {Span{no_lower, before}, Span{fy_start(b, from), before}, Span{from, to}, Span{no_lower, to}};
+    for (const auto& [id, sums] : span_sums(b, 0, spans)) {
+        if (sums[3].lines == 0) continue;
         LedgerTotals& t = totals[id];
         auto y = yearly.find(id);
-        t.opening += (y != yearly.end() && y->second) ? q.column_int(2) : q.column_int(1);
-        t.debit += q.column_int(3);
-        t.credit += q.column_int(4);
+        t.opening += (y != yearly.end() && y->second) ? sums[1].net() : sums[0].net();
+        t.debit += sums[2].debit;
+        t.credit += sums[2].credit;
     }
     return totals;
 }

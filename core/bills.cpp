@@ -190,23 +190,66 @@ std::vector<OrderRow> pending_tracking(Books& b, const std::string& base, int64_
 
 std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const std::string& base,
                                       int64_t ledger_id, int64_t vtype_id) {
-    std::string sql =
+    return list_vouchers(b, from, to, base, ledger_id, vtype_id, VoucherPage{});
+}
+
+std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const std::string& base,
+                                      int64_t ledger_id, int64_t vtype_id, const VoucherPage& page) {
+    const bool after = page.after_date != 0 || page.after_id != 0;
+    const bool paged = page.limit != 0 || page.offset != 0;
+    if (after && page.after_date > from) from = page.after_date;
+
+    // Which vouchers, in list order: the filters and the page, by date then id.
+    std::string which;
+    if (!base.empty()) which += " AND t.base=?";
+    if (vtype_id != 0) which += " AND v.vtype=?";
+    if (after) which += " AND (v.date>? OR v.id>?)";
+    which += " ORDER BY v.date, v.id";
+    if (paged) which += " LIMIT ? OFFSET ?";
+
+    // Each row reads only the lines its amount comes from: an inventory voucher its own item
+    // lines, a voucher with a party the party's lines, any other its first line.
+    std::string inventory;
+    for (const std::string& name : voucher_bases())
+        if (is_inventory_base(name)) inventory += (inventory.empty() ? "'" : ",'") + name + "'";
+    const std::string stock = "t.base IN (" + inventory + ")";
+    const std::string columns =
         "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, "
-        "(SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), "
-        "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), "
-        "(SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL), "
-        "(SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) "
-        "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
-    if (!base.empty()) sql += " AND t.base=?";
-    if (vtype_id != 0) sql += " AND v.vtype=?";
-    if (ledger_id != 0)
-        sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
-    sql += " ORDER BY v.date, v.id";
+        "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, "
+        "CASE WHEN IFNULL(v.party,0)=0 AND NOT " + stock +
+        " THEN (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, "
+        "CASE WHEN " + stock + " THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) END, "
+        "CASE WHEN IFNULL(v.party,0)<>0 AND NOT " + stock +
+        " THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END ";
+    std::string sql;
+    if (ledger_id == 0) {
+        // The date index gives the list order, so a page reads only its own rows.
+        sql = columns + "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" + which;
+    } else {
+        // A ledger's vouchers come from the entries index and the party column.
+        const std::string ledger_vouchers =
+            "(SELECT voucher AS id FROM entries WHERE ledger=?1 UNION SELECT id FROM vouchers WHERE party=?1 AND "
+            "date BETWEEN ?2 AND ?3) x CROSS JOIN vouchers v ON v.id=x.id";
+        if (!paged) {
+            sql = columns + "FROM " + ledger_vouchers + " JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ?2 AND ?3" +
+                  which;
+        } else {
+            // The page is chosen first, and the particulars are read for its rows only.
+            sql = columns + "FROM (SELECT v.id AS id, v.date AS date FROM " + ledger_vouchers +
+                  (base.empty() ? "" : " JOIN vtypes t ON t.id=v.vtype") + " WHERE v.date BETWEEN ?2 AND ?3" + which +
+                  ") p CROSS JOIN vouchers v ON v.id=p.id JOIN vtypes t ON t.id=v.vtype ORDER BY p.date, p.id";
+        }
+    }
     Stmt q(b.db, sql);
+    if (ledger_id != 0) q.bind_int(ledger_id);
     q.bind_int(from).bind_int(to);
     if (!base.empty()) q.bind_text(base);
     if (vtype_id != 0) q.bind_int(vtype_id);
-    if (ledger_id != 0) q.bind_int(ledger_id).bind_int(ledger_id);
+    if (after) q.bind_int(page.after_date).bind_int(page.after_id);
+    if (paged) {
+        q.bind_int(page.limit != 0 ? static_cast<int64_t>(page.limit) : -1);
+        q.bind_int(static_cast<int64_t>(page.offset));
+    }
 
     std::vector<VoucherRow> out;
     while (q.step()) {
@@ -229,7 +272,14 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
                                (row.base != "Sales Order" && stock_direction(row.base) == 1);
             (debit ? row.debit : row.credit) = amount;
         } else {
-            const int64_t amount = (party != 0 && !q.column_null(12)) ? q.column_int(12) : q.column_int(10);
+            int64_t amount = q.column_int(10);
+            if (party != 0 && !q.column_null(12)) {
+                amount = q.column_int(12);
+            } else if (party != 0) { // a party without lines of its own: the first line
+                Stmt first(b.db, "SELECT amount FROM entries WHERE voucher=? ORDER BY seq LIMIT 1");
+                first.bind_int(row.id);
+                amount = first.step() ? first.column_int(0) : 0;
+            }
             if (amount < 0) row.credit = -amount;
             else row.debit = amount;
         }

@@ -76,7 +76,22 @@ std::vector<OrderRow> pending_orders(Books& books, const std::string& base, int6
 // Note lines of "Delivery Note" or "Receipt Note" not yet invoiced at a date; party 0 = all.
 std::vector<OrderRow> pending_tracking(Books& books, const std::string& base, int64_t party, int32_t as_at);
 
+// One page of a voucher list. Either skip `offset` rows, or continue after the last row of
+// the previous page (its date and id), which costs nothing however deep the page lies.
+struct VoucherPage {
+    size_t limit = 0;      // rows at most; 0 = every row
+    size_t offset = 0;     // rows skipped first
+    int32_t after_date = 0; // with after_id: list only what comes after that row
+    int64_t after_id = 0;
+
+    // The page that follows the given row of a list.
+    static VoucherPage after(const VoucherRow& last, size_t limit) { return {limit, 0, last.date, last.id}; }
+};
+
 // Every voucher of the period, posted or not, by date then id. An empty base, ledger 0 and
 // vtype 0 filter nothing; a ledger matches as the party or in any entry.
 std::vector<VoucherRow> list_vouchers(Books& books, int32_t from, int32_t to, const std::string& base,
                                       int64_t ledger_id, int64_t vtype_id);
+// The same list a page at a time.
+std::vector<VoucherRow> list_vouchers(Books& books, int32_t from, int32_t to, const std::string& base,
+                                      int64_t ledger_id, int64_t vtype_id, const VoucherPage& page);

@@ -87,14 +87,25 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
         // Another connection to the same file (the company list, a second copy of the program)
         // waits briefly for a lock instead of failing at once.
         sqlite3_busy_timeout(h, 3000);
+        // Besides the three the books rely on: a page cache of 64 MiB instead of 2, so a report
+        // reads its pages from memory rather than again from the file on every run; and
+        // temporary data in memory, above all the copies of changed pages each statement keeps
+        // for its own rollback inside a save's savepoint, which otherwise go to a temporary
+        // file one write at a time.
         try {
-            sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+            sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;");
         } catch (...) {
             sqlite3_close_v2(h);
             throw;
         }
     }
+    // In place of SQLite's checkpoint every thousand pages, inside the commit that
+    // crosses them: the log is copied back when the program is idle (checkpoint()).
+    sqlite3_wal_hook(h, &Db::on_wal_commit, this);
     m_handle = h;
+    m_wal_pages = 0;
+    m_wal_primed = 0;
     return {};
 }
 
@@ -112,6 +123,39 @@ void Db::limit_values(int bytes)
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, bytes > 0 ? bytes : 0x7fffffff);
 }
 
+int Db::on_wal_commit(void* self, sqlite3* handle, const char*, int pages)
+{
+    Db& db = *static_cast<Db*>(self);
+    db.m_wal_pages = pages;
+    if (pages < db.m_wal_primed) db.m_wal_primed = 0; // a log started by someone else
+    if (pages >= wal_limit_pages) {
+        int log = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK &&
+            copied >= log)
+            db.m_wal_primed = db.m_wal_pages;
+    }
+    return SQLITE_OK;
+}
+
+bool Db::checkpoint()
+{
+    if (!m_handle || !wal_pending() || !sqlite3_get_autocommit(m_handle)) return false;
+    int log = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK)
+        return false;
+    if (copied < log) return false;
+    // Rewriting the header's user version with its own value is the smallest commit: it
+    // starts the new log now. A failure leaves the start to the next save.
+    try {
+        const int64_t version = scalar_int("PRAGMA user_version");
+        sql_exec(m_handle, "PRAGMA user_version=" + std::to_string(version));
+        m_wal_primed = m_wal_pages;
+    } catch (const std::exception&) {
+        m_wal_primed = 0;
+    }
+    return true;
+}
+
 void Db::close()
 {
     if (!m_handle) return;
@@ -121,6 +165,8 @@ void Db::close()
     // close_v2: a statement still lent keeps the connection alive until it is finalised.
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
+    m_wal_pages = 0;
+    m_wal_primed = 0;
     ++m_generation;
 }
 

@@ -93,6 +93,22 @@ public:
     // Idle statements cached for this text (for checks and tests).
     size_t idle_count(std::string_view sql) const;
 
+    // The write-ahead log. A commit only appends to it; copying it back into the database
+    // file (a checkpoint) is left to idle time through checkpoint(), so no save waits for
+    // it. Only a log grown past wal_limit_pages (a long batch with no idle moment) is
+    // copied at the commit that reaches the limit. Either way a crash loses nothing that
+    // was committed: the log is part of the database until it has been copied.
+    static constexpr int wal_limit_pages = 16384;
+    // Pages in the log after the last commit of this connection.
+    int wal_pages() const { return m_wal_pages; }
+    // True when the log holds commits not yet copied back.
+    bool wal_pending() const { return m_wal_pages > m_wal_primed; }
+    // Copies the log back without waiting for any lock (a passive checkpoint), unless a
+    // transaction or savepoint is open, then starts the next log at once: the commit that
+    // starts a log waits for its header to reach the disk, and that wait belongs here, not
+    // in the next save. True when the whole log was copied.
+    bool checkpoint();
+
     static constexpr size_t max_idle = 4;
 
 private:
@@ -112,10 +128,14 @@ private:
     void give_back(sqlite3_stmt* stmt, Idle* list, uint64_t generation);
 
     static int on_progress(void* self);
+    // SQLite's commit hook of the log: records its size, copies it back past the limit.
+    static int on_wal_commit(void* self, sqlite3* handle, const char* name, int pages);
 
     sqlite3* m_handle = nullptr;
     // Steady-clock nanoseconds after which statements are interrupted (0: never).
     int64_t m_deadline_ns = 0;
+    int m_wal_pages = 0;
+    int m_wal_primed = 0; // pages of the log that only start it (checkpoint())
     // Bumped on every close, so statements lent by an earlier connection are never cached.
     uint64_t m_generation = 0;
     std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> m_cache;

@@ -1,6 +1,7 @@
 // Dated GST values and the automatic tax of a duty ledger on a voucher.
-// Rates are per cent in doubles; the tax is summed in rupees and turned into paise
-// once, at the end, so that the split of a rate into CGST and SGST rounds only once.
+// Rates are read as per cent in doubles; the tax is summed exactly in integers (paise
+// times thousandths of a per cent) and rounded to paise once, at the end, halves away
+// from zero, so the split of a rate into CGST and SGST rounds only once and exactly.
 #include "core/gst.h"
 
 #include "core/books.h"
@@ -10,30 +11,16 @@
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
+#include "util/typed_values.h"
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// C atoi rules without its undefined overflow: blanks, a sign, then digits.
-int32_t leading_int(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) v = INT_MAX;
-    }
-    return static_cast<int32_t>(neg ? -v : v);
-}
 
 // C atof rules, independent of the locale: leading blanks, then the longest number.
 double leading_double(const std::string& s)
@@ -51,10 +38,98 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 bool cess_on_value(const Ledger& duty) { return duty.cess_type.empty() || contains(duty.cess_type, "Value"); }
 bool cess_on_qty(const Ledger& duty) { return contains(duty.cess_type, "Quantity"); }
 
+// The automatic tax is worked in exact integers: amounts in paise times rates in
+// thousandths of a per cent. One paisa of tax is unit_paise such units.
+using Wide = __int128;
+constexpr int64_t rate_scale = 1000;
+constexpr Wide unit_paise = 100 * rate_scale;
+constexpr long double units_limit = 1e30L;
+
+struct Part {
+    Wide amount; // paise, signed by side
+    Wide rate;   // thousandths of a per cent
+};
+
+// A real quantity in units, rounded to the nearest unit and kept within bounds.
+Wide to_units(long double x)
+{
+    if (!(x == x)) return 0;
+    x = std::round(x);
+    if (x > units_limit) x = units_limit;
+    if (x < -units_limit) x = -units_limit;
+    return static_cast<Wide>(x);
+}
+
+Wide rate_units(double per_cent) { return to_units(static_cast<long double>(per_cent) * rate_scale); }
+
+// num / den in paise, den > 0: nothing for a negative tax, a half rounded away from zero,
+// at most the largest amount the books hold.
+int64_t round_away(Wide num, Wide den)
+{
+    if (num <= 0) return 0;
+    Wide q = num / den;
+    if ((num % den) * 2 >= den) ++q;
+    return q > Wide(max_paise) ? max_paise : static_cast<int64_t>(q);
+}
+
+// The tax of a voucher: units of the item lines and charges at their own rates, plus the
+// charges without a rate spread over the item lines by amount (spread * weighted / base),
+// halved for a head that takes half the rate. Rounded once.
+int64_t tax_paise(Wide units, Wide spread, Wide weighted, Wide base, bool halve)
+{
+    Wide num = units;
+    Wide den = unit_paise;
+    if (spread != 0) {
+        Wide a = 0, b = 0;
+        if (__builtin_mul_overflow(units, base, &a) || __builtin_mul_overflow(spread, weighted, &b) ||
+            __builtin_add_overflow(a, b, &num)) {
+            // Beyond any real voucher: the nearest long double answer.
+            long double t = (static_cast<long double>(units) +
+                             static_cast<long double>(spread) * static_cast<long double>(weighted) /
+                                 static_cast<long double>(base)) /
+                            static_cast<long double>(unit_paise);
+            if (halve) t /= 2;
+            if (!(t > 0)) return 0;
+            t = std::round(t);
+            return t >= static_cast<long double>(max_paise) ? max_paise : static_cast<int64_t>(t);
+        }
+        den = base * unit_paise;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+    }
+    if (halve) den *= 2;
+    return round_away(num, den);
+}
+
 // One day later or earlier, by the calendar.
 int32_t day_after(int32_t d) { return add_days(d, 1); }
 int32_t day_before(int32_t d) { return add_days(d, -1); }
 
+}
+
+std::vector<std::string> split_bar(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (true) {
+        const size_t end = text.find('|', pos);
+        out.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) return out;
+        pos = end + 1;
+    }
+}
+
+std::string join_hist(const std::vector<GstHistEntry>& entries)
+{
+    std::string out;
+    for (const GstHistEntry& e : entries) {
+        if (!out.empty()) out += ';';
+        out += std::to_string(e.date);
+        for (const std::string& f : e.fields) out += '|' + f;
+    }
+    return out;
 }
 
 std::vector<GstHistEntry> parse_gst_hist(const std::string& hist)
@@ -65,15 +140,10 @@ std::vector<GstHistEntry> parse_gst_hist(const std::string& hist)
         size_t end = hist.find(';', pos);
         if (end == std::string::npos) end = hist.size();
         if (end > pos) {
-            const std::string entry = hist.substr(pos, end - pos);
+            std::vector<std::string> parts = split_bar(hist.substr(pos, end - pos));
             GstHistEntry e;
-            size_t f = entry.find('|');
-            e.date = leading_int(entry.substr(0, f));
-            while (f != std::string::npos) {
-                size_t next = entry.find('|', f + 1);
-                e.fields.push_back(entry.substr(f + 1, next == std::string::npos ? std::string::npos : next - f - 1));
-                f = next;
-            }
+            e.date = leading_integer(parts.front());
+            e.fields.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
             out.push_back(std::move(e));
         }
         pos = end + 1;
@@ -119,11 +189,13 @@ std::string company_reg_type(const Books& b, int32_t date)
     return r.empty() ? "Regular" : r;
 }
 
+bool same_state(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
+
 bool is_interstate(const Books& b, int64_t party)
 {
     const Ledger* l = b.ledger_by_id(party);
     if (!l) return false;
-    if (!l->state.empty()) return lower(b.info.state) != lower(l->state);
+    if (!trim(l->state).empty()) return !same_state(b.info.state, l->state);
     if (l->gstin.size() >= 2 && b.info.gstin.size() >= 2) return l->gstin.compare(0, 2, b.info.gstin, 0, 2) != 0;
     return false;
 }
@@ -139,7 +211,7 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
 
     // The place of supply: the ship-to state when there is one, else the party's.
     const std::string ship = trim(v.ship_state);
-    const bool inter = ship.empty() ? is_interstate(b, v.party) : lower(b.info.state) != lower(ship);
+    const bool inter = ship.empty() ? is_interstate(b, v.party) : !same_state(b.info.state, ship);
 
     const std::string& head = duty->duty_head;
     const bool is_igst = head == "IGST";
@@ -171,25 +243,22 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
     }
     if (side == 0) side = 1;
 
-    struct Part {
-        double amount; // rupees
-        double rate;   // per cent
-    };
     std::vector<Part> parts;
-    double tax = 0;
-    double base_sum = 0;
+    Wide units = 0;     // tax in paise * unit_paise
+    Wide item_base = 0; // the item lines, paise
+    Wide spread = 0;    // charges without a rate of their own, paise
 
     for (const Entry& e : v.entries) {
         const Ledger* l = taxable(e);
         if (!l) continue;
+        const bool against = (side > 0) ? e.amount < 0 : e.amount > 0;
         for (const InvLine& line : e.inv) {
             const Item* item = b.item_by_id(line.item);
-            double a = static_cast<double>(line.amount) / 100.0;
-            if (static_cast<double>(side) * static_cast<double>(e.amount) < 0) a = -a;
+            const Wide a = against ? -Wide(line.amount) : Wide(line.amount);
             if (!is_cess) {
                 double r = item ? item_gst_rate(*item, v.date) : 0;
                 if (!item || r == 0) r = ledger_gst_rate(*l, v.date);
-                parts.push_back({a, r});
+                parts.push_back({a, rate_units(r)});
             } else {
                 double value_rate = 0;
                 double qty_rate = 0;
@@ -197,32 +266,34 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
                 else if (cess_on_value(*duty)) value_rate = duty->duty_rate;
                 if (item && item->cess_qty > 0) qty_rate = item->cess_qty;
                 else if (cess_on_qty(*duty)) qty_rate = duty->cess_unit;
-                parts.push_back({a, value_rate});
-                tax += std::abs(line.qty) * (a >= 0 ? 1.0 : -1.0) * qty_rate;
+                parts.push_back({a, rate_units(value_rate)});
+                // Rupees a unit times the quantity, carried at the same fine scale.
+                const Wide per_qty = to_units(static_cast<long double>(std::abs(line.qty)) * qty_rate * 100 *
+                                              static_cast<long double>(unit_paise));
+                units += a >= 0 ? per_qty : -per_qty;
             }
-            base_sum += a;
+            item_base += a;
         }
     }
-    for (const Part& p : parts) tax += p.amount * p.rate / 100.0;
+    Wide weighted = 0; // the item lines at their rates
+    for (const Part& p : parts) weighted += p.amount * p.rate;
+    units += weighted;
 
     // Charges without items (freight, packing): at their own rate, or spread over the
     // item lines in proportion when they carry no rate of their own.
     for (const Entry& e : v.entries) {
         const Ledger* l = taxable(e);
         if (!l || !e.inv.empty() || !l->gst_applicable) continue;
-        const double charge = static_cast<double>(side) * static_cast<double>(e.amount) / 100.0;
+        const Wide charge = side > 0 ? Wide(e.amount) : -Wide(e.amount);
         const double g = ledger_gst_rate(*l, v.date);
         if (g <= 0) {
-            if (base_sum != 0)
-                for (const Part& p : parts) tax += (p.amount / base_sum) * charge * p.rate / 100.0;
+            if (item_base != 0) spread += charge;
         } else {
-            tax += (is_cess ? duty->duty_rate : g) * charge / 100.0;
+            units += charge * rate_units(is_cess ? duty->duty_rate : g);
         }
     }
 
-    if (!is_igst && !is_cess) tax /= 2;
-    if (tax < 0) tax = 0;
-    return to_paise(tax);
+    return tax_paise(units, spread, weighted, item_base, !is_igst && !is_cess);
 }
 
 VoucherGst voucher_gst(const Books& b, const Voucher& v)

@@ -19,8 +19,15 @@ struct GstHistEntry {
     int32_t date = 0;                 // applies from; 0 = from the beginning
     std::vector<std::string> fields;  // the fields after the date, untrimmed
 };
+using HistEntry = GstHistEntry;
 
-// Entries sorted by date; empty entries are skipped.
+// The text cut at every "|", empty pieces kept: "a||b" gives a, "", b; "" gives one "".
+std::vector<std::string> split_bar(const std::string& text);
+// The stored text of entries, in the order given: each its decimal date followed by
+// "|" and each field, entries joined by ";" ("20260401|18|9983;20261001|12||").
+std::string join_hist(const std::vector<GstHistEntry>& entries);
+
+// Entries sorted by date (equal dates keep their order); empty entries are skipped.
 std::vector<GstHistEntry> parse_gst_hist(const std::string& hist);
 
 // Field n (0 = the first after the date) of the entry that applies on the date;
@@ -36,6 +43,10 @@ std::string ledger_hsn(const Ledger& ledger, int32_t date);
 std::string ledger_reg_type(const Ledger& ledger, int32_t date);
 std::string ledger_gstin(const Ledger& ledger, int32_t date);
 std::string company_reg_type(const Books& b, int32_t date); // "Regular" when unset
+
+// Whether two state names name the same state: compared trimmed and without ASCII case,
+// so a blank left after the company's or a party's state changes nothing.
+bool same_state(const std::string& a, const std::string& b);
 
 // True when the party lies in another state than the company (by state name, else by
 // the GSTIN state codes); false for a missing ledger.

@@ -5,6 +5,7 @@
 #include "core/save_masters.h"
 
 #include "core/books.h"
+#include "core/gst.h"
 #include "core/name_clash.h"
 #include "core/voucher.h"
 #include "util/text.h"
@@ -21,19 +22,6 @@ void tidy_name(std::string& name, const char* blank_message)
 {
     name = trim(name);
     if (name.empty()) refuse(blank_message);
-}
-
-std::vector<std::string> split(const std::string& s, char sep)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (true) {
-        const size_t end = s.find(sep, pos);
-        out.push_back(s.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    return out;
 }
 
 }
@@ -144,20 +132,13 @@ void fix_ledger_gst_hist(Books& b, int64_t ledger)
 
     Ledger copy = *stored;
     const std::string reg = copy.reg_type.empty() ? "Regular" : copy.reg_type;
-    std::string hist;
-    for (const std::string& entry : split(copy.gst_hist, ';')) {
-        // Empty entries (";;", a leading or trailing ";") carry nothing and are dropped.
-        if (entry.empty()) continue;
-        std::vector<std::string> f = split(entry, '|');
-        if (f.size() < 5) f.resize(5);
-        if (trim(f[4]).empty()) f[4] = gstin;
-        if (f[3].empty() || f[3] == "Unregistered" || f[3] == "Consumer") f[3] = reg;
-        if (!hist.empty()) hist += ';';
-        for (size_t i = 0; i < f.size(); ++i) {
-            if (i) hist += '|';
-            hist += f[i];
-        }
+    std::vector<GstHistEntry> entries = parse_gst_hist(copy.gst_hist);
+    for (GstHistEntry& e : entries) {
+        if (e.fields.size() < 4) e.fields.resize(4);
+        if (trim(e.fields[3]).empty()) e.fields[3] = gstin;
+        if (e.fields[2].empty() || e.fields[2] == "Unregistered" || e.fields[2] == "Consumer") e.fields[2] = reg;
     }
+    const std::string hist = join_hist(entries);
     copy.gst_hist = hist;
     b.save_ledger(copy);
 }

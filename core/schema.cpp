@@ -2,9 +2,11 @@
 // Every column that a migration adds is tested on its own, so a file left with part of a
 // group of columns (an interrupted upgrade) still receives the rest on its next open.
 // The whole check runs in one savepoint: it either completes or leaves the file as it was.
+// It also keeps the monthly ledger totals in place (rebuilt when missing).
 #include "core/schema.h"
 
 #include "core/capture.h"
+#include "core/month_totals.h"
 
 #include <climits>
 
@@ -173,6 +175,7 @@ void ensure_schema(Db& db)
             sql_exec(db.handle(),
                      std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.decl);
     sql_exec(db.handle(), history_text);
+    install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();
 }

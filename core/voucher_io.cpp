@@ -9,6 +9,7 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -173,36 +174,88 @@ int64_t save_voucher(Books& b, Voucher& v) {
     return v.id;
 }
 
+namespace {
+
+// The columns of a voucher row, in the order read_voucher_row takes them.
+constexpr const char* kVoucherColumns =
+    "v.id,v.vtype,COALESCE(v.number,''),v.date,COALESCE(v.ref_no,''),v.ref_date,v.party,"
+    "COALESCE(v.narration,''),v.optional,v.postdated,v.cancelled,v.addl_pct,"
+    "COALESCE(v.created,''),COALESCE(v.altered,''),COALESCE(v.ship_name,''),"
+    "COALESCE(v.ship_addr,''),COALESCE(v.ship_state,''),COALESCE(v.ship_gstin,''),"
+    "COALESCE(v.rcm,0),COALESCE(v.eco,'')";
+
+Voucher read_voucher_row(const Stmt& q) {
+    Voucher v;
+    v.id = q.column_int(0);
+    v.vtype = q.column_int(1);
+    v.number = q.column_text(2);
+    v.date = static_cast<int32_t>(q.column_int(3));
+    v.ref_no = q.column_text(4);
+    v.ref_date = static_cast<int32_t>(q.column_int(5));
+    v.party = q.column_int(6);
+    v.narration = q.column_text(7);
+    v.optional = q.column_int(8) != 0;
+    v.postdated = q.column_int(9) != 0;
+    v.cancelled = q.column_int(10) != 0;
+    v.addl_pct = q.column_double(11);
+    v.created = q.column_text(12);
+    v.altered = q.column_text(13);
+    v.ship_name = q.column_text(14);
+    v.ship_addr = q.column_text(15);
+    v.ship_state = q.column_text(16);
+    v.ship_gstin = q.column_text(17);
+    v.rcm = q.column_int(18) != 0;
+    v.eco = q.column_text(19);
+    return v;
+}
+
+// The columns of a bill row after its entry: id, kind, name, due, amount.
+constexpr const char* kBillColumns = "b.id,b.kind,COALESCE(b.name,''),b.due,b.amount";
+
+BillAlloc read_bill(const Stmt& q, int first) {
+    BillAlloc bill;
+    bill.id = q.column_int(first);
+    bill.kind = q.column_text(first + 1);
+    bill.name = q.column_text(first + 2);
+    bill.due = static_cast<int32_t>(q.column_int(first + 3));
+    bill.amount = q.column_int(first + 4);
+    return bill;
+}
+
+// The columns of an inventory line after its entry.
+constexpr const char* kInvColumns =
+    "i.id,i.item,i.godown,COALESCE(i.batch,''),i.qty,i.rate,i.disc,i.amount,i.role,COALESCE(i.order_no,''),"
+    "COALESCE(i.tracking_no,''),i.due,i.mfg,i.expiry,COALESCE(i.descr,'')";
+
+InvLine read_inv_line(const Stmt& q, int first) {
+    InvLine line;
+    line.id = q.column_int(first);
+    line.item = q.column_int(first + 1);
+    line.godown = q.column_int(first + 2);
+    line.batch = q.column_text(first + 3);
+    line.qty = q.column_double(first + 4);
+    line.rate = q.column_double(first + 5);
+    line.disc = q.column_double(first + 6);
+    line.amount = q.column_int(first + 7);
+    line.role = static_cast<int32_t>(q.column_int(first + 8));
+    line.order_no = q.column_text(first + 9);
+    line.tracking_no = q.column_text(first + 10);
+    line.due = static_cast<int32_t>(q.column_int(first + 11));
+    line.mfg = static_cast<int32_t>(q.column_int(first + 12));
+    line.expiry = static_cast<int32_t>(q.column_int(first + 13));
+    line.descr = q.column_text(first + 14);
+    return line;
+}
+
+} // namespace
+
 Voucher load_voucher(Books& b, int64_t voucher_id) {
     Voucher v;
     {
-        Stmt q(b.db, "SELECT id,vtype,COALESCE(number,''),date,COALESCE(ref_no,''),ref_date,party,"
-                     "COALESCE(narration,''),optional,postdated,cancelled,addl_pct,"
-                     "COALESCE(created,''),COALESCE(altered,''),COALESCE(ship_name,''),"
-                     "COALESCE(ship_addr,''),COALESCE(ship_state,''),COALESCE(ship_gstin,''),"
-                     "COALESCE(rcm,0),COALESCE(eco,'') FROM vouchers WHERE id=?");
+        Stmt q(b.db, std::string("SELECT ") + kVoucherColumns + " FROM vouchers v WHERE v.id=?");
         q.bind_int(voucher_id);
         if (!q.step()) throw std::runtime_error("Voucher not found");
-        v.id = q.column_int(0);
-        v.vtype = q.column_int(1);
-        v.number = q.column_text(2);
-        v.date = static_cast<int32_t>(q.column_int(3));
-        v.ref_no = q.column_text(4);
-        v.ref_date = static_cast<int32_t>(q.column_int(5));
-        v.party = q.column_int(6);
-        v.narration = q.column_text(7);
-        v.optional = q.column_int(8) != 0;
-        v.postdated = q.column_int(9) != 0;
-        v.cancelled = q.column_int(10) != 0;
-        v.addl_pct = q.column_double(11);
-        v.created = q.column_text(12);
-        v.altered = q.column_text(13);
-        v.ship_name = q.column_text(14);
-        v.ship_addr = q.column_text(15);
-        v.ship_state = q.column_text(16);
-        v.ship_gstin = q.column_text(17);
-        v.rcm = q.column_int(18) != 0;
-        v.eco = q.column_text(19);
+        v = read_voucher_row(q);
     }
 
     std::unordered_map<int64_t, size_t> position; // entry id -> index in v.entries
@@ -219,19 +272,12 @@ Voucher load_voucher(Books& b, int64_t voucher_id) {
         }
     }
     {
-        Stmt q(b.db, "SELECT entry,id,kind,COALESCE(name,''),due,amount FROM bills WHERE voucher=? "
-                     "ORDER BY id");
+        Stmt q(b.db, std::string("SELECT b.entry,") + kBillColumns + " FROM bills b WHERE b.voucher=? ORDER BY b.id");
         q.bind_int(voucher_id);
         while (q.step()) {
             auto at = position.find(q.column_int(0));
             if (at == position.end()) continue;
-            BillAlloc bill;
-            bill.id = q.column_int(1);
-            bill.kind = q.column_text(2);
-            bill.name = q.column_text(3);
-            bill.due = static_cast<int32_t>(q.column_int(4));
-            bill.amount = q.column_int(5);
-            v.entries[at->second].bills.push_back(std::move(bill));
+            v.entries[at->second].bills.push_back(read_bill(q, 1));
         }
     }
     {
@@ -245,31 +291,106 @@ Voucher load_voucher(Books& b, int64_t voucher_id) {
         }
     }
     {
-        Stmt q(b.db, "SELECT COALESCE(entry,0),id,item,godown,COALESCE(batch,''),qty,rate,disc,amount,"
-                     "role,COALESCE(order_no,''),COALESCE(tracking_no,''),due,mfg,expiry,"
-                     "COALESCE(descr,'') FROM inv WHERE voucher=? ORDER BY seq");
+        Stmt q(b.db, std::string("SELECT COALESCE(i.entry,0),") + kInvColumns +
+                         " FROM inv i WHERE i.voucher=? ORDER BY i.seq");
         q.bind_int(voucher_id);
         while (q.step()) {
-            InvLine line;
-            line.id = q.column_int(1);
-            line.item = q.column_int(2);
-            line.godown = q.column_int(3);
-            line.batch = q.column_text(4);
-            line.qty = q.column_double(5);
-            line.rate = q.column_double(6);
-            line.disc = q.column_double(7);
-            line.amount = q.column_int(8);
-            line.role = static_cast<int32_t>(q.column_int(9));
-            line.order_no = q.column_text(10);
-            line.tracking_no = q.column_text(11);
-            line.due = static_cast<int32_t>(q.column_int(12));
-            line.mfg = static_cast<int32_t>(q.column_int(13));
-            line.expiry = static_cast<int32_t>(q.column_int(14));
-            line.descr = q.column_text(15);
             auto at = position.find(q.column_int(0));
-            if (at != position.end()) v.entries[at->second].inv.push_back(std::move(line));
-            else v.inv.push_back(std::move(line));
+            if (at != position.end()) v.entries[at->second].inv.push_back(read_inv_line(q, 1));
+            else v.inv.push_back(read_inv_line(q, 1));
         }
     }
     return v;
+}
+
+std::vector<Voucher> load_vouchers(Books& b, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                   Unposted unposted, Allocations allocations) {
+    // The vouchers wanted, found through the date index so that they come in date and id
+    // order unsorted (the unary + keeps SQLite off the type-and-date index, whose order
+    // would cost a sort of the whole rows). Every child query takes its rows of these in
+    // the order of its (voucher, position) index, so no query sorts and none runs per voucher.
+    std::string filter = " WHERE v.date BETWEEN ? AND ? AND +v.vtype IN (SELECT id FROM vtypes";
+    if (!bases.empty()) {
+        filter += " WHERE base IN (?";
+        for (size_t i = 1; i < bases.size(); ++i) filter += ",?";
+        filter += ")";
+    }
+    filter += ")";
+    if (unposted == Unposted::Skip) filter += " AND COALESCE(v.optional,0)=0 AND COALESCE(v.cancelled,0)=0";
+    const std::string wanted = "(SELECT v.id FROM vouchers v" + filter + ")";
+    auto bind = [&](Stmt& q) {
+        q.bind_int(from).bind_int(to);
+        for (const std::string& base : bases) q.bind_text(base);
+    };
+
+    std::vector<Voucher> out;
+    {
+        Stmt q(b.db, std::string("SELECT ") + kVoucherColumns + " FROM vouchers v" + filter + " ORDER BY v.date,v.id");
+        bind(q);
+        while (q.step()) out.push_back(read_voucher_row(q));
+    }
+    if (out.empty()) return out;
+
+    // Child rows come grouped by voucher in ascending id order: a cursor over the vouchers
+    // sorted by id finds each group's voucher by walking forward.
+    std::vector<std::pair<int64_t, Voucher*>> by_id;
+    by_id.reserve(out.size());
+    for (Voucher& v : out) by_id.emplace_back(v.id, &v);
+    std::sort(by_id.begin(), by_id.end());
+    size_t at = 0;
+    auto voucher_of = [&](int64_t id) -> Voucher* {
+        if (at >= by_id.size() || by_id[at].first > id) at = 0;
+        while (at < by_id.size() && by_id[at].first < id) ++at;
+        return at < by_id.size() && by_id[at].first == id ? by_id[at].second : nullptr;
+    };
+    // The voucher's own entry of that id; a voucher has a handful, so a walk beats an index.
+    auto entry_of = [](Voucher& v, int64_t entry_id) -> Entry* {
+        for (Entry& e : v.entries)
+            if (e.id == entry_id) return &e;
+        return nullptr;
+    };
+
+    {
+        Stmt q(b.db, "SELECT e.voucher,e.id,e.ledger,e.amount FROM entries e WHERE e.voucher IN " + wanted +
+                         " ORDER BY e.voucher,e.seq");
+        bind(q);
+        while (q.step()) {
+            Voucher* v = voucher_of(q.column_int(0));
+            if (!v) continue;
+            Entry e;
+            e.id = q.column_int(1);
+            e.ledger = q.column_int(2);
+            e.amount = q.column_int(3);
+            v->entries.push_back(std::move(e));
+        }
+    }
+    if (allocations == Allocations::Read) {
+        Stmt q(b.db, std::string("SELECT b.voucher,b.entry,") + kBillColumns + " FROM bills b WHERE b.voucher IN " +
+                         wanted + " ORDER BY b.voucher,b.id");
+        bind(q);
+        while (q.step())
+            if (Voucher* v = voucher_of(q.column_int(0)))
+                if (Entry* e = entry_of(*v, q.column_int(1))) e->bills.push_back(read_bill(q, 2));
+    }
+    if (allocations == Allocations::Read) {
+        Stmt q(b.db, "SELECT e.voucher,a.entry,a.cc,a.amount FROM cc_allocs a JOIN entries e ON e.id=a.entry "
+                     "WHERE e.voucher IN " + wanted + " ORDER BY e.voucher,a.id");
+        bind(q);
+        while (q.step())
+            if (Voucher* v = voucher_of(q.column_int(0)))
+                if (Entry* e = entry_of(*v, q.column_int(1))) e->cc_allocs.push_back(CcAlloc{q.column_int(2), q.column_int(3)});
+    }
+    {
+        Stmt q(b.db, std::string("SELECT i.voucher,COALESCE(i.entry,0),") + kInvColumns + " FROM inv i WHERE i.voucher IN " +
+                         wanted + " ORDER BY i.voucher,i.seq");
+        bind(q);
+        while (q.step()) {
+            Voucher* v = voucher_of(q.column_int(0));
+            if (!v) continue;
+            // A line tied to no entry of its own voucher is one of the voucher's own lines.
+            Entry* e = entry_of(*v, q.column_int(1));
+            (e ? e->inv : v->inv).push_back(read_inv_line(q, 2));
+        }
+    }
+    return out;
 }

@@ -1,12 +1,13 @@
 // The one road by which a voucher enters and leaves the books: the rules a voucher must keep
 // (`validate_voucher`), writing it with every row in one savepoint (`save_voucher`) and
-// reading it back whole (`load_voucher`). Rules are answered as the user's sentence, not
+// reading it back whole (`load_voucher`, or a period's vouchers at once with `load_vouchers`). Rules are answered as the user's sentence, not
 // thrown; the saver throws that sentence.
 #pragma once
 #include "core/voucher.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Books;
 
@@ -25,6 +26,17 @@ int64_t save_voucher(Books& books, Voucher& v);
 
 // The voucher with all its rows; throws "Voucher not found".
 Voucher load_voucher(Books& books, int64_t voucher_id);
+
+// Whether a range read keeps the vouchers that post nothing (optional and cancelled).
+enum class Unposted { Keep, Skip };
+// Whether a range read brings the bill-wise and cost-centre allocations of the entries.
+enum class Allocations { Read, Skip };
+// Every voucher of the bases (none given: every base) dated from to to, both included,
+// whole as load_voucher reads one, in date then id order. One query reads the vouchers and
+// one more each child table (entries, bills, cost-centre allocations, inventory lines) for
+// the whole range, so a period's reports never read vouchers one by one.
+std::vector<Voucher> load_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                   Unposted unposted = Unposted::Keep, Allocations allocations = Allocations::Read);
 
 // Writes one inventory line of a voucher being saved; entry 0 is stored as none.
 void insert_inv_line(Books& books, int64_t voucher_id, const InvLine& line, int64_t entry_id,

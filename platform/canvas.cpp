@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 
 #include "platform/fonts.h"
+#include "platform/pango_text.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -43,6 +44,27 @@ struct Canvas::Impl {
     bool desc_valid = false;
     int w = 0, h = 0;
     int depth = 0;   // saves not yet restored
+    std::function<void(const TextDrawn&)> watch;
+
+    // The device pixels of the user-space rectangle inside the current clip.
+    bool device_rect(double x0, double y0, double x1, double y1, TextDrawn& out) const
+    {
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        x0 = std::max(x0, cx0);
+        y0 = std::max(y0, cy0);
+        x1 = std::min(x1, cx1);
+        y1 = std::min(y1, cy1);
+        if (x1 <= x0 || y1 <= y0)
+            return false;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        out.l = std::max(0, int(std::floor(x0)));
+        out.t = std::max(0, int(std::floor(y0)));
+        out.r = std::min(w, int(std::ceil(x1)));
+        out.b = std::min(h, int(std::ceil(y1)));
+        return out.r > out.l && out.b > out.t;
+    }
 
     ~Impl()
     {
@@ -74,12 +96,7 @@ struct Canvas::Impl {
             return;
         if (desc)
             pango_font_description_free(desc);
-        desc = pango_font_description_new();
-        std::string family = font_family(f.family);
-        pango_font_description_set_family(desc, family.c_str());
-        pango_font_description_set_weight(desc, PangoWeight(std::clamp(f.weight, 100, 1000)));
-        pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(desc, double(std::max(f.px, 1)) * PANGO_SCALE);
+        desc = new_font_description(f.family, f.weight, f.italic, f.px);
         pango_layout_set_font_description(layout, desc);
         desc_font = f;
         desc_valid = true;
@@ -89,14 +106,7 @@ struct Canvas::Impl {
     void set_text(std::string_view utf8, const Font& f)
     {
         set_font(f);
-        const char* end = nullptr;
-        if (g_utf8_validate(utf8.data(), gssize(utf8.size()), &end)) {
-            pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-        } else {
-            gchar* fixed = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
-            pango_layout_set_text(layout, fixed, -1);
-            g_free(fixed);
-        }
+        set_layout_text(layout, utf8);
         pango_layout_set_width(layout, -1);
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
     }
@@ -118,15 +128,7 @@ Canvas::Canvas(int w, int h) : m(std::make_unique<Impl>())
     m->h = std::clamp(h, 0, 32767);
     m->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m->w, m->h);
     m->cr = cairo_create(m->surface);
-    m->layout = pango_cairo_create_layout(m->cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(pango_layout_get_context(m->layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(m->layout);
-    pango_layout_set_single_paragraph_mode(m->layout, TRUE);
+    m->layout = new_text_layout(m->cr);
 }
 
 Canvas::~Canvas() = default;
@@ -243,12 +245,23 @@ void Canvas::text(int l, int t, int r, int b, std::string_view utf8, Colour c, c
         x = r - tw;
     int y = t + ((b - t) - th) / 2;
 
+    if (m->watch) {
+        TextDrawn seen;
+        if (m->device_rect(std::max(x, l), std::max(y, t), std::min(x + tw, r), std::min(y + th, b), seen)) {
+            seen.c = c;
+            seen.text = utf8;
+            m->watch(seen);
+        }
+    }
+
     cairo_translate(cr, x, y);
     cairo_scale(cr, sx, 1.0);
     m->set_colour(c);
     pango_cairo_show_layout(cr, m->layout);
     cairo_restore(cr);
 }
+
+void Canvas::watch_text(std::function<void(const TextDrawn&)> watch) { m->watch = std::move(watch); }
 
 void Canvas::image(const Picture& pic, int l, int t, int w, int h)
 {

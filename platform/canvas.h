@@ -5,6 +5,7 @@
 // Drawing goes through Cairo and Pango, which stay out of this header.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ struct Picture {
 // (premultiplied), top row first.
 Picture picture_from_bgra(const unsigned char* bytes, int w, int h);
 
+// One line of text as it is about to be drawn: the device pixels its line
+// covers (left, top, right, bottom; inside its box and the clip), its colour
+// and the text.
+struct TextDrawn {
+    int l = 0, t = 0, r = 0, b = 0;
+    Colour c = 0;
+    std::string_view text;
+};
+
 class Canvas {
 public:
     Canvas(int w, int h);
@@ -73,6 +83,11 @@ public:
     // end_ellipsis, text too wide for the box ends in an ellipsis.
     void text(int l, int t, int r, int b, std::string_view utf8, Colour c, const Font& font, Align align,
               bool end_ellipsis);
+
+    // Tells `watch` of every visible line of text just before it is drawn,
+    // while the pixels beneath it are still as they were (for checks of what
+    // a paint shows, such as its colour contrast); an empty function stops it.
+    void watch_text(std::function<void(const TextDrawn&)> watch);
 
     // Draws the picture scaled into the box (smooth filtering, source over).
     void image(const Picture& pic, int l, int t, int w, int h);

@@ -8,6 +8,7 @@
 
 #include "platform/fonts.h"
 #include "platform/picture_file.h"
+#include "platform/pango_text.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -50,15 +51,7 @@ struct PageCanvas::Impl {
             cairo_scale(cr, scale, scale);
         // The layout takes the context's matrix as it is now: text is laid out
         // in device units.
-        layout = pango_cairo_create_layout(cr);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-        cairo_font_options_destroy(options);
-        pango_layout_context_changed(layout);
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        layout = new_text_layout(cr);
     }
 
     void set_font(const PageFont& f)
@@ -68,12 +61,7 @@ struct PageCanvas::Impl {
             return;
         if (desc)
             pango_font_description_free(desc);
-        desc = pango_font_description_new();
-        std::string family = font_family(f.family);
-        pango_font_description_set_family(desc, family.c_str());
-        pango_font_description_set_weight(desc, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(desc, double(std::max(f.px, 1)) * PANGO_SCALE);
+        desc = new_font_description(f.family, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, f.italic, f.px);
         pango_layout_set_font_description(layout, desc);
         desc_font = f;
         desc_valid = true;
@@ -82,14 +70,7 @@ struct PageCanvas::Impl {
     void set_text(std::string_view utf8, const PageFont& f)
     {
         set_font(f);
-        const char* end = nullptr;
-        if (g_utf8_validate(utf8.data(), gssize(utf8.size()), &end)) {
-            pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-        } else {
-            gchar* fixed = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
-            pango_layout_set_text(layout, fixed, -1);
-            g_free(fixed);
-        }
+        set_layout_text(layout, utf8);
     }
 
     void fill_box(int l, int t, int r, int b, double grey)

@@ -114,6 +114,11 @@ struct Window::Impl {
     // The offscreen window's geometry.
     Rect off_bounds;
     Rect off_work;
+    // A usable area put in place of the display's (replace_work_area), and the
+    // area last reported, to tell a change.
+    Rect work_replaced;
+    Rect work_seen;
+    int min_w = 0, min_h = 0;
 
     TimerTable timers;
     bool paint_pending = false;
@@ -166,6 +171,39 @@ struct Window::Impl {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
         return h;
+    }
+
+    Rect work_area() const
+    {
+        if (work_replaced.w > 0 && work_replaced.h > 0)
+            return work_replaced;
+        if (!window)
+            return off_work;
+        int display = SDL_GetWindowDisplayIndex(window);
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+            Rect b;
+            SDL_GetWindowPosition(window, &b.x, &b.y);
+            SDL_GetWindowSize(window, &b.w, &b.h);
+            return b;
+        }
+        return Rect{r.x, r.y, r.w, r.h};
+    }
+
+    // Looks at the usable area again; a change is reported once.
+    void check_work_area()
+    {
+        Rect now = work_area();
+        if (now.x == work_seen.x && now.y == work_seen.y && now.w == work_seen.w && now.h == work_seen.h)
+            return;
+        work_seen = now;
+        Event e;
+        e.kind = Event::Kind::WorkArea;
+        e.x = now.x;
+        e.y = now.y;
+        e.w = now.w;
+        e.h = now.h;
+        ready.push_back(e);
     }
 
     void nudge()
@@ -266,7 +304,7 @@ struct Window::Impl {
         Event e;
         // Alt+F4 is the system's close command.
         if (vk == vk::F1 + 3 && mods.alt && !mods.ctrl) {
-            e.kind = Event::Kind::Close;
+            e.kind = Event::Kind::CloseRequest;
             ready.push_back(e);
             return;
         }
@@ -307,6 +345,7 @@ struct Window::Impl {
         Event e;
         switch (ev.type) {
         case SDL_QUIT:
+            // The session ends the program (a signal): no question can be asked.
             e.kind = Event::Kind::Close;
             ready.push_back(e);
             break;
@@ -318,14 +357,26 @@ struct Window::Impl {
                 e.y = ev.window.data2;
                 ready.push_back(e);
                 paint_pending = true;
+                check_work_area();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
+                paint_pending = true;
+                break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
                 paint_pending = true;
+                check_work_area();
+                break;
+            // The desktop says nothing when its panels change; look again
+            // whenever the window moves, changes display or is come back to.
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_ENTER:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                check_work_area();
                 break;
             case SDL_WINDOWEVENT_CLOSE:
-                e.kind = Event::Kind::Close;
+                e.kind = Event::Kind::CloseRequest;
                 ready.push_back(e);
                 break;
             case SDL_WINDOWEVENT_HIT_TEST:
@@ -334,6 +385,9 @@ struct Window::Impl {
             default:
                 break;
             }
+            break;
+        case SDL_DISPLAYEVENT:
+            check_work_area();
             break;
         case SDL_KEYDOWN:
             key_down(ev.key);
@@ -484,6 +538,8 @@ std::unique_ptr<Window> Window::create(const std::string& title)
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    // Closing the window is a request the program answers, not the end of it.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("Cannot start the display: ") + SDL_GetError());
 
@@ -514,6 +570,7 @@ std::unique_ptr<Window> Window::create(const std::string& title)
         if (!impl->renderer)
             impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     }
+    impl->work_seen = impl->work_area();
     impl->wake_type = SDL_RegisterEvents(1);
     if (impl->wake_type == Uint32(-1))
         impl->wake_type = SDL_USEREVENT;
@@ -527,6 +584,7 @@ std::unique_ptr<Window> Window::offscreen(int w, int h, double scale)
     auto impl = std::make_unique<Impl>();
     impl->off_bounds = Rect{0, 0, std::max(w, 0), std::max(h, 0)};
     impl->off_work = impl->off_bounds;
+    impl->work_seen = impl->off_work;
     impl->scale = scale > 0 ? scale : 1.0;
     impl->headless = true;
     impl->paint_pending = true;
@@ -595,21 +653,30 @@ void Window::minimize()
         SDL_MinimizeWindow(m->window);
 }
 
-Rect Window::work_area() const
+Rect Window::work_area() const { return m->work_area(); }
+
+void Window::replace_work_area(Rect r)
 {
-    if (!m->window)
-        return m->off_work;
-    int display = SDL_GetWindowDisplayIndex(m->window);
-    SDL_Rect r{};
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0)
-        return bounds();
-    return Rect{r.x, r.y, r.w, r.h};
+    m->work_replaced = r.w > 0 && r.h > 0 ? r : Rect{};
+    m->check_work_area();
+}
+
+void Window::set_minimum_size(int w, int h)
+{
+    m->min_w = std::max(w, 0);
+    m->min_h = std::max(h, 0);
+    if (m->window) {
+        SDL_SetWindowMinimumSize(m->window, std::max(m->min_w, 1), std::max(m->min_h, 1));
+        return;
+    }
+    if (m->off_bounds.w < m->min_w || m->off_bounds.h < m->min_h)
+        set_bounds(m->off_bounds);
 }
 
 void Window::set_bounds(Rect r)
 {
-    r.w = std::max(r.w, 1);
-    r.h = std::max(r.h, 1);
+    r.w = std::max({r.w, m->min_w, 1});
+    r.h = std::max({r.h, m->min_h, 1});
     if (!m->window) {
         bool resized = r.w != m->off_bounds.w || r.h != m->off_bounds.h;
         m->off_bounds = r;

@@ -19,7 +19,10 @@ struct Rect {
 
 struct Event {
     enum class Kind {
-        None, KeyDown, Char, MouseDown, DoubleClick, MouseMove, Wheel, Timer, Wake, Paint, Resize, Close
+        None, KeyDown, Char, MouseDown, DoubleClick, MouseMove, Wheel, Timer, Wake, Paint, Resize,
+        CloseRequest,  // the user closes the window (its close button, the window manager, Alt+F4): may be refused
+        WorkArea,      // the display's usable area changed (x, y, w, h of the event's area)
+        Close          // the loop ends (request_quit, or the session ends the program)
     };
     Kind kind = Kind::None;
     int vk = 0;            // KeyDown: the Windows virtual key (letters and digits too)
@@ -27,7 +30,9 @@ struct Event {
     // an Alt (without Ctrl) character is not reported as a Char at all.
     bool ctrl = false, alt = false, shift = false;
     char32_t ch = 0;       // Char: one typed code point
-    int x = 0, y = 0;      // mouse events: window pixels; Resize: the new client width and height
+    int x = 0, y = 0;      // mouse events: window pixels; Resize: the new client width and height;
+                           // WorkArea: the area's left and top
+    int w = 0, h = 0;      // WorkArea: the area's width and height
     int delta = 0;         // Wheel: +120 per step up, -120 per step down
     int timer = 0;         // Timer: its id
     void* data = nullptr;  // Wake: what the worker posted
@@ -72,8 +77,17 @@ public:
     void present();
 
     void minimize();
-    // The usable area of the window's display (without panels and docks).
+    // The usable area of the window's display (without panels and docks). The
+    // loop looks at it again on the window's and the displays' events and
+    // reports a change once as a WorkArea event.
     Rect work_area() const;
+    // Puts r in place of the display's usable area, as a change of the
+    // desktop's panels would (a WorkArea event follows when it differs); an
+    // empty rectangle gives the display's own area back. For offscreen
+    // windows, which have no display, and tests.
+    void replace_work_area(Rect r);
+    // The smallest size, in pixels, that the user's resizing and set_bounds give the window.
+    void set_minimum_size(int w, int h);
     void set_bounds(Rect r);
     Rect bounds() const;
     // The painted title bar: a press where the test answers true drags the

@@ -1,9 +1,11 @@
-// FIXME: the catalogue's entries as the Classic menus list them until the
-// report engine brings the whole catalogue.
+// The 44 reports a user opens by name. Headings are not grouped: "Statements of
+// Accounts" and "Statutory Reports" come back after other headings, and listers that
+// head each run of entries show them again.
 #include "reports/catalogue.h"
 
 const std::vector<ReportEntry>& report_catalogue()
 {
+    // Built on first use (a guarded one-time initialisation), never changed.
     static const std::vector<ReportEntry> entries = {
         {"Balance Sheet", "bs", "", "Reports"},
         {"Profit & Loss A/c", "pl", "", "Reports"},

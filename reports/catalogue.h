@@ -1,5 +1,6 @@
 // The report catalogue: the reports that menus and the go-to box open by
-// title, in their fixed listing order.
+// title, in their fixed listing order, each with its kind of the dispatch table, the
+// voucher type of a register, and the heading it is listed under.
 #pragma once
 #include <string>
 #include <vector>

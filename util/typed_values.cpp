@@ -7,6 +7,7 @@
 #include "util/money.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -22,7 +23,7 @@ char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') :
 // Value of the leading digits of a date part; false when it has none. Values
 // too long to be a day, month or year come back as a large number that every
 // range check refuses.
-bool leading_number(std::string_view p, int& value) {
+bool leading_digits(std::string_view p, int& value) {
     size_t i = 0;
     long long v = 0;
     while (i < p.size() && is_digit(p[i])) {
@@ -78,6 +79,17 @@ Paise parse_amount(std::string_view text, bool* ok) {
     return negative ? -paise : paise;
 }
 
+int leading_integer(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i)
+        if ((v = v * 10 + (text[i] - '0')) > INT_MAX) v = INT_MAX;
+    return int(negative ? -v : v);
+}
+
 bool leading_decimal(std::string_view text, double& out) {
     size_t i = 0;
     bool negative = false;
@@ -104,6 +116,36 @@ bool leading_decimal(std::string_view text, double& out) {
     return true;
 }
 
+double leading_number(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    bool any_digit = false;
+    while (i < text.size() && is_digit(text[i])) ++i, any_digit = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, any_digit = true;
+    }
+    if (!any_digit) return 0;
+    // An exponent counts only when digits follow it: "2e" is 2.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+        if (j < text.size() && is_digit(text[j])) {
+            while (j < text.size() && is_digit(text[j])) ++j;
+            i = j;
+        }
+    }
+    std::string number(text.substr(start, i - start));
+    if (number[0] == '+') number.erase(0, 1);
+    double v = 0;
+    auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+    // Too large for a double: the reader's range error; take nothing rather than a guess.
+    if (r.ec != std::errc() || v != v) return 0;
+    return v;
+}
+
 Date parse_typed_date(std::string_view text, Date default_date) {
     std::vector<std::string_view> parts;
     size_t start = 0;
@@ -117,7 +159,7 @@ Date parse_typed_date(std::string_view text, Date default_date) {
     if (parts.empty() || parts.size() > 3) return 0;
 
     int day = 0;
-    if (!leading_number(parts[0], day)) return 0;
+    if (!leading_digits(parts[0], day)) return 0;
     int year = default_date / 10000;
     int month = (default_date / 100) % 100;
 
@@ -135,12 +177,12 @@ Date parse_typed_date(std::string_view text, Date default_date) {
                     }
                 }
             }
-        } else if (!leading_number(p, month)) {
+        } else if (!leading_digits(p, month)) {
             return 0;
         }
     }
     if (parts.size() == 3) {
-        if (!leading_number(parts[2], year)) return 0;
+        if (!leading_digits(parts[2], year)) return 0;
         if (year < 100) year += 2000;
     }
 

@@ -21,6 +21,17 @@
 // Used by the field expressions, whose terms may carry trailing words.
 [[nodiscard]] bool leading_decimal(std::string_view text, double& out);
 
+// The decimal number at the start of a text: leading blanks skipped, then an
+// optional sign, digits, a decimal point and an exponent ("2.5 kg" is 2.5,
+// "1e3" 1000); 0 when the text begins with none. Quantities, percentages and
+// rates typed into forms are read with it.
+double leading_number(std::string_view text);
+
+// The whole number at the start of a text, as C's atoi reads it: leading
+// blanks skipped, an optional sign, then digits; 0 when there are none. Held
+// within the range of an int instead of overflowing.
+[[nodiscard]] int leading_integer(std::string_view text);
+
 
 // A date as a form shows it: "15-Aug-26" for the years 2000 to 2099 (what
 // parse_typed_date reads back as the same day), otherwise with the whole year

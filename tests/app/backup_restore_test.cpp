@@ -14,6 +14,7 @@
 #include "app/backup.h"
 #include "app/confirm_box.h"
 #include "app/restore.h"
+#include "cloud/users.h"
 #include "tests/kit/recording_screens.h"
 #include "core/capture.h"
 #include "core/company.h"
@@ -265,6 +266,76 @@ TEST_F(BackupRestore, BackupRefusals)
     app.keys("^a");
     EXPECT_EQ(form().message, "cannot open " + gone);
     EXPECT_FALSE(fs::exists(gone));
+}
+
+TEST_F(BackupRestore, ALoginProtectedCompanyIsBackedUpOnlyAfterItsLogin)
+{
+    const std::string guarded = company("Guarded Co");
+    company("Plain Co");
+    {
+        Db db;
+        db.open(guarded);
+        users::save_user(db, "", users::User{"Ram", "admin", true, ""}, "secret");
+        users::save_user(db, "", users::User{"Vik", "viewer", true, ""}, "view");
+    }
+    kit::recording(app.app())->login = [](App&) { return std::make_unique<kit::RecordedScreen>("Login"); };
+    const std::string dst = app.dir().file("copies");
+    auto no_copy = [&dst] { return !fs::exists(dst) || fs::is_empty(dst); };
+    auto choose_guarded = [&] {
+        backup_company(app.app());
+        form().form.values["co"] = "Guarded Co (10000)";
+        form().form.values["dst"] = dst;
+        app.keys("^a");
+    };
+
+    // From the company list: the company's login takes the form's place.
+    choose_guarded();
+    EXPECT_TRUE(kit::recording(app.app())->was_asked("make_login"));
+    EXPECT_EQ(app->top()->title(), "Login");
+    EXPECT_EQ(host::top_form(app.app()), nullptr);
+    EXPECT_FALSE(app->company_open);
+    EXPECT_TRUE(no_copy());
+    // A role without the backup right logs in: refused, nothing copied, the company closed again.
+    app->enter_as("Vik", "viewer");
+    EXPECT_EQ(app->status_line.text, "Your role (Viewer (reports only)) cannot take backups in this company");
+    EXPECT_TRUE(app->status_line.error);
+    EXPECT_TRUE(no_copy());
+    EXPECT_FALSE(app->company_open);
+    EXPECT_FALSE(app->books.db.is_open());
+    EXPECT_TRUE(app->company.login_role.empty());
+    EXPECT_EQ(app->top()->title(), "Select Company");
+
+    // The administrator's login takes the copy, users included, and enters nothing.
+    choose_guarded();
+    app->enter_as("Ram", "admin");
+    const std::string target = dst + "/Guarded_Co-10000-" + stamp + ".db";
+    EXPECT_EQ(app->status_line.text, "Backup saved: " + target);
+    EXPECT_EQ(ReadOnly(target).text("SELECT COUNT(*) FROM app_users"), "2");
+    EXPECT_EQ(app->settings.backup_dir, dst);
+    EXPECT_FALSE(app->company_open);
+    EXPECT_FALSE(app->books.db.is_open());
+    EXPECT_EQ(app->top()->title(), "Select Company");
+    // Leaving the login undoes nothing later: the next opening enters as usual.
+    choose_guarded();
+    app->open_company(guarded);
+    EXPECT_FALSE(app->company.after_login);
+
+    // A company open without a role: another company's login is not asked for from here.
+    app->books.db.close();
+    open(app->settings.data_dir + "/10001/books.db");
+    backup_company(app.app());
+    form().form.values["co"] = "Guarded Co (10000)";
+    app.keys("^a");
+    EXPECT_EQ(form().message, "Guarded Co asks for a login: open it to take its backup");
+    app->pop();
+
+    // Under a role only the open company is offered.
+    app->set_local_user("Asha", "accountant");
+    backup_company(app.app());
+    EXPECT_EQ(form().form.fields[2].list(), (std::vector<std::string>{"Plain Co (10001)"}));
+    form().form.values["co"] = "Guarded Co (10000)";
+    app.keys("^a");
+    EXPECT_EQ(form().message, "Select a company");
 }
 
 // ---- restore ----

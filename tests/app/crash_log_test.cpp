@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -52,11 +53,30 @@ TEST_F(CrashLog, MessageLineBreaksStayOnOneLine)
 
 TEST_F(CrashLog, UnwritableLogIsIgnored)
 {
-    crash_log_set_path("/nonexistent-folder/crash.log");
-    crash_log_write("ERROR x", 0, nullptr); // no throw, no crash
-    crash_log_set_path("");
+    namespace fs = std::filesystem;
+    // A missing folder is not made for the log.
+    crash_log_set_path(dir.file("missing/crash.log"));
+    crash_log_write("ERROR x", 0, nullptr);
+    EXPECT_FALSE(fs::exists(dir.file("missing")));
+    // A folder where the log should be stays as it is.
+    fs::create_directory(dir.file("taken"));
+    crash_log_set_path(dir.file("taken"));
     crash_log_write("ERROR y", 0, nullptr);
-    SUCCEED();
+    EXPECT_TRUE(fs::is_directory(dir.file("taken")));
+    EXPECT_TRUE(fs::is_empty(dir.file("taken")));
+    // Without a path nothing is written at all, not even next to the process.
+    const fs::path here = fs::current_path() / "crash.log";
+    const bool was_here = fs::exists(here);
+    crash_log_set_path("");
+    crash_log_write("ERROR z", 0, nullptr);
+    EXPECT_EQ(fs::exists(here), was_here);
+    // None of it keeps the next record from a writable log.
+    crash_log_set_path(dir.file("crash.log"));
+    crash_log_write("ERROR after", 0, nullptr);
+    EXPECT_NE(log().find("] ERROR after code="), std::string::npos) << log();
+    EXPECT_EQ(log().find("ERROR x"), std::string::npos);
+    EXPECT_EQ(log().find("ERROR y"), std::string::npos);
+    EXPECT_EQ(log().find("ERROR z"), std::string::npos);
 }
 
 TEST_F(CrashLog, LastActionIsBounded)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/frames.h"
+#include "app/painter.h"
 #include "app/sidebar.h"
 #include "tests/app/shell_kit.h"
 
@@ -256,6 +258,78 @@ TEST(Sidebar, ShortWindowCutsTheRowsAndClicksRunCommands)
     EXPECT_EQ(app.section, "advanced");
     EXPECT_EQ(app.top()->title(), "Home");
     EXPECT_EQ(app.screens.size(), 2u);
+}
+
+TEST(ClassicFrame, TheBandedArrangement)
+{
+    CompanyApp c;
+    App& app = c.app();
+    app.settings.classic = true;
+    app.settings.sounds = false;
+    c.open();
+    Probe* report = push_probe(app, "Balance Sheet");
+    report->take_keys = true;
+    report->side = {button("F2", "Period", VK_F2), button("", "", 0), button("F5", "Off", VK_F5, false)};
+    report->bar = {button("Esc", "Back", VK_ESCAPE)};
+    const int W = 1366, H = 768;
+    plat::Canvas canvas(W, H);
+    classic_frame_paint_banded(app, canvas, W, H);
+
+    // The window buttons on the header band, the Esc zone at the right of the title band.
+    ASSERT_GE(app.hot_zones.size(), 4u);
+    EXPECT_EQ(app.hot_zones[0].key, kZoneMinimise);
+    EXPECT_EQ(app.hot_zones[1].key, kZoneMaximise);
+    EXPECT_EQ(app.hot_zones[2].key, kZoneQuit);
+    EXPECT_EQ(app.hot_zones[2].rect, (Rect{W - 36, 0, W, 32}));
+    EXPECT_EQ(app.hot_zones[3].key, VK_ESCAPE);
+    EXPECT_EQ(app.hot_zones[3].rect, (Rect{W - 56, 32, W, 56}));
+    // The panel: the screen's enabled buttons, then the global ones; the key bar last.
+    EXPECT_EQ(zone_labels(app), (std::vector<std::string>{"Esc ", "F2 Period", "Alt+F1 Detailed", "Alt+K Company",
+                                                          "Alt+Y Data", "Ctrl+N Calculator", "F1 Help", "Esc Back"}));
+    EXPECT_EQ(zone(app, "F2")->rect.left, W - 196 + 6);
+    // The screens fill the area under the bands, left of the panel and above the key bar.
+    EXPECT_EQ(report->painted, (Rect{0, 56, W - 196, H - 36}));
+    EXPECT_EQ(app.content_w, W - 196);
+    EXPECT_EQ(app.content_h, H - 36 - 56);
+    // Clicking the Esc zone presses Esc on the top screen.
+    app.click(W - 20, 40);
+    ASSERT_FALSE(report->keys.empty());
+    EXPECT_EQ(report->keys.back(), vk(VK_ESCAPE));
+
+    // The status line: a filled, outlined rectangle over the bottom of the content.
+    app.status("Refreshed", false);
+    classic_frame_paint_banded(app, canvas, W, H);
+    EXPECT_EQ(canvas.pixel(8, H - 36 - 32), Palette::border);
+    EXPECT_EQ(canvas.pixel(12, H - 36 - 29), Palette::soft);
+    app.status("Cannot write", true);
+    classic_frame_paint_banded(app, canvas, W, H);
+    EXPECT_EQ(canvas.pixel(8, H - 36 - 32), Palette::error);
+    EXPECT_EQ(canvas.pixel(12, H - 36 - 29), Palette::error_bg);
+
+    // The Classic theme has logos of its own; the others use the frame's.
+    const std::pair<const char*, bool> sets[] = {
+        {"Classic", false}, {"Classic", true}, {"Tamso", false}, {"Tamso", true}};
+    const char* logos[] = {"LOGOT", "LOGOTD", "LOGOC", "LOGOD"};
+    for (size_t i = 0; i < 4; ++i) {
+        app.settings.theme = sets[i].first;
+        app.settings.dark = sets[i].second;
+        EXPECT_STREQ(banded_logo(app), logos[i]);
+        ASSERT_NE(picture(logos[i]), nullptr) << logos[i];
+    }
+    // and it is what the header shows.
+    auto logo_pixels = [&] {
+        plat::Canvas shot(W, H);
+        classic_frame_paint_banded(app, shot, W, H);
+        std::vector<Colour> px;
+        for (int y = 5; y < 27; ++y)
+            for (int x = 8; x < 36; ++x) px.push_back(shot.pixel(x, y));
+        return px;
+    };
+    app.settings.theme = "Classic";
+    app.settings.dark = false;
+    const auto classic_logo = logo_pixels();
+    app.settings.theme = "Tamso";
+    EXPECT_NE(logo_pixels(), classic_logo);
 }
 
 // Both frames in every colour set, a report-like screen on the Classic card

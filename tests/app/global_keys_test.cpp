@@ -205,7 +205,7 @@ TEST_F(ModernKeys, SectionKeysAndTheCycle)
     ASSERT_TRUE(app.global_key(vk(VK_UP, false, true)));
     EXPECT_EQ(app.section, "expenses");
 
-    // An unsaved entry: the cycle asks, the digit keys do not.
+    // An unsaved entry: the cycle and the digit keys ask first.
     Probe* entry = push_probe(app, "Sale Invoice", true);
     entry->edit = true;
     ASSERT_TRUE(app.global_key(vk(VK_DOWN, false, true)));
@@ -216,6 +216,12 @@ TEST_F(ModernKeys, SectionKeysAndTheCycle)
     entry = push_probe(app, "Sale Invoice", true);
     entry->edit = true;
     ASSERT_TRUE(app.global_key(vk('4', true)));
+    EXPECT_EQ(app.top()->title(), "An entry is open and not saved. Leave it?");
+    app.dispatch_key(ch(u'n')); // "No" keeps the entry
+    EXPECT_EQ(app.top(), entry);
+    EXPECT_EQ(app.section, "cashbank");
+    ASSERT_TRUE(app.global_key(vk('4', true)));
+    app.dispatch_key(ch(u'y'));
     EXPECT_EQ(app.section, "sale");
 }
 

@@ -9,6 +9,7 @@
 
 #include "cloud/users.h"
 #include "core/company.h"
+#include "core/db.h"
 #include "tests/kit/company.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
@@ -71,6 +72,35 @@ TEST_F(ProgramLogin, TheRightPasswordEntersInTheClassicMode)
     ASSERT_TRUE(run.done);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(status(), "Welcome, Ram (Administrator)");
+    EXPECT_FALSE(last_login().empty());
+    no_password_logged();
+}
+
+// The Backup form over the company list: Alt+Y, B, then Ctrl+A on the company.
+const char* const kBackup = "%yb^a";
+
+TEST_F(ProgramLogin, ABackupFromTheListWaitsForTheCompanysLogin)
+{
+    program.write_settings("Mode=Classic\r\n");
+    const std::string backups = dir.file("Backups");
+    // The login form stands in the way; a wrong password takes no copy, and
+    // Esc leaves the login as it does when opening the company.
+    kit::ProgramRun run = program.play(std::string(kBackup) + "ram{ENTER}wrong^a{ESC}^{F11}");
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(status(), "Company not opened");
+    EXPECT_TRUE(!std::filesystem::exists(backups) || std::filesystem::is_empty(backups));
+    no_password_logged();
+
+    // The right one takes the backup and leaves the company closed.
+    run = program.play(std::string(kBackup) + "ram{ENTER}secret^a^{F11}");
+    ASSERT_TRUE(run.done);
+    const std::string saved = status();
+    ASSERT_EQ(saved.rfind("Backup saved: " + backups + "/Test_Traders-10000-", 0), 0u) << saved;
+    ASSERT_TRUE(std::filesystem::exists(saved.substr(14)));
+    Db copy;
+    copy.open(saved.substr(14), OpenOptions{.create = false, .read_only = true, .company = false});
+    EXPECT_EQ(copy.scalar_int("SELECT COUNT(*) FROM app_users WHERE name='Ram'"), 1);
     EXPECT_FALSE(last_login().empty());
     no_password_logged();
 }

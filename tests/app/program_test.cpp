@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/company.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -52,6 +53,38 @@ TEST(Program, TestHooksNeedTheirSwitch)
     EXPECT_EQ(run.done_text, "done 2 keys\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("crash.log")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("test-status.txt")));
+}
+
+// A form with a typed name, and the window closed (Alt+F4, as the close button
+// and the window manager do): the question comes first; "No" keeps the name,
+// which Ctrl+A then saves; "Yes" ends the program with nothing saved.
+TEST(Program, ClosingTheWindowAsksBeforeLeavingAnEntry)
+{
+    kit::TempDir dir;
+    kit::ProgramFolder program(dir.path());
+    program.write_settings("Mode=Classic\r\n");
+    kit::ProgramRun run = program.play("%cKept Traders%{F4}n^an");
+    EXPECT_TRUE(run.done);  // still running after the question
+    EXPECT_EQ(run.exit_status, 0);
+    std::vector<CompanyInfo> made = list_companies(program.data_dir());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].name, "Kept Traders");
+
+    kit::TempDir dir2;
+    kit::ProgramFolder program2(dir2.path());
+    program2.write_settings("Mode=Classic\r\n");
+    run = program2.play("%cLost Traders%{F4}y{WAIT}{WAIT}x");
+    EXPECT_FALSE(run.done);  // the program ended before the script did
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(list_companies(program2.data_dir()).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir2.file("crash.log")));
+
+    // With nothing open to lose the window closes at once.
+    kit::TempDir dir3;
+    kit::ProgramFolder program3(dir3.path());
+    run = program3.play("%{F4}{WAIT}{WAIT}x");
+    EXPECT_FALSE(run.done);
+    EXPECT_EQ(run.exit_status, 0);
 }
 
 TEST(Program, ClassicModeFromTheSettingsFile)

@@ -10,6 +10,7 @@
 
 #include "app/confirm_box.h"
 #include "app/crash_log.h"
+#include "app/keyscript.h"
 #include "app/painter.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -392,6 +393,124 @@ TEST(Clicks, WindowButtonsFromThePaintedFrame)
     EXPECT_FALSE(app.maximized == false);
     app.click(1200 - 70, 20); // maximise / restore
     EXPECT_FALSE(app.maximized);
+}
+
+// Feeds one event to the loop as the window would; false when the loop ends.
+bool feed(App& app, plat::Event::Kind kind)
+{
+    KeyReplay replay;
+    plat::Event e;
+    e.kind = kind;
+    return handle_event(app, replay, e);
+}
+
+// What the loop does with the events that are ready; false once it ended.
+bool run_ready(App& app, KeyReplay& replay)
+{
+    for (;;) {
+        plat::Event e = app.window->poll_event();
+        if (e.kind == plat::Event::Kind::None) return true;
+        if (!handle_event(app, replay, e)) return false;
+    }
+}
+
+TEST(Window, ClosingAsksWhileAnEntryIsOpen)
+{
+    using Kind = plat::Event::Kind;
+    kit::OffscreenApp t(1200, 700);
+    App& app = t.app();
+    app.settings.sounds = false;
+    KeyReplay replay;
+    ASSERT_TRUE(run_ready(app, replay));
+    Probe* form = push_probe(app, "Company Creation");
+    form->edit = true;
+
+    // The close button, the window manager's close and Alt+F4 all ask; "No" keeps the entry.
+    const std::string question = "An entry is open and not saved. Leave it and close Tamso ERP?";
+    EXPECT_TRUE(feed(app, Kind::CloseRequest));
+    ASSERT_EQ(app.top()->title(), question);
+    EXPECT_TRUE(feed(app, Kind::CloseRequest)); // asked once, not twice
+    EXPECT_EQ(app.screens.size(), 2u);
+    app.dispatch_key(ch(u'n'));
+    EXPECT_EQ(app.top(), form);
+    EXPECT_TRUE(run_ready(app, replay)); // nothing ends the loop
+
+    plat::Event alt_f4;
+    alt_f4.kind = Kind::KeyDown;
+    alt_f4.vk = VK_F4;
+    alt_f4.alt = true;
+    EXPECT_TRUE(handle_event(app, replay, alt_f4));
+    ASSERT_EQ(app.top()->title(), question);
+    app.dispatch_key(ch(u'y'));
+    EXPECT_FALSE(run_ready(app, replay)); // "Yes" ends the program
+
+    // With no entry open the close needs no question.
+    kit::OffscreenApp idle(1200, 700);
+    push_probe(idle.app(), "Select Company");
+    ASSERT_TRUE(run_ready(idle.app(), replay));
+    EXPECT_TRUE(feed(idle.app(), Kind::CloseRequest));
+    EXPECT_EQ(idle->screens.size(), 1u);
+    EXPECT_FALSE(run_ready(idle.app(), replay));
+}
+
+TEST(Window, AKeyScriptsAltF4ClosesAsTheKeyDoes)
+{
+    kit::OffscreenApp t(1200, 700);
+    App& app = t.app();
+    app.settings.sounds = false;
+    Probe* form = push_probe(app, "Company Creation");
+    form->edit = true;
+    KeyReplay replay;
+    replay.keys = parse_key_script("%{F4}n");
+    app.window->set_timer(kTimerReplay, 0);
+    plat::Event tick;
+    tick.kind = plat::Event::Kind::Timer;
+    tick.timer = kTimerReplay;
+    EXPECT_TRUE(handle_event(app, replay, tick));
+    EXPECT_EQ(app.top(), form); // asked, and "n" kept the entry
+    EXPECT_TRUE(form->keys.empty());
+    EXPECT_TRUE(run_ready(app, replay));
+}
+
+TEST(Window, AFilledWindowFollowsTheWorkArea)
+{
+    kit::OffscreenApp t(1366, 768);
+    App& app = t.app();
+    KeyReplay replay;
+    push_probe(app, "Select Company");
+    app.window->set_minimum_size(kMinWindowW, kMinWindowH);
+    ASSERT_EQ(kMinWindowW, 900);
+    ASSERT_EQ(kMinWindowH, 600);
+    app.maximized = true;
+    ASSERT_TRUE(run_ready(app, replay));
+
+    // A panel takes 40 pixels at the left: the maximised window fits the rest.
+    app.window->replace_work_area({40, 0, 1326, 768});
+    ASSERT_TRUE(run_ready(app, replay));
+    plat::Rect b = app.window->bounds();
+    EXPECT_EQ(b.x, 40);
+    EXPECT_EQ(b.y, 0);
+    EXPECT_EQ(b.w, 1326);
+    EXPECT_EQ(b.h, 768);
+    EXPECT_TRUE(app.maximized);
+
+    // Restored (85%, centred), a window keeps its place when the area changes.
+    app.toggle_maximize(false);
+    b = app.window->bounds();
+    EXPECT_EQ(b.w, 1326 * 85 / 100);
+    EXPECT_EQ(b.x, 40 + (1326 - b.w) / 2);
+    app.window->replace_work_area({0, 0, 1366, 700});
+    ASSERT_TRUE(run_ready(app, replay));
+    EXPECT_EQ(app.window->bounds().x, b.x);
+    EXPECT_EQ(app.window->bounds().w, b.w);
+
+    // Maximised into an area smaller than the minimum: the minimum holds.
+    app.window->replace_work_area({0, 0, 800, 500});
+    app.toggle_maximize(true);
+    EXPECT_EQ(app.window->bounds().w, 900);
+    EXPECT_EQ(app.window->bounds().h, 600);
+    // The painted frame takes the new size.
+    EXPECT_EQ(t.paint().width(), 900);
 }
 
 TEST(Paint, ScreensStatusAndPaintErrors)

@@ -1,4 +1,4 @@
-// The four colour sets, the chime's bytes.
+// The four colour sets, the colours derived from them, the chime's bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +48,58 @@ uint32_t le32(const std::string& s, size_t at)
 int16_t sample(const std::string& s, size_t i)
 {
     return int16_t(uint16_t(uint8_t(s[44 + 2 * i])) | uint16_t(uint8_t(s[45 + 2 * i])) << 8);
+}
+
+TEST(Theme, ContrastRatio)
+{
+    EXPECT_DOUBLE_EQ(contrast_ratio(rgb(0, 0, 0), rgb(255, 255, 255)), 21.0);
+    EXPECT_DOUBLE_EQ(contrast_ratio(rgb(255, 255, 255), rgb(0, 0, 0)), 21.0);
+    EXPECT_DOUBLE_EQ(contrast_ratio(rgb(30, 41, 59), rgb(30, 41, 59)), 1.0);
+    EXPECT_NEAR(contrast_ratio(rgb(118, 118, 118), rgb(255, 255, 255)), 4.54, 0.01);  // the guidelines' grey
+    EXPECT_EQ(readable_on(rgb(255, 255, 255), rgb(118, 118, 118), rgb(0, 0, 0)), rgb(118, 118, 118));
+    EXPECT_EQ(readable_on(rgb(255, 255, 255), rgb(119, 124, 131), rgb(0, 0, 0)), rgb(0, 0, 0));
+}
+
+// What the Classic painters derive from each set: the Part's own colours where
+// they read, the second accent where the dark sets' accent is too dim.
+TEST(Theme, DerivedInksOfTheFourSets)
+{
+    struct Case {
+        const char* theme;
+        bool dark;
+        Colour accent_ink, band, band_text, band_hotkey, bar, pick, mode;
+    };
+    const Case cases[] = {
+        {"Tamso", false, rgb(0, 74, 173), rgb(0, 74, 173), rgb(255, 255, 255), rgb(255, 201, 74), rgb(10, 61, 143),
+         rgb(0, 74, 173), rgb(180, 95, 6)},
+        {"Tamso", true, rgb(159, 196, 255), rgb(47, 107, 214), rgb(255, 255, 255), rgb(255, 255, 255),
+         rgb(47, 107, 214), rgb(159, 196, 255), rgb(217, 138, 11)},
+        {"Classic", false, rgb(35, 100, 180), rgb(35, 100, 180), rgb(255, 255, 255), rgb(255, 255, 255),
+         rgb(27, 79, 143), rgb(254, 194, 41), rgb(180, 95, 6)},
+        {"Classic", true, rgb(147, 197, 253), rgb(147, 197, 253), rgb(15, 23, 42), rgb(15, 23, 42), rgb(30, 58, 95),
+         rgb(224, 164, 25), rgb(217, 138, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.theme) + (c.dark ? " dark" : " light"));
+        apply_theme(c.theme, c.dark);
+        EXPECT_EQ(accent_ink(), c.accent_ink);
+        EXPECT_EQ(band_fill(), c.band);
+        EXPECT_EQ(band_text(), c.band_text);
+        EXPECT_EQ(band_hotkey(), c.band_hotkey);
+        EXPECT_EQ(bar_fill(), c.bar);
+        EXPECT_EQ(pick_fill(), c.pick);
+        EXPECT_EQ(mode_amber(), c.mode);
+        // Whatever was chosen reads: text 4.5:1, the band 3:1 against the panel.
+        EXPECT_GE(contrast_ratio(accent_ink(), Palette::panel), 4.5);
+        EXPECT_GE(contrast_ratio(band_text(), band_fill()), 4.5);
+        EXPECT_GE(contrast_ratio(band_hotkey(), band_fill()), 4.5);
+        EXPECT_GE(contrast_ratio(band_fill(), Palette::panel), 3.0);
+        EXPECT_GE(contrast_ratio(Palette::on_accent, bar_fill()), 4.5);
+        EXPECT_GE(contrast_ratio(pick_text(), pick_fill()), 4.5);
+        EXPECT_GE(contrast_ratio(pick_text_secondary(), pick_fill()), 4.5);
+        EXPECT_GE(contrast_ratio(mode_amber(), Palette::panel), 4.5);
+    }
+    apply_theme("Tamso", false);
 }
 
 TEST(Chime, WavHeaderAndNotes)

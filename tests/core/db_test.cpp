@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,6 +47,8 @@ TEST_F(DbTest, OpenSetsPragmasAndCreatesFile)
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(db.scalar_int("PRAGMA foreign_keys"), 1);
     EXPECT_EQ(db.scalar_int("PRAGMA synchronous"), 1);  // NORMAL
+    EXPECT_EQ(db.scalar_int("PRAGMA cache_size"), -65536);
+    EXPECT_EQ(db.scalar_int("PRAGMA temp_store"), 2);  // MEMORY
     // Reopening an open Db passes through closed and keeps the data.
     insert("a");
     db.open(dir.file("books.db"));
@@ -350,4 +355,60 @@ TEST_F(DbTest, TxRollsBackDuringErrorAndNeverThrows)
         EXPECT_FALSE(tx.done());
     }
     EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM c"), 0);
+}
+
+TEST_F(DbTest, LogIsCopiedBackAtIdleNotAtCommit)
+{
+    // Far more pages than SQLite's own checkpoint every thousand: no commit copies them.
+    for (int i = 0; i < 1500; ++i) {
+        Tx tx(db);
+        Stmt(db, "INSERT INTO t(name,v) VALUES(?,zeroblob(3000))").bind_text("row " + std::to_string(i)).run();
+        tx.commit();
+    }
+    EXPECT_GE(db.wal_pages(), 1500);
+    EXPECT_TRUE(db.wal_pending());
+    {
+        Tx open(db);
+        EXPECT_FALSE(db.checkpoint()) << "never inside a savepoint";
+    }
+    EXPECT_TRUE(db.checkpoint());
+    EXPECT_FALSE(db.wal_pending());
+    // The next log is already started, with one page, so the next commit appends to it.
+    EXPECT_EQ(db.wal_pages(), 1);
+    EXPECT_EQ(db.scalar_int("PRAGMA user_version"), 0);
+    EXPECT_FALSE(db.checkpoint()) << "nothing left to copy";
+    EXPECT_EQ(count(), 1500);
+    insert("after");
+    EXPECT_EQ(db.wal_pages(), 1 + 2) << "appended to the started log";
+    EXPECT_TRUE(db.wal_pending());
+
+    // A log grown past the limit in one commit is copied at once.
+    Stmt(db, "INSERT INTO t(name,v) VALUES('big',zeroblob(?))").bind_int(int64_t(Db::wal_limit_pages) * 4096 + 1).run();
+    EXPECT_FALSE(db.wal_pending());
+    insert("later");
+    EXPECT_TRUE(db.wal_pending());
+    EXPECT_LT(db.wal_pages(), 100) << "the next commit started a new log";
+}
+
+TEST_F(DbTest, CrashBeforeCopyLosesNothingCommitted)
+{
+    const std::string path = dir.file("crash.db");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Commits, then dies without closing or copying the log back.
+        Db d;
+        d.open(path);
+        sql_exec(d.handle(), "CREATE TABLE saved(n INTEGER)");
+        for (int i = 0; i < 300; ++i) Stmt(d, "INSERT INTO saved(n) VALUES(?)").bind_int(i).run();
+        _exit(d.wal_pages() > 0 && std::filesystem::exists(path + "-wal") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child did not leave its log uncopied";
+    Db d;
+    d.open(path);
+    EXPECT_EQ(d.scalar_int("SELECT COUNT(*) FROM saved"), 300);
+    EXPECT_EQ(d.scalar_int("SELECT SUM(n) FROM saved"), 299 * 300 / 2);
 }

@@ -5,9 +5,12 @@
 
 #include "core/books.h"
 #include "tests/kit/company.h"
+#include "tests/kit/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -23,6 +26,31 @@ TEST(GstHist, ParsesEntriesInDateOrderAndSkipsEmptyOnes)
     EXPECT_TRUE(parse_gst_hist("").empty());
     EXPECT_EQ(parse_gst_hist(" 2025x|1")[0].date, 2025); // read as atoi reads it
     EXPECT_EQ(parse_gst_hist("|7")[0].date, 0);
+}
+
+TEST(GstHist, SplitAndJoin)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(split_bar("a||b"), (V{"a", "", "b"}));
+    EXPECT_EQ(split_bar("a|"), (V{"a", ""}));
+    EXPECT_EQ(split_bar(""), (V{""}));
+    EXPECT_EQ(split_bar("|"), (V{"", ""}));
+
+    // Two ledger entries, the first with an empty GSTIN last, the second with
+    // only its rate: written with no blanks, empty fields kept.
+    const std::vector<HistEntry> ledger = {{20260401, {"18", "9983", "Regular", ""}}, {20261001, {"12", "", "", ""}}};
+    EXPECT_EQ(join_hist(ledger), "20260401|18|9983|Regular|;20261001|12|||");
+    EXPECT_EQ(join_hist({}), "");
+    EXPECT_EQ(join_hist({{0, {}}}), "0");
+    // Entries are written in the order given; reading sorts them, equal dates keeping their order.
+    const std::vector<HistEntry> unsorted = {{20261001, {"5"}}, {0, {"12"}}, {20261001, {"18"}}};
+    const std::string text = join_hist(unsorted);
+    EXPECT_EQ(text, "20261001|5;0|12;20261001|18");
+    const auto back = parse_gst_hist(text);
+    EXPECT_EQ(join_hist(back), "0|12;20261001|5;20261001|18");
+    // A text read and written again is the same text.
+    for (const char* t : {"0|12|9983;20260401|18|9983", "20260401|18|9983|Regular|;20261001|12|||", "20250401|"})
+        EXPECT_EQ(join_hist(parse_gst_hist(t)), t);
 }
 
 TEST(GstHist, FieldOnADate)
@@ -86,7 +114,7 @@ struct GstCompany : ::testing::Test {
     int64_t sales_type = 0, credit_note_type = 0, purchase_type = 0;
     int64_t sales = 0, home = 0, away = 0, by_gstin_home = 0, by_gstin_away = 0, no_place = 0;
     int64_t freight = 0, packing = 0, round_off = 0;
-    int64_t widget = 0, cess_item = 0, hist_item = 0, no_rate_item = 0;
+    int64_t widget = 0, cess_item = 0, hist_item = 0, no_rate_item = 0, five = 0;
     int64_t cgst = 0, sgst = 0, igst = 0, cess = 0, cess_one = 0, cess_qty_only = 0;
 
     int64_t save(Ledger l)
@@ -156,6 +184,7 @@ struct GstCompany : ::testing::Test {
         cess_item = item("Aerated Drink", 28, 12, 2);
         hist_item = item("Laptop", 18, 0, 0, "20260401|18|8471;20261001|5|8471");
         no_rate_item = item("Service Kit", 0);
+        five = item("Five Per Cent", 5);
     }
 
     // A sale of one line (rupees) under the Sales ledger, with optional charge lines.
@@ -194,6 +223,28 @@ TEST_F(GstCompany, InterStateByStateThenByGstinCodes)
     EXPECT_TRUE(is_interstate(b, by_gstin_away));
     EXPECT_FALSE(is_interstate(b, no_place));
     EXPECT_FALSE(is_interstate(b, 999999));
+}
+
+TEST_F(GstCompany, StatesComparedTrimmed)
+{
+    // A blank left after the company's state or a party's made everything inter-state.
+    CompanyInfo info = b.info;
+    info.state = "Rajasthan ";
+    b.alter_company(info);
+    const int64_t padded = party("Padded Party", "Rajasthan");
+    co.exec("UPDATE ledgers SET state='  RAJASTHAN ' WHERE id=" + std::to_string(padded));
+    EXPECT_FALSE(is_interstate(b, home));
+    EXPECT_FALSE(is_interstate(b, padded));
+    EXPECT_TRUE(is_interstate(b, away));
+    const int64_t blank_state = party("Blank State", "", "27AAACH7409R1Z1");
+    co.exec("UPDATE ledgers SET state='   ' WHERE id=" + std::to_string(blank_state));
+    EXPECT_TRUE(is_interstate(b, blank_state)); // no state: the GSTIN codes decide
+    Voucher v = sale(away, widget, 100000);
+    v.ship_state = "rajasthan";
+    EXPECT_EQ(tax_on_voucher(b, v, cgst), 9000);
+    EXPECT_EQ(tax_on_voucher(b, v, igst), 0);
+    EXPECT_TRUE(same_state(" Delhi", "DELHI\n"));
+    EXPECT_FALSE(same_state("Delhi", "New Delhi"));
 }
 
 TEST_F(GstCompany, TaxSplitTable)
@@ -279,6 +330,25 @@ TEST_F(GstCompany, TaxSplitTable)
          },
          0, 9000, 9000, 0},
         {"16 half paise round once per head", [&] { return sale(home, widget, 99999); }, 0, 9000, 9000, 0},
+        // Exact half-paisa ties round away from zero (binary fractions once rounded them down).
+        {"17 IGST 18% on 5.75 is 1.035", [&] { return sale(away, widget, 575); }, 104, 0, 0, 0},
+        {"18 CGST 9% on 11.50 is 1.035", [&] { return sale(home, widget, 1150); }, 0, 104, 104, 0},
+        {"19 CGST on 56,934.50 is 5,124.105", [&] { return sale(home, widget, 5693450); }, 0, 512411, 512411, 0},
+        {"20 IGST 5% on 2.90 is 0.145", [&] { return sale(away, five, 290); }, 15, 0, 0, 0},
+        {"21 freight spread at the item rate: 18% of 0.50 + 0.25 halved is 0.0675",
+         [&] {
+             Voucher v = sale(home, widget, 50);
+             charge(v, freight, -25);
+             return v;
+         },
+         0, 7, 7, 0},
+        {"22 a tie through freight: 18% of 10.00 + 1.50, halved, is 1.035",
+         [&] {
+             Voucher v = sale(home, widget, 1000);
+             charge(v, freight, -150);
+             return v;
+         },
+         0, 104, 104, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -351,6 +421,63 @@ TEST_F(GstCompany, RegistrationStretches)
     b.alter_company(info);
     EXPECT_EQ(company_reg_type(b, 20260101), "Regular"); // empty type counts as Regular
     EXPECT_EQ(reg_type_months(b, 20250401, 20260331, "Regular"), (Stretches{{20250401, 20260331}}));
+}
+
+// Every amount from 0.01 to 2,000.00 at each rate, IGST between states and CGST and SGST
+// within, against Python's exact decimal arithmetic rounding halves away from zero.
+TEST_F(GstCompany, EveryAmountAgreesWithExactDecimals)
+{
+    const char* const rates[] = {"0.25", "3", "5", "12", "18", "28"};
+    kit::TempDir dir;
+    const std::string figures = dir.file("tax.txt");
+    const std::string check = dir.file("check.py");
+    ASSERT_TRUE(kit::write_file(check, R"(import sys
+from decimal import Decimal, ROUND_HALF_UP
+bad = []
+count = 0
+for line in open(sys.argv[1]):
+    rate, paise, igst, cgst, sgst = line.split()
+    count += 1
+    amount = Decimal(paise) / 100
+    full = (amount * Decimal(rate) / 100).quantize(Decimal('0.01'), ROUND_HALF_UP)
+    half = (amount * Decimal(rate) / 200).quantize(Decimal('0.01'), ROUND_HALF_UP)
+    want = (int(full * 100), int(half * 100), int(half * 100))
+    got = (int(igst), int(cgst), int(sgst))
+    if got != want and len(bad) < 5:
+        bad.append(f'{rate}% of {amount}: {got} instead of {want}')
+print(f'{count} figures;', *bad, sep='\n')
+)"));
+    {
+        std::string out;
+        out.reserve(32 << 20);
+        char line[96];
+        for (const char* rate : rates) {
+            const int64_t id = item((std::string("Rate ") + rate).c_str(), std::atof(rate));
+            Voucher away_sale = sale(away, id, 1);
+            Voucher home_sale = sale(home, id, 1);
+            for (int64_t paise = 1; paise <= 200000; ++paise) {
+                for (Voucher* v : {&away_sale, &home_sale}) {
+                    v->entries[0].amount = paise;
+                    v->entries[1].amount = -paise;
+                    v->entries[1].inv[0].amount = paise;
+                }
+                std::snprintf(line, sizeof line, "%s %lld %lld %lld %lld\n", rate, static_cast<long long>(paise),
+                              static_cast<long long>(tax_on_voucher(b, away_sale, igst)),
+                              static_cast<long long>(tax_on_voucher(b, home_sale, cgst)),
+                              static_cast<long long>(tax_on_voucher(b, home_sale, sgst)));
+                out += line;
+            }
+        }
+        ASSERT_TRUE(kit::write_file(figures, out));
+    }
+    FILE* p = popen(("python3 '" + check + "' '" + figures + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string answer;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) answer += buf;
+    const int status = pclose(p);
+    if (status != 0 && answer.find("Traceback") == std::string::npos) GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(answer, "1200000 figures;\n");
 }
 
 TEST(Uqc, ChoicesBeginWithNotApplicableThenSortedCodes)

@@ -82,10 +82,11 @@ const std::map<std::string, std::string> current_columns = {
     {"history", "id,ts,kind,action,name,info"},
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
+    {"month_totals", "ledger,month,debit,credit,lines"},
 };
 
-const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",    "ix_e_l",
-                                              "ix_b_l",    "ix_i_item", "ix_i_v",    "ix_cc_e"};
+const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
+                                              "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out"};
 
 struct SchemaTest : ::testing::Test {
     kit::TempDir dir;
@@ -121,8 +122,12 @@ void expect_full_structure(Db& db)
     std::set<std::string> triggers = {"qv2_meta_ai", "qv2_meta_au"};
     for (const auto& k : docsync::kinds)
         for (const char* s : {"_ai", "_au", "_ad"}) triggers.insert("qv2_" + std::string(k.table) + s);
+    // The kept monthly totals.
+    for (const char* t : {"mt_entries_ai", "mt_entries_ad", "mt_entries_au", "mt_vouchers_ai", "mt_vouchers_bd",
+                          "mt_vouchers_au"})
+        triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 32u);
+    EXPECT_EQ(triggers.size(), 38u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");
@@ -212,6 +217,9 @@ TEST_F(SchemaTest, OlderFileIsMigrated)
         {"SELECT group_concat(amount) FROM entries", "105000,-105000,4000,-4000"},
         {"SELECT name FROM groups WHERE id=5", "My Debtors"},
         {"SELECT COUNT(*) FROM history", "0"},
+        // The monthly totals are filled from the entries already there.
+        {"SELECT group_concat(ledger||':'||month||':'||debit||':'||credit||':'||lines,' ') FROM month_totals",
+         "1:202504:4000:0:1 3:202504:105000:0:1 4:202504:0:109000:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

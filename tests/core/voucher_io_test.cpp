@@ -265,4 +265,110 @@ TEST_F(VoucherIo, LoadDropsStrayBillsAndRefusesMissingVouchers) {
     }
 }
 
+TEST_F(VoucherIo, PeriodReadMatchesOneByOne) {
+    // Vouchers of several bases and dates, with every kind of child row.
+    std::vector<int64_t> ids;
+    auto save = [&](Voucher v) {
+        ids.push_back(save_voucher(b, v));
+        return ids.back();
+    };
+    Voucher sale = kit::voucher(b, "Sales", 20260412,
+                                {kit::line_of(ram, 280000, {kit::bill("New Ref", "INV-1", 200000, 20260510),
+                                                            kit::bill("Agst Ref", "OLD-7", 80000)}),
+                                 kit::line_of(sales, -280000)},
+                                ram);
+    sale.entries[1].inv = {kit::stock(widget, 2, 400.0, 80000), kit::stock(rice, 1, 2000.0, 200000, "B-1")};
+    sale.entries[1].cc_allocs = {{office, -200000}, {branch, -80000}};
+    const int64_t later_sale = save(sale);
+    sale.date = 20260405;
+    sale.number.clear();
+    sale.entries[0].bills.clear();
+    const int64_t earlier_sale = save(sale);
+    sale.date = 20260406;
+    sale.number.clear();
+    sale.optional = true;
+    const int64_t optional_sale = save(sale);
+    sale.optional = false;
+    sale.cancelled = true;
+    sale.number.clear();
+    const int64_t cancelled_sale = save(sale);
+    sale.cancelled = false;
+    sale.date = 20260501; // after the period
+    sale.number.clear();
+    save(sale);
+    const int64_t journal = save(kit::voucher(b, "Journal", 20260405, {kit::line_of(rent, 100), kit::line_of(cash, -100)}));
+    Voucher stock_journal = kit::voucher(b, "Stock Journal", 20260407, {});
+    InvLine from = kit::stock(widget, 3, 100, 30000);
+    from.role = 1;
+    InvLine to = kit::stock(rice, 3, 100, 30000, "B-1");
+    to.role = 2;
+    stock_journal.inv = {from, to};
+    const int64_t stock = save(stock_journal);
+
+    auto expect_read = [&](const std::vector<Voucher>& read, std::vector<int64_t> wanted) {
+        ASSERT_EQ(read.size(), wanted.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(read[i], load_voucher(b, wanted[i]));
+        }
+    };
+    {
+        SCOPED_TRACE("sales");
+        expect_read(load_vouchers(b, 20260401, 20260430, {"Sales"}),
+                    {earlier_sale, optional_sale, cancelled_sale, later_sale});
+    }
+    {
+        SCOPED_TRACE("posted sales");
+        expect_read(load_vouchers(b, 20260401, 20260430, {"Sales"}, Unposted::Skip), {earlier_sale, later_sale});
+    }
+    {
+        SCOPED_TRACE("every base");
+        expect_read(load_vouchers(b, 20260401, 20260430, {}),
+                    {earlier_sale, journal, optional_sale, cancelled_sale, stock, later_sale});
+    }
+    {
+        SCOPED_TRACE("one day");
+        expect_read(load_vouchers(b, 20260406, 20260406, {"Sales"}), {optional_sale, cancelled_sale});
+    }
+    {
+        SCOPED_TRACE("two bases");
+        expect_read(load_vouchers(b, 20260401, 20260430, {"Journal", "Sales"}, Unposted::Skip),
+                    {earlier_sale, journal, later_sale});
+    }
+    // Without allocations: the same vouchers, their bills and cost-centre allocations left out.
+    const std::vector<Voucher> bare = load_vouchers(b, 20260401, 20260430, {"Sales"}, Unposted::Keep, Allocations::Skip);
+    const std::vector<Voucher> whole = load_vouchers(b, 20260401, 20260430, {"Sales"});
+    ASSERT_EQ(bare.size(), whole.size());
+    for (size_t i = 0; i < bare.size(); ++i) {
+        Voucher expected = whole[i];
+        for (Entry& e : expected.entries) {
+            e.bills.clear();
+            e.cc_allocs.clear();
+        }
+        EXPECT_EQ(bare[i], expected);
+    }
+    EXPECT_FALSE(whole.back().entries[1].cc_allocs.empty());
+    EXPECT_TRUE(load_vouchers(b, 20260401, 20260430, {"Purchase"}).empty());
+    EXPECT_TRUE(load_vouchers(b, 20260430, 20260401, {}).empty());
+}
+
+TEST_F(VoucherIo, PeriodReadDropsStrayRows) {
+    Voucher v = kit::voucher(b, "Journal", 20260410, {kit::line_of(rent, 100), kit::line_of(cash, -100)});
+    save_voucher(b, v);
+    Voucher w = kit::voucher(b, "Journal", 20260411, {kit::line_of(rent, 200), kit::line_of(cash, -200)});
+    save_voucher(b, w);
+    // A bill without an entry, and a bill of one voucher naming another voucher's entry.
+    co.exec("INSERT INTO bills(ledger,voucher,entry,kind,name,amount) VALUES(" + std::to_string(ram) + "," +
+            std::to_string(v.id) + ",NULL,'New Ref','X',5)");
+    co.exec("INSERT INTO bills(ledger,voucher,entry,kind,name,amount) VALUES(" + std::to_string(ram) + "," +
+            std::to_string(v.id) + ",(SELECT MIN(id) FROM entries WHERE voucher=" + std::to_string(w.id) +
+            "),'New Ref','Y',5)");
+    const std::vector<Voucher> read = load_vouchers(b, 20260401, 20260430, {"Journal"});
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], load_voucher(b, v.id));
+    EXPECT_EQ(read[1], load_voucher(b, w.id));
+    for (const Voucher& x : read)
+        for (const Entry& e : x.entries) EXPECT_TRUE(e.bills.empty());
+}
+
 } // namespace

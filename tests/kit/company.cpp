@@ -2,6 +2,7 @@
 #include "tests/kit/company.h"
 
 #include "core/company.h"
+#include "core/save_masters.h"
 
 
 #include <stdexcept>
@@ -64,45 +65,54 @@ int64_t Company::ledger(const std::string& name, const std::string& group, int64
     return m_books->save_ledger(l);
 }
 
-// FIXME: save through Books::save_group once the group saver exists.
 int64_t Company::group(const std::string& name, const std::string& parent, char nature)
 {
-    int64_t parent_id = 0;
-    bool gross = false;
+    Group g;
+    g.name = name;
+    g.nature = nature;
     if (!parent.empty()) {
         const Group* p = m_books->group_by_name(parent);
         if (!p) throw std::runtime_error("kit: no group " + parent);
-        parent_id = p->id;
-        nature = p->nature;
-        gross = p->gross;
+        g.parent = p->id;
     }
-    {
-        Stmt st(m_books->db, "INSERT INTO groups(name,parent,nature,gross,sortkey) VALUES(?,?,?,?,1000)");
-        st.bind_text(name).bind_int(parent_id).bind_text(std::string(1, nature)).bind_int(gross);
-        st.run();
-    }
-    const int64_t id = m_books->db.last_insert_id();
-    m_books->load_masters();
-    return id;
+    return save_group(*m_books, g);
 }
 
-// FIXME: save through Books::save_item once the item saver exists.
 int64_t Company::item(const std::string& name, const std::string& unit)
 {
-    int64_t unit_id = 0;
+    Item it;
+    it.name = name;
     if (!unit.empty()) {
         const Unit* u = m_books->unit_by_symbol(unit);
         if (!u) throw std::runtime_error("kit: no unit " + unit);
-        unit_id = u->id;
+        it.unit = u->id;
     }
-    {
-        Stmt st(m_books->db, "INSERT INTO items(name,unit,valuation,kind,gst_app) VALUES(?,?,'Avg. Cost','Goods',1)");
-        st.bind_text(name).bind_int(unit_id);
-        st.run();
+    return save_item(*m_books, it);
+}
+
+int64_t Company::cost_centre(const std::string& name, const std::string& parent, bool employee)
+{
+    CostCentre c;
+    c.name = name;
+    c.employee = employee;
+    if (!parent.empty()) {
+        const CostCentre* p = m_books->cost_centre_by_name(parent);
+        if (!p) throw std::runtime_error("kit: no cost centre " + parent);
+        c.parent = p->id;
     }
-    const int64_t id = m_books->db.last_insert_id();
-    m_books->load_masters();
-    return id;
+    return save_cost_centre(*m_books, c);
+}
+
+int64_t Company::godown(const std::string& name, const std::string& parent)
+{
+    Godown g;
+    g.name = name;
+    if (!parent.empty()) {
+        const Godown* p = m_books->godown_by_name(parent);
+        if (!p) throw std::runtime_error("kit: no godown " + parent);
+        g.parent = p->id;
+    }
+    return save_godown(*m_books, g);
 }
 
 }

@@ -48,11 +48,15 @@ public:
 
     // Saves a ledger under the named group through `Books::save_ledger`; returns its id.
     int64_t ledger(const std::string& name, const std::string& group, int64_t opening = 0);
-    // Adds a group under the named parent (empty: primary, nature given) with its
-    // parent's nature; returns its id.
+    // Saves a group under the named parent (empty: primary, nature given; under a
+    // parent it takes the parent's nature) through the group saver; returns its id.
     int64_t group(const std::string& name, const std::string& parent, char nature = 'A');
-    // Adds a stock item with the unit of that symbol (empty: none); returns its id.
+    // Saves a stock item with the unit of that symbol (empty: none); returns its id.
     int64_t item(const std::string& name, const std::string& unit = "Nos");
+    // Saves a cost centre (an employee when asked) under the named one (empty: primary).
+    int64_t cost_centre(const std::string& name, const std::string& parent = "", bool employee = false);
+    // Saves a godown under the named one (empty: primary).
+    int64_t godown(const std::string& name, const std::string& parent = "");
 
 private:
     TempDir m_dir;

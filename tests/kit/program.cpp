@@ -59,6 +59,9 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     std::string script_path = m_folder + "/script.keys";
     std::string done_path = script_path + ".done";
     if (!write_file(script_path, script)) throw std::runtime_error("cannot write script");
+    // An earlier run's completion file must not pass for this run's.
+    std::error_code gone;
+    fs::remove(done_path, gone);
 
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {

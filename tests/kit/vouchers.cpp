@@ -1,6 +1,7 @@
-// Voucher-building helpers for tests; masters are made through the books' own savers where
-// they exist, else written as rows and the masters reloaded.
+// Voucher-building helpers for tests; masters are made through the books' own savers.
 #include "tests/kit/vouchers.h"
+
+#include "core/save_masters.h"
 
 #include <stdexcept>
 
@@ -56,33 +57,23 @@ int64_t party(Company& co, const std::string& name, int credit_days, const std::
     return co.books().save_ledger(l);
 }
 
-namespace {
-
-int64_t insert_named(Company& co, const std::string& sql, const std::string& name) {
-    {
-        Stmt st(co.books().db, sql);
-        st.bind_text(name);
-        st.run();
-    }
-    const int64_t id = co.books().db.last_insert_id();
-    co.books().load_masters();
-    return id;
-}
-
-} // namespace
-
-// FIXME: save through the cost-centre, godown and item savers once they exist.
 int64_t cost_centre(Company& co, const std::string& name) {
-    return insert_named(co, "INSERT INTO cost_centres(name) VALUES(?)", name);
+    CostCentre cc;
+    cc.name = name;
+    return save_cost_centre(co.books(), cc);
 }
 
 int64_t godown(Company& co, const std::string& name) {
-    return insert_named(co, "INSERT INTO godowns(name) VALUES(?)", name);
+    Godown g;
+    g.name = name;
+    return save_godown(co.books(), g);
 }
 
 int64_t batch_item(Company& co, const std::string& name) {
-    return insert_named(co, "INSERT INTO items(name,valuation,kind,gst_app,batches) VALUES(?,'Avg. Cost','Goods',1,1)",
-                        name);
+    Item it;
+    it.name = name;
+    it.batches = true;
+    return save_item(co.books(), it);
 }
 
 int64_t numbered_type(Company& co, const std::string& name, const std::string& base, const std::string& prefix,

@@ -107,8 +107,32 @@ TEST_F(Input, AltKeysTypeNothingAndAltF4Closes)
     EXPECT_TRUE(ev[0].alt);
     EXPECT_FALSE(ev[0].ctrl);
 
+    // Alt+F4 asks to close, as the window's close button does; the program may refuse.
     key(SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
     ev = take();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].kind, Kind::CloseRequest);
+}
+
+TEST_F(Input, ClosingTheWindowAsksEveryTimeWhileTheSessionsEndEndsTheLoop)
+{
+    auto window_close = [] {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&ev);
+    };
+    // Each close of the window is its own request (an answered "No" does not swallow the next).
+    for (int i = 0; i < 2; ++i) {
+        window_close();
+        auto ev = take();
+        ASSERT_EQ(ev.size(), 1u);
+        EXPECT_EQ(ev[0].kind, Kind::CloseRequest);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    auto ev = take();
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].kind, Kind::Close);
 }

@@ -129,6 +129,48 @@ TEST(Window, OffscreenBoundsResizeTheCanvas)
     EXPECT_EQ(w->poll_event().kind, Kind::Paint);
 }
 
+TEST(Window, MinimumSizeHoldsForEveryResize)
+{
+    auto w = plat::Window::offscreen(1200, 800);
+    w->set_minimum_size(900, 600);
+    w->set_bounds({0, 0, 640, 480});
+    EXPECT_EQ(w->bounds().w, 900);
+    EXPECT_EQ(w->bounds().h, 600);
+    w->set_bounds({0, 0, 1000, 500});
+    EXPECT_EQ(w->bounds().w, 1000);
+    EXPECT_EQ(w->bounds().h, 600);
+    // A window already smaller grows to the minimum at once.
+    auto small = plat::Window::offscreen(400, 300);
+    small->set_minimum_size(900, 600);
+    EXPECT_EQ(small->width(), 900);
+    EXPECT_EQ(small->height(), 600);
+}
+
+TEST(Window, AChangedWorkAreaIsReportedOnce)
+{
+    auto w = plat::Window::offscreen(1366, 768);
+    drain(*w);
+    EXPECT_EQ(w->work_area().w, 1366);
+    // A panel appears at the bottom: one event with the new area.
+    w->replace_work_area({0, 0, 1366, 728});
+    plat::Event e = w->poll_event();
+    ASSERT_EQ(e.kind, Kind::WorkArea);
+    EXPECT_EQ(e.x, 0);
+    EXPECT_EQ(e.y, 0);
+    EXPECT_EQ(e.w, 1366);
+    EXPECT_EQ(e.h, 728);
+    EXPECT_EQ(w->work_area().h, 728);
+    EXPECT_EQ(w->poll_event().kind, Kind::None);
+    // The same area again is no change.
+    w->replace_work_area({0, 0, 1366, 728});
+    EXPECT_EQ(w->poll_event().kind, Kind::None);
+    // Giving the display's own area back is a change again.
+    w->replace_work_area({});
+    e = w->poll_event();
+    ASSERT_EQ(e.kind, Kind::WorkArea);
+    EXPECT_EQ(e.h, 768);
+}
+
 TEST(Window, PostedInputEventsPassThrough)
 {
     auto w = plat::Window::offscreen(100, 100);
@@ -177,6 +219,18 @@ TEST(Window, SdlWindowUnderTheOffscreenDriver)
     c.fill(0, 0, 10, 10, plat::rgb(1, 2, 3));
     w->present();
     EXPECT_EQ(c.pixel(5, 5), plat::rgb(1, 2, 3));
+
+    // The minimum size and a replaced work area hold for the SDL window too.
+    w->set_minimum_size(900, 600);
+    w->set_bounds({0, 0, 300, 200});
+    EXPECT_EQ(w->bounds().w, 900);
+    EXPECT_EQ(w->bounds().h, 600);
+    const plat::Rect own = w->work_area();
+    w->replace_work_area({own.x + 40, own.y, own.w - 40, own.h - 30});
+    plat::Event area = next_of(*w, Kind::WorkArea);
+    EXPECT_EQ(area.x, own.x + 40);
+    EXPECT_EQ(area.h, own.h - 30);
+    EXPECT_EQ(w->work_area().w, own.w - 40);
 
     w->set_timer(9, 10);
     EXPECT_EQ(next_of(*w, Kind::Timer).timer, 9);

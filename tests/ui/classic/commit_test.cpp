@@ -3,6 +3,9 @@
 // after-commit actions that open a screen; the Create row and Alt+C.
 #include "editor_host.h"
 
+#include "core/books.h"
+#include "core/company.h"
+#include "tests/kit/tempdir.h"
 #include "util/utf16.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +164,18 @@ TEST(Commit, Lists) {
     }
 }
 
+// The creation forms save into a company of the host's own.
+void open_company(Host& h, const kit::TempDir& dir) {
+    CompanyInfo info;
+    info.name = "Test Traders";
+    h.app.books.open(create_books(dir.path(), info, 0));
+    h.app.company_open = true;
+}
+
 TEST(Commit, CreateRowChosenOpensTheCreationForm) {
-    Host h({{.id = "l", .kind = CELL_LIST, .list = {row("Cash")}, .create_kind = "ledger"}, {.id = "next"}});
+    kit::TempDir dir;
+    Host h({{.id = "l", .kind = CELL_LIST, .list = {row("Cash")}, .create_kind = "godown"}, {.id = "next"}});
+    open_company(h, dir);
     h.keys("Petty{UP}{ENTER}");  // Up onto the Create row
     EXPECT_FALSE(h.editor_on_top());
     EXPECT_EQ(h.ed->values["l"], "");
@@ -173,10 +186,13 @@ TEST(Commit, CreateRowChosenOpensTheCreationForm) {
     EXPECT_EQ(h.ed->values["l"], "Petty Cash");
     EXPECT_EQ(h.ed->focused_id, "next");
     EXPECT_TRUE(h.ed->changed);
+    EXPECT_NE(h.app.books.godown_by_name("Petty Cash"), nullptr);
 }
 
 TEST(Commit, AltCCreatesFromTheTypedText) {
-    Host h({{.id = "l", .kind = CELL_LIST, .list = {row("Cash")}, .create_kind = "group"}, {.id = "next"}});
+    kit::TempDir dir;
+    Host h({{.id = "l", .kind = CELL_LIST, .list = {row("Cash")}, .create_kind = "sgroup"}, {.id = "next"}});
+    open_company(h, dir);
     h.keys("Assets%c");
     EXPECT_FALSE(h.editor_on_top());
     h.keys("^a");

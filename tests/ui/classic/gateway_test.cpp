@@ -8,6 +8,7 @@
 #include "ui/classic/reports/report_screen.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/menus/gateway.h"
+#include "ui/classic/vouchers/voucher_screen.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST(Gateway, RowsAndTheirKeys)
         std::string top;
     };
     const std::vector<Case> cases = {
-        {"1 v opens accounting vouchers", "v", "Voucher Creation: Sales"},
-        {"2 V as well", "V", "Voucher Creation: Sales"},
+        {"1 v opens accounting vouchers", "v", "Voucher Creation"},
+        {"2 V as well", "V", "Voucher Creation"},
         {"3 b opens the balance sheet", "b", "Balance Sheet"},
         {"4 no hotkey is taken and does nothing", "z", "Home"},
         {"5 Alt+C the creation menu", "%c", "Home  >  Master Creation"},
@@ -60,6 +61,12 @@ TEST(Gateway, RowsAndTheirKeys)
         GatewayHost one;
         one.keys(c.keys);
         EXPECT_EQ(one.top_title(), c.top);
+        if (c.top == "Voucher Creation") {
+            const VoucherOnScreen* v = voucher_on_screen(one.app.top());
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->vtype, "Sales");
+            EXPECT_EQ(v->id, 0);
+        }
     }
 }
 

@@ -159,7 +159,7 @@ TEST(GoTo, MasterRowsOpenFormsAndAlterationLists)
 {
     GoToHost h;
     h.keys("create master: stock item{ENTER}");
-    EXPECT_EQ(h.top_title(), "Master Creation (item)");
+    EXPECT_EQ(h.top_title(), "Stock Item Creation");
     h.keys("^q");
 
     h.app.push(std::make_unique<GoTo>("goto"));

@@ -65,7 +65,7 @@ TEST(MasterLists, AlterListThenForm)
     EXPECT_EQ(h.top_title(), "Select Ledger");
     h.keys("Cash{ENTER}");
     const std::string form = h.top_title();
-    EXPECT_NE(form.find("ledger"), std::string::npos) << form;  // the ledger form
+    EXPECT_EQ(form, "Ledger Alteration");
     h.keys("{ESC}");
     EXPECT_EQ(h.top_title(), "Home  >  Master Alteration");
     open_alter_list(h.app, "unknown");

@@ -125,6 +125,22 @@ TEST(TypedValues, ShownDatesReadBack) {
     }
 }
 
+TEST(TypedValues, LeadingInteger) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"42", 42},         {"  7 days", 7},      {"\t-3", -3},     {"+5", 5},
+        {"20260401|18", 20260401},                {"x12", 0},        {"", 0},
+        {"-", 0},           {"99999999999", 2147483647},              {"-99999999999", -2147483647},
+        {"2.5", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(leading_integer(c.text), c.value);
+    }
+}
+
 TEST(TypedValues, FieldExpressions) {
     const struct {
         const char* id;

@@ -48,7 +48,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
     p.fill(x - 2, r.top, W + 2, H, Palette::border);
     p.fill(x, r.top, W, H, Palette::soft);
 
-    p.fill(x, r.top, W, 24, Palette::accent_hover);
+    p.fill(x, r.top, W, 24, bar_fill());
     std::string title = c && !c->list_title.empty() ? c->list_title : "List";
     p.text(x + 10, r.top, s + 296, 24, title, Palette::on_accent, 1, 'l');
 
@@ -78,11 +78,11 @@ void Editor::paint_list(Painter& p, const Rect& r) {
         const Opt& o = rows[size_t(i)];
         const int y = r.top + start + (i - list_top) * 20;
         const bool hl = i == list_highlight;
-        if (hl) p.fill(x + 2, y, s + 312, 20, Palette::selection);
-        const Colour main = hl ? Palette::selection_text : Palette::text;
-        const Colour second = hl ? Palette::selection_text : Palette::text_secondary;
-        const Colour accent = hl ? Palette::selection_text : Palette::accent_hover;
-        const Colour side = hl ? Palette::selection_text_secondary : Palette::text_secondary;
+        if (hl) p.fill(x + 2, y, s + 312, 20, pick_fill());
+        const Colour main = hl ? pick_text() : Palette::text;
+        const Colour second = hl ? pick_text() : Palette::text_secondary;
+        const Colour accent = hl ? pick_text() : Palette::accent_hover;
+        const Colour side = hl ? pick_text_secondary() : Palette::text_secondary;
 
         if (is_end_row(o)) {
             p.text(x + 10, y, s + 296, 20, "End of List", second, 5, 'l');

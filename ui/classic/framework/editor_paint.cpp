@@ -59,7 +59,7 @@ void Editor::paint_cell(Painter& p, const Cell& c, int y) {
     const bool focused = c.id == focused_id;
     if (c.kind != CELL_DISPLAY)
         p.round_rect(c.value_x - 7, y - 1, c.width + 14, 24, 5, Palette::panel,
-                     focused ? Palette::accent : Palette::border);
+                     focused ? accent_ink() : Palette::border);
 
     if (!focused) {
         std::string text = c.get ? c.get() : std::string();

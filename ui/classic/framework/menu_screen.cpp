@@ -7,7 +7,6 @@
 
 #include "app/app.h"
 #include "app/painter.h"
-#include "ui/classic/menus/gateway.h"
 #include "util/text.h"
 #include "util/utf16.h"
 
@@ -47,15 +46,16 @@ int gateway_row_height(const MenuItem& m)
 
 // ---- operations ----
 
-bool MenuScreen::chained() const
+MenuAnchor* MenuScreen::anchor() const
 {
-    if (popup) return false;
+    if (popup) return nullptr;
     Screen* below = screen_below(this);
-    if (!below) return false;
-    if (dynamic_cast<Gateway*>(below)) return true;
+    if (auto* a = dynamic_cast<MenuAnchor*>(below)) return a;
     auto* menu = dynamic_cast<MenuScreen*>(below);
-    return menu && menu->chained();
+    return menu ? menu->anchor() : nullptr;
 }
+
+bool MenuScreen::chained() const { return anchor() != nullptr; }
 
 std::string MenuScreen::title() const
 {
@@ -210,7 +210,8 @@ void MenuScreen::paint_gateway_style(Painter& p, const Rect& r)
     const int W = r.width(), H = r.height();
     p.fill(r.left, r.top, W, H, Palette::page);
     const int split = W * 65 / 100;
-    if (split - 36 >= 240 && app) gateway_info_panel(p, *app, r.left + 20, split - 36, r.top + 16);
+    if (split - 36 >= 240)
+        if (MenuAnchor* a = anchor()) a->paint_side_panel(p, r.left + 20, split - 36, r.top + 16);
 
     int widest = 340, bh = 50;
     for (const MenuItem& m : shown) {
@@ -286,7 +287,7 @@ void MenuScreen::paint_boxed(Painter& p, const Rect& r)
         const MenuItem& m = shown[size_t(idx)];
         const bool sel = idx == selected;
         if (!m.cols.empty()) {
-            if (sel && !m.header) p.round_rect(x + 12, ry + 2, bw - 24, rh - 4, 6, Palette::accent, kNoBorder);
+            if (sel && !m.header) p.round_rect(x + 12, ry + 2, bw - 24, rh - 4, 6, band_fill(), kNoBorder);
             // Column widths from the weights: 2 for the first and 1 for the rest unless given.
             std::vector<int> wt(m.cols.size(), 1);
             wt[0] = 2;
@@ -302,7 +303,7 @@ void MenuScreen::paint_boxed(Painter& p, const Rect& r)
                 if (m.header) {
                     p.text(cx, ry, cw - 8, rh, m.cols[c], Palette::text_secondary, kFontSmallBold, align);
                 } else {
-                    const Colour ink = sel ? Palette::on_accent : Palette::text;
+                    const Colour ink = sel ? band_text() : Palette::text;
                     p.text(cx, ry, cw - 8, rh, m.cols[c], ink, c == 0 ? kFontBodyBold : kFontSmall, align);
                 }
                 cx += cw;
@@ -326,8 +327,8 @@ void MenuScreen::paint_boxed(Painter& p, const Rect& r)
         } else if (is_spacer(m)) {
             ry += rh / 3;
         } else {
-            if (sel) p.round_rect(x + 12, ry + 2, bw - 24, rh - 4, 6, Palette::accent, kNoBorder);
-            const Colour ink = sel ? Palette::on_accent : (m.style == 'r' ? Palette::accent : Palette::text);
+            if (sel) p.round_rect(x + 12, ry + 2, bw - 24, rh - 4, 6, band_fill(), kNoBorder);
+            const Colour ink = sel ? band_text() : (m.style == 'r' ? accent_ink() : Palette::text);
             p.text(x + 30, ry, bw - 60, rh, m.label, ink, m.style == 'r' ? kFontBodyBold : kFontBody, 'l');
             zones.push_back(MenuZone{x + 12, ry, x + bw - 12, ry + rh, idx});
             ry += rh;
@@ -360,8 +361,8 @@ void paint_section_rule(Painter& p, int x, int y, int w, const std::string& text
 
 void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char hotkey, bool selected)
 {
-    if (selected) p.round_rect(x + 10, y + 1, w - 20, 24, 7, Palette::accent, kNoBorder);
-    const Colour ink = selected ? Palette::on_accent : Palette::text;
+    if (selected) p.round_rect(x + 10, y + 1, w - 20, 24, 7, band_fill(), kNoBorder);
+    const Colour ink = selected ? band_text() : Palette::text;
     p.text(x + 34, y, w - 56, 26, item.label, ink, kFontBody, 'l');
     if (hotkey == 0) return;
     const std::string folded = lower(item.label);
@@ -369,6 +370,5 @@ void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char 
     const size_t at = folded.find(want);
     if (at == std::string::npos) return;
     const int lx = x + 34 + p.text_width(std::string_view(item.label).substr(0, at), kFontBody);
-    p.text(lx, y, 14, 26, item.label.substr(at, 1), selected ? kHotkeyOnSelection : Palette::accent, kFontBodyBold,
-           'l');
+    p.text(lx, y, 14, 26, item.label.substr(at, 1), selected ? band_hotkey() : accent_ink(), kFontBodyBold, 'l');
 }

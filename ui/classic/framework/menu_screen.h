@@ -19,7 +19,6 @@ class Painter;
 
 // Colours that no theme changes.
 constexpr Colour kPopupShadow = rgb(5, 10, 20);        // shadow behind pop-up panels
-constexpr Colour kHotkeyOnSelection = rgb(255, 201, 74); // hotkey letter on a selected Gateway-style row
 constexpr Colour kAmberText = rgb(180, 95, 6);          // amber table rows
 
 // Hotkey codes that mark the special header rows.
@@ -39,6 +38,15 @@ struct MenuItem {
 struct MenuZone {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int row = 0;
+};
+
+// A screen that menus chain onto (the Gateway): a menu opened over it, or over
+// a menu chained to it, takes the full-page look with this screen's side panel.
+class MenuAnchor {
+public:
+    virtual ~MenuAnchor() = default;
+    // The panel left of the chained menus, at x, w wide, from y down.
+    virtual void paint_side_panel(Painter& p, int x, int w, int y) = 0;
 };
 
 class MenuScreen : public Screen {
@@ -70,8 +78,10 @@ public:
     void run_item(int index);
     // Rebuilds `shown` from `items` and `search`: the search row, then the matching rows.
     void filter();
-    // Not a pop-up, and the screen right below is the Gateway or a chained menu.
+    // Not a pop-up, and the screen right below is a menu anchor or a chained menu.
     bool chained() const;
+    // The anchor this menu is chained to; null when not chained.
+    MenuAnchor* anchor() const;
 
 private:
     void paint_gateway_style(Painter& p, const Rect& r);

@@ -275,10 +275,12 @@ GatewayInfo gateway_info(App& app)
     return g;
 }
 
+void Gateway::paint_side_panel(Painter& p, int x, int w, int y) { gateway_info_panel(p, *app, x, w, y); }
+
 void gateway_info_panel(Painter& p, App& app, int x, int w, int y)
 {
     const GatewayInfo g = gateway_info(app);
-    p.text(x, y, w, 20, "CURRENT PERIOD", Palette::accent, kFontBodyBold, 'l');
+    p.text(x, y, w, 20, "CURRENT PERIOD", accent_ink(), kFontBodyBold, 'l');
     p.round_rect(x + 1, y + 25, w, 108, 12, Palette::shadow, kNoBorder);
     p.round_rect(x, y + 22, w, 108, 12, Palette::panel, Palette::border);
     const std::string labels[4] = {"CURRENT PERIOD", "CURRENT DATE", "BOOKS BEGINNING FROM", "DATE OF LAST ENTRY"};

@@ -13,7 +13,7 @@
 class App;
 class Painter;
 
-class Gateway : public Screen {
+class Gateway : public Screen, public MenuAnchor {
 public:
     std::vector<MenuItem> items;
     int32_t selected = 0;
@@ -31,6 +31,8 @@ public:
     bool click(int x, int y) override;
     bool is_home() const override { return true; }
     bool modern_frame() const override { return true; }
+    // The company card.
+    void paint_side_panel(Painter& p, int x, int w, int y) override;
 
 private:
     void run(int index);

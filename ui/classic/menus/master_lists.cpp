@@ -1,4 +1,4 @@
-// Master lists: the kinds table, pick lists by kind and the Masters menu.
+// Master lists: pick lists by kind and the Masters menu.
 #include "ui/classic/menus/master_lists.h"
 
 #include "app/app.h"
@@ -7,24 +7,6 @@
 #include "ui/classic/masters/master_form.h"
 #include "ui/classic/menus/menu_builders.h"
 #include "ui/classic/framework/pickers.h"
-
-const std::vector<MasterKind>& master_kinds()
-{
-    static const std::vector<MasterKind> kinds = {
-        {"Group", "group"},       {"Ledger", "ledger"},           {"Voucher Type", "vtype"},
-        {"Cost Centre", "cc"},    {"Budget", "budget"},           {"Stock Group", "sgroup"},
-        {"Stock Category", "category"}, {"Stock Item", "item"},   {"Unit", "unit"},
-        {"Godown", "godown"},     {"Employee", "employee"},       {"Pay Head", "payhead"},
-    };
-    return kinds;
-}
-
-std::string master_caption(const std::string& kind)
-{
-    for (const MasterKind& k : master_kinds())
-        if (k.key == kind) return k.caption;
-    return {};
-}
 
 void open_pick(App& app, const std::string& kind, const std::string& title, std::function<void(int64_t)> picked)
 {

@@ -1,24 +1,16 @@
-// Reaching masters from the Classic menus: the table of master kinds, the
-// pick list of one kind with what happens to the chosen master, the
-// alteration list, and the Masters menu behind the Gateway's Create and
-// Alter rows.
+// Reaching masters from the Classic menus: the pick list of one kind with
+// what happens to the chosen master, the alteration list, and the Masters
+// menu behind the Gateway's Create and Alter rows. The table of master kinds
+// is the master forms' (masters/master_kinds.h).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class App;
+#include "ui/classic/masters/master_kinds.h"
 
-struct MasterKind {
-    std::string caption;
-    std::string key;
-};
-// The twelve master kinds, caption and key, in their fixed order: five
-// accounting, five inventory, two payroll.
-const std::vector<MasterKind>& master_kinds();
-// The caption of a kind key; empty for a key not in the table.
-std::string master_caption(const std::string& kind);
+class App;
 
 // Pushes the pick list of the masters of `kind`; picked gets the chosen id
 // after the list has closed itself.

@@ -1,22 +1,230 @@
-// The Classic voucher entry screen.
-// FIXME: a stand-in that shows what was asked for, until voucher entry is
-// built; it keeps these names and signatures.
+// VoucherScreen: the Classic keyboard screen on which every voucher type is
+// entered and altered. It is an Editor whose cells are rebuilt from the
+// screen's own fields after every change. While the screen is open every
+// amount, quantity, rate and date is held as its display text (amounts in the
+// fmt_amount form, blank for zero); texts become numbers only when the
+// voucher is built, a total is shown or an amount is recomputed.
+//
+// The entry mode decides the shape of the body: ledger rows (single or double
+// entry), an invoice (party, item rows, a sales or purchase ledger, charge and
+// tax rows), item rows on two sides (stock journals), counted items, or
+// payroll rows.
+//
+// Files: voucher_screen.cpp (the model: modes, title, options, setters, set-up,
+// dates), voucher_build.cpp (building, accepting, saving), voucher_tax_rows.cpp
+// (charge and tax rows, recomputation), voucher_footer.cpp (footer, balance
+// texts, headings), voucher_load.cpp (opening a saved voucher),
+// voucher_layout.cpp (the cells).
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/screen.h"
+#include "core/voucher.h"
+#include "ui/classic/framework/editor.h"
 
 class App;
+class Books;
+struct Ledger;
+struct VoucherType;
 
-// id 0 starts a new voucher of the type; else the saved voucher opens for alteration.
-std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id);
+// The shape of a voucher's body.
+enum class EntryMode : int {
+    single_entry = 0,    // an "Account" ledger and particulars rows without sides
+    double_entry = 1,    // ledger rows marked "Dr" or "Cr"
+    invoice = 2,         // party, item rows and a sales/purchase ledger, or ledger rows only
+    stock_journal = 3,   // item rows: side 1 source (consumption), side 2 destination
+    physical_stock = 4,  // item rows of counted quantities, without values
+    payroll = 5,         // pay rows and an "Account" ledger
+};
 
-// What a voucher screen holds: its voucher type and the voucher's id (0 for a new one).
+// The entry mode of a voucher base: `inventory_on` is the company's inventory
+// switch, `single_entry` the voucher type's single-entry flag.
+EntryMode entry_mode_of(const std::string& base, bool inventory_on, bool single_entry);
+
+// One ledger row.
+struct LedgerLine {
+    std::string side;    // "Dr" or "Cr" in double entry; empty in the other modes
+    std::string ledger;  // empty: the row counts as no row
+    std::string amount;  // without sign: the side or the mode gives it
+    std::vector<BillAlloc> bills;
+    std::vector<CcAlloc> ccs;
+    bool amount_fixed = false;  // typed or loaded: automatic amounts leave it alone
+    bool has_bills = false;
+    bool auto_line = false;     // a computed tax or round-off row
+};
+
+// One item row.
+struct ItemLine {
+    std::string link;  // "Order "/"Tracking " + number, or "Not Applicable"
+    std::string item;  // empty: the row counts as no row
+    std::string godown;
+    std::string batch;
+    std::string qty;
+    std::string rate;  // fmt_amount of the rate in paise, blank for 0
+    std::string disc;  // discount percentage, blank for 0
+    std::string amount;
+    std::string due;
+    std::string order_no;
+    std::string tracking_no;
+    int side = 0;  // 0, or 1 source / 2 destination in a stock journal
+    bool amount_fixed = false;
+    std::string descr;
+};
+
+// One payroll row.
+struct PayLine {
+    std::string employee;
+    std::string pay_head;
+    std::string amount;
+};
+
+// One column of a heading band: its x, label and alignment letter.
+struct HeadingColumn {
+    int x = 0;
+    std::string label;
+    char align = 'l';
+};
+
+// One text of the totals footer: its box (units), alignment and colour role.
+struct FooterText {
+    enum Tone { normal, secondary, alert };
+    int x = 0, y = 0, width = 0;
+    std::string text;
+    char align = 'l';
+    Tone tone = normal;
+};
+
+// The label widths of a heading band on a screen `screen_w` wide.
+std::vector<int> heading_widths(int screen_w, const std::vector<HeadingColumn>& columns);
+
+// What a voucher screen holds: its voucher type's name and the voucher's id (0 for a new one).
 struct VoucherOnScreen {
     std::string vtype;
     int64_t id = 0;
 };
+
+class VoucherScreen : public Editor {
+public:
+    VoucherScreen();
+    ~VoucherScreen() override;
+
+    // --- Screen and Editor ---
+    std::string title() const override;
+    void paint(Painter& p, const Rect& r) override;
+    bool key(const Key& k) override;
+    std::string options_prefix() const override;
+    void layout(std::vector<Cell>& cells) override;
+    void accept() override;
+    void paint_extra(Painter& p, const Rect& r) override;
+
+    // --- the model ---
+    // The screen's F12 option: meta "cfg.voucher." + the type's name + "." + key.
+    bool opt(const std::string& key, bool dflt) const;
+    bool shows_ship_to() const;
+    bool rcm_applies() const;
+    // The item rows' amounts, of every side (-1) or of one side.
+    int64_t items_total(int side) const;
+    // The side column's text: "To"/"By" under meta "f_toby" = "1", else the stored side.
+    std::string side_text(size_t index) const;
+    // The pick filter of the sales or purchase ledger cell.
+    bool sales_ledger_fits(const Ledger& l) const;
+
+    // Setters bound to the cells.
+    void set_party(const std::string& text);
+    void set_line_ledger(size_t index, const std::string& name);
+    void set_line_amount(size_t index, const std::string& text);
+    void set_pay_amount(size_t index, const std::string& text);
+    void set_item_qty(size_t index, const std::string& text);
+    void set_item_disc(size_t index, const std::string& text);
+    void set_item_rate(size_t index, const std::string& text);
+    void set_item_amount(size_t index, const std::string& text);
+    void set_ship_name(const std::string& text);
+    void set_link(size_t row, const std::string& choice);
+
+    // Sets a fresh or emptied screen up for a new voucher of the type (a name,
+    // else a base) dated `date`; raises "Voucher type not found: " + type.
+    void start(const std::string& type, int date);
+    // Fills a fresh screen from a saved voucher.
+    void load(int64_t id);
+
+    // The voucher the texts describe. Strict: a name that matches no master
+    // raises; lenient: such names are taken as absent.
+    Voucher build_voucher(bool lenient) const;
+    // Writes a built voucher, reports it and moves on to the next voucher
+    // (or closes an alteration).
+    void save(Voucher v);
+
+    // The date cell's setter and the continuation of the F2 date box.
+    void set_date(const std::string& text);
+    void change_date(const std::string& text);
+
+    // The footer's texts for the screen rectangle, as paint_extra draws them.
+    std::vector<FooterText> footer_texts(const Rect& r) const;
+    // "Cur Bal: " and the ledger's balance, with the balance after this voucher.
+    std::string balance_text(int64_t ledger) const;
+    // A heading band over the body's columns.
+    void paint_headings(Painter& p, int y, const std::vector<HeadingColumn>& columns) const;
+
+    // The invoice's charge and tax rows (new vouchers get the charge rows too).
+    void add_tax_lines(bool is_new);
+    bool tax_line_applies(const LedgerLine& row) const;
+    // Item amounts, Manufacturing Journal production, invoice tax and round-off.
+    void recompute();
+
+    // --- fields ---
+    int64_t vtype_id = 0;
+    std::string base;
+    Voucher voucher;
+    EntryMode mode = EntryMode::double_entry;
+    bool accounting_invoice = false;
+    bool altering = false;
+    std::string date_text;
+    std::string number_text;
+    std::string ref_text;
+    std::string ref_date_text;
+    std::string party_text;
+    std::string sales_ledger_text;
+    std::string account_text;
+    std::string narration_text;
+    std::string addl_cost_text;
+    std::string ship_name, ship_address, ship_state, ship_gstin;
+    std::vector<LedgerLine> lines;
+    std::vector<ItemLine> items;
+    std::vector<PayLine> pay_lines;
+    std::vector<BillAlloc> party_bills;
+    bool party_bills_set = false;
+    bool ctrl_a_down = false;
+    // Layout geometry (units).
+    int body_top = 100;
+    int footer_top = 300;
+    bool rcm = false;
+    std::string eco_gstin;
+    Voucher preview;  // rebuilt leniently at every paint
+    int64_t own_type_id = 0;
+    std::string own_number;
+
+    // The type's name and the voucher's id as they stand.
+    const VoucherOnScreen* on_screen() const;
+
+private:
+    mutable VoucherOnScreen m_on_screen;
+    Books& books() const;
+    const VoucherType* vtype() const;
+    // The default date of typed dates: the company's current date.
+    int today() const;
+};
+
+// The voucher screen: id 0 starts a new voucher of the type (a name, else a
+// base), dated the company's current date kept inside the current period;
+// else the saved voucher opens for alteration. On failure the status line
+// shows the error and the key help screen comes back instead.
+std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id);
+// A new voucher of the type dated `date` (0: the company's current date),
+// kept inside the current period; failures as above.
+std::unique_ptr<Screen> make_new_voucher(App& app, const std::string& vtype, int date);
+
 // Null for any other screen.
 const VoucherOnScreen* voucher_on_screen(const Screen* s);

@@ -1,0 +1,154 @@
+// The kept monthly totals: table, triggers and rebuilding.
+// Every trigger adds or takes away the lines of one entry or one voucher under the same
+// condition (kept_voucher_sql), so the table always equals a fresh fill from the entries.
+// Deleting a voucher takes its lines away before the row goes (BEFORE DELETE): its
+// entries are removed by the cascade afterwards, when their own trigger no longer finds
+// the voucher and takes nothing away twice.
+#include "core/month_totals.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+std::string cat(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts) s += p;
+    return s;
+}
+
+// A yyyymmdd integer naming a real calendar day of the years 1000 to 9999.
+std::string calendar_day_sql(std::string_view p)
+{
+    const std::string d = cat({p, "date"});
+    return cat({"typeof(", d, ")='integer' AND ", d, " BETWEEN 10000101 AND 99991231 AND ", d,
+                "/100%100 BETWEEN 1 AND 12 AND ", d, "%100 BETWEEN 1 AND CASE ", d, "/100%100 WHEN 2 THEN 28+(",
+                d, "/10000%4=0 AND (", d, "/10000%100<>0 OR ", d, "/10000%400=0)) WHEN 4 THEN 30 WHEN 6 THEN 30 ",
+                "WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END"});
+}
+
+const char* const upsert =
+    " ON CONFLICT(ledger,month) DO UPDATE SET debit=debit+excluded.debit, credit=credit+excluded.credit,"
+    " lines=lines+excluded.lines";
+
+// Adds (sign "") or takes away (sign "-") one entry row (`row` is NEW or OLD) when its
+// voucher is kept.
+std::string entry_sql(std::string_view row, std::string_view sign)
+{
+    return cat({"INSERT INTO month_totals(ledger,month,debit,credit,lines) SELECT ", row, ".ledger, v.date/100, ",
+                sign, "max(", row, ".amount,0), ", sign, "max(-", row, ".amount,0), ", sign,
+                "1 FROM vouchers v WHERE v.id=", row, ".voucher AND ", kept_voucher_sql("v."), upsert, "; "});
+}
+
+// Adds or takes away every entry of the voucher row (NEW or OLD) when it is kept and the
+// further condition (when given) holds.
+std::string voucher_sql(std::string_view row, std::string_view sign, std::string_view also = {})
+{
+    return cat({"INSERT INTO month_totals(ledger,month,debit,credit,lines) SELECT e.ledger, ", row, ".date/100, ",
+                sign, "SUM(max(e.amount,0)), ", sign, "SUM(max(-e.amount,0)), ", sign,
+                "COUNT(*) FROM entries e WHERE e.voucher=", row, ".id AND ", kept_voucher_sql(cat({row, "."})),
+                also.empty() ? "" : " AND ", also, " GROUP BY e.ledger", upsert, "; "});
+}
+
+struct Trigger {
+    const char* name;
+    std::string sql;
+};
+
+std::vector<Trigger> triggers()
+{
+    const std::string kept_old = kept_voucher_sql("OLD.");
+    const std::string kept_new = kept_voucher_sql("NEW.");
+    const char* const same_place = "OLD.date/100 IS NEW.date/100 AND OLD.id IS NEW.id";
+    return {
+        {"mt_entries_ai", cat({"CREATE TRIGGER IF NOT EXISTS mt_entries_ai AFTER INSERT ON entries BEGIN ",
+                               entry_sql("NEW", ""), "END"})},
+        {"mt_entries_ad", cat({"CREATE TRIGGER IF NOT EXISTS mt_entries_ad AFTER DELETE ON entries BEGIN ",
+                               entry_sql("OLD", "-"), "END"})},
+        {"mt_entries_au",
+         cat({"CREATE TRIGGER IF NOT EXISTS mt_entries_au AFTER UPDATE OF voucher,ledger,amount ON entries BEGIN ",
+              entry_sql("OLD", "-"), entry_sql("NEW", ""), "END"})},
+        {"mt_vouchers_ai", cat({"CREATE TRIGGER IF NOT EXISTS mt_vouchers_ai AFTER INSERT ON vouchers WHEN ",
+                                kept_new, " BEGIN ", voucher_sql("NEW", ""), "END"})},
+        {"mt_vouchers_bd", cat({"CREATE TRIGGER IF NOT EXISTS mt_vouchers_bd BEFORE DELETE ON vouchers WHEN ",
+                                kept_old, " BEGIN ", voucher_sql("OLD", "-"), "END"})},
+        // A voucher that stays kept in the same month moves nothing.
+        {"mt_vouchers_au",
+         cat({"CREATE TRIGGER IF NOT EXISTS mt_vouchers_au AFTER UPDATE OF id,date,posting,optional,cancelled,"
+              "postdated ON vouchers WHEN (",
+              kept_old, ") OR (", kept_new, ") BEGIN ",
+              voucher_sql("OLD", "-", cat({"NOT (", kept_new, " AND ", same_place, ")"})),
+              voucher_sql("NEW", "", cat({"NOT (", kept_old, " AND ", same_place, ")"})), "END"})},
+    };
+}
+
+const char* const table_sql =
+    "CREATE TABLE IF NOT EXISTS month_totals(ledger INTEGER NOT NULL, month INTEGER NOT NULL,"
+    " debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0, lines INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY(ledger,month)) WITHOUT ROWID";
+
+bool object_exists(Db& db, const char* type, const char* name)
+{
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
+    s.bind_text(std::string_view(type)).bind_text(std::string_view(name));
+    return s.step();
+}
+
+}
+
+std::string kept_in_month_sql(std::string_view p)
+{
+    return cat({p, "posting IS 1 AND ", p, "optional IS 0 AND ", p, "cancelled IS 0 AND ", p,
+                "postdated IS 0 AND typeof(", p, "date)='integer'"});
+}
+
+std::string kept_voucher_sql(std::string_view p)
+{
+    return cat({p, "posting IS 1 AND ", p, "optional IS 0 AND ", p, "cancelled IS 0 AND ", p, "postdated IS 0 AND ",
+                calendar_day_sql(p)});
+}
+
+std::string left_out_voucher_sql(std::string_view p)
+{
+    return cat({"NOT (", p, "postdated IS 0 AND ", calendar_day_sql(p), ")"});
+}
+
+int days_in_month(int64_t month)
+{
+    const int64_t y = month / 100;
+    switch (month % 100) {
+    case 2: return (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    default: return 31;
+    }
+}
+
+void rebuild_month_totals(Db& db)
+{
+    Tx tx(db);
+    sql_exec(db.handle(), "DELETE FROM month_totals");
+    sql_exec(db.handle(),
+             "INSERT INTO month_totals(ledger,month,debit,credit,lines) SELECT e.ledger, v.date/100,"
+             " SUM(max(e.amount,0)), SUM(max(-e.amount,0)), COUNT(*) FROM vouchers v CROSS JOIN entries e"
+             " ON e.voucher=v.id WHERE " +
+                 kept_voucher_sql("v.") + " GROUP BY e.ledger, v.date/100");
+    tx.commit();
+}
+
+void install_month_totals(Db& db)
+{
+    Tx tx(db);
+    bool complete = object_exists(db, "table", "month_totals");
+    sql_exec(db.handle(), table_sql);
+    sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_v_left_out ON vouchers(date) WHERE " + left_out_voucher_sql(""));
+    for (const Trigger& t : triggers()) {
+        if (!object_exists(db, "trigger", t.name)) complete = false;
+        sql_exec(db.handle(), t.sql);
+    }
+    if (!complete) rebuild_month_totals(db);
+    tx.commit();
+}

@@ -1,0 +1,237 @@
+// The GST checks, voucher by voucher, and the digest of what they found.
+#include "gst/checks.h"
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "core/gstin.h"
+#include "util/hsn.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace {
+
+struct Label {
+    std::string_view code;
+    std::string_view label;
+};
+
+constexpr std::array<Label, 14> kLabels{{
+    {"nohsn", "HSN/SAC missing or wrong"},
+    {"noparty", "no party"},
+    {"gstin_dates", "GSTIN not in force"},
+    {"regular_nogstin", "registered party without GSTIN"},
+    {"bad_gstin", "invalid GSTIN"},
+    {"rcm_nogstin", "reverse charge without GSTIN"},
+    {"nostate", "party state missing"},
+    {"nono", "voucher no. missing"},
+    {"dupno", "duplicate voucher no."},
+    {"igst_local", "IGST in own state"},
+    {"cgst_inter", "CGST/SGST to other state"},
+    {"comp_tax", "GST under Composition"},
+    {"notax", "no GST charged"},
+    {"itc_unreg", "ITC from unregistered"},
+}};
+
+bool is_tax_head(const std::string& head) { return head == "CGST" || head == "SGST/UTGST" || head == "SGST"; }
+
+// What one run keeps between vouchers: the items already reported and the numbers seen.
+struct Run {
+    std::set<int64_t> items_reported;
+    std::map<std::string, int> numbers; // type name "|" number -> vouchers seen
+};
+
+class VoucherCheck {
+public:
+    VoucherCheck(Books& b, const Voucher& v, const std::string& base, Run& run, std::vector<GstIssue>& out)
+        : m_books(b), m_v(v), m_run(run), m_out(out)
+    {
+        const VoucherType* vt = b.vtype_by_id(v.vtype);
+        m_type = vt ? vt->name : base;
+        m_party = b.ledger_by_id(v.party);
+        m_sale = base == "Sales" || base == "Credit Note";
+    }
+
+    void run()
+    {
+        check_items();
+        if (!m_party) {
+            add("noparty", "No party ledger", "Open the voucher and choose the party");
+            return;
+        }
+        if (!m_books.ledger_is_under(m_party->id, "Sundry Debtors") &&
+            !m_books.ledger_is_under(m_party->id, "Sundry Creditors"))
+            return;
+        const std::string gstin = ledger_gstin(*m_party, m_v.date);
+        const std::string reg = ledger_reg_type(*m_party, m_v.date);
+        const bool registered = reg == "Regular" || reg == "Composition";
+
+        if (gstin.empty() && !trim(m_party->gstin).empty() && m_party->reg_type != "Unregistered" &&
+            m_party->reg_type != "Consumer")
+            add("gstin_dates", "The party's GSTIN (" + m_party->gstin + ") is not in force on this date",
+                "Enter: apply the GSTIN to all dates");
+        else if (gstin.empty() && registered)
+            add("regular_nogstin", "Party is " + reg + " but has no GSTIN",
+                "Enter: add the GSTIN in the ledger (or make it Unregistered / Consumer)");
+        else if (!gstin.empty() && !gstin_valid(gstin))
+            add("bad_gstin", "Invalid GSTIN " + gstin + " (check digit)", "Enter: correct the GSTIN in the ledger");
+
+        if (m_v.rcm && gstin.empty() && m_sale)
+            add("rcm_nogstin", "Reverse charge on a sale to a party without GSTIN",
+                "Enter: add the party's GSTIN, or set Reverse Charge = No and charge GST");
+        if (trim(m_party->state).empty() && reg != "Consumer")
+            add("nostate", "Party's state not given (place of supply)", "Enter: give the state in the ledger");
+        check_number();
+
+        int64_t igst = 0, cs = 0, goods = 0, exempt = 0;
+        for (const Entry& e : m_v.entries) {
+            const Ledger* l = m_books.ledger_by_id(e.ledger);
+            if (!l || e.ledger == m_party->id) continue;
+            if (l->duty_head == "IGST") igst += std::llabs(e.amount);
+            else if (is_tax_head(l->duty_head)) cs += std::llabs(e.amount);
+            for (const InvLine& line : e.inv) {
+                goods += line.amount;
+                const Item* item = m_books.item_by_id(line.item);
+                if (item && (!item->gst_app || item_gst_rate(*item, m_v.date) == 0)) exempt += line.amount;
+            }
+        }
+        // The place of supply as the voucher's tax is worked out: the ship-to state first.
+        const std::string ship = trim(m_v.ship_state);
+        const bool inter = !ship.empty() ? !same_state(ship, m_books.info.state) : is_interstate(m_books, m_party->id);
+        if (igst != 0 && !inter)
+            add("igst_local", "IGST charged to a party in your own state",
+                "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
+        else if (cs != 0 && inter)
+            add("cgst_inter", "CGST / SGST charged to a party in another state",
+                "Enter: open the voucher (or correct the party's state) - use IGST");
+
+        const bool composition = company_reg_type(m_books, m_v.date) == "Composition";
+        if (composition && m_sale) {
+            if (igst != 0 || cs != 0)
+                add("comp_tax", "GST charged while the company is under Composition",
+                    "Enter: open the voucher and remove the tax lines");
+            return;
+        }
+        if (!m_sale && !registered && (igst != 0 || cs != 0) && !m_v.rcm)
+            add("itc_unreg", "Tax claimed on a purchase from an unregistered supplier",
+                "Enter: set Reverse Charge = Yes, or remove the tax lines");
+        if (m_sale && !m_v.rcm && goods != 0 && goods != exempt && igst == 0 && cs == 0)
+            add("notax", "No GST charged on this sale", "Enter: check the items' GST rate / tax ledgers (or mark exempt)");
+    }
+
+private:
+    void add(const std::string& code, const std::string& problem, const std::string& hint, int64_t item = 0)
+    {
+        GstIssue i;
+        i.voucher_id = m_v.id;
+        i.party_id = m_party ? m_party->id : 0;
+        i.master_id = item;
+        i.date = m_v.date;
+        i.vtype = m_type;
+        i.number = m_v.number;
+        i.party = m_party ? m_party->name : std::string();
+        i.problem = problem;
+        i.hint = hint;
+        i.code = code;
+        m_out.push_back(std::move(i));
+    }
+
+    // Each item's code is judged once per run, on the first voucher where it fails.
+    void check_items()
+    {
+        for (const Entry& e : m_v.entries)
+            for (const InvLine& line : e.inv) {
+                const Item* item = m_books.item_by_id(line.item);
+                if (!item || !item->gst_app || m_run.items_reported.count(item->id)) continue;
+                const std::string hsn = trim(item_hsn(*item, m_v.date));
+                const std::string answer = check_hsn(hsn, item->kind == "Services");
+                if (answer.empty()) continue;
+                m_run.items_reported.insert(item->id);
+                if (!hsn.empty())
+                    add("nohsn", "Item " + item->name + ": " + answer, "Enter: alter the stock item and correct the HSN/SAC",
+                        item->id);
+                else
+                    add("nohsn", "HSN/SAC not given for item " + item->name, "Enter: alter the stock item and give HSN/SAC",
+                        item->id);
+            }
+    }
+
+    // A number used by several vouchers of one type is reported once, on the second.
+    void check_number()
+    {
+        if (trim(m_v.number).empty()) {
+            add("nono", "Voucher number not given", "Enter: open the voucher and give a number");
+            return;
+        }
+        if (++m_run.numbers[m_type + "|" + m_v.number] == 2)
+            add("dupno", "Duplicate voucher number " + m_v.number, "Enter: open the voucher and change the number");
+    }
+
+    Books& m_books;
+    const Voucher& m_v;
+    Run& m_run;
+    std::vector<GstIssue>& m_out;
+    std::string m_type;
+    const Ledger* m_party = nullptr;
+    bool m_sale = false;
+};
+
+}
+
+std::vector<GstIssue> gst_voucher_checks(Books& books, int32_t from, int32_t to)
+{
+    return gst_voucher_checks(books, load_gst_vouchers(books, from, to));
+}
+
+std::vector<GstIssue> gst_voucher_checks(Books& books, const GstVouchers& read)
+{
+    std::vector<GstIssue> issues;
+    Run run;
+    for (const std::string& base : gst_bases()) {
+        auto list = read.by_base.find(base);
+        if (list == read.by_base.end()) continue;
+        for (size_t i : list->second) VoucherCheck(books, read.vouchers[i], base, run, issues).run();
+    }
+    return issues;
+}
+
+int gst_problem_count(Books& books, int32_t from, int32_t to)
+{
+    return static_cast<int>(gst_voucher_checks(books, from, to).size());
+}
+
+std::string gst_issue_label(const std::string& code)
+{
+    for (const Label& l : kLabels)
+        if (l.code == code) return std::string(l.label);
+    return {};
+}
+
+std::string gst_issue_digest(const std::vector<GstIssue>& issues)
+{
+    std::vector<std::pair<std::string, int>> counts; // by first appearance
+    for (const GstIssue& i : issues) {
+        auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == i.code; });
+        if (at == counts.end()) counts.emplace_back(i.code, 1);
+        else ++at->second;
+    }
+    std::string digest;
+    for (const auto& [code, count] : counts) {
+        if (!digest.empty()) digest += ",  ";
+        digest += gst_issue_label(code) + " " + std::to_string(count);
+    }
+    return digest;
+}
+
+bool gstin_valid(const std::string& gstin)
+{
+    std::string upper = gstin;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return gstin_check_ok(upper);
+}

@@ -1,0 +1,57 @@
+// The GST checks of a period: the mistakes in the sales, purchase and note vouchers that
+// would make a return wrong, each with its sentence and a hint saying what Enter on it in
+// the corrections list will do. The checks only read the books.
+//
+// Codes, in the order a voucher is examined:
+//   nohsn            an item's HSN/SAC missing or malformed (once per item per run)
+//   noparty          no party ledger (nothing else is checked on the voucher)
+//   gstin_dates      the party's GSTIN is not in force on the date
+//   regular_nogstin  a registered party without GSTIN
+//   bad_gstin        a GSTIN failing its check character
+//   rcm_nogstin      reverse charge on a sale to a party without GSTIN
+//   nostate          the party's state (the place of supply) missing
+//   nono, dupno      voucher number missing, or used twice in one voucher type
+//   igst_local       IGST within the state;  cgst_inter  CGST/SGST across states
+//   comp_tax         tax charged while the company is under Composition
+//   itc_unreg        input tax claimed from an unregistered supplier
+//   notax            no GST charged on a taxable sale
+#pragma once
+#include "gst/gst_rows.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Books;
+
+struct GstIssue {
+    int64_t voucher_id = 0;
+    int64_t party_id = 0;  // 0 without a party ledger
+    int64_t master_id = 0; // the stock item to correct ("nohsn"); else 0
+    int32_t date = 0;
+    std::string vtype{};   // the type's name; the base when the type is missing
+    std::string number{};
+    std::string party{};
+    std::string problem{};
+    std::string hint{};
+    std::string code{};
+};
+
+// The issues of the period's vouchers in the order found: base by base (Sales, Credit
+// Note, Purchase, Debit Note), each by date then id; optional and cancelled vouchers are
+// not examined, post-dated ones are.
+std::vector<GstIssue> gst_voucher_checks(Books& books, int32_t from, int32_t to);
+// The same over the period's vouchers read once (the four GST bases).
+std::vector<GstIssue> gst_voucher_checks(Books& books, const GstVouchers& read);
+
+int gst_problem_count(Books& books, int32_t from, int32_t to);
+
+// The digest label of a code ("dupno" gives "duplicate voucher no."); "" for an unknown code.
+std::string gst_issue_label(const std::string& code);
+// The digest of a list: "label count" per code in the order of first appearance, joined
+// by ",  " ("voucher no. missing 2,  duplicate voucher no. 1"); "" without issues.
+std::string gst_issue_digest(const std::vector<GstIssue>& issues);
+
+// The GSTIN check: 15 characters whose 15th is the check character of the first 14,
+// letters in either case.
+bool gstin_valid(const std::string& gstin);

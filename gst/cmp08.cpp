@@ -1,0 +1,109 @@
+// The CMP-08 quarters. The first quarter starts on the financial-year start on or before
+// the period's first day; each further one three months later, on the first of its month.
+#include "gst/cmp08.h"
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "gst/gst_rows.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxQuarters = 8;
+
+// The date of that year with the month and day of the financial-year start; a day the
+// month lacks (29 February) becomes the month's last.
+int32_t year_start(int year, int32_t fy_from)
+{
+    int month = (fy_from / 100) % 100;
+    int day = fy_from % 100;
+    if (month < 1 || month > 12 || day < 1) month = 4, day = 1;
+    const int32_t first = year * 10000 + month * 100 + 1;
+    return std::min(first - 1 + day, month_end(first));
+}
+
+int32_t first_of_month_after(int32_t date, int months)
+{
+    int year = date / 10000;
+    int month = (date / 100) % 100 + months;
+    year += (month - 1) / 12;
+    month = (month - 1) % 12 + 1;
+    return year * 10000 + month * 100 + 1;
+}
+
+int64_t sum_values(const std::vector<GstRow>& rows)
+{
+    int64_t sum = 0;
+    for (const GstRow& r : rows) sum += r.value;
+    return sum;
+}
+
+}
+
+bool composition_rate(Books& books, double& rate)
+{
+    rate = 0;
+    const std::string text = trim(books.meta_get("gst_comp_rate", "1"));
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return false;
+    rate = value;
+    return true;
+}
+
+Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
+{
+    Cmp08Data d;
+    d.rate_ok = composition_rate(books, d.rate);
+    if (from > to) return d;
+    const GstVouchers read = load_gst_vouchers(books, from, to, {"Sales", "Credit Note"});
+
+    std::vector<std::pair<int32_t, int32_t>> stretches; // the Composition dates of every quarter
+    int32_t start = year_start(from / 10000, books.info.fy_from);
+    if (start > from) start = year_start(from / 10000 - 1, books.info.fy_from);
+    for (int n = 0; n < kMaxQuarters; ++n, start = first_of_month_after(start, 3)) {
+        if (start > to) break;
+        const int32_t end = month_end(first_of_month_after(start, 2));
+        if (end < from) continue;
+        Cmp08Quarter q;
+        q.start = start;
+        q.end = end;
+        q.from = std::max(from, start);
+        q.to = std::min(end, to);
+        const auto sales = gst_rows(books, read, q.from, q.to, {"Sales"}, "Composition", &q.ranges);
+        const auto notes = gst_rows(books, read, q.from, q.to, {"Credit Note"}, "Composition");
+        if (q.ranges.empty()) continue; // Regular throughout: the quarter is GSTR-1's
+        // Dates running on from one quarter into the next are one stretch, so a period that
+        // was Composition throughout reads as such.
+        for (const auto& stretch : reg_type_months(books, q.from, q.to, "Composition")) {
+            if (!stretches.empty() && stretches.back().second == add_days(stretch.first, -1))
+                stretches.back().second = stretch.second;
+            else
+                stretches.push_back(stretch);
+        }
+
+        q.invoices = static_cast<int64_t>(sales.size() + notes.size());
+        q.turnover = sum_values(sales) - sum_values(notes);
+        q.tax = to_paise(static_cast<double>(q.turnover) / 100.0 * d.rate / 100.0);
+        q.cgst = q.tax / 2;
+        q.sgst = q.tax - q.cgst;
+        d.invoices += q.invoices;
+        d.turnover += q.turnover;
+        d.tax += q.tax;
+        d.quarters.push_back(std::move(q));
+    }
+    for (const auto& [first, last] : stretches) {
+        if (!d.ranges.empty()) d.ranges += ", ";
+        d.ranges += fmt_date(first) + " to " + fmt_date(last);
+    }
+    d.cgst = d.tax / 2;
+    d.sgst = d.tax - d.cgst;
+    return d;
+}

@@ -1,0 +1,242 @@
+// One GstRow per voucher. The direction of a voucher is the side its goods (or, without
+// goods, its first income or expense line) sit on; lines on the other side count against
+// it. Charges without a rate of their own on an invoice with items (freight, packing)
+// follow the items' rates in proportion to the items' amounts.
+#include "gst/gst_rows.h"
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "core/voucher_io.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+bool is_note_base(const std::string& base) { return base == "Credit Note" || base == "Debit Note"; }
+
+// +1 or -1: the sign of the first entry carrying goods, else of the first entry of a
+// ledger that is neither the party, a duty ledger nor round-off; +1 when there is none.
+int direction_of(const Books& b, const Voucher& v)
+{
+    for (const Entry& e : v.entries)
+        if (!e.inv.empty()) return e.amount < 0 ? -1 : 1;
+    for (const Entry& e : v.entries) {
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        if (l && e.ledger != v.party && l->duty_head.empty() && !l->roundoff) return e.amount < 0 ? -1 : 1;
+    }
+    return 1;
+}
+
+std::string etin_of(const Books& b, const Voucher& v)
+{
+    std::string etin = trim(v.eco);
+    if (!etin.empty()) return etin;
+    for (const Entry& e : v.entries)
+        if (const Ledger* l = b.ledger_by_id(e.ledger)) {
+            etin = trim(l->eco_gstin);
+            if (!etin.empty()) return etin;
+        }
+    return {};
+}
+
+std::string ranges_text(const std::vector<std::pair<int32_t, int32_t>>& ranges, std::string text)
+{
+    for (const auto& [first, last] : ranges) {
+        if (!text.empty()) text += ", ";
+        text += fmt_date(first) + " to " + fmt_date(last);
+    }
+    return text;
+}
+
+}
+
+const std::vector<std::string>& gst_bases()
+{
+    static const std::vector<std::string> bases = {"Sales", "Credit Note", "Purchase", "Debit Note"};
+    return bases;
+}
+
+GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
+{
+    GstVouchers read;
+    read.from = from;
+    read.to = to;
+    for (const std::string& base : bases) read.by_base[base];
+    if (bases.empty()) return read;
+    // The returns read no bill-wise or cost-centre allocations.
+    read.vouchers = load_vouchers(books, from, to, bases, Unposted::Skip, Allocations::Skip);
+    for (size_t i = 0; i < read.vouchers.size(); ++i)
+        if (const VoucherType* vt = books.vtype_by_id(read.vouchers[i].vtype)) {
+            auto list = read.by_base.find(vt->base);
+            if (list != read.by_base.end()) list->second.push_back(i);
+        }
+    return read;
+}
+
+GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
+{
+    GstRow row;
+    row.voucher_id = v.id;
+    row.date = v.date;
+    row.number = v.number;
+    const VoucherType* vt = b.vtype_by_id(v.vtype);
+    row.vtype = vt ? vt->name : base;
+    row.is_note = is_note_base(base);
+    row.reverse_charge = v.rcm;
+    if (v.rcm) {
+        // The automatic tax is nil on a reverse-charge voucher; the rates of the same
+        // voucher without the flag give the tax the buyer owes.
+        Voucher at_rates = v;
+        at_rates.rcm = false;
+        const VoucherGst g = voucher_gst(b, at_rates);
+        row.rcm_igst = std::llabs(g.igst);
+        row.rcm_cgst = std::llabs(g.cgst);
+        row.rcm_sgst = std::llabs(g.sgst);
+    }
+
+    const Ledger* party = b.ledger_by_id(v.party);
+    if (party) {
+        row.party = party->name;
+        row.gstin = ledger_gstin(*party, v.date);
+        row.reg_type = ledger_reg_type(*party, v.date);
+    }
+
+    // The ship-to state decides before the party's.
+    const std::string ship = trim(v.ship_state);
+    row.inter_state = !ship.empty() ? !same_state(ship, b.info.state) : is_interstate(b, v.party);
+    if (!ship.empty()) row.pos = v.ship_state;
+    else if (party && !trim(party->state).empty()) row.pos = party->state;
+    else row.pos = b.info.state;
+    row.etin = etin_of(b, v);
+
+    const int dir = direction_of(b, v);
+
+    double item_sum = 0;
+    for (const Entry& e : v.entries) {
+        if (e.inv.empty()) continue;
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        const double ledger_rate = l ? ledger_gst_rate(*l, v.date) : 0;
+        const bool against = static_cast<double>(e.amount) * dir < 0;
+        for (const InvLine& inv : e.inv) {
+            GstLine line;
+            line.amount = static_cast<double>(inv.amount) / 100.0;
+            if (against) line.amount = -line.amount;
+            line.qty = inv.qty;
+            line.item = inv.item;
+            if (const Item* item = b.item_by_id(inv.item)) {
+                line.rate = item_gst_rate(*item, v.date);
+                line.hsn = item_hsn(*item, v.date);
+                if (line.rate == 0) line.rate = ledger_rate;
+            } else {
+                line.rate = ledger_rate;
+            }
+            item_sum += line.amount;
+            row.lines.push_back(std::move(line));
+        }
+    }
+
+    double unrated = 0;
+    for (const Entry& e : v.entries) {
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        if (!l) continue;
+        const int64_t size = std::llabs(e.amount);
+        if (party && e.ledger == v.party) {
+            row.value += size;
+            continue;
+        }
+        const std::string& head = l->duty_head;
+        if (head == "IGST") row.igst += size;
+        else if (head == "CGST") row.cgst += size;
+        else if (head == "SGST" || head == "SGST/UTGST") row.sgst += size;
+        else if (head == "Cess") row.cess += size;
+        if (head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess") continue;
+
+        if (l->roundoff || !e.inv.empty()) continue;
+        if (!l->gst_applicable && !b.ledger_is_under(l->id, "Sales Accounts") &&
+            !b.ledger_is_under(l->id, "Purchase Accounts"))
+            continue;
+        const double amount = dir * static_cast<double>(e.amount) / 100.0;
+        const double rate = ledger_gst_rate(*l, v.date);
+        if (rate > 0 || item_sum == 0) {
+            GstLine line;
+            line.hsn = ledger_hsn(*l, v.date);
+            line.rate = rate;
+            line.amount = amount;
+            row.lines.push_back(std::move(line));
+        } else {
+            unrated += amount;
+        }
+    }
+
+    if (unrated != 0 && item_sum != 0)
+        for (GstLine& line : row.lines)
+            if (line.item != 0) line.amount += line.amount * unrated / item_sum;
+
+    double sum = 0;
+    for (const GstLine& line : row.lines) sum += line.amount;
+    row.taxable = to_paise(std::fabs(sum));
+    return row;
+}
+
+std::vector<GstRow> gst_rows(Books& b, const GstVouchers& read, int32_t from, int32_t to,
+                             const std::vector<std::string>& bases, const std::string& reg_type, std::string* ranges)
+{
+    assert(from >= read.from && to <= read.to);
+    const auto stretches = reg_type_months(b, from, to, reg_type);
+    if (ranges) *ranges = ranges_text(stretches, *ranges);
+
+    std::vector<GstRow> rows;
+    for (const auto& [first, last] : stretches)
+        for (const std::string& base : bases) {
+            auto list = read.by_base.find(base);
+            assert(list != read.by_base.end());
+            if (list == read.by_base.end()) continue;
+            for (size_t i : list->second) {
+                const Voucher& v = read.vouchers[i];
+                if (v.date >= first && v.date <= last) rows.push_back(gst_row(b, v, base));
+            }
+        }
+    return rows;
+}
+
+std::vector<GstRow> gst_rows(Books& b, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                             const std::string& reg_type, std::string* ranges)
+{
+    if (bases.empty() || reg_type_months(b, from, to, reg_type).empty()) {
+        GstVouchers none;
+        none.from = from;
+        none.to = to;
+        return gst_rows(b, none, from, to, {}, reg_type, ranges);
+    }
+    return gst_rows(b, load_gst_vouchers(b, from, to, bases), from, to, bases, reg_type, ranges);
+}
+
+void sum_gst_rows(const std::vector<GstRow>& rows, int sign, GstTotals& into, bool reverse_charge)
+{
+    for (const GstRow& r : rows) {
+        if (r.reverse_charge != reverse_charge) continue;
+        into.taxable += sign * r.taxable;
+        if (reverse_charge) {
+            into.igst += sign * r.rcm_igst;
+            into.cgst += sign * r.rcm_cgst;
+            into.sgst += sign * r.rcm_sgst;
+        } else {
+            into.igst += sign * r.igst;
+            into.cgst += sign * r.cgst;
+            into.sgst += sign * r.sgst;
+            into.cess += sign * r.cess;
+        }
+    }
+}
+
+int64_t zero_rate_amount(const GstRow& row)
+{
+    double sum = 0;
+    for (const GstLine& line : row.lines)
+        if (line.rate == 0) sum += std::fabs(line.amount);
+    return to_paise(sum);
+}

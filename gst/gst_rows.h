@@ -1,0 +1,101 @@
+// The GST record of a period: one GstRow per sales, purchase, credit-note or debit-note
+// voucher, with its party on the voucher's date, the place of supply, the invoice and
+// taxable values, the tax posted under each head, the tax that reverse charge implies and
+// its HSN/rate lines. Every GST return is computed from these rows alone.
+//
+// A company's registration type can change inside a period (Regular to Composition or
+// back, by its dated history): a read covers only the dates of the type asked for, and can
+// say which dates those were ("1-Apr-26 to 14-May-26").
+//
+// Row amounts are paise and never negative: a credit note carries the same amounts as an
+// invoice and each return applies the sign of the kind itself. Line amounts are rupees
+// held as doubles, signed against the voucher's direction.
+#pragma once
+#include "core/voucher.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Books;
+
+// One HSN/rate line of a row: an item line, or a ledger line (item 0, qty 0).
+struct GstLine {
+    std::string hsn{};
+    double rate = 0;     // per cent
+    double qty = 0;
+    int64_t item = 0;
+    double amount = 0;   // rupees, negative against the voucher's direction
+};
+
+struct GstRow {
+    int64_t voucher_id = 0;
+    int32_t date = 0;
+    std::string number{};
+    std::string party{};     // "" without a party ledger
+    std::string gstin{};     // the party's GSTIN on the date
+    std::string vtype{};     // the type's name; the base when the type is missing
+    bool inter_state = false;
+    int64_t value = 0;       // invoice value: what was posted to the party
+    int64_t taxable = 0;     // the lines' sum
+    int64_t igst = 0;        // tax posted under each head
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+    int64_t cess = 0;
+    bool is_note = false;    // read as a Credit Note or Debit Note
+    std::vector<GstLine> lines{}; // item lines first, then ledger lines
+    bool reverse_charge = false;
+    int64_t rcm_igst = 0;    // reverse charge: the tax the voucher's rates give
+    int64_t rcm_cgst = 0;
+    int64_t rcm_sgst = 0;
+    std::string pos{};       // place of supply, a state name
+    std::string reg_type{};  // the party's registration type on the date
+    std::string etin{};      // the e-commerce operator's GSTIN
+};
+
+struct GstTotals {
+    int64_t taxable = 0;
+    int64_t igst = 0;
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+    int64_t cess = 0;
+};
+
+// The GST vouchers of a period read once: the given bases, optional and cancelled
+// vouchers left out, post-dated ones kept. Every computation over the period (the rows of
+// each return, the checks) works from one such read.
+struct GstVouchers {
+    int32_t from = 0;
+    int32_t to = 0;
+    std::vector<Voucher> vouchers{};                   // in date then id order
+    std::map<std::string, std::vector<size_t>> by_base{}; // positions in vouchers, per base read
+};
+
+// "Sales", "Credit Note", "Purchase", "Debit Note".
+const std::vector<std::string>& gst_bases();
+
+GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to,
+                              const std::vector<std::string>& bases = gst_bases());
+
+// The rows of the vouchers of from..to (inside the read) dated on the company's reg_type
+// dates, range by range and within a range base by base in the order given. With ranges,
+// the text of those dates is appended to it ("1-Apr-26 to 14-May-26, ..."), also when
+// bases is empty; when the company never had reg_type in the period it is left alone.
+std::vector<GstRow> gst_rows(Books& books, const GstVouchers& read, int32_t from, int32_t to,
+                             const std::vector<std::string>& bases, const std::string& reg_type,
+                             std::string* ranges = nullptr);
+// The same, reading the bases' vouchers of the period itself.
+std::vector<GstRow> gst_rows(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                             const std::string& reg_type, std::string* ranges = nullptr);
+
+// The GST row of one voucher read under the base.
+GstRow gst_row(Books& books, const Voucher& v, const std::string& base);
+
+// Adds into `into` the amounts of the rows with that reverse-charge flag, times sign. A
+// reverse-charge row adds the tax its rates give and never cess; any other row adds the
+// tax posted under each head.
+void sum_gst_rows(const std::vector<GstRow>& rows, int sign, GstTotals& into, bool reverse_charge);
+
+// The paise of a row's lines at a rate of exactly 0 (nil-rated and exempt).
+int64_t zero_rate_amount(const GstRow& row);

@@ -1,0 +1,117 @@
+// The GSTR-3B figures from the GST rows of the Regular dates, and the payment of tax.
+#include "gst/gstr3b.h"
+
+#include "core/books.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+GstTax tax_of(const GstTotals& t) { return GstTax{t.igst, t.cgst, t.sgst, t.cess}; }
+
+// The amount of head h (0 IGST, 1 CGST, 2 SGST, 3 cess) of a GstTax or GstTotals.
+template <class T> auto& head(T& t, int h)
+{
+    switch (h) {
+    case 0: return t.igst;
+    case 1: return t.cgst;
+    case 2: return t.sgst;
+    default: return t.cess;
+    }
+}
+
+}
+
+Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to)
+{
+    return gstr3b_compute(books, load_gst_vouchers(books, from, to));
+}
+
+Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
+{
+    Gstr3bData d;
+    d.from = read.from;
+    d.to = read.to;
+    std::map<std::string, std::vector<GstRow>> rows;
+    for (const std::string& base : gst_bases())
+        rows[base] = gst_rows(books, read, read.from, read.to, {base}, "Regular");
+    const auto& sales = rows.at("Sales");
+    const auto& credit_notes = rows.at("Credit Note");
+    const auto& purchases = rows.at("Purchase");
+    const auto& debit_notes = rows.at("Debit Note");
+
+    sum_gst_rows(sales, 1, d.outward, false);
+    sum_gst_rows(credit_notes, -1, d.outward, false);
+    sum_gst_rows(sales, 1, d.outward_rcm, true);
+    sum_gst_rows(credit_notes, -1, d.outward_rcm, true);
+    sum_gst_rows(purchases, 1, d.inward_rcm, true);
+    sum_gst_rows(debit_notes, -1, d.inward_rcm, true);
+    d.itc_rcm = tax_of(d.inward_rcm);
+    GstTotals other;
+    sum_gst_rows(purchases, 1, other, false);
+    sum_gst_rows(debit_notes, -1, other, false);
+    d.itc_other = tax_of(other);
+
+    for (const GstRow& r : sales)
+        if (!r.reverse_charge) d.nil_exempt += zero_rate_amount(r);
+    for (const GstRow& r : credit_notes)
+        if (!r.reverse_charge) d.nil_exempt -= zero_rate_amount(r);
+    d.outward.taxable -= d.nil_exempt;
+
+    for (const GstRow& r : sales)
+        if (r.inter_state && r.gstin.empty()) {
+            auto& [taxable, igst] = d.inter_unreg[r.pos];
+            taxable += r.taxable - zero_rate_amount(r);
+            igst += r.igst;
+        }
+    for (const GstRow& r : credit_notes)
+        if (r.inter_state && r.gstin.empty()) {
+            auto& [taxable, igst] = d.inter_unreg[r.pos];
+            taxable += zero_rate_amount(r) - r.taxable;
+            igst -= r.igst;
+        }
+
+    for (const GstRow& r : purchases) {
+        const int64_t amount = r.reg_type == "Composition" ? r.taxable : zero_rate_amount(r);
+        if (amount != 0) (r.inter_state ? d.exempt_in_inter : d.exempt_in_intra) += amount;
+    }
+    return d;
+}
+
+std::array<GstPayment, 4> gstr3b_payment(const Gstr3bData& d)
+{
+    enum { I, C, S, CESS };
+    std::array<GstPayment, 4> pay{};
+    std::array<int64_t, 4> owed{}; // what credit may settle: the outward tax, never reverse charge
+    std::array<int64_t, 4> credit{};
+    for (int h = 0; h < 4; ++h) {
+        pay[h].payable = head(d.outward, h) + head(d.inward_rcm, h);
+        owed[h] = std::max<int64_t>(0, head(d.outward, h));
+        credit[h] = std::max<int64_t>(0, head(d.itc_rcm, h) + head(d.itc_other, h));
+    }
+    auto use = [&](int from, int on, int64_t limit) {
+        const int64_t amount = std::min({credit[from], owed[on], limit});
+        credit[from] -= amount;
+        owed[on] -= amount;
+        pay[on].itc += amount;
+        head(pay[on].from_credit, from) += amount;
+    };
+    constexpr int64_t all = std::numeric_limits<int64_t>::max();
+
+    use(I, I, all);
+    // What is left of IGST credit goes first where the head's own credit falls short, so
+    // that no more is paid in cash than the rules require, then to the rest.
+    use(I, C, std::max<int64_t>(0, owed[C] - credit[C]));
+    use(I, S, std::max<int64_t>(0, owed[S] - credit[S]));
+    use(I, C, all);
+    use(I, S, all);
+    use(C, C, all);
+    use(C, I, all);
+    use(S, S, all);
+    use(S, I, all);
+    use(CESS, CESS, all);
+
+    for (GstPayment& p : pay) p.cash = std::max<int64_t>(0, p.payable - p.itc);
+    return pay;
+}

@@ -1,0 +1,65 @@
+// Every report builder the dispatcher calls, by report. A builder reads the books and
+// returns its table by value; it fills the title, the company line, the sections and
+// the notes (the GST returns also the subtitle and the corrections), and run_report
+// stamps the request's kind, id and period afterwards.
+#pragma once
+#include "core/books.h"
+#include "reports/report.h"
+
+#include <cstdint>
+#include <string>
+
+// Statements and balances.
+RTable balance_sheet(Books& books, const RQuery& q);          // "bs"
+RTable profit_and_loss(Books& books, const RQuery& q);        // "pl"
+RTable trial_balance(Books& books, const RQuery& q);          // "tb"
+RTable group_summary(Books& books, const RQuery& q);          // "group"
+RTable cash_bank_summary(Books& books, const RQuery& q);      // "cashbank"
+RTable cash_flow(Books& books, const RQuery& q);              // "cashflow"
+RTable cash_flow_projection(Books& books, const RQuery& q);   // "cfproj"
+RTable funds_flow(Books& books, const RQuery& q);             // "fundsflow"
+RTable ratio_analysis(Books& books, const RQuery& q);         // "ratio"
+
+// Account books.
+RTable ledger_vouchers(Books& books, const RQuery& q);        // "ledger"
+RTable day_book(Books& books, const RQuery& q);               // "daybook"
+RTable voucher_register(Books& books, const RQuery& q);       // "register"
+RTable ledger_monthly(Books& books, const RQuery& q);         // "lmonth"
+// Bills Receivable, or Bills Payable when receivable is false.
+RTable bills_report(Books& books, const RQuery& q, bool receivable); // "receivable", "payable"
+
+// Inventory.
+RTable stock_summary(Books& books, const RQuery& q);          // "stock"
+RTable stock_item_vouchers(Books& books, const RQuery& q);    // "item"
+RTable godown_summary(Books& books, const RQuery& q);         // "godown"
+// Pending quantities of the base's orders, or with notes on, the delivery or receipt
+// notes not yet invoiced.
+RTable outstanding_orders(Books& books, const RQuery& q, const std::string& base, bool notes);
+RTable item_profit(Books& books, const RQuery& q);            // "profit"
+
+// Cost centres, payroll, budgets, interest.
+RTable cost_centre_summary(Books& books, const RQuery& q);    // "ccsum", "cc"
+RTable pay_sheet(Books& books, const RQuery& q);              // "paysheet", "payslip"
+RTable budget_variance(Books& books, const RQuery& q);        // "budget"
+RTable budget_list(Books& books);                             // "budgets"
+RTable interest_calculation(Books& books, const RQuery& q);   // "interest"
+RTable interest_ledger_list(Books& books);                    // "interestlist"
+
+// GST returns.
+RTable gstr1_report(Books& books, const RQuery& q);           // "gstr1"
+RTable gstr3b_report(Books& books, const RQuery& q);          // "gstr3b"
+RTable gst_corrections_report(Books& books, const RQuery& q); // "gstfix", "gstfix_list"
+RTable gstr1_section_report(Books& books, const RQuery& q);   // "gstr1sec"
+RTable cmp08_report(Books& books, const RQuery& q);           // "cmp08"
+RTable gst_rate_setup_report(Books& books);                   // "gstsetup"
+
+// Overviews, lists and tools.
+RTable statistics(Books& books, const RQuery& q);             // "stats"
+RTable dashboard(Books& books, const RQuery& q);              // "dashboard"
+RTable exception_reports(Books& books, const RQuery& q);      // "exceptions"
+RTable chart(Books& books, const RQuery& q);                  // "coa"
+RTable stock_item_list(Books& books, const RQuery& q);        // "items"
+RTable voucher_type_list(Books& books);                       // "vtypes"
+RTable ledger_list(Books& books, const RQuery& q);            // "ledgers"
+RTable history_report(Books& books, const RQuery& q);         // "history"
+RTable depreciation_schedule(Books& books, int32_t to);       // "dep"

@@ -1,0 +1,155 @@
+// Day Book: every voucher of a period in date order, optional, post-dated and cancelled
+// ones too, one line each, with its ledger lines, inventory lines and narration on
+// request, a total and a running total. Optional and cancelled vouchers are shown in the
+// second style and left out of the totals. Given a voucher type it is that type's
+// register and drops an amount column the register never uses. The detail rows of all
+// listed vouchers are read at once, one query per child table.
+#include "reports/builders.h"
+
+#include "core/bills.h"
+#include "reports/drill.h"
+#include "reports/lines.h"
+#include "reports/voucher_details.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <utility>
+
+namespace {
+
+void erase_column(RSection& s, size_t k)
+{
+    auto erase = [k](std::vector<std::string>& cells) {
+        if (k < cells.size()) cells.erase(cells.begin() + std::ptrdiff_t(k));
+    };
+    auto erase_colour = [k](RRow& r) {
+        if (k < r.colours.size()) r.colours.erase(k, 1);
+    };
+    erase(s.headers);
+    if (k < s.widths.size()) s.widths.erase(s.widths.begin() + std::ptrdiff_t(k));
+    if (k < s.align.size()) s.align.erase(k, 1);
+    for (RRow& r : s.rows) {
+        erase(r.cells);
+        erase_colour(r);
+    }
+    if (s.has_total) {
+        erase(s.total.cells);
+        erase_colour(s.total);
+    }
+}
+
+RRow detail_row(std::string text, std::string last = {}, bool second = false)
+{
+    RRow row({"", std::move(text), "", "", "", std::move(last)}, 1);
+    row.second = second;
+    return row;
+}
+
+}
+
+RTable day_book(Books& books, const RQuery& q)
+{
+    RTable t;
+    t.title = q.vtype.empty() ? std::string("Day Book") : q.vtype + " Register";
+    t.company = books.info.name + "  " + fmt_date(q.from) + " to " + fmt_date(q.to);
+    RSection s({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
+               "lllrrr");
+
+    // A type named like its base stands for every type of that base.
+    DetailScope scope{q.from, q.to, 0, {}, q.id};
+    if (!q.vtype.empty()) {
+        const VoucherType* vt = books.vtype_by_name(q.vtype);
+        if (vt && vt->name != vt->base) scope.vtype = vt->id;
+        else scope.base = vt ? vt->base : q.vtype;
+    }
+    const std::vector<VoucherRow> list = list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
+
+    const bool ledger_lines = q.detailed && (q.det == 0 || q.det == 1);
+    const bool short_and_long = q.detailed && q.det == 0;
+    const bool long_only = (q.detailed && q.det == 2) || (q.det == 1 && q.invdet) || (!q.detailed && q.invdet);
+    int parts = 0;
+    if (ledger_lines) parts |= int(DetailParts::Entries);
+    if (short_and_long || long_only) parts |= int(DetailParts::Inventory);
+    if (q.narr) parts |= int(DetailParts::Narration);
+    const VoucherDetails details = parts != 0 && !list.empty() ? load_voucher_details(books, scope, parts) : VoucherDetails{};
+
+    int64_t debit = 0, credit = 0;
+    std::vector<std::pair<size_t, int64_t>> balances; // voucher line, running balance after it
+    s.rows.reserve(list.size());
+    if (q.running) balances.reserve(list.size());
+    for (const VoucherRow& v : list) {
+        if (!q.filter.empty() && !contains_nocase(v.party_name + " " + v.type_name + " " + v.number, q.filter)) continue;
+        std::string particulars = v.party_name;
+        if (v.optional) particulars += "  [Optional]";
+        if (v.postdated) particulars += "  [Post-dated]";
+        RRow row({fmt_date(v.date), particulars, v.type_name, v.number, fmt_amount(v.debit, true),
+                  fmt_amount(v.credit, true)},
+                 0, false, drill_key("voucher", v.id));
+        row.second = v.optional || v.postdated || v.cancelled;
+        if (!v.optional && !v.cancelled) {
+            debit += v.debit;
+            credit += v.credit;
+        }
+        if (q.running) balances.emplace_back(s.rows.size(), debit - credit);
+        s.rows.push_back(std::move(row));
+
+        if (parts == 0) continue;
+        const VoucherDetail& d = details_of(details, v.id);
+        DaybookContext ctx{books, q, v.date, s};
+        auto long_lines = [&](int64_t entry) {
+            for (const DetailLine& l : d.inv)
+                if (l.entry == entry) daybook_item_line(ctx, l.line);
+        };
+        if (ledger_lines)
+            for (const Entry& e : d.entries)
+                s.rows.push_back(RRow({"", "    " + books.ledger_name(e.ledger), "", "",
+                                       e.amount > 0 ? fmt_amount(e.amount, true) : std::string(),
+                                       e.amount < 0 ? fmt_amount(-e.amount, true) : std::string()},
+                                      1));
+        if (short_and_long) {
+            for (const DetailLine& l : d.inv) {
+                if (l.entry != 0) continue;
+                const Item* item = books.item_by_id(l.line.item);
+                s.rows.push_back(detail_row("    " + (item ? item->name : std::string()) + "  " +
+                                                fmt_qty(l.line.qty, books.item_unit(l.line.item)) +
+                                                hsn_suffix(q, books, v.date, l.line.item),
+                                            fmt_amount(l.line.amount, true)));
+            }
+            for (const Entry& e : d.entries) long_lines(e.id);
+        } else if (long_only) {
+            for (const Entry& e : d.entries) long_lines(e.id);
+            long_lines(0);
+        }
+        if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
+    }
+    s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
+
+    // A register drops the amount column none of its vouchers uses.
+    bool removed = false;
+    if (!q.vtype.empty()) {
+        bool any_debit = false, any_credit = false;
+        for (const RRow& r : s.rows) {
+            if (r.level != 0 || r.cells.size() < 6) continue;
+            any_debit = any_debit || !trim(r.cells[4]).empty();
+            any_credit = any_credit || !trim(r.cells[5]).empty();
+        }
+        if (any_debit != any_credit) {
+            erase_column(s, any_debit ? 5 : 4);
+            s.headers[4] = "Amount";
+            removed = true;
+        }
+    }
+    if (q.running) {
+        s.headers.push_back("Running Total");
+        s.widths.push_back(2);
+        s.align += 'r';
+        for (RRow& r : s.rows) r.cells.emplace_back();
+        for (auto [index, balance] : balances)
+            if (index < s.rows.size())
+                s.rows[index].cells.back() = removed ? fmt_amount(balance < 0 ? -balance : balance) : fmt_dr_cr(balance);
+        s.total.cells.emplace_back();
+    }
+    t.sections.push_back(std::move(s));
+    return t;
+}

@@ -1,0 +1,236 @@
+// Stock values, group figures, profit figures, the dashboard's figures and the working
+// capital. Group walks read each ledger's group from the masters as they stand during the
+// run, so a party filed under the other side for the run is counted there.
+#include "reports/figures.h"
+
+#include "core/bills.h"
+#include "core/stock.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+#include <array>
+#include <string_view>
+
+const TotalsMap& FigureCache::totals(int32_t from, int32_t to)
+{
+    auto at = m_totals.find({from, to});
+    if (at == m_totals.end()) at = m_totals.emplace(std::pair{from, to}, all_ledger_totals(books, from, to)).first;
+    return at->second;
+}
+
+int64_t FigureCache::closing_stock(int32_t date)
+{
+    auto at = m_closing_stock.find(date);
+    if (at == m_closing_stock.end()) at = m_closing_stock.emplace(date, closing_stock_value(books, date)).first;
+    return at->second;
+}
+
+int64_t FigureCache::item_openings()
+{
+    // The stored amounts as they are: no valuation method applies to them.
+    if (!m_item_openings)
+        m_item_openings = books.db.scalar_int(
+            "SELECT COALESCE(SUM(o.amount),0) FROM item_openings o JOIN items i ON i.id=o.item");
+    return *m_item_openings;
+}
+
+int64_t opening_stock_value(Books& books, int32_t d)
+{
+    FigureCache cache(books);
+    return opening_stock_value(cache, d);
+}
+
+int64_t opening_stock_value(FigureCache& cache, int32_t d)
+{
+    if (cache.books.info.books_from < d) return cache.closing_stock(add_days(d, -1));
+    return cache.item_openings();
+}
+
+int64_t named_group_balance(Books& books, const TotalsMap& totals, const std::string& group_name)
+{
+    const Group* g = books.group_by_name(group_name);
+    if (!g) return 0;
+    const LedgerTotals t = group_totals(books, g->id, totals);
+    return t.opening + t.debit - t.credit;
+}
+
+namespace {
+
+// The movement of every ledger beneath the group, with openings at the books' beginning.
+int64_t movement_under(Books& books, int64_t group_id, const TotalsMap& totals, int32_t from)
+{
+    const bool with_opening = from <= books.info.books_from;
+    int64_t sum = 0;
+    for (int64_t id : books.ledgers_under(group_id)) {
+        auto at = totals.find(id);
+        if (at == totals.end()) continue;
+        sum += at->second.debit - at->second.credit;
+        if (with_opening) sum += at->second.opening;
+    }
+    return sum;
+}
+
+}
+
+int64_t named_group_movement(Books& books, const std::string& group_name, const TotalsMap& totals, int32_t from)
+{
+    const Group* g = books.group_by_name(group_name);
+    return g ? movement_under(books, g->id, totals, from) : 0;
+}
+
+bool is_cash_or_bank(Books& books, int64_t ledger_id)
+{
+    return books.ledger_is_under(ledger_id, "Cash-in-Hand") || books.ledger_is_under(ledger_id, "Bank Accounts") ||
+           books.ledger_is_under(ledger_id, "Bank OD A/c");
+}
+
+int64_t nature_total(Books& books, char nature, bool gross, const TotalsMap& totals, int32_t from,
+                     std::vector<std::pair<int64_t, int64_t>>* groups)
+{
+    int64_t total = 0;
+    for (const Group& g : books.groups) {
+        if (g.parent != 0 || g.nature != nature || g.gross != gross) continue;
+        const int64_t sum = movement_under(books, g.id, totals, from);
+        total += sum;
+        if (groups) groups->emplace_back(g.id, sum);
+    }
+    return total;
+}
+
+ProfitFigures period_profit(Books& books, int32_t from, int32_t to)
+{
+    FigureCache cache(books);
+    return period_profit(cache, from, to);
+}
+
+ProfitFigures period_profit(FigureCache& cache, int32_t from, int32_t to)
+{
+    Books& books = cache.books;
+    const TotalsMap& totals = cache.totals(from, to);
+    ProfitFigures p;
+    p.opening_stock = opening_stock_value(cache, from);
+    p.closing_stock = cache.closing_stock(to);
+
+    const int64_t direct_expenses = nature_total(books, 'E', true, totals, from);
+    const int64_t direct_incomes = nature_total(books, 'I', true, totals, from);
+    const int64_t indirect_expenses = nature_total(books, 'E', false, totals, from);
+    const int64_t indirect_incomes = nature_total(books, 'I', false, totals, from);
+    const int64_t purchase_accounts = named_group_movement(books, "Purchase Accounts", totals, from);
+    const int64_t sales_accounts = named_group_movement(books, "Sales Accounts", totals, from);
+
+    p.purchases = purchase_accounts;
+    p.direct_expenses = direct_expenses - purchase_accounts;
+    p.sales = -sales_accounts;
+    p.direct_incomes = sales_accounts - direct_incomes;
+    p.indirect_expenses = indirect_expenses;
+    p.indirect_incomes = -indirect_incomes;
+    p.gross_profit = p.closing_stock - direct_incomes - p.opening_stock - direct_expenses;
+    p.net_profit = p.gross_profit - indirect_incomes - indirect_expenses;
+    return p;
+}
+
+DashFigures dashboard_figures(Books& books, int32_t from, int32_t to)
+{
+    FigureCache cache(books);
+    return dashboard_figures(cache, from, to);
+}
+
+DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to)
+{
+    Books& books = cache.books;
+    DashFigures d;
+    const int32_t books_from = books.info.books_from;
+    if (books_from > to) return d;
+    const int32_t f = std::max(from, books_from);
+
+    const ProfitFigures p = period_profit(cache, f, to);
+    d.sales = p.sales;
+    d.purchases = p.purchases;
+    d.gross_profit = p.gross_profit;
+    d.net_profit = p.net_profit;
+    d.indirect_expenses = p.indirect_expenses;
+    d.indirect_incomes = p.indirect_incomes;
+    d.closing_stock = p.closing_stock;
+
+    const TotalsMap& to_date = cache.totals(books_from, to);
+    const TotalsMap& period = cache.totals(f, to);
+    static constexpr std::array<std::string_view, 4> kDutyHeads{"CGST", "SGST/UTGST", "SGST", "IGST"};
+    for (const Ledger& l : books.ledgers) {
+        if (auto at = to_date.find(l.id); at != to_date.end()) {
+            const int64_t closing = at->second.opening + at->second.debit - at->second.credit;
+            if (books.group_is_under(l.grp, "Cash-in-Hand")) d.cash += closing;
+            else if (books.group_is_under(l.grp, "Bank Accounts") || books.group_is_under(l.grp, "Bank OD A/c"))
+                d.bank += closing;
+            else if (books.group_is_under(l.grp, "Sundry Debtors") || books.group_is_under(l.grp, "Sundry Creditors")) {
+                if (closing >= 1) d.receivables += closing;
+                else d.payables -= closing;
+            }
+        }
+        const auto at = period.find(l.id);
+        if (at == period.end()) continue;
+        for (std::string_view head : kDutyHeads)
+            if (l.duty_head == head) {
+                d.output_tax += at->second.credit;
+                d.input_tax += at->second.debit;
+                break;
+            }
+        if (name_key(l.name).find("bankcharge") != std::string::npos)
+            d.bank_charges += at->second.debit - at->second.credit;
+    }
+
+    for (const VoucherRow& v : list_vouchers(books, f, to, "", 0, 0)) {
+        if (v.optional || v.cancelled) continue;
+        const int64_t amount = std::max(v.debit, v.credit);
+        if (v.base == "Sales") ++d.sales_count;
+        else if (v.base == "Purchase") ++d.purchase_count;
+        else if (v.base == "Receipt") {
+            ++d.receipt_count;
+            d.receipts_amount += amount;
+        } else if (v.base == "Payment") {
+            ++d.payment_count;
+            d.payments_amount += amount;
+        }
+    }
+    return d;
+}
+
+int64_t working_capital(Books& books, int32_t date)
+{
+    FigureCache cache(books);
+    return working_capital(cache, date);
+}
+
+int64_t working_capital(FigureCache& cache, int32_t date)
+{
+    Books& books = cache.books;
+    int64_t sum = 0;
+    // The ledgers go to SQL through a temporary table, one bound id a row, so the text of
+    // the statement stays the same however many ledgers there are.
+    sql_exec(books.db, "CREATE TEMP TABLE IF NOT EXISTS report_ledgers(id INTEGER PRIMARY KEY)");
+    Tx tx(books.db);
+    sql_exec(books.db, "DELETE FROM temp.report_ledgers");
+    bool any = false;
+    {
+        Stmt add(books.db, "INSERT OR IGNORE INTO temp.report_ledgers(id) VALUES(?)");
+        for (const char* name : {"Current Assets", "Current Liabilities"}) {
+            const Group* g = books.group_by_name(name);
+            if (!g) continue;
+            for (int64_t id : books.ledgers_under(g->id)) {
+                if (const Ledger* l = books.ledger_by_id(id)) sum += l->opening;
+                add.bind_int(id);
+                add.run();
+                any = true;
+            }
+        }
+    }
+    if (any) {
+        Stmt q(books.db, "SELECT COALESCE(SUM(e.amount),0) FROM entries e JOIN vouchers v ON v.id=e.voucher "
+                         "WHERE e.ledger IN (SELECT id FROM temp.report_ledgers) AND v.date<=? AND " +
+                             posting_filter(books, "v"));
+        q.bind_int(date);
+        if (q.step()) sum += q.column_int(0);
+    }
+    sql_exec(books.db, "DELETE FROM temp.report_ledgers");
+    tx.commit();
+    return sum + cache.closing_stock(date);
+}

@@ -1,0 +1,31 @@
+// The registration-dates note and the corrections digest of the GST returns.
+#include "reports/gst_reports.h"
+
+#include "util/dates.h"
+
+void gst_reg_period_note(const RQuery& q, RTable& out, const std::string& reg_type, const std::string& ranges)
+{
+    const bool regular = reg_type == "Regular";
+    if (ranges.empty()) {
+        out.notes.push_back("The company was not " + reg_type + " in this period - see " +
+                            (regular ? "CMP-08 (Composition)" : "GSTR-1 / GSTR-3B (Regular)"));
+        return;
+    }
+    if (ranges == fmt_date(q.from) + " to " + fmt_date(q.to)) return;
+    out.notes.push_back(reg_type + " dates in this period: " + ranges + "   (the other dates are in the " +
+                        (regular ? "Composition" : "Regular") + " return)");
+}
+
+void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out)
+{
+    out.corrections = static_cast<int32_t>(issues.size());
+    const std::string digest = gst_issue_digest(issues);
+    if (digest.empty()) return;
+    if (!out.subtitle.empty()) out.subtitle += ",  ";
+    out.subtitle += digest;
+}
+
+void gst_problem_summary(Books& books, int32_t from, int32_t to, RTable& out)
+{
+    gst_problem_summary(gst_voucher_checks(books, from, to), out);
+}

@@ -1,0 +1,71 @@
+// The report "GSTR-3B": the figures of the period's Regular dates by table, the tax
+// payable, the note about registration dates and the corrections digest. The period's
+// vouchers are read once for the figures and the checks together.
+#include "reports/builders.h"
+#include "reports/gst_reports.h"
+
+#include "gst/gstr3b.h"
+#include "util/dates.h"
+#include "util/money.h"
+
+namespace {
+
+std::string amount(int64_t paise) { return fmt_amount(paise, true); }
+
+RRow main_row(std::vector<std::string> cells, std::string drill = {})
+{
+    return RRow(std::move(cells), 0, true, std::move(drill));
+}
+
+RRow sub_row(std::vector<std::string> cells) { return RRow(std::move(cells), 1, false); }
+
+}
+
+RTable gstr3b_report(Books& books, const RQuery& q)
+{
+    RTable out;
+    out.title = "GSTR-3B";
+    out.company = books.info.name + "  " + fmt_date(q.from) + " to " + fmt_date(q.to);
+
+    std::string ranges;
+    gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
+    gst_reg_period_note(q, out, "Regular", ranges);
+
+    const GstVouchers read = load_gst_vouchers(books, q.from, q.to);
+    const Gstr3bData d = gstr3b_compute(books, read);
+
+    RSection s({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1}, "lrrrrr");
+    gst_problem_summary(gst_voucher_checks(books, read), out);
+
+    s.rows.push_back(main_row({"3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",
+                               amount(d.outward.taxable), amount(d.outward.igst), amount(d.outward.cgst),
+                               amount(d.outward.sgst), amount(d.outward.cess)},
+                              "gstr1:0"));
+    s.rows.push_back(main_row({"3.1(c) Other outward supplies (nil rated, exempted)", amount(d.nil_exempt), "", "", "", ""}));
+    s.rows.push_back(main_row({"3.1(d) Inward supplies liable to reverse charge", amount(d.inward_rcm.taxable),
+                               amount(d.inward_rcm.igst), amount(d.inward_rcm.cgst), amount(d.inward_rcm.sgst),
+                               amount(d.inward_rcm.cess)}));
+    if (d.outward_rcm.taxable != 0)
+        s.rows.push_back(sub_row({"    Outward supplies on reverse charge (tax paid by the buyers - GSTR-1 4B, not payable here)",
+                                  amount(d.outward_rcm.taxable), amount(d.outward_rcm.igst),
+                                  amount(d.outward_rcm.cgst), amount(d.outward_rcm.sgst), ""}));
+    for (const auto& [place, figures] : d.inter_unreg)
+        s.rows.push_back(sub_row({"    3.2 Inter-state to unregistered: " + place, amount(figures.first),
+                                  amount(figures.second), "", "", ""}));
+    s.rows.push_back(main_row({"4A(3) ITC: inward supplies liable to reverse charge", "", amount(d.itc_rcm.igst),
+                               amount(d.itc_rcm.cgst), amount(d.itc_rcm.sgst), amount(d.itc_rcm.cess)}));
+    s.rows.push_back(main_row({"4A(5) ITC: all other ITC (net of debit notes)", "", amount(d.itc_other.igst),
+                               amount(d.itc_other.cgst), amount(d.itc_other.sgst), amount(d.itc_other.cess)}));
+    s.rows.push_back(main_row({"5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
+                               amount(d.exempt_in_inter) + " | " + amount(d.exempt_in_intra), "", "", "", ""}));
+    auto payable = [&](int64_t outward, int64_t rcm, int64_t itc_rcm, int64_t itc_other) {
+        return amount(outward + rcm - itc_rcm - itc_other);
+    };
+    s.rows.push_back(main_row({"Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", "",
+                               payable(d.outward.igst, d.inward_rcm.igst, d.itc_rcm.igst, d.itc_other.igst),
+                               payable(d.outward.cgst, d.inward_rcm.cgst, d.itc_rcm.cgst, d.itc_other.cgst),
+                               payable(d.outward.sgst, d.inward_rcm.sgst, d.itc_rcm.sgst, d.itc_other.sgst),
+                               payable(d.outward.cess, d.inward_rcm.cess, d.itc_rcm.cess, d.itc_other.cess)}));
+    out.sections = {std::move(s)};
+    return out;
+}

@@ -1,0 +1,156 @@
+// The report engine's entry: the dispatch table and the party regrouping around a run.
+#include "reports/run.h"
+
+#include "reports/builders.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Builder = RTable (*)(Books&, const RQuery&);
+
+struct Dispatch {
+    std::string_view kind;
+    Builder build;
+};
+
+// Tested in this order; the first kind equal to the request's decides.
+constexpr std::array<Dispatch, 47> kDispatch{{
+    {"bs", balance_sheet},
+    {"pl", profit_and_loss},
+    {"tb", trial_balance},
+    {"group", group_summary},
+    {"ledger", ledger_vouchers},
+    {"daybook", day_book},
+    {"register", voucher_register},
+    {"lmonth", ledger_monthly},
+    {"cashbank", cash_bank_summary},
+    {"receivable", [](Books& b, const RQuery& q) { return bills_report(b, q, true); }},
+    {"payable", [](Books& b, const RQuery& q) { return bills_report(b, q, false); }},
+    {"stock", stock_summary},
+    {"item", stock_item_vouchers},
+    {"godown", godown_summary},
+    {"so_os", [](Books& b, const RQuery& q) { return outstanding_orders(b, q, "Sales Order", false); }},
+    {"po_os", [](Books& b, const RQuery& q) { return outstanding_orders(b, q, "Purchase Order", false); }},
+    {"dn_os", [](Books& b, const RQuery& q) { return outstanding_orders(b, q, "Delivery Note", true); }},
+    {"rn_os", [](Books& b, const RQuery& q) { return outstanding_orders(b, q, "Receipt Note", true); }},
+    {"cashflow", cash_flow},
+    {"cfproj", cash_flow_projection},
+    {"fundsflow", funds_flow},
+    {"ratio", ratio_analysis},
+    {"ccsum", cost_centre_summary},
+    {"cc", cost_centre_summary},
+    {"paysheet", pay_sheet},
+    {"payslip", pay_sheet},
+    {"budget", budget_variance},
+    {"budgets", [](Books& b, const RQuery&) { return budget_list(b); }},
+    {"interest", interest_calculation},
+    {"interestlist", [](Books& b, const RQuery&) { return interest_ledger_list(b); }},
+    {"gstr1", gstr1_report},
+    {"gstr3b", gstr3b_report},
+    {"gstfix", gst_corrections_report},
+    {"gstfix_list", gst_corrections_report},
+    {"gstr1sec", gstr1_section_report},
+    {"stats", statistics},
+    {"dashboard", dashboard},
+    {"gstsetup", [](Books& b, const RQuery&) { return gst_rate_setup_report(b); }},
+    {"exceptions", exception_reports},
+    {"coa", chart},
+    {"items", stock_item_list},
+    {"vtypes", [](Books& b, const RQuery&) { return voucher_type_list(b); }},
+    {"ledgers", ledger_list},
+    {"cmp08", cmp08_report},
+    {"history", history_report},
+    {"dep", [](Books& b, const RQuery& q) { return depreciation_schedule(b, q.to); }},
+    {"profit", item_profit},
+}};
+
+bool regroups(std::string_view kind)
+{
+    static constexpr std::array<std::string_view, 9> kinds{
+        "bs", "tb", "group", "receivable", "payable", "ratio", "pl", "cashflow", "fundsflow"};
+    for (std::string_view k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+// The party ledgers moved for one run, and the undoing of the move when it ends, on
+// every path. Changes are kept with the ledger's id as well as its position, so a
+// ledger list read again during the run is never given another ledger's group.
+class PartyRegroup {
+public:
+    PartyRegroup(Books& books, int32_t from, int32_t to) : m_books(books)
+    {
+        if (!party_bal_on(books)) return;
+        const Group* debtors = books.group_by_name("Sundry Debtors");
+        const Group* creditors = books.group_by_name("Sundry Creditors");
+        if (!debtors || !creditors) return;
+        const int64_t dr = debtors->id, cr = creditors->id;
+
+        const auto totals = all_ledger_totals(books, from, to);
+        for (size_t i = 0; i < books.ledgers.size(); ++i) {
+            Ledger& l = books.ledgers[i];
+            if (l.grp != dr && l.grp != cr) continue;
+            int64_t balance = l.opening;
+            if (auto t = totals.find(l.id); t != totals.end())
+                balance = t->second.opening + t->second.debit - t->second.credit;
+            if (balance == 0) continue;
+            const int64_t target = balance > 0 ? dr : cr;
+            if (target == l.grp) continue;
+            m_changes.push_back({i, l.id, l.grp});
+            l.grp = target;
+        }
+    }
+
+    ~PartyRegroup()
+    {
+        for (const Change& c : m_changes) {
+            if (c.position < m_books.ledgers.size() && m_books.ledgers[c.position].id == c.ledger)
+                m_books.ledgers[c.position].grp = c.group;
+            else
+                for (Ledger& l : m_books.ledgers)
+                    if (l.id == c.ledger) l.grp = c.group;
+        }
+    }
+
+    PartyRegroup(const PartyRegroup&) = delete;
+    PartyRegroup& operator=(const PartyRegroup&) = delete;
+
+private:
+    struct Change {
+        size_t position;
+        int64_t ledger;
+        int64_t group; // the group before the run
+    };
+    Books& m_books;
+    std::vector<Change> m_changes;
+};
+
+}
+
+RTable run_report(Books& books, const RQuery& q) { return run_report(books, q, build_report); }
+
+RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build)
+{
+    std::optional<PartyRegroup> regroup;
+    if (regroups(q.kind)) regroup.emplace(books, q.from, q.to);
+    RTable t = build(books, q);
+    t.kind = q.kind;
+    t.id = q.id;
+    t.from = q.from;
+    t.to = q.to;
+    return t;
+}
+
+RTable build_report(Books& books, const RQuery& q)
+{
+    for (const Dispatch& d : kDispatch)
+        if (d.kind == q.kind) return d.build(books, q);
+    RTable t;
+    t.title = "Unknown report";
+    return t;
+}

@@ -1,0 +1,23 @@
+// The report engine's one entry. run_report builds the table of a request and stamps it
+// with the request's kind, id and period. For the statements that classify parties
+// ("bs", "pl", "tb", "group", "receivable", "payable", "ratio", "cashflow", "fundsflow")
+// it files each party ledger directly under Sundry Debtors or Sundry Creditors by the
+// sign of its balance for the period while the builder runs: a customer holding an
+// advance counts among the creditors. Only the ledgers in memory change, and they are
+// back as they were when run_report returns or throws. The company switch "f_party_bal"
+// turns this off when it holds anything but "1".
+#pragma once
+#include "core/books.h"
+#include "reports/report.h"
+
+#include <functional>
+
+using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
+
+RTable run_report(Books& books, const RQuery& q);
+// The same around another builder in place of build_report.
+RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build);
+
+// The builder's table for the request's kind (compared byte for byte), or an empty table
+// titled "Unknown report".
+RTable build_report(Books& books, const RQuery& q);

@@ -1,0 +1,197 @@
+// Bills Receivable and Payable, plain and ageing, with parties filed by the sign of their
+// balance for the run; and the pending orders and notes with their overdue marks.
+#include "core/voucher_io.h"
+#include "reports/run.h"
+#include "tests/kit/company.h"
+#include "tests/kit/vouchers.h"
+#include "tests/reports/rtable_text.h"
+#include "util/dates.h"
+#include "util/money.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Bills : public ::testing::Test {
+protected:
+    static constexpr int32_t kTo = 20260630;
+    kit::Company co;
+    Books& b = co.books();
+    int64_t sales = b.ledger_by_name("Sales")->id;
+    int64_t cash = b.ledger_by_name("Cash")->id;
+    int64_t pen = co.item("Pen", "Nos");
+
+    int64_t save(Voucher v) {
+        save_voucher(b, v);
+        return v.id;
+    }
+    int64_t sale(int64_t party, int32_t date, int64_t amount) {
+        Voucher v = kit::voucher(b, "Sales", date, {kit::line_of(party, amount), kit::line_of(sales, -amount)}, party);
+        v.entries[1].inv = {kit::stock(pen, 1, double(amount) / 100, amount)};
+        return save(v);
+    }
+    RQuery query(const std::string& kind, bool detailed = false) {
+        RQuery q;
+        q.kind = kind;
+        q.from = 20260401;
+        q.to = kTo;
+        q.detailed = detailed;
+        return q;
+    }
+};
+
+TEST_F(Bills, AgeingBuckets) {
+    const int64_t ram = co.ledger("Ram Stores", "Sundry Debtors");
+    struct Case {
+        const char* id;
+        int age;
+        int bucket;
+    } cases[] = {{"1 today", 0, 0},     {"2 30", 30, 0},   {"3 31", 31, 1},   {"4 60", 60, 1},
+                 {"5 61", 61, 2},        {"6 90", 90, 2},   {"7 91", 91, 3}};
+    const int32_t to = 20260731;
+    int n = 0;
+    for (const Case& k : cases) sale(ram, add_days(to, -k.age), 100 * ++n);
+
+    RQuery q = query("receivable", true);
+    q.to = to;
+    const RTable t = run_report(b, q);
+    EXPECT_EQ(t.company, "Test Traders  as at 31-Jul-26   (Ageing)");
+    const RSection& s = t.sections[0];
+    EXPECT_EQ(s.headers, (Lines{"Party", "Ref No.", "Pending", "0-30", "31-60", "61-90", ">90"}));
+    ASSERT_EQ(s.rows.size(), 7u);
+    // Oldest first: the case of age 91 leads.
+    for (size_t i = 0; i < 7; ++i) {
+        const Case& k = cases[6 - i];
+        SCOPED_TRACE(k.id);
+        const RRow& r = s.rows[i];
+        const std::string amount = fmt_amount(int64_t(100 * (7 - i)), true);
+        EXPECT_EQ(r.cells[2], amount);
+        for (int bucket = 0; bucket < 4; ++bucket)
+            EXPECT_EQ(r.cells[size_t(3 + bucket)], bucket == k.bucket ? amount : "");
+        EXPECT_EQ(r.drill, "ledger:" + std::to_string(ram));
+    }
+    EXPECT_EQ(rtext::row(s.total), "0B Total||28.00|3.00|7.00|11.00|7.00");
+}
+
+TEST_F(Bills, PlainForm) {
+    const int64_t ram = kit::party(co, "Ram Stores", 5);
+    const int64_t gopal = kit::party(co, "Gopal");
+    const int64_t shah = co.ledger("Shah & Sons", "Sundry Debtors", 20000);
+    co.group("Local Debtors", "Sundry Debtors");
+    const int64_t nested = co.ledger("Nested Party", "Local Debtors");
+    const int64_t sold = sale(ram, add_days(kTo, -10), 100000); // due 5 days ago
+    const int64_t old = sale(nested, 20260501, 30000);           // due on its date
+    const int64_t lent = save(kit::voucher(
+        b, "Journal", 20260628, {kit::line_of(gopal, 1000, {kit::bill("On Account", "", 1000)}), kit::line_of(cash, -1000)}));
+
+    const RTable t = run_report(b, query("receivable"));
+    EXPECT_EQ(rtext::table(t),
+              "Bills Receivable\n"
+              "Test Traders  as at 30-Jun-26\n"
+              "[Date 2l|Ref. No. 2l|Party's Name 5l|Pending Amount 2r|Due on 2l|Overdue by days 2r]\n"
+              "row 0 1-Apr-26|Opening Balance|Shah & Sons|200.00 Dr|1-Apr-26|90 -> ledger:" + std::to_string(shah) + "\n"
+              "row 0 1-May-26|Sales 2|Nested Party|300.00 Dr|1-May-26|60 -> voucher:" + std::to_string(old) + "\n"
+              "row 0 20-Jun-26|1|Ram Stores|1,000.00 Dr|25-Jun-26|5 -> voucher:" + std::to_string(sold) + "\n"
+              "row 0 28-Jun-26|On Account|Gopal|10.00 Dr||2 -> voucher:" + std::to_string(lent) + "\n"
+              "total 0B ||Total|1,510.00||\n");
+}
+
+TEST_F(Bills, PartiesAndFilter) {
+    const int64_t ram = co.ledger("Ram Stores", "Sundry Debtors");
+    const int64_t shyam = co.ledger("Shyam Traders", "Sundry Debtors");
+    const int64_t advance = co.ledger("Advance Customer", "Sundry Debtors", -50000);
+    const int64_t mill = co.ledger("Mill Supplies", "Sundry Creditors", -70000);
+    sale(ram, 20260610, 10000);
+    sale(shyam, 20260611, 20000);
+
+    struct Case {
+        const char* id;
+        std::string kind;
+        int64_t party;
+        std::string filter;
+        std::string party_bal;
+        Lines parties;
+        std::string total;
+    } cases[] = {
+        {"1 receivables", "receivable", 0, "", "1", {"Ram Stores|100.00 Dr", "Shyam Traders|200.00 Dr"}, "300.00"},
+        {"2 an advance is payable while parties follow their balance", "payable", 0, "", "1",
+         {"Advance Customer|500.00 Cr", "Mill Supplies|700.00 Cr"}, "1,200.00"},
+        {"3 without that, it is nowhere", "payable", 0, "", "0", {"Mill Supplies|700.00 Cr"}, "700.00"},
+        {"4 nor among receivables", "receivable", 0, "", "0", {"Ram Stores|100.00 Dr", "Shyam Traders|200.00 Dr"},
+         "300.00"},
+        {"5 filter in capitals, anywhere in the name", "receivable", 0, "TRADE", "1", {"Shyam Traders|200.00 Dr"}, "200.00"},
+        {"6 one party", "receivable", ram, "", "1", {"Ram Stores|100.00 Dr"}, "100.00"},
+        {"7 a party of the other side", "receivable", mill, "", "1", {}, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        b.meta_set("f_party_bal", k.party_bal);
+        RQuery q = query(k.kind);
+        q.id = k.party;
+        q.filter = k.filter;
+        const RTable t = run_report(b, q);
+        Lines parties;
+        for (const RRow& r : t.sections[0].rows) parties.push_back(r.cells[2] + "|" + r.cells[3]);
+        EXPECT_EQ(parties, k.parties);
+        EXPECT_EQ(t.sections[0].total.cells[3], k.total);
+    }
+    EXPECT_EQ(b.ledger_by_id(advance)->grp, b.group_by_name("Sundry Debtors")->id);
+}
+
+class PendingOrders : public Bills {
+protected:
+    int64_t ram = kit::party(co, "Ram Stores");
+    int64_t mill = kit::party(co, "Mill Supplies", 0, "Sundry Creditors");
+
+    InvLine line(double qty, double rate, int32_t due, const std::string& order_no = "") {
+        InvLine l = kit::stock(pen, qty, rate, to_paise(qty * rate));
+        l.due = due;
+        l.order_no = order_no;
+        return l;
+    }
+    Voucher own_lines(const std::string& type, int64_t party, std::vector<InvLine> lines, int32_t date) {
+        Voucher v = kit::voucher(b, type, date, {}, party);
+        v.inv = std::move(lines);
+        save_voucher(b, v);
+        return v;
+    }
+};
+
+TEST_F(PendingOrders, OrdersAndNotes) {
+    const Voucher order = own_lines("Sales Order", ram, {line(10, 12.5, kTo), line(4, 2, add_days(kTo, -1)), line(1, 0, 0)},
+                                    20260601);
+    own_lines("Delivery Note", ram, {line(6, 12.5, 0, order.number)}, 20260605);
+    const Voucher po = own_lines("Purchase Order", mill, {line(3, 7, 0)}, 20260602);
+
+    RQuery q = query("so_os");
+    const RTable t = run_report(b, q);
+    const std::string key = " -> voucher:" + std::to_string(order.id);
+    EXPECT_EQ(rtext::table(t), "Sales Order Outstanding\n"
+                               "Test Traders  as at 30-Jun-26\n"
+                               "[Date 2l|Order No. 2l|Party 4l|Item 3l|Ordered 2l|Pending 2r|Rate 2r|Value 2r|Due on 2l]\n"
+                               "row 0 1-Jun-26|1|Ram Stores|Pen|10 Nos|4 Nos|12.50|50.00|30-Jun-26" + key + "\n"
+                               "row 0 1-Jun-26|1|Ram Stores|Pen|4 Nos|4 Nos|2.00|8.00|29-Jun-26 (overdue)" + key + "\n"
+                               "row 0 1-Jun-26|1|Ram Stores|Pen|1 Nos|1 Nos|||" + key + "\n"
+                               "total 0B |||Total||||58.00|\n");
+
+    q.kind = "po_os";
+    EXPECT_EQ(run_report(b, q).title, "Purchase Order Outstanding");
+    EXPECT_EQ(rtext::rows(run_report(b, q).sections[0]),
+              (Lines{"0 2-Jun-26|1|Mill Supplies|Pen|3 Nos|3 Nos|7.00|21.00| -> voucher:" + std::to_string(po.id)}));
+    q.id = ram;
+    EXPECT_TRUE(run_report(b, q).sections[0].rows.empty());
+
+    q = query("dn_os");
+    const RTable notes = run_report(b, q);
+    EXPECT_EQ(notes.title, "Sales Bills Pending");
+    EXPECT_EQ(notes.sections[0].headers[1], "Tracking No.");
+    ASSERT_EQ(notes.sections[0].rows.size(), 1u);
+    EXPECT_EQ(notes.sections[0].rows[0].cells[5], "6 Nos");
+    q.kind = "rn_os";
+    EXPECT_EQ(run_report(b, q).title, "Purchase Bills Pending");
+    EXPECT_EQ(rtext::row(run_report(b, q).sections[0].total), "0B |||Total|||||");
+}
+
+}

@@ -1,0 +1,327 @@
+// The Day Book and the voucher registers: which vouchers are listed and counted, the
+// detail lines, the filter, the running total, the pruned amount column of a register,
+// and the month rows whose keys open the Day Book of their month.
+#include "core/voucher_io.h"
+#include "reports/drill.h"
+#include "reports/run.h"
+#include "tests/kit/company.h"
+#include "tests/kit/stock_rows.h"
+#include "tests/kit/vouchers.h"
+#include "tests/reports/rtable_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Rows as text without their drill keys.
+Lines plain_rows(const RSection& s)
+{
+    Lines out;
+    for (const RRow& r : s.rows) {
+        const std::string line = rtext::row(r);
+        out.push_back(line.substr(0, line.find(" -> ")));
+    }
+    return out;
+}
+
+class DayBook : public ::testing::Test {
+protected:
+    kit::Company co;
+    Books& b = co.books();
+    int64_t cash = b.ledger_by_name("Cash")->id;
+    int64_t sales = b.ledger_by_name("Sales")->id;
+    int64_t ram = kit::party(co, "Ram Stores");
+    int64_t rent = co.ledger("Rent", "Indirect Expenses");
+    int64_t pen = co.item("Pen", "Nos");
+
+    int64_t save(Voucher v) {
+        save_voucher(b, v);
+        return v.id;
+    }
+    int64_t sale(int32_t date, int64_t amount) {
+        Voucher v = kit::voucher(b, "Sales", date, {kit::line_of(ram, amount), kit::line_of(sales, -amount)}, ram);
+        v.entries[1].inv = {kit::stock(pen, double(amount) / 500, 5, amount)};
+        return save(v);
+    }
+    int64_t rent_paid(int32_t date, int64_t amount) {
+        return save(kit::voucher(b, "Payment", date, {kit::line_of(rent, amount), kit::line_of(cash, -amount)}));
+    }
+
+    RQuery query(const std::string& kind = "daybook") {
+        RQuery q;
+        q.kind = kind;
+        q.from = 20260401;
+        q.to = 20260430;
+        return q;
+    }
+};
+
+TEST_F(DayBook, FlagsAndTotals) {
+    b.today = 20260415;
+    sale(20260402, 10000);
+    Voucher optional = kit::voucher(b, "Payment", 20260403, {kit::line_of(rent, 2000), kit::line_of(cash, -2000)});
+    optional.optional = true;
+    save(optional);
+    const int64_t cancelled = rent_paid(20260404, 3000);
+    co.exec("UPDATE vouchers SET cancelled=1 WHERE id=" + std::to_string(cancelled));
+    Voucher later = kit::voucher(b, "Payment", 20260420, {kit::line_of(rent, 4000), kit::line_of(cash, -4000)});
+    later.postdated = true;
+    const int64_t postdated = save(later);
+
+    RQuery q = query();
+    q.running = true;
+    const RTable t = run_report(b, q);
+    EXPECT_EQ(t.title, "Day Book");
+    EXPECT_EQ(t.company, "Test Traders  1-Apr-26 to 30-Apr-26");
+    const RSection& s = t.sections[0];
+    EXPECT_EQ(rtext::section(s).substr(0, rtext::section(s).find('\n')),
+              "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Debit Amount 2r|Credit Amount 2r|Running Total 2r]");
+    EXPECT_EQ(plain_rows(s), (Lines{"0 2-Apr-26|Ram Stores|Sales|1|100.00||100.00 Dr",
+                                    "0I 3-Apr-26|Rent  [Optional]|Payment|1|20.00||100.00 Dr",
+                                    "0I 4-Apr-26|Rent (cancelled)|Payment|2|30.00||100.00 Dr",
+                                    "0I 20-Apr-26|Rent  [Post-dated]|Payment|3|40.00||140.00 Dr"}));
+    EXPECT_EQ(s.rows[3].drill, "voucher:" + std::to_string(postdated));
+    EXPECT_EQ(rtext::row(s.total), "0B |Total|||140.00||");
+}
+
+TEST_F(DayBook, Selection) {
+    const int64_t counter = kit::numbered_type(co, "Counter Sales", "Sales", "C-", 0);
+    sale(20260402, 10000);
+    Voucher c = kit::voucher(b, "Counter Sales", 20260403, {kit::line_of(cash, 5000), kit::line_of(sales, -5000)});
+    c.entries[1].inv = {kit::stock(pen, 10, 5, 5000)};
+    save(c);
+    rent_paid(20260405, 3000);
+    (void)counter;
+
+    struct Case {
+        const char* id;
+        int64_t ledger;
+        std::string vtype;
+        std::string filter;
+        Lines particulars;
+    } cases[] = {
+        {"1 everything", 0, "", "", {"Ram Stores", "Cash", "Rent"}},
+        {"2 a base register takes every type of the base", 0, "Sales", "", {"Ram Stores", "Cash"}},
+        {"3 a type of its own lists only itself", 0, "counter sales", "", {"Cash"}},
+        {"4 one ledger, as party or in a line", cash, "", "", {"Cash", "Rent"}},
+        {"5 filter over particulars, type and number", 0, "", "C-1", {"Cash"}},
+        {"6 filter in another case", 0, "", "PAYMENT", {"Rent"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        RQuery q = query();
+        q.id = k.ledger;
+        q.vtype = k.vtype;
+        q.filter = k.filter;
+        const RTable t = run_report(b, q);
+        Lines shown;
+        for (const RRow& r : t.sections[0].rows) shown.push_back(r.cells[1]);
+        EXPECT_EQ(shown, k.particulars);
+    }
+}
+
+TEST_F(DayBook, DetailLines) {
+    co.exec("UPDATE items SET hsn='9608', gst_rate=12 WHERE id=" + std::to_string(pen));
+    Voucher v = kit::voucher(b, "Sales", 20260402, {kit::line_of(ram, 7000), kit::line_of(sales, -7000)}, ram);
+    v.entries[1].inv = {kit::stock(pen, 10, 5, 5000), kit::stock(pen, 2, 10, 2000)};
+    v.narration = "First order";
+    save(v);
+    // A stock journal: lines of its own, tied to no ledger line; the second without a rate.
+    kit::stock_voucher(b, "Stock Journal", 20260403,
+                       {{.item = pen, .qty = 4, .amount = 2000, .role = 1}, {.item = pen, .qty = 4, .amount = 2000, .role = 2}});
+    co.exec("UPDATE inv SET rate=0 WHERE role=2");
+
+    const std::string sale_line = "0 2-Apr-26|Ram Stores|Sales|1|70.00|";
+    const std::string journal_line = "0 3-Apr-26||Stock Journal|||40.00";
+    struct Case {
+        const char* id;
+        bool detailed;
+        int det;
+        bool invdet;
+        bool narr;
+        bool hsn;
+        Lines rows;
+    } cases[] = {
+        {"1 condensed", false, 0, false, false, false, {sale_line, journal_line}},
+        {"2 detailed: ledger lines, own lines short, ledger-line items long",
+         true,
+         0,
+         false,
+         true,
+         false,
+         {sale_line, "1 |    Ram Stores|||70.00|", "1 |    Sales||||70.00", "1I |    Pen   10 Nos @ 5.00  = 50.00||||",
+          "1I |    Pen   2 Nos @ 10.00  = 20.00||||", "1I |    First order||||", journal_line,
+          "1 |    Pen  4 Nos||||20.00", "1 |    Pen  4 Nos||||20.00"}},
+        {"3 ledgers only", true, 1, false, false, false,
+         {sale_line, "1 |    Ram Stores|||70.00|", "1 |    Sales||||70.00", journal_line}},
+        {"4 ledgers only with inventory", true, 1, true, false, false,
+         {sale_line, "1 |    Ram Stores|||70.00|", "1 |    Sales||||70.00", "1I |    Pen   10 Nos @ 5.00  = 50.00||||",
+          "1I |    Pen   2 Nos @ 10.00  = 20.00||||", journal_line, "1I |    Pen   4 Nos @ 5.00  = 20.00||||",
+          "1I |    Pen   4 Nos @   = 20.00||||"}},
+        {"5 inventory only, with HSN",
+         true,
+         2,
+         false,
+         false,
+         true,
+         {sale_line, "1I |    Pen   10 Nos @ 5.00  = 50.00   HSN 9608 @ 12%||||",
+          "1I |    Pen   2 Nos @ 10.00  = 20.00   HSN 9608 @ 12%||||", journal_line,
+          "1I |    Pen   4 Nos @ 5.00  = 20.00   HSN 9608 @ 12%||||", "1I |    Pen   4 Nos @   = 20.00   HSN 9608 @ 12%||||"}},
+        {"6 short lines carry the HSN note too", true, 0, false, false, true,
+         {sale_line, "1 |    Ram Stores|||70.00|", "1 |    Sales||||70.00",
+          "1I |    Pen   10 Nos @ 5.00  = 50.00   HSN 9608 @ 12%||||",
+          "1I |    Pen   2 Nos @ 10.00  = 20.00   HSN 9608 @ 12%||||", journal_line,
+          "1 |    Pen  4 Nos   HSN 9608 @ 12%||||20.00", "1 |    Pen  4 Nos   HSN 9608 @ 12%||||20.00"}},
+        {"7 condensed with inventory and narration", false, 0, true, true, false,
+         {sale_line, "1I |    Pen   10 Nos @ 5.00  = 50.00||||", "1I |    Pen   2 Nos @ 10.00  = 20.00||||",
+          "1I |    First order||||", journal_line, "1I |    Pen   4 Nos @ 5.00  = 20.00||||",
+          "1I |    Pen   4 Nos @   = 20.00||||"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        RQuery q = query();
+        q.detailed = k.detailed;
+        q.det = k.det;
+        q.invdet = k.invdet;
+        q.narr = k.narr;
+        q.det_hsn = k.hsn;
+        EXPECT_EQ(plain_rows(run_report(b, q).sections[0]), k.rows);
+    }
+}
+
+TEST_F(DayBook, RegisterDropsTheUnusedColumn) {
+    sale(20260402, 10000);
+    const int64_t refund = save(kit::voucher(b, "Receipt", 20260403, {kit::line_of(cash, 2500), kit::line_of(ram, -2500)}, ram));
+    (void)refund;
+    struct Case {
+        const char* id;
+        std::string vtype;
+        bool running;
+        std::string headers;
+        Lines rows;
+        std::string total;
+    } cases[] = {
+        {"1 debits only: the credit column goes", "Sales", true,
+         "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Amount 2r|Running Total 2r]",
+         {"0 2-Apr-26|Ram Stores|Sales|1|100.00|100.00"}, "0B |Total|||100.00|"},
+        {"2 credits only: the debit column goes, balances bare", "Receipt", true,
+         "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Amount 2r|Running Total 2r]",
+         {"0 3-Apr-26|Ram Stores|Receipt|1|25.00|25.00"}, "0B |Total|||25.00|"},
+        {"3 nothing at all: both stay", "Journal", false,
+         "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Debit Amount 2r|Credit Amount 2r]", {}, "0B |Total||||"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        RQuery q = query();
+        q.vtype = k.vtype;
+        q.running = k.running;
+        const RTable t = run_report(b, q);
+        EXPECT_EQ(t.title, k.vtype + " Register");
+        const std::string text = rtext::section(t.sections[0]);
+        EXPECT_EQ(text.substr(0, text.find('\n')), k.headers);
+        EXPECT_EQ(plain_rows(t.sections[0]), k.rows);
+        EXPECT_EQ(rtext::row(t.sections[0].total), k.total);
+    }
+}
+
+TEST_F(DayBook, ZeroRunningBalanceIsShownInARegisterOnly) {
+    Voucher optional = kit::voucher(b, "Receipt", 20260402, {kit::line_of(cash, 3000), kit::line_of(ram, -3000)}, ram);
+    optional.optional = true;
+    save(optional);
+    save(kit::voucher(b, "Receipt", 20260403, {kit::line_of(cash, 10000), kit::line_of(ram, -10000)}, ram));
+    RQuery q = query();
+    q.running = true;
+    const RSection day = run_report(b, q).sections[0];
+    EXPECT_EQ(day.rows[0].cells[6], "");
+    EXPECT_EQ(day.rows[1].cells[6], "100.00 Cr");
+    q.vtype = "Receipt";
+    const RSection reg = run_report(b, q).sections[0];
+    EXPECT_EQ(reg.headers[4], "Amount");
+    EXPECT_EQ(reg.rows[0].cells[5], "0.00");
+    EXPECT_EQ(reg.rows[1].cells[5], "100.00");
+}
+
+TEST_F(DayBook, EmptyPeriod) {
+    EXPECT_EQ(rtext::table(run_report(b, query())),
+              "Day Book\n"
+              "Test Traders  1-Apr-26 to 30-Apr-26\n"
+              "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Debit Amount 2r|Credit Amount 2r]\n"
+              "total 0B |Total||||\n");
+}
+
+class Registers : public DayBook {};
+
+TEST_F(Registers, MonthRows) {
+    sale(20260420, 10000);
+    sale(20260610, 5000);
+    Voucher optional = kit::voucher(b, "Sales", 20260611, {kit::line_of(ram, 700), kit::line_of(sales, -700)}, ram);
+    optional.entries[1].inv = {kit::stock(pen, 1, 7, 700)};
+    optional.optional = true;
+    save(optional);
+    sale(20260615, 9900); // after the period
+
+    RQuery q = query("register");
+    q.vtype = "Sales";
+    q.from = 20260415;
+    q.to = 20260614;
+    q.running = true;
+    const RTable t = run_report(b, q);
+    EXPECT_EQ(rtext::table(t), "Sales Register\n"
+                               "Test Traders  15-Apr-26 to 14-Jun-26\n"
+                               "[Month 4l|Amount 2r|Vouchers 1r|Running Total 2r]\n"
+                               "row 0 Apr-26|100.00|1|100.00 -> daybook:0:20260415:20260430:Sales\n"
+                               "row 0 May-26|||100.00 -> daybook:0:20260501:20260531:Sales\n"
+                               "row 0 Jun-26|50.00|1|150.00 -> daybook:0:20260601:20260614:Sales\n"
+                               "total 0B Grand Total|150.00|2|\n");
+
+    q.running = false;
+    const RTable plain = run_report(b, q);
+    EXPECT_EQ(plain.sections[0].headers, (Lines{"Month", "Amount", "Vouchers"}));
+    EXPECT_EQ(rtext::row(plain.sections[0].rows[2]), "0 Jun-26|50.00|1 -> daybook:0:20260601:20260614:Sales");
+    EXPECT_EQ(rtext::row(plain.sections[0].total), "0B Grand Total|150.00|2");
+}
+
+TEST_F(Registers, BothSidesAndNone) {
+    save(kit::voucher(b, "Journal", 20260402, {kit::line_of(rent, 3000), kit::line_of(cash, -3000)}));
+    save(kit::voucher(b, "Journal", 20260403, {kit::line_of(cash, -1000), kit::line_of(rent, 1000)}));
+    RQuery q = query("register");
+    q.running = true;
+    q.vtype = "Journal";
+    EXPECT_EQ(rtext::section(run_report(b, q).sections[0]),
+              "[Month 4l|Debit 2r|Credit 2r|Vouchers 1r|Running Total 2r]\n"
+              "row 0 Apr-26|30.00|10.00|2|20.00 Dr -> daybook:0:20260401:20260430:Journal\n"
+              "total 0B Grand Total|30.00|10.00|2|\n");
+    q.vtype = "Contra";
+    q.running = false;
+    EXPECT_EQ(rtext::section(run_report(b, q).sections[0]),
+              "[Month 4l|Debit 2r|Credit 2r|Vouchers 1r]\n"
+              "row 0 Apr-26||| -> daybook:0:20260401:20260430:Contra\n"
+              "total 0B Grand Total|||0\n");
+}
+
+TEST_F(Registers, ALongTypeNameOpensItsMonth) {
+    const std::string name = "Sales through the northern distributors of the western zones"; // 60 characters
+    ASSERT_EQ(name.size(), 60u);
+    kit::numbered_type(co, name, "Sales", "", 0);
+    Voucher v = kit::voucher(b, name, 20260410, {kit::line_of(ram, 4200), kit::line_of(sales, -4200)}, ram);
+    v.entries[1].inv = {kit::stock(pen, 6, 7, 4200)};
+    const int64_t id = save(v);
+    sale(20260411, 10000); // of the base type: not in this register
+
+    RQuery q = query("register");
+    q.vtype = name;
+    const RTable t = run_report(b, q);
+    ASSERT_EQ(t.sections[0].rows.size(), 1u);
+    const std::string key = t.sections[0].rows[0].drill;
+    EXPECT_EQ(key, "daybook:0:20260401:20260430:" + name);
+
+    const RQuery month = parse_drill_key(q, key);
+    const RTable opened = run_report(b, month);
+    EXPECT_EQ(opened.title, name + " Register");
+    ASSERT_EQ(opened.sections[0].rows.size(), 1u);
+    EXPECT_EQ(opened.sections[0].rows[0].drill, "voucher:" + std::to_string(id));
+}
+
+}

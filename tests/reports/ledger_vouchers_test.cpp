@@ -1,0 +1,226 @@
+// Ledger Vouchers: the opposite ledger as particulars, the opening, total and closing
+// from the ledger's totals whatever the filter hides, the running balance, the detail
+// lines, and the vouchers that never count (optional, cancelled, future post-dated).
+#include "core/voucher_io.h"
+#include "reports/run.h"
+#include "tests/kit/company.h"
+#include "tests/kit/vouchers.h"
+#include "tests/reports/rtable_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A detail line of level 1 with its style letters and its text in the second column.
+std::string detail(const std::string& style, const std::string& text) { return "1" + style + " |" + text + "||||"; }
+
+class LedgerVouchers : public ::testing::Test {
+protected:
+    kit::Company co;
+    Books& b = co.books();
+    int64_t cash = b.ledger_by_name("Cash")->id;
+    int64_t a = co.ledger("A", "Sundry Creditors");
+    int64_t bee = co.ledger("B", "Sundry Creditors");
+    int64_t c = co.ledger("C", "Sundry Creditors");
+    int64_t bank = co.ledger("Bank", "Bank Accounts");
+    int64_t pen = co.item("Pen", "Nos");
+
+    int64_t save(Voucher v) {
+        save_voucher(b, v);
+        return v.id;
+    }
+    int64_t payment(int32_t date, int64_t amount, const std::string& narration = "") {
+        Voucher v = kit::voucher(b, "Payment", date, {kit::line_of(a, amount), kit::line_of(cash, -amount)});
+        v.narration = narration;
+        return save(v);
+    }
+
+    // Cash opens at 1,000.00 Dr; a receipt of 50.00 on 1-Apr comes before the period.
+    void SetUp() override {
+        co.exec("UPDATE ledgers SET opening=100000 WHERE id=" + std::to_string(cash));
+        save(kit::voucher(b, "Receipt", 20260401, {kit::line_of(cash, 5000), kit::line_of(c, -5000)}));
+    }
+
+    RQuery query() {
+        RQuery q;
+        q.kind = "ledger";
+        q.id = cash;
+        q.from = 20260402;
+        q.to = 20260430;
+        return q;
+    }
+};
+
+TEST_F(LedgerVouchers, Particulars) {
+    const int64_t journal = save(kit::voucher(b, "Journal", 20260402,
+                                              {kit::line_of(cash, 60000), kit::line_of(a, -30000),
+                                               kit::line_of(bee, -20000), kit::line_of(c, -10000)}));
+    const int64_t pay = payment(20260403, 25000);
+    const int64_t contra = save(kit::voucher(b, "Contra", 20260404, {kit::line_of(bank, 10000), kit::line_of(cash, -10000)}));
+    // Cash on both sides: the debit line finds nothing opposite, the credit line the larger debit.
+    const int64_t both = save(kit::voucher(b, "Journal", 20260405,
+                                           {kit::line_of(cash, 10000), kit::line_of(a, 5000), kit::line_of(bee, 5000),
+                                            kit::line_of(cash, -20000)}));
+    // Ties go to the first line.
+    const int64_t tie = save(kit::voucher(b, "Journal", 20260406,
+                                          {kit::line_of(bee, -5000), kit::line_of(a, -5000), kit::line_of(cash, 10000)}));
+
+    const RTable t = run_report(b, query());
+    ASSERT_EQ(t.sections.size(), 1u);
+    const std::string v = std::to_string(journal), p = std::to_string(pay), k = std::to_string(contra),
+                      x = std::to_string(both), y = std::to_string(tie);
+    EXPECT_EQ(rtext::table(t), "Ledger Vouchers\n"
+                               "Ledger: Cash   2-Apr-26 to 30-Apr-26\n"
+                               "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Debit 2r|Credit 2r]\n"
+                               "lead 0B |Opening Balance|||1,050.00|\n"
+                               "row 0 2-Apr-26|A (+2)|Journal|1|600.00| -> voucher:" + v + "\n"
+                               "row 0 3-Apr-26|A|Payment|1||250.00 -> voucher:" + p + "\n"
+                               "row 0 4-Apr-26|Bank|Contra|1||100.00 -> voucher:" + k + "\n"
+                               "row 0 5-Apr-26|(as per details)|Journal|2|100.00| -> voucher:" + x + "\n"
+                               "row 0 5-Apr-26|A (+1)|Journal|2||200.00 -> voucher:" + x + "\n"
+                               "row 0 6-Apr-26|B (+1)|Journal|3|100.00| -> voucher:" + y + "\n"
+                               "total 0B |Current Total|||800.00|550.00\n"
+                               "closing 0B |Closing Balance|||1,300.00|\n");
+}
+
+TEST_F(LedgerVouchers, VouchersThatNeverCount) {
+    b.today = 20260415;
+    payment(20260403, 1000, "kept");
+    Voucher optional = kit::voucher(b, "Payment", 20260404, {kit::line_of(a, 2000), kit::line_of(cash, -2000)});
+    optional.optional = true;
+    save(optional);
+    const int64_t cancelled = payment(20260405, 3000);
+    co.exec("UPDATE vouchers SET cancelled=1 WHERE id=" + std::to_string(cancelled));
+    Voucher due = kit::voucher(b, "Payment", 20260410, {kit::line_of(a, 4000), kit::line_of(cash, -4000)});
+    due.postdated = true; // dated before the working date: it counts
+    save(due);
+    Voucher future = kit::voucher(b, "Payment", 20260420, {kit::line_of(a, 5000), kit::line_of(cash, -5000)});
+    future.postdated = true;
+    save(future);
+
+    const RTable t = run_report(b, query());
+    Lines shown;
+    for (const RRow& r : t.sections[0].rows) shown.push_back(r.cells[0] + " " + r.cells[5]);
+    EXPECT_EQ(shown, (Lines{"3-Apr-26 10.00", "10-Apr-26 40.00"}));
+    EXPECT_EQ(rtext::row(t.sections[0].total), "0B |Current Total||||50.00");
+    EXPECT_EQ(rtext::row(t.sections[0].closing[0]), "0B |Closing Balance|||1,000.00|");
+}
+
+TEST_F(LedgerVouchers, FilterAndRunningBalance) {
+    payment(20260403, 10000);
+    save(kit::voucher(b, "Contra", 20260404, {kit::line_of(bank, 20000), kit::line_of(cash, -20000)}));
+    payment(20260405, 30000);
+
+    struct Case {
+        const char* id;
+        std::string filter;
+        bool running;
+        Lines rows;
+        std::string total;
+        std::string closing;
+    } cases[] = {
+        {"1 no filter, running",
+         "",
+         true,
+         {"0 3-Apr-26|A|Payment|1||100.00|950.00 Dr", "0 4-Apr-26|Bank|Contra|1||200.00|750.00 Dr",
+          "0 5-Apr-26|A|Payment|2||300.00|450.00 Dr"},
+         "0B |Current Total||||600.00|",
+         "0B |Closing Balance|||450.00||450.00 Dr"},
+        {"2 hidden lines still move the balance", "bANk", true, {"0 4-Apr-26|Bank|Contra|1||200.00|750.00 Dr"},
+         "0B |Current Total||||600.00|", "0B |Closing Balance|||450.00||450.00 Dr"},
+        {"3 nothing matches: still closes at opening + debits - credits", "zzz", false, {},
+         "0B |Current Total||||600.00", "0B |Closing Balance|||450.00|"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        RQuery q = query();
+        q.filter = k.filter;
+        q.running = k.running;
+        const RTable t = run_report(b, q);
+        const RSection& s = t.sections[0];
+        Lines rows;
+        for (const RRow& r : s.rows) {
+            std::string line = rtext::row(r);
+            rows.push_back(line.substr(0, line.find(" -> ")));
+        }
+        EXPECT_EQ(rows, k.rows);
+        EXPECT_EQ(rtext::row(s.total), k.total);
+        EXPECT_EQ(rtext::row(s.closing[0]), k.closing);
+        EXPECT_EQ(s.headers.size(), k.running ? 7u : 6u);
+    }
+}
+
+TEST_F(LedgerVouchers, DetailLines) {
+    co.exec("UPDATE items SET hsn='9608', gst_rate=12 WHERE id=" + std::to_string(pen));
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    Voucher sale = kit::voucher(b, "Sales", 20260403, {kit::line_of(cash, 11200), kit::line_of(sales, -10000),
+                                                       kit::line_of(c, -1200)});
+    sale.entries[1].inv = {kit::stock(pen, 10, 5, 5000), kit::stock(pen, 2.5, 20, 5000)};
+    sale.narration = "Counter sale";
+    save(sale);
+
+    struct Case {
+        const char* id;
+        bool detailed;
+        int det;
+        bool invdet;
+        bool narr;
+        bool hsn;
+        Lines details;
+    } cases[] = {
+        {"1 condensed", false, 0, false, false, false, {}},
+        {"2 detailed: ledgers and inventory",
+         true,
+         0,
+         false,
+         false,
+         false,
+         {detail("", "    Sales  100.00 Cr"), detail("", "    C  12.00 Cr"), detail("I", "    Pen   10 Nos @ 5.00  = 50.00"),
+          detail("I", "    Pen   2.5 Nos @ 20.00  = 50.00")}},
+        {"3 ledgers only", true, 1, false, false, false, {detail("", "    Sales  100.00 Cr"), detail("", "    C  12.00 Cr")}},
+        {"4 inventory only, with HSN and narration",
+         true,
+         2,
+         false,
+         true,
+         true,
+         {detail("I", "    Pen   10 Nos @ 5.00  = 50.00   HSN 9608 @ 12%"),
+          detail("I", "    Pen   2.5 Nos @ 20.00  = 50.00   HSN 9608 @ 12%"), detail("I", "    Counter sale")}},
+        {"5 inventory in the condensed form",
+         false,
+         0,
+         true,
+         false,
+         false,
+         {detail("I", "    Pen   10 Nos @ 5.00  = 50.00"), detail("I", "    Pen   2.5 Nos @ 20.00  = 50.00")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        RQuery q = query();
+        q.detailed = k.detailed;
+        q.det = k.det;
+        q.invdet = k.invdet;
+        q.narr = k.narr;
+        q.det_hsn = k.hsn;
+        const RTable t = run_report(b, q);
+        const Lines rows = rtext::rows(t.sections[0]);
+        ASSERT_GE(rows.size(), 1u);
+        EXPECT_EQ(rows[0].substr(0, rows[0].find(" -> ")), "0 3-Apr-26|Sales (+1)|Sales|1|112.00|");
+        EXPECT_EQ(Lines(rows.begin() + 1, rows.end()), k.details);
+    }
+}
+
+TEST_F(LedgerVouchers, NoSuchLedger) {
+    RQuery q = query();
+    q.id = 987654;
+    EXPECT_EQ(rtext::table(run_report(b, q)), "Ledger Vouchers\n"
+                                               "Ledger:    2-Apr-26 to 30-Apr-26\n"
+                                               "[Date 2l|Particulars 6l|Vch Type 2l|Vch No. 2r|Debit 2r|Credit 2r]\n"
+                                               "lead 0B |Opening Balance||||\n"
+                                               "total 0B |Current Total||||\n"
+                                               "closing 0B |Closing Balance||||\n");
+}
+
+}
