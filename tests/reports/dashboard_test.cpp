@@ -215,6 +215,21 @@ TEST(ExceptionReports, Cases) {
              save_voucher(fx.b, c);
          },
          true},
+        {"5 an unnumbered voucher; cancelled, it is only a cancelled one", april,
+         head + "0... Voucher No. blank|11-Apr-26  Hand Paid  Rent|250.00 -> voucher:1\n"
+                "0... Cancelled Voucher|13-Apr-26  Hand Paid | -> voucher:2\n",
+         [](BalanceBooks& fx) {
+             fx.set_opening(fx.cash, 1000000);
+             const int64_t rent = fx.co.ledger("Rent", "Indirect Expenses", 0);
+             fx.co.ledger("Owner", "Capital Account", -1000000);
+             kit::numbered_type(fx.co, "Hand Paid", "Payment", "", 0, "", 1, "Manual", false);
+             Voucher a = kit::voucher(fx.b, "Hand Paid", 20260411, {kit::line_of(rent, 25000), kit::line_of(fx.cash, -25000)});
+             save_voucher(fx.b, a);
+             Voucher b = kit::voucher(fx.b, "Hand Paid", 20260413, {kit::line_of(rent, 30000), kit::line_of(fx.cash, -30000)});
+             b.cancelled = true;
+             save_voucher(fx.b, b);
+         },
+         true},
     });
 }
 

@@ -285,7 +285,17 @@ TEST(BudgetVariance, Cases) {
              budget(fx);
              fx.post("Payment", 20270410, fx.rent, fx.cash, 50000);
          }},
-        {"3 an unknown budget", with(april, [](RQuery& q) { q.id = 7; }), "Budget Variance\nBudget not found\n",
+        {"3 a budget without a period of its own pro-rates nothing", april,
+         "Budget Variance\nPlan 26-27   1-Apr-26 to 30-Apr-26\n" + head +
+             "0... Sales|Closing|1,00,000.00|80,000.00|(-)20,000.00|80.00% -> ledger:Sales\n"
+             "0... Rent|Nett Trans.||3,000.00|3,000.00|- -> ledger:Rent\n"
+             "0... Indirect Expenses|Nett Trans.||3,000.00|3,000.00|- -> group:Indirect Expenses\n"
+             "0... Commission|Closing||1,000.00|1,000.00|- -> ledger:Commission\n",
+         [](BalanceBooks& fx) {
+             budget(fx);
+             fx.co.exec("UPDATE budgets SET from_d=0 WHERE id=1");
+         }},
+        {"4 an unknown budget", with(april, [](RQuery& q) { q.id = 7; }), "Budget Variance\nBudget not found\n",
          budget},
     });
 }
