@@ -2,7 +2,10 @@
 // with two stock lines each, receipts, payments, expenses, contras) among 2,000 stock items
 // and about 650 ledgers, written straight into a fresh company's tables. Times each report
 // through run_report (the first run and the best of three, on the wall and in processor
-// time), with the other period reports beside them for reference.
+// time), with the other period reports beside them for reference. The target, a second
+// of processor time for a year's report, is ours: a report should open without a wait.
+// Funds Flow values all stock once per month end (thirteen dates for a year), so its time
+// is mostly closing_stock_value's.
 // Usage: other_reports_bench [vouchers] [items] (100000 2000 by default).
 #include "core/books.h"
 #include "reports/run.h"
