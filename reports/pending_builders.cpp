@@ -19,24 +19,6 @@ RTable pending(Books& books, const RQuery& q) { return pending(books, report_tit
 
 }
 
-RTable cash_flow_projection(Books& books, const RQuery& q) { return pending(books, q); }
-RTable funds_flow(Books& books, const RQuery& q) { return pending(books, q); }
-
-RTable ledger_monthly(Books& books, const RQuery& q) { return pending(books, q); }
-
-RTable item_profit(Books& books, const RQuery& q) { return pending(books, q); }
-
-RTable cost_centre_summary(Books& books, const RQuery& q) { return pending(books, q); }
-RTable pay_sheet(Books& books, const RQuery& q) { return pending(books, q); }
-RTable budget_variance(Books& books, const RQuery& q) { return pending(books, q); }
-RTable interest_calculation(Books& books, const RQuery& q) { return pending(books, q); }
-RTable interest_ledger_list(Books& books) { return pending(books, "Interest Calculation - Ledgers"); }
-
 // FIXME: GSTR-1 comes with the GSTR-1 computation.
 RTable gstr1_report(Books& books, const RQuery& q) { return pending(books, q); }
 RTable gstr1_section_report(Books& books, const RQuery& q) { return pending(books, q); }
-
-RTable statistics(Books& books, const RQuery& q) { return pending(books, q); }
-RTable dashboard(Books& books, const RQuery& q) { return pending(books, q); }
-RTable exception_reports(Books& books, const RQuery& q) { return pending(books, q); }
-RTable depreciation_schedule(Books& books, int32_t) { return pending(books, "Depreciation Schedule"); }

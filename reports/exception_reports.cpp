@@ -1,0 +1,79 @@
+// Exception Reports: what in the books needs the user's attention as at a date: stock
+// below zero or below its re-order level, cash in credit, balances against the nature of
+// their group, and optional, post-dated, cancelled and unnumbered vouchers.
+#include "reports/builders.h"
+#include "reports/drill.h"
+
+#include "core/balances.h"
+#include "core/bills.h"
+#include "core/stock.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <algorithm>
+
+RTable exception_reports(Books& books, const RQuery& q)
+{
+    RTable t;
+    t.title = "Exception Reports";
+    t.company = books.info.name + "  as at " + fmt_date(q.to);
+    RSection s({"Exception", "Particulars", "Value"}, {3, 6, 2}, "llr");
+    auto add = [&](const char* what, std::string particulars, std::string value, const char* kind, int64_t id) {
+        s.rows.emplace_back(std::vector<std::string>{what, std::move(particulars), std::move(value)}, 0, false,
+                            drill_key(kind, id));
+    };
+    const int32_t books_from = books.info.books_from;
+
+    for (const Item& item : books.items) {
+        const StockValue sv = stock_valuation(books, item.id, books_from, q.to);
+        const Unit* unit = books.unit_by_id(item.unit);
+        const std::string symbol = unit ? unit->symbol : std::string();
+        for (const auto& [place, qty] : sv.by_place) {
+            if (qty >= -1e-9) continue;
+            const Godown* g = books.godown_by_id(place.first);
+            std::string where = item.name + "  @ " + (g ? g->name : std::string());
+            if (!place.second.empty()) where += " / " + place.second;
+            add("Negative Stock", where, fmt_qty(qty, symbol), "item", item.id);
+        }
+        if (item.reorder > 0 && sv.close_qty < item.reorder)
+            add("Below Re-order", item.name, fmt_qty(sv.close_qty, symbol), "item", item.id);
+    }
+
+    const std::map<int64_t, LedgerTotals> totals = all_ledger_totals(books, books_from, q.to);
+    for (const Ledger& l : books.ledgers) {
+        const auto at = totals.find(l.id);
+        const int64_t balance = at == totals.end() ? 0 : at->second.opening + at->second.debit - at->second.credit;
+        if (balance < 0 && books.group_is_under(l.grp, "Cash-in-Hand"))
+            add("Negative Cash", l.name, fmt_dr_cr(balance), "ledger", l.id);
+        if (l.grp == 0) continue;
+        const char nature = books.ledger_nature(l.id);
+        bool against = false;
+        if (nature == 'A' && balance < 0)
+            against = !books.group_is_under(l.grp, "Sundry Debtors") && !books.group_is_under(l.grp, "Bank Accounts") &&
+                      !books.group_is_under(l.grp, "Cash-in-Hand");
+        else if (nature == 'L' && balance > 0)
+            against = !books.group_is_under(l.grp, "Sundry Creditors") && !books.group_is_under(l.grp, "Cash-in-Hand");
+        if (against) {
+            const Group* g = books.group_by_id(l.grp);
+            add("Negative Ledger", l.name + "  (" + (g ? g->name : std::string()) + ")", fmt_dr_cr(balance), "ledger",
+                l.id);
+        }
+    }
+
+    // Up to the end of the current financial year, so vouchers dated ahead are seen too.
+    const int32_t fy_end = add_days(fy_start(books, books.info.fy_from) + 10000, -1);
+    for (const VoucherRow& v : list_vouchers(books, books_from, std::max(q.to, fy_end), "", 0, 0)) {
+        const std::string head = fmt_date(v.date) + "  " + v.type_name;
+        const std::string value = fmt_amount(v.debit + v.credit, true);
+        if (v.optional) add("Optional Voucher", head + " " + v.number + "  " + v.party_name, value, "voucher", v.id);
+        if (v.postdated) add("Post-dated Voucher", head + " " + v.number + "  " + v.party_name, value, "voucher", v.id);
+        if (v.cancelled) add("Cancelled Voucher", head + " " + v.number, "", "voucher", v.id);
+        if (trim(v.number).empty() && !v.cancelled)
+            add("Voucher No. blank", head + "  " + v.party_name, value, "voucher", v.id);
+    }
+
+    if (s.rows.empty()) s.rows.emplace_back(std::vector<std::string>{"", "No exceptions", ""});
+    t.sections.push_back(std::move(s));
+    return t;
+}
