@@ -458,3 +458,51 @@ TEST(LedgerPortal, TakenAtOnceOrCompared)
 }
 
 }
+
+namespace {
+
+// A party's first GSTIN fills the history entries that lack a GSTIN and a
+// registration, and asks nothing.
+TEST(LedgerSave, FirstGstinFillsTheHistory)
+{
+    LedgerHost h;
+    Ledger l;
+    l.name = "Party X";
+    l.grp = h.books().group_by_name("Sundry Debtors")->id;
+    l.gst_hist = "0|12|9983||;20260401|18|9983|Unregistered|";
+    const int64_t id = h.books().save_ledger(l);
+    FormEditor* f = h.open(id);
+    f->values["state"] = "Rajasthan";
+    f->values["gstin"] = "08AAPFU0939F1ZV";
+    EXPECT_EQ(LedgerHost::save(*f), "");
+    EXPECT_NE(h.app.top(), f);
+    EXPECT_EQ(h.books().ledger_by_id(id)->gst_hist,
+              "0|12|9983|Regular|08AAPFU0939F1ZV;20260401|18|9983|Regular|08AAPFU0939F1ZV");
+}
+
+// Alt+L away from a party group first asks whose GSTIN it is and moves the
+// ledger there; the portal fetch itself is not in this build.
+TEST(LedgerForm, FetchAsksWhoseGstinFirst)
+{
+    LedgerHost h;
+    FormEditor* f = h.open();
+    f->values["under"] = "Indirect Expenses";
+    EXPECT_EQ(f->keys.size(), 1u);  // Alt+L only: Alt+W is for alterations
+    h.key(test::vk('L', false, true));
+    EXPECT_EQ(h.top_title(), "The GSTIN is of");
+    h.keys("{DOWN}{ENTER}");  // Sundry Creditors (supplier)
+    EXPECT_EQ(h.app.top(), f);
+    EXPECT_EQ(f->values["under"], "Sundry Creditors");
+    EXPECT_EQ(f->values["side"], "Cr");
+    EXPECT_EQ(h.app.status_line.text, "Fetching details from the GST portal is not available in this version");
+
+    FormEditor* g = h.open(h.ledger_under("Old", "Sundry Debtors"));
+    ASSERT_EQ(g->keys.size(), 2u);
+    EXPECT_EQ(g->keys[1].key_label, "Alt+W");
+    EXPECT_TRUE(static_cast<bool>(g->on_delete));
+    FormEditor* pl = h.open(h.books().ledger_by_name("Profit & Loss A/c")->id);
+    EXPECT_FALSE(static_cast<bool>(pl->on_delete));
+    EXPECT_EQ(pl->values["under"], "Primary");
+}
+
+}
