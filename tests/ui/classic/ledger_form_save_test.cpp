@@ -506,3 +506,36 @@ TEST(LedgerForm, FetchAsksWhoseGstinFirst)
 }
 
 }
+
+namespace {
+
+// A role that may not manage masters sees a party's PAN, bank and UPI
+// particulars masked in the ledger's display; a manager sees them plainly.
+TEST(LedgerForm, PrivateParticularsMaskedForViewers)
+{
+    LedgerHost h;
+    Ledger l;
+    l.name = "Ram Stores";
+    l.grp = h.books().group_by_name("Sundry Debtors")->id;
+    l.pan = "ABCDE1234F";
+    l.bank_acno = "123456789";
+    h.books().save_ledger(l);
+    auto masked = [&] {
+        auto* f = h.top_as<FormEditor>();
+        f->relayout();
+        std::string s;
+        for (const Cell& c : f->cells)
+            if (c.masked) s += (s.empty() ? "" : ",") + c.id;
+        return s;
+    };
+    open_master_by_name(h.app, "ledger", "Ram Stores");
+    EXPECT_EQ(masked(), "");
+    h.app.pop();
+    h.app.company.login_role = "viewer";
+    ASSERT_FALSE(h.app.can("manage_masters"));
+    open_master_by_name(h.app, "ledger", "Ram Stores");
+    EXPECT_EQ(h.top_title(), "Ledger Display");
+    EXPECT_EQ(masked(), "upi,pan,acno,ifsc");
+}
+
+}

@@ -294,6 +294,12 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     side.show_if = [self, trade] { return !self->values["open"].empty() && !trade(); };
     side.after_commit = [a, self, bills, edited] { open_bill_allocations(*a, *self, bills, edited); };
 
+    // A role that may not manage masters only sees the ledger: its PAN, bank and
+    // UPI particulars are shown masked.
+    if (!app.can("manage_masters"))
+        for (FormField& field : f->fields)
+            if (field.key == "pan" || field.key == "acno" || field.key == "ifsc" || field.key == "upi") field.masked = true;
+
     f->on_change = [a](FormEditor& form, const std::string& key) { ledger_changed(a->books, form, key); };
 
     f->keys.push_back(FormKey{"Alt+L", "Fetch GSTIN Details", 'L', false, true, true, [a, self] {
