@@ -430,3 +430,25 @@ TEST(VtypeSave, CountFailureAfterTheSave)
 }
 
 }
+
+namespace {
+
+TEST(ItemForm, NewItemDefaultsAndShownFields)
+{
+    FormHost h;
+    FormEditor* f = h.open("item");
+    EXPECT_EQ(f->title(), "Stock Item Creation");
+    for (auto [key, value] : {std::pair{"under", "Primary"}, {"unit", ""}, {"kind", "Goods"}, {"cat", "Not Applicable"},
+                              {"val", "Avg. Cost"}, {"gstapp", "Applicable"}, {"batches", "No"}, {"expiry", "No"}})
+        EXPECT_EQ(f->values[key], value) << key;
+    // Batches off in the company: hidden with their "Behaviour" strip; no Alt+W or Alt+D.
+    EXPECT_EQ(FormHost::shown(*f), "name,alias,under,unit,cat,kind,part,val,reorder,gstapp,hsn,gst,cess,cessq,oq,orate,oval");
+    EXPECT_TRUE(f->keys.empty());
+    EXPECT_FALSE(static_cast<bool>(f->on_delete));
+    f->values["gstapp"] = "Not Applicable";
+    f->values["batches"] = "Yes";
+    f->values["val"] = "Std. Cost";
+    EXPECT_EQ(FormHost::shown(*f), "name,alias,under,unit,cat,kind,part,batches,expiry,val,std,reorder,gstapp,oq,orate,oval");
+}
+
+}
