@@ -6,6 +6,8 @@
 #include "core/voucher_delete.h"
 #include "platform/clipboard.h"
 #include "tests/ui/classic/report_host.h"
+#include "ui/classic/print/print_report.h"
+#include "ui/classic/vouchers/voucher_screen.h"
 #include "util/text.h"
 
 namespace {
@@ -190,6 +192,74 @@ TEST(ReportButtons, VoucherKeysOnlyWhereVouchersAre)
         EXPECT_EQ(std::count(db_keys.begin(), db_keys.end(), k), 1) << k;
     EXPECT_EQ(db_keys.front(), "F2");
     EXPECT_EQ(sales->key_bar().at(0).caption, "Back");
+}
+
+}
+
+namespace {
+
+TEST(ReportBanner, UpOnTheFirstLineFocusesTheCorrections)
+{
+    ReportHost r;
+    r.pay(20260405, 1000);
+    ReportScreen* rs = r.open("daybook");
+    rs->table.corrections = 2;  // as a GST return with two problems reports them
+    bool f9 = false;
+    for (const auto& b : rs->side_buttons()) f9 |= b.key_label == "F9" && b.caption == "Correction Needed (2)";
+    EXPECT_TRUE(f9);
+    r.keys("{UP}");
+    EXPECT_TRUE(rs->banner_focus);
+    r.h.paint(*rs);
+    r.keys("{DOWN}");
+    EXPECT_FALSE(rs->banner_focus);
+    EXPECT_EQ(rs->cursor_index(), 0);
+    r.keys("{UP}{ENTER}");
+    EXPECT_FALSE(rs->banner_focus);
+    ASSERT_NE(r.top(), rs);
+    EXPECT_EQ(r.top()->query.kind, "gstfix_list");
+    EXPECT_EQ(r.top()->query.id, 0);
+}
+
+TEST(ReportPrintHandOff, WhatThePrintFormIsGiven)
+{
+    ReportHost r;
+    const int64_t a = r.pay(20260405, 1000);
+    const int64_t b = r.pay(20260406, 2000);
+    ReportScreen* rs = r.open("daybook");
+    ReportPrint all = rs->print_record(true);
+    EXPECT_FALSE(all.has_selection);
+    EXPECT_TRUE(all.selected_print);
+    EXPECT_FALSE(all.prefer_vouchers);
+    EXPECT_EQ(all.line_vouchers, (std::vector<int64_t>{a}));
+    EXPECT_EQ(all.all_vouchers, (std::vector<int64_t>{a, b}));
+    r.keys("{DOWN} ");
+    ReportPrint sel = rs->print_record(false);
+    EXPECT_TRUE(sel.has_selection);
+    EXPECT_FALSE(sel.selected_print);
+    EXPECT_EQ(sel.line_vouchers, (std::vector<int64_t>{b}));
+    ASSERT_EQ(sel.selected.sections.at(0).rows.size(), 1u);
+    EXPECT_NE(sel.selected.company.find("   (1 selected lines)"), std::string::npos);
+    EXPECT_EQ(sel.table.sections.at(0).rows.size(), 2u);
+    r.keys("^p");
+    EXPECT_EQ(r.h.top_title(), "Print: Day Book");
+    r.app.pop();
+    // A report without voucher lines hands none.
+    ReportScreen* tb = r.open("tb");
+    EXPECT_TRUE(tb->print_record(false).all_vouchers.empty());
+    EXPECT_TRUE(tb->print_record(false).line_vouchers.empty());
+}
+
+TEST(ReportAddVoucher, AltAOnAVoucherLineStartsOneOfItsTypeAndDate)
+{
+    ReportHost r;
+    r.pay(20260405, 1000);
+    r.open("daybook");
+    r.keys("%a");
+    auto* vs = dynamic_cast<VoucherScreen*>(r.app.top());
+    ASSERT_NE(vs, nullptr);
+    EXPECT_EQ(vs->on_screen()->id, 0);
+    EXPECT_EQ(vs->on_screen()->vtype, "Payment");
+    EXPECT_EQ(vs->date_text, fmt_date(20260405));
 }
 
 }

@@ -195,6 +195,24 @@ TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)
     r.keys("{END}");
     r.h.paint(*db, 1366, 690);
     EXPECT_EQ(db->cursor[0], int(db->table.sections[0].rows.size()) - 1);
+    r.app.pop();
+
+    // A ledger's own header, a stacked Balance Sheet moving as one list, a GST return's banner.
+    RQuery q;
+    q.kind = "ledger";
+    q.id = r.cash;
+    r.app.push(make_report_screen(r.app, q));
+    r.h.paint(*r.top());
+    r.app.pop();
+    ReportScreen* vertical = r.open("bs");
+    EXPECT_FALSE(vertical->per_section());
+    r.keys("{END}");
+    r.h.paint(*vertical);
+    EXPECT_EQ(size_t(vertical->flat_cursor), vertical->all_lines().size() - 1);
+    r.app.pop();
+    ReportScreen* gst = r.open("gstr3b");
+    EXPECT_GE(gst->table.corrections, 0);
+    r.h.paint(*gst);
 }
 
 }

@@ -4,7 +4,7 @@
 #include "ui/classic/print/print_report.h"
 #include "ui/classic/reports/report_view.h"
 
-void ReportScreen::print(bool ctrl)
+ReportPrint ReportScreen::print_record(bool ctrl) const
 {
     ReportPrint rp;
     rp.table = table;
@@ -20,5 +20,7 @@ void ReportScreen::print(bool ctrl)
         }
     rp.selected_print = ctrl;
     rp.prefer_vouchers = false;
-    print_report(app_ref, rp);
+    return rp;
 }
+
+void ReportScreen::print(bool ctrl) { print_report(app_ref, print_record(ctrl)); }

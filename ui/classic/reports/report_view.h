@@ -23,6 +23,7 @@
 
 class App;
 class BulkDelete;
+struct ReportPrint;
 class Painter;
 
 using LineRef = std::pair<int, int>;  // section, body row
@@ -79,6 +80,8 @@ public:
     void alter_master();
     void gst_fix(const std::string& key);
     void add_voucher();
+    // What the print form is handed: Ctrl+P asks for the selected lines, Alt+P for the report.
+    ReportPrint print_record(bool ctrl) const;
     void print(bool ctrl);
     void open_corrections();
 
