@@ -3,7 +3,9 @@
 // route, and painting without a fault.
 #include <gtest/gtest.h>
 
+#include "app/painter.h"
 #include "core/db.h"
+#include "platform/canvas.h"
 #include "tests/ui/classic/report_host.h"
 #include "ui/classic/config/config_form.h"
 #include "ui/classic/framework/form_editor.h"
@@ -141,7 +143,14 @@ TEST(ReportLoad, AFailingRunShowsTheTitleAndTheMessage)
     EXPECT_EQ(rs->title(), "Day Book");
     EXPECT_TRUE(rs->table.sections.empty());
     EXPECT_NE(rs->error.find("vouchers"), std::string::npos) << rs->error;
-    r.h.paint(*rs);
+    // The message is drawn in red under the header.
+    plat::Canvas canvas(1366, 690);
+    Painter painter(canvas, 1.0);
+    rs->paint(painter, Rect{0, 0, 1366, 690});
+    int red = 0;
+    for (int y = 50; y < 72; ++y)
+        for (int x = 20; x < 600; ++x) red += canvas.pixel(x, y) == Palette::error;
+    EXPECT_GT(red, 20);
     // The screen stays usable: the next period loads once the books are right again.
     sql_exec(r.app.books.db, "ALTER TABLE vouchers_away RENAME TO vouchers");
     r.keys("{PGUP}");
