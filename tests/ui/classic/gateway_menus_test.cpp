@@ -79,7 +79,7 @@ TEST(GatewayMenus, SubMenusStackAndOpenReports)
     h.keys("Receipt{ENTER}");
     r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->kind, "register");
+    EXPECT_EQ(r->kind, "daybook");
     EXPECT_EQ(r->vtype, "Receipt");
 }
 

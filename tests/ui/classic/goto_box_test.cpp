@@ -130,7 +130,7 @@ TEST(GoTo, AReportOpensForTheCurrentPeriod)
     h.keys("purchase reg{ENTER}");
     report = report_query(h.app.top());
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->kind, "register");
+    EXPECT_EQ(report->kind, "daybook");
     EXPECT_EQ(report->vtype, "Purchase");
 }
 

@@ -102,7 +102,7 @@ TEST(MenuBuilders, LaunchersReadThePeriodWhenRun)
     R(&h.app, "register", "Sales")();
     r = report_query(h.app.top());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->kind, "register");
+    EXPECT_EQ(r->kind, "daybook");
     EXPECT_EQ(r->vtype, "Sales");
 
     // RP: the pick list first, then the report for the chosen ledger.

@@ -1,51 +1,340 @@
-// FIXME: see report_screen.h.
+// The report screen: construction, the load pipeline and the line model shared
+// by the keys and the painter.
 #include "ui/classic/reports/report_screen.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+
 #include "app/app.h"
+#include "core/voucher_delete.h"
 #include "reports/catalogue.h"
-#include "ui/classic/framework/placeholder.h"
-#include "util/dates.h"
+#include "reports/run.h"
+#include "ui/classic/reports/report_view.h"
+#include "util/money.h"
+#include "util/text.h"
 
 namespace {
 
-std::string request_line(const RQuery& q)
+bool has_nonzero_digit(const std::string& s)
 {
-    std::string line = fmt_date(q.from) + " to " + fmt_date(q.to);
-    if (!q.vtype.empty()) line += "   " + q.vtype;
-    if (q.id != 0) line += "   (record " + std::to_string(q.id) + ")";
-    return line + "   - this report is not built yet";
+    return std::any_of(s.begin(), s.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-class ReportScreen : public PlaceholderScreen {
-public:
-    explicit ReportScreen(RQuery query) : PlaceholderScreen(report_title(query.kind), request_line(query)), q(std::move(query)) {}
-    RQuery q;
-};
+bool any_amount_after_first(const RRow& r)
+{
+    for (size_t i = 1; i < r.cells.size(); ++i)
+        if (has_nonzero_digit(r.cells[i])) return true;
+    return false;
+}
 
+// A cell read as rupees (its magnitude); 0 when it holds no amount.
+double cell_rupees(const std::string& cell)
+{
+    bool ok = false;
+    const Paise p = parse_amount(trim(cell), &ok);
+    if (!ok) return 0;
+    return std::fabs(static_cast<double>(p)) / 100.0;
+}
+
+std::string percent_text(double value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    return std::string(buf, res.ptr) + "%";
+}
+
+void prepend_cell(RRow& r, const std::string& cell)
+{
+    r.cells.insert(r.cells.begin(), cell);
+    if (!r.colours.empty()) r.colours.insert(r.colours.begin(), ' ');
+}
+
+bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
+
+}
+
+ReportScreen::ReportScreen(App& app, RQuery q) : app_ref(app), query(std::move(q)) {}
+
+ReportScreen::~ReportScreen() = default;
+
+std::string ReportScreen::title() const
+{
+    if (!loaded) const_cast<ReportScreen*>(this)->load();
+    return table.title.empty() ? report_title(query.kind) : table.title;
+}
+
+bool ReportScreen::editing() const { return batch && batch->open(); }
+
+bool ReportScreen::opt_flag(const std::string& key, bool dflt) const
+{
+    return app_ref.screen_flag(options_prefix(), key, dflt);
+}
+
+void ReportScreen::apply_options()
+{
+    const std::string prefix = options_prefix();
+    query.c_open = app_ref.screen_flag(prefix, "c_open", false);
+    query.c_trans = app_ref.screen_flag(prefix, "c_trans", false);
+    query.c_net = app_ref.screen_flag(prefix, "c_net", false);
+    query.c_close = app_ref.screen_flag(prefix, "c_close", true);
+    const std::string names = app_ref.screen_option(prefix, "names", "Name Only");
+    query.names = names == "Alias Only" ? 1 : names == "Name (Alias)" ? 2 : 0;
+    query.running = app_ref.screen_flag(prefix, "running", query.kind == "register");
+    query.narr = app_ref.screen_flag(prefix, "narr", false);
+    query.invdet = app_ref.screen_flag(prefix, "invdet", false);
+    const std::string det = app_ref.screen_option(prefix, "det", "Ledgers and inventory");
+    query.det = det.compare(0, 12, "Ledgers only") == 0 ? 1 : det == "Inventory only" ? 2 : 0;
+    query.det_hsn = app_ref.screen_flag(prefix, "det_hsn", false);
+}
+
+void ReportScreen::load()
+{
+    bool show_zero = true, show_sr = true, show_pct = false;
+    sr_added.clear();
+    try {
+        apply_options();
+        show_zero = opt_flag("zero", !(query.kind == "tb" || query.kind == "group"));
+        show_sr = opt_flag("sr", true);
+        show_pct = opt_flag("pct", false);
+        RTable fresh = run_report(app_ref.books, query);
+        table = std::move(fresh);
+        error.clear();
+        if (!show_zero) drop_zero_lines();
+        apply_hidden();
+        if (show_sr) add_serial_column();
+        if (show_pct) add_percentages();
+    } catch (const std::exception& e) {
+        error = e.what();
+        table = RTable{};
+        table.title = report_title(query.kind);
+    } catch (...) {
+        error = "Unexpected error";
+        table = RTable{};
+        table.title = report_title(query.kind);
+    }
+    sr_added.resize(table.sections.size(), false);
+    settle_cursor();
+    loaded = true;
+}
+
+void ReportScreen::drop_zero_lines()
+{
+    for (auto& s : table.sections)
+        std::erase_if(s.rows, [](const RRow& r) { return !r.drill.empty() && r.cells.size() > 1 && !any_amount_after_first(r); });
+}
+
+HiddenLine line_identity(const ReportScreen& rs, int section, int row)
+{
+    const RRow& r = rs.table.sections[size_t(section)].rows[size_t(row)];
+    const bool sr = size_t(section) < rs.sr_added.size() && rs.sr_added[size_t(section)];
+    const size_t first = sr ? 1 : 0;
+    return {section, r.drill, first < r.cells.size() ? r.cells[first] : std::string()};
+}
+
+// Each hidden line removes the first row that is that line; a line no longer in
+// the report is forgotten (and leaves its hide batch).
+void ReportScreen::apply_hidden()
+{
+    std::vector<HiddenLine> kept;
+    std::vector<int> batches;
+    size_t at = 0;
+    for (int count : hide_batches) {
+        int left = 0;
+        for (int i = 0; i < count && at < hidden.size(); ++i, ++at) {
+            const HiddenLine& h = hidden[at];
+            if (h.section < 0 || size_t(h.section) >= table.sections.size()) continue;
+            auto& rows = table.sections[size_t(h.section)].rows;
+            auto it = std::find_if(rows.begin(), rows.end(), [&h](const RRow& r) {
+                return r.drill == h.drill && (r.cells.empty() ? std::string() : r.cells[0]) == h.first;
+            });
+            if (it == rows.end()) continue;
+            rows.erase(it);
+            kept.push_back(h);
+            ++left;
+        }
+        if (left > 0) batches.push_back(left);
+    }
+    hidden = std::move(kept);
+    hide_batches = std::move(batches);
+}
+
+void ReportScreen::add_serial_column()
+{
+    if (table.sections.empty() || no_sr_kind(query.kind) || side_by_side()) return;
+    sr_added.assign(table.sections.size(), false);
+    for (size_t si = 0; si < table.sections.size(); ++si) {
+        RSection& s = table.sections[si];
+        if (s.headers.empty() || s.headers[0] == "Sr") continue;
+        s.headers.insert(s.headers.begin(), "Sr");
+        s.widths.insert(s.widths.begin(), 1);
+        s.align.insert(s.align.begin(), 'c');
+        const bool any_drill = std::any_of(s.rows.begin(), s.rows.end(), [](const RRow& r) { return !r.drill.empty(); });
+        int n = 0;
+        for (RRow& r : s.rows) {
+            bool numbered;
+            if (any_drill)
+                numbered = !r.drill.empty() && r.level == 0;
+            else
+                numbered = r.level == 0 && (s.rows.size() != 1 || any_amount_after_first(r));
+            prepend_cell(r, numbered ? std::to_string(++n) : std::string());
+        }
+        for (RRow& r : s.lead) prepend_cell(r, "");
+        for (RRow& r : s.closing) prepend_cell(r, "");
+        if (s.has_total) prepend_cell(s.total, "");
+        sr_added[si] = true;
+    }
+}
+
+void ReportScreen::add_percentages()
+{
+    if (query.kind != "bs" && query.kind != "pl") return;
+    double base = 0;
+    if (query.kind == "pl")
+        for (const auto& s : table.sections)
+            for (const auto& r : s.rows)
+                if (!r.cells.empty() && r.cells[0] == "Sales Accounts" && r.cells.size() > 1)
+                    base = cell_rupees(r.cells.back());
+    for (RSection& s : table.sections) {
+        double b = base;
+        if (b <= 0) {
+            if (!s.has_total || s.total.cells.size() < 2) continue;
+            b = cell_rupees(s.total.cells.back());
+            if (b <= 0) continue;
+        }
+        s.headers.push_back("%");
+        s.widths.push_back(1);
+        // Letters for every column before the new one, so it is right-aligned.
+        if (s.align.size() < s.headers.size() - 1) s.align.resize(s.headers.size() - 1, 'l');
+        s.align.push_back('r');
+        auto pct = [b](RRow& r) {
+            std::string cell;
+            if (r.cells.size() > 1) {
+                const double v = cell_rupees(r.cells.back());
+                if (v != 0) cell = percent_text(v * 100.0 / b);
+            }
+            r.cells.push_back(cell);
+            if (!r.colours.empty()) r.colours.push_back(' ');
+        };
+        for (RRow& r : s.rows) pct(r);
+        if (s.has_total) pct(s.total);
+    }
+}
+
+void ReportScreen::settle_cursor()
+{
+    const size_t n = std::max<size_t>(1, table.sections.size());
+    cursor.resize(n, 0);
+    top.resize(n, 0);
+    for (size_t i = 0; i < table.sections.size(); ++i) {
+        const int rows = int(table.sections[i].rows.size());
+        cursor[i] = std::clamp(cursor[i], 0, std::max(0, rows - 1));
+    }
+    if (section < 0 || size_t(section) >= table.sections.size()) section = 0;
+    std::erase_if(selected, [this](const LineRef& l) {
+        return l.first < 0 || size_t(l.first) >= table.sections.size() || l.second < 0 ||
+               size_t(l.second) >= table.sections[size_t(l.first)].rows.size();
+    });
+}
+
+bool ReportScreen::side_by_side() const
+{
+    if (table.sections.size() != 2) return false;
+    const std::string& k = query.kind;
+    if (k == "bs" || k == "pl") return !opt_flag("vertical", false);
+    return k == "cashflow" || k == "ratio" || k == "payslip";
+}
+
+bool ReportScreen::per_section() const { return table.sections.size() <= 1 || side_by_side(); }
+
+std::vector<LineRef> ReportScreen::all_lines() const
+{
+    std::vector<LineRef> out;
+    for (size_t s = 0; s < table.sections.size(); ++s)
+        for (size_t r = 0; r < table.sections[s].rows.size(); ++r) out.emplace_back(int(s), int(r));
+    return out;
+}
+
+int ReportScreen::cursor_index() const
+{
+    if (per_section()) return table.sections.empty() ? 0 : cursor[size_t(section)];
+    return flat_cursor;
+}
+
+void ReportScreen::move_cursor(int delta)
+{
+    if (table.sections.empty()) return;
+    if (per_section()) {
+        const int rows = int(table.sections[size_t(section)].rows.size());
+        cursor[size_t(section)] = std::clamp(cursor[size_t(section)] + delta, 0, std::max(0, rows - 1));
+    } else {
+        const int n = int(all_lines().size());
+        flat_cursor = std::clamp(flat_cursor + delta, 0, std::max(0, n - 1));
+    }
+}
+
+const RRow* ReportScreen::current_row() const
+{
+    if (table.sections.empty()) return nullptr;
+    if (per_section()) {
+        const auto& rows = table.sections[size_t(section)].rows;
+        const int c = cursor[size_t(section)];
+        return c >= 0 && size_t(c) < rows.size() ? &rows[size_t(c)] : nullptr;
+    }
+    const auto lines = all_lines();
+    if (flat_cursor < 0 || size_t(flat_cursor) >= lines.size()) return nullptr;
+    const LineRef l = lines[size_t(flat_cursor)];
+    return &table.sections[size_t(l.first)].rows[size_t(l.second)];
+}
+
+std::vector<LineRef> ReportScreen::target_lines() const
+{
+    if (!selected.empty()) return {selected.begin(), selected.end()};
+    if (!current_row()) return {};
+    if (per_section()) return {{section, cursor[size_t(section)]}};
+    return {all_lines()[size_t(flat_cursor)]};
+}
+
+std::vector<int64_t> ReportScreen::target_vouchers() const
+{
+    std::vector<int64_t> ids;
+    for (const LineRef& l : target_lines()) {
+        const std::string& d = table.sections[size_t(l.first)].rows[size_t(l.second)].drill;
+        if (d.rfind("voucher:", 0) != 0) continue;
+        int64_t id = 0;
+        auto res = std::from_chars(d.data() + 8, d.data() + d.size(), id);
+        if (res.ec == std::errc()) ids.push_back(id);
+    }
+    return ids;
+}
+
+RTable ReportScreen::selection_table() const
+{
+    RTable t = table;
+    if (selected.empty()) return t;
+    for (size_t s = 0; s < t.sections.size(); ++s) {
+        std::vector<RRow> keep;
+        for (size_t r = 0; r < t.sections[s].rows.size(); ++r)
+            if (selected.count({int(s), int(r)})) keep.push_back(std::move(t.sections[s].rows[r]));
+        t.sections[s].rows = std::move(keep);
+    }
+    t.company += "   (" + std::to_string(selected.size()) + " selected lines)";
+    return t;
 }
 
 std::unique_ptr<Screen> make_report_screen(App& app, const RQuery& q)
 {
+    app.require_perm("view_reports");
     RQuery full = q;
-    if (full.from == 0 || full.to == 0) {
-        full.from = app.from;
-        full.to = app.to;
-    }
-    return std::make_unique<ReportScreen>(full);
-}
-
-void open_register(App& app, const std::string& vtype)
-{
-    RQuery q;
-    q.kind = "register";
-    q.vtype = vtype;
-    q.from = app.from;
-    q.to = app.to;
-    app.push(make_report_screen(app, q));
+    if (full.from == 0) full.from = app.from;
+    if (full.to == 0) full.to = app.to;
+    full.detailed = false;
+    return std::make_unique<ReportScreen>(app, std::move(full));
 }
 
 const RQuery* report_query(const Screen* s)
 {
     auto* r = dynamic_cast<const ReportScreen*>(s);
-    return r ? &r->q : nullptr;
+    return r ? &r->query : nullptr;
 }

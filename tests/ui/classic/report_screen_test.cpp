@@ -1,0 +1,227 @@
+// The report screen's load: options read per screen, dropped zero lines, the
+// percentage column, a failing run, the permission to view reports on every
+// route, and painting without a fault.
+#include <gtest/gtest.h>
+
+#include "app/painter.h"
+#include "core/db.h"
+#include "platform/canvas.h"
+#include "tests/ui/classic/report_host.h"
+#include "ui/classic/config/config_form.h"
+#include "ui/classic/framework/form_editor.h"
+#include "util/text.h"
+
+namespace {
+
+using test::ReportHost;
+
+bool has_drill_rows(const RTable& t)
+{
+    for (const auto& s : t.sections)
+        for (const auto& r : s.rows)
+            if (!r.drill.empty()) return true;
+    return false;
+}
+
+TEST(ReportLoad, OpensOverTheCurrentPeriodCondensed)
+{
+    ReportHost r;
+    RQuery q;
+    q.kind = "daybook";
+    q.detailed = true;
+    r.app.push(make_report_screen(r.app, q));
+    ReportScreen* rs = r.top();
+    ASSERT_NE(rs, nullptr);
+    EXPECT_FALSE(rs->loaded);  // nothing runs before the first use
+    EXPECT_EQ(rs->query.from, r.app.from);
+    EXPECT_EQ(rs->query.to, r.app.to);
+    EXPECT_FALSE(rs->query.detailed);
+    EXPECT_EQ(rs->title(), "Day Book");
+    EXPECT_TRUE(rs->loaded);
+}
+
+TEST(ReportLoad, ZeroLinesTrialBalanceDropsDayBookKeeps)
+{
+    ReportHost r;
+    r.pay(20260411, 10000);
+    r.post("Journal", 20260412, r.cash, r.rent, 10000);  // Rent back to nothing
+    ReportScreen* tb = r.open("tb");
+    ASSERT_EQ(tb->table.sections.size(), 1u);
+    const auto& h = tb->table.sections[0].headers;
+    EXPECT_EQ(std::vector<std::string>(h.end() - 2, h.end()), (std::vector<std::string>{"Debit", "Credit"}));
+
+    // The Group Summary drops Rent, whose amounts are all nil, until told to show it.
+    RQuery q;
+    q.kind = "group";
+    q.id = r.app.books.group_by_name("Indirect Expenses")->id;
+    r.app.push(make_report_screen(r.app, q));
+    ReportScreen* g = r.top();
+    g->load();
+    EXPECT_FALSE(has_drill_rows(g->table));
+    r.app.books.meta_set("cfg.report.group.zero", "Yes");
+    g->load();
+    EXPECT_TRUE(has_drill_rows(g->table));
+
+    // The day book's option defaults to showing them.
+    ReportScreen* db = r.open("daybook");
+    bool zero_default = false;
+    for (const auto& o : db->options())
+        if (o.key == "zero") zero_default = o.def == "Yes";
+    EXPECT_TRUE(zero_default);
+    EXPECT_TRUE(has_drill_rows(db->table));
+}
+
+TEST(ReportOptions, RunningBalanceOfTheSalesRegisterOnly)
+{
+    ReportHost r;
+    r.sale(20260405, 10000);
+    open_register(r.app, "Sales");
+    ReportScreen* rs = r.top();
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->options_prefix(), "report.daybook.Sales");
+    r.keys("{F12}");
+    auto* f = dynamic_cast<FormEditor*>(r.app.top());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->values["running"], "No");
+    f->values["running"] = "Yes";
+    f->first_field();
+    r.keys("^a");
+    EXPECT_EQ(r.top(), rs);
+    EXPECT_EQ(r.app.books.meta_get("cfg.report.daybook.Sales.running", "?"), "Yes");
+    EXPECT_TRUE(rs->query.running);
+    EXPECT_EQ(r.app.books.meta_get("cfg.report.daybook.Purchase.running", "unset"), "unset");
+    r.app.pop();
+    open_register(r.app, "Purchase");
+    r.top()->load();
+    EXPECT_FALSE(r.top()->query.running);
+    // The month-wise register runs with the balance unless told otherwise.
+    RQuery q;
+    q.kind = "register";
+    q.vtype = "Sales";
+    r.app.push(make_report_screen(r.app, q));
+    r.top()->load();
+    EXPECT_TRUE(r.top()->query.running);
+}
+
+TEST(ReportOptions, ProfitAndLossPercentagesOfSales)
+{
+    ReportHost r;
+    r.sale(20260405, 20000000);  // 2,00,000.00
+    r.buy(20260406, 5000000);    // 50,000.00
+    r.app.books.meta_set("cfg.report.pl.pct", "Yes");
+    ReportScreen* rs = r.open("pl");
+    rs->load();
+    ASSERT_TRUE(rs->error.empty()) << rs->error;
+    bool found = false;
+    for (const auto& s : rs->table.sections) {
+        ASSERT_EQ(s.headers.back(), "%");
+        for (const auto& row : s.rows) {
+            if (row.cells.size() < 2) continue;
+            const std::string& amount = row.cells[row.cells.size() - 2];
+            if (amount == "50,000.00") {
+                EXPECT_EQ(row.cells.back(), "25.00%");
+                found = true;
+            }
+            if (amount == "2,00,000.00") {
+                EXPECT_EQ(row.cells.back(), "100.00%");
+            }
+            if (trim(amount).empty()) {
+                EXPECT_EQ(row.cells.back(), "");
+            }
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(ReportLoad, AFailingRunShowsTheTitleAndTheMessage)
+{
+    ReportHost r;
+    r.pay(20260405, 10000);
+    ReportScreen* rs = r.open("daybook", 20260401, 20260430);
+    sql_exec(r.app.books.db, "ALTER TABLE vouchers RENAME TO vouchers_away");
+    rs->load();
+    EXPECT_EQ(rs->title(), "Day Book");
+    EXPECT_TRUE(rs->table.sections.empty());
+    EXPECT_NE(rs->error.find("vouchers"), std::string::npos) << rs->error;
+    // The message is drawn in red under the header.
+    plat::Canvas canvas(1366, 690);
+    Painter painter(canvas, 1.0);
+    rs->paint(painter, Rect{0, 0, 1366, 690});
+    int red = 0;
+    for (int y = 50; y < 72; ++y)
+        for (int x = 20; x < 600; ++x) red += canvas.pixel(x, y) == Palette::error;
+    EXPECT_GT(red, 20);
+    // The screen stays usable: the next period loads once the books are right again.
+    sql_exec(r.app.books.db, "ALTER TABLE vouchers_away RENAME TO vouchers");
+    r.keys("{PGUP}");
+    EXPECT_TRUE(rs->error.empty());
+    EXPECT_EQ(rs->query.from, 20260301);
+    EXPECT_EQ(r.top(), rs);
+}
+
+TEST(ReportLoad, ViewingReportsNeedsThePermissionOnEveryRoute)
+{
+    ReportHost r;
+    r.app.company.login_role = "data_entry";
+    r.app.company.online.perms = {"enter_vouchers"};
+    RQuery q;
+    q.kind = "tb";
+    EXPECT_THROW(make_report_screen(r.app, q), std::runtime_error);
+    EXPECT_THROW(open_register(r.app, "Sales"), std::runtime_error);
+    const Screen* before = r.app.top();
+    // Go To: the refusal reaches the status line.
+    r.keys("%gTrial Balance{ENTER}");
+    EXPECT_EQ(r.top(), nullptr);
+    EXPECT_NE(r.status().find("cannot view reports"), std::string::npos) << r.status();
+    while (r.app.top() != before) r.app.pop();
+
+    r.app.company.online.perms.insert("view_reports");
+    EXPECT_NO_THROW(make_report_screen(r.app, q));
+}
+
+TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)
+{
+    ReportHost r;
+    for (int i = 0; i < 60; ++i) r.pay(20260401 + i % 28, 1000 + i);
+    r.sale(20260410, 500000);
+    ReportScreen* bs = r.open("bs");
+    r.h.paint(*bs);
+    EXPECT_TRUE(bs->side_by_side());
+    r.keys("{RIGHT}");
+    EXPECT_EQ(bs->section, 1);
+    r.app.books.meta_set("cfg.report.bs.vertical", "Yes");
+    EXPECT_FALSE(bs->side_by_side());
+    r.app.pop();
+
+    ReportScreen* db = r.open("daybook", 20260401, 20260430);
+    r.h.paint(*db, 1366, 690);
+    // Moving past the last visible row scrolls by one.
+    const int v = ReportScreen::visible_rows(db->table.sections[0], 690 - 48);
+    ASSERT_LT(v, 60);
+    for (int i = 0; i < v; ++i) r.keys("{DOWN}");
+    r.h.paint(*db, 1366, 690);
+    EXPECT_EQ(db->top[0], 1);
+    r.keys("{END}");
+    r.h.paint(*db, 1366, 690);
+    EXPECT_EQ(db->cursor[0], int(db->table.sections[0].rows.size()) - 1);
+    r.app.pop();
+
+    // A ledger's own header, a stacked Balance Sheet moving as one list, a GST return's banner.
+    RQuery q;
+    q.kind = "ledger";
+    q.id = r.cash;
+    r.app.push(make_report_screen(r.app, q));
+    r.h.paint(*r.top());
+    r.app.pop();
+    ReportScreen* vertical = r.open("bs");
+    EXPECT_FALSE(vertical->per_section());
+    r.keys("{END}");
+    r.h.paint(*vertical);
+    EXPECT_EQ(size_t(vertical->flat_cursor), vertical->all_lines().size() - 1);
+    r.app.pop();
+    ReportScreen* gst = r.open("gstr3b");
+    EXPECT_GE(gst->table.corrections, 0);
+    r.h.paint(*gst);
+}
+
+}

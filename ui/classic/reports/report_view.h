@@ -1,0 +1,138 @@
+// ReportScreen: the Classic keyboard viewer of one report. It keeps an RQuery,
+// runs it on every load, post-processes the table for display (options, dropped
+// zero lines, the Sr column, percentages, hidden lines) and keeps the user's
+// place across loads: cursor, scroll, selection and hidden lines.
+//
+// A line is (section index, body row index) of the table as post-processed.
+// Per-section mode (one section, or a side-by-side pair) keeps a cursor per
+// section; any other table is in flat mode, one cursor over all lines.
+//
+// Files: report_screen.cpp (construction, load, navigation), report_keys.cpp,
+// report_options.cpp, report_paint.cpp, report_delete.cpp (batch deletion),
+// report_openers.cpp, report_drill.cpp, report_print.cpp.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screen.h"
+#include "reports/report.h"
+
+class App;
+class BulkDelete;
+struct ReportPrint;
+class Painter;
+
+using LineRef = std::pair<int, int>;  // section, body row
+
+// A line the user hid, known by the line itself so that no other line takes
+// its place after the period, the filter or the books change.
+struct HiddenLine {
+    int section = 0;
+    std::string drill;
+    std::string first;  // the first cell as the report builds it (before the Sr column)
+    bool operator==(const HiddenLine&) const = default;
+};
+
+class ReportScreen : public Screen {
+public:
+    ReportScreen(App& app, RQuery q);
+    ~ReportScreen() override;
+
+    // --- Screen ---
+    std::string title() const override;
+    void paint(Painter& p, const Rect& area) override;
+    bool key(const Key& k) override;
+    std::vector<KeyButton> side_buttons() const override;
+    std::vector<KeyButton> key_bar() const override;
+    void reload() override { load(); }
+    void resume() override { load(); }
+    std::string options_prefix() const override;
+    std::vector<ConfigOpt> options() const override;
+    // A batch deletion holding its savepoint counts as unsaved work.
+    bool editing() const override;
+
+    // --- load and navigation ---
+    // Runs and post-processes the report; never throws.
+    void load();
+    bool side_by_side() const;
+    bool per_section() const;
+    std::vector<LineRef> all_lines() const;
+    int cursor_index() const;
+    void move_cursor(int delta);
+    const RRow* current_row() const;
+    std::vector<LineRef> target_lines() const;
+    std::vector<int64_t> target_vouchers() const;
+    RTable selection_table() const;
+
+    // --- actions ---
+    void period_step(int dir);
+    void hide_targets();
+    void copy_targets();
+    void select_all();
+    void extend_range(int delta);
+    void delete_vouchers();
+    void month_wise();
+    void change_vtype_menu();
+    void alter_master();
+    void gst_fix(const std::string& key);
+    void add_voucher();
+    // What the print form is handed: Ctrl+P asks for the selected lines, Alt+P for the report.
+    ReportPrint print_record(bool ctrl) const;
+    void print(bool ctrl);
+    void open_corrections();
+
+    // --- painting ---
+    // Visible body rows of a section drawn `h` high.
+    static int visible_rows(const RSection& s, int h);
+    void draw_section(Painter& p, int index, const RSection& s, int x, int y, int w, int h, int cursor_row,
+                      int first_row, bool focused);
+
+    // --- fields ---
+    App& app_ref;
+    RQuery query;
+    RTable table;
+    int section = 0;
+    std::vector<int> cursor{0};
+    std::vector<int> top{0};
+    bool loaded = false;
+    std::string error;
+    std::set<LineRef> selected;
+    std::vector<HiddenLine> hidden;
+    std::vector<int> hide_batches;
+    int flat_cursor = 0;
+    bool banner_focus = false;
+    int anchor = -1;
+    std::set<LineRef> range_base;
+    // Sections that got the Sr column at the last load.
+    std::vector<bool> sr_added;
+    // The batch deletion in progress, while its savepoint is open.
+    std::shared_ptr<BulkDelete> batch;
+
+private:
+    bool opt_flag(const std::string& key, bool dflt) const;
+    void apply_options();
+    void drop_zero_lines();
+    void apply_hidden();
+    void add_serial_column();
+    void add_percentages();
+    void settle_cursor();
+    void renumber();
+};
+
+// The line's identity as the report builds it.
+HiddenLine line_identity(const ReportScreen& rs, int section, int row);
+
+// What Enter on a line opens for a drill key (vouchers, master forms, further reports).
+void drill_report_line(App& app, const RQuery& current, const std::string& key);
+
+// The kind of a drill key (text before the first ":") and its id (0 without one).
+std::string drill_kind(const std::string& key);
+int64_t drill_id(const std::string& key);
+
+// Leaves the menu (and the report `from` when it is then on top) and opens the
+// query `base` for the voucher type `name` ("" for every type).
+void switch_register_type(App& app, Screen* from, const RQuery& base, const std::string& name);
