@@ -1,5 +1,6 @@
 // The grid of many masters at the size of a large company: opens the alteration
-// grid of 10,000 ledgers, changes one cell as the user types it, saves (Ctrl+A);
+// grid of 10,000 ledgers, changes one cell as the user types it (five times,
+// in five rows), saves (Ctrl+A);
 // then saves a creation grid of 1,000 new ledgers under Sundry Debtors with
 // openings (bill-wise, so each gets its opening bill). Prints each figure beside
 // its target. Usage: multi_master_bench [ledgers] [new ledgers] (10000 1000).
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,32 +91,43 @@ int main(int argc, char** argv)
     std::printf("%d ledgers in the company, %d typed into a creation grid\n", int(b.ledgers.size()), new_count);
 
     auto start = Clock::now();
-    app.push(make_multi_master(app, "ledger", true));
+    auto built = make_multi_master(app, "ledger", true);
+    const double build_ms = ms_since(start);
+    app.push(std::move(built));
     auto* grid = dynamic_cast<MultiMaster*>(app.top());
     grid->body = Rect{0, 0, 1366, 690};
     grid->first_field();
     report("open the alteration grid", ms_since(start), 500);
+    std::printf("    of which reading the rows: %.1f ms\n", build_ms);
 
-    start = Clock::now();
-    {
+    // The first paint also lays out the fonts; the second is what every key costs.
+    const std::pair<const char*, double> paints[] = {{"paint it (first paint)", 300}, {"paint it again", 50}};
+    for (const auto& [what, target] : paints) {
+        start = Clock::now();
         plat::Canvas canvas(1366, 690);
         Painter p(canvas, 1.0);
         grid->paint(p, Rect{0, 0, 1366, 690});
+        report(what, ms_since(start), target);
     }
-    report("paint it once", ms_since(start), 100);
 
-    const int row = ledger_count / 2;
-    grid->focus(std::to_string(row) + ":open");
-    start = Clock::now();
-    type(app, "1234.50");
-    report("change one cell (type an opening, Enter)", ms_since(start), 100);
+    // One cell changed, five times over (rows apart), the middle time reported.
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        const int row = ledger_count / 2 + i * 7;
+        grid->focus(std::to_string(row) + ":open");
+        start = Clock::now();
+        type(app, "1234.50");
+        times.push_back(ms_since(start));
+    }
+    std::sort(times.begin(), times.end());
+    report("change one cell (type an opening, Enter), median of 5", times[2], 100);
 
     start = Clock::now();
     Key ctrl_a;
     ctrl_a.vk = 'A';
     ctrl_a.ctrl = true;
     app.dispatch_key(ctrl_a);
-    report("save the changed row (Ctrl+A)", ms_since(start), 200);
+    report("save the changed rows (Ctrl+A)", ms_since(start), 200);
     std::printf("    status: %s\n", app.status_line.text.c_str());
 
     auto create = make_multi_master(app, "ledger", false);

@@ -200,6 +200,13 @@ std::unique_ptr<MultiMaster> make_multi_master(App& app, const std::string& kind
     return m;
 }
 
+void MultiMaster::layout(std::vector<Cell>& out)
+{
+    // Thousands of rows: one allocation instead of the list growing step by step.
+    out.reserve((rows.size() + 1) * cols.size());
+    GridPopup::layout(out);
+}
+
 void MultiMaster::escape()
 {
     if (pending_rows() == 0) {

@@ -24,6 +24,8 @@ public:
     std::vector<KeyButton> key_bar() const override;
     bool is_popup() const override { return false; }
     void escape() override;
+    // The grid's own layout, with room made for every cell at once.
+    void layout(std::vector<Cell>& cells) override;
 
     // Rows that would be saved: a filled first column and, when altering, "_dirty".
     int pending_rows() const;
