@@ -6,6 +6,7 @@
 
 #include "core/books.h"
 #include "core/budgets.h"
+#include "core/delete_masters.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/grid_popup.h"
@@ -202,14 +203,19 @@ TEST(BudgetForm, AlterationShowsGoneMastersEmptyAndDropsThem)
     Books& b = h.b();
     const int64_t cash = b.ledger_by_name("Cash")->id;
     const int64_t debtors = b.group_by_name("Sundry Debtors")->id;
+    Ledger old;
+    old.name = "Old Party";
+    old.grp = debtors;
+    const int64_t old_id = b.save_ledger(old);
     Budget bud;
     bud.name = "Annual";
     bud.from = 20260401;
     bud.to = 20270331;
-    bud.lines = {BudgetLine{"ledger", 999999, "On Nett Transactions", 5000},
+    bud.lines = {BudgetLine{"ledger", old_id, "On Nett Transactions", 5000},
                  BudgetLine{"group", debtors, "On Closing Balance", 250000},
                  BudgetLine{"ledger", cash, "", 0}};
     const int64_t id = save_budget(b, bud);
+    delete_master(b, "ledger", old_id);  // its budget line stays behind
 
     FormEditor* f = h.open(id);
     ASSERT_NE(f, nullptr);
@@ -217,6 +223,7 @@ TEST(BudgetForm, AlterationShowsGoneMastersEmptyAndDropsThem)
     EXPECT_EQ(f->values["name"], "Annual");
     EXPECT_EQ(f->values["lines"], "3 line(s)");
     EXPECT_TRUE(bool(f->on_delete));
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM budget_lines WHERE ref=" + std::to_string(old_id)), 1);
     f->values["to"] = "30-Sep-26";
     h.ctrl_a();
     EXPECT_EQ(h.app.status_line.text, "Altered: Annual");
@@ -246,6 +253,20 @@ TEST(BudgetForm, AlterationShowsGoneMastersEmptyAndDropsThem)
     f->on_delete();
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM budgets"), 0);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM budget_lines"), 0);
+}
+
+TEST(BudgetForm, DatesOutsideThisCenturyKeepTheirYear)
+{
+    BudgetHost h;
+    Budget old{0, "Millennium", 19990401, 20000331, {}};
+    const int64_t id = save_budget(h.b(), old);
+    FormEditor* f = h.open(id);
+    EXPECT_EQ(f->values["from"], "1-Apr-1999");
+    EXPECT_EQ(f->values["to"], "31-Mar-00");
+    h.ctrl_a();
+    EXPECT_EQ(h.app.status_line.text, "Altered: Millennium");
+    EXPECT_EQ(h.count("SELECT from_d FROM budgets WHERE id=" + std::to_string(id)), 19990401);
+    EXPECT_EQ(h.count("SELECT to_d FROM budgets WHERE id=" + std::to_string(id)), 20000331);
 }
 
 }
