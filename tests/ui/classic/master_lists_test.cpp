@@ -37,7 +37,8 @@ TEST(MasterLists, MastersMenuFollowsFeatures)
     EXPECT_EQ(h.top_title(), "Home  >  Master Creation");
     EXPECT_EQ(rows(*h.top_as<MenuScreen>()),
               "#Accounting Masters|Group:G|Ledger:L|Voucher Type:V|Cost Centre:C|Budget:B|#Inventory Masters|"
-              "Stock Group:S|Stock Category:t|Stock Item:o|Unit:U|Godown:d|#Payroll Masters|Employee:E|Pay Head:P");
+              "Stock Group:S|Stock Category:t|Stock Item:o|Unit:U|Godown:d|#Payroll Masters|Employee:E|Pay Head:P|"
+              "#Many Masters at Once|Accounts Info.:A|Inventory Info.:I");
     h.app.pop();
 
     h.app.books.meta_set("f_costcentre", "0");
@@ -47,13 +48,14 @@ TEST(MasterLists, MastersMenuFollowsFeatures)
     EXPECT_EQ(h.top_as<MenuScreen>()->name, "Master Alteration");
     EXPECT_EQ(rows(*h.top_as<MenuScreen>()),
               "#Accounting Masters|Group:G|Ledger:L|Voucher Type:V|Budget:B|#Inventory Masters|Stock Group:S|"
-              "Stock Category:t|Stock Item:o|Unit:U");
+              "Stock Category:t|Stock Item:o|Unit:U|#Many Masters at Once|Accounts Info.:A|Inventory Info.:I");
     h.app.pop();
 
     h.app.books.info.f_inventory = false;
     h.app.books.meta_set("f_godowns", "1");
     masters_menu(h.app, true);
-    EXPECT_EQ(rows(*h.top_as<MenuScreen>()), "#Accounting Masters|Group:G|Ledger:L|Voucher Type:V|Budget:B");
+    EXPECT_EQ(rows(*h.top_as<MenuScreen>()), "#Accounting Masters|Group:G|Ledger:L|Voucher Type:V|Budget:B|#Many Masters at Once|"
+                                               "Accounts Info.:A");
 }
 
 TEST(MasterLists, AlterListThenForm)

@@ -181,8 +181,8 @@ void master_menu(App& app, const std::string& kind, const std::string& singular,
     };
     if (multiple) {
         e.push_back({"#Multiple " + plural, {}});
-        e.push_back({"Create", [a, kind] { make_multi_master(*a, kind, false); }});
-        e.push_back({"Alter", [a, kind] { make_multi_master(*a, kind, true); }});
+        e.push_back({"Create", [a, kind] { a->push(make_multi_master(*a, kind, false)); }});
+        e.push_back({"Alter", [a, kind] { a->push(make_multi_master(*a, kind, true)); }});
     }
     push_submenu(app, plural, e, {});
 }

@@ -5,6 +5,7 @@
 #include "core/books.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/master_form.h"
+#include "ui/classic/menus/gateway_menus.h"
 #include "ui/classic/menus/menu_builders.h"
 #include "ui/classic/framework/pickers.h"
 
@@ -64,5 +65,9 @@ void masters_menu(App& app, bool alter)
         entries.push_back(row(10));
         entries.push_back(row(11));
     }
+    // The per-kind menus with the grids of many masters hang off these two.
+    entries.push_back({"#Many Masters at Once", {}});
+    entries.push_back({"Accounts Info.", [a] { a->push(make_accounts_info(*a)); }});
+    if (inventory) entries.push_back({"Inventory Info.", [a] { a->push(make_inventory_info(*a)); }});
     app.push(make_menu(app, alter ? "Master Alteration" : "Master Creation", entries, false));
 }

@@ -1,7 +1,9 @@
 // Reaching masters from the Classic menus: the pick list of one kind with
 // what happens to the chosen master, the alteration list, and the Masters
-// menu behind the Gateway's Create and Alter rows. The table of master kinds
-// is the master forms' (masters/master_kinds.h).
+// menu behind the Gateway's Create and Alter rows (ending in the older
+// Accounts Info. and Inventory Info. menus, the way to the grids of many
+// masters). The table of master kinds is the master forms'
+// (masters/master_kinds.h).
 #pragma once
 #include <cstdint>
 #include <functional>
