@@ -32,10 +32,6 @@ RTable budget_variance(Books& books, const RQuery& q) { return pending(books, q)
 RTable interest_calculation(Books& books, const RQuery& q) { return pending(books, q); }
 RTable interest_ledger_list(Books& books) { return pending(books, "Interest Calculation - Ledgers"); }
 
-// FIXME: GSTR-1 comes with the GSTR-1 computation.
-RTable gstr1_report(Books& books, const RQuery& q) { return pending(books, q); }
-RTable gstr1_section_report(Books& books, const RQuery& q) { return pending(books, q); }
-
 RTable statistics(Books& books, const RQuery& q) { return pending(books, q); }
 RTable dashboard(Books& books, const RQuery& q) { return pending(books, q); }
 RTable exception_reports(Books& books, const RQuery& q) { return pending(books, q); }
