@@ -1,10 +1,12 @@
 // Small helpers of everything that writes a file for the user or prints the
 // company's name: writing a file whole, the time stamp and safe name of
-// exported files, opening a file with its program, the XML and JSON escapes,
-// the two number formats of the GST files, and the name printed on documents.
+// exported files, opening a file with its program, and the name printed on
+// documents. The escapes and number formats of the files live in util/file_text.h.
 #pragma once
 #include <string>
 #include <string_view>
+
+#include "util/file_text.h"
 
 class Books;
 
@@ -22,19 +24,6 @@ std::string safe_file_name(std::string_view text);
 
 // Opens the file with the program the desktop associates with its type.
 void shell_open(const std::string& path);
-
-// "&", "<", ">" and '"' as entities; control bytes other than tab, line feed
-// and carriage return dropped (XML cannot hold them); all else unchanged.
-std::string xml_escape(std::string_view text);
-
-// A JSON string's inside: '"' and "\" escaped, line feed, carriage return,
-// tab, backspace and form feed as \n \r \t \b \f, other bytes below 0x20 as \u00XX.
-std::string json_text_escape(std::string_view text);
-
-// Rupees rounded to paise (halves away from zero) with two decimals.
-std::string format_money(double rupees);
-// The number with two decimals, no rounding step of its own.
-std::string format_2dp(double v);
 
 // The company's mailing name as stored when it is not blank, else its name.
 std::string company_print_name(const Books& books);

@@ -1,0 +1,119 @@
+// GSTR-1 of a period, arranged by the tables of the GST portal: B2B, B2C (large), credit
+// and debit notes to registered and unregistered parties, B2C (others) summed by place of
+// supply and rate, nil-rated and exempted supplies, the HSN-wise summaries, documents
+// issued and supplies through e-commerce operators.
+//
+// Taxes are recomputed per line from the taxable value and the rate (all IGST across
+// States, else half CGST and half SGST); only the cess comes from the voucher, spread
+// over its lines by taxable value. Amounts are rupees held as doubles with all their
+// decimals, rounded only where they are shown or written. A party is registered when it
+// has a GSTIN on the voucher's date.
+#pragma once
+#include "gst/gst_rows.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Books;
+
+struct Gstr1Item {
+    double rate = 0;
+    double taxable = 0;
+    double igst = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double cess = 0;
+};
+
+struct Gstr1Invoice {
+    int64_t voucher_id = 0;
+    std::string gstin{};      // empty for an unregistered party
+    std::string party{};
+    std::string number{};
+    std::string pos{};        // "08-Rajasthan"; the name alone when the state has no code
+    std::string note_type{};  // "D" for a Debit Note, else "C"
+    std::string etin{};
+    int32_t date = 0;
+    double value = 0;         // never negative
+    bool reverse_charge = false;
+    bool inter_state = false;
+    std::vector<Gstr1Item> items{}; // one per rate, ascending, 0% included; unsigned
+};
+
+struct Gstr1B2csRow {
+    std::string type{};        // "E" with an operator, else "OE"
+    std::string pos{};
+    std::string supply_type{}; // "INTER" or "INTRA"
+    std::string etin{};
+    double rate = 0;
+    double taxable = 0;        // net of notes
+    double igst = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double cess = 0;
+    // The first voucher summed into the row, to name it in messages.
+    std::string first_number{};
+    int32_t first_date = 0;
+};
+
+struct Gstr1HsnRow {
+    std::string hsn{};
+    std::string description{};
+    std::string uqc{};
+    double qty = 0;            // signed: credit notes subtract
+    double value = 0;          // taxable value plus every tax
+    double rate = 0;
+    double taxable = 0;
+    double igst = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double cess = 0;
+};
+
+struct Gstr1DocRow {
+    std::string nature{};      // "Invoices for outward supply", "Credit Note", "Debit Note"
+    std::string from_no{};     // first non-empty number of the series
+    std::string to_no{};       // last non-empty number
+    int32_t total = 0;         // cancelled ones included
+    int32_t cancelled = 0;
+};
+
+struct Gstr1EcoRow {
+    std::string etin{};
+    std::string name{};        // the operator's ledger; empty when no ledger has the GSTIN
+    double net_value = 0;      // signed
+    double igst = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double cess = 0;
+};
+
+struct Gstr1Data {
+    int32_t from = 0;
+    int32_t to = 0;
+    std::vector<Gstr1Invoice> b2b{};
+    std::vector<Gstr1Invoice> b2cl{};
+    std::vector<Gstr1Invoice> cdnr{};
+    std::vector<Gstr1Invoice> cdnur{};
+    std::vector<Gstr1B2csRow> b2cs{};
+    std::vector<Gstr1HsnRow> hsn_b2b{};
+    std::vector<Gstr1HsnRow> hsn_b2c{};
+    std::vector<Gstr1DocRow> docs{};
+    std::vector<Gstr1EcoRow> eco{};
+    // Inter-State and intra-State to registered persons, then the same to unregistered.
+    std::array<double, 4> nil{};    // filled when the setting "gst_zero_as" is "nil"
+    std::array<double, 4> exempt{}; // filled otherwise
+};
+
+// The vouchers GSTR-1 and its checks read, in one go: the four GST bases of the period,
+// listed per base without optional and cancelled vouchers, which stay in `vouchers`
+// for the documents issued.
+GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to,
+                                const std::vector<std::string>& bases = gst_bases());
+
+Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to);
+// The same over vouchers read once (load_gstr1_vouchers; a read without optional and
+// cancelled vouchers counts none of them in the documents issued).
+Gstr1Data gstr1_compute(Books& books, const GstVouchers& read);
