@@ -5,18 +5,23 @@
 
 RTable gstr1_tables_table(Books& books, int32_t from, int32_t to)
 {
+    return gstr1_tables_table(books, from, to, [](Books& b, const RQuery& q) { return run_report(b, q); });
+}
+
+RTable gstr1_tables_table(Books& books, int32_t from, int32_t to, const ReportRunner& run)
+{
     static const char* const kSections[] = {"b2b", "b2cl", "b2cs", "cdnr", "cdnur", "exemp", "hsnb2b", "hsnb2c", "docs"};
     RQuery base;
     base.kind = "gstr1";
     base.from = from;
     base.to = to;
-    RTable summary = run_report(books, base);
+    RTable summary = run(books, base);
     summary.notes.clear();
     for (const char* word : kSections) {
         RQuery q = base;
         q.kind = "gstr1sec";
         q.vtype = word;
-        RTable part = run_report(books, q);
+        RTable part = run(books, q);
         std::string title = part.title;
         size_t colon = title.find(':');
         if (colon != std::string::npos) {

@@ -4,6 +4,7 @@
 // only its note lines; the e-commerce table is not part of it.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "reports/report.h"
 
@@ -11,3 +12,7 @@ class Books;
 
 // Runs the summary and the nine section reports of the period and joins them.
 RTable gstr1_tables_table(Books& books, int32_t from, int32_t to);
+
+// The same with another way of running a report (run_report above).
+using ReportRunner = std::function<RTable(Books&, const RQuery&)>;
+RTable gstr1_tables_table(Books& books, int32_t from, int32_t to, const ReportRunner& run);

@@ -72,12 +72,19 @@ std::vector<std::string> wrapped(Page& page, const std::string& text, double wid
     return lines;
 }
 
+// A cell's lines: wrapped 2 points narrower than the cell, the room a line
+// needs to be drawn uncut.
+std::vector<std::string> cell_lines(Page& page, const std::string& text, double inner, bool bold)
+{
+    return wrapped(page, text, inner - 2, bold, kCellSize);
+}
+
 double row_height(Page& page, const std::vector<double>& x, const std::vector<std::string>& cells, bool bold,
                   double min_height)
 {
     double h = min_height;
     for (size_t i = 0; i < cells.size() && i + 1 < x.size(); ++i) {
-        size_t n = wrapped(page, cells[i], x[i + 1] - x[i] - 6, bold, kCellSize).size();
+        size_t n = cell_lines(page, cells[i], x[i + 1] - x[i] - 6, bold).size();
         h = std::max(h, 4 + kLineStep * double(n));
     }
     return h;
@@ -133,7 +140,7 @@ void draw_wrapped_cell(FormCursor& cur, const std::vector<double>& x, const std:
     double h = min_height;
     for (size_t i = 0; i < cells.size() && i + 1 < x.size(); ++i) {
         double inner = x[i + 1] - x[i] - 6;
-        std::vector<std::string> lines = wrapped(cur.page, cells[i], inner, bold, kCellSize);
+        std::vector<std::string> lines = cell_lines(cur.page, cells[i], inner, bold);
         double base = cur.y + 10;
         for (const std::string& line : lines) {
             fitted_text(cur.page, x[i] + 3, base, inner, line, bold, kCellSize, i == 0 ? 'l' : 'r', false);

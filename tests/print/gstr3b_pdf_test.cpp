@@ -159,6 +159,10 @@ TEST(Gstr3bPdf, HeaderPositionsAndBlankCells)
     const std::vector<std::string> want_cgst = {"Central Tax", "1,000.00", "900.00", "100.00"};
     EXPECT_EQ(row, want_cgst);
     EXPECT_EQ(p.count("0.00"), 0);
+    for (const Drawn& t : p.texts) {
+        const bool cut = t.text.size() >= 2 && t.text.compare(t.text.size() - 2, 2, "..") == 0;
+        EXPECT_FALSE(cut) << t.text;  // every wrapped line fits its cell whole
+    }
 
     const Drawn* footer = p.find("Made by Tamso ERP from the books of GST Traders  (1-Apr-26 to 30-Jun-26)");
     ASSERT_TRUE(footer);
