@@ -81,6 +81,27 @@ size_t on_data(char* data, size_t size, size_t count, void* user)
     return len;
 }
 
+// One header line of the reply; a status line starts a new response (after
+// "100 Continue", say), whose headers replace those seen before.
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    std::string_view line(data, len);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        t->reply->headers.clear();
+        return len;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return len;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (t->reply->headers.size() < 200) t->reply->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    return len;
+}
+
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
 {
     auto* t = static_cast<Transfer*>(user);
@@ -246,6 +267,8 @@ HttpReply http_perform(const HttpCall& call)
     opt(curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()));
     opt(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data));
     opt(curl_easy_setopt(c, CURLOPT_WRITEDATA, &t));
+    opt(curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header));
+    opt(curl_easy_setopt(c, CURLOPT_HEADERDATA, &t));
     opt(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
     opt(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress));
     opt(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t));

@@ -47,6 +47,8 @@ struct HttpReply {
     std::string body;    // what was received, also when the request failed later
     HttpFail fail = HttpFail::None;
     int code = 0;        // the library's own error code when fail is not None
+    // The header lines of the final response as (name, value), in order, names as sent.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Performs the request; never throws. Safe to call from several threads at once.

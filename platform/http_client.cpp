@@ -48,7 +48,7 @@ std::string loopback_url(std::string_view url)
 }
 
 HttpResult http_request(std::string_view method, std::string_view url, const HttpHeaders& headers,
-                        std::string_view body, int32_t receive_timeout_ms)
+                        std::string_view body, int32_t receive_timeout_ms, size_t max_reply)
 {
     plat::HttpCall call;
     call.method = std::string(method);
@@ -59,12 +59,13 @@ HttpResult http_request(std::string_view method, std::string_view url, const Htt
     call.connect_ms = 15000;
     call.send_ms = 120000;
     call.receive_ms = receive_timeout_ms;
-    call.max_reply = http_max_reply;
+    call.max_reply = max_reply;
     plat::HttpReply reply = plat::http_perform(call);
     HttpResult r;
     r.status = reply.status;
     r.body = std::move(reply.body);
     r.error = fail_text(reply);
+    r.headers = std::move(reply.headers);
     return r;
 }
 

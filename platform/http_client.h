@@ -15,6 +15,7 @@ struct HttpResult {
     int32_t status = 0;  // 0 when no response header was read
     std::string body;    // the reply's bytes
     std::string error;   // empty on success; an HTTP error status is not an error
+    HttpHeaders headers; // the reply's header lines (name, value), in order
 };
 
 // The largest reply accepted; a longer one ends with error "reply too large".
@@ -22,8 +23,9 @@ inline constexpr size_t http_max_reply = size_t(64) << 20;
 
 // Resolving and connecting get 15 s each, sending 120 s; receive_timeout_ms is the
 // longest wait for the reply's next bytes.
+// max_reply caps the reply's body ("reply too large" beyond it).
 HttpResult http_request(std::string_view method, std::string_view url, const HttpHeaders& headers,
-                        std::string_view body, int32_t receive_timeout_ms);
+                        std::string_view body, int32_t receive_timeout_ms, size_t max_reply = http_max_reply);
 
 // The user's text for a network error code (the codes of the table below, any
 // other as "network error " and the code).

@@ -1,11 +1,148 @@
-// FIXME: see export_form.h.
+// The report export form and its action. The action runs inside the form's
+// accept on the window's thread: it makes the bytes with the writer of the
+// chosen format, writes them whole (the old file stays when that fails) and
+// reports the path. A failure leaves the form open with its values.
 #include "ui/classic/gst/export_form.h"
 
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
 #include "app/app.h"
+#include "gst/gstr3b.h"
+#include "print/gstr1_tables.h"
+#include "print/gstr3b_pdf.h"
+#include "print/output.h"
+#include "print/pdf_file.h"
+#include "print/printing.h"
+#include "print/report_files.h"
+#include "reports/csv.h"
 #include "reports/report.h"
-#include "ui/classic/framework/placeholder.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/framework/picklist.h"
+#include "ui/classic/gst/gstr1_outputs.h"
+#include "util/text.h"
+
+namespace {
+
+const char* const kAsReturn = "As GST return (to file on the portal)";
+const char* const kAsReport = "As report";
+
+bool is_gst_return(const std::string& kind) { return kind == "gstr1" || kind == "gstr3b"; }
+
+bool as_return(FormEditor& f) { return f.values["as"].rfind("As GST", 0) == 0; }
+
+std::vector<std::string> format_choices(FormEditor& f, const std::string& kind)
+{
+    if (!as_return(f)) return {"Excel (.xls)", "XML (Excel 2003)", "PDF", "HTML", "CSV (comma separated)"};
+    if (kind == "gstr1")
+        return {"Spreadsheet - GST offline tool (.xlsx)", "JSON - upload on the portal", "PDF - GSTR-1 tables"};
+    return {"PDF - FORM GSTR-3B"};
+}
+
+// Choosing the report after a GST format, or the return after a report
+// format, takes a format that fits the choice.
+void on_change(FormEditor& f, const std::string& key)
+{
+    if (key != "as") return;
+    std::string& fmt = f.values["fmt"];
+    const bool gst_format = fmt.find("GST") != std::string::npos || fmt.find("JSON") != std::string::npos;
+    if (!as_return(f) && gst_format) fmt = "Excel (.xls)";
+    if (as_return(f) && !gst_format) fmt.clear();
+}
+
+bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The file's bytes and extension for the format.
+std::pair<std::string, std::string> produce(App& app, const RTable& table, const std::string& fmt)
+{
+    Books& books = app.books;
+    if (begins(fmt, "Spreadsheet")) return {gstr1_offline_workbook(books, table.from, table.to), ".xlsx"};
+    if (begins(fmt, "JSON")) return {gstr1_portal_json(books, table.from, table.to), ".json"};
+    if (fmt == "PDF - GSTR-1 tables") {
+        RTable joined = gstr1_tables_table(books, table.from, table.to);
+        return {make_pdf([&books, &joined](Page& page) { print_report_table(page, books, joined); }), ".pdf"};
+    }
+    if (fmt == "PDF - FORM GSTR-3B") {
+        Gstr3bData data = gstr3b_compute(books, table.from, table.to);
+        return {make_pdf([&books, data](Page& page) { gstr3b_pdf(page, books, data); }), ".pdf"};
+    }
+    if (begins(fmt, "Excel")) return {report_xml_2003(books, table), ".xls"};
+    if (begins(fmt, "XML")) return {report_xml_2003(books, table), ".xml"};
+    if (fmt == "PDF") return {make_pdf([&books, &table](Page& page) { print_report_table(page, books, table); }), ".pdf"};
+    if (fmt == "HTML") return {report_html(books, table), ".html"};
+    return {"\xEF\xBB\xBF" + report_csv(table), ".csv"};
+}
+
+// The file proposed by the form, made unique: two exports within one second
+// would otherwise share the time-stamped name, and the second would replace
+// the first.
+std::filesystem::path unused(const std::filesystem::path& dir, const std::string& name, const std::string& ext)
+{
+    std::filesystem::path p = dir / (name + ext);
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(p, ec) && n < 10000; ++n) p = dir / (name + "-" + std::to_string(n) + ext);
+    return p;
+}
+
+}
+
+void export_action(App& app, const RTable& table, FormEditor& form)
+{
+    const std::string fmt = form.values["fmt"];
+    if (fmt.empty()) throw std::runtime_error("Choose the file format");
+    std::string name = trim(form.values["name"]);
+    if (name.empty()) name = safe_file_name(table.title);
+    auto [bytes, ext] = produce(app, table, fmt);
+
+    const std::string dir = trim(form.values["dir"]);
+    std::filesystem::path path = std::filesystem::path(dir) / (name + ext);
+    if (name == form.values["proposed"]) path = unused(std::filesystem::path(dir), name, ext);
+    const std::string file = path.string();
+    write_file_utf8(file, bytes);
+    app.exports_dir = dir;
+    const bool open = form.values["open"] == "Yes";
+    app.pop();  // the form goes when the next key comes; nothing below touches it
+    if (open) shell_open_utf8(file);
+    app.status("Exported: " + file, false);
+}
 
 void export_report(App& app, const RTable& table)
 {
-    app.push(make_placeholder("Export: " + table.title, "Exporting reports is not built yet."));
+    auto form = std::make_unique<FormEditor>();
+    FormEditor* f = form.get();
+    const std::string kind = table.kind;
+    const bool gst = is_gst_return(kind);
+    f->title_text = "Export: " + table.title;
+    f->popup = true;
+    f->panel_width = 820;
+    f->label_width = 220;
+    f->confirm_text.clear();
+
+    f->values["as"] = gst ? kAsReturn : kAsReport;
+    f->values["fmt"] = kind == "gstr1" ? "Spreadsheet - GST offline tool (.xlsx)"
+                       : kind == "gstr3b" ? "PDF - FORM GSTR-3B"
+                                          : "Excel (.xls)";
+    f->values["dir"] = app.exports_dir;
+    f->values["name"] = safe_file_name(table.title) + "-" + file_time_stamp();
+    f->values["open"] = "Yes";
+    // Not a field: the name proposed, to know whether the user kept it.
+    f->values["proposed"] = f->values["name"];
+
+    FormField& as = f->add("as", "Export", CELL_LIST, 0);
+    as.list = [gst] { return gst ? choice_list({kAsReturn, kAsReport}) : choice_list({kAsReport}); };
+    as.list_title = "Export";
+    as.show_if = [gst] { return gst; };
+    FormField& fmt = f->add("fmt", "File format", CELL_LIST, 0);
+    fmt.list = [f, kind] { return choice_list(format_choices(*f, kind)); };
+    fmt.list_title = "Formats";
+    f->add("dir", "Folder", CELL_TEXT, 0).width = 440;
+    f->add("name", "File name", CELL_TEXT, 0).width = 440;
+    f->add("open", "Open the file after export", CELL_YESNO, 0);
+
+    f->on_change = on_change;
+    auto copy = std::make_shared<const RTable>(table);
+    App* a = &app;
+    f->on_accept = [a, copy](FormEditor& form) { export_action(*a, *copy, form); };
+    app.push(std::move(form));
 }

@@ -1,0 +1,18 @@
+// The GSTR-1 tables as one report table, for printing: the GSTR-1 summary
+// followed by nine of its detail tables, each titled without the leading
+// "GSTR-1: ". The summary keeps every row (its B2B line included) and loses
+// only its note lines; the e-commerce table is not part of it.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "reports/report.h"
+
+class Books;
+
+// Runs the summary and the nine section reports of the period and joins them.
+RTable gstr1_tables_table(Books& books, int32_t from, int32_t to);
+
+// The same with another way of running a report (run_report above).
+using ReportRunner = std::function<RTable(Books&, const RQuery&)>;
+RTable gstr1_tables_table(Books& books, int32_t from, int32_t to, const ReportRunner& run);
