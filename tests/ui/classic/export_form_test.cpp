@@ -223,8 +223,7 @@ TEST(ExportForm, FormGstr3bAsPdf)
     EXPECT_EQ(h.app.status_line.text, "Exported: " + path);
 }
 
-// FIXME: enable once the GSTR-1 JSON writer is connected (gstr1_portal_json).
-TEST(ExportForm, DISABLED_Gstr1JsonNamedG1)
+TEST(ExportForm, Gstr1JsonNamedG1)
 {
     ExportHost h;
     kit::GstCompany g(h.app.books);
@@ -233,7 +232,10 @@ TEST(ExportForm, DISABLED_Gstr1JsonNamedG1)
     const std::string dir = h.out.path() + "/json";
     h.export_with(r, {{"fmt", "JSON - upload on the portal"}, {"name", "g1"}, {"dir", dir}, {"open", "No"}});
     EXPECT_EQ(h.app.status_line.text, "Exported: " + dir + "/g1.json");
-    EXPECT_EQ(kit::read_file(dir + "/g1.json").substr(0, 1), "{");
+    const std::string json = kit::read_file(dir + "/g1.json");
+    EXPECT_EQ(json.substr(0, 1), "{");
+    EXPECT_NE(json.find("\"version\":\"GST3.2.1\""), std::string::npos);
+    EXPECT_EQ(std::system(("jq -e .b2b '" + dir + "/g1.json' > /dev/null").c_str()), 0);
 }
 
 }

@@ -1,21 +1,24 @@
-// FIXME: see gstr1_outputs.h.
 #include "ui/classic/gst/gstr1_outputs.h"
 
 #include <stdexcept>
 
 #include "core/books.h"
+#include "gst/gstr1.h"
+#include "gst/gstr1_json.h"
+#include "gst/gstr1_workbook.h"
 #include "reports/report.h"
 
-std::string gstr1_offline_workbook(Books&, int32_t, int32_t)
+std::string gstr1_offline_workbook(Books& books, int32_t from, int32_t to)
 {
-    throw std::runtime_error("The GSTR-1 workbook for the GST offline tool is not available in this version yet");
+    return gstr1_workbook(books, gstr1_compute(books, from, to));
 }
 
-std::string gstr1_portal_json(Books&, int32_t, int32_t)
+std::string gstr1_portal_json(Books& books, int32_t from, int32_t to)
 {
-    throw std::runtime_error("The GSTR-1 JSON for the portal is not available in this version yet");
+    return gstr1_json(books, gstr1_compute(books, from, to));
 }
 
+// FIXME: see gstr1_outputs.h.
 void print_report_table(Page&, Books&, const RTable&)
 {
     throw std::runtime_error("Printing a report as PDF is not available in this version yet");

@@ -2,8 +2,6 @@
 // workbook for the GST offline tool, the JSON for upload on the portal, and
 // a report table drawn as printed report pages (the "PDF" of any report and
 // the GSTR-1 tables PDF).
-// FIXME: stand-ins until the GSTR-1 computation and writers and the report
-// print layout are built; each raises a clear message meanwhile.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,4 +16,5 @@ std::string gstr1_offline_workbook(Books& books, int32_t from, int32_t to);
 // The JSON text of GSTR-1 of the period for upload on the portal.
 std::string gstr1_portal_json(Books& books, int32_t from, int32_t to);
 // Draws the table as a printed report; begins and ends every page itself.
+// FIXME: raises a clear message until the report print layout is built.
 void print_report_table(Page& page, Books& books, const RTable& table);
