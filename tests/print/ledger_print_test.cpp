@@ -3,6 +3,8 @@
 
 #include "core/voucher_io.h"
 #include "print/ledger_print.h"
+#include "print/pdf_file.h"
+#include "tests/print/print_kit.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "tests/print/recording_page.h"
@@ -83,6 +85,12 @@ TEST(LedgerPrint, ManyRowsBreakPagesWithSerialsContinuing)
     for (const auto& page : p.pages)
         for (const auto& t : page.texts)
             EXPECT_LE(t.y, p.height - 50) << t.text;
+    if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS")) {
+        kit::TempDir dir;
+        std::string path = printkit::save(dir, "ledger.pdf",
+                                          make_pdf([&](Page& pg) { ledger_layout(pg, b, cash, 20260401, 20260415); }));
+        printkit::run({"pdftoppm", "-r", "60", "-f", "1", "-l", "2", "-png", path, std::string(keep) + "/ledger"});
+    }
 }
 
 }

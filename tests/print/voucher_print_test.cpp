@@ -4,6 +4,8 @@
 
 #include "core/voucher_io.h"
 #include "print/invoice_layout.h"
+#include "print/pdf_file.h"
+#include "tests/print/print_kit.h"
 #include "print/voucher_print.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
@@ -48,6 +50,11 @@ TEST(VoucherPrint, ReceiptShowsAccountThroughAndWords)
     EXPECT_NE(p.find(0, "INR One Thousand Only"), nullptr);
     EXPECT_NE(p.find(0, "Received by :"), nullptr);
     EXPECT_NE(p.find(0, "Receipt Voucher"), nullptr);
+    if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS")) {
+        kit::TempDir dir;
+        std::string path = printkit::save(dir, "receipt.pdf", make_pdf([&](Page& pg) { print_saved_voucher(pg, b, v.id); }));
+        printkit::run({"pdftoppm", "-r", "60", "-png", path, std::string(keep) + "/receipt"});
+    }
 }
 
 TEST(VoucherPrint, SidesAndCaptionsByBase)
@@ -116,6 +123,15 @@ TEST(VoucherPrint, LongJournalContinuesAndTotalsEveryEntry)
     for (const auto& page : p.pages)
         for (const auto& t : page.texts)
             EXPECT_LT(t.y, p.height - 20) << t.text;
+    // The same voucher as a raster PDF: two pages that qpdf finds sound.
+    std::string pdf = make_pdf([&](Page& pg) { print_saved_voucher(pg, b, v.id); });
+    kit::TempDir dir;
+    std::string path = printkit::save(dir, "journal.pdf", pdf);
+    printkit::Run check = printkit::run({"qpdf", "--check", path});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
+    if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS"))
+        printkit::run({"pdftoppm", "-r", "60", "-png", path, std::string(keep) + "/journal"});
 }
 
 }
