@@ -136,6 +136,34 @@ TEST(Invoice, TaxSummarySplitsHalvesAndTotalsEachHeadByItself)
     EXPECT_EQ(summary_totals(r), (std::vector<std::string>{"Total", "100.00", "18.00", "18.50"}));
 }
 
+TEST(Invoice, FinanceDetailsAndReferrerOfASale)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    int64_t sale = g.post({.party = g.mumbai, .items = {{g.fan, 100000}}});  // 1,180.00 with IGST
+    int64_t financer = g.ledger("Bajaj Finance", "Sundry Creditors");
+    const std::string id = std::to_string(sale);
+    b.meta_set("qfs." + id, std::to_string(financer) + "|0|6|0|50000| LN-9|x ");
+    b.meta_set("qref." + id, "  Mohan  ");
+    RecordingPage p;
+    print_saved_voucher(p, b, sale);
+    ASSERT_EQ(p.pages.size(), 1u);
+    EXPECT_NE(p.find(0, "Finance Details"), nullptr);
+    EXPECT_NE(p.find(0, "Loan / DO No. : LN-9|x"), nullptr);
+    EXPECT_NE(p.find(0, "Bajaj Finance"), nullptr);
+    EXPECT_NE(p.find(0, "6 x 197.00"), nullptr) << "1,180.00 over six, rounded up to a rupee";
+    EXPECT_NE(p.find(0, "File / Processing Charge :"), nullptr);
+    EXPECT_NE(p.find(0, "Mohan"), nullptr);
+    // Nothing of it on a purchase.
+    int64_t bill = g.post({.type = "Purchase", .party = g.supplier, .items = {{g.fan, 10000}}});
+    b.meta_set("qfs." + std::to_string(bill), "1|0|6|0|0|");
+    RecordingPage q;
+    print_saved_voucher(q, b, bill);
+    EXPECT_EQ(q.find(0, "Finance Details"), nullptr);
+    EXPECT_NE(q.find(0, "Purchase Invoice"), nullptr);
+    EXPECT_NE(q.find(0, "Supplier (Bill from)"), nullptr);
+}
+
 TEST(Invoice, NarrowPaperKeepsAReadableDescriptionAndNoOverlap)
 {
     kit::GstCompany g;

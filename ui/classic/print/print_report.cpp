@@ -116,12 +116,15 @@ void print_report(App& app, const ReportPrint& rp)
     f->on_accept = [a, rp, ledger_report](FormEditor& form) {
         const std::string what = form.values["what"], fmt = form.values["fmt"], to = form.values["to"];
         const bool settings = form.values["cfg"] == "Yes";
+        // The form leaves first; what it holds is copied out before.
+        const ReportPrint chosen = rp;
+        const bool ledger = ledger_report;
         a->pop();
         guarded_print(*a, [&] {
             if (settings)
                 print_settings(*a);
             else
-                run_report_print(*a, rp, ledger_report, what, fmt, to);
+                run_report_print(*a, chosen, ledger, what, fmt, to);
         });
     };
     app.push(std::move(f));
