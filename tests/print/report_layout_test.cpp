@@ -2,7 +2,10 @@
 // recording page with fixed text widths.
 #include <gtest/gtest.h>
 
+#include "print/print_outputs.h"
 #include "print/report_layout.h"
+#include "tests/kit/tempdir.h"
+#include "tests/print/print_kit.h"
 #include "tests/kit/company.h"
 #include "tests/print/recording_page.h"
 
@@ -137,6 +140,17 @@ TEST(ReportLayout, TwoSidedStatementsPrintSideBySide)
     t.sections.push_back(section(1));
     draw_report(q, co.books(), t);
     EXPECT_LT(q.find(0, "Line 1")->y, q.find(0, "Right side")->y);
+
+    // The statement as a PDF file, landscape: sound for qpdf, one page as wide as it is long.
+    co.books().meta_set("prt.rpt_orient", "Landscape");
+    t.sections.pop_back();
+    kit::TempDir dir;
+    std::string path = printkit::save(dir, "report.pdf", pdf_report_for_test(co.books(), t));
+    printkit::Run check = printkit::run({"qpdf", "--check", path});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(printkit::run({"pdfinfo", path}).out.find("841.89 x 595.28"), std::string::npos);
+    if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS"))
+        printkit::run({"pdftoppm", "-r", "50", "-png", path, std::string(keep) + "/report"});
 }
 
 }
