@@ -2,9 +2,12 @@
 // Debit/Credit form of journals, long vouchers continued on further pages.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/voucher_io.h"
 #include "print/invoice_layout.h"
 #include "print/pdf_file.h"
+#include "print/print_outputs.h"
 #include "tests/print/print_kit.h"
 #include "print/voucher_print.h"
 #include "tests/kit/company.h"
@@ -124,7 +127,8 @@ TEST(VoucherPrint, LongJournalContinuesAndTotalsEveryEntry)
         for (const auto& t : page.texts)
             EXPECT_LT(t.y, p.height - 20) << t.text;
     // The same voucher as a raster PDF: two pages that qpdf finds sound.
-    std::string pdf = make_pdf([&](Page& pg) { print_saved_voucher(pg, b, v.id); });
+    std::string pdf = pdf_voucher_for_test(b, v.id);
+    EXPECT_THROW(pdf_voucher_for_test(b, v.id + 1000), std::runtime_error);
     kit::TempDir dir;
     std::string path = printkit::save(dir, "journal.pdf", pdf);
     printkit::Run check = printkit::run({"qpdf", "--check", path});
