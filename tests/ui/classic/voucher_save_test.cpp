@@ -405,7 +405,7 @@ TEST(VoucherSave, PrintAfterSavingOpensThePrintForm)
     h.app.books.meta_set("cfg.voucher.Journal.negcash", "No");
     h.key(test::vk('A', true));
     EXPECT_EQ(h.app.status_line.text, "Saved Journal No. 1");
-    EXPECT_EQ(h.top_title(), "Print Voucher");
+    EXPECT_EQ(h.top_title(), "Print: Journal 1");
     h.keys("{ESC}");
     EXPECT_EQ(h.top_voucher(), v);  // back on the next voucher
     EXPECT_EQ(v->number_text, "2");

@@ -1,10 +1,13 @@
-// The print form of a report ("Print: <title>").
-// FIXME: a stand-in until report printing is built; it keeps these names.
+// The print form of a report ("Print: <title>", or "Print selected: <title>"):
+// the report as shown, the selected lines, a ledger account, the voucher on
+// the current line, the selected vouchers or all the report's vouchers, to
+// the printer, the preview or a PDF file.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "reports/report.h"
+#include "ui/classic/framework/picklist.h"
 
 class App;
 
@@ -18,6 +21,14 @@ struct ReportPrint {
     bool selected_print = false;         // asked for the selected lines (Ctrl+P)
     bool prefer_vouchers = false;        // the form starts on printing the vouchers
 };
+
+// "Ledger Account", "Table".
+std::vector<Opt> print_format_choices();
+
+// "As GST return (to file on the portal)" and "As report" when the report is
+// GSTR-1 or GSTR-3B, else "As report" alone; and whether the field shows.
+std::vector<Opt> export_format_choices(bool gstr1, bool gstr3b);
+bool export_format_shown(bool gstr1, bool gstr3b);
 
 // Pushes the print form of a report.
 void print_report(App& app, const ReportPrint& rp);

@@ -1,0 +1,381 @@
+// The invoice layout and print_copies.
+#include "print/invoice_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "core/voucher.h"
+#include "core/voucher_io.h"
+#include "print/blocks.h"
+#include "print/company_block.h"
+#include "print/item_table.h"
+#include "print/output.h"
+#include "print/paper.h"
+#include "print/print_settings.h"
+#include "print/report_layout.h"
+#include "print/tax_summary.h"
+#include "print/voucher_print.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+namespace {
+
+bool purchase_side(const std::string& base) { return base == "Purchase" || base == "Debit Note"; }
+
+std::string invoice_title(Books& books, const std::string& base, bool composition)
+{
+    if (base == "Sales")
+        return composition ? "Bill of Supply" : print_setting_or(books, "title", "Tax Invoice");
+    if (base == "Purchase")
+        return "Purchase Invoice";
+    return base;
+}
+
+// One party block down the left part of the heading, from y.
+void party_block(InvoiceState& st, double split, double& y, const std::string& heading, const std::string& name,
+                 const std::string& address, const std::string& gstin, const std::string& state)
+{
+    Page& p = st.page;
+    const double x0 = st.x0;
+    const bool addr_on = print_flag(st.books, "party_addr"), gst_on = print_flag(st.books, "party_gst");
+    p.text(x0 + 4, y + 9, heading, false, 7.4, false);
+    p.text(x0 + 4, y + 20, name, true, 9, false);
+    double ly = y + 30.5;
+    if (addr_on)
+        for (const std::string& line : wrap_lines(p, address, split - x0 - 10, false, 7.8)) {
+            p.text(x0 + 4, ly, line, false, 7.8, false);
+            ly += 9.6;
+        }
+    if (gst_on && !gstin.empty()) {
+        p.text(x0 + 4, ly, "GSTIN/UIN", false, 7.8, false);
+        p.text(x0 + 70, ly, ": " + gstin, false, 7.8, false);
+        ly += 9.6;
+    }
+    if (gst_on && !state.empty()) {
+        std::string s = ": " + state;
+        std::string code = state_code(state);
+        if (!code.empty())
+            s += ", Code : " + code;
+        p.text(x0 + 4, ly, "State Name", false, 7.8, false);
+        p.text(x0 + 70, ly, s, false, 7.8, false);
+        ly += 9.6;
+    }
+    y = ly + 2;
+    p.line(x0, y, split, y, 0.4);
+}
+
+std::vector<std::string> split_finance(const std::string& fs)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (parts.size() < 5) {
+        size_t j = fs.find('|', i);
+        if (j == std::string::npos)
+            break;
+        parts.push_back(fs.substr(i, j - i));
+        i = j + 1;
+    }
+    parts.push_back(i <= fs.size() ? fs.substr(i) : std::string());
+    parts.resize(6);
+    return parts;
+}
+
+void finance_block(InvoiceState& st, double& y)
+{
+    Page& p = st.page;
+    Books& b = st.books;
+    const double CW = st.CW;
+    const std::string id = std::to_string(st.v.id);
+    const std::string fs = b.meta_get("qfs." + id, "");
+    const std::string ref = trim(b.meta_get("qref." + id, ""));
+    if (!fs.empty()) {
+        std::vector<std::string> part = split_finance(fs);
+        const int64_t financer = leading_number(part[0]), down = leading_number(part[1]),
+                      count = leading_number(part[2]), charge = leading_number(part[4]);
+        int64_t instalment = leading_number(part[3]);
+        p.text(34, y + 11, "Finance Details", true, 8.2, false);
+        if (!trim(part[5]).empty())
+            draw_fitted_text(p, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Loan / DO No. : " + trim(part[5]), true, 7.8,
+                             'r');
+        const int64_t financed = std::max<int64_t>(st.grand_total - down, 0);
+        std::vector<std::pair<std::string, std::string>> items = {
+            {"Financed by", b.ledger_name(financer)},
+            {"Invoice Value", fmt_amount(st.grand_total, true)},
+            {"Down Payment", fmt_amount(down, true)},
+            {"Finance Amount", fmt_amount(financed, true)},
+        };
+        if (count > 0) {
+            if (instalment == 0)
+                instalment = int64_t(std::ceil(double(financed) / 100.0 / double(count))) * 100;
+            items.push_back({"EMI", std::to_string(count) + " x " + fmt_amount(instalment, true)});
+        }
+        if (charge != 0)
+            items.push_back({"File / Processing Charge", fmt_amount(charge, true)});
+        for (size_t k = 0; k < items.size(); ++k) {
+            double ix = double(k % 3) * (CW / 3) + 34, iy = y + 24 + 12 * double(k / 3);
+            p.text(ix, iy, items[k].first + " :", false, 7.6, false);
+            draw_fitted_text(p, ix + 92, iy, CW / 3 - 98, items[k].second, true, 8, 'l', true);
+        }
+        y += 26 + 12 * double((items.size() + 2) / 3);
+        p.line(st.x0, y, st.xR, y, 0.5);
+    }
+    if (!ref.empty()) {
+        p.text(34, y + 11, "Referred by :", false, 7.4, false);
+        draw_fitted_text(p, 92, y + 11, CW - 66, ref, true, 8, 'l', true);
+        y += 16;
+        p.line(st.x0, y, st.xR, y, 0.5);
+    }
+}
+
+int64_t grand_total_of(const Voucher& v)
+{
+    int64_t party_amount = 0;
+    bool found = false;
+    for (const Entry& e : v.entries)
+        if (v.party != 0 && e.ledger == v.party) {
+            party_amount = e.amount;
+            found = true;
+        }
+    if (found && party_amount != 0)
+        return party_amount < 0 ? -party_amount : party_amount;
+    int64_t sum = 0;
+    for (const InvLine& l : v.inv)
+        sum += l.amount;
+    return sum;
+}
+
+}
+
+int64_t leading_number(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool neg = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        neg = text[i++] == '-';
+    int64_t n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 922337203685477580LL)
+        n = n * 10 + (text[i++] - '0');
+    return neg ? -n : n;
+}
+
+void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label)
+{
+    InvoiceState st(page, books, v);
+    const double W = page.width, H = page.height;
+    st.xR = W - 30;
+    st.CW = W - 60;
+    const double x0 = st.x0, xR = st.xR, CW = st.CW;
+    const double split = CW * 0.52 + 30, halfW = (xR - split) * 0.5;
+
+    st.base = type ? type->base : std::string();
+    st.composition = company_reg_type(books, v.date) == "Composition";
+    const Ledger* party = books.ledger_by_id(v.party);
+    st.title = invoice_title(books, st.base, st.composition);
+    if (v.cancelled)
+        st.title += " (Cancelled)";
+    st.sign = st.base == "Sales" || st.base == "Debit Note" ? -1 : 1;
+    for (const Entry& e : v.entries)
+        for (const InvLine& l : e.inv) {
+            st.has_items = true;
+            st.any_discount = st.any_discount || l.disc != 0;
+            st.item_total += l.amount;
+        }
+    for (const InvLine& l : v.inv) {
+        st.has_items = true;
+        st.any_discount = st.any_discount || l.disc != 0;
+        st.item_total += l.amount;
+    }
+
+    // Title and copy name.
+    draw_fitted_text(page, x0, 34, CW, st.title, true, 12, 'c');
+    if (!copy_label.empty())
+        draw_fitted_text(page, x0, 34, CW, "(" + copy_label + ")", false, 7.4, 'r', true);
+
+    // Logo and company block.
+    const std::string logo = print_logo(books);
+    double cx = 34;
+    if (!logo.empty()) {
+        page.image(34, 46, 70, 50, logo);
+        cx = 110;
+    }
+    double y = 54;
+    for (const CompanyLine& l : company_block(books)) {
+        double size = l.bold ? 8.6 : 7.8;
+        for (const std::string& line : wrap_lines(page, l.text, split - cx - 4, l.bold, size)) {
+            page.text(cx, y, line, l.bold, size, false);
+            y += l.bold ? 11 : 9.6;
+        }
+    }
+    double yL = y;
+    if (!logo.empty() && yL < 102)
+        yL = 102;
+
+    // Invoice fields.
+    double yR = 42;
+    const bool purchase = purchase_side(st.base);
+    header_cell(page, yR, split, purchase ? "Voucher No." : "Invoice No.", v.number.empty() ? "-" : v.number);
+    header_cell(page, yR, split + halfW, "Dated", fmt_date(v.date));
+    yR += 26;
+    page.line(split, yR, xR, yR, 0.4);
+    if (!v.ref_no.empty() && print_flag(books, "ref")) {
+        header_cell(page, yR, split, purchase ? "Supplier's Invoice No." : "Reference No.", v.ref_no);
+        header_cell(page, yR, split + halfW, "Reference Date", fmt_date(v.ref_date));
+        yR += 26;
+        page.line(split, yR, xR, yR, 0.4);
+    }
+    page.line(split + halfW, 42, split + halfW, yR, 0.4);
+
+    // Parties.
+    double yP = yL + 2;
+    page.line(x0, yP, split, yP, 0.4);
+    if (!v.ship_name.empty() && print_flag(books, "consignee"))
+        party_block(st, split, yP, "Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state);
+    if (party) {
+        std::string addr = party->address;
+        if (!party->phone.empty())
+            addr += (addr.empty() ? "" : ", ") + std::string("Ph ") + party->phone;
+        party_block(st, split, yP, purchase ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, addr,
+                    ledger_gstin(*party, v.date), party->state);
+    }
+    const double yT = std::max(yR, yP);
+    page.line(split, 42, split, yT, 0.4);
+
+    // The item table.
+    invoice_columns(st);
+    st.table_top = yT;
+    table_header(st);
+    st.y = yT + 34;
+    for (const Entry& e : v.entries)
+        for (const InvLine& l : e.inv)
+            invoice_lines(st, l);
+    for (const InvLine& l : v.inv)
+        invoice_lines(st, l);
+    other_ledger_rows(st);
+    st.grand_total = grand_total_of(v);
+    y = close_table(st, invoice_reserve(st));
+
+    // Amount in words.
+    const bool words = print_flag(books, "words"), eoe = print_flag(books, "eoe");
+    if (words || eoe) {
+        if (words)
+            page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
+        if (eoe)
+            draw_fitted_text(page, xR - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
+        if (words)
+            page.text(34, y + 21, inr_words(st.grand_total), true, 8.8, false);
+        y += 26;
+        page.line(x0, y, xR, y, 0.5);
+    }
+    if (v.rcm) {
+        VoucherGst g = voucher_gst(books, v);
+        auto mag = [](int64_t a) { return a < 0 ? -a : a; };
+        std::string tax = g.igst != 0 ? "IGST " + fmt_amount(mag(g.igst), true)
+                                      : "CGST " + fmt_amount(mag(g.cgst), true) + ",  SGST " +
+                                            fmt_amount(mag(g.sgst), true);
+        page.text(34, y + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8, false);
+        draw_fitted_text(page, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Tax on reverse charge:  " + tax, false, 7.6,
+                         'r');
+        y += 16;
+        page.line(x0, y, xR, y, 0.5);
+    }
+    if (print_flag(books, "narr") && !trim(v.narration).empty()) {
+        page.text(34, y + 11, "Remarks :", false, 7.4, false);
+        draw_fitted_text(page, 80, y + 11, CW - 56, v.narration, false, 8, 'l', true);
+        y += 16;
+        page.line(x0, y, xR, y, 0.5);
+    }
+    if (v.id != 0 && st.base == "Sales")
+        finance_block(st, y);
+    if (tax_summary_shown(st))
+        draw_tax_summary(st, y);
+    if (st.composition && st.base == "Sales") {
+        page.text(34, y + 12, "Composition taxable person, not eligible to collect tax on supplies", false, 7.6,
+                  false);
+        y += 18;
+    }
+
+    // Bank details.
+    const double xs = CW * 0.5 + 30, sy = (H - 40) - 46;
+    if (print_flag(books, "bank_show") &&
+        (!print_setting(books, "bank_name").empty() || !print_setting(books, "bank_acno").empty())) {
+        double top = std::max((H - 40) - 46 - 54, y + 10);
+        page.text(xs, top, "Company's Bank Details", false, 7.6, false);
+        const std::pair<const char*, std::string> rows[] = {
+            {"A/c Holder's Name", print_setting_or(books, "bank_holder", company_print_name(books))},
+            {"Bank Name", print_setting(books, "bank_name")},
+            {"A/c No.", print_setting(books, "bank_acno")},
+            {"Branch & IFS Code", print_setting(books, "bank_branch")},
+        };
+        double ry = top + 10;
+        for (const auto& [caption, value] : rows) {
+            page.text(xs, ry, caption, false, 7.6, false);
+            draw_fitted_text(page, xs + 78, ry, xR - xs - 82, ": " + value, true, 7.6, 'l');
+            ry += 9.6;
+        }
+    }
+    // Signature box.
+    if (print_flag(books, "sign_show")) {
+        page.line(xs, sy, xR, sy, 0.5);
+        page.line(xs, sy, xs, H - 40, 0.5);
+        draw_fitted_text(page, xs, sy + 10, CW * 0.5 - 4, "for " + company_print_name(books), true, 8.2, 'r');
+        draw_fitted_text(page, xs, H - 44, CW * 0.5 - 4, print_setting(books, "sign"), false, 7.6, 'r');
+    }
+    // Declaration.
+    std::vector<std::string> decl;
+    const bool sales = st.base == "Sales";
+    const std::pair<const char*, const char*> keys[] = {
+        {"decl1", sales ? "We declare that this invoice shows the actual price of the goods described" : ""},
+        {"decl2", sales ? "and that all particulars are true and correct." : ""},
+        {"decl3", ""},
+        {"decl4", ""},
+    };
+    for (const auto& [key, fallback] : keys) {
+        std::string t = print_setting_or(books, key, fallback);
+        if (!t.empty())
+            decl.push_back(t);
+    }
+    if (print_flag(books, "decl_show") && !decl.empty()) {
+        double hy = std::min(sy + 12 - 10.0 * double(decl.size()), H - 44);
+        page.text(34, hy, "Declaration", false, 7.4, false);
+        double ly = hy + 1;
+        for (const std::string& t : decl)
+            for (const std::string& line : wrap_lines(page, t, CW * 0.48, false, 7.6)) {
+                ly += 9.6;
+                page.text(34, ly, line, false, 7.6, false);
+            }
+    }
+    frame_box(page, 42, CW, (H - 40) - 42);
+    if (print_flag(books, "footer_show"))
+        draw_fitted_text(page, x0, H - 28, CW, print_setting(books, "footer"), false, 7.4, 'c');
+}
+
+void print_copies(Page& page, Books& books, const Voucher& v)
+{
+    const VoucherType* type = books.vtype_by_id(v.vtype);
+    page_size(page, books, false);
+    if (!type || !base_takes_items(type->base)) {
+        page.begin_page();
+        voucher_layout(page, books, v, type);
+        page.end_page();
+        return;
+    }
+    int64_t n = leading_number(print_setting(books, "copies"));
+    int copies = n > 2 ? 3 : n == 2 ? 2 : 1;
+    const bool label = print_flag(books, "copy_label");
+    for (int k = 1; k <= copies; ++k) {
+        page.begin_page();
+        invoice_layout(page, books, v, type, label ? print_setting(books, "copy" + std::to_string(k)) : "");
+        page.end_page();
+    }
+}
+
+void print_saved_voucher(Page& page, Books& books, int64_t voucher_id)
+{
+    Voucher v = load_voucher(books, voucher_id);
+    print_copies(page, books, v);
+}

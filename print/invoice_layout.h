@@ -1,0 +1,26 @@
+// The printed invoice of every voucher whose type carries item lines (Sales,
+// Purchase, notes, orders, Quotation ...): title, company block and logo,
+// invoice numbers and dates, consignee and buyer, the item table, the amount
+// in words, finance details, the tax summary, bank details, signature box,
+// declaration, frame and footer; and print_copies, which prints a voucher as
+// an invoice (with its copies) or through the voucher print.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "print/invoice_state.h"
+#include "print/page.h"
+
+struct VoucherType;
+
+// The whole print of the voucher, every copy on pages of its own; sets the
+// page size and begins and ends the pages itself.
+void print_copies(Page& page, Books& books, const Voucher& v);
+// Loads the voucher ("Voucher not found" passes on) and prints it.
+void print_saved_voucher(Page& page, Books& books, int64_t voucher_id);
+
+// One copy on the page already begun; the caller ends the last page.
+void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label);
+
+// The whole number at the start of a text (blanks, a sign, digits); 0 when none.
+int64_t leading_number(const std::string& text);

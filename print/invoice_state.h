@@ -1,0 +1,59 @@
+// The drawing state of one copy of a printed invoice, shared by the invoice
+// layout (print/invoice_layout.h), its item table (print/item_table.h) and
+// its tax summary (print/tax_summary.h). Points from the top-left corner.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+
+class Books;
+struct Voucher;
+
+struct InvoiceColumn {
+    std::string head;
+    std::string subhead;
+    double width = 0;
+    char align = 'l';
+};
+
+struct HsnTotal {
+    int64_t taxable = 0;  // paise
+    double rate = 0;      // per cent
+};
+
+struct InvoiceState {
+    InvoiceState(Page& page, Books& books, const Voucher& v) : page(page), books(books), v(v) {}
+
+    Page& page;
+    Books& books;
+    const Voucher& v;
+
+    std::string title;  // repeated on continuation pages
+    std::string base;
+    bool composition = false;
+    int sign = 1;  // -1 for Sales and Debit Note: other ledgers' amounts as printed
+
+    double x0 = 30, xR = 0, CW = 0;  // left edge, right edge, content width
+
+    double y = 0;
+    int page_no = 1;
+    int serial = 0;
+    double table_top = 0;
+
+    std::vector<InvoiceColumn> columns;
+    std::vector<double> x;  // one more than the columns; the last is xR
+    int c_serial = 0, c_desc = 1, c_hsn = -1, c_qty = -1, c_incl = -1, c_rate = -1, c_per = -1, c_disc = -1,
+        c_amount = -1;
+
+    bool has_items = false;
+    bool any_discount = false;
+    int64_t item_total = 0;
+    std::map<std::string, HsnTotal> hsn_totals;
+    std::map<std::string, int64_t> duty_totals;
+    double total_qty = 0;
+    std::string qty_unit;
+    int64_t grand_total = 0;
+};

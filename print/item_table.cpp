@@ -1,0 +1,276 @@
+// The invoice item table.
+#include "print/item_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "core/voucher.h"
+#include "print/blocks.h"
+#include "print/print_settings.h"
+#include "print/report_layout.h"
+#include "util/money.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr double kRowHeight = 10.4;
+
+int64_t round_div(int64_t a, int64_t b, int64_t c)
+{
+    // a * b / c rounded half away from zero, without overflow for money amounts.
+    long double q = static_cast<long double>(a) * b / c;
+    return static_cast<int64_t>(q < 0 ? std::ceil(q - 0.5L) : std::floor(q + 0.5L));
+}
+
+std::string unit_symbol(Books& books, const Item* item)
+{
+    const Unit* u = item ? books.unit_by_id(item->unit) : nullptr;
+    return u ? u->symbol : std::string();
+}
+
+}
+
+void invoice_columns(InvoiceState& st)
+{
+    Books& b = st.books;
+    const bool incl = print_flag(b, "incl_rate") && !st.composition;
+    std::vector<InvoiceColumn> cols;
+    cols.push_back({"Sl", "No.", 20, 'c'});
+    cols.push_back({"Description of", st.has_items ? "Goods / Services" : "Services", 0, 'l'});
+    if (print_flag(b, "col_hsn"))
+        cols.push_back({"HSN/SAC", "", 52, 'l'});
+    cols.push_back({"Quantity", "", 56, 'c'});
+    if (incl)
+        cols.push_back({"Rate", "(Incl. of Tax)", 54, 'r'});
+    if (print_flag(b, "col_rate"))
+        cols.push_back({"Rate", "", 52, 'r'});
+    if (print_flag(b, "col_per"))
+        cols.push_back({"per", "", 30, 'c'});
+    if (print_flag(b, "col_disc") && st.any_discount)
+        cols.push_back({"Disc. %", "", 34, 'r'});
+    cols.push_back({"Amount", "", 72, 'r'});
+
+    // The description keeps at least 30% of the width.
+    const double min_desc = st.CW * 0.3;
+    auto others = [&cols] {
+        double sum = 0;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (i != 1)
+                sum += cols[i].width;
+        return sum;
+    };
+    auto drop = [&cols](const std::string& head, bool with_subhead) {
+        for (size_t i = 2; i < cols.size(); ++i)
+            if (cols[i].head == head && cols[i].subhead.empty() != with_subhead) {
+                cols.erase(cols.begin() + long(i));
+                return;
+            }
+    };
+    if (st.CW - others() < min_desc)
+        drop("Rate", true);
+    if (st.CW - others() < min_desc)
+        drop("HSN/SAC", false);
+    double sum = others();
+    if (st.CW - sum < min_desc && sum > 0) {
+        double k = (st.CW - min_desc) / sum;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (i != 1)
+                cols[i].width *= k;
+    }
+    cols[1].width = st.CW - others();
+
+    st.columns = cols;
+    st.x.assign(1, st.x0);
+    for (size_t i = 0; i < cols.size(); ++i)
+        st.x.push_back(i + 1 == cols.size() ? st.xR : st.x.back() + cols[i].width);
+    st.c_hsn = st.c_qty = st.c_incl = st.c_rate = st.c_per = st.c_disc = -1;
+    for (size_t i = 2; i < cols.size(); ++i) {
+        const InvoiceColumn& c = cols[i];
+        int n = int(i);
+        if (c.head == "HSN/SAC")
+            st.c_hsn = n;
+        else if (c.head == "Quantity")
+            st.c_qty = n;
+        else if (c.head == "Rate")
+            (c.subhead.empty() ? st.c_rate : st.c_incl) = n;
+        else if (c.head == "per")
+            st.c_per = n;
+        else if (c.head == "Disc. %")
+            st.c_disc = n;
+    }
+    st.c_amount = int(cols.size()) - 1;
+}
+
+void table_cell(InvoiceState& st, int i, double y, const std::string& text, bool bold, double size, bool italic,
+                char align)
+{
+    if (i < 0 || size_t(i) >= st.columns.size())
+        return;
+    char a = align != 0 ? align : st.columns[size_t(i)].align;
+    draw_fitted_text(st.page, st.x[size_t(i)] + 2, y, st.x[size_t(i) + 1] - st.x[size_t(i)] - 4, text, bold, size, a,
+                     italic);
+}
+
+void table_header(InvoiceState& st)
+{
+    Page& p = st.page;
+    const double top = st.table_top;
+    p.line(st.x0, top, st.xR, top, 0.5);
+    for (size_t i = 0; i < st.columns.size(); ++i) {
+        const InvoiceColumn& c = st.columns[i];
+        double w = st.x[i + 1] - st.x[i];
+        draw_fitted_text(p, st.x[i] + 1, top + 9, w - 2, c.head, false, 7.6, 'c');
+        if (!c.subhead.empty())
+            draw_fitted_text(p, st.x[i] + 1, top + 18, w - 2, c.subhead, false, 6.6, 'c');
+    }
+    p.line(st.x0, top + 22, st.xR, top + 22, 0.5);
+}
+
+void carry_over(InvoiceState& st, double needed)
+{
+    Page& p = st.page;
+    const double H = p.height;
+    if (st.y + needed <= H - 60)
+        return;
+    for (size_t i = 1; i + 1 < st.x.size(); ++i)
+        p.line(st.x[i], st.table_top, st.x[i], H - 50, 0.4);
+    p.line(st.x0, st.table_top, st.x0, H - 50, 0.6);
+    p.line(st.xR, st.table_top, st.xR, H - 50, 0.6);
+    p.line(st.x0, H - 50, st.xR, H - 50, 0.6);
+    draw_fitted_text(p, st.x0, H - 40, st.CW, "continued to page " + std::to_string(st.page_no + 1), false, 7.5, 'r',
+                     true);
+    p.end_page();
+    p.begin_page();
+    ++st.page_no;
+    draw_fitted_text(p, st.x0, 34, st.CW, st.title + " (page " + std::to_string(st.page_no) + ")", true, 11, 'c');
+    st.table_top = 46;
+    table_header(st);
+    st.y = 46 + 34;
+}
+
+void invoice_lines(InvoiceState& st, const InvLine& line)
+{
+    Books& b = st.books;
+    const Item* item = b.item_by_id(line.item);
+    std::string unit = unit_symbol(b, item);
+    std::vector<std::string> extra;
+    if (!line.batch.empty())
+        extra.push_back("Batch : " + line.batch);
+    if (print_flag(b, "descr")) {
+        size_t i = 0;
+        while (i <= line.descr.size()) {
+            size_t j = line.descr.find(';', i);
+            if (j == std::string::npos)
+                j = line.descr.size();
+            std::string part = trim(std::string_view(line.descr).substr(i, j - i));
+            if (!part.empty())
+                extra.push_back(part);
+            i = j + 1;
+        }
+    }
+    carry_over(st, double(extra.size() + 1) * kRowHeight + 2);
+    const double gst = item ? item_gst_rate(*item, st.v.date) : 0;
+    const std::string hsn = item ? item_hsn(*item, st.v.date) : std::string();
+
+    ++st.serial;
+    table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, 8.2, false);
+    table_cell(st, st.c_desc, st.y, item ? item->name : std::string(), true, 9, false);
+    table_cell(st, st.c_hsn, st.y, hsn, false, 8.2, false);
+    table_cell(st, st.c_qty, st.y, fmt_qty(line.qty, unit), true, 8.2, false);
+    if (st.c_incl >= 0 && line.rate != 0) {
+        double r = (gst / 100 + 1) * line.rate;
+        table_cell(st, st.c_incl, st.y, r == 0 ? std::string() : fmt_amount(to_paise(r), true), false, 8.2, false);
+    }
+    table_cell(st, st.c_rate, st.y, line.rate == 0 ? std::string() : fmt_amount(to_paise(line.rate), true), false,
+               8.2, false);
+    table_cell(st, st.c_per, st.y, unit, false, 6.8, false);
+    if (st.c_disc >= 0 && line.disc != 0)
+        table_cell(st, st.c_disc, st.y, fmt_qty(line.disc) + " %", false, 8.2, false);
+    table_cell(st, st.c_amount, st.y, fmt_amount(line.amount, true), true, 8.2, false);
+    st.y += kRowHeight;
+    const double dx = st.x[size_t(st.c_desc)], dw = st.x[size_t(st.c_desc) + 1] - dx;
+    for (const std::string& e : extra) {
+        draw_fitted_text(st.page, dx + 12, st.y, dw - 14, e, false, 7.8, 'l', true);
+        st.y += kRowHeight - 0.8;
+    }
+    st.y += 2;
+
+    st.total_qty += line.qty;
+    st.qty_unit = unit;
+    HsnTotal& t = st.hsn_totals[hsn];
+    t.taxable += line.amount;
+    t.rate = gst;
+}
+
+void other_ledger_rows(InvoiceState& st)
+{
+    Books& b = st.books;
+    const Voucher& v = st.v;
+    // The codes as they stood after the item rows, for spreading rate-less charges.
+    const std::map<std::string, HsnTotal> item_codes = st.hsn_totals;
+    st.y += 6;
+    for (const Entry& e : v.entries) {
+        if (e.ledger == v.party || !e.inv.empty() || e.amount == 0)
+            continue;
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        if (!l)
+            continue;
+        const int64_t amount = st.sign * e.amount;
+        const std::string& duty = l->duty_head;
+        carry_over(st, 12.4);
+        if (st.has_items || !duty.empty()) {
+            if (duty.empty() && !l->roundoff && l->gst_applicable) {
+                double rate = ledger_gst_rate(*l, v.date);
+                if (rate > 0) {
+                    HsnTotal& t = st.hsn_totals[ledger_hsn(*l, v.date)];
+                    t.taxable += amount;
+                    t.rate = rate;
+                } else if (st.item_total != 0) {
+                    for (const auto& [code, t] : item_codes)
+                        st.hsn_totals[code].taxable += round_div(amount, t.taxable, st.item_total);
+                }
+            }
+            table_cell(st, st.c_desc, st.y, l->name, true, 8.6, true, 'r');
+        } else if (l->roundoff) {
+            table_cell(st, st.c_desc, st.y, l->name, true, 8.6, true, 'r');
+        } else {
+            ++st.serial;
+            const std::string hsn = ledger_hsn(*l, v.date);
+            table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, 8.2, false);
+            table_cell(st, st.c_desc, st.y, l->name, true, 9, false);
+            table_cell(st, st.c_hsn, st.y, hsn, false, 8.2, false);
+            HsnTotal& t = st.hsn_totals[hsn];
+            t.taxable += amount;
+            t.rate = ledger_gst_rate(*l, v.date);
+        }
+        table_cell(st, st.c_amount, st.y, fmt_amount(amount, true), true, 8.2, false);
+        if (!duty.empty())
+            st.duty_totals[duty] += amount;
+        st.y += 11.4;
+    }
+}
+
+double close_table(InvoiceState& st, double reserve)
+{
+    Page& p = st.page;
+    const double H = p.height;
+    double bottom = (H - 40) - reserve;
+    if (st.y > bottom) {
+        carry_over(st, H);
+        bottom = (H - 40) - reserve;
+    }
+    bottom = std::max(bottom, st.y + 4);
+    const double yB = bottom + 16;
+    std::vector<double> inner(st.x.begin(), st.x.end() - 1);
+    column_rules(p, inner, st.x0, st.xR, st.table_top, yB);
+    p.line(st.x0, bottom, st.xR, bottom, 0.5);
+    const double ty = bottom + 11;
+    table_cell(st, st.c_desc, ty, "Total", false, 8.4, false, 'r');
+    if (st.total_qty != 0)
+        table_cell(st, st.c_qty, ty, fmt_qty(st.total_qty, st.qty_unit), true, 8.2, false);
+    table_cell(st, st.c_amount, ty, "\xE2\x82\xB9 " + fmt_amount(st.grand_total, true), true, 10, false);
+    p.line(st.x0, yB, st.xR, yB, 0.5);
+    return yB;
+}

@@ -1,0 +1,35 @@
+// The item table of a printed invoice: a row per inventory line with its
+// batch and description lines, a row per other ledger (charges, taxes,
+// round-off, or the services of a bill without items), and the totals row.
+// It continues on new pages with the title and header repeated, and adds
+// up the taxable value per HSN/SAC code and the tax per duty head.
+#pragma once
+#include <string>
+
+#include "print/invoice_state.h"
+
+struct InvLine;
+
+// The columns and their x positions. On narrow paper the description keeps
+// at least 30% of the width: "Rate (Incl. of Tax)" goes first, then
+// HSN/SAC, then the other columns shrink in proportion.
+void invoice_columns(InvoiceState& st);
+
+// Text in column i (nothing for -1), aligned by `align` or, when 0, the column's own.
+void table_cell(InvoiceState& st, int i, double y, const std::string& text, bool bold, double size, bool italic,
+                char align = 0);
+
+// The header rule, heads and subheads, and the rule under them, at table_top.
+void table_header(InvoiceState& st);
+
+// Continues on a new page when `needed` does not fit above H - 60.
+void carry_over(InvoiceState& st, double needed);
+
+// One item row with its extra lines; updates the totals.
+void invoice_lines(InvoiceState& st, const InvLine& line);
+
+// The rows of the other ledgers, after the items.
+void other_ledger_rows(InvoiceState& st);
+
+// The totals row at (H - 40) - reserve, or lower; returns the y of its lower rule.
+double close_table(InvoiceState& st, double reserve);

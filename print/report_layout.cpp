@@ -1,0 +1,279 @@
+// The report print layout and the shared text steps.
+#include "print/report_layout.h"
+
+#include <algorithm>
+
+#include "core/books.h"
+#include "print/output.h"
+#include "print/paper.h"
+#include "print/print_settings.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace {
+
+// Drops the last UTF-8 character of s.
+void drop_last_char(std::string& s)
+{
+    while (!s.empty() && (uint8_t(s.back()) & 0xC0) == 0x80)
+        s.pop_back();
+    if (!s.empty())
+        s.pop_back();
+}
+
+char align_of(const RSection& s, size_t i) { return i < s.align.size() ? s.align[i] : 'l'; }
+
+void break_page(ReportDraw& d)
+{
+    page_footer(d);
+    report_page_head(d, false);
+}
+
+}
+
+void draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
+                      double size, char align, bool italic)
+{
+    std::string shown = text;
+    double tw = page.text_width(shown, bold, size);
+    if (tw > width - 2) {
+        std::string copy = text;
+        shown = "..";
+        while (!copy.empty()) {
+            std::string cand = copy + "..";
+            if (page.text_width(cand, bold, size) <= width - 2) {
+                shown = cand;
+                break;
+            }
+            drop_last_char(copy);
+        }
+        tw = page.text_width(shown, bold, size);
+    }
+    double at = x + 1;
+    if (align == 'r')
+        at = x + width - tw - 1;
+    else if (align == 'c')
+        at = x + (width - tw) / 2;
+    page.text(at, y, shown, bold, size, italic);
+}
+
+std::vector<std::string> wrap_lines(Page& page, const std::string& text, double width, bool bold, double size)
+{
+    std::vector<std::string> out;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find(' ', i);
+        if (j == std::string::npos)
+            j = text.size();
+        std::string word = text.substr(i, j - i);
+        i = j + 1;
+        if (word.empty())
+            continue;
+        std::string cand = line.empty() ? word : line + " " + word;
+        if (line.empty() || page.text_width(cand, bold, size) <= width) {
+            line = cand;
+        } else {
+            out.push_back(line);
+            line = word;
+        }
+    }
+    if (!line.empty())
+        out.push_back(line);
+    return out;
+}
+
+void company_header(Page& page, Books& books, double& y)
+{
+    const double w = page.width - 72;
+    const CompanyInfo& c = books.info;
+    draw_fitted_text(page, 36, y, w, company_print_name(books), true, 13, 'c');
+    y += 14;
+    std::string addr = c.address;
+    if (!c.state.empty())
+        addr = addr.empty() ? c.state : addr + ", " + c.state;
+    if (!addr.empty()) {
+        draw_fitted_text(page, 36, y, w, addr, false, 8.5, 'c');
+        y += 11;
+    }
+    std::string contact;
+    if (!c.gstin.empty())
+        contact = "GSTIN: " + c.gstin;
+    if (!c.phone.empty())
+        contact += (contact.empty() ? "" : "   ") + std::string("Ph: ") + c.phone;
+    if (!contact.empty()) {
+        draw_fitted_text(page, 36, y, w, contact, false, 8.5, 'c');
+        y += 11;
+    }
+}
+
+ColumnLayout column_layout(const RSection& section, double x, double width)
+{
+    double sum = 0;
+    for (int32_t w : section.widths)
+        sum += w;
+    if (sum == 0)
+        sum = 1;
+    ColumnLayout cols;
+    double at = x;
+    for (int32_t w : section.widths) {
+        double cw = w * width / sum;
+        cols.x.push_back(at);
+        cols.width.push_back(cw);
+        at += cw;
+    }
+    return cols;
+}
+
+void report_page_head(ReportDraw& d, bool first)
+{
+    Page& p = d.page;
+    p.begin_page();
+    ++d.pages;
+    d.y = 46;
+    if (first && d.company) {
+        company_header(p, d.books, d.y);
+        d.y += 4;
+    }
+    draw_fitted_text(p, 36, d.y, p.width - 72, d.table.title, true, 11.5, 'c');
+    d.y += 13;
+    if (!d.table.company.empty()) {
+        draw_fitted_text(p, 36, d.y, p.width - 72, d.table.company, false, 8.5, 'c');
+        d.y += 12;
+    }
+    d.y += 4;
+}
+
+void page_footer(ReportDraw& d)
+{
+    Page& p = d.page;
+    const double W = p.width, H = p.height;
+    p.line(36, H - 32, W - 36, H - 32, 0.3);
+    if (d.printed)
+        draw_fitted_text(p, 36, H - 22, 200, "Printed " + fmt_date(system_local_date()), false, 7, 'l');
+    if (d.page_no)
+        draw_fitted_text(p, W - 36 - 200, H - 22, 200, "Page " + std::to_string(d.pages), false, 7, 'r');
+    p.end_page();
+}
+
+void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayout& cols)
+{
+    if (cols.x.empty()) {
+        d.y += 13.5;
+        return;
+    }
+    double x0 = cols.x.front(), x1 = cols.x.back() + cols.width.back();
+    d.page.fill_rect(x0, d.y - 9, x1 - x0, 13.5, 235);
+    for (size_t i = 0; i < section.headers.size() && i < cols.x.size(); ++i)
+        draw_fitted_text(d.page, cols.x[i] + 2, d.y, cols.width[i] - 4, section.headers[i], true, 8.5,
+                         align_of(section, i));
+    d.page.line(x0, d.y + 4, x1, d.y + 4, 0.6);
+    d.y += 13.5;
+}
+
+void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, const ColumnLayout& cols,
+                     bool default_bold)
+{
+    for (size_t i = 0; i < row.cells.size() && i < cols.x.size(); ++i) {
+        double x = cols.x[i] + 2, w = cols.width[i] - 4;
+        if (i == 0) {
+            x += 6.0 * row.level;
+            w -= 6.0 * row.level;
+        }
+        draw_fitted_text(d.page, x, d.y, w, trim(row.cells[i]), row.bold || default_bold, 8.5,
+                         align_of(section, i));
+    }
+    d.y += 13.5;
+}
+
+void draw_report(Page& page, Books& books, const RTable& table)
+{
+    page_size(page, books, true);
+    ReportDraw d{page, books, table};
+    d.company = print_flag(books, "rpt_company");
+    d.page_no = print_flag(books, "rpt_pageno");
+    d.printed = print_flag(books, "rpt_printed");
+    report_page_head(d, true);
+    const double W = page.width, H = page.height;
+
+    bool side_by_side = table.sections.size() == 2 &&
+                        (table.title == "Balance Sheet" || table.title.find("Profit") != std::string::npos);
+    if (side_by_side) {
+        const RSection& a = table.sections[0];
+        const RSection& b = table.sections[1];
+        double half = (W - 72) / 2;
+        ColumnLayout ca = column_layout(a, 36, half - 6), cb = column_layout(b, 36 + half + 6, half - 6);
+        auto bands = [&] {
+            double y = d.y;
+            draw_section_head(d, a, ca);
+            d.y = y;
+            draw_section_head(d, b, cb);
+            return y - 9;
+        };
+        double rule_top = bands();
+        size_t n = std::max(a.rows.size(), b.rows.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (d.y > H - 66) {
+                break_page(d);
+                rule_top = bands();
+            }
+            double y = d.y;
+            if (i < a.rows.size())
+                draw_report_row(d, a.rows[i], a, ca, false);
+            d.y = y;
+            if (i < b.rows.size())
+                draw_report_row(d, b.rows[i], b, cb, false);
+            d.y = y + 13.5;
+        }
+        page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
+        if (a.has_total || b.has_total) {
+            double y = d.y;
+            if (a.has_total)
+                draw_report_row(d, a.total, a, ca, true);
+            d.y = y;
+            if (b.has_total)
+                draw_report_row(d, b.total, b, cb, true);
+            d.y = y + 13.5;
+        }
+        page.line(W / 2, rule_top, W / 2, d.y - 9, 0.3);
+    } else {
+        for (const RSection& s : table.sections) {
+            if (s.headers.empty())
+                continue;
+            ColumnLayout cols = column_layout(s, 36, W - 72);
+            if (d.y > H - 96)
+                break_page(d);
+            if (!s.title.empty()) {
+                draw_fitted_text(page, 36, d.y, W - 72, s.title, true, 9.5, 'l');
+                d.y += 13.5;
+            }
+            draw_section_head(d, s, cols);
+            for (const RRow& r : s.lead)
+                draw_report_row(d, r, s, cols, false);
+            auto rows = [&](const std::vector<RRow>& list, bool bold) {
+                for (const RRow& r : list) {
+                    if (d.y > H - 60) {
+                        break_page(d);
+                        draw_section_head(d, s, cols);
+                    }
+                    draw_report_row(d, r, s, cols, bold);
+                }
+            };
+            rows(s.rows, false);
+            if (s.has_total) {
+                page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
+                draw_report_row(d, s.total, s, cols, true);
+                page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
+            }
+            rows(s.closing, true);
+            d.y += 8;
+        }
+    }
+    for (const std::string& note : table.notes) {
+        if (d.y > H - 56)
+            break_page(d);
+        draw_fitted_text(page, 36, d.y, W - 72, note, true, 8.5, 'l');
+        d.y += 13.5;
+    }
+    page_footer(d);
+}

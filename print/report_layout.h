@@ -1,0 +1,58 @@
+// The report print: a whole report table drawn on pages (company header,
+// title, each section as a ruled table whose columns follow its width
+// weights, page breaks with repeated column headers, totals between rules,
+// note lines, a footer with the printing date and page number); the
+// Balance Sheet and Profit & Loss sides stand side by side. Also the small
+// drawing steps the invoice, voucher and ledger prints share.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+#include "reports/report.h"
+
+class Books;
+
+// One line of text inside a box from x, `width` wide: shortened by whole
+// characters with ".." when it does not fit in width - 2; aligned 'r'
+// (x + width - tw - 1), 'c' (centred) or else left (x + 1).
+void draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
+                      double size, char align, bool italic = false);
+
+// Words split at blanks, gathered into lines that measure at most `width`;
+// a longer word stands alone on its line.
+std::vector<std::string> wrap_lines(Page& page, const std::string& text, double width, bool bold, double size);
+
+// The company's name, address line and GSTIN / phone line, centred; y moves below them.
+void company_header(Page& page, Books& books, double& y);
+
+struct ColumnLayout {
+    std::vector<double> x;
+    std::vector<double> width;
+};
+
+// The columns of a section across `width` from x, by its width weights.
+ColumnLayout column_layout(const RSection& section, double x, double width);
+
+// The state of one report print.
+struct ReportDraw {
+    Page& page;
+    Books& books;
+    const RTable& table;
+    double y = 0;
+    int pages = 0;
+    bool company = true;
+    bool page_no = true;
+    bool printed = true;
+};
+
+// Begins a page with its head (the company header on the first page only).
+void report_page_head(ReportDraw& d, bool first);
+// The rule, printing date and page number; ends the page.
+void page_footer(ReportDraw& d);
+void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayout& cols);
+void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, const ColumnLayout& cols,
+                     bool default_bold);
+
+// Draws the whole report, beginning and ending its pages.
+void draw_report(Page& page, Books& books, const RTable& table);

@@ -1,0 +1,46 @@
+// Print destinations.
+#include "ui/classic/print/print_destination.h"
+
+#include <exception>
+
+#include "app/app.h"
+#include "print/output.h"
+#include "print/pdf_file.h"
+#include "ui/classic/print/print_pages.h"
+
+std::vector<Opt> print_to_choices()
+{
+    return choice_list({"Preview (on screen)", "Printer", "PDF (preview, save or print from it)"});
+}
+
+std::vector<Opt> text_choices(const std::vector<std::string>& texts) { return choice_list(texts); }
+
+std::string write_pdf_file(App& app, const std::string& name, const Layout& layout)
+{
+    std::string path = app.exports_dir + "/" + safe_file_name(name) + "-" + file_time_stamp() + ".pdf";
+    write_file_utf8(path, make_pdf(layout));
+    return path;
+}
+
+void send_print(App& app, const std::string& to, const std::string& title, const Layout& layout, bool report,
+                const std::string& file_name)
+{
+    if (to == "Printer") {
+        print_pages(app, title, layout, report);
+    } else if (to.rfind("Preview", 0) == 0) {
+        show_preview(app, title, layout, report);
+    } else {
+        std::string path = write_pdf_file(app, file_name.empty() ? title : file_name, layout);
+        shell_open(path);
+        app.status("PDF: " + path, false);
+    }
+}
+
+void guarded_print(App& app, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
+    }
+}
