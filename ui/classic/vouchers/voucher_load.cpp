@@ -166,3 +166,4 @@ void VoucherScreen::load(int64_t id)
         break;
     }
 }
+
