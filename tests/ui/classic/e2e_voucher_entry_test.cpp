@@ -13,6 +13,8 @@
 #include "core/save_masters.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
+#include "tests/kit/vouchers.h"
+#include "core/voucher_io.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +138,51 @@ TEST(ProgramVoucherEntry, GstSalesInvoiceOfTwoLines)
     EXPECT_EQ(s.rows("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
               "Ram Stores|109000;Sales|-100000;CGST|-4500;SGST|-4500");
     EXPECT_EQ(s.rows("SELECT qty, rate, amount FROM inv ORDER BY id"), "1.0|500.0|50000;1.0|500.0|50000");
+}
+
+// Two Sales of 5-Apr-26 saved before the program starts.
+void two_sales(const std::string& path)
+{
+    Books b;
+    b.open(path);
+    const int64_t ram = b.ledger_by_name("Ram Stores")->id;
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    for (int64_t amount : {100000, 200000}) {
+        Voucher v = kit::voucher(b, "Sales", 20260405, {kit::line_of(ram, amount), kit::line_of(sales, -amount)}, ram);
+        save_voucher(b, v);
+    }
+}
+
+TEST(ProgramVoucherKeys, PagingDuplicateCancelAndDelete)
+{
+    struct Case {
+        const char* id;
+        std::string keys;
+        std::string status;
+        std::string sql;
+        std::string rows;
+    };
+    const std::vector<Case> cases = {
+        {"1 page up opens the higher id; Alt+2 and Ctrl+A save a third", "{PGUP}%2^a", "Saved Sales No. 3",
+         "SELECT number, date FROM vouchers WHERE id=3 AND (SELECT SUM(amount) FROM entries WHERE voucher=3 AND amount>0)=200000",
+         "3|20260405"},
+        {"2 page down past the last", "{PGUP}{PGDN}", "Last voucher passed - new voucher", "SELECT COUNT(*) FROM vouchers", "2"},
+        {"3 page down on a new voucher", "{PGDN}", "This is a new voucher - Page Up opens the earlier ones",
+         "SELECT COUNT(*) FROM vouchers", "2"},
+        {"4 cancel", "{PGUP}%xy", "Voucher cancelled (number kept)", "SELECT id, cancelled, number FROM vouchers WHERE cancelled=1",
+         "2|1|2"},
+        {"5 delete", "{PGUP}%dy", "Voucher deleted", "SELECT COUNT(*) FROM entries WHERE voucher=2", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Program r;
+        two_sales(r.db);
+        const kit::ProgramRun run = r.play("test{ENTER}v{F8}" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(r.status(), c.status);
+        Sql s(r.db);
+        EXPECT_EQ(s.rows(c.sql), c.rows);
+    }
 }
 
 }
