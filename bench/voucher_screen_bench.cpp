@@ -20,6 +20,7 @@
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
 #include "ui/classic/classic_screens.h"
+#include "ui/classic/vouchers/voucher_pickers.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 #include "util/dates.h"
 #include "util/utf16.h"
@@ -82,6 +83,14 @@ std::string make_company(const std::string& dir, int count)
     return path;
 }
 
+// The Classic screens without the Modern ones.
+class ClassicOnly : public ClassicScreens {
+public:
+    std::unique_ptr<Screen> open_section(App&, const std::string&) override { return nullptr; }
+    bool modern_vkey(App&, const Key&) override { return false; }
+    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
+};
+
 void report(const char* what, double ms, const char* target) { std::printf("%-58s %9.2f ms   target %s\n", what, ms, target); }
 
 }
@@ -97,7 +106,7 @@ int main(int argc, char** argv)
     app.set_program_dir(dir.path());
     app.settings.sounds = false;
     app.settings.classic = true;
-    app.ui = std::make_unique<ClassicScreens>();
+    app.ui = std::make_unique<ClassicOnly>();
     app.open_company(path);
     app.books.today = 20270331;
 
@@ -141,9 +150,12 @@ int main(int argc, char** argv)
     app.books.save_ledger(fresh);
     v->relayout();
     v->focus("party");
+    const int builds = closing_cache(app).builds;
+    app.books.save_ledger(fresh);  // a second save: the figures are stale again
     t = Clock::now();
     std::vector<Opt> rows = v->list_rows();
     report("first ledger list after a save (figures rebuilt)", ms_since(t), "1000 ms");
+    std::printf("list rows %zu, figure builds %d\n", rows.size(), closing_cache(app).builds - builds);
     const std::string typed = "Ledger 1999";
     double worst = 0, total = 0;
     for (char c : typed) {
