@@ -308,3 +308,43 @@ TEST(VoucherPickers, FiguresAreBuiltOnceAndAgainAfterAReopen)
 }
 
 }
+
+namespace {
+
+TEST(VoucherPickers, SideGodownAndOperatorLists)
+{
+    VoucherHost h;
+    VoucherScreen* v = h.open("Journal");
+    EXPECT_EQ(test::labels(side_choices(*v)), (std::vector<std::string>{"Dr", "Cr"}));
+    h.app.books.meta_set("f_toby", "1");
+    EXPECT_EQ(test::labels(side_choices(*v)), (std::vector<std::string>{"By", "To"}));
+    const std::vector<Opt> godowns = order_godown_choices(*v);
+    ASSERT_FALSE(godowns.empty());
+    EXPECT_EQ(godowns[0].label, "Any");
+
+    h.ledger("Amazon Seller", "Sundry Debtors", [](Ledger& l) { l.eco_gstin = "27AAPFU0939F1ZV"; });
+    h.ledger("Amazon Two", "Sundry Debtors", [](Ledger& l) { l.eco_gstin = " 27AAPFU0939F1ZV "; });
+    h.exec("INSERT INTO vouchers(vtype,date,number,eco) VALUES((SELECT id FROM vtypes WHERE name='Sales'),20260410,'9',"
+           "'27AAPFU0939F1ZV'),((SELECT id FROM vtypes WHERE name='Sales'),20260410,'10','29AAGCB7383J1Z4')");
+    const std::vector<Opt> ops = eco_operator_choices(*v);
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[0].tag, "not through an operator");
+    EXPECT_EQ(ops[1].label + " " + ops[1].tag, "27AAPFU0939F1ZV on Amazon Seller");
+    EXPECT_EQ(ops[2].label + " " + ops[2].tag, "29AAGCB7383J1Z4 used before");
+}
+
+TEST(VoucherKeys, RepeatNarration)
+{
+    VoucherHost h;
+    VoucherScreen* v = h.open("Journal");
+    h.key(test::vk('R', true));
+    EXPECT_EQ(h.app.status_line.text, "No earlier narration for Journal");
+    h.exec("INSERT INTO vouchers(vtype,date,number,narration) VALUES((SELECT id FROM vtypes WHERE name='Journal'),"
+           "20260410,'1','Rent for April'),((SELECT id FROM vtypes WHERE name='Journal'),20260401,'2','Older date, newer id')");
+    h.key(test::vk('R', true));
+    EXPECT_EQ(h.app.status_line.text, "Narration repeated");
+    EXPECT_EQ(v->narration_text, "Older date, newer id");
+    EXPECT_TRUE(v->changed);
+}
+
+}
