@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <stdexcept>
@@ -104,6 +105,8 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     // crosses them: the log is copied back when the program is idle (checkpoint()).
     sqlite3_wal_hook(h, &Db::on_wal_commit, this);
     m_handle = h;
+    static std::atomic<int64_t> opens{0};
+    m_serial = ++opens;
     m_wal_pages = 0;
     m_wal_primed = 0;
     return {};

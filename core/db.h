@@ -79,6 +79,9 @@ public:
     int64_t last_insert_id() const;
     int64_t changes() const;
     int64_t total_changes() const;
+    // A number given to each open of any connection, never reused in the process;
+    // 0 while closed. Caches keyed on total_changes add it to tell connections apart.
+    int64_t open_serial() const { return m_handle ? m_serial : 0; }
 
     // The collation declared for a column of a table of the main database; empty when the
     // column is unknown.
@@ -112,6 +115,7 @@ public:
     static constexpr size_t max_idle = 4;
 
 private:
+    int64_t m_serial = 0;
     friend class Stmt;
     struct TextHash {
         using is_transparent = void;

@@ -481,7 +481,7 @@ TEST(LedgerSave, FirstGstinFillsTheHistory)
 }
 
 // Alt+L away from a party group first asks whose GSTIN it is and moves the
-// ledger there; the portal fetch itself is not in this build.
+// ledger there, then opens the portal lookup over the form.
 TEST(LedgerForm, FetchAsksWhoseGstinFirst)
 {
     LedgerHost h;
@@ -491,10 +491,11 @@ TEST(LedgerForm, FetchAsksWhoseGstinFirst)
     h.key(test::vk('L', false, true));
     EXPECT_EQ(h.top_title(), "The GSTIN is of");
     h.keys("{DOWN}{ENTER}");  // Sundry Creditors (supplier)
+    EXPECT_EQ(h.top_title(), "Fetch Details Using GSTIN/UIN");
+    h.app.pop();
     EXPECT_EQ(h.app.top(), f);
     EXPECT_EQ(f->values["under"], "Sundry Creditors");
     EXPECT_EQ(f->values["side"], "Cr");
-    EXPECT_EQ(h.app.status_line.text, "Fetching details from the GST portal is not available in this version");
 
     FormEditor* g = h.open(h.ledger_under("Old", "Sundry Debtors"));
     ASSERT_EQ(g->keys.size(), 2u);

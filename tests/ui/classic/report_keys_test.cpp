@@ -241,7 +241,7 @@ TEST(ReportPrintHandOff, WhatThePrintFormIsGiven)
     EXPECT_NE(sel.selected.company.find("   (1 selected lines)"), std::string::npos);
     EXPECT_EQ(sel.table.sections.at(0).rows.size(), 2u);
     r.keys("^p");
-    EXPECT_EQ(r.h.top_title(), "Print: Day Book");
+    EXPECT_EQ(r.h.top_title(), "Print selected: Day Book");
     r.app.pop();
     // A report without voucher lines hands none.
     ReportScreen* tb = r.open("tb");

@@ -176,10 +176,10 @@ TEST(VoucherSave, CtrlASavesAtOnceAndTheNextVoucherFollows)
     EXPECT_EQ(h.v->number_text, "2");
     EXPECT_EQ(h.v->date_text, "15-Apr-26");
     EXPECT_EQ(h.v->party_text, "");
-    EXPECT_TRUE(h.v->items.empty());
+    for (const ItemLine& i : h.v->items) EXPECT_EQ(i.item, "");
     EXPECT_EQ(h.v->sales_ledger_text, "Sales");
     EXPECT_EQ(h.v->focused_id, "date");
-    for (const LedgerLine& l : h.v->lines) EXPECT_TRUE(l.auto_line) << l.ledger;
+    for (const LedgerLine& l : h.v->lines) EXPECT_TRUE(l.auto_line || l.ledger.empty()) << l.ledger;
 }
 
 TEST(VoucherSave, EnterPastTheLastFieldAsksAccept)

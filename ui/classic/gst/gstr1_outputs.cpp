@@ -1,11 +1,10 @@
 #include "ui/classic/gst/gstr1_outputs.h"
 
-#include <stdexcept>
-
 #include "core/books.h"
 #include "gst/gstr1.h"
 #include "gst/gstr1_json.h"
 #include "gst/gstr1_workbook.h"
+#include "print/report_layout.h"
 #include "reports/report.h"
 
 std::string gstr1_offline_workbook(Books& books, int32_t from, int32_t to)
@@ -18,8 +17,4 @@ std::string gstr1_portal_json(Books& books, int32_t from, int32_t to)
     return gstr1_json(books, gstr1_compute(books, from, to));
 }
 
-// FIXME: see gstr1_outputs.h.
-void print_report_table(Page&, Books&, const RTable&)
-{
-    throw std::runtime_error("Printing a report as PDF is not available in this version yet");
-}
+void print_report_table(Page& page, Books& books, const RTable& table) { draw_report(page, books, table); }

@@ -16,5 +16,4 @@ std::string gstr1_offline_workbook(Books& books, int32_t from, int32_t to);
 // The JSON text of GSTR-1 of the period for upload on the portal.
 std::string gstr1_portal_json(Books& books, int32_t from, int32_t to);
 // Draws the table as a printed report; begins and ends every page itself.
-// FIXME: raises a clear message until the report print layout is built.
 void print_report_table(Page& page, Books& books, const RTable& table);

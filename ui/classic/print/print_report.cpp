@@ -58,15 +58,6 @@ void run_report_print(App& app, const ReportPrint& rp, bool ledger_report, const
 
 std::vector<Opt> print_format_choices() { return choice_list({"Ledger Account", "Table"}); }
 
-std::vector<Opt> export_format_choices(bool gstr1, bool gstr3b)
-{
-    if (gstr1 || gstr3b)
-        return choice_list({"As GST return (to file on the portal)", "As report"});
-    return choice_list({"As report"});
-}
-
-bool export_format_shown(bool gstr1, bool gstr3b) { return gstr1 || gstr3b; }
-
 void print_report(App& app, const ReportPrint& rp)
 {
     const bool ledger_report = rp.table.kind == "ledger" && rp.table.id != 0;

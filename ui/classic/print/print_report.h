@@ -25,10 +25,5 @@ struct ReportPrint {
 // "Ledger Account", "Table".
 std::vector<Opt> print_format_choices();
 
-// "As GST return (to file on the portal)" and "As report" when the report is
-// GSTR-1 or GSTR-3B, else "As report" alone; and whether the field shows.
-std::vector<Opt> export_format_choices(bool gstr1, bool gstr3b);
-bool export_format_shown(bool gstr1, bool gstr3b);
-
 // Pushes the print form of a report.
 void print_report(App& app, const ReportPrint& rp);

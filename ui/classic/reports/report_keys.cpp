@@ -11,7 +11,7 @@
 #include "ui/classic/menus/voucher_launch.h"
 #include "ui/classic/reports/report_screen.h"
 #include "ui/classic/reports/report_view.h"
-#include "ui/classic/vouchers/duplicate_voucher.h"
+#include "ui/classic/vouchers/voucher_screen.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 #include "util/dates.h"
 #include "util/text.h"

@@ -136,6 +136,7 @@ std::vector<FooterText> VoucherScreen::footer_texts(const Rect& r) const
 
 void VoucherScreen::paint_extra(Painter& p, const Rect& r)
 {
+    paint_row_notes(p, r);
     const int screen_w = r.width() - 12 < 401 ? 1162 : r.width();
     const int y = r.top + footer_top;
     p.fill(r.left, y, screen_w, std::max(r.bottom - y, 0), Palette::page);

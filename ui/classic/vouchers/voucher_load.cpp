@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "core/books.h"
+#include "core/numbering.h"
 #include "core/voucher_io.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -165,4 +166,31 @@ void VoucherScreen::load(int64_t id)
         }
         break;
     }
+}
+
+void VoucherScreen::make_duplicate()
+{
+    Books& b = books();
+    altering = false;
+    voucher.id = 0;
+    voucher.cancelled = false;
+    const VoucherType* t = vtype();
+    number_text = (t && t->numbering == "Manual") ? std::string() : next_voucher_number(b, vtype_id);
+    for (LedgerLine& l : lines) {
+        l.bills.clear();
+        l.has_bills = false;
+    }
+    party_bills.clear();
+    party_bills_set = false;
+    changed = true;
+    relayout();
+    if (find_cell("date") >= 0) focus("date");
+    app->status("Duplicate - change the date or anything else, then Ctrl+A (or Enter to the end) to save", false);
+}
+
+std::unique_ptr<Screen> make_duplicate_voucher(App& app, int64_t id)
+{
+    std::unique_ptr<Screen> s = make_voucher_screen(app, "", id);
+    if (auto* v = dynamic_cast<VoucherScreen*>(s.get())) v->make_duplicate();
+    return s;
 }

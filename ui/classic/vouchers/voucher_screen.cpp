@@ -184,7 +184,19 @@ std::string amount_text(const std::string& text)
 
 void VoucherScreen::set_line_amount(size_t index, const std::string& text)
 {
-    if (index < lines.size()) lines[index].amount = amount_text(text);
+    if (index >= lines.size()) return;
+    lines[index].amount = amount_text(text);
+    // The empty line after it, not yet chosen, takes the side that balances.
+    if (mode != EntryMode::double_entry || index + 1 >= lines.size()) return;
+    LedgerLine& last = lines.back();
+    if (!last.ledger.empty() || !last.amount.empty()) return;
+    int64_t sum = 0;
+    for (const LedgerLine& l : lines) {
+        if (l.ledger.empty()) continue;
+        const int64_t a = parse_amount(l.amount);
+        sum += l.side == "Cr" ? -a : a;
+    }
+    last.side = sum > 0 ? "Cr" : "Dr";
 }
 
 void VoucherScreen::set_pay_amount(size_t index, const std::string& text)

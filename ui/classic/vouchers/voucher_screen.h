@@ -17,6 +17,7 @@
 // voucher_layout.cpp (the cells).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,39 @@ struct FooterText {
 // The label widths of a heading band on a screen `screen_w` wide.
 std::vector<int> heading_widths(int screen_w, const std::vector<HeadingColumn>& columns);
 
+// One column of the item table.
+struct ItemColumn {
+    std::string key;  // "sr", "item", "god", "batch", "hsn", "gst", "qty", "irate", "rate", "disc", "due", "amt"
+    std::string head;
+    int x = 0;
+    int width = 0;
+    char align = 'l';
+};
+
+// The taxable value of one HSN/SAC and GST rate pair of an invoice.
+struct HsnRow {
+    std::string hsn;
+    double rate = 0;
+    int64_t taxable = 0;  // paise
+};
+
+// What a type switch carries into the new screen.
+struct VoucherCarry {
+    std::string base;
+    std::string date;
+    std::string narration;
+    std::string party;
+    std::string account;
+    std::string ref;
+    std::string ref_date;
+    EntryMode mode = EntryMode::double_entry;
+    bool accounting_invoice = false;
+    std::vector<LedgerLine> lines;  // with a ledger, not automatic, without bills
+    std::vector<ItemLine> items;    // with an item, without links
+    std::string ship_name, ship_address, ship_state, ship_gstin;
+    int64_t total = 0;
+};
+
 // What a voucher screen holds: its voucher type's name and the voucher's id (0 for a new one).
 struct VoucherOnScreen {
     std::string vtype;
@@ -119,6 +153,11 @@ public:
     void layout(std::vector<Cell>& cells) override;
     void accept() override;
     void paint_extra(Painter& p, const Rect& r) override;
+    void paint_body(Painter& p, const Rect& r) override;
+    std::vector<ConfigOpt> options() const override;
+    std::vector<KeyButton> side_buttons() const override;
+    std::vector<KeyButton> key_bar() const override;
+    bool extra_key(const Key& k) override;
 
     // --- the model ---
     // The screen's F12 option: meta "cfg.voucher." + the type's name + "." + key.
@@ -131,6 +170,47 @@ public:
     std::string side_text(size_t index) const;
     // The pick filter of the sales or purchase ledger cell.
     bool sales_ledger_fits(const Ledger& l) const;
+
+    // The voucher's date: the date text read with the company's current date
+    // as default, that date when the text gives none.
+    int voucher_date() const;
+    // The content width: the screen's width less 12, 1150 on a screen 400 wide or less.
+    int content_width() const;
+
+    // --- the item table ---
+    const ItemColumn* find_column(const std::string& key) const;
+    std::vector<Opt> item_choices() const;
+    // Pending tracking and order rows of the party ("Not Applicable" first); empty without any.
+    std::vector<Opt> link_choices() const;
+    // The heading band of an item section; `item_head` replaces the item column's head when not empty.
+    void paint_column_heads(Painter& p, int y, const std::string& item_head) const;
+    void set_item_name(size_t index, const std::string& text);
+    // The rate including the item's GST, and its setter.
+    std::string irate_text(size_t index) const;
+    void set_item_irate(size_t index, const std::string& text);
+    // The rate a new line of the stock item gets; empty when there is none.
+    std::string rate_suggestion(const std::string& item) const;
+
+    // The note drawn after the item name of a row: links, due date, book stock
+    // of a count, the negative-stock warning.
+    std::string item_note(size_t index) const;
+
+    // --- invoice ledger rows and GST cells ---
+    void set_extra_amount(size_t index, const std::string& text);
+    void set_rcm(const std::string& text);
+    void set_eco_gstin(const std::string& text);
+    std::vector<HsnRow> hsn_summary() const;
+
+    // --- pop-ups and keys ---
+    void bill_popup(int line, bool party);
+    void cc_popup(int line);
+    void ship_popup();
+    void nav(int step);
+    void switch_type(const std::string& base);
+    // What switch_type carries over from this screen.
+    VoucherCarry carry() const;
+    void carry_over(const VoucherCarry& c);
+    void make_duplicate();
 
     // Setters bound to the cells.
     void set_party(const std::string& text);
@@ -197,9 +277,18 @@ public:
     std::vector<BillAlloc> party_bills;
     bool party_bills_set = false;
     bool ctrl_a_down = false;
-    // Layout geometry (units).
+    // Layout geometry (units), rewritten by layout.
+    int view_height = 640;
+    int header_end = 52;
     int body_top = 100;
+    int source_top = 0;
+    int dest_top = 0;
+    int charges_top = 0;
+    int charges_head_y = 0;
+    int rcm_y = 0;
+    int body_end = 0;
     int footer_top = 300;
+    std::vector<ItemColumn> columns;
     bool rcm = false;
     std::string eco_gstin;
     Voucher preview;  // rebuilt leniently at every paint
@@ -210,12 +299,31 @@ public:
     const VoucherOnScreen* on_screen() const;
 
 private:
+    void layout_header(std::vector<Cell>& out, int& y);
+    void layout_single_entry(std::vector<Cell>& out, int& y);
+    void layout_double_entry(std::vector<Cell>& out, int& y);
+    void layout_payroll(std::vector<Cell>& out, int& y);
+    void layout_item_table(std::vector<Cell>& out, int& y);
+    void layout_item_section(std::vector<Cell>& out, int& y, int side, const std::string& group);
+    void layout_invoice_rows(std::vector<Cell>& out, int& y);
+    void build_columns();
+    void paint_info_lines(Painter& p, int y0);
+    // The serial, HSN and GST columns and the notes inside item and ledger rows:
+    // drawn over the cells, before the footer.
+    void paint_row_notes(Painter& p, const Rect& r);
+    void paint_item_notes(Painter& p, const Rect& r, int y0);
+    void paint_ledger_notes(Painter& p, const Rect& r);
+
     mutable VoucherOnScreen m_on_screen;
     Books& books() const;
     const VoucherType* vtype() const;
     // The default date of typed dates: the company's current date.
     int today() const;
 };
+
+// Appends a focusable cell without label, group or flags and returns it.
+Cell& add_cell(std::vector<Cell>& cells, const std::string& id, uint32_t kind, int x, int y, int width,
+               std::function<std::string()> get, std::function<void(const std::string&)> set, char align);
 
 // The voucher screen: id 0 starts a new voucher of the type (a name, else a
 // base), dated the company's current date kept inside the current period;
@@ -225,6 +333,9 @@ std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, 
 // A new voucher of the type dated `date` (0: the company's current date),
 // kept inside the current period; failures as above.
 std::unique_ptr<Screen> make_new_voucher(App& app, const std::string& vtype, int date);
+
+// A saved voucher opened as an unsaved copy; failures as above.
+std::unique_ptr<Screen> make_duplicate_voucher(App& app, int64_t id);
 
 // Null for any other screen.
 const VoucherOnScreen* voucher_on_screen(const Screen* s);

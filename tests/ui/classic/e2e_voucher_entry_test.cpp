@@ -1,0 +1,188 @@
+// The real program, headless, entering vouchers on the Classic voucher
+// screen: a Journal and a GST Sales invoice typed key by key and saved with
+// Ctrl+A; the books are then read with SQLite.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "core/books.h"
+#include "core/company.h"
+#include "core/save_masters.h"
+#include "tests/kit/program.h"
+#include "tests/kit/tempdir.h"
+#include "tests/kit/vouchers.h"
+#include "core/voucher_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Sql {
+public:
+    explicit Sql(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ADD_FAILURE() << path;
+    }
+    ~Sql() { sqlite3_close(m_db); }
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
+    // Every row, columns joined by "|", rows by ";".
+    std::string rows(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "<bad sql>";
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (!out.empty()) out += ";";
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (c) out += "|";
+                const unsigned char* t = sqlite3_column_text(st, c);
+                out += t ? reinterpret_cast<const char*>(t) : "";
+            }
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// "Test Traders" in Rajasthan with a Rent ledger, a local party and an item at 9% GST.
+std::string make_company(const kit::ProgramFolder& program)
+{
+    CompanyInfo info;
+    info.name = "Test Traders";
+    info.state = "Rajasthan";
+    info.f_inventory = true;
+    const std::string path = create_books(program.data_dir(), info, 0);
+    Books b;
+    b.open(path);
+    b.meta_set("cfg.voucher.Journal.negcash", "No");
+    Ledger rent;
+    rent.name = "Rent";
+    rent.grp = b.group_by_name("Indirect Expenses")->id;
+    b.save_ledger(rent);
+    Ledger party;
+    party.name = "Ram Stores";
+    party.grp = b.group_by_name("Sundry Debtors")->id;
+    party.state = "Rajasthan";
+    b.save_ledger(party);
+    Item widget;
+    widget.name = "Widget";
+    widget.gst_rate = 9;
+    widget.gst_app = true;
+    for (const Unit& u : b.units)
+        if (u.symbol == "Nos") widget.unit = u.id;
+    save_item(b, widget);
+    return path;
+}
+
+struct Program {
+    kit::TempDir dir;
+    kit::ProgramFolder program{dir.path()};
+    std::string db;
+
+    Program()
+    {
+        db = make_company(program);
+        program.write_settings("Mode=Classic\r\n");
+    }
+    kit::ProgramRun play(const std::string& script)
+    {
+        setenv("TAMSO_TEST_HOOKS", "1", 1);
+        kit::ProgramRun run = program.play(script);
+        unsetenv("TAMSO_TEST_HOOKS");
+        return run;
+    }
+    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
+};
+
+TEST(ProgramVoucherEntry, JournalBalancesOnTheNextRowAndSaves)
+{
+    Program r;
+    // The date, Dr Rent 1,000.00; the next row's side Enter, Cash fills the
+    // amount; Ctrl+A saves; the status line into a file.
+    const kit::ProgramRun run =
+        r.play("test{ENTER}v{F7}5-4-26{ENTER}{ENTER}Rent{ENTER}1000{ENTER}{ENTER}Cash{ENTER}{ENTER}^a^{F11}"
+               "{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << kit::read_file(r.dir.file("crash.log"));
+    EXPECT_EQ(r.status(), "Saved Journal No. 1");
+
+    Sql s(r.db);
+    EXPECT_EQ(s.rows("SELECT v.date, v.number FROM vouchers v"), "20260405|1");
+    EXPECT_EQ(s.rows("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
+              "Rent|100000;Cash|-100000");
+}
+
+TEST(ProgramVoucherEntry, GstSalesInvoiceOfTwoLines)
+{
+    Program r;
+    std::string script = "test{ENTER}v{F8}";
+    // Date, reference and its date, party, ship-to, sales ledger.
+    script += "5-4-26{ENTER}{ENTER}{ENTER}Ram Stores{ENTER}{ENTER}Sales{ENTER}";
+    // Two lines of 1 Widget at 500.00: item, quantity, rate incl. tax, rate, discount, amount.
+    script += "Widget{ENTER}1{ENTER}{ENTER}500{ENTER}{ENTER}{ENTER}";
+    script += "Widget{ENTER}1{ENTER}{ENTER}500{ENTER}{ENTER}{ENTER}";
+    script += "^a^{F11}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+    const kit::ProgramRun run = r.play(script);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << kit::read_file(r.dir.file("crash.log"));
+    EXPECT_EQ(r.status(), "Saved Sales No. 1") << kit::read_file(r.dir.file("crash.log"));
+
+    Sql s(r.db);
+    EXPECT_EQ(s.rows("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
+              "Ram Stores|109000;Sales|-100000;CGST|-4500;SGST|-4500");
+    EXPECT_EQ(s.rows("SELECT qty, rate, amount FROM inv ORDER BY id"), "1.0|500.0|50000;1.0|500.0|50000");
+}
+
+// Two Sales of 5-Apr-26 saved before the program starts.
+void two_sales(const std::string& path)
+{
+    Books b;
+    b.open(path);
+    const int64_t ram = b.ledger_by_name("Ram Stores")->id;
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    for (int64_t amount : {100000, 200000}) {
+        Voucher v = kit::voucher(b, "Sales", 20260405, {kit::line_of(ram, amount), kit::line_of(sales, -amount)}, ram);
+        save_voucher(b, v);
+    }
+}
+
+TEST(ProgramVoucherKeys, PagingDuplicateCancelAndDelete)
+{
+    struct Case {
+        const char* id;
+        std::string keys;
+        std::string status;
+        std::string sql;
+        std::string rows;
+    };
+    const std::vector<Case> cases = {
+        {"1 page up opens the higher id; Alt+2 and Ctrl+A save a third", "{PGUP}%2^a", "Saved Sales No. 3",
+         "SELECT number, date FROM vouchers WHERE id=3 AND (SELECT SUM(amount) FROM entries WHERE voucher=3 AND amount>0)=200000",
+         "3|20260405"},
+        {"2 page down past the last", "{PGUP}{PGDN}", "Last voucher passed - new voucher", "SELECT COUNT(*) FROM vouchers", "2"},
+        {"3 page down on a new voucher", "{PGDN}", "This is a new voucher - Page Up opens the earlier ones",
+         "SELECT COUNT(*) FROM vouchers", "2"},
+        {"4 cancel", "{PGUP}%xy", "Voucher cancelled (number kept)", "SELECT id, cancelled, number FROM vouchers WHERE cancelled=1",
+         "2|1|2"},
+        {"5 delete", "{PGUP}%dy", "Voucher deleted", "SELECT COUNT(*) FROM entries WHERE voucher=2", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Program r;
+        two_sales(r.db);
+        const kit::ProgramRun run = r.play("test{ENTER}v{F8}" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(r.status(), c.status);
+        Sql s(r.db);
+        EXPECT_EQ(s.rows(c.sql), c.rows);
+    }
+}
+
+}

@@ -1,0 +1,350 @@
+// The voucher screen's keys and pop-ups: paging, duplicate, cancel and
+// delete, toggles, type switching and the mode cycle, bill-wise and
+// cost-centre grids, ship-to details and the pickers' figure cache.
+#include <gtest/gtest.h>
+
+#include "core/db.h"
+#include "core/voucher_io.h"
+#include "tests/kit/vouchers.h"
+#include "tests/ui/classic/voucher_host.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/framework/grid_popup.h"
+#include "ui/classic/vouchers/voucher_pickers.h"
+
+namespace {
+
+using test::row;
+using test::VoucherHost;
+
+int64_t id_of(VoucherHost& h, const std::string& ledger) { return h.app.books.ledger_by_name(ledger)->id; }
+
+int64_t save(VoucherHost& h, const std::string& type, int date, std::vector<Entry> entries, int64_t party = 0)
+{
+    Voucher v = kit::voucher(h.app.books, type, date, std::move(entries), party);
+    return save_voucher(h.app.books, v);
+}
+
+TEST(VoucherKeys, PagingBetweenSavedVouchers)
+{
+    VoucherHost h;
+    const int64_t ram = h.party("Ram Stores");
+    const int64_t sales = id_of(h, "Sales");
+    const int64_t first = save(h, "Sales", 20260415, {kit::line_of(ram, 1000), kit::line_of(sales, -1000)}, ram);
+    const int64_t second = save(h, "Sales", 20260415, {kit::line_of(ram, 2000), kit::line_of(sales, -2000)}, ram);
+
+    VoucherScreen* v = h.open("Sales");
+    h.key(test::vk(VK_NEXT));
+    EXPECT_EQ(h.app.status_line.text, "This is a new voucher - Page Up opens the earlier ones");
+    h.key(test::vk(VK_PRIOR));
+    v = h.top_voucher();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->voucher.id, second);
+    h.key(test::vk(VK_PRIOR));
+    EXPECT_EQ(h.top_voucher()->voucher.id, first);
+    h.key(test::vk(VK_PRIOR));
+    EXPECT_EQ(h.app.status_line.text, "No earlier Sales voucher");
+    h.key(test::vk(VK_NEXT));
+    h.key(test::vk(VK_NEXT));
+    EXPECT_EQ(h.app.status_line.text, "Last voucher passed - new voucher");
+    EXPECT_FALSE(h.top_voucher()->altering);
+    EXPECT_EQ(h.top_voucher()->date_text, "15-Apr-26");
+}
+
+TEST(VoucherKeys, ToggleMarksChangedSoPagingAsks)
+{
+    VoucherHost h;
+    const int64_t ram = h.party("Ram Stores");
+    save(h, "Sales", 20260415, {kit::line_of(ram, 1000), kit::line_of(id_of(h, "Sales"), -1000)}, ram);
+    VoucherScreen* v = h.open("Sales");
+    h.key(test::vk('L', true));
+    EXPECT_EQ(h.app.status_line.text, "Marked Optional - will not affect books");
+    EXPECT_TRUE(v->changed);
+    EXPECT_EQ(v->side_buttons()[11].caption, "Regular");
+    h.key(test::vk(VK_PRIOR));
+    EXPECT_EQ(h.top_title(), "Leave this voucher without saving?");
+    h.keys("{ESC}");  // Esc answers yes here
+    ASSERT_NE(h.top_voucher(), nullptr);
+    EXPECT_TRUE(h.top_voucher()->altering);
+}
+
+TEST(VoucherKeys, DuplicateCancelAndDelete)
+{
+    VoucherHost h;
+    const int64_t ram = h.party("Ram Stores");
+    const int64_t id = save(h, "Sales", 20260415, {kit::line_of(ram, 1000), kit::line_of(id_of(h, "Sales"), -1000)}, ram);
+    h.app.push(make_voucher_screen(h.app, "", id));
+    h.key(test::vk('2', false, true));
+    EXPECT_EQ(h.app.status_line.text,
+              "Duplicate - change the date or anything else, then Ctrl+A (or Enter to the end) to save");
+    VoucherScreen* v = h.top_voucher();
+    EXPECT_FALSE(v->altering);
+    EXPECT_EQ(v->voucher.id, 0);
+    EXPECT_EQ(v->number_text, "2");
+    h.keys("^a");
+    EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM vouchers"), 2);
+    h.app.pop_all();
+
+    h.app.push(make_voucher_screen(h.app, "", id));
+    h.key(test::vk('X', false, true));
+    h.keys("y");
+    EXPECT_EQ(h.app.status_line.text, "Voucher cancelled (number kept)");
+    h.app.push(make_voucher_screen(h.app, "", id));
+    EXPECT_EQ(h.top_title(), "Voucher Alteration  (Cancelled)");
+    h.key(test::vk('D', false, true));
+    h.keys("y");
+    EXPECT_EQ(h.app.status_line.text, "Voucher deleted");
+    EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM entries WHERE voucher=?", id), 0);
+}
+
+TEST(VoucherKeys, UnevenPaymentReopensInDoubleEntryAndSavesBackTheSameRows)
+{
+    VoucherHost h;
+    h.ledger("Rent", "Indirect Expenses");
+    h.ledger("Bank", "Bank Accounts");
+    h.exec("UPDATE vtypes SET single_entry=1 WHERE name='Payment'");
+    const int64_t id = save(h, "Payment", 20260415,
+                            {kit::line_of(id_of(h, "Rent"), 100000), kit::line_of(id_of(h, "Bank"), -60000),
+                             kit::line_of(id_of(h, "Cash"), -40000)});
+    h.app.push(make_voucher_screen(h.app, "", id));
+    VoucherScreen* v = h.top_voucher();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->mode, EntryMode::double_entry);
+    h.keys("^a");
+    const Voucher back = load_voucher(h.app.books, id);
+    ASSERT_EQ(back.entries.size(), 3u);
+    EXPECT_EQ(back.entries[0].amount, 100000);
+    EXPECT_EQ(back.entries[1].amount, -60000);
+    EXPECT_EQ(back.entries[2].amount, -40000);
+}
+
+TEST(VoucherKeys, SwitchingCarriesTheRows)
+{
+    VoucherHost h;
+    h.ledger("Rent", "Indirect Expenses");
+    h.exec("UPDATE vtypes SET single_entry=1 WHERE name='Payment'");
+    VoucherScreen* v = h.open("Payment");
+    ASSERT_EQ(v->mode, EntryMode::single_entry);
+    v->account_text = "Cash";
+    v->lines = {row("Rent", "500.00")};
+    h.key(test::vk(VK_F7));
+    v = h.top_voucher();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->base, "Journal");
+    ASSERT_GE(v->lines.size(), 2u);
+    EXPECT_EQ(v->lines[0].side + " " + v->lines[0].ledger + " " + v->lines[0].amount, "Dr Rent 500.00");
+    EXPECT_EQ(v->lines[1].side + " " + v->lines[1].ledger + " " + v->lines[1].amount, "Cr Cash 500.00");
+
+    // A saved Sales switched to Credit Note keeps its id; back again restores its number.
+    const int64_t ram = h.party("Ram Stores");
+    const int64_t id = save(h, "Sales", 20260415, {kit::line_of(ram, 1000), kit::line_of(id_of(h, "Sales"), -1000)}, ram);
+    h.app.pop_all();
+    h.app.push(make_voucher_screen(h.app, "", id));
+    h.key(test::vk(VK_F8, false, true));
+    v = h.top_voucher();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->base, "Credit Note");
+    EXPECT_EQ(v->voucher.id, id);
+    EXPECT_TRUE(v->altering);
+    h.key(test::vk(VK_F8));
+    EXPECT_EQ(h.app.status_line.text, "Back to the voucher's own type");
+    EXPECT_EQ(h.top_voucher()->number_text, "1");
+    h.key(test::vk(VK_F8, false, true));
+    h.keys("^a");
+    EXPECT_EQ(h.text("SELECT t.base FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.id=" + std::to_string(id)),
+              "Credit Note");
+}
+
+TEST(VoucherKeys, ModeCycle)
+{
+    struct Case {
+        bool inventory;
+        std::vector<std::string> modes;
+    };
+    const std::vector<Case> cases = {
+        {true, {"As Voucher", "Item Invoice", "Acc. Invoice", "As Voucher"}},
+        {false, {"As Voucher", "Acc. Invoice", "As Voucher"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inventory);
+        VoucherHost h;
+        h.exec("UPDATE vtypes SET inv_mode='As Voucher' WHERE name='Sales'");
+        h.app.books.info.f_inventory = c.inventory;
+        VoucherScreen* v = h.open("Sales");
+        auto mode_caption = [v] {
+            for (const KeyButton& b : v->side_buttons())
+                if (b.key_label == "Ctrl+H") return b.caption.substr(6);
+            return std::string("<none>");
+        };
+        for (size_t i = 0; i < c.modes.size(); ++i) {
+            EXPECT_EQ(mode_caption(), c.modes[i]) << i;
+            h.key(test::vk('H', true));
+        }
+        v->lines = {row("Cash", "1.00", "Dr")};
+        v->mode = EntryMode::double_entry;
+        h.key(test::vk('H', true));
+        EXPECT_EQ(h.app.status_line.text, "Change mode on an empty voucher only");
+    }
+}
+
+TEST(VoucherAllocations, BillDefaultsAndTheGrid)
+{
+    VoucherHost h;
+    const int64_t ram = h.party("Ram Stores");
+    const int64_t sales = id_of(h, "Sales");
+    save(h, "Sales", 20260405, {kit::line_of(ram, 100000, {kit::bill("New Ref", "A1", 100000)}), kit::line_of(sales, -100000)}, ram);
+    save(h, "Sales", 20260406, {kit::line_of(ram, 80000, {kit::bill("New Ref", "A2", 80000)}), kit::line_of(sales, -80000)}, ram);
+    h.exec("UPDATE vtypes SET single_entry=1 WHERE name='Receipt'");
+    h.app.books.meta_set("cfg.voucher.Receipt.billdef", "Yes");
+    struct Case {
+        const char* amount;
+        std::string bills;
+    };
+    const std::vector<Case> cases = {
+        {"1,500.00", "Agst Ref A1 -100000; Agst Ref A2 -50000; "},
+        {"2,000.00", "Agst Ref A1 -100000; Agst Ref A2 -80000; On Account  -20000; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        VoucherScreen* v = h.open("Receipt");
+        v->lines = {row("Ram Stores", c.amount)};
+        v->bill_popup(0, false);
+        std::string got;
+        for (const BillAlloc& b : v->lines[0].bills) got += b.kind + " " + b.name + " " + std::to_string(b.amount) + "; ";
+        EXPECT_EQ(got, c.bills);
+        EXPECT_TRUE(v->lines[0].has_bills);
+        h.app.pop();
+    }
+
+    // The grid refuses rows that do not add up.
+    h.app.books.meta_set("cfg.voucher.Journal.billdef", "No");
+    VoucherScreen* v = h.open("Journal");
+    v->lines = {row("Ram Stores", "1,000.00", "Dr")};
+    v->bill_popup(0, false);
+    auto* g = h.top_as<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->title_text, "Bill-wise Details for: Ram Stores   (1,000.00 Dr)");
+    g->rows = {GridRow{{"type", "New Ref"}, {"name", "X"}, {"amt", "600.00"}, {"side", "Dr"}},
+               GridRow{{"type", "New Ref"}, {"name", "Y"}, {"amt", "400.00"}, {"side", "Cr"}}};
+    g->accept();
+    EXPECT_EQ(g->error_text, "Allocate the full amount: 1,000.00");
+    EXPECT_EQ(h.top_as<GridPopup>(), g);
+    g->rows[1]["side"] = "Dr";
+    g->accept();
+    EXPECT_EQ(h.top_voucher(), v);
+    EXPECT_EQ(v->lines[0].bills.size(), 2u);
+}
+
+TEST(VoucherAllocations, CostCentresFillTheRest)
+{
+    VoucherHost h;
+    h.app.books.meta_set("f_costcentre", "1");
+    h.ledger("Rent", "Indirect Expenses", [](Ledger& l) { l.cost_centres = true; });
+    h.exec("INSERT INTO cost_centres(name) VALUES('North'),('South')");
+    VoucherScreen* v = h.open("Journal");
+    v->lines = {row("Rent", "10,000.00", "Dr")};
+    v->cc_popup(0);
+    auto* g = h.top_as<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    g->rows = {GridRow{{"cc", "North"}}};
+    g->on_change(*g, 0, "cc");
+    EXPECT_EQ(g->rows[0]["amt"], "10,000.00");
+    g->rows[0]["amt"] = "6,000.00";
+    g->rows.push_back(GridRow{{"cc", "South"}});
+    g->on_change(*g, 1, "cc");
+    EXPECT_EQ(g->rows[1]["amt"], "4,000.00");
+    EXPECT_EQ(g->footer(), "Allocated 10,000.00 of 10,000.00");
+    g->accept();
+    EXPECT_EQ(v->lines[0].ccs.size(), 2u);
+}
+
+TEST(VoucherAllocations, ShipToGstinCheck)
+{
+    VoucherHost h;
+    h.party("Ram Stores");
+    VoucherScreen* v = h.open("Sales");
+    v->party_text = "Ram Stores";
+    v->ship_name = "Depot";
+    v->ship_popup();
+    auto* f = h.top_as<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title_text, "Ship To (consignee): Depot");
+    f->values["gstin"] = "27AAPFU0939F1Z0";
+    f->accept();
+    EXPECT_EQ(f->error_text, "GSTIN is invalid (check digit mismatch)");
+    EXPECT_EQ(v->ship_gstin, "");
+    f->values["gstin"] = " 27aapfu0939f1zv ";
+    f->accept();
+    EXPECT_EQ(v->ship_gstin, "27AAPFU0939F1ZV");
+    EXPECT_TRUE(v->changed);
+    EXPECT_EQ(h.top_voucher(), v);
+}
+
+TEST(VoucherPickers, FiguresAreBuiltOnceAndAgainAfterAReopen)
+{
+    VoucherHost h;
+    const int64_t widget = h.item("Widget", 12);
+    h.exec("INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(" + std::to_string(widget) +
+           ",(SELECT MIN(id) FROM godowns),'',3,33.3333,10000)");
+    VoucherScreen* v = h.open("Sales");
+    ClosingCache& c = closing_cache(h.app);
+    const int builds = c.builds;
+    v->item_choices();
+    ledger_choices(*v, [](const Ledger&) { return true; });
+    EXPECT_EQ(c.builds, builds);
+    const std::vector<std::string>& f = c.item_figures.at(widget);
+    EXPECT_EQ(f[1], "12%");
+    EXPECT_EQ(f[2], "3 Nos");
+    EXPECT_EQ(f[3], "33.33");
+    EXPECT_EQ(f[4], "100.00");
+
+    // The same company opened again is a new connection: the figures are built again.
+    const std::string path = h.app.books.path;
+    h.app.pop_all();
+    h.app.open_company(path);
+    v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    v->item_choices();
+    EXPECT_EQ(closing_cache(h.app).builds, builds + 1);
+}
+
+}
+
+namespace {
+
+TEST(VoucherPickers, SideGodownAndOperatorLists)
+{
+    VoucherHost h;
+    VoucherScreen* v = h.open("Journal");
+    EXPECT_EQ(test::labels(side_choices(*v)), (std::vector<std::string>{"Dr", "Cr"}));
+    h.app.books.meta_set("f_toby", "1");
+    EXPECT_EQ(test::labels(side_choices(*v)), (std::vector<std::string>{"By", "To"}));
+    const std::vector<Opt> godowns = order_godown_choices(*v);
+    ASSERT_FALSE(godowns.empty());
+    EXPECT_EQ(godowns[0].label, "Any");
+
+    h.ledger("Amazon Seller", "Sundry Debtors", [](Ledger& l) { l.eco_gstin = "27AAPFU0939F1ZV"; });
+    h.ledger("Amazon Two", "Sundry Debtors", [](Ledger& l) { l.eco_gstin = " 27AAPFU0939F1ZV "; });
+    h.exec("INSERT INTO vouchers(vtype,date,number,eco) VALUES((SELECT id FROM vtypes WHERE name='Sales'),20260410,'9',"
+           "'27AAPFU0939F1ZV'),((SELECT id FROM vtypes WHERE name='Sales'),20260410,'10','29AAGCB7383J1Z4')");
+    const std::vector<Opt> ops = eco_operator_choices(*v);
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[0].tag, "not through an operator");
+    EXPECT_EQ(ops[1].label + " " + ops[1].tag, "27AAPFU0939F1ZV on Amazon Seller");
+    EXPECT_EQ(ops[2].label + " " + ops[2].tag, "29AAGCB7383J1Z4 used before");
+}
+
+TEST(VoucherKeys, RepeatNarration)
+{
+    VoucherHost h;
+    VoucherScreen* v = h.open("Journal");
+    h.key(test::vk('R', true));
+    EXPECT_EQ(h.app.status_line.text, "No earlier narration for Journal");
+    h.exec("INSERT INTO vouchers(vtype,date,number,narration) VALUES((SELECT id FROM vtypes WHERE name='Journal'),"
+           "20260410,'1','Rent for April'),((SELECT id FROM vtypes WHERE name='Journal'),20260401,'2','Older date, newer id')");
+    h.key(test::vk('R', true));
+    EXPECT_EQ(h.app.status_line.text, "Narration repeated");
+    EXPECT_EQ(v->narration_text, "Older date, newer id");
+    EXPECT_TRUE(v->changed);
+}
+
+}

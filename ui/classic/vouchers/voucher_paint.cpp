@@ -1,0 +1,329 @@
+// What the voucher screen draws around its cells: the type badge, the
+// weekday, balances and party lines under the header, the column heads, notes
+// in the item rows (links, due dates, book stock, negative stock), the
+// reverse-charge tax line, the taxable value and notes beside ledger rows.
+// Painting computes no stored amount.
+#include <cmath>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "core/books.h"
+#include "core/gst.h"
+#include "core/stock.h"
+#include "ui/classic/menus/gateway.h"
+#include "ui/classic/vouchers/voucher_screen.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+#include "util/typed_values.h"
+
+namespace {
+
+void join(std::string& note, const std::string& part)
+{
+    if (part.empty()) return;
+    if (!note.empty()) note += "  ";
+    note += part;
+}
+
+}
+
+std::string VoucherScreen::item_note(size_t n) const
+{
+    if (n >= items.size()) return {};
+    Books& b = books();
+    const ItemLine& row = items[n];
+    const Item* item = b.item_by_name(row.item);
+    const Unit* unit = item ? b.unit_by_id(item->unit) : nullptr;
+    const std::string symbol = unit ? unit->symbol : std::string();
+    const int stock_date = parse_typed_date(date_text, today());
+
+    std::string note;
+    if (!row.tracking_no.empty()) note = "Tracking " + row.tracking_no;
+    if (!row.order_no.empty()) join(note, "Order " + row.order_no);
+    if (!row.due.empty()) note += "  Due " + row.due;
+    if (!item) return note;
+    if (mode == EntryMode::physical_stock) {
+        const Godown* g = b.godown_by_name(row.godown);
+        return "Book: " + fmt_qty(stock_qty(b, item->id, g ? g->id : 0, row.batch, stock_date), symbol);
+    }
+    const bool warn =
+        opt("negwarn", true) && !altering && (mode == EntryMode::stock_journal || stock_direction(base) < 0);
+    if (warn) {
+        const double on_hand = stock_qty(b, item->id, 0, "", stock_date);
+        if (leading_number(row.qty) > on_hand) {
+            const std::string qty = on_hand == 0 ? trim("0 " + symbol) : fmt_qty(on_hand, symbol);
+            join(note, "Stock " + qty + " - will go negative");
+        }
+    }
+    return note;
+}
+
+void VoucherScreen::paint(Painter& p, const Rect& r)
+{
+    const int h = r.height() <= 200 ? 640 : r.height();
+    body = r;
+    if (!cells.empty() && h != view_height) {
+        // Laid out again for the new height; what is being typed stays.
+        const std::string had = focused_id;
+        const std::u16string typed = edit;
+        const bool was_fresh = fresh;
+        const int at = caret;
+        relayout();
+        if (!had.empty() && find_cell(had) >= 0) {
+            focus(had);
+            edit = typed;
+            fresh = was_fresh;
+            caret = at;
+        }
+    }
+    try {
+        preview = build_voucher(true);
+    } catch (const std::exception&) {
+        preview = Voucher{};
+    }
+    Editor::paint(p, r);
+}
+
+void VoucherScreen::paint_body(Painter& p, const Rect& r)
+{
+    Books& b = books();
+    const int W = content_width();
+    const int y0 = r.top - scroll;
+
+    // Type badge.
+    if (const VoucherType* t = vtype()) {
+        const int len = int(t->name.size());
+        p.fill(12, y0 + 6, 8 * len + 28, 22, Palette::accent);
+        p.text(12, y0 + 6, 8 * len + 28, 22, t->name, Palette::on_accent, kFontBodyBold, 'c');
+        p.text(8 * len + 48, y0 + 6, 30, 22, "No.", Palette::text_secondary, kFontBody, 'l');
+    }
+
+    // Weekday.
+    if (const int d = parse_typed_date(date_text, today()); d != 0) {
+        p.text(W - 200, y0 + 28, 180, 18, weekday_name(d), Palette::text_secondary, kFontSmall, 'r');
+    }
+
+    if (opt("bal", true)) paint_info_lines(p, y0);
+
+    // Body rule and column heads.
+    p.hline(0, W, y0 + body_top, Palette::border);
+    switch (mode) {
+    case EntryMode::single_entry:
+        paint_headings(p, y0 + body_top,
+                       {{16, base == "Contra" ? "From (Cr)" : "Particulars", 'l'}, {W - 200, "Amount", 'r'}});
+        break;
+    case EntryMode::double_entry:
+        paint_headings(p, y0 + body_top, {{16, "Particulars", 'l'}, {W - 380, "Debit", 'r'}, {W - 190, "Credit", 'r'}});
+        break;
+    case EntryMode::payroll:
+        paint_headings(p, y0 + body_top,
+                       {{16, "Employee", 'l'}, {300, "Pay Head", 'l'}, {W - 200, "Amount", 'r'}});
+        break;
+    default:
+        if (mode == EntryMode::invoice && accounting_invoice) {
+            paint_headings(p, y0 + body_top,
+                           {{16, "Particulars (expense / asset / income ledger, then GST)", 'l'}, {W - 160, "Amount", 'r'}});
+        } else if (!columns.empty()) {
+            if (mode == EntryMode::stock_journal) {
+                paint_column_heads(p, y0 + source_top, "Source (Consumption)");
+                paint_column_heads(p, y0 + dest_top, "Destination (Production)");
+            } else {
+                paint_column_heads(p, y0 + body_top, "");
+            }
+        }
+        break;
+    }
+
+
+    // Reverse-charge tax line.
+    if (rcm_y != 0 && rcm) {
+        VoucherGst g;
+        try {
+            g = voucher_gst(b, build_voucher(true));
+        } catch (const std::exception&) {
+            g = VoucherGst{};
+        }
+        auto mag = [](int64_t a) { return fmt_amount(a < 0 ? -a : a); };
+        const std::string amounts =
+            g.igst != 0 ? "IGST " + mag(g.igst) : "CGST " + mag(g.cgst) + "   SGST " + mag(g.sgst);
+        const bool buying = base == "Purchase" || base == "Debit Note";
+        p.text(310, y0 + rcm_y, 700, 22,
+               std::string("Tax on reverse charge (paid by the ") +
+                   (buying ? "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)" : "buyer, GSTR-1 4B") + "):  " + amounts,
+               Palette::text_muted, kFontSmall, 'l');
+    }
+
+    // Invoice charges heading and the taxable value.
+    if (mode == EntryMode::invoice && !is_inventory_base(base) && charges_top != 0 && !accounting_invoice) {
+        p.hline(16, W - 16, y0 + (charges_head_y != 0 ? charges_head_y : charges_top) - 4, Palette::border);
+        const int64_t total = items_total(-1);
+        if (charges_head_y != 0 && total != 0) {
+            const ItemColumn* amt = find_column("amt");
+            const int ax = amt ? amt->x : W - 160;
+            const int aw = amt ? amt->width : 140;
+            p.text(ax - 220, y0 + charges_head_y, 210, 22, "Taxable Value", Palette::text_secondary, kFontSmallBold, 'r');
+            p.text(ax, y0 + charges_head_y, aw, 22, fmt_amount(total), Palette::text, kFontBodyBold, 'r');
+        }
+    }
+}
+
+void VoucherScreen::paint_row_notes(Painter& p, const Rect& r)
+{
+    if (!columns.empty() &&
+        (mode == EntryMode::invoice || mode == EntryMode::stock_journal || mode == EntryMode::physical_stock))
+        paint_item_notes(p, r, r.top - scroll);
+    if (opt("bal", true)) paint_ledger_notes(p, r);
+}
+
+void VoucherScreen::paint_info_lines(Painter& p, int y0)
+{
+    Books& b = books();
+    if (mode == EntryMode::single_entry || mode == EntryMode::payroll) {
+        if (const Ledger* l = b.ledger_by_name(account_text))
+            p.text(120, y0 + header_end + 22, 600, 18, balance_text(l->id), Palette::text_secondary, kFontItalic, 'l');
+        return;
+    }
+    if (mode != EntryMode::invoice) return;
+    const int d = voucher_date();
+    if (const Ledger* l = b.ledger_by_name(party_text)) {
+        std::string t = balance_text(l->id);
+        const std::string gstin = ledger_gstin(*l, d);
+        if (!gstin.empty()) t += "   GSTIN " + gstin;
+        if (is_interstate(b, l->id)) t += "   (Inter-state)";
+        p.text(170, y0 + header_end + 20, 760, 16, t, Palette::text_secondary, kFontSmall, 'l');
+    }
+    int shift = 0;
+    if (shows_ship_to()) {
+        shift = 40;
+        std::string t;
+        const std::string name = trim(ship_name);
+        if (name.empty() || lower(name) == lower(trim(party_text))) {
+            t = "Same as Bill To (party)";
+        } else {
+            if (!ship_address.empty()) t += ship_address + "   ";
+            if (!ship_state.empty()) t += ship_state + "   ";
+            if (!ship_gstin.empty()) t += "GSTIN " + ship_gstin;
+        }
+        p.text(170, y0 + header_end + 40 + 20, 760, 16, t, Palette::text_secondary, kFontSmall, 'l');
+    }
+    if (!is_inventory_base(base) && !accounting_invoice)
+        if (const Ledger* l = b.ledger_by_name(sales_ledger_text))
+            p.text(170, y0 + header_end + 60 + shift, 600, 16, balance_text(l->id), Palette::text_secondary,
+                   kFontSmall, 'l');
+}
+
+void VoucherScreen::paint_item_notes(Painter& p, const Rect& r, int y0)
+{
+    Books& b = books();
+    const int d = voucher_date();
+    const int limit = r.bottom - footer_height;
+    int serial[3] = {0, 0, 0};
+    for (size_t n = 0; n < items.size(); ++n) {
+        const ItemLine& row = items[n];
+        const int ci = find_cell("i" + std::to_string(n) + ":item");
+        if (ci < 0 || row.item.empty()) continue;
+        const int side = row.side >= 0 && row.side <= 2 ? row.side : 0;
+        const Cell& cell = cells[size_t(ci)];
+        const int y = r.top + cell.y - scroll;
+        if (y < r.top - 22 || y + 21 >= limit) {
+            ++serial[side];
+            continue;
+        }
+        const Item* item = b.item_by_name(row.item);
+        const Unit* unit = item ? b.unit_by_id(item->unit) : nullptr;
+        const std::string symbol = unit ? unit->symbol : std::string();
+        for (const ItemColumn& c : columns) {
+            if (c.key == "sr") {
+                p.text(c.x, y, c.width, 22, std::to_string(++serial[side]), Palette::text_secondary, kFontBody, 'c');
+            } else if (c.key == "hsn") {
+                p.text(c.x, y, c.width, 22, item ? item_hsn(*item, d) : std::string(), Palette::text_secondary,
+                       kFontBody, 'c');
+            } else if (c.key == "gst") {
+                p.text(c.x, y, c.width, 22, item ? fmt_qty(item_gst_rate(*item, d)) + (item_gst_rate(*item, d) == 0 ? "0%" : "%")
+                                                 : std::string(),
+                       Palette::text_secondary, kFontBody, 'c');
+            } else if (c.key == "qty") {
+                p.text(c.x + c.width - 32, y, 32, 22, symbol, Palette::text_secondary, kFontSmall, 'l');
+            }
+        }
+
+        const std::string note = item_note(n);
+        if (note.empty()) continue;
+        const int x = cell.value_x + p.text_width(row.item, kFontBody) + 16;
+        const int end = cell.value_x + cell.width - 6;
+        if (end - x > 60) p.text(x, y, end - x, 22, note, Palette::text_muted, kFontSmall, 'l');
+    }
+}
+
+void VoucherScreen::paint_ledger_notes(Painter& p, const Rect& r)
+{
+    Books& b = books();
+    const int d = voucher_date();
+    const int limit = r.bottom - footer_height;
+    std::vector<HsnRow> hsn;
+    bool hsn_read = false;
+    for (const Cell& cell : cells) {
+        const std::string& id = cell.id;
+        if (id.size() < 6 || id.compare(id.size() - 4, 4, ":led") != 0) continue;
+        const size_t index = size_t(std::atoi(id.c_str() + 1));
+        if (index >= lines.size() || lines[index].ledger.empty()) continue;
+        const LedgerLine& row = lines[index];
+        const Ledger* l = b.ledger_by_name(row.ledger);
+        if (!l) continue;
+        const int y = r.top + cell.y - scroll;
+        if (y < r.top - 22 || y + 21 >= limit) continue;
+
+        std::string note;
+        const bool duty = !l->duty_head.empty();
+        if (duty) {
+            if (l->duty_head != "Cess" && !accounting_invoice && opt("hsnrows", true)) {
+                if (!hsn_read) {
+                    hsn = hsn_summary();
+                    hsn_read = true;
+                }
+                const double rate_used_of = l->duty_head == "IGST" ? 1.0 : 0.5;
+                if (hsn.size() > 1) {
+                    int sy = y + 21;
+                    for (const HsnRow& h : hsn) {
+                        const double rate = h.rate * rate_used_of;
+                        if (sy + 16 < limit) {
+                            const int64_t tax = to_paise(double(h.taxable) * rate / 100.0 / 100.0);
+                            const int x = cell.value_x;
+                            p.text(x + 14, sy, 110, 17, "HSN " + (h.hsn.empty() ? std::string("(no HSN)") : h.hsn),
+                                   Palette::text_muted, kFontSmall, 'l');
+                            p.text(x + 124, sy, 60, 17, "@ " + fmt_qty(rate) + "%", Palette::text_muted, kFontSmall, 'r');
+                            p.text(x + 190, sy, 170, 17, "Taxable " + fmt_amount(h.taxable), Palette::text_secondary,
+                                   kFontSmall, 'r');
+                            p.text(x + 366, sy, 130, 17, "Tax " + fmt_amount(tax), Palette::text_secondary, kFontSmall,
+                                   'r');
+                        }
+                        sy += 17;
+                    }
+                } else if (hsn.size() == 1 && hsn[0].rate != 0) {
+                    if (!hsn[0].hsn.empty()) note = "HSN " + hsn[0].hsn + "  ";
+                    note += "@ " + fmt_qty(hsn[0].rate * rate_used_of) + "%";
+                }
+            }
+        } else if (!l->roundoff) {
+            if (l->gst_applicable && !accounting_invoice) {
+                const double rate = ledger_gst_rate(*l, d);
+                if (rate > 0) {
+                    note = "GST @ " + fmt_qty(rate) + "%";
+                    const std::string h = ledger_hsn(*l, d);
+                    if (!h.empty()) note += "  HSN " + h;
+                } else {
+                    note = "GST at the items' rates";
+                }
+            }
+            if (row.auto_line) join(note, "(auto)");
+        }
+
+        std::string text = note.empty() ? std::string() : note + "    ";
+        text += balance_text(l->id);
+        const int x = cell.value_x + std::min(p.text_width(row.ledger, kFontBody) + 14, cell.width);
+        const int end = cell.value_x + cell.width + (mode == EntryMode::single_entry ? 160 : 0);
+        if (end - x > 80)
+            p.text(x, y, end - x, 22, text, duty ? Palette::text_muted : Palette::text_secondary, kFontSmall, 'l');
+    }
+}
