@@ -14,6 +14,7 @@
 
 #include "core/company.h"
 #include "core/db.h"
+#include "tests/kit/books_reader.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -21,33 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads the books with SQLite directly, as another program would.
-class Sql {
-public:
-    explicit Sql(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ADD_FAILURE() << path;
-    }
-    ~Sql() { sqlite3_close(m_db); }
-    std::string text(const std::string& sql, const std::string& arg = {})
-    {
-        sqlite3_stmt* st = nullptr;
-        std::string out = "<none>";
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            if (!arg.empty()) sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const unsigned char* t = sqlite3_column_text(st, 0);
-                out = t ? reinterpret_cast<const char*>(t) : "";
-            }
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-    std::string meta(const std::string& key) { return text("SELECT v FROM meta WHERE k=?", key); }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using Sql = kit::BooksReader;
 
 std::map<std::string, std::string> counts(const std::string& path)
 {

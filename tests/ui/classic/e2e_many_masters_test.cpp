@@ -11,6 +11,7 @@
 
 #include "core/books.h"
 #include "core/company.h"
+#include "tests/kit/books_reader.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -18,35 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads the books with SQLite directly, as another program would.
-class Sql {
-public:
-    explicit Sql(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ADD_FAILURE() << path;
-    }
-    ~Sql() { sqlite3_close(m_db); }
-    Sql(const Sql&) = delete;
-    Sql& operator=(const Sql&) = delete;
-    // The rows of a query, columns joined by ",", rows by "|".
-    std::string rows(const std::string& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        std::string out;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "<bad sql>";
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            if (!out.empty()) out += "|";
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const unsigned char* t = sqlite3_column_text(st, i);
-                out += (i ? "," : "") + std::string(t ? reinterpret_cast<const char*>(t) : "");
-            }
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
+// Rows read back with columns joined by "," and rows by "|".
+struct Sql : kit::BooksReader {
+    using BooksReader::BooksReader;
+    std::string rows(const std::string& q) { return BooksReader::rows(q, ",", "|"); }
 };
 
 struct Program {

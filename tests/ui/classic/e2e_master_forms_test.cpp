@@ -13,6 +13,7 @@
 #include "core/books.h"
 #include "core/company.h"
 #include "core/save_masters.h"
+#include "tests/kit/books_reader.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -20,32 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads the books with SQLite directly, as another program would.
-class Sql {
-public:
-    explicit Sql(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ADD_FAILURE() << path;
-    }
-    ~Sql() { sqlite3_close(m_db); }
-    Sql(const Sql&) = delete;
-    Sql& operator=(const Sql&) = delete;
-    // The first column of the first row as text; "<none>" without a row.
-    std::string text(const std::string& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        std::string out = "<none>";
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            out = t ? reinterpret_cast<const char*>(t) : "";
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using Sql = kit::BooksReader;
 
 // A company "Test Traders" with godowns, cost centres and payroll switched on
 // and one stock item whose category "Spares" has no category master.

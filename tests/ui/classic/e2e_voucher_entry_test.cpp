@@ -11,6 +11,7 @@
 #include "core/books.h"
 #include "core/company.h"
 #include "core/save_masters.h"
+#include "tests/kit/books_reader.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
@@ -20,36 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Sql {
-public:
-    explicit Sql(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ADD_FAILURE() << path;
-    }
-    ~Sql() { sqlite3_close(m_db); }
-    Sql(const Sql&) = delete;
-    Sql& operator=(const Sql&) = delete;
-    // Every row, columns joined by "|", rows by ";".
-    std::string rows(const std::string& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        std::string out;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "<bad sql>";
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            if (!out.empty()) out += ";";
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (c) out += "|";
-                const unsigned char* t = sqlite3_column_text(st, c);
-                out += t ? reinterpret_cast<const char*>(t) : "";
-            }
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using Sql = kit::BooksReader;
 
 // "Test Traders" in Rajasthan with a Rent ledger, a local party and an item at 9% GST.
 std::string make_company(const kit::ProgramFolder& program)

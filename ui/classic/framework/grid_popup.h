@@ -56,4 +56,8 @@ public:
     std::string cell_text(int r, const std::string& key) const;
     // The panel's width.
     int panel_width() const;
+
+protected:
+    // One cell at its screen row y: the editing band and caret when focused.
+    void paint_grid_cell(Painter& p, const Cell& c, int y);
 };

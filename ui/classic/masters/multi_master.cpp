@@ -253,20 +253,7 @@ void MultiMaster::paint(Painter& p, const Rect& r)
         for (const Cell& c : cells) {
             const int y = c.y + r.top - scroll;
             if (y + 22 < clip_top || y > clip_bottom) continue;
-            const bool focused = c.id == focused_id;
-            const std::string text = focused ? u16_to_utf8(edit) : (c.get ? c.get() : std::string());
-            if (focused) {
-                p.fill(c.value_x - 3, y + 1, c.width + 6, 20, Palette::editing);
-                p.hline(c.value_x - 3, c.value_x + c.width + 3, y + 20, Palette::cursor);
-            }
-            p.text(c.value_x, y, c.width, 22, text, Palette::text, kFontBody, c.align);
-            if (focused && !(fresh && !text.empty())) {
-                const int tw = p.text_width(text, kFontBody);
-                int cx = c.align == 'r' ? c.value_x + c.width : c.value_x + std::min(tw, c.width) + 1;
-                if (caret >= 0 && caret < int(edit.size()))
-                    cx -= p.text_width(u16_to_utf8(edit.substr(size_t(caret))), kFontBody);
-                p.fill(cx, y + 4, 1, 14, Palette::text);
-            }
+            paint_grid_cell(p, c, y);
         }
     }
 
