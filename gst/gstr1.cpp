@@ -267,3 +267,18 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
     documents_issued(b, read, d.docs);
     return d;
 }
+
+Gstr1HsnRow gstr1_hsn_total(const std::vector<Gstr1HsnRow>& rows)
+{
+    Gstr1HsnRow t;
+    for (const Gstr1HsnRow& h : rows) {
+        t.qty += h.qty;
+        t.value += h.value;
+        t.taxable += h.taxable;
+        t.igst += h.igst;
+        t.cgst += h.cgst;
+        t.sgst += h.sgst;
+        t.cess += h.cess;
+    }
+    return t;
+}

@@ -72,6 +72,9 @@ struct Gstr1HsnRow {
     double cess = 0;
 };
 
+// The rows' sums of value, taxable value and every tax (texts and rate empty).
+Gstr1HsnRow gstr1_hsn_total(const std::vector<Gstr1HsnRow>& rows);
+
 struct Gstr1DocRow {
     std::string nature{};      // "Invoices for outward supply", "Credit Note", "Debit Note"
     std::string from_no{};     // first non-empty number of the series

@@ -135,23 +135,17 @@ void gstr1_hsn_sheet(std::vector<XlSheet>& sheets, const std::string& name, cons
                                       {"HSN", "Description", "UQC", "Total Quantity", "Total Value", "Rate",
                                        "Taxable Value", "Integrated Tax Amount", "Central Tax Amount",
                                        "State/UT Tax Amount", "Cess Amount"});
-    double value = 0, taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0;
     for (const Gstr1HsnRow& h : rows) {
-        value += h.value;
-        taxable += h.taxable;
-        igst += h.igst;
-        cgst += h.cgst;
-        sgst += h.sgst;
-        cess += h.cess;
         add_row(sheets, at,
                 {text(h.hsn), text(""), text(uqc_label(h.uqc)), number(h.qty), number(h.value), number(h.rate),
                  number(h.taxable), number(h.igst), number(h.cgst), number(h.sgst), number(h.cess)});
     }
+    const Gstr1HsnRow t = gstr1_hsn_total(rows);
     gstr1_set_summary(sheets, at,
                       {{0, "No. of HSN"}, {4, "Total Value"}, {6, "Total Taxable Value"}, {7, "Total Integrated Tax"},
                        {8, "Total Central Tax"}, {9, "Total State/UT Tax"}, {10, "Total Cess"}},
-                      {{0, count(static_cast<long long>(rows.size()))}, {4, number(value)}, {6, number(taxable)},
-                       {7, number(igst)}, {8, number(cgst)}, {9, number(sgst)}, {10, number(cess)}});
+                      {{0, count(static_cast<long long>(rows.size()))}, {4, number(t.value)}, {6, number(t.taxable)},
+                       {7, number(t.igst)}, {8, number(t.cgst)}, {9, number(t.sgst)}, {10, number(t.cess)}});
 }
 
 std::string gstr1_workbook(const Books& books, const Gstr1Data& d)

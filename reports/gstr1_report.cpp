@@ -55,16 +55,9 @@ RRow invoice_line(const std::string& label, const std::vector<Gstr1Invoice>& lis
 
 RRow hsn_line(const std::string& label, const std::vector<Gstr1HsnRow>& list, const std::string& word)
 {
-    double taxable = 0, igst = 0, cgst = 0, sgst = 0, value = 0;
-    for (const Gstr1HsnRow& h : list) {
-        taxable += h.taxable;
-        igst += h.igst;
-        cgst += h.cgst;
-        sgst += h.sgst;
-        value += h.value;
-    }
-    return RRow({label, std::to_string(list.size()), gst_amount_cell(taxable), gst_amount_cell(igst),
-                 gst_amount_cell(cgst), gst_amount_cell(sgst), "", gst_amount_cell(value)},
+    const Gstr1HsnRow t = gstr1_hsn_total(list);
+    return RRow({label, std::to_string(list.size()), gst_amount_cell(t.taxable), gst_amount_cell(t.igst),
+                 gst_amount_cell(t.cgst), gst_amount_cell(t.sgst), "", gst_amount_cell(t.value)},
                 0, true, "gstr1sec~" + word);
 }
 

@@ -122,19 +122,14 @@ RSection hsn_table(const std::vector<Gstr1HsnRow>& list)
     RSection s({"HSN", "Description", "UQC", "Total Quantity", "Total Value", "Rate", "Taxable Value", "IGST", "CGST",
                 "SGST"},
                {2, 4, 2, 2, 2, 1, 2, 2, 2, 2}, "lllrrrrrrr");
-    double value = 0, taxable = 0, igst = 0, cgst = 0, sgst = 0;
     for (const Gstr1HsnRow& h : list) {
-        value += h.value;
-        taxable += h.taxable;
-        igst += h.igst;
-        cgst += h.cgst;
-        sgst += h.sgst;
         s.rows.push_back(RRow({h.hsn.empty() ? "(not given)" : h.hsn, h.description, h.uqc, gst_qty_cell(h.qty),
                                gst_amount_cell(h.value), gst_qty_cell(h.rate), gst_amount_cell(h.taxable),
                                gst_amount_cell(h.igst), gst_amount_cell(h.cgst), gst_amount_cell(h.sgst)}));
     }
-    s.set_total({"Total", "", "", "", gst_amount_cell(value), "", gst_amount_cell(taxable), gst_amount_cell(igst),
-                 gst_amount_cell(cgst), gst_amount_cell(sgst)});
+    const Gstr1HsnRow t = gstr1_hsn_total(list);
+    s.set_total({"Total", "", "", "", gst_amount_cell(t.value), "", gst_amount_cell(t.taxable),
+                 gst_amount_cell(t.igst), gst_amount_cell(t.cgst), gst_amount_cell(t.sgst)});
     return s;
 }
 
