@@ -67,12 +67,7 @@ int32_t file_date(int64_t value, int32_t otherwise)
 std::string read_listed_company(const fs::path& folder, const fs::path& db_file, CompanyInfo& c)
 {
     Db db;
-    OpenOptions options;
-    options.create = false;
-    options.read_only = true;
-    options.company = false;
-    options.distrust = true;
-    options.no_follow = true;
+    OpenOptions options = OpenOptions::foreign_read_only();
     options.max_value_bytes = kMaxReadValue;
     options.work_ms = kListWorkMs;
     std::string refused = db.try_open(db_file.string(), options);

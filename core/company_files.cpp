@@ -128,12 +128,7 @@ BooksFile check_books_file(const std::string& path, BooksCheck depth)
 {
     BooksFile out;
     Db db;
-    OpenOptions options;
-    options.create = false;
-    options.read_only = true;
-    options.company = false;
-    options.distrust = true;
-    options.no_follow = true;
+    OpenOptions options = OpenOptions::foreign_read_only();
     out.message = db.try_open(path, options);
     if (!out.message.empty()) {
         out.fault = BooksFault::cannot_open;

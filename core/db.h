@@ -45,6 +45,19 @@ struct OpenOptions {
     // thousand steps) fails with "interrupted" (0: no bound): a file's own schema cannot
     // hold the caller for much longer.
     int work_ms = 0;
+
+    // A file from elsewhere, read only: never created, no company settings, distrusted,
+    // and not through a symbolic link.
+    static OpenOptions foreign_read_only()
+    {
+        OpenOptions o;
+        o.create = false;
+        o.read_only = true;
+        o.company = false;
+        o.distrust = true;
+        o.no_follow = true;
+        return o;
+    }
 };
 
 class Db {

@@ -145,8 +145,9 @@ TEST(Commit, Lists) {
         {"4.1", CELL_LIST, "", false, "Old Name", "{DOWN}{ENTER}", "Bank", "", "next"},
         {"4.2", CELL_LIST, "", false, "Cash", "{DOWN}{ENTER}", "Bank", "", "next"},
         {"4.3", CELL_LIST_FREE, "", false, "Cash", "{DOWN}{ENTER}", "Bank", "", "next"},
-        // an empty cell takes the highlighted row, or stays empty on End of List
-        {"5.1", CELL_LIST, "", false, "", "{ENTER}", "Cash", "", "next"},
+        // an empty cell passed stays empty (nobody chose a row), as on End of List
+        {"5.1", CELL_LIST, "", false, "", "{ENTER}", "", "", "next"},
+        {"5.5", CELL_LIST_FREE, "", false, "", "{ENTER}", "", "", "next"},
         // (End of List ends the cells' group, here the whole form: it is accepted)
         {"5.2", CELL_LIST, "", true, "", "{ENTER}", "", "", "l"},
         {"5.3", CELL_LIST, "", true, "Bank", "{UP}{UP}{UP}{ENTER}", "", "", "l"},

@@ -85,11 +85,14 @@ bool Editor::check_list(Cell& c, std::string& value) {
     const bool have_row = list_highlight >= 0 && list_highlight < int(rows.size()) &&
                           !rows[size_t(list_highlight)].header;
     // The highlighted row speaks only for a choice the user made (typing,
-    // moving the highlight, passing an empty cell) or for the stored value
-    // itself (focusing put the highlight on the row that bears it).
+    // moving the highlight, passing an empty chooser or End of List) or for the
+    // stored value itself (focusing put the highlight on the row that bears it).
+    // Any other empty cell passed stays empty: Enter through a form never fills
+    // a value nobody chose.
     const bool row_decides =
         have_row && (typed || list_moved ||
-                     (fresh && (value.empty() || lower(rows[size_t(list_highlight)].label) == lower(value))));
+                     (fresh && ((value.empty() && (c.end_of_list || c.chooser)) ||
+                                lower(rows[size_t(list_highlight)].label) == lower(value))));
 
     if (row_decides) {
         const Opt& row = rows[size_t(list_highlight)];

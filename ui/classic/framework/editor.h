@@ -53,6 +53,7 @@ struct Cell {
     bool fixed = false;  // drawn in the footer area, not scrolled
     std::string group;
     bool end_of_list = false;
+    bool chooser = false;  // Enter on the empty cell takes the highlighted row
     std::function<void()> after_commit;
     bool caps = false;
 

@@ -96,6 +96,7 @@ Cell GoTo::field(const std::string& label, std::function<std::vector<Opt>()> lis
     Cell c;
     c.id = "v";
     c.kind = CELL_LIST;
+    c.chooser = true;
     c.label = label;
     c.label_x = 60;
     c.value_x = 240;
