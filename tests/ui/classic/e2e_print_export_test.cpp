@@ -1,0 +1,194 @@
+// The real program, headless: Alt+P on a report and on a voucher being
+// entered reaches the print form (the test hook's failure names the screen on
+// top in crash.log), and "PDF" writes a PDF into the Exports folder; Alt+E on
+// the Trial Balance and on GSTR-1 writes the chosen file there.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/company.h"
+#include "core/voucher_io.h"
+#include "tests/kit/gst_fixture.h"
+#include "tests/kit/program.h"
+#include "tests/kit/tempdir.h"
+#include "tests/kit/vouchers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Program {
+    kit::TempDir dir;
+    kit::ProgramFolder program{dir.path()};
+    std::string db;
+
+    // "Test Traders" with a Rent ledger and two Payments of April.
+    Program()
+    {
+        CompanyInfo info;
+        info.name = "Test Traders";
+        db = create_books(program.data_dir(), info, 0);
+        Books b;
+        b.open(db);
+        b.meta_set("cfg.voucher.Journal.negcash", "No");
+        Ledger rent;
+        rent.name = "Rent";
+        rent.grp = b.group_by_name("Indirect Expenses")->id;
+        const int64_t r = b.save_ledger(rent);
+        const int64_t cash = b.ledger_by_name("Cash")->id;
+        for (int64_t amount : {150000, 250000}) {
+            Voucher v = kit::voucher(b, "Payment", 20260405, {kit::line_of(r, amount), kit::line_of(cash, -amount)});
+            save_voucher(b, v);
+        }
+        program.write_settings("Mode=Classic\r\n");
+    }
+    kit::ProgramRun play(const std::string& script)
+    {
+        setenv("TAMSO_TEST_HOOKS", "1", 1);
+        kit::ProgramRun run = program.play(script);
+        unsetenv("TAMSO_TEST_HOOKS");
+        return run;
+    }
+    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
+    std::string crash_log() const { return kit::read_file(dir.file("crash.log")); }
+    std::string exports() const { return dir.file("Exports"); }
+    // The files of the Exports folder whose names start with `prefix`.
+    std::vector<std::string> exported(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(exports(), ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+        return out;
+    }
+};
+
+// Quits from a report or a form: Esc to the Gateway, Esc and yes, then x.
+const char* const kQuit = "{ESC}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+
+// The output of a shell command, "<failed>" when it does not end with 0.
+std::string command_output(const std::string& cmd, const std::string& out)
+{
+    if (std::system((cmd + " >'" + out + "' 2>&1").c_str()) != 0) return "<failed> " + kit::read_file(out);
+    return kit::read_file(out);
+}
+
+// The pages of a PDF that qpdf finds sound: pictures of the drawn pages, one a page.
+void expect_sound_pdf(const std::string& path, const std::string& pages)
+{
+    EXPECT_EQ(kit::read_file(path).substr(0, 5), "%PDF-");
+    EXPECT_EQ(command_output("qpdf --check '" + path + "'", path + ".check").rfind("<failed>", 0), std::string::npos);
+    EXPECT_EQ(command_output("qpdf --show-npages '" + path + "'", path + ".pages"), pages + "\n");
+}
+
+TEST(ProgramPrintForms, AltPOnAReportReachesItsPrintForm)
+{
+    struct Case {
+        const char* report;  // typed in Go To
+        const char* title;   // the print form's title
+    };
+    for (const Case& c : {Case{"day book", "Print: Day Book"}, Case{"trial balance", "Print: Trial Balance"}}) {
+        SCOPED_TRACE(c.report);
+        Program p;
+        const kit::ProgramRun run = p.play(std::string("test{ENTER}%g") + c.report + "{ENTER}%p^{F12}" + kQuit);
+        EXPECT_EQ(run.exit_status, 0);
+        const std::string log = p.crash_log();
+        EXPECT_NE(log.find(std::string("on ") + c.title + "\n"), std::string::npos) << log;
+    }
+}
+
+TEST(ProgramPrintForms, DayBookPrintedToPdf)
+{
+    Program p;
+    // Alt+P: what to print kept, "Print to" PDF, accepted.
+    const kit::ProgramRun run = p.play("test{ENTER}%gday book{ENTER}%p{ENTER}pdf{ENTER}^a^{F11}" + std::string(kQuit));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(fs::exists(p.dir.file("crash.log"))) << p.crash_log();
+    const std::vector<std::string> pdfs = p.exported("Day_Book-");
+    ASSERT_EQ(pdfs.size(), 1u) << p.status();
+    EXPECT_EQ(p.status(), "PDF: " + pdfs[0]);
+    expect_sound_pdf(pdfs[0], "1");
+}
+
+TEST(ProgramPrintForms, AltPOnAVoucherBeingEntered)
+{
+    // A Journal typed up to its balancing Cash line, not saved: Alt+P.
+    const std::string journal = "test{ENTER}v{F7}5-4-26{ENTER}{ENTER}Rent{ENTER}1000{ENTER}{ENTER}Cash{ENTER}{ENTER}%p";
+    {
+        Program p;
+        const kit::ProgramRun run = p.play(journal + "^{F12}" + kQuit);
+        EXPECT_EQ(run.exit_status, 0);
+        const std::string log = p.crash_log();
+        EXPECT_NE(log.find("on Print: Journal"), std::string::npos) << log;
+    }
+    {
+        // PDF: the unsaved voucher printed, nothing saved.
+        Program p;
+        const kit::ProgramRun run = p.play(journal + "pdf{ENTER}^{F11}" + kQuit + "{WAIT}n{WAIT}x");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_FALSE(fs::exists(p.dir.file("crash.log"))) << p.crash_log();
+        const std::vector<std::string> pdfs = p.exported("Journal");
+        ASSERT_EQ(pdfs.size(), 1u) << p.status();
+        EXPECT_EQ(p.status(), "PDF: " + pdfs[0]);
+        expect_sound_pdf(pdfs[0], "1");
+        Books b;
+        b.open(p.db);
+        EXPECT_EQ(b.db.scalar_int("SELECT COUNT(*) FROM vouchers"), 2);
+    }
+}
+
+TEST(ProgramExportForm, TrialBalanceAsCsvUnderTheTitle)
+{
+    Program p;
+    // Alt+E: CSV, the folder kept, the name blanked, not opened; accepted.
+    const kit::ProgramRun run =
+        p.play("test{ENTER}%gtrial balance{ENTER}%e^{F12}csv{ENTER}{ENTER}{DEL}{ENTER}n^a^{F11}" + std::string(kQuit));
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string log = p.crash_log();
+    EXPECT_NE(log.find("on Export: Trial Balance\n"), std::string::npos) << log;
+    const std::string file = p.exports() + "/Trial_Balance.csv";
+    EXPECT_EQ(p.status(), "Exported: " + file);
+    const std::string bytes = kit::read_file(file);
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(bytes.find("\"Indirect Expenses\",\"4,000.00\",\"\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\"Grand Total\",\"4,000.00\",\"4,000.00\""), std::string::npos) << bytes;
+}
+
+TEST(ProgramExportForm, Gstr1AsPortalJson)
+{
+    kit::TempDir dir;
+    kit::ProgramFolder program{dir.path()};
+    {
+        CompanyInfo info = kit::gst_company_info();
+        const std::string db = create_books(program.data_dir(), info, 0);
+        Books b;
+        b.open(db);
+        kit::GstCompany g(b);
+        g.post({.date = 20260410, .party = g.jaipur, .items = {{g.fan, 100000}}});
+    }
+    program.write_settings("Mode=Classic\r\n");
+    setenv("TAMSO_TEST_HOOKS", "1", 1);
+    // Alt+E: as the GST return, JSON, the folder kept, named "g1", not opened.
+    const kit::ProgramRun run =
+        program.play("gst{ENTER}%ggstr-1{ENTER}%e{ENTER}json{ENTER}{ENTER}g1{ENTER}n^a^{F11}" + std::string(kQuit));
+    unsetenv("TAMSO_TEST_HOOKS");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(fs::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));
+    const std::string file = dir.file("Exports") + "/g1.json";
+    EXPECT_EQ(kit::read_file(dir.file("test-status.txt")), "Exported: " + file);
+    ASSERT_TRUE(fs::exists(file));
+    const std::string cmd = "jq -e . '" + file + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << kit::read_file(file);
+    // The sale to the registered party in the state: one B2B invoice.
+    const std::string b2b = "jq -e '.b2b | length == 1' '" + file + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(b2b.c_str()), 0) << kit::read_file(file);
+}
+
+}
