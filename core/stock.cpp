@@ -345,12 +345,11 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
     }
     {
         Stmt st(b.db, std::string(kMoveColumns) +
-                          "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY i.item, v.date, v.id, i.seq");
+                          "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
         st.bind_int(last);
-        auto at = moves.end();
+        // In voucher order, so no sort: each item's list keeps that order.
         while (st.step()) {
-            const int64_t item = st.column_int(12);
-            if (at == moves.end() || at->first != item) at = moves.find(item);
+            auto at = moves.find(st.column_int(12));
             if (at == moves.end()) continue;
             StockMove m;
             if (read_move(st, m)) at->second.push_back(std::move(m));
