@@ -97,63 +97,66 @@ bool any_rows(Books& b, int64_t id, const char* counting_sql)
     return st.step() && st.column_int(0) > 0;
 }
 
-std::vector<StockMove> item_movements(Books& b, int64_t item, int32_t to)
+namespace {
+
+// The columns every movement query reads, the item last.
+constexpr const char* kMoveColumns =
+    "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
+    "i.role,COALESCE(i.tracking_no,''),t.name,i.item FROM inv i JOIN vouchers v ON v.id=i.voucher "
+    "JOIN vtypes t ON t.id=v.vtype ";
+
+StockMove opening_move(const ItemOpening& o)
 {
-    std::vector<StockMove> out;
-    for (const ItemOpening& o : item_openings(b, item)) {
-        StockMove m;
-        m.type_name = "Opening";
-        m.base = "Opening";
-        m.item = item;
-        m.godown = o.godown;
-        m.batch = o.batch;
-        m.qty = o.qty;
-        m.amount = o.amount;
-        out.push_back(std::move(m));
-    }
+    StockMove m;
+    m.type_name = "Opening";
+    m.base = "Opening";
+    m.item = o.item;
+    m.godown = o.godown;
+    m.batch = o.batch;
+    m.qty = o.qty;
+    m.amount = o.amount;
+    return m;
+}
 
-    Stmt st(b.db,
-            "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
-            "i.role,COALESCE(i.tracking_no,''),t.name FROM inv i JOIN vouchers v ON v.id=i.voucher "
-            "JOIN vtypes t ON t.id=v.vtype WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 "
-            "ORDER BY v.date, v.id, i.seq");
-    st.bind_int(item).bind_int(to);
-    while (st.step()) {
-        StockMove m;
-        m.base = st.column_text(2);
-        const double q = st.column_double(7);
-        if (m.base == "Physical Stock") {
-            m.physical = true;
-            m.counted = q;
-        } else if (m.base == "Stock Journal" || m.base == "Manufacturing Journal") {
-            const int64_t role = st.column_int(9);
-            m.qty = role == 1 ? -q : role == 2 ? q : 0;
-            m.counted = q;
-        } else {
-            const int d = stock_direction(m.base);
-            if (d == 0) continue;
-            // A tracked invoice line moved its stock with the note it invoices.
-            const bool invoice = m.base == "Sales" || m.base == "Purchase" || m.base == "Credit Note" ||
-                                 m.base == "Debit Note";
-            if (invoice && !st.column_text(10).empty()) continue;
-            m.qty = d * q;
-            m.counted = q;
-        }
-        m.date = static_cast<int32_t>(st.column_int(0));
-        m.voucher = st.column_int(1);
-        m.number = st.column_text(3);
-        m.party = st.column_int(4);
-        m.item = item;
-        m.godown = st.column_int(5);
-        m.batch = st.column_text(6);
-        m.amount = m.physical ? 0 : st.column_int(8);
-        m.type_name = st.column_text(11);
-        out.push_back(std::move(m));
+// The movement of the statement's current row; false when the line moves no stock.
+bool read_move(Stmt& st, StockMove& m)
+{
+    m.base = st.column_text(2);
+    const double q = st.column_double(7);
+    if (m.base == "Physical Stock") {
+        m.physical = true;
+        m.counted = q;
+    } else if (m.base == "Stock Journal" || m.base == "Manufacturing Journal") {
+        const int64_t role = st.column_int(9);
+        m.qty = role == 1 ? -q : role == 2 ? q : 0;
+        m.counted = q;
+    } else {
+        const int d = stock_direction(m.base);
+        if (d == 0) return false;
+        // A tracked invoice line moved its stock with the note it invoices.
+        const bool invoice = m.base == "Sales" || m.base == "Purchase" || m.base == "Credit Note" ||
+                             m.base == "Debit Note";
+        if (invoice && !st.column_text(10).empty()) return false;
+        m.qty = d * q;
+        m.counted = q;
     }
+    m.date = static_cast<int32_t>(st.column_int(0));
+    m.voucher = st.column_int(1);
+    m.number = st.column_text(3);
+    m.party = st.column_int(4);
+    m.item = st.column_int(12);
+    m.godown = st.column_int(5);
+    m.batch = st.column_text(6);
+    m.amount = m.physical ? 0 : st.column_int(8);
+    m.type_name = st.column_text(11);
+    return true;
+}
 
-    // A count sets the book quantity of its godown and batch from that point on.
+// A count sets the book quantity of its godown and batch from that point on.
+void apply_counts(std::vector<StockMove>& moves)
+{
     std::map<std::pair<int64_t, std::string>, double> running;
-    for (StockMove& m : out) {
+    for (StockMove& m : moves) {
         double& held = running[{m.godown, m.batch}];
         if (m.physical) {
             m.qty = m.counted - held;
@@ -161,6 +164,23 @@ std::vector<StockMove> item_movements(Books& b, int64_t item, int32_t to)
         }
         held += m.qty;
     }
+}
+
+}
+
+std::vector<StockMove> item_movements(Books& b, int64_t item, int32_t to)
+{
+    std::vector<StockMove> out;
+    for (const ItemOpening& o : item_openings(b, item)) out.push_back(opening_move(o));
+
+    Stmt st(b.db, std::string(kMoveColumns) +
+                      "WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+    st.bind_int(item).bind_int(to);
+    while (st.step()) {
+        StockMove m;
+        if (read_move(st, m)) out.push_back(std::move(m));
+    }
+    apply_counts(out);
     return out;
 }
 
@@ -183,16 +203,13 @@ std::map<std::string, double> batch_stock(Books& b, int64_t item, int64_t godown
     return out;
 }
 
-StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
-{
-    std::string method = "Avg. Cost";
-    double std_rate = 0;
-    if (const Item* item = b.item_by_id(item_id)) {
-        method = item->valuation;
-        std_rate = item->std_rate;
-    }
-    const std::vector<StockMove> moves = item_movements(b, item_id, to);
+namespace {
 
+// The valuation of moves [begin, end) (an item's movements up to `to`, in order) by the
+// method; open_value is the opening rows' amounts.
+StockValue value_moves(const Books& b, const std::string& method, double std_rate, const StockMove* begin,
+                       const StockMove* end, int32_t from, int32_t to, bool places)
+{
     StockValue sv;
     double total = 0;
     std::deque<Layer> fifo;
@@ -215,7 +232,8 @@ StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
         year_end = next_year_end(year_end);
     };
 
-    for (const StockMove& m : moves) {
+    for (const StockMove* it = begin; it != end; ++it) {
+        const StockMove& m = *it;
         if (m.voucher == 0 && m.base == "Opening") opening_amounts += m.amount;
         if (m.date != 0)
             while (year_end < m.date) recost();
@@ -252,7 +270,7 @@ StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
             if (before) sv.open_qty += m.qty;
             else sv.in_qty += a;
         }
-        sv.by_place[{m.godown, m.batch}] += m.qty;
+        if (places) sv.by_place[{m.godown, m.batch}] += m.qty;
     }
     sv.close_qty = sv.open_qty + sv.in_qty - sv.out_qty;
 
@@ -278,17 +296,78 @@ StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
         sv.close_value = to_paise(rate * sv.close_qty);
     }
 
+    sv.open_value = opening_amounts;
+    return sv;
+}
+
+}
+
+StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
+{
+    std::string method = "Avg. Cost";
+    double std_rate = 0;
+    if (const Item* item = b.item_by_id(item_id)) {
+        method = item->valuation;
+        std_rate = item->std_rate;
+    }
+    const std::vector<StockMove> moves = item_movements(b, item_id, to);
+    StockValue sv = value_moves(b, method, std_rate, moves.data(), moves.data() + moves.size(), from, to, true);
     if (b.info.books_from < from) sv.open_value = stock_valuation(b, item_id, b.info.books_from, add_days(from, -1)).close_value;
-    else sv.open_value = opening_amounts;
     return sv;
 }
 
 int64_t closing_stock_value(Books& b, int32_t date)
 {
-    std::vector<int64_t> ids;
-    ids.reserve(b.items.size());
-    for (const Item& i : b.items) ids.push_back(i.id);
-    int64_t sum = 0;
-    for (int64_t id : ids) sum += stock_valuation(b, id, b.info.books_from, date).close_value;
-    return sum;
+    return closing_stock_values(b, {date}).front();
+}
+
+std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates)
+{
+    std::vector<int64_t> sums(dates.size(), 0);
+    if (dates.empty()) return sums;
+    const int32_t last = *std::max_element(dates.begin(), dates.end());
+
+    std::map<int64_t, std::vector<StockMove>> moves;
+    for (const Item& i : b.items) moves[i.id];
+    {
+        Stmt st(b.db, "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings ORDER BY item, id");
+        while (st.step()) {
+            auto at = moves.find(st.column_int(1));
+            if (at == moves.end()) continue;
+            ItemOpening o;
+            o.item = st.column_int(1);
+            o.godown = st.column_int(2);
+            o.batch = st.column_text(3);
+            o.qty = st.column_double(4);
+            o.amount = st.column_int(6);
+            at->second.push_back(opening_move(o));
+        }
+    }
+    {
+        Stmt st(b.db, std::string(kMoveColumns) +
+                          "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+        st.bind_int(last);
+        // In voucher order, so no sort: each item's list keeps that order.
+        while (st.step()) {
+            auto at = moves.find(st.column_int(12));
+            if (at == moves.end()) continue;
+            StockMove m;
+            if (read_move(st, m)) at->second.push_back(std::move(m));
+        }
+    }
+
+    // Each date values the item's movements up to it: a prefix, as they run by date.
+    for (auto& [id, list] : moves) {
+        apply_counts(list);
+        const Item* item = b.item_by_id(id);
+        const std::string method = item ? item->valuation : "Avg. Cost";
+        const double std_rate = item ? item->std_rate : 0;
+        const StockMove* first = list.data();
+        for (size_t k = 0; k < dates.size(); ++k) {
+            const StockMove* end = std::upper_bound(first, first + list.size(), dates[k],
+                                                    [](int32_t d, const StockMove& m) { return d < m.date; });
+            sums[k] += value_moves(b, method, std_rate, first, end, b.info.books_from, dates[k], false).close_value;
+        }
+    }
+    return sums;
 }

@@ -74,3 +74,5 @@ std::map<std::string, double> batch_stock(Books& b, int64_t item, int64_t godown
 StockValue stock_valuation(Books& b, int64_t item, int32_t from, int32_t to);
 // The sum of every item's closing value from the books' beginning to the date.
 int64_t closing_stock_value(Books& b, int32_t date);
+// closing_stock_value at each of the dates (in their order), all read in one pass.
+std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates);

@@ -8,6 +8,7 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -23,6 +24,17 @@ int64_t FigureCache::closing_stock(int32_t date)
     auto at = m_closing_stock.find(date);
     if (at == m_closing_stock.end()) at = m_closing_stock.emplace(date, closing_stock_value(books, date)).first;
     return at->second;
+}
+
+void FigureCache::value_stock_at(const std::vector<int32_t>& dates)
+{
+    std::vector<int32_t> missing;
+    for (int32_t d : dates)
+        if (!m_closing_stock.contains(d) && std::find(missing.begin(), missing.end(), d) == missing.end())
+            missing.push_back(d);
+    if (missing.empty()) return;
+    const std::vector<int64_t> values = closing_stock_values(books, missing);
+    for (size_t k = 0; k < missing.size(); ++k) m_closing_stock.emplace(missing[k], values[k]);
 }
 
 int64_t FigureCache::item_openings()

@@ -32,6 +32,8 @@ public:
     const TotalsMap& totals(int32_t from, int32_t to);
     // closing_stock_value at the date.
     int64_t closing_stock(int32_t date);
+    // Values the stock at every date not yet known, all in one pass.
+    void value_stock_at(const std::vector<int32_t>& dates);
     // The sum of every stock item's stored opening amounts.
     int64_t item_openings();
 

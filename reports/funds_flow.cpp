@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 RTable funds_flow(Books& books, const RQuery& q)
 {
@@ -24,6 +25,14 @@ RTable funds_flow(Books& books, const RQuery& q)
         if (it == wc.end()) it = wc.emplace(date, working_capital(cache, date)).first;
         return it->second;
     };
+
+    // All the stock is valued at every date in one pass first.
+    std::vector<int32_t> dates;
+    for (int32_t d = q.from; is_valid_date(d) && d <= q.to; d = add_days(month_end(d), 1)) {
+        dates.push_back(add_days(d, -1));
+        dates.push_back(std::min(month_end(d), q.to));
+    }
+    cache.value_stock_at(dates);
 
     for (int32_t d = q.from; is_valid_date(d) && d <= q.to;) {
         const int32_t last = month_end(d);

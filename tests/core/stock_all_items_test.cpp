@@ -1,0 +1,130 @@
+// The closing value of all stock read in one pass must equal, to the paisa, the sum of
+// each item's own valuation, over random books: every valuation method, openings in
+// several godowns and batches, purchases, sales, returns, notes and the invoices that
+// follow them, stock journals, physical counts, optional and cancelled vouchers, and
+// dates on both sides of a financial year end.
+#include "core/stock.h"
+
+#include "core/books.h"
+#include "core/save_masters.h"
+#include "tests/kit/company.h"
+#include "tests/kit/stock_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using kit::StockLine;
+using kit::stock_voucher;
+
+int64_t item_by_item(Books& b, int32_t date)
+{
+    int64_t sum = 0;
+    for (const Item& i : std::vector<Item>(b.items)) sum += stock_valuation(b, i.id, b.info.books_from, date).close_value;
+    return sum;
+}
+
+struct RandomStock {
+    kit::Company co;
+    Books& b = co.books();
+    std::mt19937 rng;
+    std::vector<int64_t> items, godowns;
+
+    explicit RandomStock(unsigned seed) : rng(seed)
+    {
+        godowns.push_back(b.godown_by_name("Main Location")->id);
+        for (const char* name : {"Shop", "Yard"}) {
+            Godown g;
+            g.name = name;
+            godowns.push_back(save_godown(b, g));
+        }
+        const char* methods[] = {"Avg. Cost", "FIFO", "Last Purchase Cost", "Std. Cost"};
+        for (int n = 0; n < 12; ++n) {
+            Item i;
+            i.name = "Item " + std::to_string(n);
+            i.valuation = methods[n % 4];
+            i.std_rate = 3.25 + n;
+            std::vector<ItemOpening> open;
+            for (int k = pick(0, 2); k > 0; --k)
+                open.push_back({.godown = godown(), .batch = batch(), .qty = qty(), .amount = pick(0, 90000)});
+            items.push_back(save_item(b, i, &open));
+        }
+        for (int n = 0; n < 400; ++n) voucher(n);
+    }
+
+    int64_t pick(int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); }
+    int64_t godown() { return godowns[pick(0, 2)]; }
+    std::string batch() { return pick(0, 2) == 0 ? "" : "B" + std::to_string(pick(1, 2)); }
+    double qty() { return pick(0, 3) == 0 ? pick(1, 40) / 4.0 : static_cast<double>(pick(1, 30)); }
+    int32_t date()
+    {
+        // Mostly inside two financial years, a few before the books begin.
+        static const int32_t months[] = {202603, 202604, 202606, 202609, 202612, 202702,
+                                         202703, 202704, 202705, 202709, 202803};
+        return months[pick(0, 10)] * 100 + static_cast<int32_t>(pick(1, 28));
+    }
+    StockLine line(int role = 0, std::string tracking = {})
+    {
+        return {.item = items[pick(0, items.size() - 1)], .qty = qty(), .amount = pick(0, 60000),
+                .godown = godown(), .batch = batch(), .role = role, .tracking_no = std::move(tracking)};
+    }
+
+    void voucher(int n)
+    {
+        static const char* bases[] = {"Purchase", "Purchase", "Purchase", "Sales", "Sales", "Credit Note",
+                                      "Debit Note", "Physical Stock", "Stock Journal", "Delivery Note",
+                                      "Receipt Note", "Rejections Out", "Sales Order"};
+        const std::string type = bases[pick(0, 12)];
+        const kit::StockVoucherFlags flags{.optional = pick(0, 14) == 0, .cancelled = pick(0, 14) == 0};
+        const int32_t d = date();
+        std::vector<StockLine> lines;
+        if (type == "Stock Journal") {
+            lines = {line(1), line(2), line(2)};
+        } else if (type == "Delivery Note" || type == "Receipt Note") {
+            const std::string no = "T/" + std::to_string(n);
+            lines = {line(0, no)};
+            stock_voucher(b, type, d, lines, flags);
+            // The invoice that follows the note moves nothing of its own.
+            stock_voucher(b, type == "Delivery Note" ? "Sales" : "Purchase", d + (d % 100 < 28 ? 1 : 0), lines);
+            return;
+        } else {
+            for (int k = static_cast<int>(pick(1, 3)); k > 0; --k) lines.push_back(line());
+        }
+        stock_voucher(b, type, d, lines, flags);
+    }
+};
+
+TEST(StockAllItems, OnePassEqualsItemByItemOnRandomBooks)
+{
+    const std::vector<int32_t> dates{20260301, 20260331, 20260401, 20260615, 20260930, 20261231, 20270331,
+                                     20270401, 20270531, 20271010, 20280331, 20290331};
+    for (unsigned seed : {1u, 7u, 42u, 2026u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomStock r(seed);
+        const std::vector<int64_t> all = closing_stock_values(r.b, dates);
+        ASSERT_EQ(all.size(), dates.size());
+        bool any = false;
+        for (size_t k = 0; k < dates.size(); ++k) {
+            SCOPED_TRACE("date " + std::to_string(dates[k]));
+            const int64_t want = item_by_item(r.b, dates[k]);
+            EXPECT_EQ(all[k], want);
+            EXPECT_EQ(closing_stock_value(r.b, dates[k]), want);
+            any = any || want != 0;
+        }
+        EXPECT_TRUE(any);
+    }
+}
+
+TEST(StockAllItems, DatesInAnyOrderAndRepeated)
+{
+    RandomStock r(5);
+    const std::vector<int32_t> dates{20270331, 20260430, 20270331, 20260101};
+    const std::vector<int64_t> all = closing_stock_values(r.b, dates);
+    ASSERT_EQ(all.size(), 4u);
+    for (size_t k = 0; k < dates.size(); ++k) EXPECT_EQ(all[k], item_by_item(r.b, dates[k])) << dates[k];
+    EXPECT_TRUE(closing_stock_values(r.b, {}).empty());
+}
+
+}
