@@ -30,7 +30,7 @@ TEST(GstReportKeys, Gstr3bForAMonthFromTheGateway)
     EXPECT_EQ(q->from, 20260401);
     EXPECT_EQ(q->to, 20260430);
 
-    // FIXME: read the rows off the report screen once it shows tables.
+    // The rows of the report asked for, as its builder gives them.
     const RTable t = run_report(h.app.books, *q);
     EXPECT_EQ(t.title, "GSTR-3B");
     ASSERT_EQ(t.sections.size(), 1u);
