@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -109,6 +110,14 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
         kill(pid, SIGKILL);
         run.exit_status = wait_exit(pid, 5000, &run.cpu_ms);
     }
+    return run;
+}
+
+ProgramRun ProgramFolder::play_with_hooks(const std::string& script, int timeout_ms) const
+{
+    setenv("TAMSO_TEST_HOOKS", "1", 1);
+    ProgramRun run = play(script, timeout_ms);
+    unsetenv("TAMSO_TEST_HOOKS");
     return run;
 }
 

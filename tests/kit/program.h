@@ -29,6 +29,9 @@ public:
     // the offscreen video driver, waits for the completion file at most
     // `timeout_ms`, then ends the program and waits for it.
     ProgramRun play(const std::string& script, int timeout_ms = 30000) const;
+    // The same with the program's test hooks on (Ctrl+F11 writes the status line out,
+    // Ctrl+F12 throws on the screen on top).
+    ProgramRun play_with_hooks(const std::string& script, int timeout_ms = 30000) const;
 
 private:
     std::string m_folder;

@@ -39,10 +39,7 @@ struct Program {
     }
     kit::ProgramRun play(const std::string& script)
     {
-        setenv("TAMSO_TEST_HOOKS", "1", 1);
-        kit::ProgramRun run = program.play(script);
-        unsetenv("TAMSO_TEST_HOOKS");
-        return run;
+        return program.play_with_hooks(script);
     }
 };
 

@@ -50,10 +50,7 @@ struct Program {
     }
     kit::ProgramRun play(const std::string& script)
     {
-        setenv("TAMSO_TEST_HOOKS", "1", 1);
-        kit::ProgramRun run = program.play(script);
-        unsetenv("TAMSO_TEST_HOOKS");
-        return run;
+        return program.play_with_hooks(script);
     }
     std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
     std::string crash_log() const { return kit::read_file(dir.file("crash.log")); }
