@@ -140,6 +140,7 @@ public:
     std::string program_dir;
     std::string ini_path;
     std::string exports_dir;
+    std::string gst_portal;  // the GST portal's services root; empty for the real one
     Settings settings;
 
     // The screen stack, the window's layout and the mode's state.

@@ -485,6 +485,7 @@ TEST(LedgerSave, FirstGstinFillsTheHistory)
 TEST(LedgerForm, FetchAsksWhoseGstinFirst)
 {
     LedgerHost h;
+    h.app.gst_portal = "http://127.0.0.1:9/services/";  // nothing listens there: no real portal is asked
     FormEditor* f = h.open();
     f->values["under"] = "Indirect Expenses";
     EXPECT_EQ(f->keys.size(), 1u);  // Alt+L only: Alt+W is for alterations

@@ -214,5 +214,6 @@ GstinFetch* open_gstin_fetch_at(App& app, const std::string& gstin, GstinCallbac
 
 void open_gstin_fetch(App& app, const std::string& gstin, GstinCallback on_fetched)
 {
-    open_gstin_fetch_at(app, gstin, std::move(on_fetched), std::string(gst_portal_root));
+    const std::string root = app.gst_portal.empty() ? std::string(gst_portal_root) : app.gst_portal;
+    open_gstin_fetch_at(app, gstin, std::move(on_fetched), root);
 }
