@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 
 #include "platform/fonts.h"
+#include "platform/cairo_picture.h"
 #include "platform/pango_text.h"
 
 #include <cairo.h>
@@ -271,17 +272,7 @@ void Canvas::image(const Picture& pic, int l, int t, int w, int h)
     cairo_surface_t* src = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pic.px.data())), CAIRO_FORMAT_ARGB32, pic.w, pic.h,
         pic.w * 4);
-    cairo_t* cr = m->cr;
-    cairo_save(cr);
-    cairo_rectangle(cr, l, t, w, h);
-    cairo_clip(cr);
-    cairo_translate(cr, l, t);
-    cairo_scale(cr, double(w) / pic.w, double(h) / pic.h);
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paint_scaled(m->cr, src, pic.w, pic.h, l, t, w, h, CAIRO_FILTER_GOOD);
     cairo_surface_destroy(src);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/fonts.h"
 #include "platform/picture_file.h"
+#include "platform/cairo_picture.h"
 #include "platform/pango_text.h"
 
 #include <cairo-pdf.h>
@@ -215,17 +216,7 @@ void PageCanvas::image(const Picture& pic, int x, int y, int w, int h)
         std::memcpy(dst + size_t(row) * size_t(dst_stride), pic.px.data() + size_t(row) * size_t(pic.w),
                     size_t(pic.w) * 4);
     cairo_surface_mark_dirty(src);
-    cairo_t* cr = m->cr;
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_clip(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, double(w) / pic.w, double(h) / pic.h);
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paint_scaled(m->cr, src, pic.w, pic.h, x, y, w, h, CAIRO_FILTER_BEST);
     cairo_surface_destroy(src);
 }
 
