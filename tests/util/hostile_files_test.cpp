@@ -1,7 +1,8 @@
 // Small hostile workbooks and archives, made here, each refused with the
-// reader's own message within a second of processor time and without filling
-// memory. Each runs in a forked child that reports its message, its time and
-// the memory it took; a child that runs away is killed.
+// reader's own message within a second of processor time (a sanitized debug
+// build gets three) and without filling memory. Each runs in a forked child
+// that reports its message, its time and the memory it took; a child that runs
+// away is killed.
 //
 // Memory: the child's peak resident set (VmHWM) may grow by at most 100 MB and
 // its address space (VmPeak) by at most 1 GB. Under AddressSanitizer the
@@ -42,6 +43,14 @@ int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile
 #define HOSTILE_ASAN 1
 #else
 #define HOSTILE_ASAN 0
+#endif
+
+// A second of processor time for the shipped build; a sanitized debug build
+// does the same work several times slower.
+#if HOSTILE_ASAN || !defined(NDEBUG)
+constexpr long long limit_ms = 3000;
+#else
+constexpr long long limit_ms = 1000;
 #endif
 
 namespace {
@@ -233,12 +242,12 @@ TEST(HostileFiles, AreRefusedQuicklyWithinBoundedMemory)
         }
         // Processor time, the best of three runs: on a virtual machine the time
         // the host takes the processor away is counted as the child's own.
-        for (int again = 0; again < 2 && o.ms >= 1000; ++again) {
+        for (int again = 0; again < 2 && o.ms >= limit_ms; ++again) {
             Outcome next;
             if (run_measured([&] { read_xlsx_sheet(c.file, 0); }, next) && next.ms < o.ms) o.ms = next.ms;
         }
         EXPECT_STREQ(o.message, c.error);
-        EXPECT_LT(o.ms, 1000);
+        EXPECT_LT(o.ms, limit_ms);
         expect_bounded(o);
         std::printf("  %-36s %7zu bytes  %5lld ms (%5lld ms wall)  heap %4lld MB  rss +%4lld MB  vm +%5lld MB\n", c.id, c.file.size(),
                     o.ms, o.wall_ms, o.heap / mb, o.rss / mb, o.vm / mb);
