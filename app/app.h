@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -90,6 +91,9 @@ struct CompanyState {
     // A company opened behind its login for a backup: what a successful login
     // does instead of entering the company.
     std::function<void()> after_login;
+    // Screen options answered by a role that may not alter the company: kept
+    // here, by their meta key, until the company closes, and read before meta.
+    std::map<std::string, std::string> session_options;
 
     void reset() { *this = CompanyState{}; }
 };
@@ -293,7 +297,8 @@ public:
     void show_section(const std::string& key);
     void modern_home();
     bool screen_flag(const std::string& prefix, const std::string& key, bool def);
-    // The open company's meta "cfg." + prefix + "." + key; def without a company or value.
+    // The open company's meta "cfg." + prefix + "." + key (an answer held for this
+    // session comes first); def without a company or value.
     std::string screen_option(const std::string& prefix, const std::string& key, const std::string& def);
 
     // ---- global keys (app/global_keys.cpp), the mode switch (app/modes.cpp) ----

@@ -78,7 +78,9 @@ void App::modern_home()
 std::string App::screen_option(const std::string& prefix, const std::string& key, const std::string& def)
 {
     if (!company_open || !books.db.is_open()) return def;
-    return books.meta_get("cfg." + prefix + "." + key, def);
+    const std::string k = "cfg." + prefix + "." + key;
+    if (auto held = company.session_options.find(k); held != company.session_options.end()) return held->second;
+    return books.meta_get(k, def);
 }
 
 bool App::screen_flag(const std::string& prefix, const std::string& key, bool def)

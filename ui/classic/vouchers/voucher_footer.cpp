@@ -148,6 +148,8 @@ void VoucherScreen::paint_extra(Painter& p, const Rect& r)
 
 std::string VoucherScreen::balance_text(int64_t ledger) const
 {
+    // A role that may not read the books sees no balances while entering.
+    if (!app->can("view_reports")) return {};
     Books& b = books();
     const LedgerTotals t = ledger_totals(b, ledger, b.info.books_from, 30000101);
     int64_t before = t.opening + t.debit - t.credit;

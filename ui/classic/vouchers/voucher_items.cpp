@@ -283,6 +283,7 @@ std::vector<Opt> VoucherScreen::item_choices() const
 {
     Books& b = books();
     const ClosingCache& c = closing_cache(*app);
+    const bool figures = app->can("view_reports");
     std::vector<Opt> out;
     Opt heads;
     heads.tag = COLUMN_HEADS_TAG;
@@ -295,6 +296,9 @@ std::vector<Opt> VoucherScreen::item_choices() const
         const auto f = c.item_figures.find(it.id);
         if (f != c.item_figures.end()) {
             o.columns = f->second;
+            // HSN and GST rate stay; stock, rate and value need the right to read the books.
+            if (!figures)
+                for (size_t i = 2; i < o.columns.size(); ++i) o.columns[i].clear();
             o.search = f->second[0] + " " + it.part_no;
         } else {
             o.search = it.hsn;

@@ -112,6 +112,11 @@ bool VoucherScreen::extra_key(const Key& k)
         return true;
     }
     if (k.vk == 'R' && ctrl) {
+        // The earlier narration is read from the saved vouchers.
+        if (!a.can("view_reports")) {
+            a.status(a.refusal("view_reports"), true);
+            return true;
+        }
         Stmt q(b.db,
                "SELECT COALESCE(narration,'') FROM vouchers WHERE vtype=? AND COALESCE(narration,'')<>'' AND id<>? "
                "ORDER BY id DESC LIMIT 1");
@@ -215,6 +220,11 @@ bool VoucherScreen::extra_key(const Key& k)
 void VoucherScreen::nav(int step)
 {
     App& a = *app;
+    // Paging shows saved vouchers: a role that may only enter new ones stays here.
+    if (!a.can("view_reports")) {
+        a.status(a.refusal("view_reports"), true);
+        return;
+    }
     Books& b = books();
     const int reference = voucher_date();
     const VoucherType* t = vtype();

@@ -76,7 +76,8 @@ ClosingCache& closing_cache(App& app)
 std::vector<Opt> ledger_choices(const VoucherScreen& s, const std::function<bool(const Ledger&)>& keep)
 {
     App& app = *s.app;
-    const ClosingCache& c = closing_cache(app);
+    // Without the right to read the books the balance cells stay empty.
+    const ClosingCache* c = app.can("view_reports") ? &closing_cache(app) : nullptr;
     Books& b = app.books;
     const int date = s.voucher_date();
     std::vector<Opt> out;
@@ -92,8 +93,10 @@ std::vector<Opt> ledger_choices(const VoucherScreen& s, const std::function<bool
         o.tag = g ? g->name : std::string();
         o.alias = l.alias;
         const std::string gstin = ledger_gstin(l, date);
-        const auto bal = c.ledger_balances.find(l.id);
-        o.columns = {gstin, bal == c.ledger_balances.end() ? std::string() : bal->second};
+        std::string balance;
+        if (c)
+            if (const auto bal = c->ledger_balances.find(l.id); bal != c->ledger_balances.end()) balance = bal->second;
+        o.columns = {gstin, balance};
         o.search = gstin;
         out.push_back(std::move(o));
     }
@@ -148,12 +151,13 @@ std::vector<Opt> batch_choices(const VoucherScreen& s, size_t row)
     const Godown* g = b.godown_by_name(line.godown);
     const int date = parse_typed_date(s.date_text, b.today);
     const Unit* u = b.unit_by_id(item->unit);
+    const bool shows_stock = s.app->can("view_reports");
     std::vector<Opt> out;
     for (const auto& [name, qty] : batch_stock(b, item->id, g ? g->id : 0, date)) {
         if (name.empty() || std::fabs(qty) < 1e-9) continue;
         Opt o;
         o.label = name;
-        o.tag = fmt_qty(qty, u ? u->symbol : std::string());
+        if (shows_stock) o.tag = fmt_qty(qty, u ? u->symbol : std::string());
         out.push_back(std::move(o));
     }
     return out;

@@ -31,12 +31,14 @@ struct ClosingCache {
 ClosingCache& closing_cache(App& app);
 
 // The ledger list of a ledger cell: a heading row, then every ledger that `keep` accepts.
+// A role without "view_reports" gets the rows with empty balance cells.
 std::vector<Opt> ledger_choices(const VoucherScreen& s, const std::function<bool(const Ledger&)>& keep);
 // The choices of the e-commerce operator GSTIN cell.
 std::vector<Opt> eco_operator_choices(const VoucherScreen& s);
 // "Dr"/"Cr", or "By"/"To" under meta "f_toby" = "1".
 std::vector<Opt> side_choices(const VoucherScreen& s);
-// The batches of the row's item with stock in its godown (all godowns when none) at the voucher date.
+// The batches of the row's item with stock in its godown (all godowns when none) at the voucher date;
+// their quantities only for a role with "view_reports".
 std::vector<Opt> batch_choices(const VoucherScreen& s, size_t row);
 // "Any" and the godowns.
 std::vector<Opt> order_godown_choices(const VoucherScreen& s);

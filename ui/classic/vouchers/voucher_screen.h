@@ -243,7 +243,8 @@ public:
 
     // The footer's texts for the screen rectangle, as paint_extra draws them.
     std::vector<FooterText> footer_texts(const Rect& r) const;
-    // "Cur Bal: " and the ledger's balance, with the balance after this voucher.
+    // "Cur Bal: " and the ledger's balance, with the balance after this voucher;
+    // empty for a role without "view_reports".
     std::string balance_text(int64_t ledger) const;
     // A heading band over the body's columns.
     void paint_headings(Painter& p, int y, const std::vector<HeadingColumn>& columns) const;
