@@ -3,7 +3,6 @@
 // run, so a party filed under the other side for the run is counted there.
 #include "reports/figures.h"
 
-#include "core/bills.h"
 #include "core/stock.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -190,17 +189,27 @@ DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to)
             d.bank_charges += at->second.debit - at->second.credit;
     }
 
-    for (const VoucherRow& v : list_vouchers(books, f, to, "", 0, 0)) {
-        if (v.optional || v.cancelled) continue;
-        const int64_t amount = std::max(v.debit, v.credit);
-        if (v.base == "Sales") ++d.sales_count;
-        else if (v.base == "Purchase") ++d.purchase_count;
-        else if (v.base == "Receipt") {
-            ++d.receipt_count;
-            d.receipts_amount += amount;
-        } else if (v.base == "Payment") {
-            ++d.payment_count;
-            d.payments_amount += amount;
+    // The period's vouchers of the four counted bases, optional and cancelled ones left out,
+    // read as the voucher list reads them: a receipt's or payment's amount is the sum of its
+    // party's lines, or its first line when it has no party or the party no line.
+    Stmt q(books.db,
+           "SELECT t.base, COUNT(*), SUM(CASE WHEN t.base IN ('Receipt','Payment') THEN ABS(COALESCE(CASE WHEN "
+           "IFNULL(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
+           "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), 0)) ELSE 0 END) "
+           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND t.base IN ('Sales','Purchase','Receipt','Payment') AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 "
+           "AND CAST(IFNULL(v.cancelled,0) AS INTEGER)=0 GROUP BY t.base");
+    q.bind_int(f).bind_int(to);
+    while (q.step()) {
+        const std::string base = q.column_text(0);
+        const auto count = static_cast<int32_t>(q.column_int(1));
+        if (base == "Sales") d.sales_count = count;
+        else if (base == "Purchase") d.purchase_count = count;
+        else if (base == "Receipt") {
+            d.receipt_count = count;
+            d.receipts_amount = q.column_int(2);
+        } else if (base == "Payment") {
+            d.payment_count = count;
+            d.payments_amount = q.column_int(2);
         }
     }
     return d;
