@@ -196,7 +196,8 @@ DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to)
            "SELECT t.base, COUNT(*), SUM(CASE WHEN t.base IN ('Receipt','Payment') THEN ABS(COALESCE(CASE WHEN "
            "IFNULL(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
            "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), 0)) ELSE 0 END) "
-           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND t.base IN ('Sales','Purchase','Receipt','Payment') AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 "
+           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? "
+           "AND t.base IN ('Sales','Purchase','Receipt','Payment') AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 "
            "AND CAST(IFNULL(v.cancelled,0) AS INTEGER)=0 GROUP BY t.base");
     q.bind_int(f).bind_int(to);
     while (q.step()) {

@@ -72,7 +72,8 @@ TEST(FundsFlow, UnpostedVouchersGodownsAndTheBooksStart) {
         save_voucher(b, sale);
 
         // Never counted: an optional receipt and a cancelled payment.
-        Voucher optional = kit::voucher(b, "Receipt", 20260515, {line_of(fx.cash, 50000), line_of(fx.commission, -50000)});
+        Voucher optional =
+            kit::voucher(b, "Receipt", 20260515, {line_of(fx.cash, 50000), line_of(fx.commission, -50000)});
         optional.optional = true;
         save_voucher(b, optional);
         cancel_voucher(b, fx.post("Payment", 20260516, fx.rent, fx.cash, 30000));
