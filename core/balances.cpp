@@ -251,3 +251,75 @@ LedgerTotals group_totals(const Books& b, int64_t group_id, const std::map<int64
     }
     return sum;
 }
+
+std::vector<std::unordered_map<int64_t, int64_t>> ledger_nets_through(Books& b, const std::vector<int32_t>& dates) {
+    const size_t n = dates.size();
+    std::vector<std::unordered_map<int64_t, int64_t>> out(n);
+    if (n == 0) return out;
+    // Each date is a span from the first day there is; its whole months are every kept
+    // month up to a last one, so one running sum over the months in order serves them all.
+    std::vector<Span> spans(n), whole(n);
+    std::map<int64_t, Span> edges;
+    int64_t upto = no_lower, top = no_lower;
+    for (size_t k = 0; k < n; ++k) {
+        spans[k] = Span{no_lower, dates[k]};
+        whole[k] = whole_months(spans[k]);
+        upto = std::max<int64_t>(upto, dates[k]);
+        if (whole[k].lo <= whole[k].hi) top = std::max(top, whole[k].hi);
+        add_edge_days(spans[k], edges);
+    }
+
+    // Whole months from the kept totals, in month order; each date takes the running sums
+    // as they stand after its last whole month.
+    if (top != no_lower) {
+        std::vector<size_t> order;
+        for (size_t k = 0; k < n; ++k)
+            if (whole[k].lo <= whole[k].hi) order.push_back(k);
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return whole[x].hi < whole[y].hi; });
+        std::unordered_map<int64_t, int64_t> running;
+        size_t next = 0;
+        auto take_up_to = [&](int64_t month) {
+            for (; next < order.size() && whole[order[next]].hi < month; ++next) out[order[next]] = running;
+        };
+        Stmt q(b.db, "SELECT ledger, month, debit, credit, lines FROM month_totals WHERE month<=? ORDER BY month");
+        q.bind_int(top);
+        while (q.step()) {
+            if (q.column_int(4) == 0) continue; // what is left of lines since removed
+            const int64_t month = q.column_int(1);
+            take_up_to(month);
+            running[q.column_int(0)] += q.column_int(2) - q.column_int(3);
+        }
+        take_up_to(std::numeric_limits<int64_t>::max());
+    }
+
+    // Single lines, added to every date on or after their day, unless the date took the
+    // day's month whole from the totals. A left-out voucher's date may be a fraction, so
+    // it is compared as SQL compares it.
+    auto add = [&](Stmt& q, bool kept) {
+        while (q.step()) {
+            const double date = q.column_double(1);
+            for (size_t k = 0; k < n; ++k) {
+                if (date > dates[k] || (kept && within(q.column_int(1) / 100, whole[k]))) continue;
+                out[k][q.column_int(0)] += q.column_int(2);
+            }
+        }
+    };
+    if (!edges.empty()) {
+        Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
+                     "WHERE v.date BETWEEN ? AND ? AND " +
+                         kept_in_month_sql("v."));
+        for (const auto& [month, days] : edges) {
+            q.bind_int(days.lo).bind_int(days.hi);
+            add(q, true);
+            q.reset();
+        }
+    }
+    {
+        Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
+                     "WHERE v.date<=? AND " +
+                         left_out_voucher_sql("v.") + " AND " + posting_filter(b, "v"));
+        q.bind_int(upto);
+        add(q, false);
+    }
+    return out;
+}

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class Books;
 
@@ -34,3 +36,9 @@ std::map<int64_t, LedgerTotals> all_ledger_totals(Books& books, int32_t from, in
 // The sums over every ledger under the group at any depth, from a map of all_ledger_totals.
 LedgerTotals group_totals(const Books& books, int64_t group_id,
                           const std::map<int64_t, LedgerTotals>& totals);
+
+// Each ledger's net (debit - credit) over the posted entries dated on or before each of
+// `dates`, every date from one pass: the result's k-th map is for dates[k] and holds the
+// ledgers a counted line was met for. Opening balances are not included.
+std::vector<std::unordered_map<int64_t, int64_t>> ledger_nets_through(Books& books,
+                                                                      const std::vector<int32_t>& dates);

@@ -50,6 +50,7 @@ RTable dashboard(Books& books, const RQuery& q)
                 fmt_date(pfrom) + " to " + fmt_date(pto);
 
     FigureCache cache(books);
+    value_dashboard_stock(cache, {{q.from, q.to}, {pfrom, pto}});
     const DashFigures cur = dashboard_figures(cache, q.from, q.to);
     const DashFigures prev = dashboard_figures(cache, pfrom, pto);
 

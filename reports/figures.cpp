@@ -3,7 +3,6 @@
 // run, so a party filed under the other side for the run is counted there.
 #include "reports/figures.h"
 
-#include "core/bills.h"
 #include "core/stock.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -190,20 +189,45 @@ DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to)
             d.bank_charges += at->second.debit - at->second.credit;
     }
 
-    for (const VoucherRow& v : list_vouchers(books, f, to, "", 0, 0)) {
-        if (v.optional || v.cancelled) continue;
-        const int64_t amount = std::max(v.debit, v.credit);
-        if (v.base == "Sales") ++d.sales_count;
-        else if (v.base == "Purchase") ++d.purchase_count;
-        else if (v.base == "Receipt") {
-            ++d.receipt_count;
-            d.receipts_amount += amount;
-        } else if (v.base == "Payment") {
-            ++d.payment_count;
-            d.payments_amount += amount;
+    // The period's vouchers of the four counted bases, optional and cancelled ones left out,
+    // read as the voucher list reads them: a receipt's or payment's amount is the sum of its
+    // party's lines, or its first line when it has no party or the party no line.
+    Stmt q(books.db,
+           "SELECT t.base, COUNT(*), SUM(CASE WHEN t.base IN ('Receipt','Payment') THEN ABS(COALESCE(CASE WHEN "
+           "IFNULL(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
+           "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), 0)) ELSE 0 END) "
+           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? "
+           "AND t.base IN ('Sales','Purchase','Receipt','Payment') AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 "
+           "AND CAST(IFNULL(v.cancelled,0) AS INTEGER)=0 GROUP BY t.base");
+    q.bind_int(f).bind_int(to);
+    while (q.step()) {
+        const std::string base = q.column_text(0);
+        const auto count = static_cast<int32_t>(q.column_int(1));
+        if (base == "Sales") d.sales_count = count;
+        else if (base == "Purchase") d.purchase_count = count;
+        else if (base == "Receipt") {
+            d.receipt_count = count;
+            d.receipts_amount = q.column_int(2);
+        } else if (base == "Payment") {
+            d.payment_count = count;
+            d.payments_amount = q.column_int(2);
         }
     }
     return d;
+}
+
+void value_dashboard_stock(FigureCache& cache, const std::vector<std::pair<int32_t, int32_t>>& periods)
+{
+    const int32_t books_from = cache.books.info.books_from;
+    std::vector<int32_t> dates;
+    for (const auto& [from, to] : periods) {
+        if (books_from > to) continue;
+        // The closing stock at the end, and the opening stock of a period after the books' first day.
+        const int32_t f = std::max(from, books_from);
+        dates.push_back(to);
+        if (books_from < f) dates.push_back(add_days(f, -1));
+    }
+    cache.value_stock_at(dates);
 }
 
 int64_t working_capital(Books& books, int32_t date)
@@ -214,35 +238,34 @@ int64_t working_capital(Books& books, int32_t date)
 
 int64_t working_capital(FigureCache& cache, int32_t date)
 {
+    return working_capitals(cache, {date}).front();
+}
+
+std::vector<int64_t> working_capitals(FigureCache& cache, const std::vector<int32_t>& dates)
+{
     Books& books = cache.books;
-    int64_t sum = 0;
-    // The ledgers go to SQL through a temporary table, one bound id a row, so the text of
-    // the statement stays the same however many ledgers there are.
-    sql_exec(books.db, "CREATE TEMP TABLE IF NOT EXISTS report_ledgers(id INTEGER PRIMARY KEY)");
-    Tx tx(books.db);
-    sql_exec(books.db, "DELETE FROM temp.report_ledgers");
-    bool any = false;
-    {
-        Stmt add(books.db, "INSERT OR IGNORE INTO temp.report_ledgers(id) VALUES(?)");
-        for (const char* name : {"Current Assets", "Current Liabilities"}) {
-            const Group* g = books.group_by_name(name);
-            if (!g) continue;
-            for (int64_t id : books.ledgers_under(g->id)) {
-                if (const Ledger* l = books.ledger_by_id(id)) sum += l->opening;
-                add.bind_int(id);
-                add.run();
-                any = true;
-            }
+    // Every ledger under either group once, its opening once for each group it lies under.
+    int64_t openings = 0;
+    std::vector<int64_t> ledgers;
+    for (const char* name : {"Current Assets", "Current Liabilities"}) {
+        const Group* g = books.group_by_name(name);
+        if (!g) continue;
+        for (int64_t id : books.ledgers_under(g->id)) {
+            if (const Ledger* l = books.ledger_by_id(id)) openings += l->opening;
+            ledgers.push_back(id);
         }
     }
-    if (any) {
-        Stmt q(books.db, "SELECT COALESCE(SUM(e.amount),0) FROM entries e JOIN vouchers v ON v.id=e.voucher "
-                         "WHERE e.ledger IN (SELECT id FROM temp.report_ledgers) AND v.date<=? AND " +
-                             posting_filter(books, "v"));
-        q.bind_int(date);
-        if (q.step()) sum += q.column_int(0);
+    std::sort(ledgers.begin(), ledgers.end());
+    ledgers.erase(std::unique(ledgers.begin(), ledgers.end()), ledgers.end());
+
+    std::vector<int64_t> out(dates.size(), openings);
+    if (!ledgers.empty()) {
+        const auto nets = ledger_nets_through(books, dates);
+        for (size_t k = 0; k < dates.size(); ++k)
+            for (int64_t id : ledgers)
+                if (auto at = nets[k].find(id); at != nets[k].end()) out[k] += at->second;
     }
-    sql_exec(books.db, "DELETE FROM temp.report_ledgers");
-    tx.commit();
-    return sum + cache.closing_stock(date);
+    cache.value_stock_at(dates);
+    for (size_t k = 0; k < dates.size(); ++k) out[k] += cache.closing_stock(dates[k]);
+    return out;
 }

@@ -114,11 +114,15 @@ ProfitFigures period_profit(FigureCache& cache, int32_t from, int32_t to);
 // All zero when the books begin after `to`; else from is raised to the books' first day.
 DashFigures dashboard_figures(Books& books, int32_t from, int32_t to);
 DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to);
+// Values in one pass the stock at every date dashboard_figures reads for the periods.
+void value_dashboard_stock(FigureCache& cache, const std::vector<std::pair<int32_t, int32_t>>& periods);
 
 // Current assets less current liabilities (their balances at the end of the date, credit
 // negative) plus the closing stock value at the date.
 int64_t working_capital(Books& books, int32_t date);
 int64_t working_capital(FigureCache& cache, int32_t date);
+// The same at each of the dates, all from one pass over the balances and one over the stock.
+std::vector<int64_t> working_capitals(FigureCache& cache, const std::vector<int32_t>& dates);
 
 // The names the statements call these figures by.
 inline ProfitFigures profit_figures(Books& books, int32_t from, int32_t to) { return period_profit(books, from, to); }

@@ -17,22 +17,20 @@ RTable funds_flow(Books& books, const RQuery& q)
     t.company = books.info.name + "  " + fmt_date(q.from) + " to " + fmt_date(q.to);
     RSection s({"Month", "Opening WC", "Closing WC", "Funds Flow"}, {4, 3, 3, 3}, "lrrr");
 
-    // One month's closing date is the next month's opening date less a day: each date once.
-    FigureCache cache(books);
-    std::map<int32_t, int64_t> wc;
-    auto at = [&](int32_t date) {
-        auto it = wc.find(date);
-        if (it == wc.end()) it = wc.emplace(date, working_capital(cache, date)).first;
-        return it->second;
-    };
-
-    // All the stock is valued at every date in one pass first.
+    // One month's closing date is the next month's opening date less a day: each date once,
+    // and all of them valued together.
     std::vector<int32_t> dates;
     for (int32_t d = q.from; is_valid_date(d) && d <= q.to; d = add_days(month_end(d), 1)) {
         dates.push_back(add_days(d, -1));
         dates.push_back(std::min(month_end(d), q.to));
     }
-    cache.value_stock_at(dates);
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    FigureCache cache(books);
+    const std::vector<int64_t> values = working_capitals(cache, dates);
+    std::map<int32_t, int64_t> wc;
+    for (size_t k = 0; k < dates.size(); ++k) wc.emplace(dates[k], values[k]);
+    auto at = [&](int32_t date) { return wc.at(date); };
 
     for (int32_t d = q.from; is_valid_date(d) && d <= q.to;) {
         const int32_t last = month_end(d);

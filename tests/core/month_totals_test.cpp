@@ -95,6 +95,16 @@ std::string fresh_rows(Books& b) {
     return q.step() ? q.column_text(0) : "";
 }
 
+// Each ledger's net over the posted entries dated on or before the date, by the plain query.
+std::map<int64_t, int64_t> plain_nets_through(Books& b, int32_t date) {
+    std::map<int64_t, int64_t> nets;
+    Stmt q(b.db, "SELECT e.ledger, SUM(e.amount) FROM entries e JOIN vouchers v ON v.id=e.voucher "
+                 "WHERE v.date<=? AND " + posting_filter(b, "v") + " GROUP BY e.ledger");
+    q.bind_int(date);
+    while (q.step()) nets[q.column_int(0)] = q.column_int(1);
+    return nets;
+}
+
 std::string text(const LedgerTotals& t) {
     return std::to_string(t.opening) + "/" + std::to_string(t.debit) + "/" + std::to_string(t.credit);
 }
@@ -111,6 +121,7 @@ protected:
     // The open company; a new object after every reopen.
     Books& B() { return co.books(); }
     std::mt19937 rng{20260415};
+    std::mt19937 dates_rng{20261231};
     std::vector<int64_t> ledgers;
     std::vector<int64_t> vouchers;
 
@@ -289,6 +300,20 @@ protected:
             ASSERT_EQ(text(all_ledger_totals(B(), from, to)), text(plain_all_ledger_totals(B(), from, to)));
             const int64_t ledger = ledgers[pick(ledgers.size())];
             ASSERT_EQ(text(ledger_totals(B(), ledger, from, to)), text(plain_ledger_totals(B(), ledger, from, to)));
+        }
+        // Several dates at once, repeats and any order included, drawn from their own
+        // generator so the changes above stay the same.
+        std::swap(rng, dates_rng);
+        std::vector<int32_t> dates;
+        for (int i = 0, n = static_cast<int>(pick(6)); i < n; ++i) dates.push_back(any_bound());
+        if (!dates.empty() && chance(30)) dates.push_back(dates.front());
+        std::swap(rng, dates_rng);
+        const auto nets = ledger_nets_through(B(), dates);
+        ASSERT_EQ(nets.size(), dates.size());
+        for (size_t k = 0; k < dates.size(); ++k) {
+            SCOPED_TRACE(where + " nets through " + std::to_string(dates[k]) + " today " + std::to_string(B().today));
+            const std::map<int64_t, int64_t> sorted(nets[k].begin(), nets[k].end());
+            ASSERT_EQ(sorted, plain_nets_through(B(), dates[k]));
         }
     }
 };

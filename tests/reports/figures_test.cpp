@@ -1,6 +1,7 @@
 // The figures the statements share: stock values at a date, group balances and
 // movements, the cash or bank test, the profit figures of a period, the dashboard's
 // figures and the working capital, over the test company of balance_books.h.
+#include "core/bills.h"
 #include "core/save_masters.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
@@ -197,6 +198,62 @@ TEST(Figures, Dashboard) {
         if (c.setup) c.setup(fx);
         EXPECT_EQ(dashboard_figures(fx.b, c.from, c.to), c.expected);
     }
+}
+
+// The dashboard's counts and amounts are those of the period's voucher list, less optional
+// and cancelled vouchers: receipts and payments with and without a party, a party without
+// lines of its own, flags written as an import may write them, other bases.
+TEST(Figures, DashboardCountsAsTheVoucherList) {
+    BalanceBooks fx;
+    Books& b = fx.b;
+    using kit::line_of;
+    fx.post("Receipt", 20260502, {line_of(fx.commission, -5000), line_of(fx.cash, 5000)});
+    fx.post("Payment", 20260503, fx.rent, fx.cash, 7000, fx.ram);
+    fx.post("Payment", 20260504, {line_of(fx.shyam, 3000), line_of(fx.rent, 1000), line_of(fx.shyam, 2000),
+                                  line_of(fx.bank, -6000)}, fx.shyam);
+    fx.post("Receipt", 20260505, {line_of(fx.bank, 9000), line_of(fx.ram, -9000)}, fx.ram);
+    const int64_t unflagged = fx.post("Receipt", 20260506, fx.cash, fx.commission, 1100);
+    fx.co.exec("UPDATE vouchers SET optional=NULL, cancelled=NULL WHERE id=" + std::to_string(unflagged));
+    const int64_t optional = fx.post("Payment", 20260507, fx.rent, fx.cash, 1300);
+    fx.co.exec("UPDATE vouchers SET optional=1 WHERE id=" + std::to_string(optional));
+    cancel_voucher(b, fx.post("Sales", 20260508, fx.ram, fx.sales, 1700, fx.ram));
+    cancel_voucher(b, fx.post("Receipt", 20260509, fx.cash, fx.ram, 1900, fx.ram));
+    fx.post("Sales", 20260510, fx.ram, fx.sales, 2300, fx.ram);
+    fx.post("Journal", 20260511, fx.rent, fx.cash, 2900);
+    fx.post("Contra", 20260512, fx.bank, fx.cash, 3100);
+
+    for (const auto& [from, to] : {std::pair{20260401, 20260531}, std::pair{20260503, 20260506},
+                                   std::pair{20250401, 20260430}, std::pair{20260601, 20260630}}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        DashFigures listed;
+        for (const VoucherRow& v : list_vouchers(b, std::max(from, b.info.books_from), to, "", 0, 0)) {
+            if (v.optional || v.cancelled) continue;
+            const int64_t amount = std::max(v.debit, v.credit);
+            if (v.base == "Sales") ++listed.sales_count;
+            else if (v.base == "Purchase") ++listed.purchase_count;
+            else if (v.base == "Receipt") {
+                ++listed.receipt_count;
+                listed.receipts_amount += amount;
+            } else if (v.base == "Payment") {
+                ++listed.payment_count;
+                listed.payments_amount += amount;
+            }
+        }
+        const DashFigures d = dashboard_figures(b, from, to);
+        EXPECT_EQ(d.sales_count, listed.sales_count);
+        EXPECT_EQ(d.purchase_count, listed.purchase_count);
+        EXPECT_EQ(d.receipt_count, listed.receipt_count);
+        EXPECT_EQ(d.payment_count, listed.payment_count);
+        EXPECT_EQ(d.receipts_amount, listed.receipts_amount);
+        EXPECT_EQ(d.payments_amount, listed.payments_amount);
+    }
+    // The figures themselves for May: receipts 50.00 + 90.00 + 11.00, payments 70.00 + 50.00.
+    const DashFigures may = dashboard_figures(b, 20260501, 20260531);
+    EXPECT_EQ(may.sales_count, 1);
+    EXPECT_EQ(may.receipt_count, 3);
+    EXPECT_EQ(may.receipts_amount, 5000 + 9000 + 1100);
+    EXPECT_EQ(may.payment_count, 2);
+    EXPECT_EQ(may.payments_amount, 7000 + 5000);
 }
 
 TEST(Figures, WorkingCapital) {

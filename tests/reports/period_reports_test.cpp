@@ -3,6 +3,8 @@
 #include "tests/kit/vouchers.h"
 #include "tests/reports/named_cases.h"
 
+#include "core/save_masters.h"
+#include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,73 @@ TEST(FundsFlow, Cases) {
              fx.post("Journal", 20260510, rent, due, 70000);
          },
          true},
+    });
+}
+
+// Working capital where it is easy to get wrong: a voucher dated before the books begin,
+// stock in two godowns, optional, cancelled and post-dated vouchers, and periods cut
+// inside months on both ends.
+TEST(FundsFlow, UnpostedVouchersGodownsAndTheBooksStart) {
+    const auto setup = [](BalanceBooks& fx) {
+        Books& b = fx.b;
+        b.today = 20260612;
+        using kit::line_of;
+        const int64_t annexe = fx.co.godown("Annexe");
+        const int64_t soap = fx.stock_item("Soap", 10, 100); // 1,000.00 in the main godown
+        Item oil;
+        oil.name = "Oil";
+        oil.unit = b.unit_by_symbol("Nos")->id;
+        ItemOpening o;
+        o.godown = annexe;
+        o.qty = 5;
+        o.rate = 200;
+        o.amount = 100000;
+        const std::vector<ItemOpening> openings{o};
+        const int64_t oil_id = save_item(b, oil, &openings);
+
+        // Soap bought on credit into the annexe, sold from the main godown; oil sold from the annexe.
+        Voucher buy = kit::voucher(b, "Purchase", 20260505,
+                                   {line_of(fx.purchase, 120000), line_of(fx.shyam, -120000)}, fx.shyam);
+        buy.entries[0].inv = {kit::stock(soap, 10, 120, 120000)};
+        buy.entries[0].inv[0].godown = annexe;
+        save_voucher(b, buy);
+        fx.sell(soap, 20260520, 4, 150);
+        Voucher sale = kit::voucher(b, "Sales", 20260608, {line_of(fx.ram, 50000), line_of(fx.sales, -50000)}, fx.ram);
+        sale.entries[1].inv = {kit::stock(oil_id, 2, 250, 50000)};
+        sale.entries[1].inv[0].godown = annexe;
+        save_voucher(b, sale);
+
+        // Never counted: an optional receipt and a cancelled payment.
+        Voucher optional =
+            kit::voucher(b, "Receipt", 20260515, {line_of(fx.cash, 50000), line_of(fx.commission, -50000)});
+        optional.optional = true;
+        save_voucher(b, optional);
+        cancel_voucher(b, fx.post("Payment", 20260516, fx.rent, fx.cash, 30000));
+        // Post-dated: counted when on or before the working date (12 June).
+        for (const auto& [date, amount] : {std::pair{20260610, 70000}, std::pair{20260614, 20000}}) {
+            Voucher later = kit::voucher(b, "Payment", date, {line_of(fx.rent, amount), line_of(fx.cash, -amount)});
+            later.postdated = true;
+            save_voucher(b, later);
+        }
+        fx.post("Payment", 20260620, fx.rent, fx.cash, 90000);
+        // Dated before the books begin, as an import may leave it.
+        const int64_t early = fx.post("Receipt", 20260425, fx.cash, fx.commission, 200000);
+        fx.co.exec("UPDATE vouchers SET date=20260320 WHERE id=" + std::to_string(early));
+    };
+    const std::string head = "[Month 4l|Opening WC 3r|Closing WC 3r|Funds Flow 3r]\n";
+    kit::run_cases({
+        {"1 from before the books begin to the middle of June", kit::period_query("fundsflow", 20260301, 20260615),
+         "Funds Flow\nTest Traders  1-Mar-26 to 15-Jun-26\n" + head +
+             "0... Mar-26|62,000.00|64,000.00|2,000.00\n"
+             "0... Apr-26|64,000.00|72,000.00|8,000.00\n"
+             "0... May-26|72,000.00|72,160.00|160.00\n"
+             "0... Jun-26|72,160.00|71,560.00|(-)600.00\n",
+         setup},
+        {"2 from the middle of May to the working date", kit::period_query("fundsflow", 20260516, 20260612),
+         "Funds Flow\nTest Traders  16-May-26 to 12-Jun-26\n" + head +
+             "0... May-26|72,000.00|72,160.00|160.00\n"
+             "0... Jun-26|72,160.00|71,560.00|(-)600.00\n",
+         setup},
     });
 }
 
