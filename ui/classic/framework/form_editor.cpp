@@ -73,13 +73,27 @@ int FormEditor::top_offset() {
     return std::max((H - panel_height()) / 2 - 40, 0);
 }
 
+bool FormEditor::one_column() const {
+    if (popup || !app) return false;
+    int right = 0;
+    bool any = false;
+    for (const FormField& f : fields) {
+        if (f.column != 1 || !f.visible()) continue;
+        right = std::max(right, f.width);
+        any = true;
+    }
+    // The right column's boxes end 7 units past their width, inside the card's 12-unit margin.
+    return any && right_x + right_label_width + right + 7 + 12 > app->content_w;
+}
+
 std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
     std::vector<PlacedField> placed;
     const int start = popup ? top_offset() + 36 : 50;
+    const bool single = one_column();
     int col_y[2] = {start, start};
     for (const FormField& f : fields) {
         if (f.column > 1 || !f.visible()) continue;
-        int& y = col_y[f.column];
+        int& y = col_y[single ? 0 : f.column];
         if (!f.hint.empty()) y += 30;
         placed.push_back({&f, y});
         y += 24;
@@ -110,6 +124,8 @@ std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
 void FormEditor::layout(std::vector<Cell>& out) {
     const int x0 = left_margin();
     const int w = panel_w();
+    const bool single = one_column();
+    m_laid_out = {x0, top_offset(), single};
     for (const PlacedField& pf : place_fields(nullptr)) {
         const FormField& f = *pf.field;
         Cell c;
@@ -118,7 +134,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.label = f.label;
         c.align = 'l';
         c.y = pf.y;
-        if (f.column == 1) {
+        if (f.column == 1 && !single) {
             c.label_x = x0 + right_x;
             c.value_x = x0 + right_x + right_label_width;
         } else {
@@ -155,6 +171,10 @@ void FormEditor::layout(std::vector<Cell>& out) {
 }
 
 void FormEditor::paint_body(Painter& p, const Rect& r) {
+    // The cells were placed for the area of an earlier paint (keys typed ahead of the
+    // first paint, a resized window): place them again for this one.
+    if (m_laid_out != Geometry{left_margin(), top_offset(), one_column()}) relayout();
+    const bool single = one_column();
     int bottom = 0;
     std::vector<PlacedField> placed = place_fields(&bottom);
     const int x0 = left_margin();
@@ -180,9 +200,12 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
     for (const PlacedField& pf : placed) {
         const FormField& f = *pf.field;
         if (f.hint.empty()) continue;
-        const int off = f.column == 1 ? right_x : 24;
+        const bool right = f.column == 1 && !single;
+        const int off = right ? right_x : 24;
         const int hx = x0 + off;
-        const int hw = popup ? std::min(440, w - off - 24) : 440;
+        // The strip ends where the field's box does.
+        const int reach = (right ? right_label_width : label_width) + f.width + 7;
+        const int hw = popup ? std::min(reach, w - off - 24) : reach;
         const int y = pf.y + top - scroll;
         p.round_rect(hx - 10, y - 28, hw + 10, 24, 6, Palette::hover, kNoBorder);
         p.fill(hx - 10, y - 24, 3, 16, Palette::accent);

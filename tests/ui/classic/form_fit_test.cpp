@@ -1,0 +1,74 @@
+// The master forms in the Classic window at its usual size and at its smallest:
+// every caption fits the room left of its box (condensed at most, never cut),
+// and every box stays inside the form's card, left of the button panel.
+#include <gtest/gtest.h>
+
+#include "app/painter.h"
+#include "core/save_masters.h"
+#include "platform/canvas.h"
+#include "platform/fonts.h"
+#include "tests/ui/classic/menus_host.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/masters/master_form.h"
+
+namespace {
+
+using test::MenusHost;
+
+struct FitHost : MenusHost {
+    FitHost()
+    {
+        plat::register_fonts();
+        open_new_company();
+        Books& b = app.books;
+        Ledger party;
+        party.name = "Ram Stores";
+        party.grp = b.group_by_name("Sundry Debtors")->id;
+        party_id = b.save_ledger(party);
+        Item widget;
+        widget.name = "Widget";
+        item_id = save_item(b, widget);
+        sales_id = b.vtype_by_name("Sales")->id;
+    }
+    int64_t party_id = 0, item_id = 0, sales_id = 0;
+};
+
+TEST(FormFit, CaptionsAndBoxesFitAtEverySize)
+{
+    struct Form {
+        const char* kind;
+        int64_t FitHost::*id;  // null: a new master
+    };
+    const Form forms[] = {
+        {"ledger", &FitHost::party_id},
+        {"item", &FitHost::item_id},
+        {"vtype", &FitHost::sales_id},
+        {"budget", nullptr},
+    };
+    const std::pair<int, int> sizes[] = {{1366, 768}, {900, 600}};
+    for (const Form& form : forms) {
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(std::string(form.kind) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            FitHost host;
+            host.app.push(make_master_form(host.app, form.kind, form.id ? host.*form.id : 0, nullptr, ""));
+            auto* f = host.top_as<FormEditor>();
+            ASSERT_NE(f, nullptr);
+            f->first_field();
+            host.paint_window(w, h);  // the frame sets the content area; the paint places the cells
+            ASSERT_FALSE(f->cells.empty());
+
+            plat::Canvas canvas(8, 8);
+            Painter p(canvas, 1.0);
+            const int card_right = host.app.content_w - 12;
+            for (const Cell& c : f->cells) {
+                SCOPED_TRACE(c.id);
+                if (!c.label.empty()) {
+                    EXPECT_FALSE(p.fit_text(c.label, kFontBody, c.value_x - c.label_x - 14).ellipsis) << c.label;
+                }
+                EXPECT_LE(c.value_x + c.width + 7, card_right);
+            }
+        }
+    }
+}
+
+}
