@@ -1,6 +1,8 @@
 // The master forms in the Classic window at its usual size and at its smallest:
 // every caption fits the room left of its box (condensed at most, never cut),
-// and every box stays inside the form's card, left of the button panel.
+// and every box stays inside the form's card, left of the button panel. The
+// invoice screen at the smallest size: the item table stays on the screen and
+// the narration box clears the taxable value beside it.
 #include <gtest/gtest.h>
 
 #include "app/painter.h"
@@ -8,6 +10,7 @@
 #include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "tests/ui/classic/menus_host.h"
+#include "tests/ui/classic/voucher_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/master_form.h"
 
@@ -69,6 +72,39 @@ TEST(FormFit, CaptionsAndBoxesFitAtEverySize)
             }
         }
     }
+}
+
+TEST(FormFit, InvoiceTableAndFooterAtTheSmallestWindow)
+{
+    plat::register_fonts();
+    test::VoucherHost h;
+    h.app.books.meta_set("f_batches", "1");
+    h.item("Widget", 18);
+    VoucherScreen* v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    v->items = {test::item_row("Widget", "1000", "99999.00", "9,99,99,000.00")};
+    // The card's area in the smallest window, as the frame gives it.
+    h.paint_window(900, 600);
+    const int w = h.app.content_w, ht = h.app.content_h;
+    h.paint(*v, w, ht);
+    ASSERT_NE(v->find_column("item"), nullptr);
+    EXPECT_GE(v->find_column("item")->width, 140);
+    const ItemColumn& last = v->columns.back();
+    EXPECT_LE(last.x + last.width, w - 12) << last.key;
+
+    plat::Canvas canvas(8, 8);
+    Painter p(canvas, 1.0);
+    const Cell* narr = nullptr;
+    for (const Cell& c : v->cells)
+        if (c.id == "narr") narr = &c;
+    ASSERT_NE(narr, nullptr);
+    bool seen = false;
+    for (const FooterText& t : v->footer_texts(Rect{0, 0, w, ht})) {
+        if (t.text.rfind("Taxable Value", 0) != 0) continue;
+        seen = true;
+        EXPECT_LE(narr->value_x + narr->width + 7, t.x + t.width - p.text_width(t.text, kFontBody));
+    }
+    EXPECT_TRUE(seen);
 }
 
 }
