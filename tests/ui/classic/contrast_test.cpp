@@ -305,6 +305,33 @@ TEST_P(Contrast, TheLedgerFormAndTheGstinLookup)
     check("the GSTIN lookup without a captcha");
 }
 
+TEST_P(Contrast, VouchersReportsAndTheirBoxes)
+{
+    h.open_new_company("Asha Traders");
+    const size_t home = app.screens.size();
+    struct Scene {
+        const char* name;
+        const char* keys;
+        const char* title;
+    };
+    const Scene scenes[] = {
+        {"a journal", "v{F7}{ENTER}{ENTER}cash{ENTER}1000{ENTER}", "Voucher Creation"},
+        {"a sales invoice", "v{F8}", "Voucher Creation"},
+        {"the trial balance", "%gtrial balance{ENTER}", "Trial Balance"},
+        {"the report options", "%gtrial balance{ENTER}{F12}", "Configuration (F12): Trial Balance"},
+        {"the print box", "%gday book{ENTER}%p", "Print: Day Book"},
+        {"the export box", "%gday book{ENTER}%e", "Export: Day Book"},
+        {"many ledgers at once", "calrAsha{ENTER}", "Multiple Ledger Creation"},
+        {"a budget's lines", "cbAnnual{ENTER}{ENTER}{ENTER}{ENTER}", "Budgets under 'Annual'"},
+    };
+    for (const Scene& s : scenes) {
+        while (app.screens.size() > home) app.pop();
+        h.keys(s.keys);
+        EXPECT_EQ(h.top_title(), s.title) << s.name;
+        check(s.name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllSets, Contrast, ::testing::ValuesIn(kSets),
                          [](const ::testing::TestParamInfo<Set>& i) {
                              std::string n = i.param.name;
