@@ -2,7 +2,8 @@
 // every caption fits the room left of its box (condensed at most, never cut),
 // and every box stays inside the form's card, left of the button panel. The
 // invoice screen at the smallest size: the item table stays on the screen and
-// the narration box clears the taxable value beside it.
+// the narration box clears the taxable value beside it. The many-masters grids
+// keep every column on the screen.
 #include <gtest/gtest.h>
 
 #include "app/painter.h"
@@ -13,6 +14,7 @@
 #include "tests/ui/classic/voucher_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/master_form.h"
+#include "ui/classic/masters/multi_master.h"
 
 namespace {
 
@@ -105,6 +107,26 @@ TEST(FormFit, InvoiceTableAndFooterAtTheSmallestWindow)
         EXPECT_LE(narr->value_x + narr->width + 7, t.x + t.width - p.text_width(t.text, kFontBody));
     }
     EXPECT_TRUE(seen);
+}
+
+TEST(FormFit, ManyMastersGridsAtEverySize)
+{
+    const std::pair<int, int> sizes[] = {{1366, 768}, {900, 600}};
+    for (const char* kind : {"ledger", "item", "group"}) {
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(std::string(kind) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            FitHost host;
+            host.app.push(make_multi_master(host.app, kind, true));
+            auto* grid = host.top_as<MultiMaster>();
+            ASSERT_NE(grid, nullptr);
+            host.paint_window(w, h);
+            ASSERT_FALSE(grid->cells.empty());
+            for (const Cell& c : grid->cells) EXPECT_LE(c.value_x + c.width, grid->body.width()) << c.id;
+            int x = 60;
+            for (const GridCol& c : grid->cols) x += c.width + 16;
+            EXPECT_LE(x - 16, grid->body.width());  // the last heading
+        }
+    }
 }
 
 }
