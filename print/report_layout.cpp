@@ -164,9 +164,13 @@ void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayou
     }
     double x0 = cols.x.front(), x1 = cols.x.back() + cols.width.back();
     d.page.fill_rect(x0, d.y - 9, x1 - x0, 13.5, 235);
-    for (size_t i = 0; i < section.headers.size() && i < cols.x.size(); ++i)
-        draw_fitted_text(d.page, cols.x[i] + 2, d.y, cols.width[i] - 4, section.headers[i], true, 8.5,
-                         align_of(section, i));
+    for (size_t i = 0; i < section.headers.size() && i < cols.x.size(); ++i) {
+        // A heading wider than its column is set smaller (to 6.5 points) before it is cut.
+        const double w = cols.width[i] - 4;
+        double size = 8.5;
+        while (size > 6.5 && d.page.text_width(section.headers[i], true, size) > w - 2) size -= 0.5;
+        draw_fitted_text(d.page, cols.x[i] + 2, d.y, w, section.headers[i], true, size, align_of(section, i));
+    }
     d.page.line(x0, d.y + 4, x1, d.y + 4, 0.6);
     d.y += 13.5;
 }
