@@ -117,7 +117,7 @@ TEST(ReportLayout, LongSectionsBreakWithHeadersRepeatedAndTotalsBetweenRules)
     EXPECT_NE(p.find(p.pages.size() - 1, "Note one"), nullptr);
 }
 
-TEST(ReportLayout, NarrowColumnsSetTheirHeadingsSmallerBeforeCuttingThem)
+TEST(ReportLayout, NarrowColumnsSetTheirTextSmallerBeforeCuttingIt)
 {
     kit::Company co;
     // The recording page's text is half the size wide a byte: "Credit Amount" is 13 bytes.
@@ -138,6 +138,7 @@ TEST(ReportLayout, NarrowColumnsSetTheirHeadingsSmallerBeforeCuttingThem)
         t.title = "Day Book";
         RSection s({"Particulars", "Credit Amount"}, {c.particulars, 1}, "lr");
         s.rows.push_back(RRow({"Ram Stores", "1.00"}));
+        s.rows.push_back(RRow({"Shyam Stores", "9,99,999.50"}));  // 11 bytes
         t.sections.push_back(s);
         draw_report(p, co.books(), t);
         ASSERT_FALSE(p.pages.empty());
@@ -147,6 +148,17 @@ TEST(ReportLayout, NarrowColumnsSetTheirHeadingsSmallerBeforeCuttingThem)
         ASSERT_NE(head, nullptr);
         EXPECT_EQ(head->text == "Credit Amount", c.whole) << head->text;
         EXPECT_DOUBLE_EQ(head->size, c.size);
+        if (!c.whole) continue;
+        // An amount: the same, by its own width; a short one keeps the usual size.
+        const printkit::DrawnText* big = nullptr;
+        const printkit::DrawnText* small = nullptr;
+        for (const printkit::DrawnText& d : p.pages[0].texts) {
+            if (d.text.rfind("9,", 0) == 0) big = &d;
+            if (d.text == "1.00") small = &d;
+        }
+        ASSERT_TRUE(big && small);
+        EXPECT_EQ(big->text, "9,99,999.50");
+        EXPECT_DOUBLE_EQ(small->size, 8.5);
     }
 }
 
