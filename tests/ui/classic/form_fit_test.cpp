@@ -3,7 +3,8 @@
 // and every box stays inside the form's card, left of the button panel. The
 // invoice screen at the smallest size: the item table stays on the screen and
 // the narration box clears the taxable value beside it. The many-masters grids
-// keep every column on the screen.
+// keep every column on the screen. A pop-up form wider than the smallest
+// window keeps its box and texts left of the button panel.
 #include <gtest/gtest.h>
 
 #include "app/painter.h"
@@ -127,6 +128,38 @@ TEST(FormFit, ManyMastersGridsAtEverySize)
             EXPECT_LE(x - 16, grid->body.width());  // the last heading
         }
     }
+}
+
+TEST(FormFit, WidePopupAtTheSmallestWindow)
+{
+    FitHost host;
+    auto f = std::make_unique<FormEditor>();
+    f->popup = true;
+    f->panel_width = 760;
+    f->title_text = "Print: Day Book";
+    f->add("what", "What to print", CELL_TEXT, 0);
+    f->notes = {"Vouchers print one per page as invoices, all in one PDF / print job, and reports as shown on the screen."};
+    f->show_notes = true;
+    host.app.push(std::move(f));
+
+    const int w = 900, h = 600;
+    plat::Canvas canvas(w, h);
+    std::vector<plat::TextDrawn> drawn;
+    canvas.watch_text([&drawn](const plat::TextDrawn& t) { drawn.push_back(t); });
+    host.app.paint(canvas, w, h);
+    canvas.watch_text(nullptr);
+    const int panel_x = w - 212;  // the button panel's left edge
+    int seen = 0;
+    for (const plat::TextDrawn& t : drawn) {
+        const std::string text(t.text);
+        if (text != "Print: Day Book" && text.rfind("Vouchers print", 0) != 0) continue;
+        ++seen;
+        EXPECT_LE(t.r, panel_x - 8) << text;
+    }
+    EXPECT_EQ(seen, 2);
+    // The box's right edge: the panel colour stops short of the button panel.
+    const int y = 600 / 2;
+    EXPECT_NE(canvas.pixel(panel_x - 4, y), Palette::panel);
 }
 
 }

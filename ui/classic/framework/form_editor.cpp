@@ -170,6 +170,11 @@ void FormEditor::layout(std::vector<Cell>& out) {
     }
 }
 
+int FormEditor::box_w(const Rect& r) const {
+    // The pop-up's box ends 8 units inside the area it is painted in, however wide the panel.
+    return std::max(std::min(panel_w() + 16, r.right - 8 - (left_margin() - 24)), 120);
+}
+
 void FormEditor::paint_body(Painter& p, const Rect& r) {
     // The cells were placed for the area of an earlier paint (keys typed ahead of the
     // first paint, a resized window): place them again for this one.
@@ -189,12 +194,13 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
     } else {
         p.dim(r.left, r.top, r.right, r.bottom);
         const int ph = panel_height() + 20;
-        p.round_rect(x0 - 22, top + y0, w + 16, ph, 12, rgb(5, 10, 20), kNoBorder);
-        p.round_rect(x0 - 24, top + y0 - 4, w + 16, ph, 12, Palette::panel, danger ? Palette::error : Palette::border);
+        p.round_rect(x0 - 22, top + y0, box_w(r) - 2, ph, 12, rgb(5, 10, 20), kNoBorder);
+        p.round_rect(x0 - 24, top + y0 - 4, box_w(r), ph, 12, Palette::panel, danger ? Palette::error : Palette::border);
     }
 
     int title_w = 600;
     if (panel_width != 0) title_w = std::min(panel_width - 40, 700);
+    if (popup) title_w = std::min(title_w, box_w(r) - 56);
     p.text(x0 + 24, top + y0 + 6 - scroll, title_w, 28, title_text, danger ? Palette::error : Palette::text, 6, 'l');
 
     for (const PlacedField& pf : placed) {
@@ -214,7 +220,7 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
 
     if (!notes.empty() && (show_notes || danger)) {
         int y = top + bottom + extra_height + 24 - scroll;
-        const int nw = popup ? panel_w() - 48 : 900;
+        const int nw = popup ? std::min(panel_w(), box_w(r) - 16) - 48 : 900;
         for (const std::string& line : notes) {
             p.text(x0 + 24, y, nw, 20, line, danger ? Palette::error : Palette::text_secondary, 2, 'l');
             y += 20;

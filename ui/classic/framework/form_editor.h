@@ -104,6 +104,8 @@ protected:
     int panel_w() const { return panel_width != 0 ? panel_width : 640; }
     // A full-screen form too narrow for its right column shows it below the left one.
     bool one_column() const;
+    // The width of a pop-up's box painted in the area r.
+    int box_w(const Rect& r) const;
     int left_margin() const;
     int top_offset();
 
