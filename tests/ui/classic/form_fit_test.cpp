@@ -144,17 +144,16 @@ TEST(FormFit, WidePopupAtTheSmallestWindow)
 
     const int w = 900, h = 600;
     plat::Canvas canvas(w, h);
-    std::vector<plat::TextDrawn> drawn;
-    canvas.watch_text([&drawn](const plat::TextDrawn& t) { drawn.push_back(t); });
+    std::vector<std::pair<std::string, int>> drawn;  // each text with its right edge
+    canvas.watch_text([&drawn](const plat::TextDrawn& t) { drawn.push_back({std::string(t.text), t.r}); });
     host.app.paint(canvas, w, h);
     canvas.watch_text(nullptr);
     const int panel_x = w - 212;  // the button panel's left edge
     int seen = 0;
-    for (const plat::TextDrawn& t : drawn) {
-        const std::string text(t.text);
+    for (const auto& [text, right] : drawn) {
         if (text != "Print: Day Book" && text.rfind("Vouchers print", 0) != 0) continue;
         ++seen;
-        EXPECT_LE(t.r, panel_x - 8) << text;
+        EXPECT_LE(right, panel_x - 8) << text;
     }
     EXPECT_EQ(seen, 2);
     // The box's right edge: the panel colour stops short of the button panel.
