@@ -57,6 +57,13 @@ void draw_fitted_text(Page& page, double x, double y, double width, const std::s
     page.text(at, y, shown, bold, size, italic);
 }
 
+double fitting_size(Page& page, const std::string& text, bool bold, double width)
+{
+    double size = 8.5;
+    while (size > 6.5 && page.text_width(text, bold, size) > width - 2) size -= 0.5;
+    return size;
+}
+
 std::vector<std::string> wrap_lines(Page& page, const std::string& text, double width, bool bold, double size)
 {
     std::vector<std::string> out;
@@ -164,9 +171,11 @@ void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayou
     }
     double x0 = cols.x.front(), x1 = cols.x.back() + cols.width.back();
     d.page.fill_rect(x0, d.y - 9, x1 - x0, 13.5, 235);
-    for (size_t i = 0; i < section.headers.size() && i < cols.x.size(); ++i)
-        draw_fitted_text(d.page, cols.x[i] + 2, d.y, cols.width[i] - 4, section.headers[i], true, 8.5,
-                         align_of(section, i));
+    for (size_t i = 0; i < section.headers.size() && i < cols.x.size(); ++i) {
+        const double w = cols.width[i] - 4;
+        draw_fitted_text(d.page, cols.x[i] + 2, d.y, w, section.headers[i], true,
+                         fitting_size(d.page, section.headers[i], true, w), align_of(section, i));
+    }
     d.page.line(x0, d.y + 4, x1, d.y + 4, 0.6);
     d.y += 13.5;
 }
@@ -180,8 +189,9 @@ void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, co
             x += 6.0 * row.level;
             w -= 6.0 * row.level;
         }
-        draw_fitted_text(d.page, x, d.y, w, trim(row.cells[i]), row.bold || default_bold, 8.5,
-                         align_of(section, i));
+        const std::string text = trim(row.cells[i]);
+        const bool bold = row.bold || default_bold;
+        draw_fitted_text(d.page, x, d.y, w, text, bold, fitting_size(d.page, text, bold, w), align_of(section, i));
     }
     d.y += 13.5;
 }

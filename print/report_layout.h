@@ -19,6 +19,10 @@ class Books;
 void draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
                       double size, char align, bool italic = false);
 
+// The size, from the report's 8.5 points down to 6.5 by halves, at which the text fits a
+// cell `width` wide as draw_fitted_text measures it; 6.5 when none does (it is then cut).
+double fitting_size(Page& page, const std::string& text, bool bold, double width);
+
 // Words split at blanks, gathered into lines that measure at most `width`;
 // a longer word stands alone on its line.
 std::vector<std::string> wrap_lines(Page& page, const std::string& text, double width, bool bold, double size);

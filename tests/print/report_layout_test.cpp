@@ -117,6 +117,51 @@ TEST(ReportLayout, LongSectionsBreakWithHeadersRepeatedAndTotalsBetweenRules)
     EXPECT_NE(p.find(p.pages.size() - 1, "Note one"), nullptr);
 }
 
+TEST(ReportLayout, NarrowColumnsSetTheirTextSmallerBeforeCuttingIt)
+{
+    kit::Company co;
+    // The recording page's text is half the size wide a byte: "Credit Amount" is 13 bytes.
+    struct Case {
+        int32_t particulars;  // the other column's weight against 1
+        bool whole;           // the heading is drawn whole
+        double size;          // at this size
+    };
+    const Case cases[] = {
+        {1, true, 8.5},    // room enough
+        {9, true, 7.0},    // fits when set smaller
+        {30, false, 6.5},  // too narrow even at the smallest size: cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.particulars);
+        RecordingPage p;
+        RTable t;
+        t.title = "Day Book";
+        RSection s({"Particulars", "Credit Amount"}, {c.particulars, 1}, "lr");
+        s.rows.push_back(RRow({"Ram Stores", "1.00"}));
+        s.rows.push_back(RRow({"Shyam Stores", "9,99,999.50"}));  // 11 bytes
+        t.sections.push_back(s);
+        draw_report(p, co.books(), t);
+        ASSERT_FALSE(p.pages.empty());
+        const printkit::DrawnText* head = nullptr;
+        for (const printkit::DrawnText& d : p.pages[0].texts)
+            if (d.bold && d.text.rfind("C", 0) == 0) head = &d;
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->text == "Credit Amount", c.whole) << head->text;
+        EXPECT_DOUBLE_EQ(head->size, c.size);
+        if (!c.whole) continue;
+        // An amount: the same, by its own width; a short one keeps the usual size.
+        const printkit::DrawnText* big = nullptr;
+        const printkit::DrawnText* small = nullptr;
+        for (const printkit::DrawnText& d : p.pages[0].texts) {
+            if (d.text.rfind("9,", 0) == 0) big = &d;
+            if (d.text == "1.00") small = &d;
+        }
+        ASSERT_TRUE(big && small);
+        EXPECT_EQ(big->text, "9,99,999.50");
+        EXPECT_DOUBLE_EQ(small->size, 8.5);
+    }
+}
+
 TEST(ReportLayout, TwoSidedStatementsPrintSideBySide)
 {
     kit::Company co;

@@ -17,6 +17,8 @@
 #include "ui/classic/company/company_select.h"
 #include "ui/classic/framework/editor.h"
 #include "ui/classic/framework/picklist.h"
+#include "ui/classic/gst/gstin_fetch.h"
+#include "ui/classic/masters/master_form.h"
 
 namespace {
 
@@ -281,6 +283,53 @@ TEST_P(Contrast, PickListRowsOfEveryKind)
     check("the highlight moved");
     h.keys("zz");
     check("no match");
+}
+
+TEST_P(Contrast, TheLedgerFormAndTheGstinLookup)
+{
+    h.open_new_company("Asha Traders");
+    Ledger party;
+    party.name = "Ram Traders";
+    party.grp = app.books.group_by_name("Sundry Debtors")->id;
+    party.gstin = "08AABCT1234A1Z0";
+    const int64_t id = app.books.save_ledger(party);
+    app.push(make_master_form(app, "ledger", id, nullptr, ""));
+    check("the ledger form");
+    // The lookup with no captcha yet: loading, then failed (a closed port).
+    GstinFetch* f = open_gstin_fetch_at(app, party.gstin, {}, "http://127.0.0.1:9/");
+    ASSERT_NE(f, nullptr);
+    f->captcha_png.clear();
+    f->captcha_note.clear();
+    check("the GSTIN lookup, loading");
+    f->captcha_note = "GST portal not reachable - F5 to try again";
+    check("the GSTIN lookup without a captcha");
+}
+
+TEST_P(Contrast, VouchersReportsAndTheirBoxes)
+{
+    h.open_new_company("Asha Traders");
+    const size_t home = app.screens.size();
+    struct Scene {
+        const char* name;
+        const char* keys;
+        const char* title;
+    };
+    const Scene scenes[] = {
+        {"a journal", "v{F7}{ENTER}{ENTER}cash{ENTER}1000{ENTER}", "Voucher Creation"},
+        {"a sales invoice", "v{F8}", "Voucher Creation"},
+        {"the trial balance", "%gtrial balance{ENTER}", "Trial Balance"},
+        {"the report options", "%gtrial balance{ENTER}{F12}", "Configuration (F12): Trial Balance"},
+        {"the print box", "%gday book{ENTER}%p", "Print: Day Book"},
+        {"the export box", "%gday book{ENTER}%e", "Export: Day Book"},
+        {"many ledgers at once", "calrAsha{ENTER}", "Multiple Ledger Creation"},
+        {"a budget's lines", "cbAnnual{ENTER}{ENTER}{ENTER}{ENTER}", "Budgets under 'Annual'"},
+    };
+    for (const Scene& s : scenes) {
+        while (app.screens.size() > home) app.pop();
+        h.keys(s.keys);
+        EXPECT_EQ(h.top_title(), s.title) << s.name;
+        check(s.name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSets, Contrast, ::testing::ValuesIn(kSets),

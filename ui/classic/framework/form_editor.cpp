@@ -73,13 +73,27 @@ int FormEditor::top_offset() {
     return std::max((H - panel_height()) / 2 - 40, 0);
 }
 
+bool FormEditor::one_column() const {
+    if (popup || !app) return false;
+    int right = 0;
+    bool any = false;
+    for (const FormField& f : fields) {
+        if (f.column != 1 || !f.visible()) continue;
+        right = std::max(right, f.width);
+        any = true;
+    }
+    // The right column's boxes end 7 units past their width, inside the card's 12-unit margin.
+    return any && right_x + right_label_width + right + 7 + 12 > app->content_w;
+}
+
 std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
     std::vector<PlacedField> placed;
     const int start = popup ? top_offset() + 36 : 50;
+    const bool single = one_column();
     int col_y[2] = {start, start};
     for (const FormField& f : fields) {
         if (f.column > 1 || !f.visible()) continue;
-        int& y = col_y[f.column];
+        int& y = col_y[single ? 0 : f.column];
         if (!f.hint.empty()) y += 30;
         placed.push_back({&f, y});
         y += 24;
@@ -110,6 +124,8 @@ std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
 void FormEditor::layout(std::vector<Cell>& out) {
     const int x0 = left_margin();
     const int w = panel_w();
+    const bool single = one_column();
+    m_laid_out = {x0, top_offset(), single};
     for (const PlacedField& pf : place_fields(nullptr)) {
         const FormField& f = *pf.field;
         Cell c;
@@ -118,7 +134,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.label = f.label;
         c.align = 'l';
         c.y = pf.y;
-        if (f.column == 1) {
+        if (f.column == 1 && !single) {
             c.label_x = x0 + right_x;
             c.value_x = x0 + right_x + right_label_width;
         } else {
@@ -154,7 +170,16 @@ void FormEditor::layout(std::vector<Cell>& out) {
     }
 }
 
+int FormEditor::box_w(const Rect& r) const {
+    // The pop-up's box ends 8 units inside the area it is painted in, however wide the panel.
+    return std::max(std::min(panel_w() + 16, r.right - 8 - (left_margin() - 24)), 120);
+}
+
 void FormEditor::paint_body(Painter& p, const Rect& r) {
+    // The cells were placed for the area of an earlier paint (keys typed ahead of the
+    // first paint, a resized window): place them again for this one.
+    if (m_laid_out != Geometry{left_margin(), top_offset(), one_column()}) relayout();
+    const bool single = one_column();
     int bottom = 0;
     std::vector<PlacedField> placed = place_fields(&bottom);
     const int x0 = left_margin();
@@ -169,20 +194,24 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
     } else {
         p.dim(r.left, r.top, r.right, r.bottom);
         const int ph = panel_height() + 20;
-        p.round_rect(x0 - 22, top + y0, w + 16, ph, 12, rgb(5, 10, 20), kNoBorder);
-        p.round_rect(x0 - 24, top + y0 - 4, w + 16, ph, 12, Palette::panel, danger ? Palette::error : Palette::border);
+        p.round_rect(x0 - 22, top + y0, box_w(r) - 2, ph, 12, rgb(5, 10, 20), kNoBorder);
+        p.round_rect(x0 - 24, top + y0 - 4, box_w(r), ph, 12, Palette::panel, danger ? Palette::error : Palette::border);
     }
 
     int title_w = 600;
     if (panel_width != 0) title_w = std::min(panel_width - 40, 700);
+    if (popup) title_w = std::min(title_w, box_w(r) - 56);
     p.text(x0 + 24, top + y0 + 6 - scroll, title_w, 28, title_text, danger ? Palette::error : Palette::text, 6, 'l');
 
     for (const PlacedField& pf : placed) {
         const FormField& f = *pf.field;
         if (f.hint.empty()) continue;
-        const int off = f.column == 1 ? right_x : 24;
+        const bool right = f.column == 1 && !single;
+        const int off = right ? right_x : 24;
         const int hx = x0 + off;
-        const int hw = popup ? std::min(440, w - off - 24) : 440;
+        // The strip ends where the field's box does.
+        const int reach = (right ? right_label_width : label_width) + f.width + 7;
+        const int hw = popup ? std::min(reach, w - off - 24) : reach;
         const int y = pf.y + top - scroll;
         p.round_rect(hx - 10, y - 28, hw + 10, 24, 6, Palette::hover, kNoBorder);
         p.fill(hx - 10, y - 24, 3, 16, Palette::accent);
@@ -191,7 +220,7 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
 
     if (!notes.empty() && (show_notes || danger)) {
         int y = top + bottom + extra_height + 24 - scroll;
-        const int nw = popup ? panel_w() - 48 : 900;
+        const int nw = popup ? std::min(panel_w(), box_w(r) - 16) - 48 : 900;
         for (const std::string& line : notes) {
             p.text(x0 + 24, y, nw, 20, line, danger ? Palette::error : Palette::text_secondary, 2, 'l');
             y += 20;

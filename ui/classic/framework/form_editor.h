@@ -102,10 +102,22 @@ public:
 
 protected:
     int panel_w() const { return panel_width != 0 ? panel_width : 640; }
+    // A full-screen form too narrow for its right column shows it below the left one.
+    bool one_column() const;
+    // The width of a pop-up's box painted in the area r.
+    int box_w(const Rect& r) const;
     int left_margin() const;
     int top_offset();
 
 private:
+    // Where the cells were last placed: the pop-up's corner and the one-column switch.
+    struct Geometry {
+        int x0 = -1, y0 = -1;
+        bool single = false;
+        bool operator==(const Geometry&) const = default;
+    };
+    Geometry m_laid_out;
+
     void run_accept();
     bool display_key(const Key& k);
 };

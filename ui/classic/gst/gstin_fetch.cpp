@@ -56,9 +56,11 @@ void GstinFetch::paint_body(Painter& p, const Rect& r)
     const int px = left_margin();
     const int py = r.top + top_offset();
     const int xi = px + label_width + 24;
-    p.fill(xi, py + 68, 240, 70, rgb(255, 255, 255));
+    // The portal's picture is drawn for a white page; the notes without one sit on the set's own fill.
+    const bool shown = picture && picture->w > 0 && picture->h > 0;
+    p.fill(xi, py + 68, 240, 70, shown ? rgb(255, 255, 255) : Palette::soft);
     p.frame(xi, py + 68, 240, 70, Palette::border);
-    if (picture && picture->w > 0 && picture->h > 0) {
+    if (shown) {
         const double s = std::min(232.0 / picture->w, 62.0 / picture->h);
         const double w = picture->w * s, h = picture->h * s;
         const double y = py + 72 + (62 - h) / 2;

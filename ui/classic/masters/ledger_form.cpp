@@ -112,6 +112,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     auto f = std::make_unique<FormEditor>();
     FormEditor* self = f.get();
     f->title_text = master_form_title(payhead ? "Pay Head" : "Ledger", id);
+    f->right_label_width = f->label_width;  // room for the UPI caption
 
     auto bills = std::make_shared<std::vector<BillAlloc>>();
     Ledger l;

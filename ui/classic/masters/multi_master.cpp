@@ -200,8 +200,28 @@ std::unique_ptr<MultiMaster> make_multi_master(App& app, const std::string& kind
     return m;
 }
 
+bool MultiMaster::fit_columns()
+{
+    if (m_widths.size() != cols.size()) {
+        m_widths.clear();
+        for (const GridCol& c : cols) m_widths.push_back(c.width);
+    }
+    // The serial numbers take 60 units; each column is followed by 16.
+    const int room = body.width() - 60 - 16 * int(cols.size());
+    int total = 0;
+    for (int w : m_widths) total += w;
+    bool changed = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int w = body.width() <= 0 || total <= room ? m_widths[i] : std::max(40, m_widths[i] * room / total);
+        changed = changed || cols[i].width != w;
+        cols[i].width = w;
+    }
+    return changed;
+}
+
 void MultiMaster::layout(std::vector<Cell>& out)
 {
+    fit_columns();
     // Thousands of rows: one allocation instead of the list growing step by step.
     out.reserve((rows.size() + 1) * cols.size());
     GridPopup::layout(out);
@@ -226,7 +246,10 @@ std::vector<KeyButton> MultiMaster::key_bar() const
 void MultiMaster::paint(Painter& p, const Rect& r)
 {
     body = r;
-    if (cells.empty()) first_field();
+    if (cells.empty())
+        first_field();
+    else if (fit_columns())
+        relayout();  // another width of screen
     const int w = r.right - r.left;
     p.fill(r.left, r.top, w, r.bottom - r.top, Palette::panel);
     p.text(24, r.top + 6, 800, 26, title_text, accent_ink(), kFontHeading, 'l');

@@ -29,6 +29,13 @@ public:
 
     // Rows that would be saved: a filled first column and, when altering, "_dirty".
     int pending_rows() const;
+
+private:
+    std::vector<int> m_widths;  // the columns' own widths, before fitting them to the screen
+
+    // Narrows the columns in proportion (to 40 at the least) when the screen is too
+    // narrow for them; true when a width changed.
+    bool fit_columns();
 };
 
 // "Multiple Ledger Creation", "Multiple Stock Item Alteration" and so on, with

@@ -50,8 +50,23 @@ void VoucherScreen::build_columns()
 
     int total = 16;
     for (const ItemColumn& c : columns) total += c.width + 8;
+    // A narrow screen narrows the figure columns (to half at the least) so that the
+    // item column keeps 140 and the table stays on the screen.
+    const int short_by = 140 - (content_width() - total);
+    int figures = 0;
+    for (const ItemColumn& c : columns)
+        if (c.key != "item" && c.key != "sr") figures += c.width;
+    if (short_by > 0 && figures > 0) {
+        const double keep = std::max(0.5, double(figures - short_by) / figures);
+        for (ItemColumn& c : columns) {
+            if (c.key == "item" || c.key == "sr") continue;
+            total -= c.width;
+            c.width = int(c.width * keep);
+            total += c.width;
+        }
+    }
     for (ItemColumn& c : columns)
-        if (c.key == "item") c.width = std::max(content_width() - total, 180);
+        if (c.key == "item") c.width = std::max(content_width() - total, 140);
     int x = 12;
     for (ItemColumn& c : columns) {
         c.x = x;

@@ -83,7 +83,9 @@ void VoucherScreen::layout(std::vector<Cell>& out)
 
     if (opt("narr", true)) {
         const int w = content_width();
-        Cell& c = add_cell(out, "narr", CELL_TEXT, 100, footer_top + 34, std::max(w - 580, 300),
+        // On a narrow screen an invoice's box stops short of the taxable value beside it.
+        const int least = mode == EntryMode::invoice ? std::min(300, w - 460) : 300;
+        Cell& c = add_cell(out, "narr", CELL_TEXT, 100, footer_top + 34, std::max(w - 580, least),
                            [this] { return narration_text; }, [this](const std::string& t) { narration_text = t; },
                            'l');
         c.label = "Narration";
