@@ -99,7 +99,7 @@ void print_report(App& app, const ReportPrint& rp)
     to.list_title = "Print to";
     f->add("cfg", "Change print settings first", CELL_YESNO, 0);
     f->notes = {"Alt+P prints what is on the screen; Ctrl+P prints the selected lines (Space selects, Ctrl+Space all).",
-                "Vouchers print one per page as invoices, all in one PDF / print job. Printer: Windows print dialog. "
+                "Vouchers print one per page as invoices, all in one PDF / print job. Printer: chosen in the Print box that follows. "
                 "PDF: saved in the Exports folder and opened."};
     f->show_notes = true;
 

@@ -70,7 +70,7 @@ void print_section(App& app, const std::string& section, const std::string& titl
         f->notes.push_back("The logo is stored inside the company, so it syncs to other computers with the books.");
     if (section == "report")
         f->notes.push_back(
-            "On a printer, paper size and orientation are filled into the Windows print dialog (it can still be changed there).");
+            "On a printer, paper size and orientation are filled into the Print box (they can still be changed there).");
     f->show_notes = !f->notes.empty();
     App* a = &app;
     f->on_accept = [a, section](FormEditor& form) { save_print_settings(*a, section, form); };
