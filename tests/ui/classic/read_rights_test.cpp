@@ -1,7 +1,7 @@
 // What a role may read while it works: the voucher screen keeps saved
 // vouchers and balances from a role without "view_reports" (paging, repeat
-// narration, picker figures, "Cur Bal"), and report options reach the
-// company's meta only for a role that may alter the company.
+// narration, picker figures, "Cur Bal"), and F12 options reach the company's
+// meta only for a role that may alter the company.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -232,6 +232,36 @@ TEST(ReportOptionsRight, KeepingLaterReplacesTheSessionAnswer)
     EXPECT_EQ(r.app.books.meta_get("cfg.report.daybook.narr", "unset"), "No");
     EXPECT_FALSE(rs->query.narr);
     EXPECT_EQ(r.app.screen_option("report.daybook", "narr", "?"), "No");
+}
+
+}
+
+namespace {
+
+// The voucher screen's F12 follows the same rule: a sales voucher's first
+// option is kept for the company only by a role that may alter it.
+TEST(VoucherOptionsRight, KeptForTheCompanyOnlyWithAlterCompany)
+{
+    for (const OptionsCase& c : kOptionsCases) {
+        SCOPED_TRACE(c.id);
+        VoucherHost h;
+        log_in(h.app, c.role);
+        VoucherScreen* v = h.open("Sales");
+        ASSERT_NE(v, nullptr);
+        const std::string prefix = v->options_prefix();
+        ASSERT_FALSE(v->options().empty());
+        const ConfigOpt first = v->options().front();
+        const std::string other = h.app.screen_option(prefix, first.key, first.def) == "Yes" ? "No" : "Yes";
+        h.keys("{F12}");
+        auto* f = dynamic_cast<FormEditor*>(h.app.top());
+        ASSERT_NE(f, nullptr);
+        f->values[first.key] = other;
+        f->first_field();
+        h.keys("^a");
+        EXPECT_EQ(h.app.top(), v);
+        EXPECT_EQ(h.app.screen_option(prefix, first.key, "?"), other);  // applies now either way
+        EXPECT_EQ(h.app.books.meta_get("cfg." + prefix + "." + first.key, "unset"), c.kept ? other : "unset");
+    }
 }
 
 }

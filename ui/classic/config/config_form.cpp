@@ -1,5 +1,9 @@
-// The F12 configuration form. Answers are written all together or not at all.
+// The F12 configuration form. Answers are written all together or not at all, and
+// kept in the company only by a role that may alter it.
 #include "ui/classic/config/config_form.h"
+
+#include <map>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "core/books.h"
@@ -33,12 +37,24 @@ std::unique_ptr<Screen> make_config(App& app, Screen& of)
     Screen* screen = &of;
     f->on_accept = [a, screen, prefix, opts](FormEditor& form) {
         if (!a->company_open) throw std::runtime_error("Open a company first");
+        // The company's meta travels with the books: only a role that may alter the
+        // company keeps answers there; any other role's hold until the company closes.
+        std::map<std::string, std::string>& held = a->company.session_options;
+        if (!a->can("alter_company")) {
+            for (const ConfigOpt& o : opts) held["cfg." + prefix + "." + o.key] = form.values[o.key];
+            a->pop();
+            screen->resume();
+            a->status("Options applied for this session only (not kept for the company)", false);
+            return;
+        }
         Books& b = a->books;
         {
             Tx tx(b.db);
             for (const ConfigOpt& o : opts) b.meta_set("cfg." + prefix + "." + o.key, form.values[o.key]);
             tx.commit();
         }
+        // Answers held for the session give way to the ones now kept.
+        for (const ConfigOpt& o : opts) held.erase("cfg." + prefix + "." + o.key);
         a->pop();
         screen->resume();
         a->status("Configuration saved", false);

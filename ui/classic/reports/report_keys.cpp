@@ -218,10 +218,6 @@ bool ReportScreen::key(const Key& k)
         change_vtype_menu();
         return true;
     }
-    if (plain(k) && k.vk == VK_F12) {
-        configure();
-        return true;
-    }
     if (alt_no_ctrl(k) && (k.vk == 'A' || k.vk == 'I') && (query.kind == "daybook" || query.kind == "ledger")) {
         add_voucher();
         return true;

@@ -1,14 +1,4 @@
-// The F12 options of a report screen, by report kind, and where they are kept:
-// in the company's meta for a role that may alter the company, otherwise only
-// for this session (until the company closes), since meta travels with the books.
-#include <functional>
-#include <map>
-#include <memory>
-#include <stdexcept>
-
-#include "app/app.h"
-#include "ui/classic/config/config_form.h"
-#include "ui/classic/framework/form_editor.h"
+// The F12 options of a report screen, by report kind, and where they are kept.
 #include "ui/classic/reports/report_view.h"
 
 namespace {
@@ -59,38 +49,4 @@ std::vector<ConfigOpt> ReportScreen::options() const
     out.push_back(yes_no("zero", "Show lines with no amount", k == "tb" || k == "group" ? "No" : "Yes"));
     if (k == "bs" || k == "pl") out.push_back(yes_no("vertical", "Vertical format", "No"));
     return out;
-}
-
-void ReportScreen::configure()
-{
-    App* a = &app_ref;
-    std::unique_ptr<Screen> form = make_config(app_ref, *this);
-    auto* f = dynamic_cast<FormEditor*>(form.get());
-    if (!f) return;
-    const std::string prefix = options_prefix();
-    const std::vector<ConfigOpt> opts = options();
-    std::function<void(FormEditor&)> keep = std::move(f->on_accept);
-    Screen* self = this;
-    f->on_accept = [a, self, prefix, opts, keep](FormEditor& done) {
-        if (!a->company_open) throw std::runtime_error("Open a company first");
-        std::map<std::string, std::string>& held = a->company.session_options;
-        if (a->can("alter_company")) {
-            // Answers held for the session give way to the ones now kept; they
-            // come back when keeping fails.
-            const std::map<std::string, std::string> before = held;
-            for (const ConfigOpt& o : opts) held.erase("cfg." + prefix + "." + o.key);
-            try {
-                keep(done);
-            } catch (...) {
-                held = before;
-                throw;
-            }
-            return;
-        }
-        for (const ConfigOpt& o : opts) held["cfg." + prefix + "." + o.key] = done.values[o.key];
-        a->pop();
-        self->resume();
-        a->status("Options applied for this session only (not kept for the company)", false);
-    };
-    app_ref.push(std::move(form));
 }

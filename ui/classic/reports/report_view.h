@@ -84,8 +84,6 @@ public:
     ReportPrint print_record(bool ctrl) const;
     void print(bool ctrl);
     void open_corrections();
-    // F12: the options form; answers are kept in the company only with "alter_company".
-    void configure();
 
     // --- painting ---
     // Visible body rows of a section drawn `h` high.
