@@ -183,8 +183,10 @@ void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayou
 void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, const ColumnLayout& cols,
                      bool default_bold)
 {
+    // A row of one cell ("(nothing in this table)") has the whole line to itself.
+    const bool alone = row.cells.size() == 1 && !cols.x.empty();
     for (size_t i = 0; i < row.cells.size() && i < cols.x.size(); ++i) {
-        double x = cols.x[i] + 2, w = cols.width[i] - 4;
+        double x = cols.x[i] + 2, w = (alone ? cols.x.back() + cols.width.back() - cols.x[i] : cols.width[i]) - 4;
         if (i == 0) {
             x += 6.0 * row.level;
             w -= 6.0 * row.level;

@@ -19,12 +19,12 @@ RSection invoice_table(const std::vector<Gstr1Invoice>& list, Layout layout)
     case Layout::Registered:
         s = RSection({"GSTIN/UIN", "Receiver Name", "Invoice No.", "Date", "Invoice Value", "Place Of Supply", "RCM",
                       "Rate", "Taxable Value", "IGST", "CGST", "SGST"},
-                     {3, 4, 2, 2, 2, 3, 1, 1, 2, 2, 2, 2}, "llllrllrrrrr");
+                     {4, 4, 2, 2, 2, 3, 1, 1, 2, 2, 2, 2}, "llllrllrrrrr");
         break;
     case Layout::Notes:
         s = RSection({"GSTIN/UIN", "Receiver Name", "Note No.", "Date", "Type", "Place Of Supply", "RCM", "Note Value",
                       "Rate", "Taxable Value", "IGST", "CGST", "SGST"},
-                     {3, 4, 2, 2, 1, 3, 1, 2, 1, 2, 2, 2, 2}, "lllllllrrrrrr");
+                     {4, 4, 2, 2, 1, 3, 1, 2, 1, 2, 2, 2, 2}, "lllllllrrrrrr");
         break;
     case Layout::Unregistered:
         s = RSection({"Invoice / Note No.", "Party", "Date", "Value", "Place Of Supply", "Rate", "Taxable Value", "IGST"},

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "print/gstr1_tables.h"
+#include "print/pdf_file.h"
+#include "print/pdf_page.h"
+#include "print/report_layout.h"
 #include "tests/kit/company.h"
+#include "tests/kit/gst_fixture.h"
+#include "tests/kit/tempdir.h"
+#include "tests/print/print_kit.h"
 
 namespace {
 
@@ -59,4 +65,24 @@ TEST(Gstr1Tables, SummaryThenNineTables)
     }
 }
 
+// A receiver's GSTIN prints whole on a portrait page: cut short it names nobody.
+TEST(Gstr1Tables, GstinsPrintWholeOnAPortraitPage)
+{
+    kit::GstCompany g;
+    g.post({.date = 20260410, .party = g.mumbai, .items = {{g.fan, 100000}}});
+    const std::string gstin = g.books().ledger_by_id(g.mumbai)->gstin;
+    ASSERT_EQ(gstin.size(), 15u);
+    const RTable t = gstr1_tables_table(g.books(), 20260401, 20260630);
+
+    PdfPage page;
+    draw_report(page, g.books(), t);
+    std::string pdf;
+    write_vector_pdf(pdf, page);
+    kit::TempDir dir;
+    printkit::Run text = printkit::run({"pdftotext", "-raw", printkit::save(dir, "gstr1.pdf", pdf), "-"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find(gstin), std::string::npos) << text.out.substr(0, 3000);
 }
+
+}
+
