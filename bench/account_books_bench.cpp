@@ -4,6 +4,7 @@
 // the year (condensed and detailed), the Ledger Vouchers of Cash for the year with its
 // details, the Stock Summary and the Godown Summary. Prints each figure beside its target.
 // Usage: account_books_bench [vouchers] [items] (100000 2000 by default).
+#include "bench/bench_kit.h"
 #include "core/voucher_io.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
@@ -20,11 +21,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchkit::Clock;
+using benchkit::arg_or;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-int arg_or(int argc, char** argv, int i, int def) { return argc > i ? std::max(1, std::atoi(argv[i])) : def; }
 
 // The best of three runs of a report, in milliseconds, and the lines it made.
 double time_report(Books& b, const RQuery& q, size_t& lines)

@@ -5,6 +5,7 @@
 // runs, and the first), and the other balance reports for reference; then writes the same
 // postings as a ledger-cli journal and times `ledger bal` on it when ledger is installed.
 // Usage: balance_reports_bench [vouchers] [items] (100000 2000 by default).
+#include "bench/bench_kit.h"
 #include "core/books.h"
 #include "core/stock.h"
 #include "reports/run.h"
@@ -31,30 +32,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-// The processor time of this process in milliseconds: on a machine shared with other
-// work it shows what a run costs better than the clock on the wall.
-double cpu_ms()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-int arg_or(int argc, char** argv, int i, int def) { return argc > i ? std::max(1, std::atoi(argv[i])) : def; }
-
-// A small fixed-seed generator, so every run lays down the same books.
-struct Lcg {
-    uint64_t s = 0x2545F4914F6CDD1DULL;
-    uint32_t next() {
-        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(s >> 33);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-};
+using benchkit::Clock;
+using benchkit::ms_since;
+using benchkit::cpu_ms;
+using benchkit::arg_or;
+using benchkit::Lcg;
 
 struct Posting {
     int64_t ledger;

@@ -9,6 +9,7 @@
 // Usage: books_scale_bench [vouchers] [big]   (100000 and 1000000 by default; big 0 skips)
 // BENCH_KEEP=file keeps a copy of the first company; BENCH_OPEN=file reads the figures of
 // such a copy again without generating.
+#include "bench/bench_kit.h"
 #include "core/balances.h"
 #include "core/bills.h"
 #include "core/capture.h"
@@ -31,9 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+using benchkit::Clock;
+using benchkit::ms_since;
 
 // The time this thread spent on the processor, in ms: what a figure costs apart from the
 // waits a busy machine adds (other programs, the disk).

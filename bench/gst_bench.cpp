@@ -2,6 +2,7 @@
 // (figures, registration note and the GST checks), and its parts alone. The invoices are
 // sales within and across states with one to three items and freight, credit notes,
 // purchases and reverse-charge purchases. Usage: gst_bench [invoices] (50000 by default).
+#include "bench/bench_kit.h"
 #include "core/db.h"
 #include "core/voucher_io.h"
 #include "gst/checks.h"
@@ -21,28 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-struct Timing {
-    double wall = 1e9; // ms, best of five
-    double cpu = 1e9;  // ms of this process's processor time, best of five
-};
-
-// The machine may be shared: the processor time says what the work itself costs.
-Timing best_of_five(const std::function<void()>& run)
-{
-    Timing t;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        const std::clock_t cpu = std::clock();
-        run();
-        t.wall = std::min(t.wall, seconds_since(start) * 1000);
-        t.cpu = std::min(t.cpu, double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC);
-    }
-    return t;
-}
+using benchkit::Clock;
+using benchkit::ms_since;
+using benchkit::Timing;
 
 void print(const char* what, const Timing& t, const char* target = "")
 {
@@ -100,7 +82,7 @@ int main(int argc, char** argv)
         }
         tx.commit();
     }
-    std::printf("saved %d invoices in %.1f s\n", count, seconds_since(start));
+    std::printf("saved %d invoices in %.1f s\n", count, ms_since(start) / 1000);
 
     const int32_t from = 20260501, to = 20260531;
     RQuery q;
@@ -108,20 +90,20 @@ int main(int argc, char** argv)
     q.from = from;
     q.to = to;
     size_t vouchers = 0, issues = 0;
-    const Timing read = best_of_five([&] {
+    const Timing read = benchkit::best_of(5, [&] {
         vouchers = load_gst_vouchers(b, from, to).vouchers.size();
     });
-    const Timing figures = best_of_five([&] { gstr3b_compute(b, from, to); });
-    const Timing checks = best_of_five([&] { issues = gst_voucher_checks(b, from, to).size(); });
+    const Timing figures = benchkit::best_of(5, [&] { gstr3b_compute(b, from, to); });
+    const Timing checks = benchkit::best_of(5, [&] { issues = gst_voucher_checks(b, from, to).size(); });
     RTable t;
-    const Timing report = best_of_five([&] { t = run_report(b, q); });
+    const Timing report = benchkit::best_of(5, [&] { t = run_report(b, q); });
 
     std::printf("May 2026: %zu GST vouchers, %zu corrections listed\n", vouchers, issues);
     print("read the month's vouchers:", read);
     print("gstr3b_compute:", figures);
     print("gst_voucher_checks:", checks);
     print("GSTR-3B report (one read, checks):", report, "   target: well under 1000 ms");
-    print("read again:", best_of_five([&] { load_gst_vouchers(b, from, to); }));
+    print("read again:", benchkit::best_of(5, [&] { load_gst_vouchers(b, from, to); }));
     std::printf("3.1(a): %s taxable, %s CGST, %s IGST\n", t.sections[0].rows[0].cells[1].c_str(),
                 t.sections[0].rows[0].cells[3].c_str(), t.sections[0].rows[0].cells[2].c_str());
     return 0;

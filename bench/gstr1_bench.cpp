@@ -3,6 +3,7 @@
 // invoices are sales within and across states to registered and unregistered parties
 // with one to three items and freight, through an operator now and then, and credit and
 // debit notes. Usage: gstr1_bench [invoices] (50000 by default).
+#include "bench/bench_kit.h"
 #include "core/db.h"
 #include "gst/gstr1.h"
 #include "gst/gstr1_json.h"
@@ -21,27 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-struct Timing {
-    double wall = 1e9; // ms, best of three
-    double cpu = 1e9;
-};
-
-Timing best_of_three(const std::function<void()>& run)
-{
-    Timing t;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        const std::clock_t cpu = std::clock();
-        run();
-        t.wall = std::min(t.wall, seconds_since(start) * 1000);
-        t.cpu = std::min(t.cpu, double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC);
-    }
-    return t;
-}
+using benchkit::Clock;
+using benchkit::ms_since;
+using benchkit::Timing;
 
 void print(const char* what, const Timing& t, const char* target = "")
 {
@@ -90,18 +73,18 @@ int main(int argc, char** argv)
         }
         tx.commit();
     }
-    std::printf("saved %d invoices and notes in %.1f s\n", count, seconds_since(start));
+    std::printf("saved %d invoices and notes in %.1f s\n", count, ms_since(start) / 1000);
 
     GstVouchers read;
     Gstr1Data data;
     std::string json, book;
-    const Timing t_read = best_of_three([&] { read = load_gstr1_vouchers(b, from, to, {"Sales", "Credit Note", "Debit Note"}); });
-    const Timing t_compute = best_of_three([&] { data = gstr1_compute(b, read); });
-    const Timing t_json = best_of_three([&] { json = gstr1_json(b, data); });
-    const Timing t_all = best_of_three([&] {
+    const Timing t_read = benchkit::best_of(3, [&] { read = load_gstr1_vouchers(b, from, to, {"Sales", "Credit Note", "Debit Note"}); });
+    const Timing t_compute = benchkit::best_of(3, [&] { data = gstr1_compute(b, read); });
+    const Timing t_json = benchkit::best_of(3, [&] { json = gstr1_json(b, data); });
+    const Timing t_all = benchkit::best_of(3, [&] {
         json = gstr1_json(b, gstr1_compute(b, load_gstr1_vouchers(b, from, to, {"Sales", "Credit Note", "Debit Note"})));
     });
-    const Timing t_book = best_of_three([&] { book = gstr1_workbook(b, data); });
+    const Timing t_book = benchkit::best_of(3, [&] { book = gstr1_workbook(b, data); });
 
     std::printf("the year: %zu vouchers; b2b %zu, b2cl %zu, cdnr %zu, cdnur %zu, b2cs %zu, hsn %zu + %zu rows\n",
                 read.vouchers.size(), data.b2b.size(), data.b2cl.size(), data.cdnr.size(), data.cdnur.size(),

@@ -4,6 +4,7 @@
 // then saves a creation grid of 1,000 new ledgers under Sundry Debtors with
 // openings (bill-wise, so each gets its opening bill). Prints each figure beside
 // its target. Usage: multi_master_bench [ledgers] [new ledgers] (10000 1000).
+#include "bench/bench_kit.h"
 #include "app/app.h"
 #include "core/books.h"
 #include "core/company.h"
@@ -25,11 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-int arg_or(int argc, char** argv, int i, int def) { return argc > i ? std::max(1, std::atoi(argv[i])) : def; }
+using benchkit::Clock;
+using benchkit::ms_since;
+using benchkit::arg_or;
 
 // The Classic screens without the Modern ones, which the grid never opens.
 class BenchScreens : public ClassicScreens {

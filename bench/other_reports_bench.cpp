@@ -7,6 +7,7 @@
 // Funds Flow values all stock once per month end (thirteen dates for a year), so its time
 // is mostly closing_stock_value's.
 // Usage: other_reports_bench [vouchers] [items] (100000 2000 by default).
+#include "bench/bench_kit.h"
 #include "core/books.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
@@ -24,28 +25,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double cpu_ms()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-int arg_or(int argc, char** argv, int i, int def) { return argc > i ? std::max(1, std::atoi(argv[i])) : def; }
-
-// A small fixed-seed generator, so every run lays down the same books.
-struct Lcg {
-    uint64_t s = 0x2545F4914F6CDD1DULL;
-    uint32_t next() {
-        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(s >> 33);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-};
+using benchkit::Clock;
+using benchkit::ms_since;
+using benchkit::cpu_ms;
+using benchkit::arg_or;
+using benchkit::Lcg;
 
 struct Timing {
     double first = 0;

@@ -3,6 +3,7 @@
 // another, as an import does, renames them and deletes them, each step reloading its
 // record into the masters; and times one full load of the masters. Prints the figures.
 // Usage: stock_masters_bench [items] [lines] [ledgers] (2000 100000 10000 by default).
+#include "bench/bench_kit.h"
 #include "core/books.h"
 #include "core/delete_masters.h"
 #include "core/save_masters.h"
@@ -20,11 +21,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchkit::Clock;
+using benchkit::arg_or;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-int arg_or(int argc, char** argv, int i, int def) { return argc > i ? std::max(1, std::atoi(argv[i])) : def; }
 
 }
 

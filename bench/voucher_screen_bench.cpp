@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_kit.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "core/books.h"
@@ -27,9 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+using benchkit::Clock;
+using benchkit::ms_since;
 
 std::string make_company(const std::string& dir, int count)
 {

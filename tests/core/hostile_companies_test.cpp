@@ -28,34 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs statements on a database file as another program would: no pragmas of ours.
-void raw(const std::string& path, const std::string& sql)
-{
-    Db db;
-    db.open(path, OpenOptions{.company = false});
-    sql_exec(db, sql);
-}
-
-std::string company_at(const std::string& data, int number, const std::string& name)
-{
-    CompanyInfo info = kit::company_info(name);
-    return create_books(data, info, number);
-}
-
-// Every regular file below root (links are not followed), with its bytes.
-std::map<std::string, std::string> snapshot(const std::string& root)
-{
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (it->is_symlink()) continue;
-        if (fs::symlink_status(it->path()).type() == fs::file_type::regular)
-            out[it->path().string()] = kit::read_file(it->path().string());
-    }
-    return out;
-}
-
 enum class Opens { yes, refused, not_tried };
 
 struct Hostile {
@@ -75,25 +47,25 @@ std::vector<Hostile> hostile_cases()
         {"endless view meta", "10001", "view \"meta\"", Opens::refused,
          [](const std::string& data, const std::string&) {
              fs::create_directory(data + "/10001");
-             raw(data + "/10001/books.db", std::string("CREATE VIEW meta(k,v) AS ") + kEndlessView);
+             kit::raw_sql(data + "/10001/books.db", std::string("CREATE VIEW meta(k,v) AS ") + kEndlessView);
          }},
         {"endless view vouchers", "10002", "view \"vouchers\"", Opens::refused,
          [](const std::string& data, const std::string&) {
-             const std::string p = company_at(data, 10002, "Looping");
-             raw(p, "DROP TABLE vouchers; CREATE VIEW vouchers AS WITH RECURSIVE r(id,date) AS "
+             const std::string p = kit::company_at(data, 10002, "Looping");
+             kit::raw_sql(p, "DROP TABLE vouchers; CREATE VIEW vouchers AS WITH RECURSIVE r(id,date) AS "
                     "(SELECT 1,20260401 UNION ALL SELECT id+1,date FROM r) SELECT id,date FROM r");
          }},
         {"huge name in meta", "10003", "string or blob too big", Opens::not_tried,
          [](const std::string& data, const std::string&) {
-             raw(company_at(data, 10003, "Huge"), "UPDATE meta SET v=zeroblob(8000000) WHERE k='name'");
+             kit::raw_sql(kit::company_at(data, 10003, "Huge"), "UPDATE meta SET v=zeroblob(8000000) WHERE k='name'");
          }},
         {"huge value under a key the list does not read", "10004", nullptr, Opens::yes,
          [](const std::string& data, const std::string&) {
-             raw(company_at(data, 10004, "Big Logo"), "INSERT INTO meta(k,v) VALUES('logo',zeroblob(8000000))");
+             kit::raw_sql(kit::company_at(data, 10004, "Big Logo"), "INSERT INTO meta(k,v) VALUES('logo',zeroblob(8000000))");
          }},
         {"foreign trigger", "10005", "trigger \"mangle\"", Opens::refused,
          [](const std::string& data, const std::string&) {
-             raw(company_at(data, 10005, "Tampered"),
+             kit::raw_sql(kit::company_at(data, 10005, "Tampered"),
                  "CREATE TRIGGER mangle AFTER INSERT ON entries BEGIN "
                  "UPDATE entries SET amount=amount*2 WHERE id=NEW.id; END");
          }},
@@ -127,14 +99,14 @@ std::vector<Hostile> hostile_cases()
          }},
         {"dates 2147483647", "10011", nullptr, Opens::yes,
          [](const std::string& data, const std::string&) {
-             raw(company_at(data, 10011, "Far Future"),
+             kit::raw_sql(kit::company_at(data, 10011, "Far Future"),
                  "INSERT INTO vouchers(vtype,date) VALUES(1,2147483647);"
                  "UPDATE meta SET v='2147483647' WHERE k IN ('books_from','fy_from')");
          }},
         {"another program's database", "10012", nullptr, Opens::not_tried,
          [](const std::string& data, const std::string&) {
              fs::create_directory(data + "/10012");
-             raw(data + "/10012/books.db", "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT);"
+             kit::raw_sql(data + "/10012/books.db", "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT);"
                                            "INSERT INTO meta VALUES('name','Other Program')");
          }},
         {"a folder not named by a number", "abc", "not a numbered company folder", Opens::not_tried,
@@ -157,17 +129,17 @@ static double thread_cpu_ms()
 TEST(HostileCompanies, ListedOrSkippedWithTheirReasonAndNothingChanges)
 {
     kit::TempDir outside;
-    company_at(outside.path(), 10000, "Outside Firm");
+    kit::company_at(outside.path(), 10000, "Outside Firm");
     list_companies(outside.path());  // what is ours is worked out once per process, here
-    const auto outside_before = snapshot(outside.path());
+    const auto outside_before = kit::file_snapshot(outside.path());
 
     for (const Hostile& h : hostile_cases()) {
         SCOPED_TRACE(h.id);
         kit::TempDir data;
-        company_at(data.path(), 10000, "Sound Firm");
+        kit::company_at(data.path(), 10000, "Sound Firm");
         h.make(data.path(), outside.path());
         if (::testing::Test::HasFatalFailure()) return;
-        const auto data_before = snapshot(data.path());
+        const auto data_before = kit::file_snapshot(data.path());
 
         // Within a second of work (the thread's processor time, which a busy machine does
         // not swell), and never hanging however busy the machine is.
@@ -202,7 +174,7 @@ TEST(HostileCompanies, ListedOrSkippedWithTheirReasonAndNothingChanges)
 
         // Listing changed nothing: every file that was there is as it was; only SQLite's
         // side files of a company in write-ahead-log mode may have appeared.
-        for (const auto& [path, bytes] : snapshot(data.path())) {
+        for (const auto& [path, bytes] : kit::file_snapshot(data.path())) {
             auto it = data_before.find(path);
             if (it == data_before.end()) {
                 const bool side = path.ends_with("-shm") || path.ends_with("-wal");
@@ -234,7 +206,7 @@ TEST(HostileCompanies, ListedOrSkippedWithTheirReasonAndNothingChanges)
                 EXPECT_EQ(kit::read_file(db_path), data_before.at(db_path));
             }
         }
-        EXPECT_TRUE(snapshot(outside.path()) == outside_before) << "a file outside the data folder changed";
+        EXPECT_TRUE(kit::file_snapshot(outside.path()) == outside_before) << "a file outside the data folder changed";
     }
 }
 
@@ -243,7 +215,7 @@ TEST(HostileCompanies, AnUnrelatedDatabaseKeepsItsJournalMode)
     kit::TempDir data;
     fs::create_directory(data.file("10000"));
     const std::string file = data.file("10000/books.db");
-    raw(file, "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT); INSERT INTO meta VALUES('name','Not Ours')");
+    kit::raw_sql(file, "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT); INSERT INTO meta VALUES('name','Not Ours')");
     const std::string before = kit::read_file(file);
     ASSERT_EQ(list_companies(data.path()).size(), 1u);
     EXPECT_EQ(kit::read_file(file), before);
@@ -258,14 +230,14 @@ TEST(HostileCompanies, AnUnrelatedDatabaseKeepsItsJournalMode)
 TEST(HostileCompanies, OpeningADateOutOfRangeFallsBackToTheBooksStart)
 {
     kit::TempDir data;
-    const std::string path = company_at(data.path(), 0, "Dates");
-    raw(path, "INSERT INTO vouchers(vtype,date) VALUES(1,2147483647);"
+    const std::string path = kit::company_at(data.path(), 0, "Dates");
+    kit::raw_sql(path, "INSERT INTO vouchers(vtype,date) VALUES(1,2147483647);"
               "INSERT OR REPLACE INTO meta(k,v) VALUES('gst_from','-5'),('today','99999999')");
     Books b;
     b.open(path);
     EXPECT_EQ(b.today, 20260401);
     EXPECT_EQ(b.info.gst_from, 0);
-    raw(path, "UPDATE meta SET v='20260815' WHERE k='today'");
+    kit::raw_sql(path, "UPDATE meta SET v='20260815' WHERE k='today'");
     b.open(path);
     EXPECT_EQ(b.today, 20260815);
 }
@@ -273,7 +245,7 @@ TEST(HostileCompanies, OpeningADateOutOfRangeFallsBackToTheBooksStart)
 TEST(UnfinishedBuilds, TheListClearsThemUnlessABuildHoldsTheFolder)
 {
     kit::TempDir data;
-    company_at(data.path(), 10000, "Kept");
+    kit::company_at(data.path(), 10000, "Kept");
     struct Case {
         const char* folder;
         std::vector<const char*> files;
@@ -311,7 +283,7 @@ TEST(UnfinishedBuilds, TheListClearsThemUnlessABuildHoldsTheFolder)
 TEST(SchemaAudit, OursIsCleanAndWhatIsAddedIsFoundAndStripped)
 {
     kit::TempDir data;
-    const std::string path = company_at(data.path(), 0, "Audited");
+    const std::string path = kit::company_at(data.path(), 0, "Audited");
     {
         Db db;
         db.open(path);
@@ -322,7 +294,7 @@ TEST(SchemaAudit, OursIsCleanAndWhatIsAddedIsFoundAndStripped)
         EXPECT_TRUE(clean.has_table("vouchers"));
     }
     // Ours changed and foreign things added.
-    raw(path, "DROP TRIGGER qv2_vouchers_ai;"
+    kit::raw_sql(path, "DROP TRIGGER qv2_vouchers_ai;"
               "CREATE TRIGGER qv2_vouchers_ai AFTER INSERT ON vouchers BEGIN DELETE FROM ledgers; END;"
               "CREATE TABLE notes(x); CREATE INDEX ix_notes ON notes(x); CREATE INDEX ix_mine ON vouchers(narration);"
               "CREATE VIEW v_sales AS SELECT * FROM vouchers; CREATE TRIGGER \"odd\"\"name\" AFTER DELETE ON meta "
@@ -361,7 +333,7 @@ TEST(SchemaAudit, ObjectsStandingInForOurTablesShadowThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const std::string file = dir.file(std::string(c.id) + ".db");
-        raw(file, c.sql);
+        kit::raw_sql(file, c.sql);
         Db db;
         db.open(file, OpenOptions{.read_only = true, .company = false, .distrust = true});
         const SchemaAudit a = audit_schema(db);

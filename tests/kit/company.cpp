@@ -2,6 +2,7 @@
 #include "tests/kit/company.h"
 
 #include "core/company.h"
+#include "core/db.h"
 #include "core/save_masters.h"
 
 
@@ -14,6 +15,19 @@ CompanyInfo company_info(const std::string& name)
     CompanyInfo info;
     info.name = name;
     return info;
+}
+
+std::string company_at(const std::string& data, int number, const std::string& name)
+{
+    CompanyInfo info = company_info(name);
+    return create_books(data, info, number);
+}
+
+void raw_sql(const std::string& path, const std::string& sql)
+{
+    Db db;
+    db.open(path, OpenOptions{.company = false});
+    sql_exec(db, sql);
 }
 
 Company::Company(CompanyInfo info)

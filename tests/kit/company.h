@@ -17,6 +17,10 @@ namespace kit {
 
 // The particulars of a test company: a new record with a name.
 CompanyInfo company_info(const std::string& name = "Test Traders");
+// A company of that name made under the number in the data folder, not opened; its books file.
+std::string company_at(const std::string& data, int number, const std::string& name);
+// Runs statements on a database file as another program would: no pragmas of ours.
+void raw_sql(const std::string& path, const std::string& sql);
 
 class Company {
 public:

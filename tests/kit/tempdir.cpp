@@ -34,4 +34,18 @@ bool write_file(const std::string& path, const std::string& bytes)
     return static_cast<bool>(f);
 }
 
+std::map<std::string, std::string> file_snapshot(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (it->is_symlink()) continue;
+        if (fs::symlink_status(it->path()).type() == fs::file_type::regular)
+            out[it->path().string()] = read_file(it->path().string());
+    }
+    return out;
+}
+
 }

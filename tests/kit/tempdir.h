@@ -1,5 +1,6 @@
 // A temporary folder for one test, removed with everything in it when the test ends.
 #pragma once
+#include <map>
 #include <string>
 
 namespace kit {
@@ -21,5 +22,7 @@ private:
 std::string read_file(const std::string& path);
 // Writes a whole file; false on failure.
 bool write_file(const std::string& path, const std::string& bytes);
+// Every regular file below root (links are not followed), with its bytes.
+std::map<std::string, std::string> file_snapshot(const std::string& root);
 
 }

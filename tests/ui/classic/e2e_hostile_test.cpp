@@ -19,28 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void raw(const std::string& path, const std::string& sql)
-{
-    Db db;
-    db.open(path, OpenOptions{.company = false});
-    sql_exec(db, sql);
-}
-
-std::string company_at(const std::string& data, int number, const std::string& name)
-{
-    CompanyInfo info = kit::company_info(name);
-    return create_books(data, info, number);
-}
-
-std::map<std::string, std::string> snapshot(const std::string& root)
-{
-    std::map<std::string, std::string> out;
-    for (fs::recursive_directory_iterator it(root), end; it != end; ++it)
-        if (!it->is_symlink() && fs::symlink_status(it->path()).type() == fs::file_type::regular)
-            out[it->path().string()] = kit::read_file(it->path().string());
-    return out;
-}
-
 int64_t ms_since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
@@ -65,15 +43,15 @@ TEST(ProgramHostile, AHostileDataFolderKeepsTheProgramResponsiveAndChangesNothin
     kit::ProgramFolder program(dir.path());
     program.write_settings("Mode=Classic\r\n");
     const std::string data = program.data_dir();
-    company_at(outside.path(), 10000, "Outside Firm");
-    company_at(data, 10000, "Sound Firm");
+    kit::company_at(outside.path(), 10000, "Outside Firm");
+    kit::company_at(data, 10000, "Sound Firm");
     fs::create_directory(data + "/10001");
-    raw(data + "/10001/books.db", "CREATE VIEW meta(k,v) AS WITH RECURSIVE r(k,v) AS (SELECT 'name','x' "
+    kit::raw_sql(data + "/10001/books.db", "CREATE VIEW meta(k,v) AS WITH RECURSIVE r(k,v) AS (SELECT 'name','x' "
                                   "UNION ALL SELECT k,v FROM r) SELECT k,v FROM r");
-    raw(company_at(data, 10002, "Looping"), "DROP TABLE vouchers; CREATE VIEW vouchers AS WITH RECURSIVE "
+    kit::raw_sql(kit::company_at(data, 10002, "Looping"), "DROP TABLE vouchers; CREATE VIEW vouchers AS WITH RECURSIVE "
                                             "r(id,date) AS (SELECT 1,1 UNION ALL SELECT id+1,date FROM r) SELECT * FROM r");
-    raw(company_at(data, 10003, "Huge"), "UPDATE meta SET v=zeroblob(8000000) WHERE k='name'");
-    raw(company_at(data, 10005, "Tampered"), "CREATE TRIGGER mangle AFTER INSERT ON entries BEGIN "
+    kit::raw_sql(kit::company_at(data, 10003, "Huge"), "UPDATE meta SET v=zeroblob(8000000) WHERE k='name'");
+    kit::raw_sql(kit::company_at(data, 10005, "Tampered"), "CREATE TRIGGER mangle AFTER INSERT ON entries BEGIN "
                                              "UPDATE entries SET amount=amount*2 WHERE id=NEW.id; END");
     fs::create_directory(data + "/10006");
     fs::create_symlink(outside.file("10000/books.db"), data + "/10006/books.db");
@@ -82,10 +60,10 @@ TEST(ProgramHostile, AHostileDataFolderKeepsTheProgramResponsiveAndChangesNothin
     ASSERT_EQ(::mkfifo((data + "/10008/books.db").c_str(), 0600), 0);
     fs::create_directory(data + "/10010");
     ASSERT_TRUE(kit::write_file(data + "/10010/books.db", std::string(8192, '\x5a')));
-    raw(company_at(data, 10011, "Far Future"), "INSERT INTO vouchers(vtype,date) VALUES(1,2147483647);"
+    kit::raw_sql(kit::company_at(data, 10011, "Far Future"), "INSERT INTO vouchers(vtype,date) VALUES(1,2147483647);"
                                                "UPDATE meta SET v='2147483647' WHERE k IN ('books_from','fy_from')");
-    const auto outside_before = snapshot(outside.path());
-    const auto data_before = snapshot(data);
+    const auto outside_before = kit::file_snapshot(outside.path());
+    const auto data_before = kit::file_snapshot(data);
 
     // Search the far-future company and open it: its period is worked out without overflow.
     const auto t0 = std::chrono::steady_clock::now();
@@ -95,7 +73,7 @@ TEST(ProgramHostile, AHostileDataFolderKeepsTheProgramResponsiveAndChangesNothin
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_FALSE(fs::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));
 
-    EXPECT_TRUE(snapshot(outside.path()) == outside_before) << "a file outside the data folder changed";
+    EXPECT_TRUE(kit::file_snapshot(outside.path()) == outside_before) << "a file outside the data folder changed";
     for (const char* skipped : {"10001", "10002", "10003", "10005", "10010"}) {
         const std::string f = data + "/" + skipped + "/books.db";
         EXPECT_TRUE(kit::read_file(f) == data_before.at(f)) << f;
