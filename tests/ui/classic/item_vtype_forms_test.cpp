@@ -9,7 +9,7 @@
 #include "core/save_masters.h"
 #include "core/voucher_io.h"
 #include "tests/kit/vouchers.h"
-#include "tests/ui/classic/menus_host.h"
+#include "tests/ui/classic/master_form_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/grid_popup.h"
 #include "ui/classic/masters/item_form.h"
@@ -21,32 +21,9 @@ namespace {
 
 using test::MenusHost;
 
-struct FormHost : MenusHost {
+struct FormHost : test::MasterFormHost {
     FormHost() { open_new_company(); }
-    Books& books() { return app.books; }
-    FormEditor* open(const std::string& kind, int64_t id = 0)
-    {
-        app.push(make_master_form(app, kind, id, nullptr, ""));
-        auto* f = top_as<FormEditor>();
-        if (f) f->first_field();
-        return f;
-    }
-    static std::string save(FormEditor& f)
-    {
-        try {
-            f.on_accept(f);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
-    static std::string shown(FormEditor& f)
-    {
-        f.relayout();
-        std::string s;
-        for (const Cell& c : f.cells) s += (s.empty() ? "" : ",") + c.id;
-        return s;
-    }
+    FormEditor* open(const std::string& kind, int64_t id = 0) { return open_form(kind, id); }
     int64_t unit(const std::string& symbol)
     {
         Unit u;

@@ -12,7 +12,7 @@
 #include "core/bills.h"
 #include "core/voucher_io.h"
 #include "tests/kit/vouchers.h"
-#include "tests/ui/classic/menus_host.h"
+#include "tests/ui/classic/master_form_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/gst/gstin_fetch.h"
 #include "ui/classic/masters/ledger_form.h"
@@ -23,38 +23,13 @@ namespace {
 using test::MenusHost;
 using Values = std::map<std::string, std::string>;
 
-struct LedgerHost : MenusHost {
+struct LedgerHost : test::MasterFormHost {
     LedgerHost()
     {
         last_ledger_under().clear();
         open_new_company();
     }
-    Books& books() { return app.books; }
-    FormEditor* open(int64_t id = 0, const std::string& kind = "ledger")
-    {
-        app.push(make_master_form(app, kind, id, nullptr, ""));
-        auto* f = top_as<FormEditor>();
-        if (f) f->first_field();
-        return f;
-    }
-    // Runs the form's accept action; "" when it went through, else the refusal.
-    static std::string save(FormEditor& f)
-    {
-        try {
-            f.on_accept(f);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
-    // The keys of the fields laid out now.
-    static std::string shown(FormEditor& f)
-    {
-        f.relayout();
-        std::string s;
-        for (const Cell& c : f.cells) s += (s.empty() ? "" : ",") + c.id;
-        return s;
-    }
+    FormEditor* open(int64_t id = 0, const std::string& kind = "ledger") { return open_form(kind, id); }
     const Ledger& ledger(const std::string& name) { return *books().ledger_by_name(name); }
     int64_t ledger_under(const std::string& name, const std::string& group)
     {

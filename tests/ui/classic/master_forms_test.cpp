@@ -6,7 +6,7 @@
 
 #include "app/confirm_box.h"
 #include "core/save_masters.h"
-#include "tests/ui/classic/menus_host.h"
+#include "tests/ui/classic/master_form_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/key_help.h"
 #include "ui/classic/masters/master_form.h"
@@ -19,7 +19,7 @@ using test::MenusHost;
 using test::vk;
 
 // A company open on the Gateway, with a few masters of each kind.
-struct FormsHost : MenusHost {
+struct FormsHost : test::MasterFormHost {
     FormsHost()
     {
         open_new_company();
@@ -39,22 +39,9 @@ struct FormsHost : MenusHost {
         asha.pan = "ABCDE1234F";
         asha_id = save_cost_centre(b, asha);
     }
-    Books& books() { return app.books; }
-    // Pushes the form of a kind and returns it.
     FormEditor* open(const std::string& kind, int64_t id = 0, NameDone done = nullptr, const std::string& name = "")
     {
-        app.push(make_master_form(app, kind, id, std::move(done), name));
-        auto* f = top_as<FormEditor>();
-        if (f) f->first_field();
-        return f;
-    }
-    // The keys of the fields a form lays out now.
-    static std::string shown(FormEditor& f)
-    {
-        f.relayout();
-        std::string s;
-        for (const Cell& c : f.cells) s += (s.empty() ? "" : ",") + c.id;
-        return s;
+        return open_form(kind, id, std::move(done), name);
     }
     int64_t ram_id = 0;
     int64_t asha_id = 0;
