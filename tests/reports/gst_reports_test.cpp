@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reports/rtable_text.h"
+
 #include <functional>
 
 namespace {
@@ -19,21 +21,6 @@ RQuery query(const std::string& kind, int32_t from = 20260401, int32_t to = 2026
     q.from = from;
     q.to = to;
     return q;
-}
-
-// A row's cells joined by "|".
-std::string cells(const RRow& r)
-{
-    std::string s;
-    for (size_t i = 0; i < r.cells.size(); ++i) s += (i ? "|" : "") + r.cells[i];
-    return s;
-}
-
-std::vector<std::string> rows_of(const RSection& s)
-{
-    std::vector<std::string> out;
-    for (const RRow& r : s.rows) out.push_back(cells(r));
-    return out;
 }
 
 const RRow* row_named(const RSection& s, const std::string& name)
@@ -74,7 +61,7 @@ TEST(Gstr3bReport, AnEmptyMonth)
     EXPECT_EQ(s.widths, (std::vector<int32_t>{5, 2, 2, 2, 2, 1}));
     EXPECT_EQ(s.align, "lrrrrr");
     EXPECT_FALSE(s.has_total);
-    EXPECT_EQ(rows_of(s), kEmptyGstr3b);
+    EXPECT_EQ(rtext::cell_rows(s), kEmptyGstr3b);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(s.rows[i].bold);
@@ -100,10 +87,10 @@ TEST(Gstr3bReport, Rows)
          .setup = [](kit::GstCompany& g) { g.post({.party = g.jaipur, .items = {{g.book, 50000}, {g.fan, 100000}}}); },
          .check = [](const RTable& t) {
              const RSection& s = t.sections[0];
-             EXPECT_EQ(cells(s.rows[0]), "3.1(a) Outward taxable supplies (other than zero rated, nil rated and "
+             EXPECT_EQ(rtext::cells(s.rows[0]), "3.1(a) Outward taxable supplies (other than zero rated, nil rated and "
                                          "exempted)|1,000.00||90.00|90.00|");
-             EXPECT_EQ(cells(s.rows[1]), "3.1(c) Other outward supplies (nil rated, exempted)|500.00||||");
-             EXPECT_EQ(cells(s.rows.back()), "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))||"
+             EXPECT_EQ(rtext::cells(s.rows[1]), "3.1(c) Other outward supplies (nil rated, exempted)|500.00||||");
+             EXPECT_EQ(rtext::cells(s.rows.back()), "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))||"
                                              "|90.00|90.00|");
          }},
         {.id = "the same invoice's credit note empties both",
@@ -111,7 +98,7 @@ TEST(Gstr3bReport, Rows)
              g.post({.party = g.jaipur, .items = {{g.book, 50000}, {g.fan, 100000}}});
              g.post({.type = "Credit Note", .party = g.jaipur, .items = {{g.book, 50000}, {g.fan, 100000}}});
          },
-         .check = [](const RTable& t) { EXPECT_EQ(rows_of(t.sections[0]), kEmptyGstr3b); }},
+         .check = [](const RTable& t) { EXPECT_EQ(rtext::cell_rows(t.sections[0]), kEmptyGstr3b); }},
         {.id = "reverse charge, sales on reverse charge, 3.2 and a negative payable",
          .setup = [](kit::GstCompany& g) {
              g.post({.type = "Purchase", .party = g.pune_supplier, .items = {{g.fan, 1000000}}, .rcm = true});
@@ -122,7 +109,7 @@ TEST(Gstr3bReport, Rows)
          },
          .check = [](const RTable& t) {
              const RSection& s = t.sections[0];
-             EXPECT_EQ(rows_of(s), (std::vector<std::string>{
+             EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{
                                        "3.1(a) Outward taxable supplies (other than zero rated, nil rated and "
                                        "exempted)|300.00|54.00|||",
                                        "3.1(c) Other outward supplies (nil rated, exempted)|||||",
@@ -148,7 +135,7 @@ TEST(Gstr3bReport, Rows)
              g.post({.type = "Purchase", .party = g.pune_supplier, .items = {{g.book, 30000}}});
          },
          .check = [](const RTable& t) {
-             EXPECT_EQ(cells(*row_starting(t.sections[0], "5 ")),
+             EXPECT_EQ(rtext::cells(*row_starting(t.sections[0], "5 ")),
                        "5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)|300.00 | "
                        "700.00||||");
          }},
@@ -160,7 +147,7 @@ TEST(Gstr3bReport, Rows)
          .check = [](const RTable& t) {
              EXPECT_EQ(t.notes, (std::vector<std::string>{
                                     "The company was not Regular in this period - see CMP-08 (Composition)"}));
-             EXPECT_EQ(rows_of(t.sections[0]), kEmptyGstr3b);
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]), kEmptyGstr3b);
          }},
         {.id = "Composition from 15 May",
          .setup = [](kit::GstCompany& g) { g.set_reg_history("20260401|Regular;20260515|Composition"); },
@@ -224,7 +211,7 @@ TEST(GstCorrectionsReport, ListsEveryIssueWithItsKey)
         EXPECT_EQ(s.headers, (std::vector<std::string>{"Date", "Vch Type", "Vch No.", "Party", "Problem", "How to correct"}));
         EXPECT_EQ(s.widths, (std::vector<int32_t>{2, 2, 1, 4, 6, 6}));
         EXPECT_EQ(s.align, "llllll");
-        EXPECT_EQ(rows_of(s), (std::vector<std::string>{
+        EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{
                                   "2-Apr-26|Sales|12|Jaipur Stores|Duplicate voucher number 12|Enter: open the voucher "
                                   "and change the number",
                                   "4-Apr-26|Sales|20|Jaipur Stores|IGST charged to a party in your own state|Enter: "
@@ -246,7 +233,7 @@ TEST(GstCorrectionsReport, ListsEveryIssueWithItsKey)
         RQuery q = query("gstfix");
         q.filter = f.text;
         const RSection s = run_report(g.books(), q).sections[0];
-        if (f.rows == 0) EXPECT_EQ(rows_of(s), (std::vector<std::string>{"||||Nothing to correct|"}));
+        if (f.rows == 0) EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{"||||Nothing to correct|"}));
         else EXPECT_EQ(s.rows.size(), f.rows);
     }
 }
@@ -313,7 +300,7 @@ TEST(GstFix, ApplyTheGstinToAllDates)
     ASSERT_EQ(gstfix_action(fix), GstFixAction::ApplyGstin);
 
     EXPECT_EQ(apply_gstin_to_all_dates(g.books(), fix.party), "GSTIN applied to all dates of Bikaner Bros");
-    EXPECT_EQ(rows_of(run_report(g.books(), query("gstfix")).sections[0]),
+    EXPECT_EQ(rtext::cell_rows(run_report(g.books(), query("gstfix")).sections[0]),
               (std::vector<std::string>{"||||Nothing to correct|"}));
     EXPECT_EQ(apply_gstin_to_all_dates(g.books(), 0), "GSTIN applied to all dates of ");
 }
@@ -345,12 +332,12 @@ TEST(Cmp08Report, Rows)
                                                             "Total Tax"}));
              EXPECT_EQ(s.widths, (std::vector<int32_t>{5, 1, 3, 2, 2, 2}));
              EXPECT_EQ(s.align, "lrrrrr");
-             EXPECT_EQ(rows_of(s), (std::vector<std::string>{
+             EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{
                                        "Quarter 1-Apr-26 to 30-Jun-26|2|90,000.00|450.00|450.00|900.00"}));
              EXPECT_EQ(s.rows[0].drill, "daybook:0:20260401:20260630:Sales");
              EXPECT_TRUE(s.rows[0].bold);
              ASSERT_TRUE(s.has_total);
-             EXPECT_EQ(cells(s.total), "Total|2|90,000.00|450.00|450.00|900.00");
+             EXPECT_EQ(rtext::cells(s.total), "Total|2|90,000.00|450.00|450.00|900.00");
              EXPECT_TRUE(t.notes.empty());
          }},
         {.id = "101 paise split 50 and 51; the total split from the total",
@@ -362,16 +349,16 @@ TEST(Cmp08Report, Rows)
          .q = query("cmp08", 20260401, 20260930),
          .check = [](const RTable& t) {
              const RSection& s = t.sections[0];
-             EXPECT_EQ(rows_of(s), (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|101.00|0.50|0.51|1.01",
+             EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|101.00|0.50|0.51|1.01",
                                                              "Quarter 1-Jul-26 to 30-Sep-26|1|101.00|0.50|0.51|1.01"}));
-             EXPECT_EQ(cells(s.total), "Total|2|202.00|1.01|1.01|2.02");
+             EXPECT_EQ(rtext::cells(s.total), "Total|2|202.00|1.01|1.01|2.02");
          }},
         {.id = "a Regular company",
          .setup = [](kit::GstCompany& g) { g.post({.party = g.jaipur, .items = {{g.fan, 10000}}}); },
          .q = query("cmp08", 20260401, 20260630),
          .check = [](const RTable& t) {
              EXPECT_TRUE(t.sections[0].rows.empty());
-             EXPECT_EQ(cells(t.sections[0].total), "Total|0||||");
+             EXPECT_EQ(rtext::cells(t.sections[0].total), "Total|0||||");
              EXPECT_EQ(t.notes, (std::vector<std::string>{
                                     "The company was not Composition in this period - see GSTR-1 / GSTR-3B (Regular)"}));
          }},
@@ -379,7 +366,7 @@ TEST(Cmp08Report, Rows)
          .setup = [](kit::GstCompany& g) { composition(g); },
          .q = query("cmp08", 20260401, 20270331),
          .check = [](const RTable& t) {
-             EXPECT_EQ(rows_of(t.sections[0]), (std::vector<std::string>{
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]), (std::vector<std::string>{
                                                    "Quarter 1-Apr-26 to 30-Jun-26|0||||",
                                                    "Quarter 1-Jul-26 to 30-Sep-26|0||||",
                                                    "Quarter 1-Oct-26 to 31-Dec-26|0||||",
@@ -398,7 +385,7 @@ TEST(Cmp08Report, Rows)
          .q = query("cmp08", 20260515, 20260820),
          .check = [](const RTable& t) {
              const RSection& s = t.sections[0];
-             EXPECT_EQ(rows_of(s), (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|200.00|1.00|1.00|2.00",
+             EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|200.00|1.00|1.00|2.00",
                                                              "Quarter 1-Jul-26 to 30-Sep-26|1|400.00|2.00|2.00|4.00"}));
              EXPECT_EQ(s.rows[0].drill, "daybook:0:20260515:20260630:Sales");
              EXPECT_EQ(s.rows[1].drill, "daybook:0:20260701:20260820:Sales");
@@ -411,7 +398,7 @@ TEST(Cmp08Report, Rows)
          },
          .q = query("cmp08", 20260401, 20260630),
          .check = [](const RTable& t) {
-             EXPECT_EQ(rows_of(t.sections[0]),
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]),
                        (std::vector<std::string>{
                            "Quarter 1-Apr-26 to 30-Jun-26  (15-May-26 to 30-Jun-26)|1|200.00|1.00|1.00|2.00"}));
              EXPECT_EQ(t.notes, (std::vector<std::string>{"Composition dates in this period: 15-May-26 to 30-Jun-26   "
@@ -421,7 +408,7 @@ TEST(Cmp08Report, Rows)
          .setup = [](kit::GstCompany& g) { g.set_reg_history("20260401|Regular;20260515|Composition"); },
          .q = query("cmp08", 20260401, 20260930),
          .check = [](const RTable& t) {
-             EXPECT_EQ(rows_of(t.sections[0]),
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]),
                        (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26  (15-May-26 to 30-Jun-26)|0||||",
                                                  "Quarter 1-Jul-26 to 30-Sep-26|0||||"}));
              EXPECT_EQ(t.notes, (std::vector<std::string>{"Composition dates in this period: 15-May-26 to 30-Sep-26   "
@@ -442,7 +429,7 @@ TEST(Cmp08Report, Rows)
          },
          .q = query("cmp08", 20260401, 20260630),
          .check = [](const RTable& t) {
-             EXPECT_EQ(rows_of(t.sections[0]),
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]),
                        (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|(-)200.00|(-)1.00|(-)1.00|(-)2.00"}));
          }},
         {.id = "a rate that is not a number",
@@ -453,7 +440,7 @@ TEST(Cmp08Report, Rows)
          .q = query("cmp08", 20260401, 20260630),
          .check = [](const RTable& t) {
              EXPECT_TRUE(t.company.ends_with("   Rate %"));
-             EXPECT_EQ(rows_of(t.sections[0]), (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|100.00|||"}));
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]), (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|100.00|||"}));
              EXPECT_EQ(t.notes, (std::vector<std::string>{"Composition rate not set or not a number"}));
          }},
         {.id = "a rate left empty",
@@ -470,7 +457,7 @@ TEST(Cmp08Report, Rows)
          .q = query("cmp08", 20260401, 20260630),
          .check = [](const RTable& t) {
              EXPECT_TRUE(t.company.ends_with("   Rate 0.5%"));
-             EXPECT_EQ(rows_of(t.sections[0]),
+             EXPECT_EQ(rtext::cell_rows(t.sections[0]),
                        (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26|1|100.00|0.25|0.25|0.50"}));
              EXPECT_TRUE(t.notes.empty());
          }},
@@ -519,7 +506,7 @@ TEST(GstRateSetupReport, ItemsAndLedgers)
         SCOPED_TRACE(c.name);
         const RRow* r = row_named(items, c.name);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(cells(*r), c.cells);
+        EXPECT_EQ(rtext::cells(*r), c.cells);
         EXPECT_EQ(r->second, c.second);
         EXPECT_EQ(r->drill, "ialter:" + std::to_string(b.item_by_name(c.name)->id));
     }
@@ -533,10 +520,10 @@ TEST(GstRateSetupReport, ItemsAndLedgers)
     std::vector<std::string> listed;
     for (const RRow& r : ledgers.rows) listed.push_back(r.cells[0]);
     EXPECT_EQ(listed, (std::vector<std::string>{"Cess", "CGST", "IGST", "Sales 12", "Sales Any", "SGST"}));
-    EXPECT_EQ(cells(*row_named(ledgers, "IGST")), "IGST|Duties & Taxes|Tax ledger|IGST");
-    EXPECT_EQ(cells(*row_named(ledgers, "SGST")), "SGST|Duties & Taxes|Tax ledger|SGST/UTGST");
-    EXPECT_EQ(cells(*row_named(ledgers, "Sales 12")), "Sales 12|Sales Accounts|Applicable|12%");
-    EXPECT_EQ(cells(*row_named(ledgers, "Sales Any")), "Sales Any|Sales Accounts|Applicable|as per items");
+    EXPECT_EQ(rtext::cells(*row_named(ledgers, "IGST")), "IGST|Duties & Taxes|Tax ledger|IGST");
+    EXPECT_EQ(rtext::cells(*row_named(ledgers, "SGST")), "SGST|Duties & Taxes|Tax ledger|SGST/UTGST");
+    EXPECT_EQ(rtext::cells(*row_named(ledgers, "Sales 12")), "Sales 12|Sales Accounts|Applicable|12%");
+    EXPECT_EQ(rtext::cells(*row_named(ledgers, "Sales Any")), "Sales Any|Sales Accounts|Applicable|as per items");
     EXPECT_EQ(row_named(ledgers, "Sales 12")->drill, "lalter:" + std::to_string(rated));
     EXPECT_EQ(row_named(ledgers, "Sales Any")->drill, "lalter:" + std::to_string(per_items));
 }

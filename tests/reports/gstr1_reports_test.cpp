@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reports/rtable_text.h"
+
 #include <functional>
 
 namespace {
@@ -19,20 +21,6 @@ RQuery query(const std::string& kind, const std::string& word = {})
     q.to = 20260430;
     q.vtype = word;
     return q;
-}
-
-std::string cells(const RRow& r)
-{
-    std::string s;
-    for (size_t i = 0; i < r.cells.size(); ++i) s += (i ? "|" : "") + r.cells[i];
-    return s;
-}
-
-std::vector<std::string> rows_of(const RSection& s)
-{
-    std::vector<std::string> out;
-    for (const RRow& r : s.rows) out.push_back(cells(r));
-    return out;
 }
 
 const RRow* row_starting(const RSection& s, const std::string& start)
@@ -54,7 +42,7 @@ TEST(Gstr1Report, EmptyPeriod)
     EXPECT_EQ(s.headers, (std::vector<std::string>{"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST",
                                                    "Cess", "Invoice Value"}));
     EXPECT_EQ(s.align, "lrrrrrrr");
-    EXPECT_EQ(rows_of(s), (std::vector<std::string>{
+    EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{
                               "4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices|0||||||",
                               "5 - B2C (Large) Invoices|0||||||",
                               "7 - B2C (Others)|0||||||",
@@ -72,7 +60,7 @@ TEST(Gstr1Report, EmptyPeriod)
         EXPECT_TRUE(s.rows[i].bold);
     }
     ASSERT_TRUE(s.has_total);
-    EXPECT_EQ(cells(s.total), "Total liability (net of notes)|||||||");
+    EXPECT_EQ(rtext::cells(s.total), "Total liability (net of notes)|||||||");
 }
 
 TEST(Gstr1Report, LiabilityNetOfNotes)
@@ -114,8 +102,8 @@ TEST(Gstr1Report, LiabilityNetOfNotes)
         const std::string first = c.notes_row.substr(0, c.notes_row.find('|'));
         const RRow* row = row_starting(t.sections.at(0), first);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(cells(*row), c.notes_row);
-        EXPECT_EQ(cells(t.sections[0].total), c.total_row);
+        EXPECT_EQ(rtext::cells(*row), c.notes_row);
+        EXPECT_EQ(rtext::cells(t.sections[0].total), c.total_row);
     }
 }
 
@@ -129,7 +117,7 @@ TEST(Gstr1Report, ReverseChargeLineAndDrillIntoSections)
     const RTable t = run_report(g.books(), q);
     const RSection& s = t.sections.at(0);
     ASSERT_GE(s.rows.size(), 2u);
-    EXPECT_EQ(cells(s.rows[1]), "    of which on Reverse Charge (4B)|1");
+    EXPECT_EQ(rtext::cells(s.rows[1]), "    of which on Reverse Charge (4B)|1");
     EXPECT_EQ(s.rows[1].level, 1);
     EXPECT_FALSE(s.rows[1].bold);
     EXPECT_EQ(s.rows[1].drill, "");
@@ -144,11 +132,11 @@ TEST(Gstr1Report, ReverseChargeLineAndDrillIntoSections)
     EXPECT_EQ(sec.title, "GSTR-1: Credit / Debit Notes - Registered (9B)");
     EXPECT_EQ(sec.from, 20260401);
     ASSERT_EQ(sec.sections.size(), 1u);
-    EXPECT_EQ(rows_of(sec.sections[0]),
+    EXPECT_EQ(rtext::cell_rows(sec.sections[0]),
               (std::vector<std::string>{
                   "08AAPFJ1234K1Z5|Jaipur Stores|1|10-Apr-26|C|08-Rajasthan|N|1,180.00|18|1,000.00||90.00|90.00"}));
     EXPECT_TRUE(sec.sections[0].rows[0].drill.starts_with("voucher:"));
-    EXPECT_EQ(cells(sec.sections[0].total), "Total|1 notes||||||||1,000.00||90.00|90.00");
+    EXPECT_EQ(rtext::cells(sec.sections[0].total), "Total|1 notes||||||||1,000.00||90.00|90.00");
 }
 
 TEST(Gstr1Report, Sections)
@@ -193,14 +181,14 @@ TEST(Gstr1Report, Sections)
         const RTable t = run_report(g.books(), query("gstr1sec", c.word));
         EXPECT_EQ(t.title, c.title);
         ASSERT_EQ(t.sections.size(), 1u);
-        std::vector<std::string> rows = rows_of(t.sections[0]);
+        std::vector<std::string> rows = rtext::cell_rows(t.sections[0]);
         // The HSN list's own description of 8414 is whatever the code list says.
         if (std::string(c.word) == "hsnb2c" && rows.size() == 2) {
             const size_t a = rows[1].find('|'), b = rows[1].find('|', a + 1);
             rows[1].erase(a + 1, b - a - 1);
         }
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(t.sections[0].has_total ? cells(t.sections[0].total) : "", c.total);
+        EXPECT_EQ(t.sections[0].has_total ? rtext::cells(t.sections[0].total) : "", c.total);
         if (std::string(c.word) == "b2b") {
             for (const RRow& r : t.sections[0].rows) EXPECT_EQ(r.drill, voucher);
         }

@@ -52,4 +52,18 @@ std::string table(const RTable& t)
     return out;
 }
 
+std::string cells(const RRow& r)
+{
+    std::string s;
+    for (size_t i = 0; i < r.cells.size(); ++i) s += (i ? "|" : "") + r.cells[i];
+    return s;
+}
+
+std::vector<std::string> cell_rows(const RSection& s)
+{
+    std::vector<std::string> out;
+    for (const RRow& r : s.rows) out.push_back(cells(r));
+    return out;
+}
+
 }

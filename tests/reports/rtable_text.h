@@ -17,6 +17,10 @@
 namespace rtext {
 
 std::string row(const RRow& r);
+// A row's cells alone, joined by "|".
+std::string cells(const RRow& r);
+// The cells of each body row of the section, joined by "|".
+std::vector<std::string> cell_rows(const RSection& s);
 // The section's body rows, one text each.
 std::vector<std::string> rows(const RSection& s);
 std::string section(const RSection& s);
