@@ -213,8 +213,9 @@ TEST(VoucherTaxRows, WhereEachDutyApplies)
     const std::vector<Case> cases = {
         {"1 same state", "Vora Durod", "", true, true, false},
         {"2 other state", "Patel Traders", "", false, false, true},
-        {"3 shipped into the company's state", "Patel Traders", " rajasthan ", true, true, false},
-        {"4 shipped out of it", "Vora Durod", "Gujarat", false, false, true},
+        // The place of supply follows the party, wherever the goods are shipped.
+        {"3 shipped into the company's state", "Patel Traders", " rajasthan ", false, false, true},
+        {"4 shipped out of it", "Vora Durod", "Gujarat", true, true, false},
         {"5 neither party nor ship-to", "", "", false, false, false},
     };
     for (const Case& c : cases) {

@@ -59,8 +59,8 @@ TEST(VoucherBuild, SalesInvoiceEntries)
     EXPECT_EQ(built.entries[3].ledger, h.id_of("SGST"));
     EXPECT_EQ(built.entries[3].amount, -4500);
 
-    // The lenient build keeps the zero rows (IGST, round-off).
-    EXPECT_EQ(h.v->build_voucher(true).entries.size(), 6u);
+    // The lenient build keeps the zero round-off row; the IGST row does not apply.
+    EXPECT_EQ(h.v->build_voucher(true).entries.size(), 5u);
 }
 
 TEST(VoucherBuild, UnknownNamesStrictAndLenient)
