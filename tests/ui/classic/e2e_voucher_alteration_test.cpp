@@ -157,6 +157,13 @@ const char* kPlainTotals =
     "WHERE v.posting=1 AND v.optional=0 AND v.cancelled=0 AND v.postdated=0 "
     "GROUP BY e.ledger, v.date/100 ORDER BY e.ledger, v.date/100)";
 
+std::string enters(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "{ENTER}";
+    return out;
+}
+
 struct Check {
     std::string sql;
     std::string before;
@@ -183,8 +190,10 @@ TEST(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
            "Ram Stores 460200; Sales -390003; CGST -35100; SGST -35100; Round Off 3"},
           {"SELECT qty||' '||amount FROM inv", "2.0 260002", "3.0 390003"}}},
         {"2 a credit note walked through with Enter keeps its settlement", credit_note,
-         "%{F8}{PGUP}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}"
-         "{ENTER}{ENTER}y",
+         // Date, reference, its date, party, ledger; item, quantity, rates, discount, amount, the empty
+         // item row; the empty charge row, CGST, SGST, round-off; reverse charge, e-commerce GSTIN,
+         // narration; then "Accept?".
+         "%{F8}{PGUP}" + enters(19) + "y",
          "Altered Credit Note No. CN-1",
          {{bills_of("CN-1"), "Agst Ref INV-1 -153400", "Agst Ref INV-1 -153400"},
           {entries_of("CN-1"), "Ram Stores -153400; Sales 130001; CGST 11700; SGST 11700; Round Off -1",
@@ -195,13 +204,13 @@ TEST(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
          "Altered Sales No. INV-1",
          {{entries_of("INV-1"),
            "Ram Stores 306800; Sales -260002; CGST -23400; SGST -23400; Round Off 2",
-           "Delhi Traders 306800; Sales -260002; IGST -46800; Round Off 2"},
+           "Delhi Traders 306800; Sales -260002; Round Off 2; IGST -46800"},
           {bills_of("INV-1"), "New Ref INV-1 306800", "New Ref INV-1 306800"}}},
         {"4 billed in the company's state, shipped to Delhi: CGST and SGST", nullptr,
          "{F8}5-4-26{ENTER}INV-9{ENTER}{ENTER}Ram Stores{ENTER}Delhi Branch{ENTER}^a"
          "Sales{ENTER}Widget{ENTER}2{ENTER}{ENTER}1300.01{ENTER}{ENTER}{ENTER}^a",
          "Saved Sales No. 1",
-         {{entries_of("1"), "<none>", "Ram Stores 306800; Sales -260002; CGST -23400; SGST -23400; Round Off 2"},
+         {{entries_of("1"), "", "Ram Stores 306800; Sales -260002; CGST -23400; SGST -23400; Round Off 2"},
           {"SELECT ship_name||' '||ship_state FROM vouchers", "<none>", "Delhi Branch Delhi"}}},
         {"5 a three-entry contra saved unchanged keeps three entries", three_entry_contra,
          "{F4}{PGUP}^a",

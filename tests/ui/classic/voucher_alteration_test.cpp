@@ -87,7 +87,7 @@ TEST(VoucherAlteration, TaxRowsFollowTheItemsUntilOneIsTyped)
     EXPECT_NE(std::find(f.begin(), f.end(), "Tax vs computed: (-)15.00"), f.end());
 
     h.key(test::vk('A', true));
-    EXPECT_EQ(h.app.status_line.text, "Altered Sales No. 1");
+    EXPECT_EQ(h.app.status_line.text, "Altered Sales No. 1") << v->error_text;
     EXPECT_EQ(h.entries(), "Vora Durod 107500; Sales -100000; CGST -3000; SGST -4500");
 
     // Reopened, the typed CGST is still the user's; SGST follows the items again.

@@ -187,7 +187,8 @@ TEST(VoucherTaxRows, AutomaticRowsOfASavedInvoiceKeepTheirAmounts)
     const LedgerLine* cgst = line_of(*v, "CGST");
     ASSERT_NE(cgst, nullptr);
     EXPECT_TRUE(cgst->auto_line);
-    EXPECT_TRUE(cgst->amount_fixed);
+    // Saved as computed, it follows the items again until it is typed over.
+    EXPECT_FALSE(cgst->amount_fixed);
     EXPECT_EQ(cgst->amount, "90.00");
     (void)party;
 }

@@ -384,7 +384,7 @@ TEST(VoucherSave, PurchaseAllocationsAreShownAsTheInvoiceReads)
     v->sales_ledger_text = "Purchase";
     v->items = {item_row("Widget", "1", "1,090.00")};
     v->recompute();
-    v->party_bills = {BillAlloc{0, "New Ref", "P1", 0, -100000}};
+    v->party_bills = {BillAlloc{0, "Agst Ref", "P1", 0, -100000}};
     v->party_bills_set = true;
     v->ctrl_a_down = true;
     v->accept();

@@ -6,6 +6,7 @@
 // A party's bill-wise allocations that do not add up to the party's amount
 // are refused by the strict build: they hold the user's settlement, and
 // dropping them would let the books put a default new reference in its place.
+// A single new reference is the invoice's own bill and takes its total.
 #include "ui/classic/vouchers/voucher_screen.h"
 
 #include "app/app.h"
@@ -161,6 +162,8 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
             party.amount = -sales.amount;
             for (const Entry& e : rows) party.amount -= e.amount;
 
+            // The invoice's own bill, alone, is the invoice: it follows the total.
+            if (party.bills.size() == 1 && party.bills[0].kind == "New Ref") party.bills[0].amount = party.amount;
             int64_t billed = 0;
             for (const BillAlloc& bill : party.bills) billed += bill.amount;
             if (billed != party.amount) {
