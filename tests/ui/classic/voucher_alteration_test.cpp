@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/voucher_io.h"
+#include "ui/classic/framework/grid_popup.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/classic/voucher_host.h"
 
@@ -201,6 +202,32 @@ TEST(VoucherAlteration, BodiesThatCannotShowAVoucherWholeOpenInDoubleEntry)
             EXPECT_EQ(again.entries[i].amount, c.v.entries[i].amount);
         }
     }
+}
+
+TEST(VoucherAlteration, ChangedBillWiseRowOpensItsGridAgain)
+{
+    VoucherHost h;
+    Books& b = h.app.books;
+    const int64_t mehta = h.ledger("Mehta Suppliers", "Sundry Creditors", [](Ledger& l) { l.billwise = true; });
+    Voucher pay = kit::voucher(b, "Payment", 20260410,
+                               {kit::line_of(mehta, 200000, {kit::bill("Agst Ref", "P-1", 200000)}),
+                                kit::line_of(b.ledger_by_name("Cash")->id, -200000)});
+    const int64_t id = save_voucher(b, pay);
+    h.app.push(make_voucher_screen(h.app, "", id));
+    VoucherScreen* v = h.top_voucher();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->bills_add_up(0));
+
+    // Alt+B on the row opens its grid at any time, with the amount as it stands.
+    v->set_line_amount(0, "2,500.00");
+    EXPECT_FALSE(v->bills_add_up(0));
+    v->focus("l0:amt");
+    h.key(test::vk('B', false, true));
+    const GridPopup* g = h.top_as<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->title_text, "Bill-wise Details for: Mehta Suppliers   (2,500.00 Dr)");
+    ASSERT_FALSE(g->rows.empty());
+    EXPECT_EQ(g->cell_text(0, "name"), "P-1");
 }
 
 TEST(VoucherBuild, SingleEntryRowWithoutAmountIsLeftOut)
