@@ -187,7 +187,8 @@ TEST(VoucherTaxRows, AutomaticRowsOfASavedInvoiceKeepTheirAmounts)
     const LedgerLine* cgst = line_of(*v, "CGST");
     ASSERT_NE(cgst, nullptr);
     EXPECT_TRUE(cgst->auto_line);
-    EXPECT_TRUE(cgst->amount_fixed);
+    // Saved as computed, it follows the items again until it is typed over.
+    EXPECT_FALSE(cgst->amount_fixed);
     EXPECT_EQ(cgst->amount, "90.00");
     (void)party;
 }
@@ -213,8 +214,9 @@ TEST(VoucherTaxRows, WhereEachDutyApplies)
     const std::vector<Case> cases = {
         {"1 same state", "Vora Durod", "", true, true, false},
         {"2 other state", "Patel Traders", "", false, false, true},
-        {"3 shipped into the company's state", "Patel Traders", " rajasthan ", true, true, false},
-        {"4 shipped out of it", "Vora Durod", "Gujarat", false, false, true},
+        // The place of supply follows the party, wherever the goods are shipped.
+        {"3 shipped into the company's state", "Patel Traders", " rajasthan ", false, false, true},
+        {"4 shipped out of it", "Vora Durod", "Gujarat", true, true, false},
         {"5 neither party nor ship-to", "", "", false, false, false},
     };
     for (const Case& c : cases) {

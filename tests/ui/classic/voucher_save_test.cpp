@@ -59,8 +59,8 @@ TEST(VoucherBuild, SalesInvoiceEntries)
     EXPECT_EQ(built.entries[3].ledger, h.id_of("SGST"));
     EXPECT_EQ(built.entries[3].amount, -4500);
 
-    // The lenient build keeps the zero rows (IGST, round-off).
-    EXPECT_EQ(h.v->build_voucher(true).entries.size(), 6u);
+    // The lenient build keeps the zero round-off row; the IGST row does not apply.
+    EXPECT_EQ(h.v->build_voucher(true).entries.size(), 5u);
 }
 
 TEST(VoucherBuild, UnknownNamesStrictAndLenient)
@@ -384,7 +384,7 @@ TEST(VoucherSave, PurchaseAllocationsAreShownAsTheInvoiceReads)
     v->sales_ledger_text = "Purchase";
     v->items = {item_row("Widget", "1", "1,090.00")};
     v->recompute();
-    v->party_bills = {BillAlloc{0, "New Ref", "P1", 0, -100000}};
+    v->party_bills = {BillAlloc{0, "Agst Ref", "P1", 0, -100000}};
     v->party_bills_set = true;
     v->ctrl_a_down = true;
     v->accept();

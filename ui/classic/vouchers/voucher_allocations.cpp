@@ -28,6 +28,24 @@ std::string dr_cr(int64_t a) { return a > 0 ? " Dr" : " Cr"; }
 
 }
 
+int64_t VoucherScreen::line_bill_amount(size_t line) const
+{
+    if (line >= lines.size()) return 0;
+    const LedgerLine& row = lines[line];
+    int64_t amount = parse_amount(row.amount);
+    if (mode == EntryMode::single_entry && (base == "Receipt" || base == "Contra")) amount = -amount;
+    if (mode == EntryMode::double_entry && row.side == "Cr") amount = -amount;
+    return amount;
+}
+
+bool VoucherScreen::bills_add_up(size_t line) const
+{
+    if (line >= lines.size()) return true;
+    int64_t sum = 0;
+    for (const BillAlloc& ba : lines[line].bills) sum += ba.amount;
+    return lines[line].bills.empty() || sum == line_bill_amount(line);
+}
+
 void VoucherScreen::bill_popup(int line, bool party)
 {
     App& a = *app;
@@ -50,10 +68,7 @@ void VoucherScreen::bill_popup(int line, bool party)
             }
         if (!seen) return;
     } else {
-        const LedgerLine& row = lines[size_t(line)];
-        amount = parse_amount(row.amount);
-        if (mode == EntryMode::single_entry && (base == "Receipt" || base == "Contra")) amount = -amount;
-        if (mode == EntryMode::double_entry && row.side == "Cr") amount = -amount;
+        amount = line_bill_amount(size_t(line));
     }
     if (amount == 0) return;
 

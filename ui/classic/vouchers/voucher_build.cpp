@@ -6,6 +6,7 @@
 // A party's bill-wise allocations that do not add up to the party's amount
 // are refused by the strict build: they hold the user's settlement, and
 // dropping them would let the books put a default new reference in its place.
+// A single new reference is the invoice's own bill and takes its total.
 #include "ui/classic/vouchers/voucher_screen.h"
 
 #include "app/app.h"
@@ -71,6 +72,7 @@ Entry entry_of(int64_t ledger, int64_t amount, const LedgerLine& row)
     e.amount = amount;
     e.bills = row.bills;
     e.cc_allocs = row.ccs;
+    e.inv = row.inv;
     return e;
 }
 
@@ -124,18 +126,33 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
             party.ledger = v.party;
             if (party_bills_set) party.bills = party_bills;
 
+            // Item rows saved under another sales or purchase entry go back to it.
             Entry sales;
             if (!accounting_invoice) sales.ledger = r.ledger(sales_ledger_text);
+            std::vector<Entry> others;
             for (const ItemLine& row : items) {
                 InvLine line;
                 if (row.item.empty() || !r.inv_line(row, v.date, line)) continue;
-                sales.amount += s * line.amount;
-                sales.inv.push_back(line);
+                Entry* into = &sales;
+                if (!row.ledger.empty() && lower(row.ledger) != lower(sales_ledger_text)) {
+                    const int64_t ledger = r.ledger(row.ledger);
+                    into = nullptr;
+                    for (Entry& e : others)
+                        if (e.ledger == ledger) into = &e;
+                    if (!into) {
+                        others.emplace_back();
+                        others.back().ledger = ledger;
+                        into = &others.back();
+                    }
+                }
+                into->amount += s * line.amount;
+                into->inv.push_back(line);
             }
 
-            std::vector<Entry> rows;
+            std::vector<Entry> rows = std::move(others);
             for (const LedgerLine& row : lines) {
-                if (row.ledger.empty()) continue;
+                // Tax rows hidden because they do not apply are no part of the voucher.
+                if (!line_counts(row)) continue;
                 const int64_t amount = s * parse_amount(row.amount);
                 const int64_t ledger = r.ledger(row.ledger);
                 if (amount == 0 && !lenient) continue;
@@ -145,6 +162,8 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
             party.amount = -sales.amount;
             for (const Entry& e : rows) party.amount -= e.amount;
 
+            // The invoice's own bill, alone, is the invoice: it follows the total.
+            if (party.bills.size() == 1 && party.bills[0].kind == "New Ref") party.bills[0].amount = party.amount;
             int64_t billed = 0;
             for (const BillAlloc& bill : party.bills) billed += bill.amount;
             if (billed != party.amount) {
@@ -188,6 +207,8 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
         for (const LedgerLine& row : lines) {
             if (row.ledger.empty()) continue;
             const int64_t a = s * parse_amount(row.amount);
+            // A particular without an amount is no entry.
+            if (a == 0 && row.inv.empty() && !lenient) continue;
             v.entries.push_back(entry_of(r.ledger(row.ledger), a, row));
             sum += a;
         }

@@ -86,14 +86,14 @@ std::vector<FooterText> VoucherScreen::footer_texts(const Rect& r) const
         int64_t total = items_total(-1);
         if (!inventory)
             for (const LedgerLine& row : lines)
-                if (!row.ledger.empty()) total += parse_amount(row.amount);
+                if (line_counts(row)) total += parse_amount(row.amount);
         add(w - 300, 0, 290, "Total: " + fmt_amount(total), 'r', FooterText::normal);
         if (inventory) break;
 
         int64_t tax = 0;
         int64_t taxable = items_total(-1);
         for (const LedgerLine& row : lines) {
-            const Ledger* l = b.ledger_by_name(row.ledger);
+            const Ledger* l = line_counts(row) ? b.ledger_by_name(row.ledger) : nullptr;
             if (!l) continue;
             if (!l->duty_head.empty())
                 tax += parse_amount(row.amount);
@@ -102,6 +102,9 @@ std::vector<FooterText> VoucherScreen::footer_texts(const Rect& r) const
         }
         add(w - 440, 30, 430, "Taxable Value: " + fmt_amount(taxable) + "     Tax: " + fmt_amount(tax), 'r',
             FooterText::secondary);
+
+        if (const int64_t diff = typed_tax_difference(); diff != 0)
+            add(380, 0, std::max(w - 690, 120), "Tax vs computed: " + fmt_amount(diff), 'r', FooterText::alert);
 
         const Ledger* party = b.ledger_by_name(party_text);
         if (party && party->billwise && feature_on(b, "billwise"))

@@ -150,6 +150,16 @@ bool VoucherScreen::extra_key(const Key& k)
         bill_popup(0, true);
         return true;
     }
+    // On a ledger row of single or double entry: that row's bill-wise grid.
+    if (k.vk == 'B' && alt && (mode == EntryMode::single_entry || mode == EntryMode::double_entry) &&
+        focused_id.size() > 1 && focused_id[0] == 'l') {
+        const size_t colon = focused_id.find(':');
+        const std::string n = focused_id.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
+        if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) {
+            bill_popup(int(std::stoul(n)), false);
+            return true;
+        }
+    }
     if (k.vk == 'S' && alt && shows_ship_to()) {
         if (trim(ship_name).empty())
             a.status("Type the consignee in 'Ship to' first", true);

@@ -149,6 +149,11 @@ void VoucherScreen::layout_header(std::vector<Cell>& out, int& y)
                            [this](const std::string& s) { set_party(s); }, 'l');
     party.label = "Party A/c name";
     party.label_x = 12;
+    party.after_commit = [this] {
+        if (!m_ask_party_bills) return;
+        m_ask_party_bills = false;
+        bill_popup(0, true);
+    };
     party.list_title = "List of Ledger Accounts";
     party.create_kind = "ledger";
     party.list = [this] {
@@ -198,12 +203,14 @@ void VoucherScreen::layout_header(std::vector<Cell>& out, int& y)
 
 namespace {
 
-// The amount cell's after-commit action of a ledger row.
+// The amount cell's after-commit action of a ledger row: the bill-wise grid
+// opens while the row has no allocations or its allocations no longer add
+// up to its amount.
 std::function<void()> line_popups(VoucherScreen* s, size_t i)
 {
     return [s, i] {
         if (i >= s->lines.size()) return;
-        if (!s->lines[i].has_bills) s->bill_popup(int(i), false);
+        if (!s->lines[i].has_bills || !s->bills_add_up(i)) s->bill_popup(int(i), false);
         s->cc_popup(int(i));
     };
 }

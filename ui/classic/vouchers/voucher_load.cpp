@@ -52,19 +52,45 @@ LedgerLine ledger_row(const Books& b, const Entry& e)
     row.bills = e.bills;
     row.ccs = e.cc_allocs;
     row.has_bills = !e.bills.empty();
+    row.inv = e.inv;
     return row;
 }
 
 // Whether a single-entry body rebuilds these entries unchanged: every entry
-// before the account (the last) lies on the particulars' side.
-bool fits_single_entry(const std::vector<Entry>& entries, int64_t s)
+// before the account (the last) lies on the particulars' side. A Contra
+// shows one particular only.
+bool fits_single_entry(const std::vector<Entry>& entries, const std::string& base)
 {
     if (entries.empty()) return false;
+    if (base == "Contra") return entries.size() == 2;
+    const int64_t s = base == "Receipt" ? -1 : 1;
     for (size_t i = 0; i + 1 < entries.size(); ++i)
         if (s * entries[i].amount < 0) return false;
-    return true;
+    return entries.back().inv.empty();
 }
 
+// Whether payroll rows rebuild these entries unchanged: before the account
+// (the last), each entry is a pay head on the side its type gives, without
+// bills or items, split over employees that add up to it.
+bool fits_payroll(const Books& b, const std::vector<Entry>& entries)
+{
+    if (entries.empty()) return false;
+    for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const Ledger* head = b.ledger_by_id(e.ledger);
+        if (!head || !e.bills.empty() || !e.inv.empty()) return false;
+        const bool deduction = head->payhead_type.find("Deduction") != std::string::npos;
+        if (deduction ? e.amount > 0 : e.amount < 0) return false;
+        int64_t sum = 0;
+        for (const CcAlloc& cc : e.cc_allocs) {
+            const CostCentre* c = b.cost_centre_by_id(cc.cc);
+            if (!c || (deduction ? cc.amount > 0 : cc.amount < 0)) return false;
+            sum += cc.amount;
+        }
+        if (!e.cc_allocs.empty() && sum != e.amount) return false;
+    }
+    return entries.back().bills.empty() && entries.back().cc_allocs.empty() && entries.back().inv.empty();
+}
 }
 
 void VoucherScreen::load(int64_t id)
@@ -92,9 +118,10 @@ void VoucherScreen::load(int64_t id)
     rcm = voucher.rcm;
     eco_gstin = voucher.eco;
 
+    // A voucher that the single-entry or payroll body cannot show whole opens in double entry.
     const bool contra_pair = base == "Contra" && voucher.entries.size() == 2;
-    if (mode == EntryMode::single_entry && !contra_pair &&
-        !fits_single_entry(voucher.entries, base == "Receipt" || base == "Contra" ? -1 : 1))
+    if ((mode == EntryMode::single_entry && !fits_single_entry(voucher.entries, base)) ||
+        (mode == EntryMode::payroll && !fits_payroll(b, voucher.entries)))
         mode = EntryMode::double_entry;
 
     switch (mode) {
@@ -113,10 +140,15 @@ void VoucherScreen::load(int64_t id)
                     party_bills_set = true;
                     continue;
                 }
-                if (!sales_seen && !e.inv.empty()) {
+                if (!e.inv.empty()) {
+                    // Items of a further sales or purchase entry name it.
+                    const std::string ledger = b.ledger_name(e.ledger);
+                    if (!sales_seen) sales_ledger_text = ledger;
+                    for (const InvLine& l : e.inv) {
+                        items.push_back(item_row(b, l, base));
+                        if (sales_seen) items.back().ledger = ledger;
+                    }
                     sales_seen = true;
-                    sales_ledger_text = b.ledger_name(e.ledger);
-                    for (const InvLine& l : e.inv) items.push_back(item_row(b, l, base));
                     continue;
                 }
                 LedgerLine row = ledger_row(b, e);
@@ -126,6 +158,7 @@ void VoucherScreen::load(int64_t id)
             }
             accounting_invoice = !sales_seen;
             add_tax_lines(false);
+            release_computed_rows();
         }
         break;
     case EntryMode::stock_journal:

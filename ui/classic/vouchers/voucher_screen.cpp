@@ -138,7 +138,11 @@ bool VoucherScreen::sales_ledger_fits(const Ledger& l) const
 
 void VoucherScreen::set_party(const std::string& text)
 {
+    // The same party keeps its bill allocations; another one is asked for them again.
+    const bool same = lower(trim(text)) == lower(trim(party_text));
     party_text = text;
+    if (same) return;
+    m_ask_party_bills = party_bills_set && !party_bills.empty();
     party_bills.clear();
     party_bills_set = false;
 }
@@ -204,16 +208,17 @@ void VoucherScreen::set_pay_amount(size_t index, const std::string& text)
     if (index < pay_lines.size()) pay_lines[index].amount = amount_text(text);
 }
 
+// A quantity, discount or rate committed unchanged leaves a typed amount alone.
 void VoucherScreen::set_item_qty(size_t index, const std::string& text)
 {
-    if (index >= items.size()) return;
+    if (index >= items.size() || text == items[index].qty) return;
     items[index].qty = text;
     items[index].amount_fixed = false;
 }
 
 void VoucherScreen::set_item_disc(size_t index, const std::string& text)
 {
-    if (index >= items.size()) return;
+    if (index >= items.size() || text == items[index].disc) return;
     items[index].disc = text;
     items[index].amount_fixed = false;
 }
@@ -222,7 +227,9 @@ void VoucherScreen::set_item_rate(size_t index, const std::string& text)
 {
     if (index >= items.size()) return;
     const double rupees = double(parse_amount(text)) / 100.0;
-    items[index].rate = rupees != 0 ? fmt_amount(to_paise(rupees), true) : std::string();
+    const std::string rate = rupees != 0 ? fmt_amount(to_paise(rupees), true) : std::string();
+    if (rate == items[index].rate) return;
+    items[index].rate = rate;
     items[index].amount_fixed = false;
 }
 

@@ -55,6 +55,7 @@ struct LedgerLine {
     bool amount_fixed = false;  // typed or loaded: automatic amounts leave it alone
     bool has_bills = false;
     bool auto_line = false;     // a computed tax or round-off row
+    std::vector<InvLine> inv;   // a saved entry's inventory lines, kept as they are
 };
 
 // One item row.
@@ -73,6 +74,9 @@ struct ItemLine {
     int side = 0;  // 0, or 1 source / 2 destination in a stock journal
     bool amount_fixed = false;
     std::string descr;
+    // The sales or purchase ledger of the entry the row was saved under when
+    // that was not the invoice's own (a second sales entry); empty otherwise.
+    std::string ledger;
 };
 
 // One payroll row.
@@ -203,6 +207,10 @@ public:
 
     // --- pop-ups and keys ---
     void bill_popup(int line, bool party);
+    // The row's amount as bill allocations are signed: a credit is negative.
+    int64_t line_bill_amount(size_t line) const;
+    // Whether the row's bill allocations add up to its amount.
+    bool bills_add_up(size_t line) const;
     void cc_popup(int line);
     void ship_popup();
     void nav(int step);
@@ -252,6 +260,10 @@ public:
     // The invoice's charge and tax rows (new vouchers get the charge rows too).
     void add_tax_lines(bool is_new);
     bool tax_line_applies(const LedgerLine& row) const;
+    // Whether the row goes into the voucher: it has a ledger and, when automatic, applies.
+    bool line_counts(const LedgerLine& row) const;
+    // What the typed-over tax rows that apply differ from the computed tax (paise).
+    int64_t typed_tax_difference() const;
     // Item amounts, Manufacturing Journal production, invoice tax and round-off.
     void recompute();
 
@@ -314,6 +326,15 @@ private:
     void paint_row_notes(Painter& p, const Rect& r);
     void paint_item_notes(Painter& p, const Rect& r, int y0);
     void paint_ledger_notes(Painter& p, const Rect& r);
+
+    // A loaded invoice's automatic rows whose saved amounts are what the
+    // computation gives follow it again; the others stay as saved (a saved
+    // tax row that does not apply now becomes the user's own row).
+    void release_computed_rows();
+    // The voucher the automatic tax is worked out on (built leniently).
+    Voucher tax_basis() const;
+    // Set when a party with bill allocations is changed: its grid is asked for again.
+    bool m_ask_party_bills = false;
 
     mutable VoucherOnScreen m_on_screen;
     Books& books() const;

@@ -68,18 +68,26 @@ bool VoucherScreen::tax_line_applies(const LedgerLine& row) const
     if (head.empty()) return true;
     if (head == "Cess") return parse_amount(row.amount) != 0;
 
-    bool inter;
-    const std::string ship = trim(ship_state);
-    if (!ship.empty()) {
-        inter = lower(ship) != lower(b.info.state);
-    } else {
-        const Ledger* party = b.ledger_by_name(party_text);
-        if (!party) return false;
-        inter = is_interstate(b, party->id);
-    }
+    // The place of supply follows the party; a ship-to state is the consignee's address only.
+    const Ledger* party = b.ledger_by_name(party_text);
+    if (!party) return false;
+    const bool inter = is_interstate(b, party->id);
     if (head == "IGST") return inter;
     if (head == "CGST" || head == "SGST/UTGST" || head == "SGST") return !inter;
     return true;
+}
+
+Voucher VoucherScreen::tax_basis() const
+{
+    // The place of supply follows the party: the consignee's state takes no part.
+    Voucher v = build_voucher(true);
+    v.ship_state.clear();
+    return v;
+}
+
+bool VoucherScreen::line_counts(const LedgerLine& row) const
+{
+    return !row.ledger.empty() && (!row.auto_line || tax_line_applies(row));
 }
 
 void VoucherScreen::recompute()
@@ -114,7 +122,7 @@ void VoucherScreen::recompute()
     // An invoice's automatic tax rows and its round-off.
     if (mode != EntryMode::invoice || is_inventory_base(base)) return;
     Books& b = books();
-    const Voucher built = build_voucher(true);
+    const Voucher built = tax_basis();
     for (size_t i = 0; i < lines.size(); ++i) {
         LedgerLine& row = lines[i];
         if (row.amount_fixed) continue;
@@ -125,10 +133,51 @@ void VoucherScreen::recompute()
         } else if (l->roundoff) {
             int64_t total = items_total(-1);
             for (size_t j = 0; j < lines.size(); ++j)
-                if (j != i && !lines[j].ledger.empty()) total += parse_amount(lines[j].amount);
+                if (j != i && line_counts(lines[j])) total += parse_amount(lines[j].amount);
             // Whole rupees, halves away from zero.
             const int64_t rounded = (total >= 0 ? (total + 50) / 100 : -((50 - total) / 100)) * 100;
             row.amount = fmt_amount(rounded - total, true);
         }
     }
+}
+
+void VoucherScreen::release_computed_rows()
+{
+    if (mode != EntryMode::invoice || is_inventory_base(base)) return;
+    Books& b = books();
+    for (LedgerLine& row : lines)
+        if (row.auto_line && parse_amount(row.amount) != 0 && !tax_line_applies(row)) row.auto_line = false;
+
+    // Taxes first, then the round-off that adds them up.
+    for (const bool duty : {true, false}) {
+        std::vector<std::pair<size_t, std::string>> saved;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            LedgerLine& row = lines[i];
+            const Ledger* l = row.auto_line ? b.ledger_by_name(row.ledger) : nullptr;
+            if (!l || l->duty_head.empty() == duty) continue;
+            saved.emplace_back(i, row.amount);
+            row.amount_fixed = false;
+        }
+        recompute();
+        for (const auto& [i, amount] : saved) {
+            if (parse_amount(lines[i].amount) == parse_amount(amount)) continue;
+            lines[i].amount = amount;
+            lines[i].amount_fixed = true;
+        }
+    }
+}
+
+int64_t VoucherScreen::typed_tax_difference() const
+{
+    if (mode != EntryMode::invoice || is_inventory_base(base)) return 0;
+    Books& b = books();
+    const Voucher built = tax_basis();
+    int64_t diff = 0;
+    for (const LedgerLine& row : lines) {
+        if (!row.auto_line || !row.amount_fixed || !line_counts(row)) continue;
+        const Ledger* l = b.ledger_by_name(row.ledger);
+        if (!l || l->duty_head.empty()) continue;
+        diff += parse_amount(row.amount) - tax_on_voucher(b, built, l->id);
+    }
+    return diff;
 }
