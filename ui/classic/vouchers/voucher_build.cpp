@@ -119,6 +119,9 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
             }
         } else {
             const int64_t s = (base == "Sales" || base == "Debit Note") ? -1 : 1;
+            const bool buying = base == "Purchase" || base == "Debit Note";
+            // A refused save names the field the invoice cannot do without.
+            if (!lenient && trim(party_text).empty()) throw std::runtime_error("Party A/c name is empty");
             v.party = r.ledger(party_text);
             Entry party;
             party.ledger = v.party;
@@ -132,6 +135,8 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
                 sales.amount += s * line.amount;
                 sales.inv.push_back(line);
             }
+            if (!lenient && sales.ledger == 0 && !sales.inv.empty())
+                throw std::runtime_error(buying ? "Purchase ledger is empty" : "Sales ledger is empty");
 
             std::vector<Entry> rows;
             for (const LedgerLine& row : lines) {
