@@ -13,7 +13,8 @@ Answer confirm_answer(const Key& k, bool esc_is_yes)
     if (k.ch != 0) return Answer::None;
     const bool plain = !k.ctrl && !k.alt;
     if (k.vk == VK_RETURN && plain) return Answer::Yes;
-    if (k.vk == 'A' && k.ctrl && !k.alt) return Answer::Yes;
+    // Ctrl+A means "keep and save": on a question about leaving unsaved work it keeps the work.
+    if (k.vk == 'A' && k.ctrl && !k.alt) return esc_is_yes ? Answer::No : Answer::Yes;
     if (k.vk == VK_BACK && plain) return Answer::No;
     if (k.vk == VK_ESCAPE && plain) return esc_is_yes ? Answer::Yes : Answer::No;
     return Answer::None;

@@ -1,7 +1,8 @@
 // The yes/no question that App::confirm and App::confirm_leave push: a pop-up
-// that takes every key. Y, Enter and Ctrl+A answer yes; N and Backspace no;
-// Esc no, or yes when `esc_is_yes` is set (questions about leaving unsaved
-// work). On an answer the box first pops itself (the screen below reloads),
+// that takes every key. Y and Enter answer yes; N and Backspace no; Esc and
+// Ctrl+A answer the other way round on a question about leaving unsaved work
+// (`esc_is_yes`): there Esc answers yes and Ctrl+A no, so that the key that
+// saves never throws the work away; elsewhere Esc answers no and Ctrl+A yes. On an answer the box first pops itself (the screen below reloads),
 // then runs the chosen action when it holds one. A screen library gives it
 // its look by deriving and overriding paint (and click, title); the installed
 // screens make it (ShellScreens::make_confirm_box).

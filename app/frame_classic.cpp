@@ -88,24 +88,34 @@ void paint_panel(App& app, Painter& p, int W, int H, Screen* top)
     while (!side.empty() && separator(side.back())) side.pop_back();
     const std::vector<KeyButton> global = classic_global_buttons(app, side);
 
-    int y0 = 72;
+    // Rows are 21 to 32 high with 10 units between groups and 28 for the global
+    // buttons; in a short window they pack down to 14, 4 and 20 so that every
+    // button stays above the key bar.
+    const int globals = static_cast<int>(global.size());
+    int gh = 28, sep = 10, y0 = 72;
     if (!side.empty()) {
         const int seps = static_cast<int>(std::count_if(side.begin(), side.end(), separator));
-        const int rows = static_cast<int>(side.size()) - seps;
-        int h = (H - 28 * static_cast<int>(global.size()) - 126 - 10 * seps) / std::max(rows, 1);
-        h = std::clamp(h, 21, 32);
+        const int rows = std::max(static_cast<int>(side.size()) - seps, 1);
+        int slack = 126;
+        if (21 * rows + 10 * seps + 28 * globals + slack > H) {
+            sep = 4;
+            gh = 20;
+            slack = 120;
+        }
+        int h = (H - gh * globals - slack - sep * seps) / rows;
+        h = std::clamp(h, sep == 10 ? 21 : 14, 32);
         int y = 62;
         for (const KeyButton& b : side) {
             if (separator(b))
-                y += 10;
+                y += sep;
             else
                 paint_side_button(app, p, b, panel_x, y, h);
         }
         y0 = y + 10;
     }
-    int y = std::max(H - 46 - 28 * static_cast<int>(global.size()), y0);
+    int y = std::max(H - 46 - gh * globals, y0);
     p.hline(panel_x + 16, W - 16, y - 6, Palette::border);
-    for (const KeyButton& b : global) paint_side_button(app, p, b, panel_x, y, 28);
+    for (const KeyButton& b : global) paint_side_button(app, p, b, panel_x, y, gh);
 }
 
 }
@@ -183,11 +193,13 @@ void classic_frame_paint(App& app, plat::Canvas& canvas, int client_w, int clien
         Painter sp(canvas, app.scale, shift);
         const Rect content = card ? Rect{0, 68, panel_x - 32, B - 16} : Rect{0, 52, panel_x, B};
         const Rect clip{0, content.top, app.screen_w, content.bottom};
-        // A pop-up over a card is given the whole area left of the panel.
+        // A pop-up over a card is given the whole area left of the panel; its
+        // pick list may stand over the panel.
         const Rect popup_area{-16, 52, panel_x - 16, B};
+        const Rect popup_clip{-16, 52, app.screen_w, B};
         for (size_t i = base_at; i < app.screens.size(); ++i) {
             const bool over_card = card && i > base_at;
-            Painter::Clip c(sp, over_card ? popup_area : clip);
+            Painter::Clip c(sp, over_card ? popup_clip : clip);
             app.screens[i]->paint(sp, over_card ? popup_area : content);
         }
     } else {

@@ -10,6 +10,8 @@
 #include "app/painter.h"
 #include "util/dates.h"
 
+#include <algorithm>
+
 const std::vector<NavEntry>& nav_entries()
 {
     static const std::vector<NavEntry> rows = {
@@ -72,13 +74,29 @@ void sidebar_paint(App& app, Painter& p, int H)
 
     const std::string& current = app.section;
     const bool hover_x = app.mouse_x >= 0 && app.mouse_x < 232;
+    auto shown = [&app, &current](const NavEntry& row) {
+        if (!row.parent.empty() && !section_in_group(current, row.parent)) return false;
+        return !((row.key == "service" || row.key == "assets") && app.books.meta_get("qsec." + row.key, "") == "No");
+    };
+    // Rows are 38 high (30 under a group); a short window packs them closer so
+    // that every row, Settings last, stays in view.
+    int main_h = 38, sub_h = 30;
+    {
+        int mains = 0, subs = 0;
+        for (const NavEntry& row : nav_entries())
+            if (shown(row)) ++(row.parent.empty() ? mains : subs);
+        const int room = H - 59 - 122 - 1;
+        const int want = 38 * mains + 30 * subs;
+        if (want > room && want > 0) {
+            main_h = std::max(38 * room / want, 26);
+            sub_h = std::max(30 * room / want, 20);
+        }
+    }
     int y = 122;
     for (const NavEntry& row : nav_entries()) {
         const bool sub = !row.parent.empty();
-        if (sub && !section_in_group(current, row.parent)) continue;
-        if ((row.key == "service" || row.key == "assets") && app.books.meta_get("qsec." + row.key, "") == "No")
-            continue;
-        const int h = sub ? 30 : 38;
+        if (!shown(row)) continue;
+        const int h = sub ? sub_h : main_h;
         if (y + h >= H - 59) break;
         const bool group_row = !sub && (row.key == "sale" || row.key == "purchase");
         const bool selected = current == row.key || (group_row && section_in_group(current, row.key));
@@ -91,9 +109,10 @@ void sidebar_paint(App& app, Painter& p, int H)
             } else if (hovered) {
                 p.round_rect(10, y + 2, 212, h - 4, 7, kSidebarBox);
             }
-            if (!app.ui->icon(p, 24, y + 10, 16, row.icon, selected ? kWhite : kSidebarText)) {
-                p.round_rect(24, y + 10, 18, 18, 4, selected ? kAmber : kSidebarBox);
-                p.text(24, y + 10, 18, 18, row.label.substr(0, 1), selected ? kSidebarBg : kSidebarText,
+            const int iy = y + (h - 18) / 2;
+            if (!app.ui->icon(p, 24, iy, 16, row.icon, selected ? kWhite : kSidebarText)) {
+                p.round_rect(24, iy, 18, 18, 4, selected ? kAmber : kSidebarBox);
+                p.text(24, iy, 18, 18, row.label.substr(0, 1), selected ? kSidebarBg : kSidebarText,
                        kFontSmallBold, 'c');
             }
             const Colour c = selected ? kWhite : kSidebarText;

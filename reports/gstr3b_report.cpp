@@ -56,8 +56,12 @@ RTable gstr3b_report(Books& books, const RQuery& q)
                                amount(d.itc_rcm.cgst), amount(d.itc_rcm.sgst), amount(d.itc_rcm.cess)}));
     s.rows.push_back(main_row({"4A(5) ITC: all other ITC (net of debit notes)", "", amount(d.itc_other.igst),
                                amount(d.itc_other.cgst), amount(d.itc_other.sgst), amount(d.itc_other.cess)}));
+    // Both halves are written out (0.00 included) or neither: a blank half left a lone "|".
+    const std::string exempt_in = d.exempt_in_inter == 0 && d.exempt_in_intra == 0
+                                      ? std::string()
+                                      : fmt_amount(d.exempt_in_inter) + " | " + fmt_amount(d.exempt_in_intra);
     s.rows.push_back(main_row({"5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
-                               amount(d.exempt_in_inter) + " | " + amount(d.exempt_in_intra), "", "", "", ""}));
+                               exempt_in, "", "", "", ""}));
     auto payable = [&](int64_t outward, int64_t rcm, int64_t itc_rcm, int64_t itc_other) {
         return amount(outward + rcm - itc_rcm - itc_other);
     };

@@ -154,14 +154,14 @@ TEST(ClassicFrame, SideButtonRowsSeparatorsAndDisabledButtons)
     EXPECT_EQ(f5->rect.top, 62 + h + 10 + h);
     EXPECT_EQ(f2->rect.left, 1366 - 212 + 10);
 
-    // Many buttons: rows shrink to 21 units and no further; the global
+    // Many buttons: rows shrink to 14 units and no further; the global
     // buttons never rise above the last side button.
     p->side.clear();
     for (int i = 0; i < 40; ++i) p->side.push_back(button("F" + std::to_string(i), "Row", 1000 + i));
     t.paint();
     const HotZone* first = zone(app, "F0");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->rect.height(), 21 - 4);
+    EXPECT_EQ(first->rect.height(), 14 - 4);
     const HotZone* last = zone(app, "F39");
     const HotZone* company = zone(app, "Alt+K");
     ASSERT_TRUE(last && company);
@@ -232,6 +232,44 @@ TEST(Sidebar, RowsFollowTheSection)
     EXPECT_EQ(app.side_zones[1].rect, (Rect{0, 122, 232, 160}));
     // The Modern frame starts right of the sidebar.
     EXPECT_EQ(app.content_w, 1366 - 232);
+}
+
+// In a short window the rows and the groups' gaps pack closer, and the
+// global buttons too, so that every button stays above the key bar.
+TEST(ClassicFrame, ShortWindowKeepsEveryButtonAboveTheKeyBar)
+{
+    const int W = 900, H = 600;
+    kit::OffscreenApp t(W, H);
+    App& app = t.app();
+    app.settings.classic = true;
+    Probe* p = push_probe(app, "Sales");
+    for (int i = 0; i < 22; ++i) {
+        if (i % 6 == 5) p->side.push_back(button("", "", 0));
+        p->side.push_back(button("K" + std::to_string(i), "Row", 1000 + i));
+    }
+    t.paint();
+    for (int i = 0; i < 22; ++i) ASSERT_NE(zone(app, "K" + std::to_string(i)), nullptr) << i;
+    const HotZone* help = zone(app, "F1");
+    ASSERT_NE(help, nullptr);
+    EXPECT_LE(help->rect.bottom, H - 36);
+    EXPECT_GE(zone(app, "Alt+Y")->rect.top, zone(app, "K21")->rect.bottom + 4);
+}
+
+// At 900 x 600 every section row is shown, Settings last, with a group open too.
+TEST(Sidebar, EveryRowAtTheSmallestWindow)
+{
+    CompanyApp c(900, 600);
+    App& app = c.app();
+    c.open();
+    for (const char* section : {"home", "payin", "purrt"}) {
+        SCOPED_TRACE(section);
+        app.section = section;
+        c.offscreen().paint();
+        ASSERT_FALSE(app.side_zones.empty());
+        EXPECT_EQ(app.side_zones.back().key, "settings");
+        EXPECT_LT(app.side_zones.back().rect.bottom, 600 - 59);
+        for (const SideZone& z : app.side_zones) EXPECT_GE(z.rect.height(), 20) << z.key;
+    }
 }
 
 TEST(Sidebar, ShortWindowCutsTheRowsAndClicksRunCommands)

@@ -194,7 +194,7 @@ TEST(Confirm, KeysOfBothQuestions)
         {"3.4 Shift+Enter", shift_enter, Answer::Yes, Answer::Yes},
         {"3.5 Ctrl+Enter", vk(VK_RETURN, true), Answer::None, Answer::None},
         {"3.6 Alt+Enter", vk(VK_RETURN, false, true), Answer::None, Answer::None},
-        {"3.7 Ctrl+A", vk('A', true), Answer::Yes, Answer::Yes},
+        {"3.7 Ctrl+A", vk('A', true), Answer::Yes, Answer::No}, // keeps unsaved work
         {"3.8 N", ch('N'), Answer::No, Answer::No},
         {"3.9 n", ch('n'), Answer::No, Answer::No},
         {"3.10 Backspace", vk(VK_BACK), Answer::No, Answer::No},

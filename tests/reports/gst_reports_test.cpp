@@ -43,7 +43,7 @@ const std::vector<std::string> kEmptyGstr3b = {
     "3.1(d) Inward supplies liable to reverse charge|||||",
     "4A(3) ITC: inward supplies liable to reverse charge|||||",
     "4A(5) ITC: all other ITC (net of debit notes)|||||",
-    "5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)| | ||||",
+    "5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)|||||",
     "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))|||||",
 };
 
@@ -121,7 +121,7 @@ TEST(Gstr3bReport, Rows)
                                        "4A(3) ITC: inward supplies liable to reverse charge||1,800.00|||",
                                        "4A(5) ITC: all other ITC (net of debit notes)||180.00|||",
                                        "5 Inward from composition suppliers / exempt / nil  (inter-state | "
-                                       "intra-state)| | ||||",
+                                       "intra-state)|||||",
                                        "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))||(-)126.00|||",
                                    }));
              for (size_t i : {3u, 4u, 5u}) {

@@ -25,7 +25,7 @@ TEST(ConfirmBox, Answers)
         {"2 Y", ch(u'Y'), Answer::Yes, Answer::Yes},
         {"3 n", ch(u'n'), Answer::No, Answer::No},
         {"4 Enter", vk(VK_RETURN), Answer::Yes, Answer::Yes},
-        {"5 Ctrl+A", vk('A', true), Answer::Yes, Answer::Yes},
+        {"5 Ctrl+A", vk('A', true), Answer::Yes, Answer::No}, // keeps unsaved work
         {"6 Backspace", vk(VK_BACK), Answer::No, Answer::No},
         {"7 Esc", vk(VK_ESCAPE), Answer::No, Answer::Yes},
         {"8 Alt+Enter", vk(VK_RETURN, false, true), Answer::None, Answer::None},

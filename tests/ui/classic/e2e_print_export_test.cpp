@@ -172,9 +172,11 @@ TEST(ProgramExportForm, Gstr1AsPortalJson)
     }
     program.write_settings("Mode=Classic\r\n");
     setenv("TAMSO_TEST_HOOKS", "1", 1);
-    // Alt+E: as the GST return, JSON, the folder kept, named "g1", not opened.
-    const kit::ProgramRun run =
-        program.play("gst{ENTER}%ggstr-1{ENTER}%e{ENTER}json{ENTER}{ENTER}g1{ENTER}n^a^{F11}" + std::string(kQuit));
+    // F2: the return's month, April; Alt+E: as the GST return, JSON, the folder
+    // kept, named "g1", not opened.
+    const kit::ProgramRun run = program.play(
+        "gst{ENTER}%ggstr-1{ENTER}{F2}1-4-26{ENTER}30-4-26{ENTER}%e{ENTER}json{ENTER}{ENTER}g1{ENTER}n^a^{F11}" +
+        std::string(kQuit));
     unsetenv("TAMSO_TEST_HOOKS");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_FALSE(fs::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));

@@ -109,6 +109,39 @@ TEST(ProgramVoucherEntry, GstSalesInvoiceOfTwoLines)
     EXPECT_EQ(s.rows("SELECT qty, rate, amount FROM inv ORDER BY id"), "1.0|500.0|50000;1.0|500.0|50000");
 }
 
+// A Purchase whose one purchase ledger is taken by Enter on its empty cell
+// saves with its tax; Esc, then Ctrl+A on "Quit without saving?", keeps the
+// purchase on the screen, and a second Ctrl+A saves it.
+TEST(ProgramVoucherEntry, PurchaseLedgerByEnterAndCtrlAKeepsTheWork)
+{
+    Program r;
+    {
+        Books b;
+        b.open(r.db);
+        Ledger supplier;
+        supplier.name = "Shyam Traders";
+        supplier.grp = b.group_by_name("Sundry Creditors")->id;
+        supplier.state = "Rajasthan";
+        b.save_ledger(supplier);
+    }
+    // F9 offers the Purchase types, Purchase first.
+    std::string script = "test{ENTER}v{F9}{ENTER}";
+    // Date, supplier's invoice number and date, party, Enter on the empty purchase ledger.
+    script += "5-4-26{ENTER}S-101{ENTER}{ENTER}Shyam Traders{ENTER}{ENTER}";
+    // One line of 2 Widget at 500.00: item, quantity, rate incl. tax, rate, discount, amount.
+    script += "Widget{ENTER}2{ENTER}{ENTER}500{ENTER}{ENTER}{ENTER}";
+    script += "{ESC}^a^a^{F11}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+    const kit::ProgramRun run = r.play(script);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << kit::read_file(r.dir.file("crash.log"));
+    EXPECT_EQ(r.status(), "Saved Purchase No. 1");
+
+    Sql s(r.db);
+    EXPECT_EQ(s.rows("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
+              "Shyam Traders|-109000;Purchase|100000;CGST|4500;SGST|4500");
+    EXPECT_EQ(s.rows("SELECT ref_no FROM vouchers"), "S-101");
+}
+
 // Two Sales of 5-Apr-26 saved before the program starts.
 void two_sales(const std::string& path)
 {

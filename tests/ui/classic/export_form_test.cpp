@@ -46,12 +46,12 @@ struct ExportHost : MenusHost {
         app.exports_dir = out.path() + "/Exports";
     }
 
-    RTable report(const std::string& kind)
+    RTable report(const std::string& kind, int from = 20260401, int to = 20260630)
     {
         RQuery q;
         q.kind = kind;
-        q.from = 20260401;
-        q.to = 20260630;
+        q.from = from;
+        q.to = to;
         return run_report(app.books, q);
     }
 
@@ -228,7 +228,7 @@ TEST(ExportForm, Gstr1JsonNamedG1)
     ExportHost h;
     kit::GstCompany g(h.app.books);
     g.post({.date = 20260410, .party = g.jaipur, .items = {{g.fan, 100000}}});
-    RTable r = h.report("gstr1");
+    RTable r = h.report("gstr1", 20260401, 20260430);
     const std::string dir = h.out.path() + "/json";
     h.export_with(r, {{"fmt", "JSON - upload on the portal"}, {"name", "g1"}, {"dir", dir}, {"open", "No"}});
     EXPECT_EQ(h.app.status_line.text, "Exported: " + dir + "/g1.json");
@@ -236,6 +236,59 @@ TEST(ExportForm, Gstr1JsonNamedG1)
     EXPECT_EQ(json.substr(0, 1), "{");
     EXPECT_NE(json.find("\"version\":\"GST3.2.1\""), std::string::npos);
     EXPECT_EQ(std::system(("jq -e .b2b '" + dir + "/g1.json' > /dev/null").c_str()), 0);
+}
+
+// The GSTR-1 files are of one return period: a month, or a quarter for a
+// quarterly filer; any other period is refused and no file is written.
+TEST(ExportForm, Gstr1FilesOfOneReturnPeriodOnly)
+{
+    struct Case {
+        const char* id;
+        const char* filer;
+        int from, to;
+        const char* format;
+        std::string refusal;  // empty: written
+        std::string fp;       // the JSON's return period
+    };
+    const char* json = "JSON - upload on the portal";
+    const char* xlsx = "Spreadsheet - GST offline tool (.xlsx)";
+    const std::string month = "Choose one month (F2) for the GSTR-1 file";
+    const std::string quarter = "Choose one quarter (F2) for the GSTR-1 file";
+    const Case cases[] = {
+        {"1 year as JSON", "Monthly", 20260401, 20270331, json, month, ""},
+        {"2 year as workbook", "Monthly", 20260401, 20270331, xlsx, month, ""},
+        {"3 December as JSON", "Monthly", 20261201, 20261231, json, "", "122026"},
+        {"4 December as workbook", "Monthly", 20261201, 20261231, xlsx, "", ""},
+        {"5 part of a month", "Monthly", 20261201, 20261215, json, month, ""},
+        {"6 two months", "Monthly", 20261101, 20261231, json, month, ""},
+        {"7 quarter, monthly filer", "Monthly", 20261001, 20261231, json, month, ""},
+        {"8 quarter, quarterly filer", "Quarterly", 20261001, 20261231, json, "", "122026"},
+        {"9 January to March", "Quarterly", 20270101, 20270331, xlsx, "", ""},
+        {"10 month, quarterly filer", "Quarterly", 20261201, 20261231, json, quarter, ""},
+        {"11 quarter out of step", "Quarterly", 20261101, 20270131, json, quarter, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ExportHost h;
+        kit::GstCompany g(h.app.books);
+        h.app.books.meta_set("gst_period", c.filer);
+        h.app.books.info.gst_period = c.filer;
+        g.post({.date = 20261210, .party = g.jaipur, .items = {{g.fan, 100000}}});
+        const std::string dir = h.out.path() + "/g1";
+        FormEditor* f = h.export_with(h.report("gstr1", c.from, c.to),
+                                      {{"fmt", c.format}, {"name", "g1"}, {"dir", dir}, {"open", "No"}});
+        ASSERT_TRUE(f);
+        const std::string ext = std::string(c.format) == json ? ".json" : ".xlsx";
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(h.top_as<FormEditor>(), f);
+            EXPECT_EQ(f->error_text, c.refusal);
+            EXPECT_FALSE(std::filesystem::exists(dir + "/g1" + ext));
+            continue;
+        }
+        EXPECT_EQ(h.app.status_line.text, "Exported: " + dir + "/g1" + ext);
+        if (!c.fp.empty())
+            EXPECT_NE(kit::read_file(dir + "/g1.json").find("\"fp\":\"" + c.fp + "\""), std::string::npos);
+    }
 }
 
 }

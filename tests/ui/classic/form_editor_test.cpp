@@ -121,11 +121,12 @@ TEST(FormEditor, PopupGeometry) {
     EXPECT_EQ(form.cells[0].y, 236 + 36);
     EXPECT_EQ(form.cells[1].y, 236 + 36 + 24 + 30);
 
-    // A screen narrower than the panel keeps the margin at 40.
+    // A screen narrower than the panel keeps the margin at 40, and the box ends
+    // 16 units inside the screen.
     h.app.content_w = 500;
     form.relayout();
     EXPECT_EQ(form.cells[0].label_x, 40 + 24);
-    EXPECT_EQ(form.cells[0].width, 260);
+    EXPECT_EQ(form.cells[0].width, 500 - 16 - (40 + 226 + 24));
     // A narrow panel narrows the value boxes, to 60 at the least.
     h.app.content_w = 1084;
     form.panel_width = 300;
@@ -400,8 +401,11 @@ TEST(FormEditor, PaintsHeadless) {
         Painter p(listed, 1.0);
         form.paint(p, Rect{0, 0, 1084, 690});
     }
-    EXPECT_EQ(listed.pixel(1084 - 316 + 5, 10), Palette::accent_hover);  // the list's title bar
-    EXPECT_EQ(listed.pixel(1084 - 316 + 150, 28 + 10), Palette::selection);  // the highlighted row
+    // The Under box reaches under the column, so the list opens below the box.
+    const int top = 50 + 25;
+    EXPECT_EQ(listed.pixel(1084 - 316 + 5, top + 10), Palette::accent_hover);  // the list's title bar
+    EXPECT_EQ(listed.pixel(1084 - 316 + 150, top + 28 + 10), Palette::selection);  // the highlighted row
+    EXPECT_NE(listed.pixel(1084 - 316 + 5, 10), Palette::accent_hover);  // the box stays in view
 
     if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) {
         canvas.save_png(std::string(dir) + "/form_editor.png");

@@ -4,8 +4,24 @@
 // invoice screen at the smallest size: the item table stays on the screen and
 // the narration box clears the taxable value beside it. The many-masters grids
 // keep every column on the screen. A pop-up form wider than the smallest
-// window keeps its box and texts left of the button panel.
+// window keeps its box and texts left of the button panel. Every pop-up form,
+// at both sizes, with every cell focused in turn: no cell leaves the window or
+// lies under the open pick list, and the focused cell is wholly in view.
 #include <gtest/gtest.h>
+
+#include "app/backup.h"
+#include "app/data_folder.h"
+#include "app/restore.h"
+#include "reports/run.h"
+#include "ui/classic/company/appearance_form.h"
+#include "ui/classic/company/company_delete.h"
+#include "ui/classic/company/gst_details_form.h"
+#include "ui/classic/company/period_forms.h"
+#include "ui/classic/gst/export_form.h"
+#include "ui/classic/masters/gst_history.h"
+#include "ui/classic/print/print_report.h"
+#include "ui/classic/print/print_settings_form.h"
+#include "ui/classic/print/printer_form.h"
 
 #include "app/painter.h"
 #include "core/save_masters.h"
@@ -159,6 +175,163 @@ TEST(FormFit, WidePopupAtTheSmallestWindow)
     // The box's right edge: the panel colour stops short of the button panel.
     const int y = 600 / 2;
     EXPECT_NE(canvas.pixel(panel_x - 4, y), Palette::panel);
+}
+
+bool overlaps(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(FormFit, PopupFormsKeepClearOfThePickList)
+{
+    using Open = std::function<void(FitHost&)>;
+    auto report = [](FitHost& h, const std::string& kind) {
+        RQuery q;
+        q.kind = kind;
+        q.from = 20260401;
+        q.to = 20260430;
+        return run_report(h.app.books, q);
+    };
+    int32_t from = 20260401, to = 20270331;
+    const std::vector<std::pair<std::string, Open>> forms = {
+        {"export", [&](FitHost& h) { export_report(h.app, report(h, "tb")); }},
+        {"export GSTR-1", [&](FitHost& h) { export_report(h.app, report(h, "gstr1")); }},
+        {"print report",
+         [&](FitHost& h) {
+             ReportPrint rp;
+             rp.table = report(h, "tb");
+             print_report(h.app, rp);
+         }},
+        {"printer",
+         [](FitHost& h) {
+             h.app.push(make_printer_form("Day Book", PrintSetup{}, {kDefaultPrinter, "Office Laser"}, "Office Laser",
+                                          nullptr));
+         }},
+        {"appearance", [](FitHost& h) { h.app.push(make_appearance_form(h.app)); }},
+        {"period", [&](FitHost& h) { h.app.push(make_period(h.app, &from, &to, nullptr)); }},
+        {"input", [](FitHost& h) { h.app.push(make_input(h.app, "Go to Date", "Date", "", nullptr)); }},
+        {"GST details",
+         [](FitHost& h) { h.app.push(gst_details_form(h.app, std::make_shared<GstMap>())); }},
+        {"print settings: invoice", [](FitHost& h) { print_section(h.app, "invoice", "Invoice"); }},
+        {"print settings: bank", [](FitHost& h) { print_section(h.app, "bank", "Bank and Declaration"); }},
+        {"print settings: ledger", [](FitHost& h) { print_section(h.app, "ledger", "Ledger Account"); }},
+        {"print settings: report", [](FitHost& h) { print_section(h.app, "report", "Page and Reports"); }},
+        {"applicable from", [](FitHost& h) { ask_applicable(h.app, "GST rate", nullptr); }},
+        {"delete company", [](FitHost& h) { delete_company(h.app); }},
+        {"backup", [](FitHost& h) { backup_company(h.app); }},
+        {"restore", [](FitHost& h) { restore_company(h.app); }},
+        {"data folder", [](FitHost& h) { change_data_path(h.app); }},
+    };
+    const std::pair<int, int> sizes[] = {{1366, 768}, {900, 600}};
+    for (const auto& [name, open] : forms) {
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(name + " at " + std::to_string(w) + "x" + std::to_string(h));
+            FitHost host;
+            open(host);
+            auto* f = host.top_as<FormEditor>();
+            ASSERT_NE(f, nullptr) << host.top_title();
+            ASSERT_TRUE(f->popup);
+            host.paint_window(w, h);
+            ASSERT_FALSE(f->cells.empty());
+            const std::vector<Cell> start = f->cells;
+            bool list_seen = false;
+            for (const Cell& focus : start) {
+                if (!focus.takes_focus()) continue;
+                SCOPED_TRACE(focus.id);
+                f->focus(focus.id);
+                host.paint_window(w, h);
+                const int shift = host.app.screen_x;  // the screens' origin in the window
+                const Rect body = f->body;
+                Rect panel{};
+                const bool list_open = f->focused_pick();
+                if (list_open) {
+                    (void)f->list_rows();
+                    panel = f->list_panel(body);
+                    list_seen = true;
+                    EXPECT_GE(panel.left + shift, 0);
+                    EXPECT_LE(panel.right + shift, w);
+                }
+                for (const Cell& c : f->cells) {
+                    const int y = c.y + body.top - f->scroll;
+                    if (y < body.top - 22 || y > body.bottom) continue;  // not drawn
+                    SCOPED_TRACE(c.id);
+                    const Rect box{c.value_x - 7, y - 1, c.value_x + c.width + 7, y + 23};
+                    EXPECT_GE(box.left + shift, 0);
+                    EXPECT_LE(box.right, body.right);
+                    EXPECT_LE(box.right + shift, w);
+                    if (list_open) EXPECT_FALSE(overlaps(box, panel)) << "under the list";
+                    if (c.id == focus.id) {
+                        EXPECT_GE(box.top, body.top);
+                        EXPECT_LE(box.bottom, body.bottom);
+                    }
+                }
+            }
+            (void)list_seen;
+        }
+    }
+}
+
+// A Sales invoice with two tax rows and a round-off in the smallest window:
+// the body scrolls so that the focused cell stands wholly above the footer,
+// on the ledger rows down to the last row; a pick list never covers the cell
+// being typed in and never leaves the window; every side button shows.
+TEST(FormFit, InvoiceKeepsTheFocusedCellAndItsRowsInView)
+{
+    plat::register_fonts();
+    test::VoucherHost h;
+    h.party("Ram Stores");
+    h.item("Ceiling Fan 1200mm", 18);
+    h.item("Widget", 18);
+    VoucherScreen* v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    v->party_text = "Ram Stores";
+    v->sales_ledger_text = "Sales";
+    v->items = {test::item_row("Ceiling Fan 1200mm", "2", "1,499.50"), test::item_row("Widget", "3", "99.99")};
+    v->recompute();
+    const int W = 900, H = 600;
+    h.paint_window(W, H);
+    int tax_rows = 0;
+    for (const LedgerLine& l : v->lines)
+        if (l.auto_line && !l.amount.empty()) ++tax_rows;
+    ASSERT_GE(tax_rows, 3);  // CGST, SGST and the round-off
+
+    std::vector<std::string> ids;
+    for (const Cell& c : v->cells)
+        if (c.takes_focus()) ids.push_back(c.id);
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        if (v->find_cell(id) < 0) continue;
+        v->focus(id);
+        h.paint_window(W, H);
+        const Cell* c = v->focused_cell();
+        ASSERT_NE(c, nullptr);
+        const Rect body = v->body;
+        const int limit = body.bottom - v->footer_height;
+        const int y = c->y + body.top - (c->fixed ? 0 : v->scroll);
+        const Rect box{c->value_x - 7, y - 1, c->value_x + c->width + 7, y + 23};
+        if (!c->fixed) {
+            EXPECT_GE(box.top, body.top);
+            EXPECT_LT(y + 21, limit);
+        }
+        if (v->charges_top != 0 && !c->fixed && c->y >= v->charges_top)
+            EXPECT_LE(v->body_end - v->scroll, limit - body.top) << "a ledger row under the footer";
+        if (v->focused_pick()) {
+            (void)v->list_rows();
+            const Rect panel = v->list_panel(body);
+            EXPECT_FALSE(overlaps(box, panel)) << "the list covers the cell";
+            EXPECT_GE(panel.left + h.app.screen_x, 0);
+            EXPECT_GE(panel.height(), 48);
+        }
+    }
+    for (const KeyButton& b : v->side_buttons()) {
+        if (b.key_label.empty() || !b.enabled) continue;
+        SCOPED_TRACE(b.key_label);
+        const HotZone* z = nullptr;
+        for (const HotZone& hz : h.app.hot_zones)
+            if (hz.key_label == b.key_label && hz.caption == b.caption) z = &hz;
+        ASSERT_NE(z, nullptr);
+        EXPECT_LE(z->rect.bottom, H - 36);
+    }
 }
 
 }

@@ -245,6 +245,9 @@ TEST(MultiMaster, FooterAndEscape)
     EXPECT_EQ(h.top_title(), "Quit without saving?");
     h.keys("n");
     EXPECT_NE(h.top_as<MultiMaster>(), nullptr);
+    h.keys("{ESC}^a");  // Ctrl+A keeps the rows
+    EXPECT_NE(h.top_as<MultiMaster>(), nullptr);
+    EXPECT_EQ(h.g->footer(), "2 line(s) changed  -  Ctrl+A saves them all");
     h.keys("{ESC}y");
     EXPECT_EQ(h.top_as<MultiMaster>(), nullptr);
     EXPECT_EQ(h.b().ledger_by_name("Bina Stores"), nullptr);

@@ -348,3 +348,39 @@ TEST(VoucherKeys, RepeatNarration)
 }
 
 }
+
+namespace {
+
+TEST(VoucherKeys, EnterOnAnEmptyRequiredListCellTakesTheHighlightedRow)
+{
+    struct Case {
+        const char* type;
+        const char* cell;
+        bool required;  // the voucher cannot do without it
+    };
+    const Case cases[] = {
+        {"Sales", "party", true},     {"Sales", "sl", true},  {"Purchase", "sl", true},
+        {"Purchase", "party", false}, {"Sales", "ship", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.cell);
+        VoucherHost h;
+        h.party("Ram Stores");
+        h.ledger("Shyam Traders", "Sundry Creditors");
+        VoucherScreen* v = h.open(c.type);
+        ASSERT_NE(v, nullptr);
+        v->relayout();
+        ASSERT_GE(v->find_cell(c.cell), 0);
+        v->focus(c.cell);
+        const std::vector<Opt> rows = v->list_rows();
+        ASSERT_LT(size_t(v->list_highlight), rows.size());
+        const std::string highlighted = opt_stored(rows[size_t(v->list_highlight)]);
+        ASSERT_FALSE(highlighted.empty());
+        h.key(test::vk(VK_RETURN));
+        const int at = v->find_cell(c.cell);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(v->cells[size_t(at)].get(), c.required ? highlighted : std::string());
+    }
+}
+
+}

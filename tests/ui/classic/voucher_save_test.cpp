@@ -76,6 +76,15 @@ TEST(VoucherBuild, UnknownNamesStrictAndLenient)
         {"sales ledger", [](VoucherScreen& v) { v.sales_ledger_text = "Salez"; }, "Ledger not found: Salez"},
         {"item", [](VoucherScreen& v) { v.items[1].item = "Gizmo"; }, "Stock item not found: Gizmo"},
         {"row", [](VoucherScreen& v) { v.lines.push_back(row("Postage", "5.00")); }, "Ledger not found: Postage"},
+        // A refused save names the empty field the invoice cannot do without.
+        {"empty party", [](VoucherScreen& v) { v.party_text = " "; }, "Party A/c name is empty"},
+        {"empty sales ledger", [](VoucherScreen& v) { v.sales_ledger_text.clear(); }, "Sales ledger is empty"},
+        {"empty purchase ledger",
+         [](VoucherScreen& v) {
+             v.base = "Purchase";
+             v.sales_ledger_text.clear();
+         },
+         "Purchase ledger is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -214,7 +223,7 @@ TEST(VoucherSave, RefusalsStayOnTheMessageLine)
     h.v->date_text = "15-4-26";
     h.v->party_text = "";
     h.v->accept();
-    EXPECT_EQ(h.v->error_text, "Ledger not found");
+    EXPECT_EQ(h.v->error_text, "Party A/c name is empty");
     h.v->party_text = "Nobody";
     h.v->accept();
     EXPECT_EQ(h.v->error_text, "Ledger not found: Nobody");

@@ -97,6 +97,10 @@ public:
     bool commit(bool advance);
     std::vector<Opt> list_rows();
     void paint_list(Painter& p, const Rect& r);
+    // Where the focused cell's pick list is drawn in the body r: a column at
+    // the right, clear of the cell being typed in (and of the columns that do
+    // not fit). Call after list_rows(), which reads the list's columns.
+    Rect list_panel(const Rect& r);
     void paint_cell(Painter& p, const Cell& c, int y);
     // Pushes the creation form of a master of `kind`, pre-filled with the typed text.
     void create_master(const std::string& kind, std::function<void(const std::string&)> done);
@@ -113,6 +117,8 @@ public:
     int list_top = 0;           // first list row shown
     std::vector<std::string> list_titles;
     std::vector<int> list_widths;
+    size_t list_columns_shown = 0;  // of list_widths, set by list_panel
+    int list_left_limit = -100000;  // the pick list's columns give way before it reaches left of this x
     bool list_moved = false;    // the highlight was last moved by Up/Down/PgUp/PgDn
     int scroll = 0;
     bool changed = false;       // a stored value changed since the screen opened

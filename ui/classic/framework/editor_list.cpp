@@ -9,6 +9,8 @@
 #include "app/palette.h"
 #include "util/utf16.h"
 
+#include <algorithm>
+
 std::vector<Opt> Editor::list_rows() {
     Cell* c = focused_cell();
     if (!c || !c->list) return {};
@@ -33,39 +35,68 @@ std::vector<Opt> Editor::list_rows() {
     return rows;
 }
 
+Rect Editor::list_panel(const Rect& r) {
+    int s = 0;
+    for (int w : list_widths) s += w;
+    // The frame tells how wide the screens' area was painted; the list keeps
+    // inside it. A pop-up's list stands beside the pop-up, at the window's right
+    // over the button panel, so that the pop-up keeps the room left of it.
+    int right = r.right;
+    if (app && app->screen_w > 0 && (app->screen_w < right || is_popup())) right = app->screen_w;
+    // Columns that do not fit beside the names are left out, last first.
+    list_columns_shown = list_widths.size();
+    const int left = std::max(r.left, list_left_limit);
+    while (list_columns_shown > 0 && s + 316 > right - left - 2) s -= list_widths[--list_columns_shown];
+    const int W = s + 316;
+    Rect panel{right - W, r.top, right, r.bottom};
+
+    // The list never covers the cell being typed in: beside a wide cell it
+    // takes the room below the cell, or above it when that is larger.
+    const Cell* c = focused_cell();
+    if (!c) return panel;
+    const int cy = c->y + r.top - (c->fixed ? 0 : scroll);
+    const int cell_left = c->value_x - 7, cell_right = c->value_x + c->width + 7;
+    if (cell_right <= panel.left - 2 || cell_left >= panel.right) return panel;
+    const int below = r.bottom - (cy + 25), above = (cy - 3) - r.top;
+    if (std::max(below, above) < 28 + 20) return panel;
+    if (below >= above)
+        panel.top = cy + 25;
+    else
+        panel.bottom = cy - 3;
+    return panel;
+}
+
 void Editor::paint_list(Painter& p, const Rect& r) {
     std::vector<Opt> rows = list_rows();
     Cell* c = focused_cell();
-    int s = 0;
-    for (int w : list_widths) s += w;
-    const int W = s + 316;
-    const int H = r.bottom - r.top;
-    // The frame tells how wide the screens' area was painted; the list keeps inside it.
-    int right = r.right;
-    if (app && app->screen_w > 0 && app->screen_w < right) right = app->screen_w;
-    const int x = right - W;
+    const Rect panel = list_panel(r);
+    const int W = panel.width();
+    const int s = W - 316;
+    const int x = panel.left;
+    const int top = panel.top;
+    const int H = panel.height();
 
-    p.fill(x - 2, r.top, W + 2, H, Palette::border);
-    p.fill(x, r.top, W, H, Palette::soft);
+    p.fill(x - 2, top, W + 2, H, Palette::border);
+    p.fill(x, top, W, H, Palette::soft);
 
-    p.fill(x, r.top, W, 24, bar_fill());
+    p.fill(x, top, W, 24, bar_fill());
     std::string title = c && !c->list_title.empty() ? c->list_title : "List";
-    p.text(x + 10, r.top, s + 296, 24, title, Palette::on_accent, 1, 'l');
+    p.text(x + 10, top, s + 296, 24, title, Palette::on_accent, 1, 'l');
 
     const int cx = x + W - 8 - s;
     int start = 28;
-    if (!list_widths.empty()) {
-        p.fill(x, r.top + 24, W, 20, Palette::hover);
+    if (list_columns_shown > 0) {
+        p.fill(x, top + 24, W, 20, Palette::hover);
         int colx = cx;
-        for (size_t i = 0; i < list_widths.size(); ++i) {
-            p.text(colx, r.top + 24, list_widths[i] - 6, 20, list_titles[i], Palette::accent_hover, 3, 'r');
+        for (size_t i = 0; i < list_columns_shown; ++i) {
+            p.text(colx, top + 24, list_widths[i] - 6, 20, list_titles[i], Palette::accent_hover, 3, 'r');
             colx += list_widths[i];
         }
         start = 48;
     }
 
     if (rows.empty()) {
-        p.text(x + 10, r.top + 30, s + 296, 20, "(no match)", Palette::text_muted, 5, 'l');
+        p.text(x + 10, top + 30, s + 296, 20, "(no match)", Palette::text_muted, 5, 'l');
         return;
     }
 
@@ -76,7 +107,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
 
     for (int i = list_top; i < list_top + visible && i < int(rows.size()); ++i) {
         const Opt& o = rows[size_t(i)];
-        const int y = r.top + start + (i - list_top) * 20;
+        const int y = top + start + (i - list_top) * 20;
         const bool hl = i == list_highlight;
         if (hl) p.fill(x + 2, y, s + 312, 20, pick_fill());
         const Colour main = hl ? pick_text() : Palette::text;
@@ -97,7 +128,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
             continue;
         }
         int colx = cx;
-        for (size_t k = 0; k < o.columns.size() && k < list_widths.size(); ++k) {
+        for (size_t k = 0; k < o.columns.size() && k < list_columns_shown; ++k) {
             p.text(colx, y, list_widths[k] - 6, 20, o.columns[k], main, 2, 'r');
             colx += list_widths[k];
         }

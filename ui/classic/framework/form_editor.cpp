@@ -10,6 +10,7 @@
 #include "app/palette.h"
 #include "app/sound.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -56,15 +57,41 @@ int FormEditor::panel_height() {
         else
             full += h;
     }
-    int h = 60 + std::max(left, right) + full + extra_height;
+    int h = 60 + (one_column() ? left + right : std::max(left, right)) + full + extra_height;
     if (!notes.empty() && (show_notes || danger)) h += 20 * int(notes.size()) + 24;
     return h;
 }
 
+// A pop-up with list fields keeps clear of the pick list, which opens as a
+// column at the right of the screen: the form is laid out in the area left of
+// the widest of its lists (a list gives up columns before it grows past 420
+// units), so no cell is ever under the list.
+void FormEditor::measure_lists() {
+    m_list_room = 0;
+    if (!popup) return;
+    for (const FormField& f : fields) {
+        if ((f.kind != CELL_LIST && f.kind != CELL_LIST_FREE) || !f.list || !f.visible()) continue;
+        int s = 0;
+        for (const Opt& o : f.list()) {
+            if (o.tag != COLUMN_HEADS_TAG) continue;
+            std::vector<std::string> titles;
+            std::vector<int> widths;
+            filter_choices({o}, "", titles, widths);
+            for (int w : widths) s += w;
+        }
+        m_list_room = std::max(m_list_room, std::min(316 + s, 420) + 2 + 8);
+    }
+}
+
+int FormEditor::area_right() const {
+    const int W = app ? app->content_w : 1084;
+    if (!popup || m_list_room == 0 || !app || app->screen_w <= 0) return W;
+    return std::min(W, app->screen_w - m_list_room);
+}
+
 int FormEditor::left_margin() const {
     if (!popup) return 0;
-    int W = app ? app->content_w : 1084;
-    return std::max((W - panel_w()) / 2 + 16, 40);
+    return std::max((area_right() - panel_w()) / 2 + 16, 40);
 }
 
 int FormEditor::top_offset() {
@@ -74,7 +101,7 @@ int FormEditor::top_offset() {
 }
 
 bool FormEditor::one_column() const {
-    if (popup || !app) return false;
+    if (!app) return false;
     int right = 0;
     bool any = false;
     for (const FormField& f : fields) {
@@ -82,6 +109,8 @@ bool FormEditor::one_column() const {
         right = std::max(right, f.width);
         any = true;
     }
+    // A pop-up's right column needs room for its captions and a box of 160 units.
+    if (popup) return any && left_margin() + right_x + right_label_width + 160 + 7 + 16 > area_right();
     // The right column's boxes end 7 units past their width, inside the card's 12-unit margin.
     return any && right_x + right_label_width + right + 7 + 12 > app->content_w;
 }
@@ -122,6 +151,7 @@ std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
 }
 
 void FormEditor::layout(std::vector<Cell>& out) {
+    measure_lists();
     const int x0 = left_margin();
     const int w = panel_w();
     const bool single = one_column();
@@ -142,7 +172,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
             c.value_x = x0 + label_width + 24;
         }
         c.width = f.width;
-        if (popup) c.width = std::max(std::min(c.width, x0 + w - 34 - c.value_x), 60);
+        if (popup) c.width = std::max(std::min({c.width, x0 + w - 34 - c.value_x, area_right() - 16 - c.value_x}), 60);
 
         const std::string key = f.key;
         c.get = [this, key] { return values[key]; };
@@ -172,7 +202,8 @@ void FormEditor::layout(std::vector<Cell>& out) {
 
 int FormEditor::box_w(const Rect& r) const {
     // The pop-up's box ends 8 units inside the area it is painted in, however wide the panel.
-    return std::max(std::min(panel_w() + 16, r.right - 8 - (left_margin() - 24)), 120);
+    const int right = std::min(r.right - 8, area_right());
+    return std::max(std::min(panel_w() + 16, right - (left_margin() - 24)), 120);
 }
 
 void FormEditor::paint_body(Painter& p, const Rect& r) {
@@ -194,8 +225,11 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
     } else {
         p.dim(r.left, r.top, r.right, r.bottom);
         const int ph = panel_height() + 20;
-        p.round_rect(x0 - 22, top + y0, box_w(r) - 2, ph, 12, rgb(5, 10, 20), kNoBorder);
-        p.round_rect(x0 - 24, top + y0 - 4, box_w(r), ph, 12, Palette::panel, danger ? Palette::error : Palette::border);
+        // The box scrolls with its cells in a window too short for it.
+        p.round_rect(x0 - 22, top + y0 - scroll, box_w(r) - 2, ph, 12, rgb(5, 10, 20), kNoBorder);
+        p.round_rect(x0 - 24, top + y0 - 4 - scroll, box_w(r), ph, 12, Palette::panel,
+                     danger ? Palette::error : Palette::border);
+        list_left_limit = x0 - 24 + box_w(r) + 2;
     }
 
     int title_w = 600;

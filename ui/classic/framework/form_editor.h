@@ -102,6 +102,9 @@ public:
 
 protected:
     int panel_w() const { return panel_width != 0 ? panel_width : 640; }
+    // The right edge of the area a pop-up is laid out in: the content area,
+    // less the room its pick lists take at the right of the screen.
+    int area_right() const;
     // A full-screen form too narrow for its right column shows it below the left one.
     bool one_column() const;
     // The width of a pop-up's box painted in the area r.
@@ -117,6 +120,9 @@ private:
         bool operator==(const Geometry&) const = default;
     };
     Geometry m_laid_out;
+    int m_list_room = 0;  // width a pop-up's widest pick list takes at the right; 0 without lists
+
+    void measure_lists();
 
     void run_accept();
     bool display_key(const Key& k);

@@ -11,6 +11,8 @@
 class Books;
 struct RTable;
 
+// Both files refuse a period that is not one return period (a month, or a
+// quarter for a quarterly filer) with "Choose one month (F2) for the GSTR-1 file".
 // The .xlsx bytes of GSTR-1 of the period in the offline tool's layout.
 std::string gstr1_offline_workbook(Books& books, int32_t from, int32_t to);
 // The JSON text of GSTR-1 of the period for upload on the portal.

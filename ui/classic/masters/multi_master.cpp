@@ -234,7 +234,8 @@ void MultiMaster::escape()
         return;
     }
     App* a = app;
-    a->confirm("Quit without saving?", [a] { a->pop(); }, nullptr);
+    // A question about leaving unsaved work: Ctrl+A on it keeps the rows.
+    a->confirm_leave("Quit without saving?", [a] { a->pop(); });
 }
 
 std::vector<KeyButton> MultiMaster::key_bar() const

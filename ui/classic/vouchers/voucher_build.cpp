@@ -121,6 +121,9 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
             }
         } else {
             const int64_t s = (base == "Sales" || base == "Debit Note") ? -1 : 1;
+            const bool buying = base == "Purchase" || base == "Debit Note";
+            // A refused save names the field the invoice cannot do without.
+            if (!lenient && trim(party_text).empty()) throw std::runtime_error("Party A/c name is empty");
             v.party = r.ledger(party_text);
             Entry party;
             party.ledger = v.party;
@@ -148,6 +151,8 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
                 into->amount += s * line.amount;
                 into->inv.push_back(line);
             }
+            if (!lenient && sales.ledger == 0 && !sales.inv.empty())
+                throw std::runtime_error(buying ? "Purchase ledger is empty" : "Sales ledger is empty");
 
             std::vector<Entry> rows = std::move(others);
             for (const LedgerLine& row : lines) {

@@ -156,6 +156,8 @@ void VoucherScreen::layout_header(std::vector<Cell>& out, int& y)
     };
     party.list_title = "List of Ledger Accounts";
     party.create_kind = "ledger";
+    // A sales invoice cannot do without its party: Enter on the empty cell takes the highlighted one.
+    party.chooser = base == "Sales";
     party.list = [this] {
         return ledger_choices(*this, [this](const Ledger& l) {
             return under_any(books(), l, {"Sundry Debtors", "Sundry Creditors", "Cash-in-Hand"});
@@ -192,6 +194,7 @@ void VoucherScreen::layout_header(std::vector<Cell>& out, int& y)
         sl.label_x = 12;
         sl.list_title = "List of Ledger Accounts";
         sl.create_kind = "ledger";
+        sl.chooser = true;  // the invoice cannot do without it
         sl.list = [this, buying] {
             return ledger_choices(*this, [this, buying](const Ledger& l) {
                 return books().group_is_under(l.grp, buying ? "Purchase Accounts" : "Sales Accounts");

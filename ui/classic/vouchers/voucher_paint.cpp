@@ -3,6 +3,7 @@
 // in the item rows (links, due dates, book stock, negative stock), the
 // reverse-charge tax line, the taxable value and notes beside ledger rows.
 // Painting computes no stored amount.
+#include <algorithm>
 #include <cmath>
 
 #include "app/app.h"
@@ -82,7 +83,24 @@ void VoucherScreen::paint(Painter& p, const Rect& r)
     } catch (const std::exception&) {
         preview = Voucher{};
     }
+    keep_in_view();
     Editor::paint(p, r);
+}
+
+// The body scrolls so that the focused cell stands wholly above the footer;
+// on an invoice's ledger rows it goes on down to the last row (the taxes and
+// the round-off under the row being typed), as far as the cell stays in view.
+void VoucherScreen::keep_in_view()
+{
+    const Cell* c = focused_cell();
+    if (!c || c->fixed) return;
+    const int room = view_height - footer_height;  // rows are drawn above the footer
+    if (room < 120) return;
+    if (c->y + 22 - scroll > room - 2) scroll = c->y + 22 - room + 2;
+    if (charges_top != 0 && c->y >= charges_top && body_end - scroll > room - 2)
+        scroll = std::max(scroll, std::min(body_end - room + 2, c->y - 30));
+    if (c->y - scroll < 0) scroll = c->y - 30;
+    if (scroll < 0) scroll = 0;
 }
 
 void VoucherScreen::paint_body(Painter& p, const Rect& r)

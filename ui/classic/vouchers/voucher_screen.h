@@ -249,6 +249,8 @@ public:
     void set_date(const std::string& text);
     void change_date(const std::string& text);
 
+    // Scrolls the body to keep the focused cell (and the ledger rows under it) in view.
+    void keep_in_view();
     // The footer's texts for the screen rectangle, as paint_extra draws them.
     std::vector<FooterText> footer_texts(const Rect& r) const;
     // "Cur Bal: " and the ledger's balance, with the balance after this voucher;
