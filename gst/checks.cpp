@@ -114,9 +114,8 @@ public:
                 if (item && (!item->gst_app || item_gst_rate(*item, m_v.date) == 0)) exempt += line.amount;
             }
         }
-        // The place of supply as the voucher's tax is worked out: the ship-to state first.
-        const std::string ship = trim(m_v.ship_state);
-        const bool inter = !ship.empty() ? !same_state(ship, m_books.info.state) : is_interstate(m_books, m_party->id);
+        // The place of supply follows the party, whatever the ship-to state.
+        const bool inter = is_interstate(m_books, m_party->id);
         const bool wrong_head = (igst != 0 && !inter) || (cs != 0 && inter);
         if (igst != 0 && !inter)
             add("igst_local", "IGST charged to a party in your own state",

@@ -172,11 +172,10 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
         row.reg_type = ledger_reg_type(*party, v.date);
     }
 
-    // The ship-to state decides before the party's.
-    const std::string ship = trim(v.ship_state);
-    row.inter_state = !ship.empty() ? !same_state(ship, b.info.state) : is_interstate(b, v.party);
-    if (!ship.empty()) row.pos = v.ship_state;
-    else if (party && !trim(party->state).empty()) row.pos = party->state;
+    // The place of supply follows the party (the bill-to); a ship-to state is only the
+    // consignee's address.
+    row.inter_state = is_interstate(b, v.party);
+    if (party && !trim(party->state).empty()) row.pos = party->state;
     else if (party && !row.gstin.empty()) row.pos = gstin_state_name(row.gstin);
     else if (!party) row.pos = b.info.state;
     // A party with neither State nor GSTIN leaves the place of supply unknown.

@@ -53,7 +53,7 @@ std::string pos_refusal(const std::string& pos, const std::string& number, int32
 {
     if (known_code(pos_code(pos))) return {};
     return "Voucher No. " + number + " of " + fmt_date(on) + ": the place of supply \"" + pos +
-           "\" has no GST state code (give the party or the voucher's shipping details a State of India)";
+           "\" has no GST state code (give the party a State of India)";
 }
 
 template <class T, class F>

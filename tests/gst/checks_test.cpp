@@ -133,12 +133,16 @@ TEST(GstChecks, Rules)
                      .taxes = {{g.cgst, 250}, {g.sgst, 250}}});
          },
          "20:igst_local 21:cgst_inter"},
-        {"the place of supply follows the ship-to state",
+        {"the place of supply follows the party, not the ship-to state",
          [](kit::GstCompany& g) {
-             g.post({.date = 20260422, .party = g.mumbai, .items = {{g.rice, 10000}}, .ship_state = "Rajasthan"});
-             g.post({.date = 20260423, .party = g.jaipur, .items = {{g.rice, 10000}}, .ship_state = "Gujarat"});
+             g.post({.date = 20260422, .party = g.mumbai, .items = {{g.rice, 10000}}, .auto_tax = false,
+                     .taxes = {{g.cgst, 250}, {g.sgst, 250}}, .ship_state = "Rajasthan"});
+             g.post({.date = 20260423, .party = g.jaipur, .items = {{g.rice, 10000}}, .auto_tax = false,
+                     .taxes = {{g.igst, 500}}, .ship_state = "Gujarat"});
+             g.post({.date = 20260424, .party = g.jaipur, .items = {{g.rice, 10000}}, .auto_tax = false,
+                     .taxes = {{g.cgst, 250}, {g.sgst, 250}}, .ship_state = "Gujarat"});
          },
-         ""},
+         "22:cgst_inter 23:igst_local"},
         {"under Composition: tax across states, then tax at all, never notax",
          [](kit::GstCompany& g) {
              g.alter([](CompanyInfo& c) { c.gst_reg_type = "Composition"; });

@@ -410,8 +410,8 @@ TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
             ADD_FAILURE() << "no refusal";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Voucher No. S-7 of 8-Apr-26: the place of supply \"\" has no GST state code (give the party or "
-                      "the voucher's shipping details a State of India)");
+                      "Voucher No. S-7 of 8-Apr-26: the place of supply \"\" has no GST state code (give the party a "
+                      "State of India)");
         }
     }
 }

@@ -106,7 +106,7 @@ TEST(Gstr3bReport, Rows)
              g.post({.type = "Purchase", .party = g.pune_supplier, .items = {{g.fan, 1000000}}, .rcm = true});
              g.post({.type = "Purchase", .party = g.pune_supplier, .items = {{g.fan, 100000}}});
              g.post({.party = g.mumbai, .items = {{g.fan, 50000}}, .rcm = true});
-             g.post({.party = g.delhi_consumer, .items = {{g.fan, 20000}}, .ship_state = "Punjab"});
+             g.post({.party = g.party("Punjab Shopper", "Punjab", "", "Unregistered"), .items = {{g.fan, 20000}}});
              g.post({.party = g.delhi_consumer, .items = {{g.fan, 10000}}});
          },
          .check = [](const RTable& t) {
