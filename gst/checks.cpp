@@ -4,6 +4,7 @@
 #include "core/books.h"
 #include "core/gst.h"
 #include "core/gstin.h"
+#include "gst/states.h"
 #include "util/hsn.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -97,6 +98,9 @@ public:
                 "Enter: add the party's GSTIN, or set Reverse Charge = No and charge GST");
         if (trim(m_party->state).empty() && gstin.empty() && m_sale)
             add("nopos", "Place of supply unknown: the party has neither a State nor a GSTIN",
+                "Enter: give the state in the ledger");
+        else if (!trim(m_party->state).empty() && state_code_of(m_party->state).empty() && m_sale)
+            add("nopos", "Place of supply unknown: the party's State \"" + m_party->state + "\" is not a State of India",
                 "Enter: give the state in the ledger");
         else if (trim(m_party->state).empty() && reg != "Consumer")
             add("nostate", "Party's state not given (place of supply)", "Enter: give the state in the ledger");

@@ -9,7 +9,8 @@
 //   regular_nogstin  a registered party without GSTIN
 //   bad_gstin        a GSTIN failing its check character
 //   rcm_nogstin      reverse charge on a sale to a party without GSTIN
-//   nopos            a supply to a party with neither State nor GSTIN: place of supply unknown
+//   nopos            a supply to a party with neither State nor GSTIN, or with a State that
+//                    is not one of India's: place of supply unknown
 //   nostate          the party's state (the place of supply) missing
 //   nono, dupno      voucher number missing, or used twice in one voucher type
 //   badno            an invoice or note number the portal refuses

@@ -92,8 +92,10 @@ TEST(GstChecks, Rules)
              g.post({.date = 20260417, .party = p, .items = {{g.rice, 1000}}});
              g.post({.date = 20260418, .party = c, .items = {{g.rice, 1000}}});
              g.post({.type = "Purchase", .date = 20260419, .party = s, .items = {{g.book, 1000}}});
+             const int64_t far = g.party("Far Buyer", "Atlantis", "", "Unregistered");
+             g.post({.date = 20260420, .party = far, .items = {{g.book, 1000}}});
          },
-         "17:nopos 18:nopos 19:nostate"},
+         "17:nopos 18:nopos 20:nopos 19:nostate"},
         {"numbers the portal refuses: too long, a blank or another sign, all zeros; purchases are not filed",
          [](kit::GstCompany& g) {
              g.post({.date = 20260420, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "ABCDEFGHIJ/12-345"});
