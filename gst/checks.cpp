@@ -4,11 +4,14 @@
 #include "core/books.h"
 #include "core/gst.h"
 #include "core/gstin.h"
+#include "gst/states.h"
 #include "util/hsn.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -21,22 +24,30 @@ struct Label {
     std::string_view label;
 };
 
-constexpr std::array<Label, 14> kLabels{{
+constexpr std::array<Label, 17> kLabels{{
     {"nohsn", "HSN/SAC missing or wrong"},
     {"noparty", "no party"},
     {"gstin_dates", "GSTIN not in force"},
     {"regular_nogstin", "registered party without GSTIN"},
     {"bad_gstin", "invalid GSTIN"},
     {"rcm_nogstin", "reverse charge without GSTIN"},
+    {"nopos", "place of supply unknown"},
     {"nostate", "party state missing"},
     {"nono", "voucher no. missing"},
     {"dupno", "duplicate voucher no."},
+    {"badno", "voucher no. refused by the portal"},
     {"igst_local", "IGST in own state"},
     {"cgst_inter", "CGST/SGST to other state"},
     {"comp_tax", "GST under Composition"},
     {"notax", "no GST charged"},
     {"itc_unreg", "ITC from unregistered"},
+    {"taxdiff", "tax posted differs from rates"},
 }};
+
+// Tax posted and tax by the rates may differ by rounding up to a rupee a head.
+constexpr int64_t kTaxSlack = 100;
+
+std::string rupees(int64_t paise) { return fmt_amount(paise); }
 
 bool is_tax_head(const std::string& head) { return head == "CGST" || head == "SGST/UTGST" || head == "SGST"; }
 
@@ -54,7 +65,8 @@ public:
         const VoucherType* vt = b.vtype_by_id(v.vtype);
         m_type = vt ? vt->name : base;
         m_party = b.ledger_by_id(v.party);
-        m_sale = base == "Sales" || base == "Credit Note";
+        m_base = base;
+        m_sale = base == "Sales" || base == "Credit Note" || (base == "Debit Note" && !is_purchase_return(b, v));
     }
 
     void run()
@@ -84,7 +96,13 @@ public:
         if (m_v.rcm && gstin.empty() && m_sale)
             add("rcm_nogstin", "Reverse charge on a sale to a party without GSTIN",
                 "Enter: add the party's GSTIN, or set Reverse Charge = No and charge GST");
-        if (trim(m_party->state).empty() && reg != "Consumer")
+        if (trim(m_party->state).empty() && gstin.empty() && m_sale)
+            add("nopos", "Place of supply unknown: the party has neither a State nor a GSTIN",
+                "Enter: give the state in the ledger");
+        else if (!trim(m_party->state).empty() && state_code_of(m_party->state).empty() && m_sale)
+            add("nopos", "Place of supply unknown: the party's State \"" + m_party->state + "\" is not a State of India",
+                "Enter: give the state in the ledger");
+        else if (trim(m_party->state).empty() && reg != "Consumer")
             add("nostate", "Party's state not given (place of supply)", "Enter: give the state in the ledger");
         check_number();
 
@@ -100,9 +118,9 @@ public:
                 if (item && (!item->gst_app || item_gst_rate(*item, m_v.date) == 0)) exempt += line.amount;
             }
         }
-        // The place of supply as the voucher's tax is worked out: the ship-to state first.
-        const std::string ship = trim(m_v.ship_state);
-        const bool inter = !ship.empty() ? !same_state(ship, m_books.info.state) : is_interstate(m_books, m_party->id);
+        // The place of supply follows the party, whatever the ship-to state.
+        const bool inter = is_interstate(m_books, m_party->id);
+        const bool wrong_head = (igst != 0 && !inter) || (cs != 0 && inter);
         if (igst != 0 && !inter)
             add("igst_local", "IGST charged to a party in your own state",
                 "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
@@ -122,6 +140,8 @@ public:
                 "Enter: set Reverse Charge = Yes, or remove the tax lines");
         if (m_sale && !m_v.rcm && goods != 0 && goods != exempt && igst == 0 && cs == 0)
             add("notax", "No GST charged on this sale", "Enter: check the items' GST rate / tax ledgers (or mark exempt)");
+        else if (m_sale && !m_v.rcm && !wrong_head)
+            check_tax();
     }
 
 private:
@@ -161,6 +181,27 @@ private:
             }
     }
 
+    // The tax posted under each head against the tax the return's lines give at their
+    // rates (a head deleted by hand, a charge taxed but not marked GST-applicable).
+    void check_tax()
+    {
+        const GstRow row = gst_row(m_books, m_v, m_base);
+        double by_rate = 0;
+        for (const GstLine& l : row.lines) by_rate += l.amount * l.rate / 100.0;
+        const int64_t tax = to_paise(std::fabs(by_rate));
+        const int64_t half = to_paise(std::fabs(by_rate) / 2.0);
+        const int64_t want[3] = {row.inter_state ? tax : 0, row.inter_state ? 0 : half, row.inter_state ? 0 : half};
+        const int64_t have[3] = {row.igst, row.cgst, row.sgst};
+        bool differs = false;
+        for (int h = 0; h < 3; ++h) differs = differs || std::llabs(want[h] - have[h]) > kTaxSlack;
+        if (!differs) return;
+        auto heads = [](const int64_t* t) {
+            return "IGST " + rupees(t[0]) + ", CGST " + rupees(t[1]) + ", SGST " + rupees(t[2]);
+        };
+        add("taxdiff", "Tax posted (" + heads(have) + ") differs from the tax its rates give (" + heads(want) + ")",
+            "Enter: open the voucher and correct the tax lines (or the ledgers' GST details)");
+    }
+
     // A number used by several vouchers of one type is reported once, on the second.
     void check_number()
     {
@@ -168,6 +209,11 @@ private:
             add("nono", "Voucher number not given", "Enter: open the voucher and give a number");
             return;
         }
+        if (m_sale && !portal_number_ok(m_v.number))
+            add("badno",
+                "Voucher number " + m_v.number +
+                    " is refused by the GST portal (at most 16 letters, digits, \"/\" or \"-\", not all zeros)",
+                "Enter: open the voucher and change the number");
         if (++m_run.numbers[m_type + "|" + m_v.number] == 2)
             add("dupno", "Duplicate voucher number " + m_v.number, "Enter: open the voucher and change the number");
     }
@@ -177,6 +223,7 @@ private:
     Run& m_run;
     std::vector<GstIssue>& m_out;
     std::string m_type;
+    std::string m_base;
     const Ledger* m_party = nullptr;
     bool m_sale = false;
 };
@@ -226,6 +273,18 @@ std::string gst_issue_digest(const std::vector<GstIssue>& issues)
         digest += gst_issue_label(code) + " " + std::to_string(count);
     }
     return digest;
+}
+
+bool portal_number_ok(const std::string& number)
+{
+    if (number.empty() || number.size() > 16) return false;
+    bool all_zeros = true;
+    for (char c : number) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-';
+        if (!ok) return false;
+        all_zeros = all_zeros && c == '0';
+    }
+    return !all_zeros;
 }
 
 bool gstin_valid(const std::string& gstin)

@@ -9,12 +9,16 @@
 //   regular_nogstin  a registered party without GSTIN
 //   bad_gstin        a GSTIN failing its check character
 //   rcm_nogstin      reverse charge on a sale to a party without GSTIN
+//   nopos            a supply to a party with neither State nor GSTIN, or with a State that
+//                    is not one of India's: place of supply unknown
 //   nostate          the party's state (the place of supply) missing
 //   nono, dupno      voucher number missing, or used twice in one voucher type
+//   badno            an invoice or note number the portal refuses
 //   igst_local       IGST within the state;  cgst_inter  CGST/SGST across states
 //   comp_tax         tax charged while the company is under Composition
 //   itc_unreg        input tax claimed from an unregistered supplier
 //   notax            no GST charged on a taxable sale
+//   taxdiff          the tax posted on a supply differs from the tax its rates give
 #pragma once
 #include "gst/gst_rows.h"
 
@@ -51,6 +55,10 @@ std::string gst_issue_label(const std::string& code);
 // The digest of a list: "label count" per code in the order of first appearance, joined
 // by ",  " ("voucher no. missing 2,  duplicate voucher no. 1"); "" without issues.
 std::string gst_issue_digest(const std::vector<GstIssue>& issues);
+
+// Whether the portal takes an invoice or note number: 1 to 16 characters, each a letter,
+// a digit, "/" or "-", not all of them zeros.
+bool portal_number_ok(const std::string& number);
 
 // The GSTIN check: 15 characters whose 15th is the check character of the first 14,
 // letters in either case.

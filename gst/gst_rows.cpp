@@ -7,10 +7,12 @@
 #include "core/books.h"
 #include "core/gst.h"
 #include "core/voucher_io.h"
+#include "gst/states.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -43,6 +45,55 @@ std::string etin_of(const Books& b, const Voucher& v)
     return {};
 }
 
+bool is_service_code(const std::string& hsn) { return trim(hsn).starts_with("99"); }
+
+// Shares `total` (paise) over the lines by the weights, as rupees into each line's field.
+// Without weight it goes by the lines' amounts; nothing is shared when those are nil too.
+void share(std::vector<GstLine>& lines, int64_t total, const std::vector<double>& weights, double GstLine::*field)
+{
+    if (total == 0 || lines.empty()) return;
+    double sum = 0;
+    for (double w : weights) sum += w;
+    std::vector<double> by = weights;
+    if (sum == 0) {
+        for (size_t i = 0; i < lines.size(); ++i) by[i] = lines[i].amount;
+        sum = 0;
+        for (double w : by) sum += w;
+        if (sum == 0) return;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) lines[i].*field = static_cast<double>(total) / 100.0 * by[i] / sum;
+}
+
+// The lines' shares of the row's taxes. A head goes by the tax the lines' rates give under
+// it (by the rates alone when none do, such as IGST posted within the State); cess by the
+// items' cess rates, else to the lines at the highest rate.
+void share_taxes(const Books& b, GstRow& row)
+{
+    std::vector<GstLine>& lines = row.lines;
+    const size_t n = lines.size();
+    std::vector<double> inter(n), half(n), any(n), cess(n), top(n);
+    double top_rate = 0;
+    for (const GstLine& l : lines) top_rate = std::max(top_rate, l.rate);
+    for (size_t i = 0; i < n; ++i) {
+        const GstLine& l = lines[i];
+        any[i] = l.amount * l.rate;
+        (row.inter_state ? inter : half)[i] = any[i];
+        if (l.rate == top_rate && top_rate > 0) top[i] = l.amount;
+        if (const Item* item = l.item ? b.item_by_id(l.item) : nullptr)
+            cess[i] = l.amount * item->cess_rate / 100.0 + std::fabs(l.qty) * item->cess_qty * (l.amount < 0 ? -1 : 1);
+    }
+    auto weights = [](const std::vector<double>& first, const std::vector<double>& then) {
+        double sum = 0;
+        for (double w : first) sum += w;
+        return sum != 0 ? first : then;
+    };
+    const bool rcm = row.reverse_charge;
+    share(lines, rcm ? row.rcm_igst : row.igst, weights(inter, any), &GstLine::igst);
+    share(lines, rcm ? row.rcm_cgst : row.cgst, weights(half, any), &GstLine::cgst);
+    share(lines, rcm ? row.rcm_sgst : row.sgst, weights(half, any), &GstLine::sgst);
+    share(lines, row.cess, weights(cess, top), &GstLine::cess);
+}
+
 std::string ranges_text(const std::vector<std::pair<int32_t, int32_t>>& ranges, std::string text)
 {
     for (const auto& [first, last] : ranges) {
@@ -52,6 +103,17 @@ std::string ranges_text(const std::vector<std::pair<int32_t, int32_t>>& ranges, 
     return text;
 }
 
+}
+
+bool is_purchase_return(const Books& b, const Voucher& v)
+{
+    for (const Entry& e : v.entries) {
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        if (!l || e.ledger == v.party || !l->duty_head.empty() || l->roundoff) continue;
+        if (b.ledger_is_under(l->id, "Purchase Accounts")) return true;
+        if (b.ledger_is_under(l->id, "Sales Accounts")) return false;
+    }
+    return b.ledger_by_id(v.party) && b.ledger_is_under(v.party, "Sundry Creditors");
 }
 
 const std::vector<std::string>& gst_bases()
@@ -87,6 +149,11 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
     row.vtype = vt ? vt->name : base;
     row.is_note = is_note_base(base);
     row.reverse_charge = v.rcm;
+    row.purchase_return = base == "Debit Note" && is_purchase_return(b, v);
+    if (row.is_note) {
+        row.ref_no = trim(v.ref_no);
+        row.ref_date = v.ref_date;
+    }
     if (v.rcm) {
         // The automatic tax is nil on a reverse-charge voucher; the rates of the same
         // voucher without the flag give the tax the buyer owes.
@@ -105,12 +172,13 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
         row.reg_type = ledger_reg_type(*party, v.date);
     }
 
-    // The ship-to state decides before the party's.
-    const std::string ship = trim(v.ship_state);
-    row.inter_state = !ship.empty() ? !same_state(ship, b.info.state) : is_interstate(b, v.party);
-    if (!ship.empty()) row.pos = v.ship_state;
-    else if (party && !trim(party->state).empty()) row.pos = party->state;
-    else row.pos = b.info.state;
+    // The place of supply follows the party (the bill-to); a ship-to state is only the
+    // consignee's address.
+    row.inter_state = is_interstate(b, v.party);
+    if (party && !trim(party->state).empty()) row.pos = party->state;
+    else if (party && !row.gstin.empty()) row.pos = gstin_state_name(row.gstin);
+    else if (!party) row.pos = b.info.state;
+    // A party with neither State nor GSTIN leaves the place of supply unknown.
     row.etin = etin_of(b, v);
 
     const int dir = direction_of(b, v);
@@ -130,6 +198,7 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
             if (const Item* item = b.item_by_id(inv.item)) {
                 line.rate = item_gst_rate(*item, v.date);
                 line.hsn = item_hsn(*item, v.date);
+                line.service = item->kind == "Services" || is_service_code(line.hsn);
                 if (line.rate == 0) line.rate = ledger_rate;
             } else {
                 line.rate = ledger_rate;
@@ -164,6 +233,7 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
         if (rate > 0 || item_sum == 0) {
             GstLine line;
             line.hsn = ledger_hsn(*l, v.date);
+            line.service = is_service_code(line.hsn);
             line.rate = rate;
             line.amount = amount;
             row.lines.push_back(std::move(line));
@@ -179,6 +249,7 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
     double sum = 0;
     for (const GstLine& line : row.lines) sum += line.amount;
     row.taxable = to_paise(std::fabs(sum));
+    share_taxes(b, row);
     return row;
 }
 

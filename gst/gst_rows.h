@@ -20,13 +20,21 @@
 
 class Books;
 
-// One HSN/rate line of a row: an item line, or a ledger line (item 0, qty 0).
+// One HSN/rate line of a row: an item line, or a ledger line (item 0, qty 0). The taxes
+// are the line's share of the tax the voucher posted (on reverse charge, of the tax its
+// rates give): each head shared by the tax the lines' rates give under it, cess by the
+// lines' own cess rates.
 struct GstLine {
     std::string hsn{};
     double rate = 0;     // per cent
     double qty = 0;
     int64_t item = 0;
     double amount = 0;   // rupees, negative against the voucher's direction
+    bool service = false; // a service item, or a ledger line with a SAC (99...)
+    double igst = 0;     // rupees
+    double cgst = 0;
+    double sgst = 0;
+    double cess = 0;
 };
 
 struct GstRow {
@@ -49,9 +57,14 @@ struct GstRow {
     int64_t rcm_igst = 0;    // reverse charge: the tax the voucher's rates give
     int64_t rcm_cgst = 0;
     int64_t rcm_sgst = 0;
-    std::string pos{};       // place of supply, a state name
+    std::string pos{};       // place of supply, a state name; "" when the party has neither State nor GSTIN
     std::string reg_type{};  // the party's registration type on the date
     std::string etin{};      // the e-commerce operator's GSTIN
+    // A Debit Note read under "Debit Note" whose goods or charges lie under Purchase
+    // Accounts: a return to a supplier, an inward note (else an outward one).
+    bool purchase_return = false;
+    std::string ref_no{};    // a note's original invoice, as typed
+    int32_t ref_date = 0;
 };
 
 struct GstTotals {
@@ -91,6 +104,11 @@ std::vector<GstRow> gst_rows(Books& books, int32_t from, int32_t to, const std::
 
 // The GST row of one voucher read under the base.
 GstRow gst_row(Books& books, const Voucher& v, const std::string& base);
+
+// Whether a Debit Note returns goods bought: the first of its lines (neither the party,
+// a duty ledger nor round-off) under Purchase Accounts or Sales Accounts decides; without
+// one, a party under Sundry Creditors makes it a return.
+bool is_purchase_return(const Books& books, const Voucher& v);
 
 // Adds into `into` the amounts of the rows with that reverse-charge flag, times sign. A
 // reverse-charge row adds the tax its rates give and never cess; any other row adds the

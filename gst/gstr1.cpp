@@ -1,5 +1,5 @@
 // GSTR-1 from the GST rows of the period's Regular dates. Each row gives its rate table
-// (one entry per rate, taxes recomputed, the voucher's cess spread by taxable value),
+// (one entry per rate, with the lines' shares of the posted taxes and cess),
 // which feeds the e-commerce, nil/exempt and HSN sums whatever table the row lands in.
 // Notes carry a sign: a credit note subtracts from the summed tables, a debit note adds.
 #include "gst/gstr1.h"
@@ -7,6 +7,7 @@
 #include "core/books.h"
 #include "core/gst.h"
 #include "core/voucher_io.h"
+#include "gst/checks.h"
 #include "gst/states.h"
 #include "util/hsn.h"
 #include "util/text.h"
@@ -44,20 +45,12 @@ std::map<double, Gstr1Item> rate_table(const GstRow& row)
     for (const GstLine& line : row.lines) {
         Gstr1Item& e = rates[line.rate];
         e.rate = line.rate;
-        const double taxable = std::fabs(line.amount);
-        e.taxable += taxable;
-        const double tax = taxable * line.rate / 100;
-        if (row.inter_state) {
-            e.igst += tax;
-        } else {
-            e.cgst += tax * 0.5;
-            e.sgst += tax * 0.5;
-        }
+        e.taxable += std::fabs(line.amount);
+        e.igst += line.igst;
+        e.cgst += line.cgst;
+        e.sgst += line.sgst;
+        e.cess += line.cess;
     }
-    double sum = 0;
-    for (const auto& [rate, e] : rates) sum += e.taxable;
-    if (row.cess != 0 && sum > 0)
-        for (auto& [rate, e] : rates) e.cess = e.taxable * (static_cast<double>(row.cess) / 100.0) / sum;
     return rates;
 }
 
@@ -72,36 +65,48 @@ using HsnKey = std::pair<std::string, double>;
 
 void add_hsn(Books& b, std::map<HsnKey, Gstr1HsnRow>& acc, const GstRow& row, int sign)
 {
-    double sum = 0;
-    for (const GstLine& line : row.lines) sum += std::fabs(line.amount);
     for (const GstLine& line : row.lines) {
         Gstr1HsnRow& h = acc[{line.hsn, line.rate}];
         h.hsn = line.hsn;
         h.rate = line.rate;
         if (h.description.empty())
             if (const HsnEntry* known = hsn_find(trim(line.hsn))) h.description = known->description;
-        if (line.item == 0) {
-            if (h.uqc.empty()) h.uqc = "NA";
+        const Item* item = line.item != 0 ? b.item_by_id(line.item) : nullptr;
+        if (item && h.description.empty()) h.description = item->name;
+        // Services are counted in no unit.
+        if (line.service || line.item == 0) {
+            if (h.uqc.empty() || line.service) h.uqc = "NA";
         } else {
-            const Item* item = b.item_by_id(line.item);
-            if (item && h.description.empty()) h.description = item->name;
             const Unit* unit = item ? b.unit_by_id(item->unit) : nullptr;
             if (unit && !unit->uqc.empty()) h.uqc = unit->uqc;
             else if (h.uqc.empty()) h.uqc = "OTH";
         }
-        const double amount = std::fabs(line.amount);
-        h.qty += sign * line.qty;
-        h.taxable += sign * amount;
-        const double tax = sign * amount * line.rate / 100;
-        if (row.inter_state) {
-            h.igst += tax;
-        } else {
-            h.cgst += tax * 0.5;
-            h.sgst += tax * 0.5;
-        }
-        if (row.cess != 0 && sum > 0) h.cess += (static_cast<double>(row.cess) * sign / 100.0) * amount / sum;
+        if (!line.service) h.qty += sign * line.qty;
+        h.taxable += sign * std::fabs(line.amount);
+        h.igst += sign * line.igst;
+        h.cgst += sign * line.cgst;
+        h.sgst += sign * line.sgst;
+        h.cess += sign * line.cess;
         h.value = h.taxable + h.igst + h.cgst + h.sgst + h.cess;
     }
+}
+
+bool large_unregistered(const GstRow& r) { return r.gstin.empty() && r.inter_state && r.value > kLargeInvoice; }
+
+// Whether a note's original invoice (its reference, of the same party) was B2C (large):
+// looked for among the period's invoices, else among the invoices of its date.
+bool against_large(Books& b, const GstRow& note, const std::vector<GstRow>& rows)
+{
+    if (note.ref_no.empty()) return false;
+    auto original = [&](const GstRow& r) {
+        return !r.is_note && r.number == note.ref_no && r.party == note.party && (note.ref_date == 0 || r.date == note.ref_date);
+    };
+    for (const GstRow& r : rows)
+        if (original(r)) return large_unregistered(r);
+    if (note.ref_date == 0) return false;
+    for (const GstRow& r : gst_rows(b, note.ref_date, note.ref_date, {"Sales"}, "Regular"))
+        if (original(r)) return large_unregistered(r);
+    return false;
 }
 
 bool party_before(const Gstr1Invoice& a, const Gstr1Invoice& b)
@@ -125,6 +130,7 @@ void documents_issued(Books& b, const GstVouchers& read, std::vector<Gstr1DocRow
                 if (v.optional || v.date < first || v.date > last) continue;
                 const VoucherType* vt = b.vtype_by_id(v.vtype);
                 if (!vt || vt->base != base) continue;
+                if (vt->base == "Debit Note" && is_purchase_return(b, v)) continue; // an inward note
                 Gstr1DocRow& d = series[vt->id];
                 d.nature = nature;
                 // The portal refuses an empty number: the range runs between real ones.
@@ -180,6 +186,8 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
     const std::vector<GstRow> rows =
         gst_rows(b, read, read.from, read.to, {"Sales", "Credit Note", "Debit Note"}, "Regular");
     for (const GstRow& row : rows) {
+        if (row.purchase_return) continue; // an inward note: GSTR-3B's credit, not a supply
+        if (!row.number.empty() && !portal_number_ok(row.number)) d.bad_numbers.emplace_back(row.number, row.date);
         const Kind kind = kind_of(b, row);
         const int sign = kind.sign;
         const std::map<double, Gstr1Item> rates = rate_table(row);
@@ -223,7 +231,7 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
             if (rated) d.b2cl.push_back(std::move(inv));
         } else if (row.is_note && registered) {
             d.cdnr.push_back(std::move(inv));
-        } else if (row.is_note && row.inter_state && large) {
+        } else if (row.is_note && ((row.inter_state && large) || against_large(b, row, rows))) {
             d.cdnur.push_back(std::move(inv));
         } else {
             for (const Gstr1Item& it : inv.items) {

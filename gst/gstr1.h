@@ -3,9 +3,9 @@
 // supply and rate, nil-rated and exempted supplies, the HSN-wise summaries, documents
 // issued and supplies through e-commerce operators.
 //
-// Taxes are recomputed per line from the taxable value and the rate (all IGST across
-// States, else half CGST and half SGST); only the cess comes from the voucher, spread
-// over its lines by taxable value. Amounts are rupees held as doubles with all their
+// Taxes are those the vouchers posted, each line with its share (GstLine); a credit note
+// against a B2C (large) invoice is a B2C (large) note; a Debit Note returning goods to a
+// supplier is no outward supply and stays out of every table. Amounts are rupees held as doubles with all their
 // decimals, rounded only where they are shown or written. A party is registered when it
 // has a GSTIN on the voucher's date.
 #pragma once
@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Books;
@@ -108,6 +109,8 @@ struct Gstr1Data {
     // Inter-State and intra-State to registered persons, then the same to unregistered.
     std::array<double, 4> nil{};    // filled when the setting "gst_zero_as" is "nil"
     std::array<double, 4> exempt{}; // filled otherwise
+    // (number, date) of each invoice or note whose number the portal refuses, as read.
+    std::vector<std::pair<std::string, int32_t>> bad_numbers{};
 };
 
 // The vouchers GSTR-1 and its checks read, in one go: the four GST bases of the period,

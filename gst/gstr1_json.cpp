@@ -49,18 +49,11 @@ bool known_code(const std::string& code)
     return false;
 }
 
-void check_pos(const std::string& pos, const std::string& number, int32_t on)
+std::string pos_refusal(const std::string& pos, const std::string& number, int32_t on)
 {
-    if (known_code(pos_code(pos))) return;
-    throw std::runtime_error("Voucher No. " + number + " of " + fmt_date(on) + ": the place of supply \"" + pos +
-                             "\" has no GST state code (give the party or the voucher's shipping details a State of India)");
-}
-
-void check_places(const Gstr1Data& d)
-{
-    for (const auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur})
-        for (const Gstr1Invoice& inv : *list) check_pos(inv.pos, inv.number, inv.date);
-    for (const Gstr1B2csRow& r : d.b2cs) check_pos(r.pos, r.first_number, r.first_date);
+    if (known_code(pos_code(pos))) return {};
+    return "Voucher No. " + number + " of " + fmt_date(on) + ": the place of supply \"" + pos +
+           "\" has no GST state code (give the party a State of India)";
 }
 
 template <class T, class F>
@@ -108,9 +101,25 @@ std::string gstr1_hsn_json(const std::vector<Gstr1HsnRow>& rows)
     return out;
 }
 
+std::string gstr1_portal_refusal(const Gstr1Data& d)
+{
+    if (!d.bad_numbers.empty()) {
+        std::string names;
+        for (const auto& [number, on] : d.bad_numbers) names += (names.empty() ? "" : ", ") + number + " of " + fmt_date(on);
+        return "The GST portal refuses these invoice / note numbers (at most 16 letters, digits, \"/\" or \"-\", not "
+               "all zeros): " + names + ". Change them (GST - Correction Needed) and export again";
+    }
+    for (const auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur})
+        for (const Gstr1Invoice& inv : *list)
+            if (std::string why = pos_refusal(inv.pos, inv.number, inv.date); !why.empty()) return why;
+    for (const Gstr1B2csRow& r : d.b2cs)
+        if (std::string why = pos_refusal(r.pos, r.first_number, r.first_date); !why.empty()) return why;
+    return {};
+}
+
 std::string gstr1_json(const Books& books, const Gstr1Data& d)
 {
-    check_places(d);
+    if (const std::string why = gstr1_portal_refusal(d); !why.empty()) throw std::runtime_error(why);
     std::string out;
     out.reserve(256 + 400 * (d.b2b.size() + d.b2cl.size() + d.cdnr.size() + d.cdnur.size()));
     char fp[16];

@@ -9,10 +9,14 @@
 
 class Books;
 
-// The whole document. Every string is escaped. A place of supply without a GST state
-// code would be refused by the portal, so it refuses the export instead, naming the
-// voucher: raises "Voucher No. 7 of 5-Apr-26: the place of supply "X" has no GST state
-// code (...)".
+// Why the portal would refuse the return, "" when it would not: invoice or note numbers
+// it does not take (all of them named), else the first place of supply without a GST
+// state code ("Voucher No. 7 of 5-Apr-26: the place of supply "X" has no GST state code
+// (...)"). The JSON and the workbook are refused for it.
+std::string gstr1_portal_refusal(const Gstr1Data& data);
+
+// The whole document. Every string is escaped. Raises gstr1_portal_refusal's text when
+// there is one.
 std::string gstr1_json(const Books& books, const Gstr1Data& data);
 // The "itms" array of one invoice or note; "[]" without items.
 std::string gstr1_items_json(const Gstr1Invoice& invoice);

@@ -5,12 +5,14 @@
 #include "gst/gstr1_workbook.h"
 
 #include "core/books.h"
+#include "gst/gstr1_json.h"
 #include "util/dates.h"
 #include "util/file_text.h"
 
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -86,9 +88,21 @@ void heads_only(std::vector<XlSheet>& sheets, const std::string& name, const std
 std::string uqc_label(const std::string& uqc)
 {
     static const std::map<std::string, std::string> labels = {
-        {"NOS", "NOS-NUMBERS"}, {"KGS", "KGS-KILOGRAMS"}, {"PCS", "PCS-PIECES"}, {"MTR", "MTR-METERS"},
-        {"LTR", "LTR-LITRES"},  {"BOX", "BOX-BOX"},       {"SET", "SET-SETS"},   {"PAC", "PAC-PACKS"},
-        {"BAG", "BAG-BAGS"},    {"TON", "TON-TONNES"},    {"GMS", "GMS-GRAMMES"}, {"OTH", "OTH-OTHERS"},
+        {"BAG", "BAG-BAGS"},         {"BAL", "BAL-BALE"},          {"BDL", "BDL-BUNDLES"},
+        {"BKL", "BKL-BUCKLES"},      {"BOU", "BOU-BILLION OF UNITS"}, {"BOX", "BOX-BOX"},
+        {"BTL", "BTL-BOTTLES"},      {"BUN", "BUN-BUNCHES"},       {"CAN", "CAN-CANS"},
+        {"CBM", "CBM-CUBIC METERS"}, {"CCM", "CCM-CUBIC CENTIMETERS"}, {"CMS", "CMS-CENTIMETERS"},
+        {"CTN", "CTN-CARTONS"},      {"DOZ", "DOZ-DOZENS"},        {"DRM", "DRM-DRUMS"},
+        {"GGK", "GGK-GREAT GROSS"},  {"GMS", "GMS-GRAMMES"},       {"GRS", "GRS-GROSS"},
+        {"GYD", "GYD-GROSS YARDS"},  {"KGS", "KGS-KILOGRAMS"},     {"KLR", "KLR-KILOLITRE"},
+        {"KME", "KME-KILOMETRE"},    {"LTR", "LTR-LITRES"},        {"MLT", "MLT-MILILITRE"},
+        {"MTR", "MTR-METERS"},       {"MTS", "MTS-METRIC TON"},    {"NOS", "NOS-NUMBERS"},
+        {"OTH", "OTH-OTHERS"},       {"PAC", "PAC-PACKS"},         {"PCS", "PCS-PIECES"},
+        {"PRS", "PRS-PAIRS"},        {"QTL", "QTL-QUINTAL"},       {"ROL", "ROL-ROLLS"},
+        {"SET", "SET-SETS"},         {"SQF", "SQF-SQUARE FEET"},   {"SQM", "SQM-SQUARE METERS"},
+        {"SQY", "SQY-SQUARE YARDS"}, {"TBS", "TBS-TABLETS"},       {"TGM", "TGM-TEN GROSS"},
+        {"THD", "THD-THOUSANDS"},    {"TON", "TON-TONNES"},        {"TUB", "TUB-TUBES"},
+        {"UGS", "UGS-US GALLONS"},   {"UNT", "UNT-UNITS"},         {"YDS", "YDS-YARDS"},
         {"NA", "NA"},
     };
     auto it = labels.find(uqc);
@@ -150,6 +164,8 @@ void gstr1_hsn_sheet(std::vector<XlSheet>& sheets, const std::string& name, cons
 
 std::string gstr1_workbook(const Books& books, const Gstr1Data& d)
 {
+    // The offline tool refuses what the portal refuses.
+    if (const std::string why = gstr1_portal_refusal(d); !why.empty()) throw std::runtime_error(why);
     std::vector<XlSheet> sheets;
     sheets.push_back(help_sheet(books, d));
 

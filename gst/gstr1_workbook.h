@@ -12,8 +12,8 @@
 
 class Books;
 
-// The bytes of the .xlsx file. Raises "The file is too large for one workbook" when
-// the sheets would not fit one ZIP archive.
+// The bytes of the .xlsx file. Raises gstr1_portal_refusal's text when there is one, and
+// "The file is too large for one workbook" when the sheets would not fit one ZIP archive.
 std::string gstr1_workbook(const Books& books, const Gstr1Data& data);
 
 // The label of a unit quantity code in the tool's UQC column ("KGS" gives

@@ -1,9 +1,11 @@
 // The GSTR-3B figures from the GST rows of the Regular dates, and the payment of tax.
+// Outward Debit Notes count as sales; those returning goods to a supplier as inward notes.
 #include "gst/gstr3b.h"
 
 #include "core/books.h"
 
 #include <algorithm>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -36,10 +38,12 @@ Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
     std::map<std::string, std::vector<GstRow>> rows;
     for (const std::string& base : gst_bases())
         rows[base] = gst_rows(books, read, read.from, read.to, {base}, "Regular");
-    const auto& sales = rows.at("Sales");
     const auto& credit_notes = rows.at("Credit Note");
     const auto& purchases = rows.at("Purchase");
-    const auto& debit_notes = rows.at("Debit Note");
+    // A Debit Note returning goods to a supplier reduces credit; any other is an extra
+    // charge to a customer, an outward supply like a sale.
+    std::vector<GstRow> sales = rows.at("Sales"), debit_notes;
+    for (const GstRow& r : rows.at("Debit Note")) (r.purchase_return ? debit_notes : sales).push_back(r);
 
     sum_gst_rows(sales, 1, d.outward, false);
     sum_gst_rows(credit_notes, -1, d.outward, false);

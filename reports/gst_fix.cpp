@@ -64,7 +64,7 @@ GstFixAction gstfix_action(const GstFix& fix)
 {
     const std::string& c = fix.code;
     if (c == "gstin_dates") return GstFixAction::ApplyGstin;
-    if ((c == "regular_nogstin" || c == "bad_gstin" || c == "nostate") && fix.party != 0) return GstFixAction::AlterParty;
+    if ((c == "regular_nogstin" || c == "bad_gstin" || c == "nostate" || c == "nopos") && fix.party != 0) return GstFixAction::AlterParty;
     if (c == "nohsn" && fix.item != 0) return GstFixAction::AlterItem;
     if (c == "rcm_nogstin" && fix.party != 0) return GstFixAction::ChooseRcm;
     return fix.voucher != 0 ? GstFixAction::OpenVoucher : GstFixAction::None;

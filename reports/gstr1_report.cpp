@@ -33,7 +33,8 @@ Five item_sums(const Gstr1Invoice& inv)
 enum class Signs { Invoices, Notes };
 
 // The line of an invoice table; adds each invoice's sums to the running total with its
-// sign (a credit note subtracts).
+// sign (a credit note subtracts). The tax of a supply on reverse charge is the
+// recipient's to pay: only its taxable value counts in the liability.
 RRow invoice_line(const std::string& label, const std::vector<Gstr1Invoice>& list, Signs signs, Five& total,
                   const std::string& word)
 {
@@ -44,7 +45,7 @@ RRow invoice_line(const std::string& label, const std::vector<Gstr1Invoice>& lis
         const int sign = signs == Signs::Notes && inv.note_type != "D" ? -1 : 1;
         for (size_t i = 0; i < 5; ++i) {
             s[i] += own[i];
-            total[i] += sign * own[i];
+            if (i == 0 || !inv.reverse_charge) total[i] += sign * own[i];
         }
         value += inv.value;
     }

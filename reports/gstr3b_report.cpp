@@ -8,6 +8,8 @@
 #include "util/dates.h"
 #include "util/money.h"
 
+#include <array>
+
 namespace {
 
 std::string amount(int64_t paise) { return fmt_amount(paise, true); }
@@ -62,14 +64,20 @@ RTable gstr3b_report(Books& books, const RQuery& q)
                                       : fmt_amount(d.exempt_in_inter) + " | " + fmt_amount(d.exempt_in_intra);
     s.rows.push_back(main_row({"5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
                                exempt_in, "", "", "", ""}));
-    auto payable = [&](int64_t outward, int64_t rcm, int64_t itc_rcm, int64_t itc_other) {
-        return amount(outward + rcm - itc_rcm - itc_other);
+    // The payment of tax as FORM GSTR-3B's table 6 sets it off.
+    const std::array<GstPayment, 4> pay = gstr3b_payment(d);
+    auto heads = [&](int64_t GstPayment::*field) {
+        return std::vector<std::string>{amount(pay[0].*field), amount(pay[1].*field), amount(pay[2].*field),
+                                        amount(pay[3].*field)};
     };
-    s.rows.push_back(main_row({"Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", "",
-                               payable(d.outward.igst, d.inward_rcm.igst, d.itc_rcm.igst, d.itc_other.igst),
-                               payable(d.outward.cgst, d.inward_rcm.cgst, d.itc_rcm.cgst, d.itc_other.cgst),
-                               payable(d.outward.sgst, d.inward_rcm.sgst, d.itc_rcm.sgst, d.itc_other.sgst),
-                               payable(d.outward.cess, d.inward_rcm.cess, d.itc_rcm.cess, d.itc_other.cess)}));
+    auto payment_row = [&](std::string label, int64_t GstPayment::*field) {
+        std::vector<std::string> cells = {std::move(label), ""};
+        for (std::string& c : heads(field)) cells.push_back(std::move(c));
+        return main_row(std::move(cells));
+    };
+    s.rows.push_back(payment_row("Tax payable  (3.1(a) + 3.1(d))", &GstPayment::payable));
+    s.rows.push_back(payment_row("Paid through ITC  (4A(3) + 4A(5), set off by head)", &GstPayment::itc));
+    s.rows.push_back(payment_row("Tax paid in cash  (reverse charge always in cash)", &GstPayment::cash));
     out.sections = {std::move(s)};
     return out;
 }

@@ -83,14 +83,41 @@ TEST(GstChecks, Rules)
         {"reverse charge on a sale to a party without GSTIN",
          [](kit::GstCompany& g) { g.post({.date = 20260416, .party = g.walkin, .items = {{g.rice, 1000}}, .rcm = true}); },
          "16:rcm_nogstin"},
-        {"party state missing, except for a consumer",
+        {"a sale to a party with neither State nor GSTIN has no known place of supply, consumer or not; "
+         "a supplier without State misses it",
          [](kit::GstCompany& g) {
              const int64_t p = g.party("Nowhere Traders", "", "", "Unregistered");
              const int64_t c = g.party("Nameless Buyer", "", "", "Consumer");
+             const int64_t s = g.party("Stateless Supplier", "", "", "Unregistered", "Sundry Creditors");
              g.post({.date = 20260417, .party = p, .items = {{g.rice, 1000}}});
              g.post({.date = 20260418, .party = c, .items = {{g.rice, 1000}}});
+             g.post({.type = "Purchase", .date = 20260419, .party = s, .items = {{g.book, 1000}}});
+             const int64_t far = g.party("Far Buyer", "Atlantis", "", "Unregistered");
+             g.post({.date = 20260420, .party = far, .items = {{g.book, 1000}}});
          },
-         "17:nostate"},
+         "17:nopos 18:nopos 20:nopos 19:nostate"},
+        {"numbers the portal refuses: too long, a blank or another sign, all zeros; purchases are not filed",
+         [](kit::GstCompany& g) {
+             g.post({.date = 20260420, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "ABCDEFGHIJ/12-345"});
+             g.post({.date = 20260421, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "INV 7"});
+             g.post({.date = 20260422, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "000"});
+             g.post({.date = 20260423, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "INV#8"});
+             g.post({.date = 20260424, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "ABCDEFGHI/12-345"});
+             g.post({.date = 20260425, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "0/1-a"});
+             g.post({.type = "Purchase", .date = 20260426, .party = g.supplier, .items = {{g.rice, 1000}},
+                     .number = "SUPPLIER BILL 0000001"});
+         },
+         "20:badno 21:badno 22:badno 23:badno"},
+        {"tax posted unlike the rates: a head deleted, a charge taxed beyond its rate; a rupee of rounding passes",
+         [](kit::GstCompany& g) {
+             g.post({.date = 20260420, .party = g.jaipur, .items = {{g.fan, 100000}}, .auto_tax = false,
+                     .taxes = {{g.cgst, 9000}}});
+             g.post({.date = 20260421, .party = g.mumbai, .items = {{g.fan, 100000}}, .auto_tax = false,
+                     .taxes = {{g.igst, 20000}}});
+             g.post({.date = 20260422, .party = g.jaipur, .items = {{g.fan, 100000}}, .auto_tax = false,
+                     .taxes = {{g.cgst, 9050}, {g.sgst, 8950}}});
+         },
+         "20:taxdiff 21:taxdiff"},
         {"a number missing, and one used by three vouchers of one type",
          [](kit::GstCompany& g) {
              for (int day = 1; day <= 3; ++day) g.post({.date = 20260400 + day, .party = g.jaipur, .items = {{g.rice, 1000}}});
@@ -108,12 +135,16 @@ TEST(GstChecks, Rules)
                      .taxes = {{g.cgst, 250}, {g.sgst, 250}}});
          },
          "20:igst_local 21:cgst_inter"},
-        {"the place of supply follows the ship-to state",
+        {"the place of supply follows the party, not the ship-to state",
          [](kit::GstCompany& g) {
-             g.post({.date = 20260422, .party = g.mumbai, .items = {{g.rice, 10000}}, .ship_state = "Rajasthan"});
-             g.post({.date = 20260423, .party = g.jaipur, .items = {{g.rice, 10000}}, .ship_state = "Gujarat"});
+             g.post({.date = 20260422, .party = g.mumbai, .items = {{g.rice, 10000}}, .auto_tax = false,
+                     .taxes = {{g.cgst, 250}, {g.sgst, 250}}, .ship_state = "Rajasthan"});
+             g.post({.date = 20260423, .party = g.jaipur, .items = {{g.rice, 10000}}, .auto_tax = false,
+                     .taxes = {{g.igst, 500}}, .ship_state = "Gujarat"});
+             g.post({.date = 20260424, .party = g.jaipur, .items = {{g.rice, 10000}}, .auto_tax = false,
+                     .taxes = {{g.cgst, 250}, {g.sgst, 250}}, .ship_state = "Gujarat"});
          },
-         ""},
+         "22:cgst_inter 23:igst_local"},
         {"under Composition: tax across states, then tax at all, never notax",
          [](kit::GstCompany& g) {
              g.alter([](CompanyInfo& c) { c.gst_reg_type = "Composition"; });
@@ -230,10 +261,11 @@ TEST(GstChecks, Digest)
         {"every label",
          {issue("nohsn"), issue("noparty"), issue("gstin_dates"), issue("regular_nogstin"), issue("bad_gstin"),
           issue("rcm_nogstin"), issue("nostate"), issue("igst_local"), issue("cgst_inter"), issue("comp_tax"),
-          issue("notax"), issue("itc_unreg")},
+          issue("notax"), issue("itc_unreg"), issue("nopos"), issue("badno"), issue("taxdiff")},
          "HSN/SAC missing or wrong 1,  no party 1,  GSTIN not in force 1,  registered party without GSTIN 1,  "
          "invalid GSTIN 1,  reverse charge without GSTIN 1,  party state missing 1,  IGST in own state 1,  "
-         "CGST/SGST to other state 1,  GST under Composition 1,  no GST charged 1,  ITC from unregistered 1"},
+         "CGST/SGST to other state 1,  GST under Composition 1,  no GST charged 1,  ITC from unregistered 1,  "
+         "place of supply unknown 1,  voucher no. refused by the portal 1,  tax posted differs from rates 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -154,32 +154,46 @@ TEST(GstRows, OverTheFixture)
              EXPECT_TRUE(rows[2].inter_state);
              EXPECT_EQ(rows[2].pos, "Maharashtra");
          }},
-        {.id = "ship-to state in small letters with blanks is the company's state",
+        {.id = "a ship-to state never makes a voucher inter-state or moves the place of supply: the party's does",
          .setup = [](kit::GstCompany& g) {
              g.post({.party = g.mumbai, .items = {{g.rice, 10000}}, .ship_state = "  rajasthan "});
+             g.post({.party = g.jaipur, .items = {{g.rice, 10000}}, .ship_state = "Gujarat"});
          },
          .check = [](kit::GstCompany&, const std::vector<GstRow>& rows, const std::string&) {
-             ASSERT_EQ(rows.size(), 1u);
-             EXPECT_FALSE(rows[0].inter_state);
-             EXPECT_EQ(rows[0].pos, "  rajasthan ");
-             EXPECT_EQ(rows[0].cgst, 250);
+             ASSERT_EQ(rows.size(), 2u);
+             EXPECT_TRUE(rows[0].inter_state);
+             EXPECT_EQ(rows[0].pos, "Maharashtra");
+             EXPECT_FALSE(rows[1].inter_state);
+             EXPECT_EQ(rows[1].pos, "Rajasthan");
          }},
         {.id = "a trailing blank on the company's state changes nothing",
          .setup = [](kit::GstCompany& g) {
              g.alter([](CompanyInfo& c) { c.state = "Rajasthan "; });
              g.post({.party = g.jaipur, .items = {{g.rice, 10000}}});
-             g.post({.party = g.mumbai, .items = {{g.rice, 10000}}, .ship_state = "Rajasthan"});
-             g.post({.party = g.jaipur, .items = {{g.rice, 10000}}, .ship_state = "Gujarat"});
+             g.post({.party = g.mumbai, .items = {{g.rice, 10000}}});
          },
          .check = [](kit::GstCompany&, const std::vector<GstRow>& rows, const std::string&) {
-             ASSERT_EQ(rows.size(), 3u);
+             ASSERT_EQ(rows.size(), 2u);
              EXPECT_FALSE(rows[0].inter_state);
              EXPECT_EQ(rows[0].cgst, 250);
+             EXPECT_EQ(rows[0].sgst, 250);
+             EXPECT_TRUE(rows[1].inter_state);
+             EXPECT_EQ(rows[1].igst, 500);
+             EXPECT_EQ(rows[1].pos, "Maharashtra");
+         }},
+        {.id = "a party with a GSTIN but no State is placed by its GSTIN; with neither, the place is unknown",
+         .setup = [](kit::GstCompany& g) {
+             const int64_t coded = g.party("Coded Buyer", "", kit::make_gstin("27", "AAPFC1234K"), "Regular");
+             const int64_t bare = g.party("Bare Buyer", "", "", "Unregistered");
+             g.post({.party = coded, .items = {{g.rice, 10000}}});
+             g.post({.party = bare, .items = {{g.rice, 10000}}});
+         },
+         .check = [](kit::GstCompany&, const std::vector<GstRow>& rows, const std::string&) {
+             ASSERT_EQ(rows.size(), 2u);
+             EXPECT_TRUE(rows[0].inter_state);
+             EXPECT_EQ(rows[0].pos, "Maharashtra");
              EXPECT_FALSE(rows[1].inter_state);
-             EXPECT_EQ(rows[1].sgst, 250);
-             EXPECT_TRUE(rows[2].inter_state);
-             EXPECT_EQ(rows[2].igst, 500);
-             EXPECT_EQ(rows[2].pos, "Gujarat");
+             EXPECT_EQ(rows[1].pos, "");
          }},
         {.id = "no party ledger",
          .setup = [](kit::GstCompany& g) {

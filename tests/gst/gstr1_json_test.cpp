@@ -211,7 +211,8 @@ TEST(Gstr1Json, EveryStringIsEscaped)
 TEST(Gstr1Json, PlaceOfSupplyWithoutStateCodeIsRefused)
 {
     kit::GstCompany g;
-    g.post({.party = g.mumbai, .items = {{g.fan, 100000}}, .number = "INV/9", .ship_state = "Atlan\"tis"});
+    const int64_t atlantis = g.party("Atlantis Traders", "Atlan\"tis", kit::make_gstin("27", "AAPFX1234K"), "Regular");
+    g.post({.party = atlantis, .items = {{g.fan, 100000}}, .number = "INV/9"});
     const Gstr1Data d = gstr1_compute(g.books(), 20260401, 20260430);
     ASSERT_EQ(d.b2b.size(), 1u);
     try {
@@ -219,13 +220,14 @@ TEST(Gstr1Json, PlaceOfSupplyWithoutStateCodeIsRefused)
         FAIL() << "no refusal";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Voucher No. INV/9 of 10-Apr-26: the place of supply \"Atlan\"tis\" has no GST state "
-                               "code (give the party or the voucher's shipping details a State of India)");
+                               "code (give the party a State of India)");
     }
 
     // B2C (Others) rows are refused the same way, naming their first voucher.
     kit::GstCompany h;
-    h.post({.date = 20260403, .party = h.walkin, .items = {{h.fan, 1000}}, .number = "R-1", .ship_state = "99-Nowhere"});
-    h.post({.date = 20260404, .party = h.walkin, .items = {{h.fan, 1000}}, .number = "R-2", .ship_state = "99-Nowhere"});
+    const int64_t nowhere = h.party("Nowhere Buyer", "99-Nowhere", "", "Unregistered");
+    h.post({.date = 20260403, .party = nowhere, .items = {{h.fan, 1000}}, .number = "R-1"});
+    h.post({.date = 20260404, .party = nowhere, .items = {{h.fan, 1000}}, .number = "R-2"});
     EXPECT_THROW(
         {
             try {

@@ -1,5 +1,5 @@
 // GSTR-1 by table over the GST fixture company: which table each invoice and note lands
-// in, the taxes recomputed from the rates, the cess spread, the sums of B2C (others), the
+// in, the taxes posted shared by rate, the cess on its own lines, the sums of B2C (others), the
 // HSN summaries, the documents issued and the e-commerce operators.
 #include "gst/gstr1.h"
 #include "tests/kit/gst_fixture.h"
@@ -63,7 +63,8 @@ TEST(Gstr1, Tables)
              EXPECT_EQ(d.b2cl[0].number, "A2");
              EXPECT_DOUBLE_EQ(d.b2cl[0].value, 100000.01);
              EXPECT_EQ(d.b2cl[0].pos, "07-Delhi");
-             EXPECT_EQ(b2cs_of(d), "OE INTER 07-Delhi 18% :100000.00/18000.00/0.00/0.00/0.00");
+             // Nothing was posted as tax, so none is filed.
+             EXPECT_EQ(b2cs_of(d), "OE INTER 07-Delhi 18% :100000.00/0.00/0.00/0.00/0.00");
          }},
         {"1.3 intra-State unregistered is B2C (Others) at any value",
          [](kit::GstCompany& g) { g.post({.party = g.walkin, .items = {{g.fan, 50000000}}}); },
@@ -109,26 +110,26 @@ TEST(Gstr1, Tables)
              EXPECT_DOUBLE_EQ(d.b2b[0].value, 1480);
              EXPECT_EQ(d.exempt, (std::array<double, 4>{0, 300, 0, 0}));
          }},
-        {"1.8 taxes come from the rates, not from what was booked",
+        {"1.8 taxes are those the books posted, not those the rates give",
          [](kit::GstCompany& g) {
              g.post({.party = g.mumbai, .items = {{g.fan, 100000}}, .auto_tax = false, .taxes = {{g.igst, 500}}});
          },
          [](const Gstr1Data& d) {
              ASSERT_EQ(d.b2b.size(), 1u);
              EXPECT_TRUE(d.b2b[0].inter_state);
-             EXPECT_EQ(items_of(d.b2b[0]), "18%:1000.00/180.00/0.00/0.00/0.00");
+             EXPECT_EQ(items_of(d.b2b[0]), "18%:1000.00/5.00/0.00/0.00/0.00");
          }},
-        {"1.9 cess 100.00 over 300.00 and 700.00 gives 30.00 and 70.00",
+        {"1.9 cess of no item's own rate stays on the highest rate, not spread over the 5% line",
          [](kit::GstCompany& g) {
              g.post({.party = g.jaipur, .items = {{g.rice, 30000}, {g.fan, 70000}}, .taxes = {{g.cess, 10000}}});
          },
          [](const Gstr1Data& d) {
              ASSERT_EQ(d.b2b.size(), 1u);
-             EXPECT_EQ(items_of(d.b2b[0]), "5%:300.00/0.00/7.50/7.50/30.00 18%:700.00/0.00/63.00/63.00/70.00");
+             EXPECT_EQ(items_of(d.b2b[0]), "5%:300.00/0.00/7.50/7.50/0.00 18%:700.00/0.00/63.00/63.00/100.00");
              ASSERT_EQ(d.hsn_b2b.size(), 2u);
-             EXPECT_NEAR(d.hsn_b2b[0].cess, 30, 1e-9);
-             EXPECT_NEAR(d.hsn_b2b[1].cess, 70, 1e-9);
-             EXPECT_NEAR(d.hsn_b2b[1].value, 700 + 126 + 70, 1e-9);
+             EXPECT_NEAR(d.hsn_b2b[0].cess, 0, 1e-9);
+             EXPECT_NEAR(d.hsn_b2b[1].cess, 100, 1e-9);
+             EXPECT_NEAR(d.hsn_b2b[1].value, 700 + 126 + 100, 1e-9);
          }},
         {"1.10 notes to a registered party: a debit note adds, a credit note subtracts in HSN",
          [](kit::GstCompany& g) {

@@ -1,6 +1,7 @@
 // The GSTR-1 workbook for the GST offline tool, read by real programs: Info-ZIP's unzip
 // (entries and CRCs), openpyxl (sheets, cells, types, frozen panes, styles) and
 // LibreOffice, which must convert every one of the 22 sheets.
+#include "core/seed.h"
 #include "gst/gstr1_workbook.h"
 #include "tests/gst/tools.h"
 #include "tests/kit/gst_fixture.h"
@@ -125,6 +126,14 @@ TEST(Gstr1Workbook, SummaryAndHelpers)
     EXPECT_EQ(uqc_label("NA"), "NA");
     EXPECT_EQ(uqc_label("kgs"), "kgs");
     EXPECT_EQ(uqc_label("XYZ"), "XYZ");
+    // Every unit a company is seeded with carries the offline tool's label.
+    for (const StandardUnit& u : standard_units()) {
+        SCOPED_TRACE(u.uqc);
+        EXPECT_TRUE(uqc_label(u.uqc).starts_with(std::string(u.uqc) + "-"));
+        EXPECT_GT(uqc_label(u.uqc).size(), std::string(u.uqc).size() + 2);
+    }
+    EXPECT_EQ(uqc_label("MTS"), "MTS-METRIC TON");
+    EXPECT_EQ(uqc_label("SQF"), "SQF-SQUARE FEET");
 
     std::vector<XlSheet> sheets;
     const size_t at = gstr1_new_sheet(sheets, "s", "T", {"a", "b", "c"});

@@ -45,9 +45,11 @@ TEST(Gstr3b, Figures)
          }},
         {"inter-state to unregistered buyers by place of supply",
          [](kit::GstCompany& g) {
-             g.post({.party = g.delhi_consumer, .items = {{g.fan, 100000}}, .ship_state = "Punjab"});
-             g.post({.party = g.delhi_consumer, .items = {{g.fan, 200000}, {g.book, 1000}}, .ship_state = "Gujarat"});
-             g.post({.type = "Credit Note", .party = g.delhi_consumer, .items = {{g.fan, 50000}}, .ship_state = "Gujarat"});
+             const int64_t punjab = g.party("Punjab Shopper", "Punjab", "", "Unregistered");
+             const int64_t gujarat = g.party("Gujarat Shopper", "Gujarat", "", "Unregistered");
+             g.post({.party = punjab, .items = {{g.fan, 100000}}});
+             g.post({.party = gujarat, .items = {{g.fan, 200000}, {g.book, 1000}}});
+             g.post({.type = "Credit Note", .party = gujarat, .items = {{g.fan, 50000}}});
              g.post({.party = g.mumbai, .items = {{g.fan, 100000}}}); // registered: not in 3.2
          },
          [](const Gstr3bData& d) {

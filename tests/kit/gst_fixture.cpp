@@ -151,7 +151,9 @@ Voucher GstCompany::build(const GstInvoice& inv)
     const std::string base = vt->base;
     // Goods are credited on sales and debit notes, debited on purchases and credit notes.
     const int64_t side = (base == "Sales" || base == "Debit Note") ? -1 : 1;
-    const bool selling = base == "Sales" || base == "Credit Note";
+    // A Debit Note to a customer charges more for goods sold; to a supplier it returns goods.
+    const bool selling = base == "Sales" || base == "Credit Note" ||
+                         (base == "Debit Note" && inv.party && b.ledger_is_under(inv.party, "Sundry Debtors"));
 
     Voucher v;
     v.vtype = vt->id;

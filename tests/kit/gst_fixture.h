@@ -50,7 +50,7 @@ struct GstInvoice {
     bool cancelled = false;
     bool postdated = false;
     std::string eco{};
-    int64_t trading = 0;                                  // 0: Sales or Purchase by the base
+    int64_t trading = 0;  // 0: Sales or Purchase by the base (Sales for a Debit Note to a debtor)
 };
 
 class GstCompany {

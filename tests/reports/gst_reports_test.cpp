@@ -44,7 +44,9 @@ const std::vector<std::string> kEmptyGstr3b = {
     "4A(3) ITC: inward supplies liable to reverse charge|||||",
     "4A(5) ITC: all other ITC (net of debit notes)|||||",
     "5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)|||||",
-    "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))|||||",
+    "Tax payable  (3.1(a) + 3.1(d))|||||",
+    "Paid through ITC  (4A(3) + 4A(5), set off by head)|||||",
+    "Tax paid in cash  (reverse charge always in cash)|||||",
 };
 
 TEST(Gstr3bReport, AnEmptyMonth)
@@ -90,7 +92,7 @@ TEST(Gstr3bReport, Rows)
              EXPECT_EQ(rtext::cells(s.rows[0]), "3.1(a) Outward taxable supplies (other than zero rated, nil rated and "
                                          "exempted)|1,000.00||90.00|90.00|");
              EXPECT_EQ(rtext::cells(s.rows[1]), "3.1(c) Other outward supplies (nil rated, exempted)|500.00||||");
-             EXPECT_EQ(rtext::cells(s.rows.back()), "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))||"
+             EXPECT_EQ(rtext::cells(s.rows.back()), "Tax paid in cash  (reverse charge always in cash)||"
                                              "|90.00|90.00|");
          }},
         {.id = "the same invoice's credit note empties both",
@@ -99,12 +101,12 @@ TEST(Gstr3bReport, Rows)
              g.post({.type = "Credit Note", .party = g.jaipur, .items = {{g.book, 50000}, {g.fan, 100000}}});
          },
          .check = [](const RTable& t) { EXPECT_EQ(rtext::cell_rows(t.sections[0]), kEmptyGstr3b); }},
-        {.id = "reverse charge, sales on reverse charge, 3.2 and a negative payable",
+        {.id = "reverse charge, sales on reverse charge, 3.2, and reverse-charge tax paid in cash",
          .setup = [](kit::GstCompany& g) {
              g.post({.type = "Purchase", .party = g.pune_supplier, .items = {{g.fan, 1000000}}, .rcm = true});
              g.post({.type = "Purchase", .party = g.pune_supplier, .items = {{g.fan, 100000}}});
              g.post({.party = g.mumbai, .items = {{g.fan, 50000}}, .rcm = true});
-             g.post({.party = g.delhi_consumer, .items = {{g.fan, 20000}}, .ship_state = "Punjab"});
+             g.post({.party = g.party("Punjab Shopper", "Punjab", "", "Unregistered"), .items = {{g.fan, 20000}}});
              g.post({.party = g.delhi_consumer, .items = {{g.fan, 10000}}});
          },
          .check = [](const RTable& t) {
@@ -122,7 +124,9 @@ TEST(Gstr3bReport, Rows)
                                        "4A(5) ITC: all other ITC (net of debit notes)||180.00|||",
                                        "5 Inward from composition suppliers / exempt / nil  (inter-state | "
                                        "intra-state)|||||",
-                                       "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))||(-)126.00|||",
+                                       "Tax payable  (3.1(a) + 3.1(d))||1,854.00|||",
+                                       "Paid through ITC  (4A(3) + 4A(5), set off by head)||54.00|||",
+                                       "Tax paid in cash  (reverse charge always in cash)||1,800.00|||",
                                    }));
              for (size_t i : {3u, 4u, 5u}) {
                  EXPECT_EQ(s.rows[i].level, 1);

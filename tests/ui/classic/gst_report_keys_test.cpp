@@ -35,7 +35,7 @@ TEST(GstReportKeys, Gstr3bForAMonthFromTheGateway)
     EXPECT_EQ(t.title, "GSTR-3B");
     ASSERT_EQ(t.sections.size(), 1u);
     const auto& rows = t.sections[0].rows;
-    ASSERT_EQ(rows.size(), 7u);
+    ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[0].cells, (std::vector<std::string>{
                                  "3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",
                                  "1,000.00", "", "90.00", "90.00", ""}));
