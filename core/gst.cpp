@@ -209,9 +209,9 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
     const std::string base = vt ? vt->base : std::string();
     if (company_reg_type(b, v.date) == "Composition" && (base == "Sales" || base == "Credit Note")) return 0;
 
-    // The place of supply: the ship-to state when there is one, else the party's.
-    const std::string ship = trim(v.ship_state);
-    const bool inter = ship.empty() ? is_interstate(b, v.party) : !same_state(b.info.state, ship);
+    // The place of supply follows the party (the bill-to); a ship-to state is only the
+    // consignee's address.
+    const bool inter = is_interstate(b, v.party);
 
     const std::string& head = duty->duty_head;
     const bool is_igst = head == "IGST";

@@ -239,8 +239,8 @@ TEST_F(GstCompany, StatesComparedTrimmed)
     const int64_t blank_state = party("Blank State", "", "27AAACH7409R1Z1");
     co.exec("UPDATE ledgers SET state='   ' WHERE id=" + std::to_string(blank_state));
     EXPECT_TRUE(is_interstate(b, blank_state)); // no state: the GSTIN codes decide
-    Voucher v = sale(away, widget, 100000);
-    v.ship_state = "rajasthan";
+    Voucher v = sale(padded, widget, 100000);
+    v.ship_state = "Maharashtra"; // the consignee's address, not the place of supply
     EXPECT_EQ(tax_on_voucher(b, v, cgst), 9000);
     EXPECT_EQ(tax_on_voucher(b, v, igst), 0);
     EXPECT_TRUE(same_state(" Delhi", "DELHI\n"));
@@ -286,20 +286,20 @@ TEST_F(GstCompany, TaxSplitTable)
              return v;
          },
          0, 0, 0, 0},
-        {"8 ship-to state decides before the party",
+        {"8 a ship-to in another state leaves the supply within the party's state",
          [&] {
              Voucher v = sale(home, widget, 100000);
              v.ship_state = "Maharashtra";
              return v;
          },
-         18000, 0, 0, 0},
-        {"9 ship-to within the state, trimmed, any case",
+         0, 9000, 9000, 0},
+        {"9 a ship-to within the state leaves a party elsewhere inter-state",
          [&] {
              Voucher v = sale(away, widget, 100000);
              v.ship_state = "  RAJASTHAN ";
              return v;
          },
-         0, 9000, 9000, 0},
+         18000, 0, 0, 0},
         {"10 cess on value and per unit (10 units, 12% and 2.00 a unit)",
          [&] { return sale(away, cess_item, 100000, 10); }, 28000, 0, 0, 14000},
         {"11 item without a rate takes the ledger's rate",
