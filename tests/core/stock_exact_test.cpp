@@ -93,6 +93,24 @@ TEST_P(StockExactTest, ValuesExactly)
     EXPECT_EQ(all[0].close_value, c.close_value);
 }
 
+// The stock read for all items is kept only while the books stay as they were: a change
+// through this connection or a commit of another one is seen at the next valuation.
+TEST(StockKept, FollowsEveryChangeOfTheBooks)
+{
+    kit::Company co;
+    Books& b = co.books();
+    Item rec;
+    rec.name = "Ink";
+    const int64_t id = save_item(b, rec);
+    kit::stock_voucher(b, "Purchase", 20260410, {{.item = id, .qty = 10, .amount = 5000}});
+    EXPECT_EQ(closing_stock_value(b, 20270331), 5000);
+    kit::stock_voucher(b, "Purchase", 20260411, {{.item = id, .qty = 10, .amount = 7000}});
+    EXPECT_EQ(closing_stock_value(b, 20270331), 12000);
+    kit::raw_sql(co.db_path(), "UPDATE inv SET amount=amount*2");
+    EXPECT_EQ(closing_stock_value(b, 20270331), 24000);
+    EXPECT_EQ(all_stock_valuations(b, 20260401, 20270331).at(0).close_value, 24000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StockExactTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
