@@ -14,6 +14,7 @@
 #include "core/bills.h"
 #include "core/capture.h"
 #include "core/voucher_io.h"
+#include "reports/run.h"
 #include "tests/kit/company.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
@@ -357,6 +358,19 @@ void figures_at(kit::Company& co, const Books100& m, int64_t count, bool saves, 
                         agrees ? "agree to the paisa" : "DIFFER");
             std::printf("  %-58s %9.0fx      target >= 50x %s\n", "  Trial Balance of the year, times faster", cli / tb_year,
                         cli / tb_year >= 50 ? "met" : "MISSED");
+            // A short run as a whole: open the company, build the Trial Balance report, close.
+            const double short_run = median_ms(5, [&] {
+                Books other;
+                other.open(co.db_path());
+                RQuery q;
+                q.kind = "tb";
+                q.from = year_from;
+                q.to = year_to;
+                run_report(other, q);
+            });
+            report_median("open + Trial Balance report + close (in process)", short_run);
+            std::printf("  %-58s %9.0fx      target >= 50x %s\n", "  open + Trial Balance + close, times faster", cli / short_run,
+                        cli / short_run >= 50 ? "met" : "MISSED");
         }
     }
 

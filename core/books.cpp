@@ -4,6 +4,7 @@
 #include "core/books.h"
 
 #include "core/c_number.h"
+#include "core/capture.h"
 #include "core/schema.h"
 #include "core/schema_audit.h"
 #include "util/dates.h"
@@ -54,11 +55,15 @@ void Books::open(const std::string& db_path)
         throw std::runtime_error("cannot open " + db_path);
     }
     db.open(db_path, options);
-    const std::vector<SchemaObject> blocking = audit_schema(db).blocking();
+    const SchemaAudit audit = audit_schema(db);
+    const std::vector<SchemaObject> blocking = audit.blocking();
     if (!blocking.empty())
         throw std::runtime_error("This company file holds what this program did not make (" +
                                  describe_objects(blocking) + "); it is not opened");
-    ensure_schema();
+    // A schema exactly as ours needs nothing made; capture is turned back on after a
+    // program that stopped while applying.
+    if (audit.current) docsync::set_applying(db, false);
+    else ensure_schema();
     path = db_path;
     info.path = db_path;
     // The voucher-number cache belongs to one database; never carry it to another.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,8 @@ struct NumberState {
 // The PC's local date as yyyymmdd.
 int system_local_date();
 
+struct StockCache; // core/stock_batch.cpp
+
 class Books {
 public:
     Books() = default;
@@ -97,6 +100,8 @@ public:
     // Raises when the logged-in role lacks the named permission; empty when no login.
     std::function<void(const std::string&)> perm_check;
     std::map<int64_t, NumberState> number_cache; // by voucher type id
+    // Stock read and valued for reports, kept until the books change.
+    std::shared_ptr<StockCache> stock_cache;
 
     // Where the PC's date comes from; tests replace it with a fixed date.
     std::function<int()> local_date = system_local_date;

@@ -92,10 +92,11 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
         // reads its pages from memory rather than again from the file on every run; and
         // temporary data in memory, above all the copies of changed pages each statement keeps
         // for its own rollback inside a save's savepoint, which otherwise go to a temporary
-        // file one write at a time.
+        // file one write at a time. The file is also mapped into memory (at most 256 MiB), so
+        // the first report after opening reads its pages without a copy through the cache.
         try {
             sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;");
+                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456;");
         } catch (...) {
             sqlite3_close_v2(h);
             throw;
@@ -334,6 +335,11 @@ void Stmt::reset()
 }
 
 std::string Stmt::column_text(int col) const { return ::column_text(m_stmt, col); }
+std::string_view Stmt::column_view(int col) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, col))) : std::string_view();
+}
 int64_t Stmt::column_int(int col) const { return sqlite3_column_int64(m_stmt, col); }
 double Stmt::column_double(int col) const { return sqlite3_column_double(m_stmt, col); }
 bool Stmt::column_null(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }

@@ -180,6 +180,8 @@ public:
     void reset();
 
     std::string column_text(int col) const;
+    // The text of a column without a copy, valid until the next step or reset; NULL reads as empty.
+    std::string_view column_view(int col) const;
     int64_t column_int(int col) const;
     double column_double(int col) const;
     bool column_null(int col) const;

@@ -5,6 +5,7 @@
 #include "core/gst.h"
 
 #include "core/books.h"
+#include "core/exact.h"
 #include "core/masters.h"
 #include "core/seed.h"
 #include "core/voucher.h"
@@ -40,7 +41,6 @@ bool cess_on_qty(const Ledger& duty) { return contains(duty.cess_type, "Quantity
 
 // The automatic tax is worked in exact integers: amounts in paise times rates in
 // thousandths of a per cent. One paisa of tax is unit_paise such units.
-using Wide = __int128;
 constexpr int64_t rate_scale = 1000;
 constexpr Wide unit_paise = 100 * rate_scale;
 constexpr long double units_limit = 1e30L;
@@ -66,10 +66,7 @@ Wide rate_units(double per_cent) { return to_units(static_cast<long double>(per_
 // at most the largest amount the books hold.
 int64_t round_away(Wide num, Wide den)
 {
-    if (num <= 0) return 0;
-    Wide q = num / den;
-    if ((num % den) * 2 >= den) ++q;
-    return q > Wide(max_paise) ? max_paise : static_cast<int64_t>(q);
+    return num <= 0 ? 0 : round_half_away(num, den);
 }
 
 // The tax of a voucher: units of the item lines and charges at their own rates, plus the

@@ -17,6 +17,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles"};
 
 struct OwnSchema {
     std::set<std::string> tables;
+    std::map<std::string, std::string> table_texts; // the schema's own tables: name -> text
     std::map<std::string, std::string> indexes;   // name -> text
     std::map<std::string, std::string> triggers;  // name -> text
 };
@@ -31,11 +32,15 @@ OwnSchema build_own_schema()
     Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
     while (st.step()) {
         const std::string type = st.column_text(0), name = st.column_text(1), sql = st.column_text(2);
-        if (type == "table") own.tables.insert(name);
+        if (type == "table") {
+            own.tables.insert(name);
+            if (name.rfind("sqlite_", 0) != 0) own.table_texts[name] = sql;
+        }
         else if (type == "index") own.indexes[name] = sql;
         else if (type == "trigger") own.triggers[name] = sql;
     }
     for (const char* t : other_own_tables) own.tables.insert(t);
+    std::erase_if(own.indexes, [](const auto& i) { return i.first.rfind("sqlite_", 0) == 0; });
     return own;
 }
 
@@ -88,6 +93,7 @@ SchemaAudit audit_schema(Db& db)
 {
     const OwnSchema& own = own_schema();
     SchemaAudit audit;
+    size_t same = 0; // our tables, indexes and triggers exactly as the schema makes them
     Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
     while (st.step()) {
         SchemaObject o{st.column_text(0), st.column_text(1)};
@@ -102,6 +108,8 @@ SchemaAudit audit_schema(Db& db)
             } else if (sql.rfind("CREATE TABLE ", 0) != 0) {
                 audit.shadowing.push_back(std::move(o));  // a virtual table under our name
             } else {
+                auto it = own.table_texts.find(o.name);
+                if (it != own.table_texts.end() && it->second == sql) ++same;
                 audit.tables.push_back(o.name);
             }
         } else if (our_table_name) {
@@ -110,13 +118,17 @@ SchemaAudit audit_schema(Db& db)
             if (internal_name(o.name)) continue;
             auto it = own.indexes.find(o.name);
             if (it == own.indexes.end() || it->second != sql) audit.foreign.push_back(std::move(o));
+            else ++same;
         } else if (o.type == "trigger") {
             auto it = own.triggers.find(o.name);
             if (it == own.triggers.end() || it->second != sql) audit.foreign.push_back(std::move(o));
+            else ++same;
         } else {
             audit.foreign.push_back(std::move(o));  // views (we have none) and anything else
         }
     }
+    audit.current = audit.foreign.empty() && audit.shadowing.empty() &&
+                    same == own.table_texts.size() + own.indexes.size() + own.triggers.size();
     return audit;
 }
 

@@ -24,6 +24,9 @@ struct SchemaAudit {
     std::vector<SchemaObject> shadowing;
     // Our tables present as plain tables.
     std::vector<std::string> tables;
+    // Every table, index and trigger of ours present exactly as this program makes them
+    // now, and nothing else: the schema needs no work.
+    bool current = false;
 
     bool has_table(const std::string& name) const;
     // What stops the file being opened as it is: shadowing objects and foreign triggers,

@@ -1,70 +1,15 @@
 // Stock movements and valuation of one item. Movements come from the item's opening
 // rows and its inventory lines; a physical count becomes the difference it makes to the
-// book quantity of its godown and batch. The average pool restarts at every financial
-// year end from the closing quantity at that year's average rate.
+// book quantity of its godown and batch. The valuation itself is StockValuer's.
 #include "core/stock.h"
 
 #include "core/books.h"
+#include "core/stock_valuer.h"
 #include "core/voucher.h"
 #include "util/dates.h"
 #include "util/money.h"
 
-#include <algorithm>
-#include <cmath>
-#include <deque>
-
-namespace {
-
-constexpr double kQtyEpsilon = 1e-9;
-
-// The same month and day one year later; 29 February falls back to the 28th.
-int32_t one_year_later(int32_t d)
-{
-    const int32_t next = d + 10000;
-    return is_valid_date(next) ? next : month_end(next / 100 * 100 + 1);
-}
-
-// The last day of the financial year in which the books begin.
-int32_t first_year_end(const Books& b)
-{
-    int32_t mmdd = b.info.fy_from % 10000;
-    if (mmdd / 100 < 1 || mmdd / 100 > 12 || mmdd % 100 < 1 || mmdd % 100 > 31) mmdd = 401; // a damaged setting
-
-    int32_t start = b.info.books_from / 10000 * 10000 + mmdd;
-    if (start > b.info.books_from) start -= 10000;
-    if (!is_valid_date(start)) start = month_end(start / 100 * 100 + 1);
-    return add_days(one_year_later(start), -1);
-}
-
-// The year end after this one; never earlier, so the walks over year ends always end.
-int32_t next_year_end(int32_t year_end)
-{
-    return std::max(add_days(one_year_later(add_days(year_end, 1)), -1), add_days(year_end, 1));
-}
-
-// A FIFO layer: a receipt's quantity still in stock at its own rate.
-struct Layer {
-    double qty;
-    double rate; // rupees per unit
-};
-
-// Takes qty off the queue, from the oldest layer or (returns) from the newest.
-void take_off(std::deque<Layer>& q, double qty, bool newest_first)
-{
-    double left = qty;
-    while (left > kQtyEpsilon && !q.empty()) {
-        Layer& l = newest_first ? q.back() : q.front();
-        const double used = std::min(l.qty, left);
-        l.qty -= used;
-        left -= used;
-        if (l.qty <= kQtyEpsilon) {
-            if (newest_first) q.pop_back();
-            else q.pop_front();
-        }
-    }
-}
-
-}
+#include <map>
 
 std::vector<ItemOpening> item_openings(Books& b, int64_t item)
 {
@@ -205,99 +150,20 @@ std::map<std::string, double> batch_stock(Books& b, int64_t item, int64_t godown
 
 namespace {
 
-// The valuation of moves [begin, end) (an item's movements up to `to`, in order) by the
-// method; open_value is the opening rows' amounts.
-StockValue value_moves(const Books& b, const std::string& method, double std_rate, const StockMove* begin,
-                       const StockMove* end, int32_t from, int32_t to, bool places)
+StockStep to_step(const StockMove& m)
 {
-    StockValue sv;
-    double total = 0;
-    std::deque<Layer> fifo;
-    double pool_qty = 0;
-    int64_t pool_value = 0;
-    double avg_rate = 0;
-    double last_rate = 0;
-    int64_t opening_amounts = 0;
-
-    int32_t year_end = first_year_end(b);
-    auto recost = [&] {
-        if (pool_qty > 0) avg_rate = (static_cast<double>(pool_value) / 100.0) / pool_qty;
-        if (total > 0) {
-            pool_qty = total;
-            pool_value = to_paise(total * avg_rate);
-        } else {
-            pool_qty = 0;
-            pool_value = 0;
-        }
-        year_end = next_year_end(year_end);
-    };
-
-    for (const StockMove* it = begin; it != end; ++it) {
-        const StockMove& m = *it;
-        if (m.voucher == 0 && m.base == "Opening") opening_amounts += m.amount;
-        if (m.date != 0)
-            while (year_end < m.date) recost();
-        total += m.qty;
-        const double a = std::fabs(m.qty);
-        const bool before = m.date < from;
-        if (m.qty <= 0) {
-            if (m.base == "Debit Note") {
-                // A purchase return leaves at the cost it came in: newest layers first.
-                pool_qty -= a;
-                pool_value -= m.amount;
-                take_off(fifo, a, true);
-            } else {
-                take_off(fifo, a, false);
-            }
-            if (before) sv.open_qty += m.qty;
-            else {
-                sv.out_qty += a;
-                sv.out_value += m.amount;
-            }
-        } else if (!m.physical) {
-            pool_qty += a;
-            pool_value += m.amount;
-            const double rate = (static_cast<double>(m.amount) / 100.0) / a;
-            fifo.push_back({a, rate});
-            if (m.amount != 0) last_rate = rate;
-            if (before) sv.open_qty += m.qty;
-            else {
-                sv.in_qty += a;
-                sv.in_value += m.amount;
-            }
-        } else {
-            // A count above the book figure: quantity without cost.
-            if (before) sv.open_qty += m.qty;
-            else sv.in_qty += a;
-        }
-        if (places) sv.by_place[{m.godown, m.batch}] += m.qty;
-    }
-    sv.close_qty = sv.open_qty + sv.in_qty - sv.out_qty;
-
-    double rate = 0;
-    if (method == "FIFO") {
-        double q = 0;
-        double v = 0;
-        for (const Layer& l : fifo) {
-            q += l.qty;
-            v += l.qty * l.rate;
-        }
-        if (!fifo.empty() && q > 0) rate = v / q;
-        else if (pool_qty != 0) rate = (static_cast<double>(pool_value) / 100.0) / pool_qty;
-        sv.close_value = to_paise(rate * sv.close_qty);
-        if (sv.close_qty > 0) sv.close_value = fifo.empty() ? 0 : to_paise(v);
-    } else if (method == "Last Purchase Cost") {
-        sv.close_value = to_paise(last_rate * sv.close_qty);
-    } else if (method == "Std. Cost") {
-        sv.close_value = to_paise(std_rate * sv.close_qty);
-    } else {
-        while (year_end < to) recost();
-        rate = pool_qty > 0 ? (static_cast<double>(pool_value) / 100.0) / pool_qty : avg_rate;
-        sv.close_value = to_paise(rate * sv.close_qty);
-    }
-
-    sv.open_value = opening_amounts;
-    return sv;
+    StockStep st;
+    st.date = m.date;
+    st.kind = static_cast<uint8_t>((m.voucher == 0 && m.base == "Opening" ? StockStep::kOpening : 0) |
+                                   (m.physical ? StockStep::kPhysical : 0) |
+                                   (m.base == "Debit Note" ? StockStep::kReturnOut : 0));
+    st.item = m.item;
+    st.godown = m.godown;
+    st.voucher = m.voucher;
+    st.qty = to_milli(m.qty);
+    st.counted = to_milli(m.counted);
+    st.amount = m.amount;
+    return st;
 }
 
 }
@@ -310,8 +176,18 @@ StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
         method = item->valuation;
         std_rate = item->std_rate;
     }
-    const std::vector<StockMove> moves = item_movements(b, item_id, to);
-    StockValue sv = value_moves(b, method, std_rate, moves.data(), moves.data() + moves.size(), from, to, true);
+    StockValuer valuer(method, std_rate, first_year_end(b));
+    PeriodFigures figures;
+    std::map<std::pair<int64_t, std::string>, double> places;
+    for (const StockMove& m : item_movements(b, item_id, to)) {
+        const StockStep st = to_step(m);
+        valuer.feed(st);
+        figures.count(st, from);
+        places[{m.godown, m.batch}] += m.qty;
+    }
+    StockValue sv = figures.value();
+    sv.close_value = valuer.close_value(to);
+    sv.by_place = std::move(places);
     if (b.info.books_from < from) sv.open_value = stock_valuation(b, item_id, b.info.books_from, add_days(from, -1)).close_value;
     return sv;
 }
@@ -319,55 +195,4 @@ StockValue stock_valuation(Books& b, int64_t item_id, int32_t from, int32_t to)
 int64_t closing_stock_value(Books& b, int32_t date)
 {
     return closing_stock_values(b, {date}).front();
-}
-
-std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates)
-{
-    std::vector<int64_t> sums(dates.size(), 0);
-    if (dates.empty()) return sums;
-    const int32_t last = *std::max_element(dates.begin(), dates.end());
-
-    std::map<int64_t, std::vector<StockMove>> moves;
-    for (const Item& i : b.items) moves[i.id];
-    {
-        Stmt st(b.db, "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings ORDER BY item, id");
-        while (st.step()) {
-            auto at = moves.find(st.column_int(1));
-            if (at == moves.end()) continue;
-            ItemOpening o;
-            o.item = st.column_int(1);
-            o.godown = st.column_int(2);
-            o.batch = st.column_text(3);
-            o.qty = st.column_double(4);
-            o.amount = st.column_int(6);
-            at->second.push_back(opening_move(o));
-        }
-    }
-    {
-        Stmt st(b.db, std::string(kMoveColumns) +
-                          "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
-        st.bind_int(last);
-        // In voucher order, so no sort: each item's list keeps that order.
-        while (st.step()) {
-            auto at = moves.find(st.column_int(12));
-            if (at == moves.end()) continue;
-            StockMove m;
-            if (read_move(st, m)) at->second.push_back(std::move(m));
-        }
-    }
-
-    // Each date values the item's movements up to it: a prefix, as they run by date.
-    for (auto& [id, list] : moves) {
-        apply_counts(list);
-        const Item* item = b.item_by_id(id);
-        const std::string method = item ? item->valuation : "Avg. Cost";
-        const double std_rate = item ? item->std_rate : 0;
-        const StockMove* first = list.data();
-        for (size_t k = 0; k < dates.size(); ++k) {
-            const StockMove* end = std::upper_bound(first, first + list.size(), dates[k],
-                                                    [](int32_t d, const StockMove& m) { return d < m.date; });
-            sums[k] += value_moves(b, method, std_rate, first, end, b.info.books_from, dates[k], false).close_value;
-        }
-    }
-    return sums;
 }

@@ -1,8 +1,9 @@
 // The stock of one item: its opening rows, its movements up to a date (the item's
 // stock ledger), quantities per godown and batch, and its valuation over a period by
 // FIFO, average cost, last purchase cost or standard cost; and the closing value of all
-// items together. Nothing is cached: every call reads the company's tables afresh.
-// Quantities and rates are doubles; values are paise made only by `to_paise`.
+// items together. One item's calls read the company's tables afresh; the valuations of
+// all items together read every stock line once and keep it until the books change.
+// Values are exact: quantities in thousandths, paise, rounded once (core/stock_valuer.h).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -74,5 +75,8 @@ std::map<std::string, double> batch_stock(Books& b, int64_t item, int64_t godown
 StockValue stock_valuation(Books& b, int64_t item, int32_t from, int32_t to);
 // The sum of every item's closing value from the books' beginning to the date.
 int64_t closing_stock_value(Books& b, int32_t date);
-// closing_stock_value at each of the dates (in their order), all read in one pass.
+// closing_stock_value at each of the dates (in their order), all valued in one pass.
 std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates);
+// stock_valuation of every item for the period, in the order of the item list, from one
+// pass over all stock.
+std::vector<StockValue> all_stock_valuations(Books& b, int32_t from, int32_t to);

@@ -79,7 +79,8 @@ RQuery parse_drill_key(const RQuery& current, std::string_view key)
     next.c_close = current.c_close;
     next.names = current.names;
 
-    if (const size_t tilde = key.find('~'); tilde != std::string_view::npos) {
+    // The kind ends at the first ':' or '~'; a '~' after a ':' belongs to a name.
+    if (const size_t tilde = key.find('~'); tilde != std::string_view::npos && tilde < key.find(':')) {
         next.kind.assign(key.substr(0, tilde));
         next.vtype.assign(key.substr(tilde + 1));
         return next;

@@ -119,6 +119,7 @@ ProfitFigures period_profit(FigureCache& cache, int32_t from, int32_t to)
     Books& books = cache.books;
     const TotalsMap& totals = cache.totals(from, to);
     ProfitFigures p;
+    if (books.info.books_from < from) cache.value_stock_at({add_days(from, -1), to}); // both in one pass
     p.opening_stock = opening_stock_value(cache, from);
     p.closing_stock = cache.closing_stock(to);
 

@@ -57,11 +57,15 @@ class StockWalk {
 public:
     StockWalk(Books& books, const RQuery& q, RSection& section) : m_books(books), m_q(q), m_section(section)
     {
-        for (const Item& item : books.items) {
-            const StockValue v = stock_valuation(books, item.id, q.from, q.to);
+        std::vector<StockValue> values = all_stock_valuations(books, q.from, q.to);
+        for (size_t i = 0; i < books.items.size(); ++i) {
+            const Item& item = books.items[i];
+            StockValue& v = values[i];
+            v.by_place.clear();
             double rate = item_gst_rate(item, q.to);
             if (item.cess_rate > 0) rate += item.cess_rate;
-            m_values[item.id] = {v, round_paise(double(v.close_value) * (1.0 + rate / 100.0))};
+            const int64_t with_tax = round_paise(double(v.close_value) * (1.0 + rate / 100.0));
+            m_values[item.id] = {std::move(v), with_tax};
             m_items_in[item.grp].push_back(&item);
         }
         for (const StockGroup& g : books.stock_groups) m_groups_in[g.parent].push_back(&g);

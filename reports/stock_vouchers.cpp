@@ -71,9 +71,7 @@ RTable godown_summary(Books& books, const RQuery& q)
     RSection s({"Godown / Item", "Batch", "Quantity"}, {6, 2, 2}, "llr");
 
     // Each item is valued once; every godown reads the same places.
-    std::vector<StockValue> values;
-    values.reserve(books.items.size());
-    for (const Item& item : books.items) values.push_back(stock_valuation(books, item.id, books.info.books_from, q.to));
+    const std::vector<StockValue> values = all_stock_valuations(books, books.info.books_from, q.to);
 
     for (const Godown& g : books.godowns) {
         if (q.id != 0 && q.id != g.id) continue;

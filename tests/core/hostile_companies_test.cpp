@@ -292,6 +292,7 @@ TEST(SchemaAudit, OursIsCleanAndWhatIsAddedIsFoundAndStripped)
         EXPECT_TRUE(clean.shadowing.empty());
         EXPECT_TRUE(clean.has_table("meta"));
         EXPECT_TRUE(clean.has_table("vouchers"));
+        EXPECT_TRUE(clean.current);
     }
     // Ours changed and foreign things added.
     kit::raw_sql(path, "DROP TRIGGER qv2_vouchers_ai;"
@@ -309,13 +310,45 @@ TEST(SchemaAudit, OursIsCleanAndWhatIsAddedIsFoundAndStripped)
                                                "trigger qv2_vouchers_ai", "view v_sales"}));
     EXPECT_TRUE(audit.shadowing.empty());
     EXPECT_EQ(audit.blocking().size(), 4u);  // indexes alone do not block
+    EXPECT_FALSE(audit.current);
 
     strip_foreign(db, audit.foreign);
     ensure_schema(db);  // brings our own trigger back, with our text
     const SchemaAudit after = audit_schema(db);
     EXPECT_TRUE(after.foreign.empty()) << describe_objects(after.foreign);
+    EXPECT_TRUE(after.current);
     EXPECT_EQ(describe_objects({{"trigger", "a"}, {"view", "b"}, {"table", "c"}, {"index", "d"}}),
               "trigger \"a\", view \"b\", table \"c\", ...");
+}
+
+// Opening skips the schema's work only when the file is exactly ours: a file that lacks a
+// later column, one of our triggers or a table gets them back when it is opened.
+TEST(SchemaAudit, OpeningMakesWhatAnOlderFileLacks)
+{
+    const struct {
+        const char* id;
+        const char* sql;
+        const char* check;
+    } cases[] = {
+        {"column", "ALTER TABLE inv DROP COLUMN descr", "SELECT COUNT(*) FROM pragma_table_info('inv') WHERE name='descr'"},
+        {"trigger", "DROP TRIGGER qv2_vouchers_ai", "SELECT COUNT(*) FROM sqlite_schema WHERE name='qv2_vouchers_ai'"},
+        {"table", "DROP TABLE history", "SELECT COUNT(*) FROM sqlite_schema WHERE name='history'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        kit::TempDir data;
+        const std::string path = kit::company_at(data.path(), 0, "Older");
+        kit::raw_sql(path, c.sql);
+        {
+            Db db;
+            db.open(path, OpenOptions{.company = false, .distrust = true});
+            EXPECT_FALSE(audit_schema(db).current);
+        }
+        Books b;
+        b.open(path);
+        EXPECT_EQ(b.db.scalar_int(c.check), 1);
+        EXPECT_TRUE(audit_schema(b.db).current);
+    }
 }
 
 TEST(SchemaAudit, ObjectsStandingInForOurTablesShadowThem)

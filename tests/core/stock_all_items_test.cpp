@@ -117,6 +117,38 @@ TEST(StockAllItems, OnePassEqualsItemByItemOnRandomBooks)
     }
 }
 
+// Every item's whole valuation of a period (figures, values and places) from the one pass
+// equals the item's own valuation.
+TEST(StockAllItems, AllItemsOfAPeriodEqualItemByItem)
+{
+    const std::pair<int32_t, int32_t> periods[] = {
+        {20260401, 20270331}, {20260615, 20270531}, {20270401, 20280331}, {20260101, 20260301}};
+    for (unsigned seed : {3u, 11u}) {
+        RandomStock r(seed);
+        for (const auto& [from, to] : periods) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " period " + std::to_string(from) + "-" + std::to_string(to));
+            const std::vector<StockValue> all = all_stock_valuations(r.b, from, to);
+            ASSERT_EQ(all.size(), r.b.items.size());
+            for (size_t i = 0; i < all.size(); ++i) {
+                const StockValue one = stock_valuation(r.b, r.b.items[i].id, from, to);
+                EXPECT_EQ(all[i].open_value, one.open_value) << r.b.items[i].name;
+                EXPECT_EQ(all[i].in_value, one.in_value) << r.b.items[i].name;
+                EXPECT_EQ(all[i].out_value, one.out_value) << r.b.items[i].name;
+                EXPECT_EQ(all[i].close_value, one.close_value) << r.b.items[i].name;
+                EXPECT_NEAR(all[i].open_qty, one.open_qty, 1e-9);
+                EXPECT_NEAR(all[i].in_qty, one.in_qty, 1e-9);
+                EXPECT_NEAR(all[i].out_qty, one.out_qty, 1e-9);
+                EXPECT_NEAR(all[i].close_qty, one.close_qty, 1e-9);
+                ASSERT_EQ(all[i].by_place.size(), one.by_place.size());
+                for (auto a = all[i].by_place.begin(), b = one.by_place.begin(); a != all[i].by_place.end(); ++a, ++b) {
+                    EXPECT_EQ(a->first, b->first);
+                    EXPECT_NEAR(a->second, b->second, 1e-9);
+                }
+            }
+        }
+    }
+}
+
 TEST(StockAllItems, DatesInAnyOrderAndRepeated)
 {
     RandomStock r(5);

@@ -106,7 +106,8 @@ TEST(ReportSelection, SelectAllTwiceAndEsc)
     EXPECT_EQ(rs->cursor_index(), 0);
 }
 
-// Hidden lines stay with the line that was hidden, whatever comes before it later.
+// Hidden lines stay with the line that was hidden, whatever comes before it later, and
+// for as long as the screen is open, through periods that do not list them.
 TEST(ReportHide, HiddenLinesFollowTheLineNotThePosition)
 {
     ReportHost r;
@@ -146,23 +147,26 @@ TEST(ReportHide, HiddenLinesFollowTheLineNotThePosition)
     r.keys("^u");
     EXPECT_EQ(ids(), (std::vector<int64_t>{first, a, b, c}));
 
-    // A hidden line that leaves the report is forgotten: nothing else is hidden in its place.
+    // A hidden line that leaves the report hides nothing else in its place.
     r.keys("{HOME}{DOWN}{DOWN}{DOWN}^r");
     EXPECT_EQ(ids(), (std::vector<int64_t>{first, a, b}));
     delete_voucher(r.app.books, c);
     r.keys("%{F5}");
+    EXPECT_EQ(ids(), (std::vector<int64_t>{first, a, b}));
+    r.keys("%u");
     EXPECT_TRUE(rs->hidden.empty());
     EXPECT_TRUE(rs->hide_batches.empty());
     EXPECT_EQ(ids(), (std::vector<int64_t>{first, a, b}));
-    r.keys("%u");
-    EXPECT_EQ(ids(), (std::vector<int64_t>{first, a, b}));
 
-    // A period that does not list it forgets it too.
+    // A period that does not list it keeps it hidden for when it comes back.
     r.keys("{HOME}^r");
     EXPECT_EQ(rs->hidden.size(), 1u);
     r.keys("{PGDN}");
-    EXPECT_TRUE(rs->hidden.empty());
+    EXPECT_EQ(rs->hidden.size(), 1u);
+    EXPECT_TRUE(ids().empty());
     r.keys("{PGUP}");
+    EXPECT_EQ(ids(), (std::vector<int64_t>{a, b}));
+    r.keys("^u");
     EXPECT_EQ(ids(), (std::vector<int64_t>{first, a, b}));
 }
 

@@ -133,31 +133,18 @@ HiddenLine line_identity(const ReportScreen& rs, int section, int row)
     return {section, r.drill, first < r.cells.size() ? r.cells[first] : std::string()};
 }
 
-// Each hidden line removes the first row that is that line; a line no longer in
-// the report is forgotten (and leaves its hide batch).
+// Each hidden line removes the first row that is that line. A line this load does not
+// list (another period, a filter) stays hidden for as long as the screen is open.
 void ReportScreen::apply_hidden()
 {
-    std::vector<HiddenLine> kept;
-    std::vector<int> batches;
-    size_t at = 0;
-    for (int count : hide_batches) {
-        int left = 0;
-        for (int i = 0; i < count && at < hidden.size(); ++i, ++at) {
-            const HiddenLine& h = hidden[at];
-            if (h.section < 0 || size_t(h.section) >= table.sections.size()) continue;
-            auto& rows = table.sections[size_t(h.section)].rows;
-            auto it = std::find_if(rows.begin(), rows.end(), [&h](const RRow& r) {
-                return r.drill == h.drill && (r.cells.empty() ? std::string() : r.cells[0]) == h.first;
-            });
-            if (it == rows.end()) continue;
-            rows.erase(it);
-            kept.push_back(h);
-            ++left;
-        }
-        if (left > 0) batches.push_back(left);
+    for (const HiddenLine& h : hidden) {
+        if (h.section < 0 || size_t(h.section) >= table.sections.size()) continue;
+        auto& rows = table.sections[size_t(h.section)].rows;
+        auto it = std::find_if(rows.begin(), rows.end(), [&h](const RRow& r) {
+            return r.drill == h.drill && (r.cells.empty() ? std::string() : r.cells[0]) == h.first;
+        });
+        if (it != rows.end()) rows.erase(it);
     }
-    hidden = std::move(kept);
-    hide_batches = std::move(batches);
 }
 
 void ReportScreen::add_serial_column()

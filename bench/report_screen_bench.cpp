@@ -1,0 +1,124 @@
+// Report screens at scale: the time from the key to the first paint of the Classic report
+// screen (the screen made, its report built, one frame painted) for the Balance Sheet,
+// Profit & Loss, Stock Summary, the year's Ledger Vouchers of Cash and the year's Day
+// Book, over the busy year of busy_books.h (100,000 vouchers, 2,000 stock items by
+// default). Cold is the first report after opening the company (a fresh connection: no
+// page cache of its own, no stock read yet; the system's file cache stays warm); warm is
+// the same report opened again. Also the opening of the company itself.
+// Usage: report_screen_bench [vouchers] [items]
+#include "app/app.h"
+#include "app/painter.h"
+#include "bench/bench_kit.h"
+#include "bench/busy_books.h"
+#include "platform/canvas.h"
+#include "platform/fonts.h"
+#include "reports/report.h"
+#include "tests/kit/company.h"
+#include "ui/classic/classic_screens.h"
+#include "ui/classic/reports/report_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchkit::Clock;
+using benchkit::ms_since;
+
+// The Classic screens without the Modern ones.
+class ClassicOnly : public ClassicScreens {
+public:
+    std::unique_ptr<Screen> open_section(App&, const std::string&) override { return nullptr; }
+    bool modern_vkey(App&, const Key&) override { return false; }
+    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
+};
+
+// Push the report's screen and paint its first frame, as a key that opens it does.
+double first_paint(App& app, plat::Canvas& canvas, const RQuery& q)
+{
+    const auto start = Clock::now();
+    app.push(make_report_screen(app, q));
+    {
+        Painter p(canvas, 1.0);
+        app.top()->paint(p, Rect{0, 0, 1366, 690});
+    }
+    const double ms = ms_since(start);
+    app.pop();
+    return ms;
+}
+
+void line(const char* what, double ms, double target)
+{
+    std::printf("  %-44s %9.1f ms   target < %.0f ms %s\n", what, ms, target, ms < target ? "met" : "MISSED");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const int voucher_count = benchkit::arg_or(argc, argv, 1, 100000);
+    const int item_count = benchkit::arg_or(argc, argv, 2, 2000);
+    const double target = voucher_count >= 1000000 ? 300 : 100;
+    plat::register_fonts();
+
+    kit::Company co;
+    const auto made = Clock::now();
+    const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, item_count);
+    std::printf("books: %d vouchers, %lld stock lines, %d items, written in %.1f s\n", voucher_count,
+                static_cast<long long>(busy.inv_lines), item_count, ms_since(made) / 1000);
+    co.books().db.checkpoint();
+    const std::string path = co.db_path();
+    co.close();
+
+    App app;
+    app.set_program_dir(co.data());
+    app.settings.sounds = false;
+    app.settings.classic = true;
+    app.ui = std::make_unique<ClassicOnly>();
+    plat::Canvas canvas(1366, 690);
+
+    struct Report {
+        const char* name;
+        const char* kind;
+        int64_t id;
+    } reports[] = {
+        {"Balance Sheet", "bs", 0},
+        {"Profit & Loss", "pl", 0},
+        {"Stock Summary", "stock", 0},
+        {"Ledger Vouchers (Cash, the year)", "ledger", busy.cash},
+        {"Day Book (the year)", "daybook", 0},
+    };
+
+    std::vector<double> opens;
+    std::printf("\nfirst paint after the key, %d vouchers (median of 5)\n", voucher_count);
+    for (const Report& r : reports) {
+        RQuery q;
+        q.kind = r.kind;
+        q.id = r.id;
+        q.from = 20260401;
+        q.to = 20270331;
+        std::vector<double> cold, warm;
+        for (int run = 0; run < 5; ++run) {
+            app.close_company();
+            const auto open = Clock::now();
+            app.open_company(path);
+            opens.push_back(ms_since(open));
+            app.books.today = 20270331;
+            app.from = q.from;
+            app.to = q.to;
+            cold.push_back(first_paint(app, canvas, q));
+            warm.push_back(first_paint(app, canvas, q));
+        }
+        std::sort(cold.begin(), cold.end());
+        std::sort(warm.begin(), warm.end());
+        line((std::string(r.name) + ", cold").c_str(), cold[2], target);
+        line((std::string(r.name) + ", warm").c_str(), warm[2], target);
+    }
+    std::sort(opens.begin(), opens.end());
+    std::printf("\n");
+    line("opening the company (App::open_company, median)", opens[opens.size() / 2], 20);
+    app.screens.clear();
+    return 0;
+}

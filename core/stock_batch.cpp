@@ -1,0 +1,252 @@
+// All items' stock in one pass: every opening row and inventory line read once into
+// compact steps (no texts), sorted by item, and valued at every date a report needs in
+// one walk. The steps and the closing values per date are kept on the Books until the
+// books change (this connection's changes, another connection's commits, a reopening).
+#include "core/books.h"
+#include "core/stock.h"
+#include "core/stock_valuer.h"
+#include "core/voucher.h"
+#include "util/dates.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+struct StockCache {
+    int64_t serial = -1, changes = -1, version = -1;
+    std::vector<StockStep> steps;                                // by item, then in book order
+    std::unordered_map<int64_t, std::pair<size_t, size_t>> spans; // item -> [begin, end) of steps
+    std::vector<std::string> batches;                            // batch names by StockStep::batch
+    std::unordered_map<int32_t, int64_t> closing;                // closing value per date
+};
+
+namespace {
+
+// How a voucher type's lines move stock.
+struct TypeRule {
+    enum Kind : uint8_t { None, Count, Journal, Direct } kind = None;
+    int8_t direction = 0;
+    bool invoice = false; // a tracked line moved its stock with its note
+    bool return_out = false;
+};
+
+std::unordered_map<int64_t, TypeRule> type_rules(Books& b)
+{
+    std::unordered_map<int64_t, TypeRule> rules;
+    Stmt st(b.db, "SELECT id,base FROM vtypes");
+    while (st.step()) {
+        const std::string base = st.column_text(1);
+        TypeRule r;
+        if (base == "Physical Stock") r.kind = TypeRule::Count;
+        else if (base == "Stock Journal" || base == "Manufacturing Journal") r.kind = TypeRule::Journal;
+        else if (const int d = stock_direction(base); d != 0) {
+            r.kind = TypeRule::Direct;
+            r.direction = static_cast<int8_t>(d);
+            r.invoice = base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note";
+            r.return_out = base == "Debit Note";
+        }
+        rules.emplace(st.column_int(0), r);
+    }
+    return rules;
+}
+
+class BatchNames {
+public:
+    explicit BatchNames(std::vector<std::string>& names) : m_names(names)
+    {
+        m_names.assign(1, std::string());
+        m_index.emplace(std::string(), 0);
+    }
+    int32_t operator()(std::string_view name)
+    {
+        if (name.empty()) return 0;
+        auto at = m_index.find(std::string(name));
+        if (at != m_index.end()) return at->second;
+        const auto id = static_cast<int32_t>(m_names.size());
+        m_names.emplace_back(name);
+        m_index.emplace(std::string(name), id);
+        return id;
+    }
+
+private:
+    std::vector<std::string>& m_names;
+    std::unordered_map<std::string, int32_t> m_index;
+};
+
+void load_steps(Books& b, StockCache& c)
+{
+    c.steps.clear();
+    c.spans.clear();
+    c.closing.clear();
+    if (b.items.empty()) return;
+    BatchNames batch(c.batches);
+
+    struct Keyed {
+        StockStep step;
+        int64_t seq; // opening rows: their row id, before every line
+    };
+    std::vector<Keyed> rows;
+    {
+        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
+        while (st.step()) {
+            StockStep s;
+            s.kind = StockStep::kOpening;
+            s.item = st.column_int(0);
+            s.godown = st.column_int(1);
+            s.batch = batch(st.column_view(2));
+            s.qty = to_milli(st.column_double(3));
+            s.amount = st.column_int(4);
+            rows.push_back({s, st.column_int(5)});
+        }
+    }
+    const auto rules = type_rules(b);
+    {
+        // Driven by the inventory lines: books without stock read nothing more.
+        Stmt st(b.db, "SELECT i.item,v.date,v.id,i.seq,v.vtype,i.godown,i.batch,i.qty,i.amount,i.role,"
+                      "COALESCE(i.tracking_no,'')<>'' FROM inv i CROSS JOIN vouchers v ON v.id=i.voucher "
+                      "WHERE v.optional=0 AND v.cancelled=0");
+        while (st.step()) {
+            auto rule = rules.find(st.column_int(4));
+            if (rule == rules.end() || rule->second.kind == TypeRule::None) continue;
+            const TypeRule& r = rule->second;
+            if (r.kind == TypeRule::Direct && r.invoice && st.column_int(10) != 0) continue;
+            const int64_t q = to_milli(st.column_double(7));
+            StockStep s;
+            s.item = st.column_int(0);
+            s.date = static_cast<int32_t>(st.column_int(1));
+            s.voucher = st.column_int(2);
+            s.godown = st.column_int(5);
+            s.batch = batch(st.column_view(6));
+            if (r.kind == TypeRule::Count) {
+                s.kind = StockStep::kPhysical;
+                s.counted = q;
+            } else {
+                if (r.kind == TypeRule::Journal) {
+                    const int64_t role = st.column_int(9);
+                    s.qty = role == 1 ? -q : role == 2 ? q : 0;
+                } else {
+                    s.qty = r.direction * q;
+                }
+                s.counted = q;
+                s.amount = st.column_int(8);
+                if (r.return_out) s.kind = StockStep::kReturnOut;
+            }
+            rows.push_back({s, st.column_int(3)});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
+        if (x.step.item != y.step.item) return x.step.item < y.step.item;
+        if (x.step.date != y.step.date) return x.step.date < y.step.date;
+        if (x.step.voucher != y.step.voucher) return x.step.voucher < y.step.voucher;
+        return x.seq < y.seq;
+    });
+
+    c.steps.reserve(rows.size());
+    for (const Keyed& k : rows) c.steps.push_back(k.step);
+    for (size_t i = 0; i < c.steps.size();) {
+        size_t j = i;
+        while (j < c.steps.size() && c.steps[j].item == c.steps[i].item) ++j;
+        apply_counts(c.steps.data() + i, c.steps.data() + j);
+        c.spans.emplace(c.steps[i].item, std::pair{i, j});
+        i = j;
+    }
+}
+
+// The books' stock, read again when the books changed since it was read.
+StockCache& stock_cache(Books& b)
+{
+    if (!b.stock_cache) b.stock_cache = std::make_shared<StockCache>();
+    StockCache& c = *b.stock_cache;
+    const int64_t serial = b.db.open_serial();
+    const int64_t changes = b.db.total_changes();
+    const int64_t version = b.db.scalar_int("PRAGMA data_version");
+    if (c.serial != serial || c.changes != changes || c.version != version) {
+        c.serial = -1;
+        load_steps(b, c);
+        c.serial = serial;
+        c.changes = changes;
+        c.version = version;
+    }
+    return c;
+}
+
+std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int64_t item)
+{
+    auto at = c.spans.find(item);
+    if (at == c.spans.end()) return {nullptr, nullptr};
+    return {c.steps.data() + at->second.first, c.steps.data() + at->second.second};
+}
+
+}
+
+std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates)
+{
+    std::vector<int64_t> sums(dates.size(), 0);
+    if (dates.empty() || b.items.empty()) return sums;
+    StockCache& c = stock_cache(b);
+
+    std::vector<int32_t> missing;
+    for (int32_t d : dates)
+        if (!c.closing.contains(d)) missing.push_back(d);
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+
+    if (!missing.empty()) {
+        std::vector<int64_t> values(missing.size(), 0);
+        if (!c.steps.empty()) {
+            const int32_t year_end = first_year_end(b);
+            for (const Item& item : b.items) {
+                const auto [first, last] = steps_of(c, item.id);
+                if (first == last) continue;
+                StockValuer valuer(item.valuation, item.std_rate, year_end);
+                size_t k = 0;
+                for (const StockStep* m = first; m != last; ++m) {
+                    for (; k < missing.size() && m->date > missing[k]; ++k) values[k] += valuer.close_value(missing[k]);
+                    if (k == missing.size()) break;
+                    valuer.feed(*m);
+                }
+                for (; k < missing.size(); ++k) values[k] += valuer.close_value(missing[k]);
+            }
+        }
+        for (size_t k = 0; k < missing.size(); ++k) c.closing.emplace(missing[k], values[k]);
+    }
+    for (size_t k = 0; k < dates.size(); ++k) sums[k] = c.closing.at(dates[k]);
+    return sums;
+}
+
+std::vector<StockValue> all_stock_valuations(Books& b, int32_t from, int32_t to)
+{
+    std::vector<StockValue> out;
+    out.reserve(b.items.size());
+    if (b.items.empty()) return out;
+    if (from > to) {
+        for (const Item& item : b.items) out.push_back(stock_valuation(b, item.id, from, to));
+        return out;
+    }
+    const StockCache& c = stock_cache(b);
+    const int32_t year_end = first_year_end(b);
+    const bool opening_by_value = b.info.books_from < from;
+    const int32_t day_before = add_days(from, -1);
+
+    for (const Item& item : b.items) {
+        const auto [first, last] = steps_of(c, item.id);
+        StockValuer valuer(item.valuation, item.std_rate, year_end);
+        PeriodFigures figures;
+        std::map<std::pair<int64_t, int32_t>, int64_t> places;
+        std::optional<int64_t> open_value;
+        for (const StockStep* m = first; m != last && m->date <= to; ++m) {
+            if (opening_by_value && !open_value && m->date > day_before) open_value = valuer.close_value(day_before);
+            valuer.feed(*m);
+            figures.count(*m, from);
+            places[{m->godown, m->batch}] += m->qty;
+        }
+        StockValue sv = figures.value();
+        sv.close_value = valuer.close_value(to);
+        if (opening_by_value) sv.open_value = open_value ? *open_value : valuer.close_value(day_before);
+        for (const auto& [place, qty] : places)
+            sv.by_place.emplace(std::pair{place.first, c.batches[size_t(place.second)]}, double(qty) / 1000.0);
+        out.push_back(std::move(sv));
+    }
+    return out;
+}

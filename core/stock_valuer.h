@@ -1,0 +1,89 @@
+// The valuation of one item's stock as its movements arrive, in exact integers:
+// quantities in thousandths of a unit, values in paise, every rate kept as a fraction
+// (paise over thousandths) and rounded once, halves away from zero.
+//
+// FIFO keeps layers of receipts; units issued beyond the layers are owed, and a later
+// receipt (or a count above the book figure) first makes up what is owed, so units sold
+// before they were bought are never valued again. A positive closing quantity is worth
+// the newest layers holding it. The average pool restarts at every financial year end
+// from the closing quantity at that year's average.
+#pragma once
+#include "core/stock.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+class Books;
+
+// A quantity in thousandths of a unit, rounded to the nearest.
+int64_t to_milli(double qty);
+
+// One movement as the valuation reads it: no texts.
+struct StockStep {
+    enum : uint8_t { kOpening = 1, kPhysical = 2, kReturnOut = 4 };
+    int32_t date = 0;    // 0 for an opening row
+    uint8_t kind = 0;
+    int32_t batch = 0;   // the batch's place in the caller's table of batch names
+    int64_t item = 0;
+    int64_t godown = 0;
+    int64_t voucher = 0;
+    int64_t qty = 0;     // thousandths, signed: + into stock
+    int64_t counted = 0; // thousandths: the figure a physical count typed
+    int64_t amount = 0;  // paise; 0 for a physical count
+};
+
+// A count sets the book quantity of its godown and batch from its point on: its qty
+// becomes the difference (steps of one item, in order).
+void apply_counts(StockStep* begin, StockStep* end);
+
+// The last day of the financial year in which the books begin.
+int32_t first_year_end(const Books& b);
+
+// The opening, inward and outward figures of a period, step by step.
+struct PeriodFigures {
+    int64_t open_qty = 0, in_qty = 0, out_qty = 0; // thousandths
+    int64_t openings = 0;                           // the opening rows' amounts
+    int64_t in_value = 0, out_value = 0;
+    void count(const StockStep& m, int32_t from);
+    // The figures as a StockValue (close_value and open_value left to the caller).
+    StockValue value() const;
+};
+
+class StockValuer {
+public:
+    StockValuer(const std::string& method, double std_rate, int32_t first_year_end);
+
+    void feed(const StockStep& m);
+    // The closing value at the date of the quantity fed so far.
+    int64_t close_value(int32_t to) const;
+    int64_t quantity() const { return m_total; }
+
+private:
+    enum class Method { Average, Fifo, LastPurchase, Standard };
+    struct Layer {
+        int64_t left;   // thousandths still in stock
+        int64_t qty;    // thousandths received
+        int64_t amount; // paise of the whole receipt
+    };
+    struct Rate {
+        int64_t paise = 0;
+        int64_t qty = 1; // thousandths, never 0
+    };
+
+    void recost();
+    void take_off(int64_t qty, bool newest_first);
+    void make_up(int64_t& qty);
+
+    Method m_method;
+    int64_t m_std_rate; // millionths of a rupee per unit
+    int32_t m_year_end;
+    int64_t m_total = 0;
+    std::deque<Layer> m_fifo;
+    int64_t m_owed = 0; // thousandths issued beyond the layers
+    int64_t m_pool_qty = 0;
+    int64_t m_pool_value = 0;
+    Rate m_avg;
+    Rate m_last;
+};
