@@ -30,7 +30,7 @@ void save_cc_form(App& app, const std::string& kind, int64_t id, const NameDone&
     c.parent = under_id(under, b.cost_centre_by_name(under));
     const int def = typed_date_default(app);
     c.joining = parse_typed_date(v("join"), def);
-    c.dob = parse_typed_date(v("dob"), def);
+    c.dob = parse_past_date(v("dob"), def);
     c.designation = v("desig");
     c.emp_no = v("empno");
     c.gender = v("gender");
@@ -91,7 +91,7 @@ std::unique_ptr<FormEditor> cc_form(App& app, const std::string& kind, int64_t i
         f->add("empno", "Employee Number", CELL_TEXT, 0).hint = "General Information";
         f->add("desig", "Designation", CELL_TEXT, 0);
         f->add("gender", "Gender", CELL_LIST, 0).list = gender_choices;
-        f->add("dob", "Date of birth", CELL_DATE, 0);
+        f->add("dob", "Date of birth", CELL_DATE, 0).past_dates = true;
         f->add("phone", "Phone no.", CELL_TEXT, 0);
         f->add("email", "E-mail", CELL_TEXT, 0);
         f->add("address", "Address", CELL_TEXT, 0).width = 320;
@@ -101,6 +101,13 @@ std::unique_ptr<FormEditor> cc_form(App& app, const std::string& kind, int64_t i
         f->add("pf", "PF account number", CELL_TEXT, 1);
         f->add("esi", "ESI number", CELL_TEXT, 1);
         f->add("bank", "Bank A/c / IFSC", CELL_TEXT, 1).hint = "Bank Details";
+        // A role that may not manage masters only sees the employee: the
+        // identity numbers and bank details are shown masked, as a ledger's are.
+        if (!app.can("manage_masters"))
+            for (FormField& field : f->fields)
+                if (field.key == "pan" || field.key == "aadhaar" || field.key == "uan" || field.key == "pf" ||
+                    field.key == "esi" || field.key == "bank")
+                    field.masked = true;
     }
 
     f->on_accept = [a, kind, id, done](FormEditor& form) { save_cc_form(*a, kind, id, done, form); };
