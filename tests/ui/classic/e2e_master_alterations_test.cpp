@@ -127,7 +127,7 @@ TEST(ProgramMasterAlterations, GridGstChangeFromTheBooksStartReachesTheNextInvoi
     // of seven cells; its GST % from 18 to 28, Ctrl+A, applies from 1-4-26 onwards.
     std::string script = "test{ENTER}aitl";
     for (int i = 0; i < 3 * 7 + 4; ++i) script += "{ENTER}";
-    script += "28{ENTER}^a1-4-26{ENTER}{ENTER}^{F11}{ESC}{ESC}{ESC}{ESC}";
+    script += "28{ENTER}^a1-4-26{ENTER}{ENTER}^{F11}{ESC}{ESC}{ESC}";
     // A Sales invoice of 1 Widget at 500.00 to the local party.
     script += "v{F8}5-4-26{ENTER}{ENTER}{ENTER}Ram Stores{ENTER}{ENTER}Sales{ENTER}";
     script += "Widget{ENTER}1{ENTER}{ENTER}500{ENTER}{ENTER}{ENTER}^a";
