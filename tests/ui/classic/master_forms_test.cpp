@@ -376,6 +376,33 @@ TEST(CostCentreForm, BirthDatesWithTwoDigitYearsLieInThePast)
     EXPECT_EQ(f->values["join"], "1-Jun-26");
 }
 
+TEST(CostCentreForm, AadhaarNumberChecked)
+{
+    FormsHost h;
+    sql_exec(h.books().db, "UPDATE cost_centres SET aadhaar='1234' WHERE id=" + std::to_string(h.asha_id));
+    h.books().load_masters();
+    const std::string refusal = "Aadhaar number must be 12 digits with a valid check digit";
+    struct Case {
+        const char* id;
+        const char* typed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1", "2345 6789 0127", ""},
+        {"2", "234567890128", refusal.c_str()},  // the check digit does not match
+        {"3", "12345", refusal.c_str()},
+        {"4", "1234", ""},                       // the stored number passes unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FormEditor* f = h.open("employee", h.asha_id);
+        f->focus("aadhaar");
+        h.keys(std::string(c.typed) + "{ENTER}");
+        EXPECT_EQ(f->error_text, c.error);
+        h.app.pop();
+    }
+}
+
 TEST(CostCentreForm, EmployeeIdentityMaskedWithoutManageMasters)
 {
     FormsHost h;

@@ -4,11 +4,13 @@
 // takes the flag from the kind.
 #include "ui/classic/masters/cc_form.h"
 
+#include "core/aadhaar.h"
 #include "core/books.h"
 #include "core/save_masters.h"
 #include "ui/classic/masters/form_parts.h"
 #include "ui/classic/masters/master_choices.h"
 #include "ui/classic/masters/pick_sources.h"
+#include "util/text.h"
 #include "util/typed_values.h"
 
 namespace {
@@ -96,7 +98,14 @@ std::unique_ptr<FormEditor> cc_form(App& app, const std::string& kind, int64_t i
         f->add("email", "E-mail", CELL_TEXT, 0);
         f->add("address", "Address", CELL_TEXT, 0).width = 320;
         f->add("pan", "Income Tax Number (PAN)", CELL_TEXT, 1).hint = "Statutory Details";
-        f->add("aadhaar", "Aadhaar number", CELL_TEXT, 1);
+        FormField& aadhaar = f->add("aadhaar", "Aadhaar number", CELL_TEXT, 1);
+        // A typed number is checked; one already stored passes as it is.
+        FormEditor* self = f.get();
+        aadhaar.check = [self](const std::string& typed) {
+            const std::string t = trim(typed);
+            if (t.empty() || t == trim(self->values["aadhaar"]) || aadhaar_ok(t)) return std::string();
+            return std::string("Aadhaar number must be 12 digits with a valid check digit");
+        };
         f->add("uan", "Universal Account Number (UAN)", CELL_TEXT, 1);
         f->add("pf", "PF account number", CELL_TEXT, 1);
         f->add("esi", "ESI number", CELL_TEXT, 1);
