@@ -2,6 +2,8 @@
 // each changed row) becomes a group, ledger, stock group or stock item saved
 // through the books, all rows in one savepoint. Openings are rewritten only
 // when their own cells changed, and never where the grid cannot show them whole.
+// An item's changed GST rate or HSN/SAC goes into its GST history from the date
+// the grid asked for, as the item form enters it.
 #include <charconv>
 #include <optional>
 #include <stdexcept>
