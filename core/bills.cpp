@@ -7,10 +7,12 @@
 #include "core/balances.h"
 #include "core/books.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 std::vector<PendingBill> pending_bills(Books& b, int64_t ledger_id, int32_t as_at) {
@@ -286,4 +288,18 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
         out.push_back(std::move(row));
     }
     return out;
+}
+
+void check_opening_bill_amounts(const std::vector<BillAlloc>& bills)
+{
+    int64_t total = 0;
+    for (const BillAlloc& bill : bills) {
+        // Each step stays below the cap, so the running total cannot overflow.
+        const int64_t size = bill.amount < 0 ? (bill.amount < -max_opening_bills ? max_opening_bills + 1 : -bill.amount)
+                                             : std::min(bill.amount, max_opening_bills + 1);
+        total += size;
+        if (total > max_opening_bills)
+            throw std::runtime_error("Opening bills may add up to at most " + fmt_amount(max_opening_bills) +
+                                     " (debits and credits together)");
+    }
 }

@@ -71,6 +71,12 @@ void offset_item(std::vector<PendingBill>& queue, PendingBill item);
 // The ledger's bills that belong to no voucher.
 std::vector<BillAlloc> opening_bills(Books& books, int64_t ledger_id);
 
+// The most a ledger's opening bills may hold in all, debits and credits counted
+// alike (10^15 rupees): any sum of them stays far inside an amount.
+inline constexpr int64_t max_opening_bills = 100000000000000000LL;
+// Raises "Opening bills may add up to at most ..." when the bills hold more.
+void check_opening_bill_amounts(const std::vector<BillAlloc>& bills);
+
 // Order lines of "Sales Order" or "Purchase Order" still pending at a date; party 0 = all.
 std::vector<OrderRow> pending_orders(Books& books, const std::string& base, int64_t party, int32_t as_at);
 // Note lines of "Delivery Note" or "Receipt Note" not yet invoiced at a date; party 0 = all.

@@ -36,6 +36,10 @@ int64_t save_group(Books& b, Group& g)
     if (g.id != 0) {
         const Group* stored = b.group_by_id(g.id);
         if (stored && stored->reserved && stored->parent != g.parent) refuse("Cannot change parent of a reserved group");
+        // Reports place a reserved group by its nature (Sales Accounts is Income);
+        // a group under another takes its parent's below.
+        if (stored && stored->reserved && g.parent == 0 && stored->nature != g.nature)
+            refuse("Cannot change the nature of a reserved group");
     }
     if (g.parent != 0) {
         const Group* parent = b.group_by_id(g.parent);

@@ -4,6 +4,7 @@
 // Ends by reloading the ledger (and, after a rename, the voucher types) into the masters;
 // the caller's record receives the trimmed name and alias, the cleaned GSTIN and, for a
 // new ledger, its id.
+#include "core/bills.h"
 #include "core/books.h"
 #include "core/gstin.h"
 #include "core/name_clash.h"
@@ -77,6 +78,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     if (!l.gstin.empty() && !gstin_check_ok(l.gstin))
         throw std::runtime_error("GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
 
+    if (opening_bills) check_opening_bill_amounts(*opening_bills);
     if (opening_bills && l.billwise) {
         int64_t sum = 0;
         for (const BillAlloc& b : *opening_bills) sum += b.amount;

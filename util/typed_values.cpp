@@ -6,6 +6,7 @@
 #include "util/dates.h"
 #include "util/money.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -146,7 +147,34 @@ double leading_number(std::string_view text) {
     return v;
 }
 
-Date parse_typed_date(std::string_view text, Date default_date) {
+double parse_rate(std::string_view text, bool* ok) {
+    if (ok) *ok = false;
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != ',' && c != ' ') s += c;
+    bool negative = false;
+    if (s.compare(0, 3, "(-)") == 0) {
+        negative = true;
+        s.erase(0, 3);
+        if (!s.empty() && (s[0] == '-' || s[0] == '+')) return 0;
+    }
+    // The whole text must be the number: leading_decimal reads a sign, digits and a point.
+    size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) ++i;
+    double v = 0;
+    if (i != s.size() || std::count(s.begin(), s.end(), '.') > 1 || !leading_decimal(s, v)) return 0;
+    if (v > double(max_paise) / 100 || v < -double(max_paise) / 100) return 0;
+    if (ok) *ok = true;
+    return negative ? -v : v;
+}
+
+namespace {
+
+// parse_typed_date's reading; *short_year tells whether a year part of one or
+// two digits was typed.
+Date read_typed_date(std::string_view text, Date default_date, bool* short_year) {
+    *short_year = false;
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -183,13 +211,40 @@ Date parse_typed_date(std::string_view text, Date default_date) {
     }
     if (parts.size() == 3) {
         if (!leading_digits(parts[2], year)) return 0;
-        if (year < 100) year += 2000;
+        if (year < 100) {
+            year += 2000;
+            *short_year = true;
+        }
     }
 
     // Each part on its own first: 101-1-2024 must not become 1 February.
     if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1 || year > 9999) return 0;
     int date = year * 10000 + month * 100 + day;
     return is_valid_date(date) ? date : 0;
+}
+
+}  // namespace
+
+Date parse_typed_date(std::string_view text, Date default_date) {
+    bool short_year = false;
+    return read_typed_date(text, default_date, &short_year);
+}
+
+Date parse_past_date(std::string_view text, Date today) {
+    bool short_year = false;
+    const Date d = read_typed_date(text, today, &short_year);
+    if (d == 0 || !short_year || d <= today) return d;
+    const Date back = d - 1000000;  // the same day a hundred years before
+    return is_valid_date(back) ? back : d - 1000000 - 1;  // 29 February of a year that has none: the 28th
+}
+
+std::string fmt_date_full_year(int date) {
+    if (date == 0) return {};
+    const int month = (date / 100) % 100;
+    if (month < 1 || month > 12) return fmt_date(date);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d-%s-%04d", date % 100, std::string(month_abbr(month)).c_str(), date / 10000);
+    return buf;
 }
 
 std::string fmt_typed_date(int date) {

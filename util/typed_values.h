@@ -33,6 +33,22 @@ double leading_number(std::string_view text);
 [[nodiscard]] int leading_integer(std::string_view text);
 
 
+// A typed rate in rupees, read as parse_amount reads an amount (commas and
+// blanks dropped, a leading "(-)" a minus sign, a plain decimal number) but
+// keeping every decimal: "12.34567" is 12.34567, not 12.35. 0 with ok false
+// for anything else. Never raises.
+[[nodiscard]] double parse_rate(std::string_view text, bool* ok = nullptr);
+
+// A date that lies in the past, such as a date of birth: read as
+// parse_typed_date reads it, except that a year typed with one or two digits
+// that would put the date after `today` is taken from the century before
+// (15-8-85 is 15 August 1985).
+[[nodiscard]] Date parse_past_date(std::string_view text, Date today);
+
+// A date with its whole year, "15-Aug-2026": what a list of dated lines shows,
+// so that no year reads as another century. 0 gives an empty text.
+std::string fmt_date_full_year(int date);
+
 // A date as a form shows it: "15-Aug-26" for the years 2000 to 2099 (what
 // parse_typed_date reads back as the same day), otherwise with the whole year
 // ("15-Aug-1985"), so a date shown and read back never moves a century.

@@ -56,6 +56,7 @@ TEST(SaveGroup, RefusalsInOrder)
     Books& b = co.books();
     const int64_t debtors = b.group_by_name("Sundry Debtors")->id;
     const int64_t assets = b.group_by_name("Current Assets")->id;
+    const int64_t sales = b.group_by_name("Sales Accounts")->id;
     const int64_t a = co.group("Area A", "Sundry Debtors");
     co.exec("UPDATE groups SET alias='AA' WHERE id=" + std::to_string(a));
     const int64_t bb = co.group("Area B", "Area A");
@@ -79,6 +80,8 @@ TEST(SaveGroup, RefusalsInOrder)
                                 "A group cannot be under itself"},
                                {"10 under its child", {.id = a, .name = "Area A", .parent = bb},
                                 "A group cannot be under itself"},
+                               {"11 reserved nature", {.id = sales, .name = "Sales Accounts", .nature = 'E'},
+                                "Cannot change the nature of a reserved group"},
                            },
                            save_group);
     // The reserved group keeps its parent but may change the rest.

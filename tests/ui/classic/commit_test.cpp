@@ -48,6 +48,7 @@ TEST(Commit, ByKind) {
         {"1.15", CELL_AMOUNT, "", "0x1A", "", "Not a number: 0x1A"},
         {"1.16", CELL_AMOUNT, "", "1e30", "", "Not a number: 1e30"},
         {"1.17", CELL_AMOUNT, "", "99999999999999999999", "", "Not a number: 99999999999999999999"},
+        {"1.19", CELL_AMOUNT, "", "(-)500*2", "-1000", ""},
         {"1.18", CELL_AMOUNT, "", "9000000000000000*1000", "", "Not a number: 9000000000000000000"},
         {"2.1", CELL_DATE, "", "31-2", "", "Invalid date: 31-2"},
         {"2.2", CELL_DATE, "", "1-4", "1-Apr-26", ""},

@@ -257,6 +257,125 @@ TEST(ItemOpenings, GridRowsByGodown)
     EXPECT_EQ((*rows)[0].amount, 5000);
 }
 
+// An item of `qty` units worth `amount` paise at the rate as entered, in one
+// row of the given godown (the first when 0).
+int64_t item_with_opening(FormHost& h, const std::string& name, double qty, double rate, int64_t amount,
+                          int64_t godown = 0)
+{
+    Books& b = h.books();
+    Item it;
+    it.name = name;
+    it.unit = b.unit_by_symbol("Nos")->id;
+    std::vector<ItemOpening> rows = {ItemOpening{0, 0, godown != 0 ? godown : b.godowns.front().id, "", qty, rate, amount}};
+    return save_item(b, it, &rows);
+}
+
+TEST(ItemOpenings, EnterThroughAnAlterationChangesNothing)
+{
+    struct Case {
+        const char* id;
+        double qty, rate;
+        int64_t amount;
+        const char* shown_rate;  // enough decimals to give the value back
+        const char* typed_qty;
+        const char* value_then;  // the value a typed quantity derives
+    };
+    const Case cases[] = {
+        {"1", 3, 33.33, 10000, "33.333", "6", "200.00"},
+        {"2", 1000, 12.35, 1234567, "12.34567", "2000", "24,691.34"},
+        {"3", 10, 12.5, 12500, "12.50", "20", "250.00"},
+        {"4", 7, 1234.5678, 864197, "1234.5678", "1", "1,234.57"},
+    };
+    FormHost h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int64_t id = item_with_opening(h, std::string("Item ") + c.id, c.qty, c.rate, c.amount);
+        FormEditor* f = h.open("item", id);
+        EXPECT_EQ(f->values["orate"], c.shown_rate);
+        // Enter through every cell, then yes to "Accept?".
+        for (int n = 0; h.app.top() == f && n < 40; ++n) h.keys("{ENTER}");
+        ASSERT_EQ(h.top_title(), "Accept?");
+        h.keys("y");
+        ASSERT_NE(h.app.top(), f) << f->error_text;
+        const std::vector<ItemOpening> rows = item_openings(h.books(), id);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].qty, c.qty);
+        EXPECT_EQ(rows[0].rate, c.rate);
+        EXPECT_EQ(rows[0].amount, c.amount);
+
+        // A typed quantity takes the value from the rate as shown.
+        f = h.open("item", id);
+        f->focus("oq");
+        h.keys(std::string(c.typed_qty) + "{ENTER}");
+        EXPECT_EQ(f->values["oval"], c.value_then);
+        h.app.pop();
+    }
+}
+
+TEST(ItemSave, CtrlATakesTheQuantityTheFormShows)
+{
+    FormHost h;
+    Godown back;
+    back.name = "Back Room";
+    save_godown(h.books(), back);
+    // One row in the company's own godown, one in another: each keeps its godown.
+    for (int64_t godown : {h.books().godown_by_name("Main Location")->id, back.id}) {
+        SCOPED_TRACE(godown);
+        const int64_t id = item_with_opening(h, "Nut " + std::to_string(godown), 7, 10, 7000, godown);
+        FormEditor* f = h.open("item", id);
+        f->focus("oq");
+        h.keys("20^a");  // Ctrl+A saves without "Accept?"
+        ASSERT_NE(h.app.top(), f) << f->error_text;
+        const std::vector<ItemOpening> rows = item_openings(h.books(), id);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].godown, godown);
+        EXPECT_EQ(rows[0].qty, 20);
+        EXPECT_EQ(rows[0].amount, 20000);
+    }
+}
+
+TEST(ItemOpenings, SeveralRowsAreReadOnlyAndSayWhy)
+{
+    FormHost h;
+    Books& b = h.books();
+    Godown back;
+    back.name = "Back Room";
+    save_godown(b, back);
+    Item it;
+    it.name = "Bolt";
+    it.unit = b.unit_by_symbol("Nos")->id;
+    std::vector<ItemOpening> two = {ItemOpening{0, 0, b.godowns.front().id, "", 10, 5, 5000},
+                                    ItemOpening{0, 0, back.id, "", 30, 6, 18000}};
+    const int64_t id = save_item(b, it, &two);
+    FormEditor* f = h.open("item", id);
+    EXPECT_EQ(f->values["oq"], "40");
+    EXPECT_EQ(f->values["oval"], "230.00");
+    f->relayout();
+    for (const char* key : {"oq", "orate", "orows"}) {
+        const int i = f->find_cell(key);
+        ASSERT_GE(i, 0) << key;
+        EXPECT_FALSE(f->cells[size_t(i)].takes_focus()) << key;
+    }
+    EXPECT_EQ(f->values["orows"], "kept in several godown or batch rows: Enter on Opening Value opens them to change");
+    // A typed value is refused with the reason; the shown one opens the grid.
+    f->focus("oval");
+    h.keys("500{ENTER}");
+    EXPECT_EQ(f->error_text, f->values["orows"]);
+    EXPECT_EQ(f->values["oval"], "230.00");
+    f->focus("oval");
+    h.keys("{ENTER}");
+    auto* g = h.top_as<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rows.size(), 2u);
+    h.app.pop();
+    // Saved as it is, both rows stay.
+    EXPECT_EQ(FormHost::save(*f), "");
+    const std::vector<ItemOpening> rows = item_openings(b, id);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].amount + rows[1].amount, 23000);
+    EXPECT_EQ(rows[1].godown, back.id);
+}
+
 TEST(BillGrid, RowsFooterAndAccept)
 {
     FormHost h;
@@ -293,6 +412,71 @@ TEST(BillGrid, RowsFooterAndAccept)
     f->values["billwise"] = "No";
     open_bill_allocations(h.app, *f, bills, edited);
     EXPECT_EQ(h.app.top(), f);
+}
+
+TEST(BillGrid, AmountsCappedSoEverySumFits)
+{
+    FormHost h;
+    FormEditor* f = h.open("ledger");
+    f->values["name"] = "Alpha";
+    f->values["billwise"] = "Yes";
+    f->values["open"] = "1";
+    f->values["side"] = "Dr";
+    auto bills = std::make_shared<std::vector<BillAlloc>>();
+    auto edited = std::make_shared<bool>(false);
+    open_bill_allocations(h.app, *f, bills, edited);
+    auto* g = h.top_as<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    const std::string refusal = "Opening bills may add up to at most 1,00,00,00,00,00,00,000.00 (debits and credits "
+                                "together)";
+    struct Case {
+        const char* id;
+        const char* first;
+        const char* second;
+        const char* side2;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1", "9000000000000000", "9000000000000000", "Dr", true},  // two bills of 9e17 paise
+        {"2", "90000000000000000", "90000000000000000", "Cr", true},  // the largest amounts, either side
+        {"3", "600000000000000", "400000000000000", "Cr", false},   // 10^15 rupees in all
+        {"4", "600000000000000", "400000000000000.01", "Dr", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g->error_text.clear();
+        g->rows = {GridRow{{"name", "B1"}, {"amt", c.first}, {"side", "Dr"}},
+                   GridRow{{"name", "B2"}, {"amt", c.second}, {"side", c.side2}}};
+        (void)g->footer();  // summed without overflowing
+        g->accept();
+        EXPECT_EQ(g->error_text, c.refused ? refusal : "");
+        if (!c.refused) {
+            ASSERT_EQ(h.app.top(), f);
+            open_bill_allocations(h.app, *f, bills, edited);
+            g = h.top_as<GridPopup>();
+        }
+    }
+    EXPECT_EQ(bill_footer({GridRow{{"amt", "90000000000000000"}}, GridRow{{"amt", "90000000000000000"}}}, "1", "Dr"),
+              "Allocated: 90,00,00,00,00,00,00,000.00 Dr   of 1 Dr");
+
+    // The books refuse them too, whoever saves.
+    Ledger l;
+    l.name = "Beta";
+    l.grp = h.books().group_by_name("Sundry Debtors")->id;
+    l.billwise = true;
+    l.opening = 1800000000000000000LL;
+    BillAlloc big;
+    big.kind = "New Ref";
+    big.name = "B1";
+    big.amount = 900000000000000000LL;
+    const std::vector<BillAlloc> two = {big, big};
+    try {
+        h.books().save_ledger(l, &two);
+        ADD_FAILURE() << "saved";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+    EXPECT_EQ(h.books().ledger_by_name("Beta"), nullptr);
 }
 
 TEST(VtypeForm, FieldsByNumberingAndBase)

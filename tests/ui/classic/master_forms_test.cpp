@@ -276,6 +276,26 @@ TEST(GroupForm, ExistingGroupsShowTheirPlace)
     EXPECT_EQ(f->error_text, "Cannot change parent of a reserved group");
 }
 
+TEST(GroupForm, ReservedGroupKeepsItsNature)
+{
+    FormsHost h;
+    Books& b = h.books();
+    const int64_t sales = b.group_by_name("Sales Accounts")->id;
+    FormEditor* f = h.open("group", sales);
+    EXPECT_EQ(f->values["nature"], "Income");
+    f->values["nature"] = "Expenses";
+    h.keys("^a");
+    EXPECT_EQ(f->error_text, "Cannot change the nature of a reserved group");
+    EXPECT_EQ(h.app.top(), f);
+    EXPECT_EQ(b.group_by_id(sales)->nature, 'I');
+    // A rename with the nature left as it is goes through.
+    f->values["nature"] = "Income";
+    f->values["name"] = "Sales";
+    h.keys("^a");
+    EXPECT_EQ(b.group_by_id(sales)->name, "Sales");
+    EXPECT_EQ(b.group_by_id(sales)->nature, 'I');
+}
+
 TEST(StockGroupForm, StartsUnderPrimaryAndSaves)
 {
     FormsHost h;
@@ -320,6 +340,92 @@ TEST(CostCentreForm, EmployeeFieldsAndDates)
     EXPECT_EQ(asha->joining, 0);
     EXPECT_EQ(asha->phone, "9876543210");
     EXPECT_EQ(h.app.status_line.text, "Altered: Asha");
+}
+
+TEST(CostCentreForm, BirthDatesWithTwoDigitYearsLieInThePast)
+{
+    FormsHost h;
+    h.books().today = 20260415;
+    struct Case {
+        const char* id;
+        const char* typed;
+        const char* shown;
+        int stored;
+    };
+    const Case cases[] = {
+        {"1", "15-8-85", "15-Aug-1985", 19850815},
+        {"2", "1-3-26", "1-Mar-26", 20260301},   // already past this year
+        {"3", "16-4-26", "16-Apr-1926", 19260416},  // tomorrow: a century before
+        {"4", "15-8-1999", "15-Aug-1999", 19990815},
+        {"5", "29-2-00", "29-Feb-00", 20000229},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FormEditor* f = h.open("employee", h.asha_id);
+        f->focus("dob");
+        h.keys(std::string(c.typed) + "{ENTER}");
+        EXPECT_EQ(f->values["dob"], c.shown);
+        h.keys("^a");
+        ASSERT_NE(h.app.top(), f) << f->error_text;
+        EXPECT_EQ(h.books().cost_centre_by_id(h.asha_id)->dob, c.stored);
+    }
+    // The date of joining keeps the plain reading.
+    FormEditor* f = h.open("employee", h.asha_id);
+    f->focus("join");
+    h.keys("1-6-26{ENTER}");
+    EXPECT_EQ(f->values["join"], "1-Jun-26");
+}
+
+TEST(CostCentreForm, AadhaarNumberChecked)
+{
+    FormsHost h;
+    sql_exec(h.books().db, "UPDATE cost_centres SET aadhaar='1234' WHERE id=" + std::to_string(h.asha_id));
+    h.books().load_masters();
+    const std::string refusal = "Aadhaar number must be 12 digits with a valid check digit";
+    struct Case {
+        const char* id;
+        const char* typed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1", "2345 6789 0127", ""},
+        {"2", "234567890128", refusal.c_str()},  // the check digit does not match
+        {"3", "12345", refusal.c_str()},
+        {"4", "1234", ""},                       // the stored number passes unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FormEditor* f = h.open("employee", h.asha_id);
+        f->focus("aadhaar");
+        h.keys(std::string(c.typed) + "{ENTER}");
+        EXPECT_EQ(f->error_text, c.error);
+        h.app.pop();
+    }
+}
+
+TEST(CostCentreForm, EmployeeIdentityMaskedWithoutManageMasters)
+{
+    FormsHost h;
+    auto masked = [&] {
+        FormEditor* f = h.open("employee", h.asha_id);
+        f->relayout();
+        std::string s;
+        for (const Cell& c : f->cells)
+            if (c.masked) s += (s.empty() ? "" : ",") + c.id;
+        h.app.pop();
+        return s;
+    };
+    EXPECT_EQ(masked(), "");
+    h.app.company.login_role = "viewer";
+    ASSERT_FALSE(h.app.can("manage_masters"));
+    EXPECT_EQ(masked(), "pan,aadhaar,uan,pf,esi,bank");
+    open_master_by_name(h.app, "employee", "Asha");
+    auto* f = h.top_as<FormEditor>();
+    ASSERT_NE(f, nullptr);
+    f->relayout();
+    const int pan = f->find_cell("pan");
+    ASSERT_GE(pan, 0);
+    EXPECT_TRUE(f->cells[size_t(pan)].masked);
 }
 
 TEST(CostCentreForm, EmployeeFlagOnCreationAndAlteration)

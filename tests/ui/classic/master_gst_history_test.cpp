@@ -144,7 +144,7 @@ TEST(GstHistory, EditorRowsAndResult)
     ASSERT_EQ(g->rows.size(), 2u);
     EXPECT_EQ(g->rows[0]["from"], "(beginning)");
     EXPECT_EQ(g->rows[0]["rate"], "12");
-    EXPECT_EQ(g->rows[1]["from"], "1-Apr-26");
+    EXPECT_EQ(g->rows[1]["from"], "1-Apr-2026");  // the whole year
     EXPECT_EQ(g->rows[1]["hsn"], "9983");
 
     // A row that is no date keeps the grid open.
@@ -178,6 +178,24 @@ TEST(GstHistory, EditorRowsAndResult)
     h.top_as<GridPopup>()->accept();
     f->on_accept(*f);
     EXPECT_EQ(h.app.books.item_by_id(h.item)->gst_hist, "");
+}
+
+TEST(GstHistory, EditorDatesKeepTheirCentury)
+{
+    ItemHost h;
+    const std::string hist = "0|12|9983;19990401|18|9983;20990101|28|9983";
+    sql_exec(h.app.books.db, "UPDATE items SET gst_hist='" + hist + "'");
+    h.app.books.load_masters();
+    FormEditor* f = h.alter();
+    h.key(test::vk('W', false, true));
+    auto* g = h.top_as<GridPopup>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->rows.size(), 3u);
+    EXPECT_EQ(g->rows[1]["from"], "1-Apr-1999");
+    EXPECT_EQ(g->rows[2]["from"], "1-Jan-2099");
+    g->accept();  // accepted as shown: every date reads back as it was
+    EXPECT_EQ(h.app.top(), f);
+    EXPECT_EQ(f->values["__hist"], hist);
 }
 
 }

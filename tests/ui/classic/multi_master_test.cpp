@@ -7,7 +7,9 @@
 #include "app/confirm_box.h"
 #include "core/bills.h"
 #include "core/save_masters.h"
+#include "core/gst.h"
 #include "core/stock.h"
+#include "ui/classic/framework/form_editor.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/masters/multi_master.h"
 #include "ui/classic/menus/master_lists.h"
@@ -423,6 +425,10 @@ TEST(MultiMaster, ItemOpeningsChangeOnlyWithTheirOwnCells)
     h.type(h.row_index("Screw"), "orate", "12.50");
     EXPECT_EQ(h.g->footer(), "3 line(s) changed  -  Ctrl+A saves them all");
     h.accept_all();
+    // A new HSN/SAC goes into the item's history: from when is asked first.
+    auto* from = h.top_as<FormEditor>();
+    ASSERT_NE(from, nullptr);
+    from->on_accept(*from);
     EXPECT_EQ(h.top_as<MultiMaster>(), nullptr) << h.g->error_text;
     EXPECT_EQ(b.item_by_id(two)->hsn, "7318");
     EXPECT_EQ(item_openings(b, two).size(), 2u);
@@ -459,6 +465,55 @@ TEST(MultiMaster, ItemOpeningsChangeOnlyWithTheirOwnCells)
     h.g->on_change(*h.g, nut_row, "oq");
     h.accept_all();
     EXPECT_TRUE(item_openings(b, one).empty());
+}
+
+TEST(MultiMaster, GstChangesGoIntoTheHistoryFromOneDate)
+{
+    GridHost h;
+    Books& b = h.b();
+    auto item = [&](const std::string& name) {
+        Item it;
+        it.name = name;
+        it.unit = b.unit_by_symbol("Nos")->id;
+        it.hsn = "7318";
+        it.gst_rate = 18;
+        return save_item(b, it);
+    };
+    const int64_t bolt = item("Bolt"), nut = item("Nut"), pin = item("Pin");
+    h.open("item", true);
+    h.type(h.row_index("Bolt"), "gst", "28");
+    h.type(h.row_index("Nut"), "hsn", "731815");
+    h.type(h.row_index("Pin"), "name", "Pins");  // no GST detail changed
+    h.accept_all();
+    // One question for the whole save, named by the rate that changed.
+    auto* q = h.top_as<FormEditor>();
+    ASSERT_NE(q, nullptr);
+    q->relayout();
+    EXPECT_EQ(q->cells.at(0).label, "New GST rate applies from");
+    q->values["d"] = "1-4-26";
+    q->on_accept(*q);
+    EXPECT_EQ(h.top_as<MultiMaster>(), nullptr) << h.g->error_text;
+    EXPECT_EQ(h.app.status_line.text, "3 master(s) altered");
+
+    const Item& bolt_now = *b.item_by_id(bolt);
+    EXPECT_EQ(bolt_now.gst_hist, "0|18|7318;20260401|28|7318");
+    EXPECT_EQ(bolt_now.gst_rate, 28);
+    EXPECT_EQ(item_gst_rate(bolt_now, 20260401), 28);  // what an invoice of the year takes
+    const Item& nut_now = *b.item_by_id(nut);
+    EXPECT_EQ(nut_now.gst_hist, "0|18|7318;20260401|18|731815");
+    EXPECT_EQ(item_hsn(nut_now, 20260415), "731815");
+    EXPECT_EQ(b.item_by_id(pin)->gst_hist, "");
+
+    // Leaving the question saves nothing and asks again on the next Ctrl+A.
+    h.open("item", true);
+    h.type(h.row_index("Bolt"), "gst", "12");
+    h.accept_all();
+    ASSERT_NE(h.top_as<FormEditor>(), nullptr);
+    h.app.pop();
+    EXPECT_EQ(h.top_as<MultiMaster>(), h.g);
+    EXPECT_EQ(b.item_by_id(bolt)->gst_rate, 28);
+    h.accept_all();
+    EXPECT_NE(h.top_as<FormEditor>(), nullptr);
 }
 
 TEST(MultiMaster, LedgerBillsChangeOnlyWithTheOpening)

@@ -141,6 +141,57 @@ TEST(TypedValues, LeadingInteger) {
     }
 }
 
+TEST(TypedValues, RatesKeepEveryDecimal) {
+    const struct {
+        const char* id;
+        const char* text;
+        double rate;
+        bool ok;
+    } cases[] = {
+        {"1.1", "12.34567", 12.34567, true},
+        {"1.2", "1,234.5678", 1234.5678, true},
+        {"1.3", "(-)33.333", -33.333, true},
+        {"1.4", "-2.5", -2.5, true},
+        {"1.5", ".5", 0.5, true},
+        {"2.1", "", 0, false},
+        {"2.2", "12abc", 0, false},
+        {"2.3", "1.2.3", 0, false},
+        {"2.4", "nan", 0, false},
+        {"2.5", "1e3", 0, false},
+        {"2.6", "(-)-5", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        bool ok = !c.ok;
+        EXPECT_DOUBLE_EQ(parse_rate(c.text, &ok), c.rate);
+        EXPECT_EQ(ok, c.ok);
+    }
+}
+
+TEST(TypedValues, PastDatesAndWholeYears) {
+    const int today = 20260415;
+    const struct {
+        const char* id;
+        const char* text;
+        int date;
+    } cases[] = {
+        {"1.1", "15-8-85", 19850815},
+        {"1.2", "15-4-26", 20260415},     // today itself is not in the future
+        {"1.3", "16-4-26", 19260416},
+        {"1.4", "15-8-2085", 20850815},   // a whole year is taken as typed
+        {"1.5", "29-2-96", 19960229},
+        {"1.6", "1-5", 20260501},         // no year typed: the plain reading
+        {"1.7", "31-2-85", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(parse_past_date(c.text, today), c.date);
+    }
+    EXPECT_EQ(fmt_date_full_year(20260401), "1-Apr-2026");
+    EXPECT_EQ(fmt_date_full_year(19991231), "31-Dec-1999");
+    EXPECT_EQ(fmt_date_full_year(0), "");
+}
+
 TEST(TypedValues, FieldExpressions) {
     const struct {
         const char* id;
@@ -157,6 +208,9 @@ TEST(TypedValues, FieldExpressions) {
         {"1.7", "-5+2", true, "-3"},        // a leading "-" belongs to the first term
         {"1.8", "1/3", true, "0.3333"},
         {"1.9", "100 + 50", true, "150"},
+        {"1.10", "(-)500*2", true, "-1000"},  // "(-)" is a minus sign inside expressions too
+        {"1.11", "100+(-)30", true, "70"},
+        {"1.12", "(-) 1,000/4", true, "-250"},
         {"2.1", "5-3", true, "5-3"},        // no "*", "/" or "+": left alone
         {"2.2", "+5", true, "+5"},          // operator first: left alone
         {"2.3", "*5", true, "*5"},

@@ -49,7 +49,14 @@ bool eval_field_expression(const std::string& value, std::string& out) {
     auto apply = [&]() {
         size_t start = term.find_first_not_of(' ');
         double n = 0;
+        // "(-)" is a minus sign here too, as amounts are written: (-)500*2 is -1000.
+        bool minus = false;
+        if (start != std::string::npos && term.compare(start, 3, "(-)") == 0) {
+            minus = true;
+            start = term.find_first_not_of(' ', start + 3);
+        }
         if (start == std::string::npos || !leading_decimal(std::string_view(term).substr(start), n)) n = 0;
+        if (minus) n = -n;
         switch (op) {
         case '+': total += n; break;
         case '-': total -= n; break;
@@ -65,7 +72,9 @@ bool eval_field_expression(const std::string& value, std::string& out) {
         const bool end = i == value.size();
         const char c = end ? '\0' : value[i];
         if (c == ',') continue;
-        if (end || c == '*' || c == '+' || c == '/' || (c == '-' && !term.empty())) {
+        // The "-" of a "(-)" opening the term belongs to it.
+        const bool paren_minus = c == '-' && trim(term) == "(";
+        if (end || c == '*' || c == '+' || c == '/' || (c == '-' && !term.empty() && !paren_minus)) {
             if (!apply()) return false;
             op = c;
             term.clear();
@@ -153,7 +162,7 @@ bool Editor::check_value(Cell& c, std::string& value) {
     }
     case CELL_DATE: {
         if (value.empty()) return true;
-        int d = parse_typed_date(value, default_date(*app));
+        const int d = c.past_dates ? parse_past_date(value, default_date(*app)) : parse_typed_date(value, default_date(*app));
         if (d == 0) {
             error_text = "Invalid date: " + value;
             return false;

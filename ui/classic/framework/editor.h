@@ -54,6 +54,7 @@ struct Cell {
     std::string group;
     bool end_of_list = false;
     bool chooser = false;  // Enter on the empty cell takes the highlighted row
+    bool past_dates = false;  // a date cell whose two-digit years lie in the past (births)
     std::function<void()> after_commit;
     bool caps = false;
 

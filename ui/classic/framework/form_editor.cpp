@@ -160,7 +160,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         const FormField& f = *pf.field;
         Cell c;
         c.id = f.key;
-        c.kind = f.kind;
+        c.kind = f.read_only && f.read_only() ? CELL_DISPLAY : f.kind;
         c.label = f.label;
         c.align = 'l';
         c.y = pf.y;
@@ -185,16 +185,20 @@ void FormEditor::layout(std::vector<Cell>& out) {
                 std::string msg = check(v);
                 if (!msg.empty()) throw std::runtime_error(msg);
             }
-            values[key] = v;
+            // A value committed as it was changes nothing: no change rule runs for it.
+            std::string& stored = values[key];
+            if (stored == v) return;
+            stored = v;
             if (on_change) on_change(*this, key);
         };
         c.list = f.list;
         c.list_title = f.list_title;
         c.create_kind = f.create_kind;
         c.masked = f.masked;
+        c.past_dates = f.past_dates;
         c.caps = upper;
         c.after_commit = f.after_commit;
-        c.focusable = f.kind != CELL_DISPLAY;
+        c.focusable = c.kind != CELL_DISPLAY;
         c.font = 0;
         out.push_back(std::move(c));
     }

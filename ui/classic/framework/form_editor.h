@@ -18,6 +18,7 @@ struct FormField {
     uint32_t kind = CELL_TEXT;
     std::function<std::vector<Opt>()> list;
     std::function<bool()> show_if;  // empty = always shown
+    std::function<bool()> read_only;  // answering true shows the value display only
     uint32_t column = 0;            // 0 left, 1 right, 2 and more full width
     std::string hint;               // strip drawn above the field
     std::string create_kind;
@@ -27,6 +28,7 @@ struct FormField {
     bool masked = false;
     std::function<std::string(const std::string&)> check;  // non-empty answer refuses
     bool caps = false;
+    bool past_dates = false;  // a date whose two-digit year lies in the past (a birth date)
 
     bool visible() const { return !show_if || show_if(); }
 };

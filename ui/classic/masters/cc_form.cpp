@@ -4,11 +4,13 @@
 // takes the flag from the kind.
 #include "ui/classic/masters/cc_form.h"
 
+#include "core/aadhaar.h"
 #include "core/books.h"
 #include "core/save_masters.h"
 #include "ui/classic/masters/form_parts.h"
 #include "ui/classic/masters/master_choices.h"
 #include "ui/classic/masters/pick_sources.h"
+#include "util/text.h"
 #include "util/typed_values.h"
 
 namespace {
@@ -30,7 +32,7 @@ void save_cc_form(App& app, const std::string& kind, int64_t id, const NameDone&
     c.parent = under_id(under, b.cost_centre_by_name(under));
     const int def = typed_date_default(app);
     c.joining = parse_typed_date(v("join"), def);
-    c.dob = parse_typed_date(v("dob"), def);
+    c.dob = parse_past_date(v("dob"), def);
     c.designation = v("desig");
     c.emp_no = v("empno");
     c.gender = v("gender");
@@ -91,16 +93,30 @@ std::unique_ptr<FormEditor> cc_form(App& app, const std::string& kind, int64_t i
         f->add("empno", "Employee Number", CELL_TEXT, 0).hint = "General Information";
         f->add("desig", "Designation", CELL_TEXT, 0);
         f->add("gender", "Gender", CELL_LIST, 0).list = gender_choices;
-        f->add("dob", "Date of birth", CELL_DATE, 0);
+        f->add("dob", "Date of birth", CELL_DATE, 0).past_dates = true;
         f->add("phone", "Phone no.", CELL_TEXT, 0);
         f->add("email", "E-mail", CELL_TEXT, 0);
         f->add("address", "Address", CELL_TEXT, 0).width = 320;
         f->add("pan", "Income Tax Number (PAN)", CELL_TEXT, 1).hint = "Statutory Details";
-        f->add("aadhaar", "Aadhaar number", CELL_TEXT, 1);
+        FormField& aadhaar = f->add("aadhaar", "Aadhaar number", CELL_TEXT, 1);
+        // A typed number is checked; one already stored passes as it is.
+        FormEditor* self = f.get();
+        aadhaar.check = [self](const std::string& typed) {
+            const std::string t = trim(typed);
+            if (t.empty() || t == trim(self->values["aadhaar"]) || aadhaar_ok(t)) return std::string();
+            return std::string("Aadhaar number must be 12 digits with a valid check digit");
+        };
         f->add("uan", "Universal Account Number (UAN)", CELL_TEXT, 1);
         f->add("pf", "PF account number", CELL_TEXT, 1);
         f->add("esi", "ESI number", CELL_TEXT, 1);
         f->add("bank", "Bank A/c / IFSC", CELL_TEXT, 1).hint = "Bank Details";
+        // A role that may not manage masters only sees the employee: the
+        // identity numbers and bank details are shown masked, as a ledger's are.
+        if (!app.can("manage_masters"))
+            for (FormField& field : f->fields)
+                if (field.key == "pan" || field.key == "aadhaar" || field.key == "uan" || field.key == "pf" ||
+                    field.key == "esi" || field.key == "bank")
+                    field.masked = true;
     }
 
     f->on_accept = [a, kind, id, done](FormEditor& form) { save_cc_form(*a, kind, id, done, form); };

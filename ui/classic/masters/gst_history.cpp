@@ -12,6 +12,7 @@
 #include "ui/classic/framework/grid_popup.h"
 #include "ui/classic/masters/form_parts.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 #include "util/typed_values.h"
 
@@ -76,6 +77,23 @@ void rerun_accept(App& app, FormEditor& form)
     }
 }
 
+std::string item_gst_change(const Item& it, const Item& before)
+{
+    if (fmt_qty(it.gst_rate) != fmt_qty(before.gst_rate)) return "GST rate";
+    if (it.hsn != before.hsn) return "HSN/SAC";
+    return "";
+}
+
+void enter_item_gst_change(Item& it, const Item& before, int32_t from, int32_t to, int32_t today)
+{
+    it.gst_hist = merge_hist(it.gst_hist, from, to, fmt_qty(before.gst_rate) + "|" + before.hsn,
+                             fmt_qty(it.gst_rate) + "|" + it.hsn);
+    const std::vector<std::string> fields = hist_at(it.gst_hist, today);
+    if (fields.empty()) return;
+    it.gst_rate = leading_number(fields[0]);
+    if (fields.size() > 1) it.hsn = fields[1];
+}
+
 void ask_applicable(App& app, const std::string& what, std::function<void(int32_t from, int32_t to)> answer)
 {
     auto f = std::make_unique<FormEditor>();
@@ -116,7 +134,7 @@ void edit_history(App& app, FormEditor& form, const std::vector<std::pair<std::s
     const std::string text = !own.empty() && own != "-" ? own : own == "-" ? std::string() : stored ? stored() : "";
     for (const HistEntry& e : parse_hist(text)) {
         GridRow row;
-        row["from"] = e.date == 0 ? "(beginning)" : fmt_date(e.date);
+        row["from"] = e.date == 0 ? "(beginning)" : fmt_date_full_year(e.date);
         for (size_t i = 0; i < columns.size(); ++i) row[columns[i].first] = i < e.fields.size() ? e.fields[i] : "";
         g->rows.push_back(std::move(row));
     }

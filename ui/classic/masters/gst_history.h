@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/gst.h"
+#include "core/masters.h"
 
 class App;
 class FormEditor;
@@ -24,6 +25,16 @@ std::vector<std::string> hist_at(const std::string& text, int32_t date);
 // and after `to` the details in force the day after come back.
 std::string merge_hist(const std::string& text, int32_t from, int32_t to, const std::string& before,
                        const std::string& after);
+
+// An item's GST rate or HSN/SAC changed from `before`: the change goes into
+// its history from `from` up to `to` (0 = onwards), and the rate and code in
+// force on `today` become the item's own. The item form and the grid of many
+// items both save a change this way.
+void enter_item_gst_change(Item& it, const Item& before, int32_t from, int32_t to, int32_t today);
+
+// Whether the item's rate or HSN/SAC differs from `before` as the forms show
+// them; "GST rate" or "HSN/SAC" names what changed (the rate first), else "".
+std::string item_gst_change(const Item& it, const Item& before);
 
 // Asks from when (and up to when) the new `what` applies; answer(from, to)
 // runs after the question has left the stack. Leaving it answers nothing.

@@ -20,13 +20,10 @@
 
 namespace {
 
-std::string yes_no(bool on) { return on ? "Yes" : "No"; }
+constexpr const char* kOpeningRowsNote =
+    "kept in several godown or batch rows: Enter on Opening Value opens them to change";
 
-// Rate times quantity as the opening value; blank for 0.
-std::string value_of(const std::string& qty, const std::string& rate)
-{
-    return fmt_amount(to_paise(double(parse_amount(rate)) * leading_number(qty) / 100.0), true);
-}
+std::string yes_no(bool on) { return on ? "Yes" : "No"; }
 
 void add_rate_choice(std::vector<Opt>& out, std::vector<std::string>& listed, double rate, const std::string& note)
 {
@@ -109,12 +106,12 @@ void item_form_changed(App& app, FormEditor& form, const std::string& key)
             if (rates.size() == 1) v["gst"] = fmt_qty(rates.front());
         }
     } else if (key == "oq" || key == "orate") {
-        v["oval"] = value_of(v["oq"], v["orate"]);
+        v["oval"] = stock_row_value(v["oq"], v["orate"]);
     } else if (key == "oval") {
         const double q = leading_number(v["oq"]);
         if (q == 0) return;
-        const int64_t rate = to_paise(double(parse_amount(v["oval"])) / 100.0 / q);
-        v["orate"] = rate != 0 ? fmt_amount(rate, true) : std::string();
+        const int64_t value = parse_amount(v["oval"]);
+        v["orate"] = value != 0 ? opening_rate_text(q, value) : std::string();
     }
 }
 
@@ -156,7 +153,7 @@ std::unique_ptr<FormEditor> item_form(App& app, int64_t id, NameDone done, const
     v["std"] = fmt_qty(it.std_rate);
     v["reorder"] = fmt_qty(it.reorder);
     v["oq"] = fmt_qty(q);
-    v["orate"] = q == 0 ? std::string() : fmt_qty(double(amount) / 100.0 / q);
+    v["orate"] = opening_rate_text(q, amount, openings->size() == 1 ? openings->front().rate : 0);
     v["oval"] = fmt_amount(amount, true);
     v["kind"] = it.kind.empty() ? std::string("Goods") : it.kind;
     v["cat"] = it.category.empty() ? std::string("Not Applicable") : it.category;
@@ -214,11 +211,21 @@ std::unique_ptr<FormEditor> item_form(App& app, int64_t id, NameDone done, const
     f->add("cess", "Cess % (on value)", CELL_NUMBER, 1).show_if = gst_shown;
     f->add("cessq", "Cess per unit (Rs)", CELL_NUMBER, 1).show_if = gst_shown;
     const std::string on = "(on " + fmt_date(b.info.books_from) + ")";
-    f->add("oq", "Opening Quantity " + on, CELL_NUMBER, 2);
-    f->add("orate", "Opening Rate", CELL_AMOUNT, 2);
-    f->add("oval", "Opening Value", CELL_AMOUNT, 2).after_commit = [a, self, openings] {
-        opening_allocations(*a, *self, openings);
+    // Openings of several rows (godowns, batches) are changed in their grid only:
+    // the totals are shown read-only, and Enter on the value opens the grid.
+    auto several = [openings] { return openings->size() > 1; };
+    f->add("oq", "Opening Quantity " + on, CELL_NUMBER, 2).read_only = several;
+    f->add("orate", "Opening Rate", CELL_AMOUNT, 2).read_only = several;
+    FormField& oval = f->add("oval", "Opening Value", CELL_AMOUNT, 2);
+    oval.after_commit = [a, self, openings] { opening_allocations(*a, *self, openings); };
+    oval.check = [self, openings](const std::string& typed) {
+        if (openings->size() <= 1 || parse_amount(typed) == parse_amount(self->values["oval"])) return std::string();
+        return std::string(kOpeningRowsNote);
     };
+    FormField& rows_note = f->add("orows", "Opening stock", CELL_DISPLAY, 2);
+    rows_note.show_if = several;
+    rows_note.width = 560;
+    v["orows"] = kOpeningRowsNote;
 
     f->on_change = [a](FormEditor& form, const std::string& key) { item_form_changed(*a, form, key); };
     if (id != 0) {

@@ -11,6 +11,7 @@
 #include "ui/classic/masters/form_parts.h"
 #include "ui/classic/masters/gst_history.h"
 #include "ui/classic/masters/item_form.h"
+#include "ui/classic/masters/opening_grids.h"
 #include "util/money.h"
 #include "util/text.h"
 #include "util/typed_values.h"
@@ -32,29 +33,28 @@ void save_item_form(App& app, const ItemSave& s, FormEditor& f)
     it.hsn = v["hsn"];
     it.gst_rate = leading_number(v["gst"]);
 
-    const std::string rate_now = fmt_qty(it.gst_rate), rate_was = fmt_qty(before.gst_rate);
     const std::string& hist_value = v["__hist"];
-    if (s.id != 0 && *s.from < 0 && hist_value.empty() && (rate_now != rate_was || it.hsn != before.hsn)) {
+    const std::string changed = item_gst_change(it, before);
+    if (s.id != 0 && *s.from < 0 && hist_value.empty() && !changed.empty()) {
         App* a = &app;
         FormEditor* form = &f;
         auto from = s.from, to = s.to;
-        ask_applicable(app, rate_now != rate_was ? "GST rate" : "HSN/SAC", [a, form, from, to](int32_t d, int32_t t) {
+        ask_applicable(app, changed, [a, form, from, to](int32_t d, int32_t t) {
             *from = d;
             *to = t;
             rerun_accept(*a, *form);
         });
         return;
     }
-    if (!hist_value.empty())
+    if (!hist_value.empty()) {
         it.gst_hist = hist_value == "-" ? std::string() : hist_value;
-    else if (*s.from > 0)
-        it.gst_hist = merge_hist(it.gst_hist, *s.from, *s.to, rate_was + "|" + before.hsn, rate_now + "|" + it.hsn);
-    if (!it.gst_hist.empty() && (*s.from > 0 || !hist_value.empty())) {
         const std::vector<std::string> fields = hist_at(it.gst_hist, typed_date_default(app));
         if (!fields.empty()) {
             it.gst_rate = leading_number(fields[0]);
             if (fields.size() > 1) it.hsn = fields[1];
         }
+    } else if (*s.from > 0 && !changed.empty()) {
+        enter_item_gst_change(it, before, *s.from, *s.to, typed_date_default(app));
     }
 
     const std::string under = v["under"];
@@ -76,19 +76,10 @@ void save_item_form(App& app, const ItemSave& s, FormEditor& f)
     it.cess_rate = it.gst_app ? leading_number(v["cess"]) : 0;
     it.cess_qty = it.gst_app ? leading_number(v["cessq"]) : 0;
 
+    // The save takes what the form shows; openings of several rows were edited
+    // in their grid (the form shows them read-only) and stay as it left them.
     std::vector<ItemOpening> rows = *s.openings;
-    const double q = leading_number(v["oq"]);
-    if (!rows.empty() && q == 0) {
-        rows.clear();
-    } else if (rows.empty() && q != 0) {
-        if (b.godowns.empty()) throw std::runtime_error("Create a godown first: opening stock is kept by godown");
-        ItemOpening o;
-        o.godown = b.godowns.front().id;
-        o.qty = q;
-        o.rate = double(parse_amount(v["orate"])) / 100.0;
-        o.amount = parse_amount(v["oval"]);
-        rows.push_back(o);
-    }
+    if (rows.size() <= 1) rows = form_opening_rows(app, f, rows);
 
     if (!it.category.empty() && !b.category_by_name(it.category)) {
         StockCategory c;

@@ -11,6 +11,7 @@
 #include "app/palette.h"
 #include "core/books.h"
 #include "core/stock.h"
+#include "ui/classic/masters/gst_history.h"
 #include "ui/classic/masters/master_choices.h"
 #include "ui/classic/masters/pick_sources.h"
 #include "util/money.h"
@@ -236,6 +237,27 @@ void MultiMaster::escape()
     App* a = app;
     // A question about leaving unsaved work: Ctrl+A on it keeps the rows.
     a->confirm_leave("Quit without saving?", [a] { a->pop(); });
+}
+
+void MultiMaster::accept()
+{
+    if (gst_from < 0) {
+        const std::string what = multi_master_gst_change(*app, *this);
+        if (!what.empty()) {
+            App* a = app;
+            ask_applicable(*a, what, [a, this](int32_t from, int32_t to) {
+                for (const auto& s : a->screens)
+                    if (s.get() == this) {
+                        gst_from = from;
+                        gst_to = to;
+                        accept();
+                        return;
+                    }
+            });
+            return;
+        }
+    }
+    GridPopup::accept();
 }
 
 std::vector<KeyButton> MultiMaster::key_bar() const

@@ -2,6 +2,8 @@
 // each changed row) becomes a group, ledger, stock group or stock item saved
 // through the books, all rows in one savepoint. Openings are rewritten only
 // when their own cells changed, and never where the grid cannot show them whole.
+// An item's changed GST rate or HSN/SAC goes into its GST history from the date
+// the grid asked for, as the item form enters it.
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +14,8 @@
 #include "core/master_batch.h"
 #include "core/save_masters.h"
 #include "core/stock.h"
+#include "ui/classic/masters/form_parts.h"
+#include "ui/classic/masters/gst_history.h"
 #include "ui/classic/masters/multi_master.h"
 #include "util/money.h"
 #include "util/typed_values.h"
@@ -123,7 +127,9 @@ void save_sgroup_row(Books& b, const GridRow& row, int64_t id)
     save_stock_group(b, g);
 }
 
-void save_item_row(Books& b, const GridRow& row, const GridRow* was, int64_t id)
+// The row's item read over the stored one (a new Item for a new row); only the
+// grid's own columns are taken, the openings apart.
+Item item_of_row(Books& b, const GridRow& row, int64_t id)
 {
     Item it;
     if (id != 0) {
@@ -132,13 +138,31 @@ void save_item_row(Books& b, const GridRow& row, const GridRow* was, int64_t id)
         it = *stored;
     }
     it.name = text_of(row, "name");
+    it.hsn = text_of(row, "hsn");
+    it.gst_rate = leading_number(text_of(row, "gst"));
+    return it;
+}
+
+struct GstDates {
+    int32_t from = -1, to = 0, today = 0;
+};
+
+void save_item_row(Books& b, const GridRow& row, const GridRow* was, int64_t id, const GstDates& dates)
+{
+    Item it = item_of_row(b, row, id);
+    if (id != 0) {
+        // A changed rate or code goes into the history, as the item form enters it.
+        const Item before = *b.item_by_id(id);
+        if (!item_gst_change(it, before).empty()) {
+            if (dates.from <= 0) throw std::runtime_error("say from when the new GST details apply (Ctrl+A)");
+            enter_item_gst_change(it, before, dates.from, dates.to, dates.today);
+        }
+    }
     const std::string under = text_of(row, "under");
     const StockGroup* g = under == "Primary" ? nullptr : b.stock_group_by_name(under);
     it.grp = g ? g->id : 0;
     const Unit* u = b.unit_by_symbol(text_of(row, "unit"));
     it.unit = u ? u->id : 0;
-    it.hsn = text_of(row, "hsn");
-    it.gst_rate = leading_number(text_of(row, "gst"));
     if (!u && it.kind != "Services") throw std::runtime_error("'" + it.name + "' has no unit - select one");
 
     const double q = leading_number(text_of(row, "oq"));
@@ -171,9 +195,27 @@ void save_item_row(Books& b, const GridRow& row, const GridRow* was, int64_t id)
 
 }
 
+std::string multi_master_gst_change(App& app, const MultiMaster& grid)
+{
+    if (!grid.alter || grid.kind == "group" || grid.kind == "ledger" || grid.kind == "sgroup") return "";
+    Books& b = app.books;
+    std::string what;
+    for (const GridRow& row : grid.rows) {
+        if (text_of(row, "name").empty() || text_of(row, "_dirty") != "1") continue;
+        const int64_t id = row_id(row);
+        const Item* stored = id != 0 ? b.item_by_id(id) : nullptr;
+        if (!stored) continue;
+        const std::string change = item_gst_change(item_of_row(b, row, id), *stored);
+        if (change == "GST rate") return change;
+        if (!change.empty()) what = change;
+    }
+    return what;
+}
+
 void save_multi_master(App& app, MultiMaster& grid)
 {
     Books& b = app.books;
+    const GstDates dates{grid.gst_from, grid.gst_to, typed_date_default(app)};
     b.check_perm("manage_masters");
     int count = 0;
     save_masters_together(b, [&] {
@@ -195,7 +237,7 @@ void save_multi_master(App& app, MultiMaster& grid)
                         auto it = grid.loaded.find(text_of(row, "_id"));
                         if (it != grid.loaded.end()) was = &it->second;
                     }
-                    save_item_row(b, row, was, id);
+                    save_item_row(b, row, was, id, dates);
                 }
             } catch (const std::exception& e) {
                 throw std::runtime_error("'" + name + "': " + e.what());

@@ -2,10 +2,13 @@
 // forms: their rows, change actions, footer and accept actions.
 #include "ui/classic/masters/opening_grids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/app.h"
+#include "core/bills.h"
 #include "core/books.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/form_parts.h"
@@ -33,8 +36,14 @@ int64_t signed_amount(const GridRow& row)
 
 std::string bill_footer(const std::vector<GridRow>& rows, const std::string& open, const std::string& side)
 {
+    // Held within an amount while rows are typed: two of the largest must not overflow.
     int64_t sum = 0;
-    for (const GridRow& r : rows) sum += signed_amount(r);
+    for (const GridRow& r : rows) {
+        const int64_t amount = signed_amount(r);
+        int64_t next = 0;
+        if (__builtin_add_overflow(sum, amount, &next)) next = amount > 0 ? max_paise : -max_paise;
+        sum = std::clamp(next, -max_paise, max_paise);
+    }
     return "Allocated: " + fmt_amount(sum < 0 ? -sum : sum) + (sum < 0 ? " Cr" : " Dr") + "   of " + open + " " + side;
 }
 
@@ -86,7 +95,9 @@ void open_bill_allocations(App& app, FormEditor& form, std::shared_ptr<std::vect
     g->footer = [f, self] { return bill_footer(self->rows, f->values["open"], f->values["side"]); };
     App* a = &app;
     g->on_accept = [a, f, bills, edited](GridPopup& grid) {
-        *bills = bills_of_rows(grid.rows, typed_date_default(*a));
+        std::vector<BillAlloc> typed = bills_of_rows(grid.rows, typed_date_default(*a));
+        check_opening_bill_amounts(typed);  // the grid stays open with the message
+        *bills = std::move(typed);
         *edited = true;
         f->changed = true;
     };
@@ -95,8 +106,55 @@ void open_bill_allocations(App& app, FormEditor& form, std::shared_ptr<std::vect
 
 std::string stock_row_value(const std::string& qty, const std::string& rate)
 {
-    const double rupees = double(parse_amount(rate)) / 100.0;
-    return fmt_amount(to_paise(rupees * leading_number(qty)), true);
+    return fmt_amount(to_paise(parse_rate(rate) * leading_number(qty)), true);
+}
+
+std::string opening_rate_text(double qty, int64_t amount, double entered)
+{
+    if (qty == 0) return {};
+    auto text = [](double rate, int decimals) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(rate));
+        std::string t = buf;
+        const size_t point = t.find('.');
+        while (t.size() > point + 3 && t.back() == '0') t.pop_back();
+        return rate < 0 && t.find_first_not_of("0.") != std::string::npos ? "(-)" + t : t;
+    };
+    auto gives_back = [&](const std::string& t) { return to_paise(parse_rate(t) * qty) == amount; };
+    if (entered != 0) {
+        const std::string t = text(entered, 9);
+        if (gives_back(t)) return t;
+    }
+    const double exact = double(amount) / 100.0 / qty;
+    for (int decimals = 2; decimals < 9; ++decimals) {
+        const std::string t = text(exact, decimals);
+        if (gives_back(t)) return t;
+    }
+    return text(exact, 9);
+}
+
+std::vector<ItemOpening> form_opening_rows(App& app, FormEditor& form, const std::vector<ItemOpening>& had)
+{
+    Books& b = app.books;
+    const double q = leading_number(form.values["oq"]);
+    if (q == 0) return {};
+    ItemOpening o;
+    if (had.size() == 1) {
+        o = had.front();
+    } else {
+        if (b.godowns.empty()) throw std::runtime_error("Create a godown first: opening stock is kept by godown");
+        o.godown = b.godowns.front().id;
+    }
+    o.qty = q;
+    o.amount = parse_amount(form.values["oval"]);
+    const std::string rate = form.values["orate"];
+    o.rate = parse_rate(rate);
+    if (o.rate == 0) o.rate = double(o.amount) / 100.0 / q;
+    // Figures passed through as they were shown keep the rate as entered.
+    if (had.size() == 1 && q == had[0].qty && o.amount == had[0].amount &&
+        rate == opening_rate_text(had[0].qty, had[0].amount, had[0].rate))
+        o.rate = had[0].rate;
+    return {o};
 }
 
 void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector<ItemOpening>> rows)
@@ -105,13 +163,8 @@ void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector
     const double q = leading_number(form.values["oq"]);
     if (q == 0 && rows->empty()) return;
     const bool batches = form.values["batches"] == "Yes";
-    if (b.godowns.size() <= 1 && !batches) {
-        ItemOpening o;
-        o.godown = b.godowns.empty() ? 0 : b.godowns.front().id;
-        o.qty = q;
-        o.rate = double(parse_amount(form.values["orate"])) / 100.0;
-        o.amount = parse_amount(form.values["oval"]);
-        *rows = {o};
+    if (rows->size() <= 1 && b.godowns.size() <= 1 && !batches) {
+        if (q == 0 || !b.godowns.empty()) *rows = form_opening_rows(app, form, *rows);
         return;
     }
 
@@ -123,7 +176,8 @@ void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector
                 "List of Godowns", "godown"},
         GridCol{"batch", "Batch", CELL_TEXT, 110, 'l', {}, "", ""},
         GridCol{"qty", "Quantity", CELL_NUMBER, 90, 'r', {}, "", ""},
-        GridCol{"rate", "Rate", CELL_AMOUNT, 100, 'r', {}, "", ""},
+        // A number column: the rate keeps the decimals it was typed or shown with.
+        GridCol{"rate", "Rate", CELL_NUMBER, 100, 'r', {}, "", ""},
         GridCol{"val", "Value", CELL_AMOUNT, 120, 'r', {}, "", ""},
     };
     for (const ItemOpening& o : *rows) {
@@ -132,9 +186,16 @@ void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector
         row["godown"] = gd ? gd->name : std::string();
         row["batch"] = o.batch;
         row["qty"] = fmt_qty(o.qty);
-        row["rate"] = o.rate == 0 ? std::string() : fmt_amount(to_paise(o.rate), true);
+        row["rate"] = opening_rate_text(o.qty, o.amount, o.rate);
         row["val"] = fmt_amount(o.amount, true);
         g->rows.push_back(std::move(row));
+    }
+    if (g->rows.size() == 1) {
+        // One row stays in its godown and batch with the figures the form shows now.
+        GridRow& row = g->rows.front();
+        row["qty"] = form.values["oq"];
+        row["rate"] = form.values["orate"];
+        row["val"] = form.values["oval"];
     }
     if (g->rows.empty())
         g->rows.push_back(GridRow{{"godown", b.godowns.empty() ? std::string() : b.godowns.front().name},
@@ -159,7 +220,7 @@ void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector
             o.godown = gd->id;
             o.batch = cell(row, "batch");
             o.qty = leading_number(cell(row, "qty"));
-            o.rate = double(parse_amount(cell(row, "rate"))) / 100.0;
+            o.rate = parse_rate(cell(row, "rate"));
             o.amount = parse_amount(cell(row, "val"));
             total_q += o.qty;
             total_v += o.amount;
@@ -168,8 +229,7 @@ void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector
         *rows = std::move(out);
         f->values["oq"] = fmt_qty(total_q);
         f->values["oval"] = fmt_amount(total_v, true);
-        const int64_t rate = total_q != 0 ? to_paise(double(total_v) / 100.0 / total_q) : 0;
-        f->values["orate"] = rate != 0 ? fmt_amount(rate, true) : std::string();
+        f->values["orate"] = opening_rate_text(total_q, total_v, rows->size() == 1 ? rows->front().rate : 0);
         f->changed = true;
     };
     app.push(std::move(g));

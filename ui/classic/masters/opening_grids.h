@@ -27,9 +27,23 @@ void open_bill_allocations(App& app, FormEditor& form, std::shared_ptr<std::vect
                            std::shared_ptr<bool> edited);
 
 // The value of a stock row: rate times quantity, as the grid shows it (blank for 0).
+// The rate is read with every decimal it was typed with.
 std::string stock_row_value(const std::string& qty, const std::string& rate);
 
+// The rate an opening of `qty` units worth `amount` shows: the rate as entered
+// when it gives the amount back to the paisa, else the shortest rate (two
+// decimals at least) that does, so passing through the cells changes nothing.
+// Empty for no quantity.
+std::string opening_rate_text(double qty, int64_t amount, double entered = 0);
+
+// The opening rows of a form whose openings are at most one row, from what the
+// form shows: none for quantity 0, else one row with the form's quantity, rate
+// and value, in the godown and batch of the row it had (the first godown when
+// it had none).
+std::vector<ItemOpening> form_opening_rows(App& app, FormEditor& form, const std::vector<ItemOpening>& had);
+
 // The opening stock after the opening value: one row at once in a company of
-// at most one godown without batches, else the grid "Opening allocations: " +
-// name; nothing while the quantity is 0 and there are no rows.
+// at most one godown without batches (unless the item already has several
+// rows), else the grid "Opening allocations: " + name; nothing while the
+// quantity is 0 and there are no rows.
 void opening_allocations(App& app, FormEditor& form, std::shared_ptr<std::vector<ItemOpening>> rows);
