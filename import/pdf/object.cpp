@@ -323,17 +323,23 @@ bool is_delimiter(unsigned char c)
 
 void skip_space(Lexer& lex)
 {
-    const std::string_view d = lex.data;
-    while (lex.pos < d.size()) {
-        unsigned char c = d[lex.pos];
-        if (is_space(c)) {
-            ++lex.pos;
-        } else if (c == '%') {
-            while (lex.pos < d.size() && d[lex.pos] != '\r' && d[lex.pos] != '\n') ++lex.pos;
+    // A table and a pointer walk: long runs of white space (a decoded stream of
+    // zeros) are passed over quickly.
+    static constexpr bool space[256] = {true, false, false, false, false, false, false, false, false, true, true, false,
+                                        true, true, false, false, false, false, false, false, false, false, false, false,
+                                        false, false, false, false, false, false, false, false, true};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(lex.data.data()) + lex.pos;
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(lex.data.data()) + lex.data.size();
+    while (p < end) {
+        if (space[*p]) {
+            ++p;
+        } else if (*p == '%') {
+            while (p < end && *p != '\r' && *p != '\n') ++p;
         } else {
             break;
         }
     }
+    lex.pos = static_cast<std::uint64_t>(p - reinterpret_cast<const unsigned char*>(lex.data.data()));
 }
 
 std::string_view read_token(Lexer& lex)
