@@ -1,0 +1,70 @@
+// One open PDF file: its cross-reference data and trailer, objects loaded on
+// demand (from the file or from object streams) into a cache, a guard against
+// objects that need themselves, and the repair of a damaged file by a scan for
+// object headers. What cannot be read becomes an absent object; only a file
+// without any trailer is refused.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "import/pdf/object.h"
+
+namespace pdf {
+
+struct XrefEntry {
+    std::uint32_t type = 0;     // 0 free, 1 at an offset, 2 in an object stream
+    std::uint64_t offset = 0;
+    std::uint32_t stream = 0;
+    std::uint32_t index = 0;
+};
+
+// The encryption state set once after the cross-reference data is read.
+struct Encryption {
+    bool encrypted = false;
+    int v = 0;
+    int r = 0;
+    std::string file_key;
+    bool aes = false;
+    bool aes256 = false;
+    bool strings_plain = false;
+    bool streams_plain = false;
+    int encrypt_num = -1;
+    int key_length = 5;
+};
+
+struct Document {
+    std::string bytes;
+    std::map<int, XrefEntry> xref;
+    std::map<int, ObjPtr> cache;
+    ObjPtr trailer;
+    std::set<int> busy;
+    Encryption crypt;
+    Budget budget;
+
+    explicit Document(std::string data) : bytes(std::move(data)) {}
+    // The object with that number, from the cache or loaded now (decrypted);
+    // empty when it is absent, damaged or already being loaded.
+    ObjPtr get_object(int num);
+    Lexer lexer(std::uint64_t pos) { return Lexer{bytes, pos, &budget}; }
+};
+
+// The indirect object whose header starts at offset (not decrypted).
+ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num = nullptr, int* gen = nullptr);
+// Follows references, at most 32 steps.
+Obj* resolve(Document& doc, Obj* obj);
+Obj* lookup(Document& doc, const Obj* dict, std::string_view key);
+std::string lookup_text(Document& doc, const Obj* dict, std::string_view key);
+double lookup_number(Document& doc, const Obj* dict, std::string_view key, double fallback);
+
+// Reads the cross-reference data and trailer, repairing when needed; throws
+// "This is not a PDF file, or it is damaged" when no trailer is found.
+void load_xref(Document& doc);
+void read_xref_section(Document& doc, std::uint64_t offset, std::set<std::uint64_t>& visited);
+void rebuild_xref(Document& doc);
+
+// Whether the file has an encryption dictionary; false for what cannot be read.
+bool is_encrypted(const std::string& bytes);
+
+}

@@ -1,0 +1,234 @@
+// Loading fonts and reading ToUnicode CMaps.
+#include "import/pdf/font.h"
+
+#include "import/pdf/filters.h"
+
+namespace pdf {
+
+namespace {
+
+// Windows code page 1252 for the codes 128 to 159; 0 where it has none.
+constexpr std::uint32_t cp1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+constexpr std::size_t max_cmap_operands = 300'000;
+
+std::uint32_t code_of(std::string_view s)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < s.size() && i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[i]);
+    return v;
+}
+
+// The destination plus k over the whole length of the string, the carry running
+// from the last byte towards the first.
+std::string add_to(std::string dest, std::uint32_t k)
+{
+    for (std::size_t i = dest.size(); i-- > 0 && k != 0;) {
+        std::uint32_t sum = static_cast<unsigned char>(dest[i]) + (k & 0xFF);
+        dest[i] = static_cast<char>(sum & 0xFF);
+        k = (k >> 8) + (sum >> 8);
+    }
+    return dest;
+}
+
+std::string glyph_text(std::string_view name)
+{
+    std::string out;
+    std::uint32_t cp = glyph_unicode(name);
+    if (cp == 0) return std::string(1, '\0');
+    append_utf8(out, cp);
+    return out;
+}
+
+// Counts every mapping made, new or repeated, so that ranges mapped over and
+// over cost no more than distinct ones.
+struct CodeCount {
+    std::size_t n = 0;
+    bool full() const { return n >= max_font_codes; }
+};
+
+void map_code(Font& font, CodeCount& count, std::uint32_t code, std::string text)
+{
+    if (count.full()) return;
+    ++count.n;
+    font.to_unicode[code] = std::move(text);
+}
+
+void set_width(Font& font, CodeCount& count, std::int64_t code, double w)
+{
+    if (code < 0 || code > UINT32_MAX || count.full()) return;
+    ++count.n;
+    font.widths[static_cast<std::uint32_t>(code)] = w;
+}
+
+void simple_widths(Document& doc, const Obj* fd, Font& font)
+{
+    const std::int64_t first = to_int(lookup_number(doc, fd, "FirstChar", 0));
+    CodeCount count;
+    if (Obj* w = lookup(doc, fd, "Widths"); w && w->kind == kind_array) {
+        for (std::size_t i = 0; i < w->items.size(); ++i) {
+            Obj* v = resolve(doc, w->items[i].get());
+            if (v && v->kind == kind_number) set_width(font, count, first + static_cast<std::int64_t>(i), v->number / 1000);
+        }
+    }
+    double missing = lookup_number(doc, lookup(doc, fd, "FontDescriptor"), "MissingWidth", 500);
+    font.default_width = missing > 0 ? missing / 1000 : 0.5;
+    Obj* enc = lookup(doc, fd, "Encoding");
+    if (!enc || enc->kind != kind_dict) return;
+    Obj* diff = lookup(doc, enc, "Differences");
+    if (!diff || diff->kind != kind_array) return;
+    std::int64_t code = 0;
+    for (const auto& item : diff->items) {
+        Obj* v = resolve(doc, item.get());
+        if (!v) continue;
+        if (v->kind == kind_number) {
+            code = to_int(v->number);
+        } else if (v->kind == kind_name) {
+            std::uint32_t cp = glyph_unicode(v->text);
+            if (code >= 0 && code <= 255 && cp != 0) font.simple_map[static_cast<std::size_t>(code)] = cp;
+            ++code;
+        }
+    }
+}
+
+void composite_widths(Document& doc, const Obj* fd, Font& font)
+{
+    font.two_byte = true;
+    Obj* desc = nullptr;
+    if (Obj* d = lookup(doc, fd, "DescendantFonts"); d && d->kind == kind_array && !d->items.empty())
+        desc = resolve(doc, d->items[0].get());
+    font.default_width = lookup_number(doc, desc, "DW", 1000) / 1000;
+    Obj* w = lookup(doc, desc, "W");
+    if (!w || w->kind != kind_array) return;
+    const auto& items = w->items;
+    CodeCount count;
+    for (std::size_t i = 0; i < items.size();) {
+        Obj* c = resolve(doc, items[i].get());
+        if (!c || c->kind != kind_number || i + 1 >= items.size()) break;
+        Obj* next = resolve(doc, items[i + 1].get());
+        if (!next) break;
+        const std::int64_t first = to_int(c->number);
+        if (next->kind == kind_array) {
+            for (std::size_t j = 0; j < next->items.size(); ++j) {
+                Obj* v = resolve(doc, next->items[j].get());
+                if (v && v->kind == kind_number) set_width(font, count, first + static_cast<std::int64_t>(j), v->number / 1000);
+            }
+            i += 2;
+        } else if (next->kind == kind_number) {
+            if (i + 2 >= items.size()) break;
+            Obj* v = resolve(doc, items[i + 2].get());
+            const double width = v && v->kind == kind_number ? v->number / 1000 : font.default_width;
+            const std::int64_t last = to_int(next->number);
+            for (std::int64_t code = first; code <= last && code - first < 65536; ++code) {
+                if (count.full()) break;
+                set_width(font, count, code, width);
+            }
+            i += 3;
+        } else {
+            break;
+        }
+    }
+}
+
+}
+
+FontPtr load_font(Document& doc, const Obj* fd)
+{
+    auto font = std::make_shared<Font>();
+    for (std::uint32_t c = 32; c < 256; ++c) font->simple_map[c] = c;
+    for (std::uint32_t c = 128; c < 160; ++c) font->simple_map[c] = cp1252[c - 128];
+    if (!fd || fd->kind != kind_dict) return font;
+    const bool type0 = lookup_text(doc, fd, "Subtype") == "Type0";
+    if (type0) composite_widths(doc, fd, *font);
+    else simple_widths(doc, fd, *font);
+    if (Obj* tu = lookup(doc, fd, "ToUnicode"); tu && tu->kind == kind_dict && tu->has_stream)
+        parse_tounicode(decode_stream(doc, tu), *font, &doc.budget);
+    if (!type0 && font->two_byte) {
+        bool all_two = !font->codespace_lengths.empty();
+        for (std::uint32_t n : font->codespace_lengths)
+            if (n != 2) all_two = false;
+        font->two_byte = all_two;
+    }
+    return font;
+}
+
+void parse_tounicode(std::string_view data, Font& font, Budget* budget)
+{
+    Lexer lex{data, 0, budget};
+    std::vector<ObjPtr> ops;
+    CodeCount count;
+    while (ObjPtr o = parse_object(lex)) {
+        if (o->kind != kind_keyword) {
+            if (ops.size() < max_cmap_operands) ops.push_back(std::move(o));
+            continue;
+        }
+        const std::string& kw = o->text;
+        if (kw == "endcodespacerange") {
+            for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
+                if (ops[i]->kind != kind_string) continue;
+                font.codespace_lengths.push_back(static_cast<std::uint32_t>(ops[i]->text.size()));
+                if (ops[i]->text.size() > 1) font.two_byte = true;
+            }
+        } else if (kw == "endbfchar") {
+            for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
+                const Obj& src = *ops[i];
+                const Obj& dst = *ops[i + 1];
+                if (src.kind != kind_string) continue;
+                if (src.text.size() > 1) font.two_byte = true;
+                if (dst.kind == kind_string) map_code(font, count, code_of(src.text), utf16be_to_utf8(dst.text));
+                else if (dst.kind == kind_name) map_code(font, count, code_of(src.text), glyph_text(dst.text));
+            }
+        } else if (kw == "endbfrange") {
+            for (std::size_t i = 0; i + 2 < ops.size(); i += 3) {
+                const Obj& lo = *ops[i];
+                const Obj& hi = *ops[i + 1];
+                const Obj& dst = *ops[i + 2];
+                if (lo.kind != kind_string || hi.kind != kind_string) continue;
+                if (lo.text.size() > 1) font.two_byte = true;
+                const std::uint32_t low = code_of(lo.text), high = code_of(hi.text);
+                if (high < low || high - low >= 65536) continue;
+                if (dst.kind == kind_string) {
+                    for (std::uint32_t k = 0; k <= high - low; ++k) {
+                        if (count.full()) break;
+                        map_code(font, count, low + k, utf16be_to_utf8(add_to(dst.text, k)));
+                    }
+                } else if (dst.kind == kind_array) {
+                    for (std::size_t k = 0; k < dst.items.size() && k <= high - low; ++k)
+                        if (dst.items[k]->kind == kind_string)
+                            map_code(font, count, low + static_cast<std::uint32_t>(k), utf16be_to_utf8(dst.items[k]->text));
+                }
+            }
+        }
+        if (kw.rfind("end", 0) == 0 || kw.rfind("begin", 0) == 0) ops.clear();
+    }
+}
+
+std::vector<Glyph> decode_codes(const Font& font, std::string_view bytes)
+{
+    std::vector<Glyph> out;
+    const std::size_t step = font.two_byte ? 2 : 1;
+    out.reserve(bytes.size() / step);
+    for (std::size_t i = 0; i + step <= bytes.size(); i += step) {
+        std::uint32_t code = static_cast<unsigned char>(bytes[i]);
+        if (step == 2) code = (code << 8) | static_cast<unsigned char>(bytes[i + 1]);
+        Glyph g;
+        if (auto it = font.to_unicode.find(code); it != font.to_unicode.end()) {
+            g.text = it->second;
+        } else if (step == 1) {
+            std::uint32_t cp = font.simple_map[code];
+            if (cp == 0) g.text.assign(1, '\0');
+            else append_utf8(g.text, cp);
+        }
+        auto w = font.widths.find(code);
+        g.width = w != font.widths.end() ? w->second : font.default_width;
+        g.one_byte_space = step == 1 && code == 32;
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+}

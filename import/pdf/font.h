@@ -1,0 +1,42 @@
+// Fonts as the text reader needs them: whether codes are one or two bytes, the
+// text of each code (ToUnicode CMap, else the simple font's encoding table with
+// its Differences) and the width of each code.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/pdf/document.h"
+
+namespace pdf {
+
+struct Font {
+    bool two_byte = false;
+    std::vector<std::uint32_t> codespace_lengths;
+    std::map<std::uint32_t, std::string> to_unicode;
+    std::map<std::uint32_t, double> widths;
+    double default_width = 0;
+    std::array<std::uint32_t, 256> simple_map{};
+};
+using FontPtr = std::shared_ptr<Font>;
+
+FontPtr load_font(Document& doc, const Obj* font_dict);
+// Reads a decoded ToUnicode CMap into the font (at most max_font_codes codes).
+void parse_tounicode(std::string_view data, Font& font, Budget* budget = nullptr);
+// The code point of a glyph name by the Adobe Glyph List rules; 0 when unknown.
+std::uint32_t glyph_unicode(std::string_view name);
+
+// One code of a shown string.
+struct Glyph {
+    std::string text;   // UTF-8; empty or a single zero byte for no text
+    double width = 0;   // text space units
+    bool one_byte_space = false;
+};
+// The codes of a string in this font.
+std::vector<Glyph> decode_codes(const Font& font, std::string_view bytes);
+
+}

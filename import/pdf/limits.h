@@ -1,0 +1,66 @@
+// The bounds on the work one PDF file may cause. A crafted file can describe
+// endless page trees, forms that draw themselves, streams that inflate without
+// end or maps of millions of codes; every such path counts against these limits,
+// and a file that passes a file-wide one is refused as a whole.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+
+namespace pdf {
+
+inline constexpr int max_nesting = 256;                                   // arrays and dictionaries inside each other
+inline constexpr std::uint64_t max_stream_output = std::uint64_t(64) << 20;   // one stream, decoded (cut there)
+inline constexpr std::uint64_t max_file_output = std::uint64_t(256) << 20;    // all decoding of one file
+inline constexpr std::uint64_t max_operators = 10'000'000;                // content operators of one file
+inline constexpr std::uint64_t max_pieces = 2'000'000;                    // text pieces of one file
+inline constexpr std::uint64_t max_work = 200'000'000;                    // parser steps of one file
+inline constexpr std::size_t max_font_codes = 1'000'000;                  // codes mapped (texts, widths) by a font
+inline constexpr std::size_t max_items = 1'000'000;                       // elements of one array or dictionary
+inline constexpr std::size_t max_xref_entries = 1'000'000;                // object numbers of one file
+inline constexpr int max_xref_width = 8;                                  // bytes of one xref stream field
+inline constexpr std::size_t max_loading = 64;                            // objects loading inside each other
+
+// Raised when a file-wide limit is passed; it ends the whole reading, through
+// every place that otherwise treats a damaged part as absent.
+struct TooLarge : std::runtime_error {
+    TooLarge() : std::runtime_error("This PDF is too large to read") {}
+};
+
+// What one reading of one file has spent so far.
+struct Budget {
+    std::uint64_t output = 0;     // decoded bytes
+    std::uint64_t operators = 0;  // content operators interpreted
+    std::uint64_t pieces = 0;     // text pieces made
+    std::uint64_t work = 0;       // objects parsed, plus bytes scanned / 32
+
+    void add_output(std::uint64_t n)
+    {
+        output += n;
+        if (output > max_file_output) throw TooLarge();
+    }
+    void add_work(std::uint64_t n)
+    {
+        work += n;
+        if (work > max_work) throw TooLarge();
+    }
+};
+
+// A double from a file as an integer: NaN gives 0, values out of range the
+// nearest end, so no cast is ever undefined.
+inline std::int64_t to_int(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 9.0e18) return INT64_C(9000000000000000000);
+    if (v <= -9.0e18) return -INT64_C(9000000000000000000);
+    return static_cast<std::int64_t>(v);
+}
+
+inline std::int32_t to_int32(double v)
+{
+    std::int64_t i = to_int(v);
+    if (i > INT32_MAX) return INT32_MAX;
+    if (i < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(i);
+}
+
+}

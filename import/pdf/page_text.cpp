@@ -1,0 +1,305 @@
+// Reading a file into pages of positioned text: the page tree, the content
+// streams with their text operators, the CTM and form XObjects.
+#include "import/pdf/page_text.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "import/pdf/filters.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr std::size_t max_operands = 64;
+constexpr int max_run_depth = 12;
+constexpr int max_tree_depth = 40;
+constexpr std::size_t max_saved = 4096;
+
+Matrix translate(double tx, double ty)
+{
+    return Matrix{1, 0, 0, 1, tx, ty};
+}
+
+Matrix matrix_of(const std::vector<ObjPtr>& items)
+{
+    return Matrix{number_at(items, 0), number_at(items, 1), number_at(items, 2),
+                  number_at(items, 3), number_at(items, 4), number_at(items, 5)};
+}
+
+// Past an inline image: the "EI" after its "ID" that stands between white space.
+bool skip_inline_image(Lexer& lex)
+{
+    const std::string_view d = lex.data;
+    std::size_t id = d.find("ID", lex.pos);
+    if (id == std::string_view::npos) return false;
+    for (std::size_t p = d.find("EI", id + 2); p != std::string_view::npos; p = d.find("EI", p + 1)) {
+        if ((p == 0 || is_space(d[p - 1])) && (p + 2 >= d.size() || is_space(d[p + 2]))) {
+            lex.pos = p + 2;
+            return true;
+        }
+    }
+    lex.pos = d.size();
+    return true;
+}
+
+void run_form(PageContext& ctx, Obj* xobjects, const Obj& name, Obj* resources, const Matrix& ctm)
+{
+    Obj* form = lookup(ctx.doc, xobjects, name.text);
+    if (!form || form->kind != kind_dict || !form->has_stream || lookup_text(ctx.doc, form, "Subtype") != "Form") return;
+    // A form already being drawn further up is not drawn again inside itself.
+    for (const Obj* f : ctx.forms)
+        if (f == form) return;
+    Matrix m;
+    if (Obj* mo = lookup(ctx.doc, form, "Matrix"); mo && mo->kind == kind_array && mo->items.size() > 5)
+        m = matrix_of(mo->items);
+    Obj* res = lookup(ctx.doc, form, "Resources");
+    if (!res) res = resources;
+    std::string data = decode_stream(ctx.doc, form);
+    ctx.forms.push_back(form);
+    try {
+        run_content(ctx, data, res, matrix_multiply(m, ctm));
+    } catch (...) {
+        ctx.forms.pop_back();
+        throw;
+    }
+    ctx.forms.pop_back();
+}
+
+void read_page(Document& doc, const PageRef& ref, PageText& page)
+{
+    double x0 = 0, y0 = 0, x1 = 612, y1 = 792;
+    if (ref.media_box && ref.media_box->kind == kind_array && ref.media_box->items.size() >= 4) {
+        double v[4];
+        bool ok = true;
+        for (int i = 0; i < 4; ++i) {
+            Obj* o = resolve(doc, ref.media_box->items[i].get());
+            ok = ok && o && o->kind == kind_number;
+            v[i] = ok ? o->number : 0;
+        }
+        if (ok) {
+            x0 = v[0];
+            y0 = v[1];
+            x1 = v[2];
+            y1 = v[3];
+        }
+    }
+    page.width = x1 - x0;
+    page.height = y1 - y0;
+    std::string content;
+    try {
+        Obj* c = lookup(doc, ref.page, "Contents");
+        if (c && c->kind == kind_dict && c->has_stream) {
+            content = decode_stream(doc, c);
+        } else if (c && c->kind == kind_array) {
+            for (const auto& item : c->items) {
+                Obj* s = resolve(doc, item.get());
+                if (!s || s->kind != kind_dict || !s->has_stream) continue;
+                content += decode_stream(doc, s);
+                content += '\n';
+            }
+        }
+    } catch (const TooLarge&) {
+        throw;
+    } catch (...) {
+        return;   // content that cannot be decoded: an empty page, the others still read
+    }
+    PageContext ctx{doc, page, y1, {}, 0, {}};
+    try {
+        run_content(ctx, content, ref.resources, translate(-x0, 0));
+    } catch (const TooLarge&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+}
+
+void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, std::vector<PageRef>& pages, int depth,
+                   std::set<const Obj*>& visited)
+{
+    // Only a dictionary is a node; one already walked is not walked again.
+    if (!node || node->kind != kind_dict || depth > max_tree_depth || !visited.insert(node).second) return;
+    Obj* res = lookup(doc, node, "Resources");
+    Obj* box = lookup(doc, node, "MediaBox");
+    Obj* kids = lookup(doc, node, "Kids");
+    if (!res) res = resources;
+    if (!box) box = media_box;
+    if (kids && kids->kind == kind_array) {
+        for (const auto& kid : kids->items) collect_pages(doc, resolve(doc, kid.get()), res, box, pages, depth + 1, visited);
+        return;
+    }
+    pages.push_back(PageRef{box, res, node});
+}
+
+void run_content(PageContext& ctx, std::string_view content, Obj* resources, const Matrix& ctm_in)
+{
+    if (ctx.depth >= max_run_depth) return;
+    ++ctx.depth;
+    struct DepthGuard {
+        int& d;
+        ~DepthGuard() { --d; }
+    } guard{ctx.depth};
+    Document& doc = ctx.doc;
+    TextState ts;
+    Matrix ctm = ctm_in, tm, tlm;
+    std::vector<Matrix> saved;
+    std::size_t saved_lost = 0;
+    std::vector<ObjPtr> ops;
+    Obj* fonts = lookup(doc, resources, "Font");
+    Obj* xobjects = lookup(doc, resources, "XObject");
+    Lexer lex{content, 0, &doc.budget};
+    auto next_line = [&] {
+        tlm = matrix_multiply(translate(0, -ts.leading), tlm);
+        tm = tlm;
+    };
+    auto last_is = [&](std::uint32_t kind) { return !ops.empty() && ops.back()->kind == kind; };
+    for (;;) {
+        ObjPtr o;
+        try {
+            o = parse_object(lex);
+        } catch (const TooLarge&) {
+            throw;
+        } catch (...) {
+            break;
+        }
+        if (!o) break;
+        if (o->kind != kind_keyword) {
+            ops.push_back(std::move(o));
+            if (ops.size() > max_operands) ops.erase(ops.begin());
+            continue;
+        }
+        if (++doc.budget.operators > max_operators) throw TooLarge();
+        const std::string& op = o->text;
+        const std::size_t n = ops.size();
+        if (op == "BI") {
+            if (!skip_inline_image(lex)) break;
+        } else if (op == "q") {
+            if (saved.size() < max_saved) saved.push_back(ctm);
+            else ++saved_lost;
+        } else if (op == "Q") {
+            if (saved_lost > 0) {
+                --saved_lost;
+            } else if (!saved.empty()) {
+                ctm = saved.back();
+                saved.pop_back();
+            }
+        } else if (op == "cm") {
+            if (n > 5) ctm = matrix_multiply(matrix_of(ops), ctm);
+        } else if (op == "BT") {
+            tm = tlm = Matrix{};
+        } else if (op == "Tf") {
+            if (n >= 2) {
+                ts.font_size = number_at(ops, 1);
+                ts.font = nullptr;
+                if (ops[0]->kind == kind_name) {
+                    if (Obj* fd = lookup(doc, fonts, ops[0]->text)) {
+                        FontPtr& f = ctx.fonts[fd];
+                        if (!f) f = load_font(doc, fd);
+                        ts.font = f;
+                    }
+                }
+            }
+        } else if (op == "Tc") {
+            ts.char_spacing = number_at(ops, 0);
+        } else if (op == "Tw") {
+            ts.word_spacing = number_at(ops, 0);
+        } else if (op == "Tz") {
+            ts.h_scale = number_at(ops, 0) / 100;
+        } else if (op == "TL") {
+            ts.leading = number_at(ops, 0);
+        } else if (op == "Ts") {
+            ts.rise = number_at(ops, 0);
+        } else if (op == "Td" || op == "TD") {
+            if (op == "TD") ts.leading = -number_at(ops, 1);
+            tlm = matrix_multiply(translate(number_at(ops, 0), number_at(ops, 1)), tlm);
+            tm = tlm;
+        } else if (op == "Tm") {
+            if (n > 5) tm = tlm = matrix_of(ops);
+        } else if (op == "T*") {
+            next_line();
+        } else if (op == "Tj") {
+            if (last_is(kind_string)) show_text(ts, tm, ctm, ctx, ops.back()->text);
+        } else if (op == "'") {
+            if (last_is(kind_string)) {
+                next_line();
+                show_text(ts, tm, ctm, ctx, ops.back()->text);
+            }
+        } else if (op == "\"") {
+            if (last_is(kind_string)) {
+                if (n > 2) {
+                    ts.word_spacing = number_at(ops, 0);
+                    ts.char_spacing = number_at(ops, 1);
+                }
+                next_line();
+                show_text(ts, tm, ctm, ctx, ops.back()->text);
+            }
+        } else if (op == "TJ") {
+            if (last_is(kind_array)) {
+                for (const auto& e : ops.back()->items) {
+                    if (e->kind == kind_string) {
+                        show_text(ts, tm, ctm, ctx, e->text);
+                    } else if (e->kind == kind_number) {
+                        const double tx = -e->number / 1000 * ts.font_size * ts.h_scale;
+                        tm = matrix_multiply(translate(tx, 0), tm);
+                    }
+                }
+            }
+        } else if (op == "Do") {
+            if (n >= 1 && ops[0]->kind == kind_name) run_form(ctx, xobjects, *ops[0], resources, ctm);
+        }
+        ops.clear();
+    }
+}
+
+void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, std::string_view bytes)
+{
+    if (!ts.font) return;
+    for (Glyph& g : decode_codes(*ts.font, bytes)) {
+        const Matrix at = matrix_multiply(tm, ctm);
+        const Matrix trm = matrix_multiply(Matrix{ts.font_size * ts.h_scale, 0, 0, ts.font_size, 0, ts.rise}, at);
+        const double tx = (g.width * ts.font_size + ts.char_spacing + (g.one_byte_space ? ts.word_spacing : 0)) * ts.h_scale;
+        const Matrix end = matrix_multiply(translate(tx, 0), at);
+        const double size = std::sqrt(trm.c * trm.c + trm.d * trm.d);
+        const double a = std::fabs(trm.a);
+        const bool horizontal = a > 1 ? std::fabs(trm.b) < 0.01 * a : std::fabs(trm.b) < 0.01;
+        if (horizontal && trm.a > 0 && trm.d > 0 && !g.text.empty() && g.text != " " && g.text[0] != '\0' &&
+            size > 0.5) {
+            if (++ctx.doc.budget.pieces > max_pieces) throw TooLarge();
+            ctx.out.pieces.push_back(TextPiece{trm.e, end.e, ctx.top - trm.f, size, std::move(g.text)});
+        }
+        tm = matrix_multiply(translate(tx, 0), tm);
+    }
+}
+
+}
+
+std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password)
+{
+    using namespace pdf;
+    if (bytes.size() < 8) throw std::runtime_error("This is not a PDF file");
+    std::size_t header = bytes.find("%PDF");
+    if (header == std::string::npos || header > 1024) throw std::runtime_error("This is not a PDF file");
+    Document doc(bytes);
+    load_xref(doc);
+    setup_decryption(doc, password);
+    std::vector<PageRef> refs;
+    {
+        std::set<const Obj*> visited;
+        Obj* catalog = resolve(doc, dict_get(doc.trailer.get(), "Root"));
+        collect_pages(doc, lookup(doc, catalog, "Pages"), nullptr, nullptr, refs, 0, visited);
+    }
+    if (refs.empty()) {
+        rebuild_xref(doc);
+        std::vector<int> nums;
+        for (const auto& [num, e] : doc.xref) nums.push_back(num);
+        for (int num : nums) {
+            Obj* o = doc.get_object(num).get();
+            if (o && o->kind == kind_dict && lookup_text(doc, o, "Type") == "Page")
+                refs.push_back(PageRef{lookup(doc, o, "MediaBox"), lookup(doc, o, "Resources"), o});
+        }
+    }
+    std::vector<PageText> pages(refs.size());
+    for (std::size_t i = 0; i < refs.size(); ++i) read_page(doc, refs[i], pages[i]);
+    return pages;
+}

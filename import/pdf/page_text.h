@@ -1,0 +1,69 @@
+// The entry of the PDF text reader: every page of a file with its size and the
+// glyphs drawn on it, each placed by its left and right edge, its baseline and
+// its size in points from the page's top-left corner. Only text is followed:
+// paths, images and colours are skipped. Password-protected files open with
+// the user's or the owner's password.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/pdf/decrypt.h"
+#include "import/pdf/document.h"
+#include "import/pdf/font.h"
+
+namespace pdf {
+
+struct TextPiece {
+    double x = 0;        // left edge, from the page's left edge
+    double x_right = 0;  // pen position after the glyph
+    double y = 0;        // baseline, down from the page's top edge
+    double size = 0;     // rendered font size
+    std::string text;    // UTF-8
+};
+
+struct PageText {
+    double width = 0;
+    double height = 0;
+    std::vector<TextPiece> pieces;
+};
+
+struct PageRef {
+    Obj* media_box = nullptr;
+    Obj* resources = nullptr;
+    Obj* page = nullptr;
+};
+
+struct PageContext {
+    Document& doc;
+    PageText& out;
+    double top = 0;
+    std::map<const Obj*, FontPtr> fonts;
+    int depth = 0;
+    std::vector<const Obj*> forms;   // the forms on the current Do chain
+};
+
+struct TextState {
+    double char_spacing = 0;
+    double word_spacing = 0;
+    double h_scale = 1;
+    double leading = 0;
+    double rise = 0;
+    double font_size = 0;
+    FontPtr font;
+};
+
+// Walks the page tree; a node already walked is not walked again.
+void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, std::vector<PageRef>& pages, int depth,
+                   std::set<const Obj*>& visited);
+void run_content(PageContext& ctx, std::string_view content, Obj* resources, const Matrix& ctm);
+void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, std::string_view bytes);
+
+}
+
+// The pages of a PDF file. password is empty when none was typed. Throws
+// "This is not a PDF file", "This is not a PDF file, or it is damaged", the
+// certificate message, "This PDF is too large to read" or pdf::NeedPassword.
+std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password);

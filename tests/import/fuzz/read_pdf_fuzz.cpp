@@ -1,0 +1,23 @@
+// libFuzzer target over the whole PDF reader: any bytes, with and without a
+// password, then rows of every page. Anything but a clean return or one of the
+// reader's own errors is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "import/pdf/text_rows.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (const char* password : {"", "u5er"}) {
+        try {
+            for (const auto& page : read_pdf(bytes, password))
+                for (const auto& row : pdf_lines(page)) (void)pdf::row_text(row);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    (void)pdf::is_encrypted(bytes);
+    return 0;
+}

@@ -1,0 +1,126 @@
+// Fonts: glyph names, ToUnicode CMaps (bfchar, bfrange with its carry,
+// codespaces), encodings with Differences, widths.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "import/pdf/font.h"
+
+namespace {
+
+using namespace pdf;
+
+std::string utf8(std::uint32_t cp)
+{
+    std::string s;
+    append_utf8(s, cp);
+    return s;
+}
+
+FontPtr font_of(Document& doc, const std::string& dict)
+{
+    Lexer lex{dict, 0, nullptr};
+    static std::vector<ObjPtr> keep;
+    keep.push_back(parse_object(lex));
+    return load_font(doc, keep.back().get());
+}
+
+}
+
+TEST(PdfFont, GlyphNames)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {"rupee", 0x20B9},      {"minus", 0x2D},        {"A", 'A'},           {"z", 'z'},
+        {"uni20B9", 0x20B9},    {"uni20b9", 0x20B9},    {"uni20B920AC", 0},   {"uni20B", 0},
+        {"u20B9", 0x20B9},      {"u1F600", 0x1F600},    {"u20B9X", 0},        {"u12", 0},
+        {"udieresis", 0xFC},    {"uacute", 0xFA},       {"ucircumflex", 0xFB}, {"Udieresis", 0xDC},
+        {"eacute", 0xE9},       {"germandbls", 0xDF},   {"g17", 0},           {"Euro", 0},
+        {"one.tnum", '1'},      {"space", ' '},         {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(glyph_unicode(c.name), c.want);
+    }
+}
+
+TEST(PdfFont, ToUnicode)
+{
+    struct Case {
+        const char* id;
+        std::string cmap;
+        std::uint32_t code;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"bfchar", "1 beginbfchar <01> <0041> endbfchar", 1, "A"},
+        {"bfchar name", "1 beginbfchar <02> /rupee endbfchar", 2, utf8(0x20B9)},
+        {"bfchar unknown name", "1 beginbfchar <02> /g17 endbfchar", 2, std::string(1, '\0')},
+        {"bfchar ligature", "1 beginbfchar <03> <00660069> endbfchar", 3, "fi"},
+        {"bfrange", "1 beginbfrange <0010> <0012> <00FF> endbfrange", 0x11, utf8(0x100)},
+        {"bfrange carry", "1 beginbfrange <0010> <0012> <00FF> endbfrange", 0x12, utf8(0x101)},
+        {"bfrange array", "1 beginbfrange <05> <07> [<0058> 1 <005A>] endbfrange", 7, "Z"},
+        {"bfrange surrogate", "1 beginbfrange <01> <01> <D83DDE00> endbfrange", 1, "\xF0\x9F\x98\x80"},
+        {"later wins", "2 beginbfchar <01> <0041> <01> <0042> endbfchar", 1, "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Font f;
+        parse_tounicode(c.cmap, f);
+        auto it = f.to_unicode.find(c.code);
+        ASSERT_NE(it, f.to_unicode.end());
+        EXPECT_EQ(it->second, c.want);
+    }
+    Font lo;
+    parse_tounicode("1 beginbfrange <05> <07> [<0058> 1 <005A>] endbfrange", lo);
+    EXPECT_FALSE(lo.to_unicode.count(6));   // a number in the array passes its code over
+    EXPECT_FALSE(lo.two_byte);
+    Font big;
+    parse_tounicode("1 beginbfrange <000000> <010000> <0041> endbfrange", big);
+    EXPECT_TRUE(big.to_unicode.empty());    // more than 65536 codes: skipped whole
+    Font down;
+    parse_tounicode("1 beginbfrange <0012> <0010> <0041> endbfrange", down);
+    EXPECT_TRUE(down.to_unicode.empty());
+    // The carry runs over the whole destination and is lost past its first byte.
+    Font wrap;
+    parse_tounicode("1 beginbfrange <01> <02> <FFFF> endbfrange", wrap);
+    EXPECT_EQ(wrap.to_unicode[1], "\xEF\xBF\xBF");
+    EXPECT_EQ(wrap.to_unicode[2], std::string(1, '\0'));
+}
+
+TEST(PdfFont, CodeWidth)
+{
+    Document doc("%PDF-1.7\n");
+    // A simple font whose CMap declares a two-byte codespace reads two-byte codes.
+    Font two;
+    parse_tounicode("1 begincodespacerange <0000> <FFFF> endcodespacerange", two);
+    EXPECT_TRUE(two.two_byte);
+    // Simple fonts: a one-byte codespace keeps one-byte codes even with two-byte sources.
+    FontPtr simple = font_of(doc, "<< /Subtype /TrueType >>");
+    EXPECT_FALSE(simple->two_byte);
+    EXPECT_EQ(simple->default_width, 0.5);
+    EXPECT_EQ(simple->simple_map[0x80], 0x20ACu);
+    EXPECT_EQ(simple->simple_map[0x81], 0u);
+    EXPECT_EQ(simple->simple_map[0xE9], 0xE9u);
+    EXPECT_EQ(simple->simple_map[0x1F], 0u);
+    FontPtr diff = font_of(doc, "<< /Subtype /Type1 /Encoding << /Differences [128 /rupee /Euro /A 300 /B] >>"
+                                " /FirstChar 65 /Widths [600 700] >>");
+    EXPECT_EQ(diff->simple_map[128], 0x20B9u);
+    EXPECT_EQ(diff->simple_map[129], 0u);   // Euro is not known: stays 0
+    EXPECT_EQ(diff->simple_map[130], static_cast<std::uint32_t>('A'));
+    EXPECT_EQ(diff->widths[65], 0.6);
+    EXPECT_EQ(diff->widths[66], 0.7);
+    FontPtr t0 = font_of(doc, "<< /Subtype /Type0 /DescendantFonts [<< /DW 800 /W [1 [100 200] 10 12 300] >>] >>");
+    EXPECT_TRUE(t0->two_byte);
+    EXPECT_EQ(t0->default_width, 0.8);
+    EXPECT_EQ(t0->widths[2], 0.2);
+    EXPECT_EQ(t0->widths[12], 0.3);
+    auto glyphs = decode_codes(*t0, std::string("\x00\x02\x00\x05\x07", 5));
+    ASSERT_EQ(glyphs.size(), 2u);   // the odd last byte is dropped
+    EXPECT_EQ(glyphs[0].text, "");  // no CMap: no text, but the pen moves
+    EXPECT_EQ(glyphs[0].width, 0.2);
+    EXPECT_EQ(glyphs[1].width, 0.8);
+}

@@ -1,0 +1,40 @@
+// Bank statements as banks send them, for the PDF reader's tests: a CSV of
+// rows drawn as a table through Cairo's PDF surface and Pango (so the file holds
+// embedded TrueType subsets with ToUnicode maps), or the same CSV converted by
+// LibreOffice as a second producer.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kit {
+
+using CsvRow = std::vector<std::string>;
+
+// A statement of n rows (date, narration, reference, withdrawal, deposit,
+// balance) with a heading row first, the same for the same seed.
+std::vector<CsvRow> statement_rows(int n, unsigned seed = 1);
+std::string to_csv(const std::vector<CsvRow>& rows);
+
+struct StatementLayout {
+    double page_w = 595;
+    double page_h = 842;
+    double margin = 36;
+    double row_h = 13;
+    int font_pt = 8;
+    std::vector<double> columns{36, 96, 290, 370, 440, 510};   // left edges of the cells
+    std::vector<bool> right_aligned{false, false, false, true, true, true};
+    std::vector<double> right_edges{0, 0, 0, 430, 500, 570};
+    std::string bank = "STATE BANK OF TESTING";
+    std::string account = "Account No: 00001234567890  IFSC: TEST0001234";
+};
+
+// Draws the rows (the first is the heading, repeated on every page) into a PDF
+// file at path; false when it could not be written.
+bool write_statement_pdf(const std::string& path, const std::vector<CsvRow>& rows,
+                         const StatementLayout& layout = StatementLayout());
+
+// Converts the CSV file with LibreOffice into a PDF beside it; its path, or
+// empty when soffice is missing or failed.
+std::string libreoffice_pdf(const std::string& csv_path);
+
+}
