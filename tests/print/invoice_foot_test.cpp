@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/books.h"
 #include "core/save_masters.h"
@@ -64,6 +65,10 @@ TEST(InvoiceFoot, BankBlockClearsTheSignatureRuleAndTheCompanyName)
                 const int64_t id = sales[c];
                 std::string pdf = lp.print([&b, id](Page& p) { print_saved_voucher(p, b, id); }, paper);
                 ASSERT_FALSE(pdf.empty());
+                if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS"))
+                    kit::write_file(std::string(keep) + "/invoice-" + paper + "-" + std::to_string(code_counts[c]) +
+                                        "-" + summary + ".pdf",
+                                    pdf);
                 kit::TempDir dir;
                 std::vector<std::vector<Word>> pages = printkit::pdf_words(dir, pdf);
                 ASSERT_FALSE(pages.empty());

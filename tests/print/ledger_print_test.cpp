@@ -127,6 +127,8 @@ TEST(LedgerPrint, AmountColumnsHoldTheLargestAmountOnA4AndA5)
         b.meta_set("prt.paper", paper);
         std::string pdf = lp.print([&](Page& p) { ledger_layout(p, b, ram, 20260401, 20260415); }, paper);
         ASSERT_FALSE(pdf.empty());
+        if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS"))
+            kit::write_file(std::string(keep) + "/ledger-" + paper + ".pdf", pdf);
         std::vector<std::string> words = all_words(pdf);
         auto count = [&words](const std::string& t) { return std::count(words.begin(), words.end(), t); };
         std::string all;

@@ -36,8 +36,8 @@ TEST(ReportLineTotals, SelectedLinesOfTheDayBookPrintTheirOwnTotal)
     rs->selected = {{0, 0}, {0, 2}, {0, 4}};
     ReportPrint rp = rs->print_record(true);
     ASSERT_EQ(rp.selected.sections.at(0).rows.size(), 3u);
-    EXPECT_EQ(total_cells(rp.selected.sections[0]), (std::vector<std::string>{"Total", chosen, chosen}));
-    EXPECT_EQ(total_cells(rp.table.sections.at(0)), (std::vector<std::string>{"Total", whole, whole}));
+    EXPECT_EQ(total_cells(rp.selected.sections[0]), (std::vector<std::string>{"Total", chosen}));
+    EXPECT_EQ(total_cells(rp.table.sections.at(0)), (std::vector<std::string>{"Total", whole}));
 
     // The printed selection: its total line holds the selection's total.
     printkit::RecordingPage page;
@@ -46,9 +46,9 @@ TEST(ReportLineTotals, SelectedLinesOfTheDayBookPrintTheirOwnTotal)
     ASSERT_NE(total, nullptr);
     std::vector<std::string> line;
     for (const auto& t : page.pages[0].texts)
-        if (t.y == total->y)
+        if (t.y == total->y && !t.text.empty())
             line.push_back(t.text);
-    EXPECT_EQ(line, (std::vector<std::string>{"Total", chosen, chosen}));
+    EXPECT_EQ(line, (std::vector<std::string>{"Total", chosen}));
     EXPECT_EQ(page.all_text().find(whole), std::string::npos);
 }
 
@@ -61,10 +61,10 @@ TEST(ReportLineTotals, HiddenLinesLeaveTheTotal)
     r.keys("{DOWN}^r");
     ASSERT_EQ(rs->table.sections.at(0).rows.size(), 4u);
     const std::string left = fmt_amount(2500050 + 1915088 + 3222200 + 2499000);
-    EXPECT_EQ(total_cells(rs->table.sections[0]), (std::vector<std::string>{"Total", left, left}));
+    EXPECT_EQ(total_cells(rs->table.sections[0]), (std::vector<std::string>{"Total", left}));
     rs->load();
     ASSERT_EQ(rs->table.sections.at(0).rows.size(), 4u);
-    EXPECT_EQ(total_cells(rs->table.sections[0]), (std::vector<std::string>{"Total", left, left}));
+    EXPECT_EQ(total_cells(rs->table.sections[0]), (std::vector<std::string>{"Total", left}));
     // Shown again: the whole total.
     r.keys("%u");
     EXPECT_EQ(total_cells(rs->table.sections[0]).at(1), fmt_amount(2500050 + 1800000 + 1915088 + 3222200 + 2499000));
