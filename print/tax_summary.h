@@ -13,7 +13,8 @@
 // "HSN / SAC tax summary" is on, some tax ledger has an amount and the invoice is not a composition one.
 bool tax_summary_shown(InvoiceState& st);
 
-// The height kept under the item table for the blocks below it.
+// The height the layout keeps at least under the item table for the blocks
+// below it; the invoice takes more when those blocks, measured, need it.
 double invoice_reserve(InvoiceState& st);
 
 // The height the summary takes when drawn; 0 when it is not shown.
