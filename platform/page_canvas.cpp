@@ -1,7 +1,9 @@
 // Printed pages on Cairo: an RGB24 image surface for bitmaps, a PDF surface
 // scaled to device units for the printer. Text is laid out by Pango with fixed
-// font options (grey antialiasing, slight hinting, whole-unit advances), so
-// a text measures the same on every machine and every page of a document.
+// font options, so a text measures the same on every machine and every page
+// of a document: on bitmaps grey antialiasing, slight hinting and whole-pixel
+// advances; on a document the font's own unhinted advances (hinting there
+// would round each advance to a whole point and space letters unevenly).
 // Lines along an axis and rectangles are filled without antialiasing, so they
 // cover exactly the device units the mapping gives them.
 #include "platform/page_canvas.h"
@@ -44,7 +46,7 @@ struct PageCanvas::Impl {
             cairo_surface_destroy(surface);
     }
 
-    void start(cairo_surface_t* s, double scale)
+    void start(cairo_surface_t* s, double scale, TextMetrics metrics)
     {
         surface = s;
         cr = cairo_create(surface);
@@ -52,7 +54,7 @@ struct PageCanvas::Impl {
             cairo_scale(cr, scale, scale);
         // The layout takes the context's matrix as it is now: text is laid out
         // in device units.
-        layout = new_text_layout(cr);
+        layout = new_text_layout(cr, metrics);
     }
 
     void set_font(const PageFont& f)
@@ -109,7 +111,7 @@ std::unique_ptr<PageCanvas> PageCanvas::bitmap(int w, int h)
     std::unique_ptr<PageCanvas> c(new PageCanvas());
     c->m->w = std::clamp(w, 0, 32767);
     c->m->h = std::clamp(h, 0, 32767);
-    c->m->start(cairo_image_surface_create(CAIRO_FORMAT_RGB24, c->m->w, c->m->h), 1.0);
+    c->m->start(cairo_image_surface_create(CAIRO_FORMAT_RGB24, c->m->w, c->m->h), 1.0, TextMetrics::Hinted);
     c->m->fill_box(0, 0, c->m->w, c->m->h, 1.0);
     return c;
 }
@@ -123,7 +125,7 @@ std::unique_ptr<PageCanvas> PageCanvas::document(const std::string& path, double
     double upi = units_per_inch > 0 ? units_per_inch : 72.0;
     c->m->w = int(std::lround(w_pt / 72.0 * upi));
     c->m->h = int(std::lround(h_pt / 72.0 * upi));
-    c->m->start(cairo_pdf_surface_create(path.c_str(), w_pt, h_pt), 72.0 / upi);
+    c->m->start(cairo_pdf_surface_create(path.c_str(), w_pt, h_pt), 72.0 / upi, TextMetrics::Outline);
     return c;
 }
 

@@ -10,8 +10,14 @@
 
 namespace plat {
 
-// A single-paragraph layout on cr: grey antialiasing, slight hinting, hinted metrics.
-PangoLayout* new_text_layout(cairo_t* cr);
+// How glyphs are placed: hinted for pixels on a screen or bitmap; along the
+// font's outlines for vector output (a printer's document), where hinting in
+// the document's own units would round every advance to a whole point.
+enum class TextMetrics { Hinted, Outline };
+
+// A single-paragraph layout on cr. Hinted: grey antialiasing, slight hinting,
+// hinted metrics. Outline: no hinting, unhinted metrics, unrounded positions.
+PangoLayout* new_text_layout(cairo_t* cr, TextMetrics metrics = TextMetrics::Hinted);
 // The caller frees it; weight 100-1000, px the absolute size in device pixels.
 PangoFontDescription* new_font_description(std::string_view family, int weight, bool italic, int px);
 // Puts the text into the layout; bytes that are not valid UTF-8 are replaced first.

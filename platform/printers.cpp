@@ -49,7 +49,7 @@ PrinterList list_printers()
     return list;
 }
 
-bool lp_print(const LpRequest& request)
+LpResult lp_print(const LpRequest& request)
 {
     std::vector<std::string> argv = {"lp"};
     if (!request.printer.empty())
@@ -61,8 +61,13 @@ bool lp_print(const LpRequest& request)
         argv.insert(argv.end(), {"-t", request.title});
     // A name starting with "-" would be read as an option.
     argv.push_back(!request.file.empty() && request.file[0] == '-' ? "./" + request.file : request.file);
-    std::string ignored;
-    return run_program(argv, &ignored) == 0;
+    std::string ignored, errors;
+    LpResult result;
+    result.ok = run_program(argv, &ignored, &errors) == 0;
+    if (!result.ok)
+        for (const std::string& line : lines_of(errors))
+            result.error += (result.error.empty() ? "" : " ") + line;
+    return result;
 }
 
 }

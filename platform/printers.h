@@ -23,7 +23,13 @@ struct LpRequest {
     std::string file;     // the document to print
 };
 
-// Hands the file to lp; true when lp accepted the job.
-bool lp_print(const LpRequest& request);
+struct LpResult {
+    bool ok = false;
+    std::string error;  // lp's own message when it refused the job, one line
+    explicit operator bool() const { return ok; }
+};
+
+// Hands the file to lp; ok when lp accepted the job, else what lp said.
+LpResult lp_print(const LpRequest& request);
 
 }

@@ -8,7 +8,8 @@ namespace plat {
 
 // Runs argv[0] with the arguments (standard input empty), waits for it to end
 // and returns its exit status; -1 when it could not be started or did not
-// exit by itself. With `output`, what it writes on standard output is kept there.
-int run_program(const std::vector<std::string>& argv, std::string* output = nullptr);
+// exit by itself. With `output`, what it writes on standard output is kept there;
+// with `errors`, what it writes on standard error.
+int run_program(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr);
 
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/books.h"
 #include "core/gst.h"
@@ -10,6 +11,7 @@
 #include "core/voucher_io.h"
 #include "print/blocks.h"
 #include "print/company_block.h"
+#include "print/invoice_foot.h"
 #include "print/item_table.h"
 #include "print/output.h"
 #include "print/paper.h"
@@ -83,37 +85,67 @@ std::vector<std::string> split_finance(const std::string& fs)
     return parts;
 }
 
+struct Finance {
+    std::string loan_no;  // trimmed
+    std::vector<std::pair<std::string, std::string>> items;
+};
+
+// The finance particulars of a sale as its items ("Financed by" ...); none when not financed.
+std::optional<Finance> finance_of(InvoiceState& st)
+{
+    Books& b = st.books;
+    const std::string fs = b.meta_get("qfs." + std::to_string(st.v.id), "");
+    if (fs.empty())
+        return std::nullopt;
+    std::vector<std::string> part = split_finance(fs);
+    const int64_t financer = leading_number(part[0]), down = leading_number(part[1]),
+                  count = leading_number(part[2]), charge = leading_number(part[4]);
+    int64_t instalment = leading_number(part[3]);
+    const int64_t financed = std::max<int64_t>(st.grand_total - down, 0);
+    Finance f;
+    f.loan_no = trim(part[5]);
+    f.items = {
+        {"Financed by", b.ledger_name(financer)},
+        {"Invoice Value", fmt_amount(st.grand_total, true)},
+        {"Down Payment", fmt_amount(down, true)},
+        {"Finance Amount", fmt_amount(financed, true)},
+    };
+    if (count > 0) {
+        if (instalment == 0)
+            instalment = int64_t(std::ceil(double(financed) / 100.0 / double(count))) * 100;
+        f.items.push_back({"EMI", std::to_string(count) + " x " + fmt_amount(instalment, true)});
+    }
+    if (charge != 0)
+        f.items.push_back({"File / Processing Charge", fmt_amount(charge, true)});
+    return f;
+}
+
+std::string referrer_of(InvoiceState& st) { return trim(st.books.meta_get("qref." + std::to_string(st.v.id), "")); }
+
+bool finance_printed(const InvoiceState& st) { return st.v.id != 0 && st.base == "Sales"; }
+
+double finance_height(InvoiceState& st)
+{
+    if (!finance_printed(st))
+        return 0;
+    double h = 0;
+    if (std::optional<Finance> f = finance_of(st))
+        h += 26 + 12 * double((f->items.size() + 2) / 3);
+    if (!referrer_of(st).empty())
+        h += 16;
+    return h;
+}
+
 void finance_block(InvoiceState& st, double& y)
 {
     Page& p = st.page;
-    Books& b = st.books;
     const double CW = st.CW;
-    const std::string id = std::to_string(st.v.id);
-    const std::string fs = b.meta_get("qfs." + id, "");
-    const std::string ref = trim(b.meta_get("qref." + id, ""));
-    if (!fs.empty()) {
-        std::vector<std::string> part = split_finance(fs);
-        const int64_t financer = leading_number(part[0]), down = leading_number(part[1]),
-                      count = leading_number(part[2]), charge = leading_number(part[4]);
-        int64_t instalment = leading_number(part[3]);
+    if (std::optional<Finance> f = finance_of(st)) {
         p.text(34, y + 11, "Finance Details", true, 8.2, false);
-        if (!trim(part[5]).empty())
-            draw_fitted_text(p, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Loan / DO No. : " + trim(part[5]), true, 7.8,
+        if (!f->loan_no.empty())
+            draw_fitted_text(p, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Loan / DO No. : " + f->loan_no, true, 7.8,
                              'r');
-        const int64_t financed = std::max<int64_t>(st.grand_total - down, 0);
-        std::vector<std::pair<std::string, std::string>> items = {
-            {"Financed by", b.ledger_name(financer)},
-            {"Invoice Value", fmt_amount(st.grand_total, true)},
-            {"Down Payment", fmt_amount(down, true)},
-            {"Finance Amount", fmt_amount(financed, true)},
-        };
-        if (count > 0) {
-            if (instalment == 0)
-                instalment = int64_t(std::ceil(double(financed) / 100.0 / double(count))) * 100;
-            items.push_back({"EMI", std::to_string(count) + " x " + fmt_amount(instalment, true)});
-        }
-        if (charge != 0)
-            items.push_back({"File / Processing Charge", fmt_amount(charge, true)});
+        const auto& items = f->items;
         for (size_t k = 0; k < items.size(); ++k) {
             double ix = double(k % 3) * (CW / 3) + 34, iy = y + 24 + 12 * double(k / 3);
             p.text(ix, iy, items[k].first + " :", false, 7.6, false);
@@ -122,12 +154,31 @@ void finance_block(InvoiceState& st, double& y)
         y += 26 + 12 * double((items.size() + 2) / 3);
         p.line(st.x0, y, st.xR, y, 0.5);
     }
+    const std::string ref = referrer_of(st);
     if (!ref.empty()) {
         p.text(34, y + 11, "Referred by :", false, 7.4, false);
         draw_fitted_text(p, 92, y + 11, CW - 66, ref, true, 8, 'l', true);
         y += 16;
         p.line(st.x0, y, st.xR, y, 0.5);
     }
+}
+
+// The height of the blocks between the totals row and the foot, as they will be drawn.
+double blocks_height(InvoiceState& st)
+{
+    Books& b = st.books;
+    double h = 0;
+    if (print_flag(b, "words") || print_flag(b, "eoe"))
+        h += 26;
+    if (st.v.rcm)
+        h += 16;
+    if (print_flag(b, "narr") && !trim(st.v.narration).empty())
+        h += 16;
+    h += finance_height(st);
+    h += tax_summary_height(st);
+    if (st.composition && st.base == "Sales")
+        h += 18;
+    return h;
 }
 
 int64_t grand_total_of(const Voucher& v)
@@ -242,6 +293,10 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         party_block(st, split, yP, purchase ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, addr,
                     ledger_gstin(*party, v.date), party->state);
     }
+    st.continued = std::string(purchase ? "Voucher No. " : "Invoice No. ") + (v.number.empty() ? "-" : v.number) +
+                   "   Dated " + fmt_date(v.date);
+    if (party)
+        st.continued += std::string(purchase ? "   Supplier: " : "   Buyer: ") + party->name;
     const double yT = std::max(yR, yP);
     page.line(split, 42, split, yT, 0.4);
 
@@ -257,7 +312,10 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         invoice_lines(st, l);
     other_ledger_rows(st);
     st.grand_total = grand_total_of(v);
-    y = close_table(st, invoice_reserve(st));
+    // The Part's reserve, or more when the blocks and the foot, measured, need it.
+    const BankBlock bank = bank_block(st);
+    const double reserve = std::max(invoice_reserve(st), 16 + blocks_height(st) + foot_height(st, bank));
+    y = close_table(st, reserve);
 
     // Amount in words.
     const bool words = print_flag(books, "words"), eoe = print_flag(books, "eoe");
@@ -289,7 +347,7 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         y += 16;
         page.line(x0, y, xR, y, 0.5);
     }
-    if (v.id != 0 && st.base == "Sales")
+    if (finance_printed(st))
         finance_block(st, y);
     if (tax_summary_shown(st))
         draw_tax_summary(st, y);
@@ -299,56 +357,7 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         y += 18;
     }
 
-    // Bank details.
-    const double xs = CW * 0.5 + 30, sy = (H - 40) - 46;
-    if (print_flag(books, "bank_show") &&
-        (!print_setting(books, "bank_name").empty() || !print_setting(books, "bank_acno").empty())) {
-        double top = std::max((H - 40) - 46 - 54, y + 10);
-        page.text(xs, top, "Company's Bank Details", false, 7.6, false);
-        const std::pair<const char*, std::string> rows[] = {
-            {"A/c Holder's Name", print_setting_or(books, "bank_holder", company_print_name(books))},
-            {"Bank Name", print_setting(books, "bank_name")},
-            {"A/c No.", print_setting(books, "bank_acno")},
-            {"Branch & IFS Code", print_setting(books, "bank_branch")},
-        };
-        double ry = top + 10;
-        for (const auto& [caption, value] : rows) {
-            page.text(xs, ry, caption, false, 7.6, false);
-            draw_fitted_text(page, xs + 78, ry, xR - xs - 82, ": " + value, true, 7.6, 'l');
-            ry += 9.6;
-        }
-    }
-    // Signature box.
-    if (print_flag(books, "sign_show")) {
-        page.line(xs, sy, xR, sy, 0.5);
-        page.line(xs, sy, xs, H - 40, 0.5);
-        draw_fitted_text(page, xs, sy + 10, CW * 0.5 - 4, "for " + company_print_name(books), true, 8.2, 'r');
-        draw_fitted_text(page, xs, H - 44, CW * 0.5 - 4, print_setting(books, "sign"), false, 7.6, 'r');
-    }
-    // Declaration.
-    std::vector<std::string> decl;
-    const bool sales = st.base == "Sales";
-    const std::pair<const char*, const char*> keys[] = {
-        {"decl1", sales ? "We declare that this invoice shows the actual price of the goods described" : ""},
-        {"decl2", sales ? "and that all particulars are true and correct." : ""},
-        {"decl3", ""},
-        {"decl4", ""},
-    };
-    for (const auto& [key, fallback] : keys) {
-        std::string t = print_setting_or(books, key, fallback);
-        if (!t.empty())
-            decl.push_back(t);
-    }
-    if (print_flag(books, "decl_show") && !decl.empty()) {
-        double hy = std::min(sy + 12 - 10.0 * double(decl.size()), H - 44);
-        page.text(34, hy, "Declaration", false, 7.4, false);
-        double ly = hy + 1;
-        for (const std::string& t : decl)
-            for (const std::string& line : wrap_lines(page, t, CW * 0.48, false, 7.6)) {
-                ly += 9.6;
-                page.text(34, ly, line, false, 7.6, false);
-            }
-    }
+    draw_invoice_foot(st, bank, y);
     frame_box(page, 42, CW, (H - 40) - 42);
     if (print_flag(books, "footer_show"))
         draw_fitted_text(page, x0, H - 28, CW, print_setting(books, "footer"), false, 7.4, 'c');

@@ -31,7 +31,8 @@ struct InvoiceState {
     Books& books;
     const Voucher& v;
 
-    std::string title;  // repeated on continuation pages
+    std::string title;      // repeated on continuation pages
+    std::string continued;  // number, date and party, under the title of continuation pages
     std::string base;
     bool composition = false;
     int sign = 1;  // -1 for Sales and Debit Note: other ledgers' amounts as printed
@@ -55,5 +56,7 @@ struct InvoiceState {
     std::map<std::string, int64_t> duty_totals;
     double total_qty = 0;
     std::string qty_unit;
+    int qty_lines = 0;        // inventory lines drawn
+    bool mixed_units = false; // their units differ: no quantity total
     int64_t grand_total = 0;
 };

@@ -145,9 +145,14 @@ void carry_over(InvoiceState& st, double needed)
     p.begin_page();
     ++st.page_no;
     draw_fitted_text(p, st.x0, 34, st.CW, st.title + " (page " + std::to_string(st.page_no) + ")", true, 11, 'c');
-    st.table_top = 46;
+    double top = 46;
+    if (!st.continued.empty()) {
+        draw_fitted_text(p, st.x0, 45.5, st.CW, st.continued, false, 7.8, 'c');
+        top = 51;
+    }
+    st.table_top = top;
     table_header(st);
-    st.y = 46 + 34;
+    st.y = top + 34;
 }
 
 void invoice_lines(InvoiceState& st, const InvLine& line)
@@ -198,6 +203,9 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
     st.y += 2;
 
     st.total_qty += line.qty;
+    if (st.qty_lines > 0 && unit != st.qty_unit)
+        st.mixed_units = true;
+    ++st.qty_lines;
     st.qty_unit = unit;
     HsnTotal& t = st.hsn_totals[hsn];
     t.taxable += line.amount;
@@ -268,7 +276,8 @@ double close_table(InvoiceState& st, double reserve)
     p.line(st.x0, bottom, st.xR, bottom, 0.5);
     const double ty = bottom + 11;
     table_cell(st, st.c_desc, ty, "Total", false, 8.4, false, 'r');
-    if (st.total_qty != 0)
+    // Quantities add up only in one unit.
+    if (st.total_qty != 0 && !st.mixed_units)
         table_cell(st, st.c_qty, ty, fmt_qty(st.total_qty, st.qty_unit), true, 8.2, false);
     table_cell(st, st.c_amount, ty, "\xE2\x82\xB9 " + fmt_amount(st.grand_total, true), true, 10, false);
     p.line(st.x0, yB, st.xR, yB, 0.5);

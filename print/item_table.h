@@ -22,7 +22,8 @@ void table_cell(InvoiceState& st, int i, double y, const std::string& text, bool
 // The header rule, heads and subheads, and the rule under them, at table_top.
 void table_header(InvoiceState& st);
 
-// Continues on a new page when `needed` does not fit above H - 60.
+// Continues on a new page when `needed` does not fit above H - 60; the new
+// page repeats the title, the number, date and party, and the header.
 void carry_over(InvoiceState& st, double needed);
 
 // One item row with its extra lines; updates the totals.

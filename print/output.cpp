@@ -44,9 +44,12 @@ bool write_all(int fd, const std::string& bytes)
 
 }
 
-void write_file_utf8(const std::string& path, const std::string& bytes)
+namespace {
+
+// Writes the bytes into a new file beside path and returns its name; raises
+// the refusal when it cannot be written whole.
+std::string write_beside(const std::string& path, const std::string& bytes, const std::string& refusal)
 {
-    const std::string refusal = "Cannot write " + path + " (is it open in another program?)";
     make_parent_folders(path);
     static std::atomic<unsigned> serial{0};
     std::string temp;
@@ -62,10 +65,46 @@ void write_file_utf8(const std::string& path, const std::string& bytes)
     bool ok = write_all(fd, bytes);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    if (!ok) {
         unlink(temp.c_str());
         throw std::runtime_error(refusal);
     }
+    return temp;
+}
+
+std::string refusal_of(const std::string& path) { return "Cannot write " + path + " (is it open in another program?)"; }
+
+}
+
+void write_file_utf8(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = write_beside(path, bytes, refusal_of(path));
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        throw std::runtime_error(refusal_of(path));
+    }
+}
+
+std::string write_new_file(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = write_beside(path, bytes, refusal_of(path));
+    // The extension starts at the last "." after the last "/".
+    const size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = path.size();
+    for (int n = 1; n < 10000; ++n) {
+        const std::string name = n == 1 ? path : path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+        // link never replaces: a name already taken fails with EEXIST.
+        if (link(temp.c_str(), name.c_str()) == 0) {
+            unlink(temp.c_str());
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    unlink(temp.c_str());
+    throw std::runtime_error(refusal_of(path));
 }
 
 std::string file_time_stamp()

@@ -16,6 +16,12 @@ class Books;
 // " (is it open in another program?)" is raised, the old file left as it was.
 void write_file_utf8(const std::string& path, const std::string& bytes);
 
+// Writes the bytes as a new file: path itself when no file has that name,
+// else the first free name with "-2", "-3" ... before the extension. An
+// existing file is never replaced. Returns the name written; raises as
+// write_file_utf8 does.
+std::string write_new_file(const std::string& path, const std::string& bytes);
+
 // The local date and time now as "%Y%m%d-%H%M%S".
 std::string file_time_stamp();
 

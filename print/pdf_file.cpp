@@ -118,6 +118,5 @@ std::string save_preview_pdf(const std::string& exports_dir, const std::string& 
         path += '/';
     path += safe_file_name(title) + "-" + file_time_stamp() + ".pdf";
     std::string bytes = make_pdf(layout);
-    write_file_utf8(path, bytes);
-    return path;
+    return write_new_file(path, bytes);
 }

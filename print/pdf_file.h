@@ -19,6 +19,7 @@ void write_vector_pdf(std::string& out, const PdfPage& page);
 std::string write_raster_pdf(const RasterPdf& page);
 
 // The preview's file action: make_pdf of the layout written into the exports
-// folder as safe_file_name(title) + "-" + file_time_stamp() + ".pdf"; returns
+// folder as safe_file_name(title) + "-" + file_time_stamp() + ".pdf" (with
+// "-2", "-3" ... when that name is taken, never replacing a file); returns
 // the file's path. Raises "Cannot write ..." when the file cannot be written.
 std::string save_preview_pdf(const std::string& exports_dir, const std::string& title, const Layout& layout);

@@ -42,7 +42,7 @@ private:
 
 }
 
-bool lp_sink(const PrintJob& job)
+PrintResult lp_sink(const PrintJob& job)
 {
     plat::LpRequest r;
     r.printer = job.setup.printer;
@@ -50,10 +50,11 @@ bool lp_sink(const PrintJob& job)
     r.copies = job.setup.copies;
     r.title = job.title;
     r.file = job.file;
-    return plat::lp_print(r);
+    plat::LpResult done = plat::lp_print(r);
+    return {done.ok, done.error};
 }
 
-bool print_job(const PrintSetup& setup, const std::string& title, const Layout& layout, const PrintSink& sink)
+PrintResult print_job(const PrintSetup& setup, const std::string& title, const Layout& layout, const PrintSink& sink)
 {
     JobFile file;
     if (file.path().empty())

@@ -10,6 +10,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "print/device_page.h"
@@ -30,22 +31,31 @@ struct PrintJob {
     std::string file;
 };
 
-// Takes a finished job; true when the job was accepted. The file is removed
+// How a job went: accepted, or refused with the printing command's own words
+// (empty when there are none).
+struct PrintResult {
+    PrintResult(bool accepted = false, std::string message = {}) : ok(accepted), error(std::move(message)) {}
+    bool ok;
+    std::string error;
+    explicit operator bool() const { return ok; }
+};
+
+// Takes a finished job; ok when the job was accepted. The file is removed
 // after the sink returns.
-using PrintSink = std::function<bool(const PrintJob&)>;
+using PrintSink = std::function<PrintResult(const PrintJob&)>;
 
 // The sink that hands the job to CUPS with lp.
-bool lp_sink(const PrintJob& job);
+PrintResult lp_sink(const PrintJob& job);
 
 // The printer page's resolution: device units per inch of the job file.
 constexpr double kPrinterDpi = 600;
 
 // Draws the layout on a printer page of the setup's paper and orientation
 // (its size fixed, so page_size leaves it) and hands the job to the sink.
-// True when the sink accepted it; false when no page was printed, the file
-// could not be written or the sink refused. An exception of the layout
-// cancels the job and passes on.
-bool print_job(const PrintSetup& setup, const std::string& title, const Layout& layout, const PrintSink& sink);
+// Ok when the sink accepted it; not when no page was printed, the file could
+// not be written or the sink refused (with the sink's message). An exception
+// of the layout cancels the job and passes on.
+PrintResult print_job(const PrintSetup& setup, const std::string& title, const Layout& layout, const PrintSink& sink);
 
 // One 120 dpi picture per page of the layout, owned by the caller.
 std::vector<PageShot> shot_pages(const Layout& layout);

@@ -1,6 +1,8 @@
 // The invoice's HSN/SAC tax summary.
 #include "print/tax_summary.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/books.h"
@@ -32,6 +34,55 @@ std::vector<std::pair<std::string, int64_t>> other_duties(const InvoiceState& st
     return out;
 }
 
+int row_count(const InvoiceState& st)
+{
+    int n = 0;
+    for (const auto& [code, t] : st.hsn_totals)
+        if (t.taxable != 0)
+            ++n;
+    return n;
+}
+
+}
+
+std::vector<int64_t> apportion(int64_t total, const std::vector<int64_t>& weights)
+{
+    std::vector<int64_t> out(weights.size(), 0);
+    if (weights.empty())
+        return out;
+    __int128 sum = 0;
+    for (int64_t w : weights)
+        sum += w;
+    std::vector<int64_t> use = weights;
+    if (sum == 0) {  // no weight to go by: equal shares
+        use.assign(weights.size(), 1);
+        sum = __int128(weights.size());
+    }
+    const bool flip = sum < 0;
+    if (flip)
+        sum = -sum;
+    // Floor of each exact share, then the paise left over to the largest remainders.
+    std::vector<__int128> rem(use.size());
+    int64_t given = 0;
+    for (size_t i = 0; i < use.size(); ++i) {
+        __int128 num = __int128(total) * (flip ? -use[i] : use[i]);
+        __int128 q = num / sum, r = num % sum;
+        if (r < 0) {
+            q -= 1;
+            r += sum;
+        }
+        out[i] = int64_t(q);
+        rem[i] = r;
+        given += out[i];
+    }
+    int64_t left = total - given;  // 0 <= left < the number of rows
+    std::vector<size_t> order(use.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&rem](size_t a, size_t b) { return rem[a] > rem[b]; });
+    for (size_t k = 0; left > 0 && k < order.size(); ++k, --left)
+        out[order[k]] += 1;
+    return out;
 }
 
 bool tax_summary_shown(InvoiceState& st)
@@ -43,10 +94,7 @@ double invoice_reserve(InvoiceState& st)
 {
     double reserve = 130;
     if (tax_summary_shown(st)) {
-        int n = 0;
-        for (const auto& [code, t] : st.hsn_totals)
-            if (t.taxable != 0)
-                ++n;
+        const int n = row_count(st);
         reserve = (n + 1) * 11.5 + 180 + 10.0 * double(other_duties(st).size());
     }
     if (st.v.id != 0) {
@@ -57,6 +105,16 @@ double invoice_reserve(InvoiceState& st)
             reserve += 16;
     }
     return reserve;
+}
+
+double tax_summary_height(InvoiceState& st)
+{
+    if (!tax_summary_shown(st))
+        return 0;
+    double h = 23 + 10.5 * double(row_count(st) + int(other_duties(st).size())) + 4 + 10 + 4;
+    if (print_flag(st.books, "tax_words"))
+        h += 18;
+    return h;
 }
 
 void draw_tax_summary(InvoiceState& st, double& y)
@@ -100,25 +158,43 @@ void draw_tax_summary(InvoiceState& st, double& y)
     p.line(x[2], y0 + 12, x[last], y0 + 12, 0.4);
     p.line(x0, y0 + 23, xR, y0 + 23, 0.4);
 
+    // Each row takes its share of the tax posted under every head, in
+    // proportion to the tax its rate gives, so the rows add up to the totals.
+    std::vector<const std::pair<const std::string, HsnTotal>*> rows;
+    std::vector<int64_t> weights, taxables;
+    for (const auto& entry : st.hsn_totals) {
+        if (entry.second.taxable == 0)
+            continue;
+        rows.push_back(&entry);
+        weights.push_back(to_paise(double(entry.second.taxable) / 100 * entry.second.rate / 100));
+        taxables.push_back(entry.second.taxable);
+    }
+    bool any_weight = false;
+    for (int64_t w : weights)
+        any_weight = any_weight || w != 0;
+    const std::vector<int64_t>& by = any_weight ? weights : taxables;
+    const std::vector<int64_t> igst_rows = apportion(duty(st, "IGST"), by);
+    const std::vector<int64_t> cgst_rows = apportion(duty(st, "CGST"), by);
+    const std::vector<int64_t> sgst_rows = apportion(duty(st, "SGST") + duty(st, "SGST/UTGST"), by);
+
     double r = y0 + 23;
     int64_t taxable_total = 0;
-    for (const auto& [code, t] : st.hsn_totals) {
-        if (t.taxable == 0)
-            continue;
-        const int64_t tax = to_paise(double(t.taxable) / 100 * t.rate / 100);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string& code = rows[i]->first;
+        const HsnTotal& t = rows[i]->second;
+        const int64_t tax = igst_rows[i] + cgst_rows[i] + sgst_rows[i];
         r += 10.5;
         cell(0, r, code.empty() ? "-" : code, false, 'l');
         cell(1, r, fmt_amount(t.taxable, true), false, 'r');
         if (igst) {
             cell(2, r, fmt_qty(t.rate) + "%", false, 'r');
-            cell(3, r, fmt_amount(tax, true), false, 'r');
+            cell(3, r, fmt_amount(igst_rows[i], true), false, 'r');
             cell(4, r, fmt_amount(tax, true), false, 'r');
         } else {
-            const int64_t half = tax / 2;
             cell(2, r, fmt_qty(t.rate * 0.5) + "%", false, 'r');
-            cell(3, r, fmt_amount(half, true), false, 'r');
+            cell(3, r, fmt_amount(cgst_rows[i], true), false, 'r');
             cell(4, r, fmt_qty(t.rate * 0.5) + "%", false, 'r');
-            cell(5, r, fmt_amount(tax - half, true), false, 'r');
+            cell(5, r, fmt_amount(sgst_rows[i], true), false, 'r');
             cell(6, r, fmt_amount(tax, true), false, 'r');
         }
         taxable_total += t.taxable;

@@ -1,15 +1,29 @@
 // The HSN/SAC tax summary under a printed invoice's totals: taxable value,
 // rate and tax per code, split CGST and SGST/UTGST or shown as IGST; the
 // totals row shows each head's own tax, other duties (cess) on lines of
-// their own, and the sum of them all; then the tax in words.
+// their own, and the sum of them all; then the tax in words. The rows take
+// the tax posted under each head, shared out over the codes by the tax their
+// rates give, so every column adds up to its total to the paisa.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "print/invoice_state.h"
 
 // "HSN / SAC tax summary" is on, some tax ledger has an amount and the invoice is not a composition one.
 bool tax_summary_shown(InvoiceState& st);
 
-// The height kept under the item table for the blocks below it.
+// The height the layout keeps at least under the item table for the blocks
+// below it; the invoice takes more when those blocks, measured, need it.
 double invoice_reserve(InvoiceState& st);
+
+// The height the summary takes when drawn; 0 when it is not shown.
+double tax_summary_height(InvoiceState& st);
+
+// total shared out in proportion to the weights, whole paise that add up to
+// total exactly (the paise left over go to the largest remainders); equal
+// weights when they sum to 0.
+std::vector<int64_t> apportion(int64_t total, const std::vector<int64_t>& weights);
 
 // Draws the summary from y and moves y below it.
 void draw_tax_summary(InvoiceState& st, double& y);

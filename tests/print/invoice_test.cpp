@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "core/voucher_io.h"
@@ -11,6 +12,8 @@
 #include "print/item_table.h"
 #include "print/pdf_file.h"
 #include "print/pdf_page.h"
+#include "print/tax_summary.h"
+#include "util/money.h"
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/tempdir.h"
 #include "tests/print/print_kit.h"
@@ -134,6 +137,97 @@ TEST(Invoice, TaxSummarySplitsHalvesAndTotalsEachHeadByItself)
     RecordingPage r;
     print_saved_voucher(r, b, mixed);
     EXPECT_EQ(summary_totals(r), (std::vector<std::string>{"Total", "100.00", "18.00", "18.50"}));
+}
+
+// The cells of the tax summary's rows and of its totals row, as amounts in paise
+// (rates and codes left out): rows by their y, cells in x order.
+struct SummaryFigures {
+    std::vector<std::vector<int64_t>> rows;
+    std::vector<int64_t> totals;
+};
+
+SummaryFigures summary_figures(const RecordingPage& p)
+{
+    const auto& texts = p.pages.back().texts;
+    double head = -1, total = -1;
+    for (const auto& t : texts) {
+        if (t.text == "HSN/SAC" && t.size == 7.6)
+            head = t.y;
+        if (t.text == "Total" && t.bold && t.size == 7.6)
+            total = t.y;
+    }
+    std::map<double, std::vector<std::pair<double, std::string>>> by_y;
+    for (const auto& t : texts)
+        if (t.size == 7.6 && t.y > head + 10 && t.y <= total)
+            by_y[t.y].push_back({t.x, t.text});
+    SummaryFigures f;
+    for (auto& [y, cells] : by_y) {
+        std::sort(cells.begin(), cells.end());
+        std::vector<int64_t> amounts;
+        for (size_t i = 1; i < cells.size(); ++i)
+            if (cells[i].second.find('%') == std::string::npos)
+                amounts.push_back(parse_amount(cells[i].second));
+        (y == total ? f.totals : f.rows.emplace_back()) = amounts;
+    }
+    return f;
+}
+
+TEST(Invoice, TaxSummaryRowsAddUpToThePostedTax)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    const int64_t chair = g.item("Chair", "9401", 12);
+    // Seven lines over three codes at 5, 12 and 18 per cent, in odd paise.
+    int64_t id = g.post({.party = g.jaipur,
+                         .items = {{g.rice, 12345}, {chair, 33333}, {g.fan, 99999}, {g.rice, 6789}, {chair, 1234},
+                                   {g.fan, 4567}, {g.rice, 1001}}});
+    Voucher v = load_voucher(b, id);
+    int64_t cgst = 0, sgst = 0;
+    for (const Entry& e : v.entries) {
+        if (e.ledger == g.cgst)
+            cgst -= e.amount;
+        if (e.ledger == g.sgst)
+            sgst -= e.amount;
+    }
+    ASSERT_NE(cgst, 0);
+    RecordingPage p;
+    print_saved_voucher(p, b, id);
+    SummaryFigures f = summary_figures(p);
+    ASSERT_EQ(f.rows.size(), 3u);
+    // Taxable value, CGST, SGST, total tax.
+    ASSERT_EQ(f.totals.size(), 4u);
+    EXPECT_EQ(f.totals[1], cgst);
+    EXPECT_EQ(f.totals[2], sgst);
+    EXPECT_EQ(f.totals[3], cgst + sgst);
+    std::vector<int64_t> sums(4, 0);
+    for (const auto& row : f.rows) {
+        ASSERT_EQ(row.size(), 4u);
+        for (size_t c = 0; c < 4; ++c)
+            sums[c] += row[c];
+        EXPECT_EQ(row[1] + row[2], row[3]) << "a row's total tax is its CGST and SGST";
+    }
+    EXPECT_EQ(sums, f.totals);
+}
+
+TEST(Invoice, ApportionGivesWholePaiseThatAddUp)
+{
+    struct Case {
+        const char* id;
+        int64_t total;
+        std::vector<int64_t> weights, shares;
+    };
+    const std::vector<Case> cases = {
+        {"1.1 exact", 300, {1, 1, 1}, {100, 100, 100}},
+        {"1.2 remainder to the largest fraction", 100, {1, 1, 1}, {34, 33, 33}},
+        {"1.3 proportional", 3907, {3907, 33300}, {410, 3497}},
+        {"1.4 negative total", -5, {1, 1}, {-2, -3}},
+        {"1.5 no weights", 10, {0, 0}, {5, 5}},
+        {"1.6 none", 10, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(apportion(c.total, c.weights), c.shares);
+    }
 }
 
 TEST(Invoice, FinanceDetailsAndReferrerOfASale)

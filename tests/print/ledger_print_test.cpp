@@ -1,6 +1,8 @@
 // The ledger account print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/voucher_io.h"
 #include "print/ledger_print.h"
 #include "print/pdf_file.h"
@@ -90,6 +92,98 @@ TEST(LedgerPrint, ManyRowsBreakPagesWithSerialsContinuing)
         std::string path = printkit::save(dir, "ledger.pdf",
                                           make_pdf([&](Page& pg) { ledger_layout(pg, b, cash, 20260401, 20260415); }));
         printkit::run({"pdftoppm", "-r", "60", "-f", "1", "-l", "2", "-png", path, std::string(keep) + "/ledger"});
+    }
+}
+
+}
+
+namespace {
+
+// Every word of every page of a PDF, as pdftotext -bbox reads them.
+std::vector<std::string> all_words(const std::string& pdf)
+{
+    kit::TempDir dir;
+    std::vector<std::string> out;
+    for (const auto& page : printkit::pdf_words(dir, pdf))
+        for (const auto& w : page)
+            out.push_back(w.text);
+    return out;
+}
+
+TEST(LedgerPrint, AmountColumnsHoldTheLargestAmountOnA4AndA5)
+{
+    kit::Company co;
+    Books& b = co.books();
+    int64_t ram = co.ledger("Ram Stores", "Sundry Debtors");
+    int64_t sales = co.ledger("Counter Sales", "Sales Accounts");
+    const std::pair<int64_t, int32_t> entries[] = {{129150000, 20260405}, {150000, 20260406}, {-99999999999, 20260407}};
+    for (const auto& [amount, date] : entries) {
+        Voucher v = kit::voucher(b, "Journal", date, {kit::line_of(ram, amount), kit::line_of(sales, -amount)});
+        save_voucher(b, v);
+    }
+    printkit::RecordingLp lp;
+    for (const char* paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        b.meta_set("prt.paper", paper);
+        std::string pdf = lp.print([&](Page& p) { ledger_layout(p, b, ram, 20260401, 20260415); }, paper);
+        ASSERT_FALSE(pdf.empty());
+        if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS"))
+            kit::write_file(std::string(keep) + "/ledger-" + paper + ".pdf", pdf);
+        std::vector<std::string> words = all_words(pdf);
+        auto count = [&words](const std::string& t) { return std::count(words.begin(), words.end(), t); };
+        std::string all;
+        for (const std::string& w : words)
+            all += w + " ";
+        SCOPED_TRACE(all);
+        EXPECT_EQ(count("12,91,500.00"), 1);
+        EXPECT_EQ(count("1,500.00"), 1);
+        EXPECT_EQ(count("12,93,000.00"), 1) << "the debit total";
+        EXPECT_EQ(count("99,99,99,999.99"), 4) << "the entry, the credit total and two grand totals";
+        EXPECT_EQ(count("99,87,06,999.99"), 1) << "the closing balance";
+        for (const std::string& w : words)
+            EXPECT_EQ(w.find(".."), std::string::npos) << w;
+    }
+}
+
+TEST(LedgerPrint, PageBreaksFollowTheHeightDrawn)
+{
+    struct Case {
+        const char* id;
+        int others;  // other ledgers of the one voucher
+        size_t pages, most_pages;
+        size_t on_first;  // at least so many of its detail lines on page 1
+    };
+    const Case cases[] = {
+        {"a tall row stays whole on page 1", 38, 1, 2, 38},
+        {"a row taller than a page starts on page 1 and carries over", 90, 2, 4, 30},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        kit::Company fresh;
+        Books& fb = fresh.books();
+        fb.meta_set("prt.paper", "A5");
+        int64_t till = fb.ledger_by_name("Cash")->id;
+        std::vector<Entry> lines = {kit::line_of(till, 100 * c.others)};
+        for (int k = 0; k < c.others; ++k)
+            lines.push_back(kit::line_of(fresh.ledger("Income " + std::to_string(made++), "Indirect Incomes"), -100));
+        Voucher v = kit::voucher(fb, "Journal", 20260405, lines);
+        save_voucher(fb, v);
+        RecordingPage p;
+        ledger_layout(p, fb, till, 20260401, 20260415);
+        EXPECT_GE(p.pages.size(), c.pages);
+        EXPECT_LE(p.pages.size(), c.most_pages);
+        size_t details = 0, on_first = 0;
+        for (size_t i = 0; i < p.pages.size(); ++i)
+            for (const auto& t : p.pages[i].texts) {
+                EXPECT_LE(t.y, p.height - 50) << t.text;
+                if (t.text.rfind("Income ", 0) == 0) {
+                    ++details;
+                    on_first += i == 0;
+                }
+            }
+        EXPECT_EQ(details, size_t(c.others));
+        EXPECT_GE(on_first, c.on_first);
     }
 }
 

@@ -5,15 +5,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "app/app.h"
 #include "core/company.h"
 #include "core/voucher_io.h"
+#include "platform/clock.h"
+#include "print/output.h"
 #include "print/print_settings.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
+#include "tests/print/print_kit.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/print/pdf_outputs.h"
 #include "ui/classic/print/print_report.h"
@@ -205,6 +209,9 @@ TEST(PrintForms, ReportAndLedgerPdfFilesAndFailuresOnTheStatusLine)
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(h.app.exports_dir));
     std::string name = fs::path(path).filename().string();
     EXPECT_EQ(name.rfind("Ledger_Cash-", 0), 0u) << name;
+    // Made in the same second as the form's file, it takes the next free name.
+    if (name.size() > 6 && name.compare(name.size() - 6, 6, "-2.pdf") == 0)
+        name.erase(name.size() - 6, 2);
     EXPECT_EQ(name.size(), std::string("Ledger_Cash-20260415-101010.pdf").size()) << name;
     EXPECT_EQ(kit::read_file(path).rfind("%PDF-1.4", 0), 0u);
     EXPECT_FALSE(ledger_pages(h.app, cash, 20260401, 20270331).empty());
@@ -263,6 +270,60 @@ TEST(PrintForms, VoucherFormTitleAndPdfName)
     h.accept();
     EXPECT_EQ(h.app.status_line.text.rfind("PDF: " + h.app.exports_dir + "/Vouchers-", 0), 0u)
         << h.app.status_line.text;
+}
+
+TEST(PrintForms, VoucherPdfsAreNamedByTypeAndNumberAndNeverReplaced)
+{
+    FormsHost h;
+    Books& b = h.app.books;
+    plat::set_time_source([] { return int64_t(1776160800); });  // one second for every file
+    int64_t cash = b.ledger_by_name("Cash")->id;
+    int64_t rent = 0;
+    {
+        Ledger l;
+        l.name = "Rent";
+        l.grp = b.group_by_name("Indirect Expenses")->id;
+        rent = b.save_ledger(l);
+    }
+    Voucher v = kit::voucher(b, "Payment", 20260410, {kit::line_of(rent, 50000), kit::line_of(cash, -50000)}, 0,
+                             "7");
+    save_voucher(b, v);
+
+    // Five prints of the voucher on the current line of a report, in one second.
+    ReportPrint rp;
+    rp.table.title = "Day Book";
+    rp.table.kind = "daybook";
+    rp.line_vouchers = {v.id};
+    rp.all_vouchers = {v.id};
+    for (int i = 0; i < 5; ++i) {
+        print_report(h.app, rp);
+        h.form()->values["what"] = "Voucher on the current line (invoice print)";
+        h.form()->values["to"] = "PDF (preview, save or print from it)";
+        h.accept();
+        EXPECT_FALSE(h.app.status_line.error) << h.app.status_line.text;
+    }
+    std::vector<std::string> files = h.exports();
+    std::sort(files.begin(), files.end());
+    const std::string stem = "Payment_7-" + file_time_stamp();
+    EXPECT_EQ(files, (std::vector<std::string>{stem + "-2.pdf", stem + "-3.pdf", stem + "-4.pdf", stem + "-5.pdf",
+                                               stem + ".pdf"}));
+    for (const std::string& f : files)
+        EXPECT_EQ(kit::read_file(h.app.exports_dir + "/" + f).rfind("%PDF-1.4", 0), 0u) << f;
+    plat::set_time_source(nullptr);
+}
+
+TEST(PrintForms, NewFileTakesTheNextFreeName)
+{
+    kit::TempDir dir;
+    const std::string path = dir.file("Out/Report-1.pdf");
+    EXPECT_EQ(write_new_file(path, "one"), path);
+    EXPECT_EQ(write_new_file(path, "two"), dir.file("Out/Report-1-2.pdf"));
+    EXPECT_EQ(write_new_file(dir.file("Out/plain"), "x"), dir.file("Out/plain"));
+    EXPECT_EQ(write_new_file(dir.file("Out/plain"), "y"), dir.file("Out/plain-2"));
+    EXPECT_EQ(kit::read_file(path), "one");
+    EXPECT_EQ(kit::read_file(dir.file("Out/Report-1-2.pdf")), "two");
+    // Only the written files are left: no temporary file beside them.
+    EXPECT_EQ(printkit::run({"ls", dir.file("Out")}).out, "Report-1-2.pdf\nReport-1.pdf\nplain\nplain-2\n");
 }
 
 }

@@ -245,7 +245,7 @@ TEST(Printing, TheSheetIsTheChosenPaper)
         std::string bytes;
         double w = 0, h = 0;
         bool fixed = false;
-        bool ok = print_job(
+        PrintResult ok = print_job(
             r.setup, "T",
             [&](Page& p) {
                 fixed = p.fixed_size;  // page_size leaves a printer's sheet alone
@@ -274,6 +274,28 @@ TEST(Printing, ARefusedJobIsAFailure)
     EXPECT_EQ(h.jobs.size(), 1u);
     EXPECT_EQ(h.app.status_line.text, "Printing failed");
     EXPECT_TRUE(h.app.status_line.error);
+}
+
+TEST(Printing, FailureKeepsThePrintingCommandsOwnWords)
+{
+    PrintHost h;
+    printing_sink() = lp_sink;
+    kit::write_file(h.bin.file("lp"), "#!/bin/sh\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+    chmod(h.bin.file("lp").c_str(), 0755);
+    print_pages(h.app, "Day Book", document(1), false);
+    h.app.dispatch_key(ctrl('A'));
+    EXPECT_EQ(h.app.status_line.text, "Printing failed: lp: The printer or class does not exist.");
+    EXPECT_TRUE(h.app.status_line.error);
+}
+
+TEST(Printing, AFreshMachineGetsCupsClient)
+{
+    // The package list of the script that installs what the program needs.
+    const std::string deps = kit::read_file(std::string(TAMSO_TEST_DATA) + "/../../scripts/deps.sh");
+    const size_t list = deps.find("pkgs=(");
+    ASSERT_NE(list, std::string::npos);
+    const std::string pkgs = deps.substr(list, deps.find(')', list) - list);
+    EXPECT_NE(pkgs.find(" cups-client"), std::string::npos) << pkgs;
 }
 
 TEST(Printing, ALayoutThatThrowsCancelsTheJob)

@@ -18,8 +18,7 @@ std::vector<Opt> text_choices(const std::vector<std::string>& texts) { return ch
 std::string write_pdf_file(App& app, const std::string& name, const Layout& layout)
 {
     std::string path = app.exports_dir + "/" + safe_file_name(name) + "-" + file_time_stamp() + ".pdf";
-    write_file_utf8(path, make_pdf(layout));
-    return path;
+    return write_new_file(path, make_pdf(layout));
 }
 
 void send_print(App& app, const std::string& to, const std::string& title, const Layout& layout, bool report,

@@ -17,7 +17,8 @@ std::vector<Opt> print_to_choices();
 std::vector<Opt> text_choices(const std::vector<std::string>& texts);
 
 // make_pdf of the layout written to the exports folder as
-// safe_file_name(name) + "-" + time stamp + ".pdf"; returns the path.
+// safe_file_name(name) + "-" + time stamp + ".pdf", or with "-2", "-3" ...
+// added when that name is taken (a file is never replaced); returns the path.
 std::string write_pdf_file(App& app, const std::string& name, const Layout& layout);
 
 // "Printer": the printer form; "Preview...": the preview; else a PDF file

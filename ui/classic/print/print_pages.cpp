@@ -27,7 +27,7 @@ void print_pages(App& app, const std::string& title, Layout layout, bool report)
     App* a = &app;
     app.push(make_printer_form(title, setup, printers.names, printers.default_name,
                                [a, title, layout = std::move(layout)](const PrintSetup& chosen) {
-                                   bool accepted = false;
+                                   PrintResult accepted;
                                    try {
                                        accepted = print_job(chosen, title, layout, printing_sink());
                                    } catch (const std::exception& e) {
@@ -37,7 +37,9 @@ void print_pages(App& app, const std::string& title, Layout layout, bool report)
                                    if (accepted)
                                        a->status("Sent to printer: " + title, false);
                                    else
-                                       a->status("Printing failed", true);
+                                       a->status(accepted.error.empty() ? std::string("Printing failed")
+                                                                        : "Printing failed: " + accepted.error,
+                                                 true);
                                }));
 }
 

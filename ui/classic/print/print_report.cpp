@@ -6,12 +6,14 @@
 
 #include "app/app.h"
 #include "core/books.h"
+#include "core/voucher_io.h"
 #include "print/invoice_layout.h"
 #include "print/ledger_print.h"
 #include "print/report_layout.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/print/print_destination.h"
 #include "ui/classic/print/print_settings_form.h"
+#include "ui/classic/print/print_voucher.h"
 
 namespace {
 
@@ -46,12 +48,14 @@ void run_report_print(App& app, const ReportPrint& rp, bool ledger_report, const
     }
     std::vector<int64_t> ids = what.rfind("All", 0) == 0 ? rp.all_vouchers : rp.line_vouchers;
     std::string title = ids.size() == 1 ? "Voucher" : std::to_string(ids.size()) + " vouchers";
+    // One voucher's file is named by its type and number.
+    std::string file_name = ids.size() == 1 ? voucher_print_title(app.books, load_voucher(app.books, ids[0])) : title;
     send_print(app, to, title,
                [b, ids](Page& p) {
                    for (int64_t id : ids)
                        print_saved_voucher(p, *b, id);
                },
-               false);
+               false, file_name);
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "core/voucher_io.h"
+#include "print/line_totals.h"
 #include "ui/classic/company/period_forms.h"
 #include "ui/classic/framework/editor.h"
 #include "ui/classic/framework/form_editor.h"
@@ -282,6 +283,7 @@ void ReportScreen::period_step(int dir)
 
 void ReportScreen::hide_targets()
 {
+    const RTable before = table;
     auto lines = target_lines();
     std::sort(lines.begin(), lines.end(), [](const LineRef& a, const LineRef& b) {
         return a.first != b.first ? a.first < b.first : a.second > b.second;
@@ -296,6 +298,7 @@ void ReportScreen::hide_targets()
         ++n;
     }
     if (n > 0) hide_batches.push_back(n);
+    if (n > 0) table = with_totals_of_lines(before, std::move(table));  // the totals of the lines left
     selected.clear();
     renumber();
 }

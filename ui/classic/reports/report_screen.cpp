@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "core/voucher_delete.h"
+#include "print/line_totals.h"
 #include "reports/catalogue.h"
 #include "reports/run.h"
 #include "ui/classic/reports/report_view.h"
@@ -102,7 +103,13 @@ void ReportScreen::load()
         table = std::move(fresh);
         error.clear();
         if (!show_zero) drop_zero_lines();
-        apply_hidden();
+        if (hidden.empty()) {
+            apply_hidden();
+        } else {  // the totals shown are those of the lines left
+            const RTable all = table;
+            apply_hidden();
+            table = with_totals_of_lines(all, std::move(table));
+        }
         if (show_sr) add_serial_column();
         if (show_pct) add_percentages();
     } catch (const std::exception& e) {
@@ -307,7 +314,7 @@ RTable ReportScreen::selection_table() const
         t.sections[s].rows = std::move(keep);
     }
     t.company += "   (" + std::to_string(selected.size()) + " selected lines)";
-    return t;
+    return with_totals_of_lines(table, std::move(t));
 }
 
 std::unique_ptr<Screen> make_report_screen(App& app, const RQuery& q)
