@@ -202,10 +202,14 @@ int64_t StockValuer::close_value(int32_t to) const
     case Method::Average:
         break;
     }
-    // The year ends up to the date re-cost the pool, on a copy.
+    // The year ends up to the date re-cost the pool, on a copy. Once a year end leaves
+    // the pool as it was, every later one does too: an open end date (99991231) costs
+    // a year or two, not eight thousand.
     int64_t pool_qty = m_pool_qty, pool_value = m_pool_value;
     Rate avg = m_avg;
     for (int32_t year_end = m_year_end; year_end < to; year_end = next_year_end(year_end)) {
+        const int64_t was_qty = pool_qty, was_value = pool_value;
+        const Rate was_avg = avg;
         if (pool_qty > 0) avg = {pool_value, pool_qty};
         if (m_total > 0) {
             pool_qty = m_total;
@@ -214,6 +218,8 @@ int64_t StockValuer::close_value(int32_t to) const
             pool_qty = 0;
             pool_value = 0;
         }
+        if (pool_qty == was_qty && pool_value == was_value && avg.paise == was_avg.paise && avg.qty == was_avg.qty)
+            break;
     }
     return pool_qty > 0 ? value_at(pool_value, pool_qty, close) : value_at(avg.paise, avg.qty, close);
 }

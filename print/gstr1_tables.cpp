@@ -1,6 +1,11 @@
 // Joining the GSTR-1 reports into the table of the GSTR-1 tables PDF.
 #include "print/gstr1_tables.h"
 
+#include <algorithm>
+
+#include "print/paper.h"
+#include "print/print_settings.h"
+#include "print/report_layout.h"
 #include "reports/run.h"
 
 RTable gstr1_tables_table(Books& books, int32_t from, int32_t to)
@@ -34,4 +39,15 @@ RTable gstr1_tables_table(Books& books, int32_t from, int32_t to, const ReportRu
         }
     }
     return summary;
+}
+
+void draw_gstr1_tables(Page& page, Books& books, const RTable& joined)
+{
+    if (!page.fixed_size) {
+        const PaperSize p = paper_points(print_setting(books, "paper"));
+        page.width = std::max(p.width, p.height);
+        page.height = std::min(p.width, p.height);
+        page.fixed_size = true;
+    }
+    draw_report(page, books, joined);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "print/page.h"
 #include "reports/report.h"
 
 class Books;
@@ -16,3 +17,7 @@ RTable gstr1_tables_table(Books& books, int32_t from, int32_t to);
 // The same with another way of running a report (run_report above).
 using ReportRunner = std::function<RTable(Books&, const RQuery&)>;
 RTable gstr1_tables_table(Books& books, int32_t from, int32_t to, const ReportRunner& run);
+
+// Draws the joined table across the long side of the company's paper: its
+// tables of twelve columns hold GSTINs and amounts in crores whole only there.
+void draw_gstr1_tables(Page& page, Books& books, const RTable& joined);

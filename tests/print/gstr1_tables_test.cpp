@@ -84,5 +84,29 @@ TEST(Gstr1Tables, GstinsPrintWholeOnAPortraitPage)
     EXPECT_NE(text.out.find(gstin), std::string::npos) << text.out.substr(0, 3000);
 }
 
+
+// The document runs across the long side of the paper, so amounts in crores
+// print whole beside the GSTINs (on a portrait page the B2B total was cut).
+TEST(Gstr1Tables, AmountsInCroresPrintWholeAcrossThePage)
+{
+    kit::GstCompany g;
+    g.post({.date = 20260410, .party = g.mumbai, .items = {{g.fan, 9004900000}}});
+    const std::string gstin = g.books().ledger_by_id(g.mumbai)->gstin;
+    const RTable t = gstr1_tables_table(g.books(), 20260401, 20260630);
+
+    PdfPage page;
+    draw_gstr1_tables(page, g.books(), t);
+    EXPECT_GT(page.width, page.height);
+    std::string pdf;
+    write_vector_pdf(pdf, page);
+    kit::TempDir dir;
+    printkit::Run text = printkit::run({"pdftotext", "-raw", printkit::save(dir, "gstr1.pdf", pdf), "-"});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find(gstin), std::string::npos) << text.out.substr(0, 3000);
+    EXPECT_NE(text.out.find("9,00,49,000.00"), std::string::npos) << text.out.substr(0, 3000);
+    EXPECT_EQ(text.out.find("9,00,49,0.."), std::string::npos);
+    EXPECT_NE(text.out.find("1,62,08,820.00"), std::string::npos) << text.out.substr(0, 3000);
+}
+
 }
 

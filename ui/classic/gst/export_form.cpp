@@ -61,7 +61,7 @@ std::pair<std::string, std::string> produce(App& app, const RTable& table, const
     if (begins(fmt, "JSON")) return {gstr1_portal_json(books, table.from, table.to), ".json"};
     if (fmt == "PDF - GSTR-1 tables") {
         RTable joined = gstr1_tables_table(books, table.from, table.to);
-        return {make_pdf([&books, &joined](Page& page) { print_report_table(page, books, joined); }), ".pdf"};
+        return {make_pdf([&books, &joined](Page& page) { draw_gstr1_tables(page, books, joined); }), ".pdf"};
     }
     if (fmt == "PDF - FORM GSTR-3B") {
         Gstr3bData data = gstr3b_compute(books, table.from, table.to);
