@@ -321,12 +321,12 @@ int64_t closing_stock_value(Books& b, int32_t date)
     return closing_stock_values(b, {date}).front();
 }
 
-std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates)
-{
-    std::vector<int64_t> sums(dates.size(), 0);
-    if (dates.empty()) return sums;
-    const int32_t last = *std::max_element(dates.begin(), dates.end());
+namespace {
 
+// Every item's movements up to `last` (openings first, then in voucher order, counts
+// applied), read in one pass over the inventory lines.
+std::map<int64_t, std::vector<StockMove>> all_movements(Books& b, int32_t last)
+{
     std::map<int64_t, std::vector<StockMove>> moves;
     for (const Item& i : b.items) moves[i.id];
     {
@@ -355,10 +355,20 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
             if (read_move(st, m)) at->second.push_back(std::move(m));
         }
     }
+    for (auto& [id, list] : moves) apply_counts(list);
+    return moves;
+}
+
+}
+
+std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates)
+{
+    std::vector<int64_t> sums(dates.size(), 0);
+    if (dates.empty()) return sums;
+    const int32_t last = *std::max_element(dates.begin(), dates.end());
 
     // Each date values the item's movements up to it: a prefix, as they run by date.
-    for (auto& [id, list] : moves) {
-        apply_counts(list);
+    for (auto& [id, list] : all_movements(b, last)) {
         const Item* item = b.item_by_id(id);
         const std::string method = item ? item->valuation : "Avg. Cost";
         const double std_rate = item ? item->std_rate : 0;
@@ -370,4 +380,17 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
         }
     }
     return sums;
+}
+
+std::map<int64_t, StockValue> closing_stocks(Books& b, int32_t date)
+{
+    std::map<int64_t, StockValue> out;
+    for (auto& [id, list] : all_movements(b, date)) {
+        const Item* item = b.item_by_id(id);
+        const std::string method = item ? item->valuation : "Avg. Cost";
+        const double std_rate = item ? item->std_rate : 0;
+        out[id] = value_moves(b, method, std_rate, list.data(), list.data() + list.size(), b.info.books_from, date,
+                              false);
+    }
+    return out;
 }

@@ -76,3 +76,6 @@ StockValue stock_valuation(Books& b, int64_t item, int32_t from, int32_t to);
 int64_t closing_stock_value(Books& b, int32_t date);
 // closing_stock_value at each of the dates (in their order), all read in one pass.
 std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& dates);
+// Every item's valuation from the books' beginning to the date (as stock_valuation, without
+// the quantities per place), all read in one pass.
+std::map<int64_t, StockValue> closing_stocks(Books& b, int32_t date);
