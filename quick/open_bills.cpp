@@ -235,12 +235,13 @@ std::vector<VoucherRow> rows_of(Books& books, const TxnQuery& q)
         for (int32_t d : days)
             for (VoucherRow& r : list_vouchers(books, d, d, q.base, q.ledger, 0))
                 if (listed(r)) by_id.emplace(r.id, std::move(r));
-        // Returned oldest first here; the caller reverses, so keep the asked order reversed.
+        // In the asked order, each once; reversed here because the caller reverses the list.
         std::unordered_set<int64_t> seen;
-        for (auto it = q.vouchers.rbegin(); it != q.vouchers.rend(); ++it) {
-            auto at = by_id.find(*it);
-            if (at != by_id.end() && seen.insert(*it).second) rows.push_back(at->second);
+        for (int64_t id : q.vouchers) {
+            auto at = by_id.find(id);
+            if (at != by_id.end() && seen.insert(id).second) rows.push_back(at->second);
         }
+        std::reverse(rows.begin(), rows.end());
         return rows;
     }
     int32_t from = q.from;
