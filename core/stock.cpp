@@ -291,7 +291,15 @@ StockValue value_moves(const Books& b, const std::string& method, double std_rat
     } else if (method == "Std. Cost") {
         sv.close_value = to_paise(std_rate * sv.close_qty);
     } else {
-        while (year_end < to) recost();
+        // A year-end with no movement since the last one changes nothing once the pool
+        // stops changing, so an open end date (99991231) costs a year or two, not eight
+        // thousand.
+        while (year_end < to) {
+            const double q = pool_qty, r = avg_rate;
+            const int64_t v = pool_value;
+            recost();
+            if (q == pool_qty && v == pool_value && r == avg_rate) break;
+        }
         rate = pool_qty > 0 ? (static_cast<double>(pool_value) / 100.0) / pool_qty : avg_rate;
         sv.close_value = to_paise(rate * sv.close_qty);
     }

@@ -1,6 +1,7 @@
 #include "quick/extras.h"
 
 #include "core/books.h"
+#include "core/db.h"
 #include "core/voucher_io.h"
 #include "util/text.h"
 
@@ -310,6 +311,24 @@ double purchase_price(Books& b, int64_t item)
 void set_purchase_price(Books& b, int64_t item, double rupees)
 {
     b.meta_set(key("qpp.", item), fixed6_text(rupees));
+}
+
+std::unordered_map<int64_t, double> item_prices(Books& b, PriceKind kind)
+{
+    // The keys of one prefix are a range of the key index: "qsp." up to "qsp/".
+    const std::string prefix = kind == PriceKind::Sale ? "qsp." : "qpp.";
+    std::string past = prefix;
+    past.back() = '/';
+    std::unordered_map<int64_t, double> out;
+    Stmt st(b.db, "SELECT k, COALESCE(v,'') FROM meta WHERE k>=? AND k<?");
+    st.bind_text(prefix).bind_text(past);
+    while (st.step()) {
+        const std::string k = st.column_text(0);
+        const std::string id = k.substr(prefix.size());
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        out[leading_integer(id)] = leading_number(st.column_text(1));
+    }
+    return out;
 }
 
 bool tracks_serials(Books& b, int64_t item) { return item != 0 && get(b, key("qserial.", item)) == "1"; }

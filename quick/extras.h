@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Books;
@@ -145,6 +146,9 @@ void set_sale_price(Books& books, int64_t item, double rupees);
 // The remembered purchase price; exactly 0 gives the item's standard rate.
 double purchase_price(Books& books, int64_t item);
 void set_purchase_price(Books& books, int64_t item, double rupees);
+// Every item's remembered sale or purchase price as stored (0 not replaced), in one read.
+enum class PriceKind { Sale, Purchase };
+std::unordered_map<int64_t, double> item_prices(Books& books, PriceKind kind);
 bool tracks_serials(Books& books, int64_t item);
 void set_tracks_serials(Books& books, int64_t item, bool on);
 

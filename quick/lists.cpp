@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <unordered_map>
 
 namespace quick {
 
@@ -82,11 +84,19 @@ Summary compute_summary(Books& books, int32_t date)
     int32_t year = date / 10000, month = date / 100 % 100;
     for (int k = 0; k < 5; ++k)
         if (--month == 0) month = 12, --year;
+    // The six months' sales less credit notes, grouped by month in one statement.
+    const int32_t first = year * 10000 + month * 100 + 1, last = month_end(date);
+    std::map<int32_t, int64_t> by_month;
+    {
+        Stmt st(books.db, "SELECT v.date/100, SUM(CASE WHEN t.base='Sales' THEN ABS(e.amount) ELSE -ABS(e.amount) END) "
+                          "FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
+                          "WHERE t.base IN ('Sales','Credit Note') AND e.ledger=v.party AND v.date BETWEEN ?1 AND ?2 "
+                          "AND " + posted_sql("v", 3) + " GROUP BY 1");
+        st.bind_int(first).bind_int(last).bind_int(books.today);
+        while (st.step()) by_month[static_cast<int32_t>(st.column_int(0))] = st.column_int(1);
+    }
     for (int k = 0; k < 6; ++k) {
-        const int32_t first = year * 10000 + month * 100 + 1, last = month_end(first);
-        s.monthly_sales.emplace_back(std::string(month_abbr(month)),
-                                     turnover(books, first, last, "Sales", false) -
-                                         turnover(books, first, last, "Credit Note", false));
+        s.monthly_sales.emplace_back(std::string(month_abbr(month)), by_month[year * 100 + month]);
         if (++month == 13) month = 1, ++year;
     }
     return s;
@@ -111,6 +121,8 @@ std::vector<PartyRow> party_list(Books& books, int32_t date)
 std::vector<ItemRow> item_list(Books& books, int32_t date)
 {
     const std::map<int64_t, StockValue> stock = closing_stocks(books, date);
+    const std::unordered_map<int64_t, double> sale = item_prices(books, PriceKind::Sale);
+    const std::unordered_map<int64_t, double> buy = item_prices(books, PriceKind::Purchase);
     std::vector<ItemRow> rows;
     rows.reserve(books.items.size());
     for (const ::Item& it : books.items) {
@@ -121,8 +133,10 @@ std::vector<ItemRow> item_list(Books& books, int32_t date)
         r.unit = u ? u->symbol : "";
         r.hsn = it.hsn;
         r.gst_rate = it.gst_rate;
-        r.sale_price = sale_price(books, it.id);
-        r.purchase_price = purchase_price(books, it.id);
+        auto sp = sale.find(it.id);
+        r.sale_price = sp == sale.end() ? 0 : sp->second;
+        auto pp = buy.find(it.id);
+        r.purchase_price = pp == buy.end() || pp->second == 0 ? it.std_rate : pp->second;
         r.reorder = it.reorder;
         r.services = it.kind == "Services";
         if (!r.services) {

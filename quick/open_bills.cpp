@@ -10,6 +10,8 @@
 #include "quick/foundations.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,60 +42,117 @@ bool opens_on_account(const std::string& base)
            base == "Journal";
 }
 
-// Reads the sources of the ledgers; ledger 0 in `one` means every ledger of `wanted`.
+// A (voucher, ledger) pair as one hash key.
+struct PairHash {
+    size_t operator()(const std::pair<int64_t, int64_t>& p) const
+    {
+        return std::hash<int64_t>{}(p.first * 1000003 ^ p.second);
+    }
+};
+
+// Reads the sources of the ledgers in `out` (only ledger `one` when it is not 0): one pass
+// over the bills and one over the ledgers' lines, summed here rather than grouped in SQL.
 void read_sources(Books& books, int64_t one, int32_t date, std::unordered_map<int64_t, Sources>& out)
 {
-    for (PendingBill& p : pending_bills(books, one, date)) {
-        auto at = out.find(p.ledger);
-        if (at == out.end() || p.name.empty()) continue;
-        OpenBill b{p.name, p.voucher, p.date, p.amount};
-        (is_advance(p.name) ? at->second.advances : at->second.named).push_back(std::move(b));
-    }
-    const std::string ledger_cond = one != 0 ? " AND b.ledger=?3" : "";
-    {
-        Stmt st(books.db, std::string("SELECT DISTINCT b.ledger FROM bills b WHERE b.voucher IS NULL") +
-                              (one != 0 ? " AND b.ledger=?1" : ""));
-        if (one != 0) st.bind_int(one);
-        while (st.step()) {
-            auto at = out.find(st.column_int(0));
-            if (at != out.end()) at->second.opening_bills = true;
-        }
-    }
+    // Pending bills: per ledger and name, every on-account line of a ledger in one lump.
+    struct Pending {
+        int32_t date = 0;
+        int64_t amount = 0;
+        int64_t voucher = 0;
+    };
+    struct Account {
+        int32_t date = 0;
+        int64_t amount = 0;
+        std::string base;
+    };
+    std::map<std::pair<int64_t, std::string>, Pending> pending;
+    std::map<std::pair<int64_t, int64_t>, Account> on_account; // (ledger, voucher)
+    std::unordered_set<std::pair<int64_t, int64_t>, PairHash> billed; // (voucher, ledger)
     {
         Stmt st(books.db,
-                std::string("SELECT e.ledger, v.id, v.date, SUM(e.amount) FROM entries e JOIN vouchers v ON v.id=e.voucher "
-                            "JOIN ledgers l ON l.id=e.ledger WHERE l.billwise=1 AND v.date<=?1 AND ") +
-                    posted_sql("v", 2) + (one != 0 ? " AND e.ledger=?3" : "") +
-                    " AND NOT EXISTS (SELECT 1 FROM bills x WHERE x.voucher=v.id AND x.ledger=e.ledger)"
-                    " GROUP BY e.ledger, v.id HAVING SUM(e.amount)<>0 ORDER BY v.date, v.id");
+                std::string("SELECT b.ledger, COALESCE(b.kind,''), COALESCE(b.name,''), COALESCE(b.voucher,0), "
+                            "COALESCE(v.date,b.date), b.amount, COALESCE(t.base,'') FROM bills b "
+                            "LEFT JOIN vouchers v ON v.id=b.voucher LEFT JOIN vtypes t ON t.id=v.vtype "
+                            "WHERE (b.voucher IS NULL OR (v.date<=?1 AND ") +
+                    posted_sql("v", 2) + "))" + (one != 0 ? " AND b.ledger=?3" : ""));
         st.bind_int(date).bind_int(books.today);
         if (one != 0) st.bind_int(one);
         while (st.step()) {
-            auto at = out.find(st.column_int(0));
+            const int64_t ledger = st.column_int(0);
+            auto at = out.find(ledger);
             if (at == out.end()) continue;
-            const int64_t v = st.column_int(1);
-            at->second.unbilled.push_back({voucher_tag(v), v, static_cast<int32_t>(st.column_int(2)), st.column_int(3)});
+            const bool account = st.column_text(1) == "On Account";
+            const int64_t voucher = st.column_int(3);
+            const int32_t d = static_cast<int32_t>(st.column_int(4));
+            const int64_t amount = st.column_int(5);
+            if (voucher == 0) at->second.opening_bills = true;
+            else billed.insert({voucher, ledger});
+            Pending& p = pending.try_emplace({ledger, account ? std::string() : st.column_text(2)},
+                                             Pending{d, 0, voucher})
+                             .first->second;
+            p.date = std::min(p.date, d);
+            p.voucher = std::min(p.voucher, voucher);
+            p.amount += amount;
+            if (account && voucher != 0) {
+                Account& a = on_account.try_emplace({ledger, voucher}, Account{d, 0, st.column_text(6)}).first->second;
+                a.date = std::min(a.date, d);
+                a.amount += amount;
+            }
         }
     }
+    // Named bills oldest first; on one date by name, as the books list them.
+    struct Named {
+        int64_t ledger;
+        std::string name;
+        Pending p;
+    };
+    std::vector<Named> named;
+    for (auto& [key, p] : pending)
+        if (p.amount != 0 && !key.second.empty()) named.push_back({key.first, key.second, p});
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) { return a.p.date < b.p.date; });
+    for (Named& n : named) {
+        Sources& s = out[n.ledger];
+        OpenBill b{std::move(n.name), n.p.voucher, n.p.date, n.p.amount};
+        (is_advance(b.name) ? s.advances : s.named).push_back(std::move(b));
+    }
+    // On-account lines per voucher, by date and voucher.
+    std::vector<std::pair<std::pair<int64_t, int64_t>, Account>> accounts(on_account.begin(), on_account.end());
+    std::stable_sort(accounts.begin(), accounts.end(), [](const auto& a, const auto& b) {
+        return a.second.date != b.second.date ? a.second.date < b.second.date : a.first.second < b.first.second;
+    });
+    for (auto& [key, a] : accounts) {
+        if (a.amount == 0) continue;
+        Sources& s = out[key.first];
+        if (opens_on_account(a.base)) s.on_account_open.push_back({voucher_tag(key.second), key.second, a.date, a.amount});
+        else s.on_account_unapplied.push_back({"", key.second, a.date, a.amount});
+    }
+    // The ledgers' posted vouchers with no bill line for them.
+    struct Unbilled {
+        int32_t date = 0;
+        int64_t amount = 0;
+    };
+    std::map<std::pair<int64_t, int64_t>, Unbilled> unbilled; // (ledger, voucher)
     {
-        Stmt st(books.db, "SELECT b.ledger, b.voucher, MIN(v.date), SUM(b.amount), COALESCE(t.base,'') FROM bills b "
-                          "JOIN vouchers v ON v.id=b.voucher LEFT JOIN vtypes t ON t.id=v.vtype "
-                          "WHERE b.kind='On Account' AND v.date<=?1 AND " +
-                              posted_sql("v", 2) + ledger_cond +
-                              " GROUP BY b.ledger, b.voucher HAVING SUM(b.amount)<>0 ORDER BY 3, 2");
+        Stmt st(books.db, std::string("SELECT e.ledger, v.id, v.date, e.amount FROM entries e JOIN vouchers v ON "
+                                      "v.id=e.voucher ") +
+                              (one != 0 ? "WHERE e.ledger=?3" : "JOIN ledgers l ON l.id=e.ledger WHERE l.billwise=1") +
+                              " AND v.date<=?1 AND " + posted_sql("v", 2));
         st.bind_int(date).bind_int(books.today);
         if (one != 0) st.bind_int(one);
         while (st.step()) {
-            auto at = out.find(st.column_int(0));
-            if (at == out.end()) continue;
-            const int64_t v = st.column_int(1);
-            const int32_t d = static_cast<int32_t>(st.column_int(2));
-            if (opens_on_account(st.column_text(4)))
-                at->second.on_account_open.push_back({voucher_tag(v), v, d, st.column_int(3)});
-            else
-                at->second.on_account_unapplied.push_back({"", v, d, st.column_int(3)});
+            const int64_t ledger = st.column_int(0), voucher = st.column_int(1);
+            if (!out.count(ledger) || billed.count({voucher, ledger})) continue;
+            Unbilled& u = unbilled[{ledger, voucher}];
+            u.date = static_cast<int32_t>(st.column_int(2));
+            u.amount += st.column_int(3);
         }
     }
+    std::vector<std::pair<std::pair<int64_t, int64_t>, Unbilled>> rows(unbilled.begin(), unbilled.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second.date != b.second.date ? a.second.date < b.second.date : a.first.second < b.first.second;
+    });
+    for (auto& [key, u] : rows)
+        if (u.amount != 0) out[key.first].unbilled.push_back({voucher_tag(key.second), key.second, u.date, u.amount});
 }
 
 // Offers one amount to the result: it first settles the oldest entries of the other side.
@@ -282,19 +341,40 @@ std::vector<Txn> txn_list(Books& books, const TxnQuery& q)
     std::vector<DocParty> docs(rows.size());
     std::vector<int64_t> parties;
     {
-        Stmt st(books.db, "SELECT COALESCE(v.party,0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND "
-                          "e.ledger=v.party ORDER BY e.seq DESC LIMIT 1) FROM vouchers v WHERE v.id=?");
+        const char* const line = "SELECT v.id, COALESCE(v.party,0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id "
+                                 "AND e.ledger=v.party ORDER BY e.seq DESC LIMIT 1) FROM vouchers v ";
+        // A long list reads the documents of its dates in one statement, a short one by id.
+        std::unordered_map<int64_t, std::pair<int64_t, std::optional<int64_t>>> found;
+        auto take = [&](Stmt& st) {
+            while (st.step())
+                found[st.column_int(0)] = {st.column_int(1), st.column_null(2) ? std::nullopt
+                                                                                : std::optional<int64_t>(st.column_int(2))};
+        };
+        if (rows.size() > 64) {
+            Stmt st(books.db, std::string(line) + "JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND "
+                                                   "t.base IN ('Sales','Purchase','Credit Note','Debit Note')");
+            int32_t lo = rows.front().date, hi = rows.front().date;
+            for (const VoucherRow& r : rows) lo = std::min(lo, r.date), hi = std::max(hi, r.date);
+            st.bind_int(lo).bind_int(hi);
+            take(st);
+        } else {
+            Stmt st(books.db, std::string(line) + "WHERE v.id=?");
+            for (const VoucherRow& r : rows) {
+                if (!is_document(r.base)) continue;
+                st.bind_int(r.id);
+                take(st);
+                st.reset();
+            }
+        }
         std::unordered_set<int64_t> seen;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!is_document(rows[i].base)) continue;
-            st.bind_int(rows[i].id);
-            if (st.step()) {
-                const int64_t line = st.column_null(1) ? std::max(rows[i].debit, rows[i].credit) : st.column_int(1);
-                docs[i] = {st.column_int(0), std::llabs(line)};
-                if (docs[i].party != 0 && docs[i].party != cash && seen.insert(docs[i].party).second)
-                    parties.push_back(docs[i].party);
-            }
-            st.reset();
+            auto at = found.find(rows[i].id);
+            if (at == found.end()) continue;
+            const int64_t amount = at->second.second ? *at->second.second : std::max(rows[i].debit, rows[i].credit);
+            docs[i] = {at->second.first, std::llabs(amount)};
+            if (docs[i].party != 0 && docs[i].party != cash && seen.insert(docs[i].party).second)
+                parties.push_back(docs[i].party);
         }
     }
     // Every open document of those parties: voucher -> open amount (a later entry wins).
