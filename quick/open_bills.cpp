@@ -133,9 +133,11 @@ void read_sources(Books& books, int64_t one, int32_t date, std::unordered_map<in
     };
     std::map<std::pair<int64_t, int64_t>, Unbilled> unbilled; // (ledger, voucher)
     {
-        Stmt st(books.db, std::string("SELECT e.ledger, v.id, v.date, e.amount FROM entries e JOIN vouchers v ON "
-                                      "v.id=e.voucher ") +
-                              (one != 0 ? "WHERE e.ledger=?3" : "JOIN ledgers l ON l.id=e.ledger WHERE l.billwise=1") +
+        // Ledger first, so only the bill-wise ledgers' lines are read (through the ledger index).
+        Stmt st(books.db, std::string("SELECT e.ledger, v.id, v.date, e.amount FROM ") +
+                              (one != 0 ? "entries e CROSS JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=?3"
+                                        : "ledgers l CROSS JOIN entries e ON e.ledger=l.id CROSS JOIN vouchers v ON "
+                                          "v.id=e.voucher WHERE l.billwise=1") +
                               " AND v.date<=?1 AND " + posted_sql("v", 2));
         st.bind_int(date).bind_int(books.today);
         if (one != 0) st.bind_int(one);
