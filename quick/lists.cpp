@@ -62,12 +62,13 @@ Summary compute_summary(Books& books, int32_t date)
                   turnover(books, month_start, date, "Debit Note", false) -
                   turnover(books, month_start, date, "Purchase", true);
     {
-        // Debits to the ledgers under Indirect Expenses that are no tax ledgers.
+        // Debits to the ledgers under Indirect Expenses that are no tax ledgers, read through
+        // the month's vouchers.
         Stmt st(books.db,
                 "WITH RECURSIVE g(id) AS (SELECT ?1 UNION SELECT c.id FROM groups c JOIN g ON c.parent=g.id) "
-                "SELECT COALESCE(SUM(e.amount),0) FROM entries e JOIN vouchers v ON v.id=e.voucher "
-                "JOIN ledgers l ON l.id=e.ledger JOIN g ON g.id=l.grp WHERE COALESCE(l.duty_head,'')='' "
-                "AND v.date BETWEEN ?2 AND ?3 AND e.amount>0 AND " + posted_sql("v", 4));
+                "SELECT COALESCE(SUM(e.amount),0) FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
+                "WHERE v.date BETWEEN ?2 AND ?3 AND e.amount>0 AND " + posted_sql("v", 4) + " AND e.ledger IN "
+                "(SELECT l.id FROM ledgers l JOIN g ON g.id=l.grp WHERE COALESCE(l.duty_head,'')='')");
         const Group* ie = books.group_by_name("Indirect Expenses");
         st.bind_int(ie ? ie->id : -1).bind_int(month_start).bind_int(date).bind_int(books.today);
         if (st.step()) s.expenses = st.column_int(0);

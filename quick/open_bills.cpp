@@ -1,7 +1,8 @@
 // Open bills are gathered per ledger from four sources (pending named bills, the opening
 // of a ledger without opening bills, vouchers with no bill line for the ledger, on-account
-// lines), sorted by date and then set off oldest first. For many ledgers each source is one
-// grouped query over the whole books; for a few, the same queries bound to each ledger.
+// lines), sorted by date and then set off oldest first. For many ledgers the vouchers, bills
+// and lines are each read in one plain pass and joined and summed here; for a few, through
+// the indexes on each ledger's bills and lines.
 #include "quick/open_bills.h"
 
 #include "core/bills.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,119 +42,233 @@ bool opens_on_account(const std::string& base)
            base == "Journal";
 }
 
-// A (voucher, ledger) pair as one hash key.
-struct PairHash {
-    size_t operator()(const std::pair<int64_t, int64_t>& p) const
+// The rows of the sources, gathered as they come (in any order), then summed by sorting
+// and handed out per ledger.
+class Gather {
+public:
+    // `bills`: how many bill rows to expect; the lines are expected about as many.
+    Gather(std::unordered_map<int64_t, Sources>& out, size_t bills) : m_out(out)
     {
-        return std::hash<int64_t>{}(p.first * 1000003 ^ p.second);
+        m_bills.reserve(bills);
+        m_lines.reserve(bills);
     }
+
+    // One bill row of a wanted ledger; voucher 0 for an opening bill.
+    void bill(int64_t ledger, bool account, std::string name, int64_t voucher, int32_t d, int64_t amount,
+              const std::string& base)
+    {
+        auto at = m_out.find(ledger);
+        if (at == m_out.end()) return;
+        if (voucher == 0) at->second.opening_bills = true;
+        if (account) name.clear();
+        m_bills.push_back({ledger, voucher, d, amount, account, std::move(name), account ? &*m_bases.insert(base).first : nullptr});
+    }
+
+    // One posted line of a wanted ledger.
+    void line(int64_t ledger, int64_t voucher, int32_t d, int64_t amount)
+    {
+        if (m_out.count(ledger)) m_lines.push_back({ledger, voucher, d, amount});
+    }
+
+    void finish()
+    {
+        // Pending bills per ledger and name, every on-account row of a ledger in one lump.
+        std::sort(m_bills.begin(), m_bills.end(), [](const BillRow& a, const BillRow& b) {
+            return a.ledger != b.ledger ? a.ledger < b.ledger : a.name < b.name;
+        });
+        struct Named {
+            int64_t ledger;
+            std::string name;
+            int32_t date;
+            int64_t amount;
+            int64_t voucher;
+        };
+        std::vector<Named> named;
+        named.reserve(m_bills.size());
+        for (size_t i = 0; i < m_bills.size();) {
+            size_t j = i;
+            Named n{m_bills[i].ledger, m_bills[i].name, m_bills[i].date, 0, m_bills[i].voucher};
+            for (; j < m_bills.size() && m_bills[j].ledger == n.ledger && m_bills[j].name == n.name; ++j) {
+                n.date = std::min(n.date, m_bills[j].date);
+                n.voucher = std::min(n.voucher, m_bills[j].voucher);
+                n.amount += m_bills[j].amount;
+            }
+            if (n.amount != 0 && !n.name.empty()) named.push_back(std::move(n));
+            i = j;
+        }
+        // Named bills oldest first; on one date by name, as the books list them.
+        std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+            if (a.date != b.date) return a.date < b.date;
+            return a.ledger != b.ledger ? a.ledger < b.ledger : a.name < b.name;
+        });
+        for (Named& n : named) {
+            Sources& s = m_out[n.ledger];
+            OpenBill b{std::move(n.name), n.voucher, n.date, n.amount};
+            (is_advance(b.name) ? s.advances : s.named).push_back(std::move(b));
+        }
+        // The (ledger, voucher) pairs with a bill row, and the on-account rows per voucher.
+        std::vector<std::pair<int64_t, int64_t>> billed;
+        billed.reserve(m_bills.size());
+        struct Account {
+            int64_t ledger;
+            int64_t voucher;
+            int32_t date;
+            int64_t amount;
+            const std::string* base;
+        };
+        std::vector<Account> accounts;
+        for (BillRow& r : m_bills) {
+            if (r.voucher == 0) continue;
+            billed.emplace_back(r.ledger, r.voucher);
+            if (r.account) accounts.push_back({r.ledger, r.voucher, r.date, r.amount, r.base});
+        }
+        std::sort(billed.begin(), billed.end());
+        std::sort(accounts.begin(), accounts.end(), [](const Account& a, const Account& b) {
+            return a.ledger != b.ledger ? a.ledger < b.ledger : a.voucher < b.voucher;
+        });
+        std::vector<Account> summed;
+        for (Account& a : accounts) {
+            if (!summed.empty() && summed.back().ledger == a.ledger && summed.back().voucher == a.voucher) {
+                summed.back().date = std::min(summed.back().date, a.date);
+                summed.back().amount += a.amount;
+            } else {
+                summed.push_back(std::move(a));
+            }
+        }
+        // On-account lines per voucher, by date and voucher.
+        std::sort(summed.begin(), summed.end(), [](const Account& a, const Account& b) {
+            if (a.date != b.date) return a.date < b.date;
+            return a.voucher != b.voucher ? a.voucher < b.voucher : a.ledger < b.ledger;
+        });
+        for (Account& a : summed) {
+            if (a.amount == 0) continue;
+            Sources& s = m_out[a.ledger];
+            if (opens_on_account(*a.base)) s.on_account_open.push_back({voucher_tag(a.voucher), a.voucher, a.date, a.amount});
+            else s.on_account_unapplied.push_back({"", a.voucher, a.date, a.amount});
+        }
+        // The ledgers' posted vouchers with no bill line for them, by date and voucher.
+        std::sort(m_lines.begin(), m_lines.end(), [](const LineRow& a, const LineRow& b) {
+            return a.ledger != b.ledger ? a.ledger < b.ledger : a.voucher < b.voucher;
+        });
+        std::vector<LineRow> unbilled;
+        for (const LineRow& l : m_lines) {
+            if (std::binary_search(billed.begin(), billed.end(), std::make_pair(l.ledger, l.voucher))) continue;
+            if (!unbilled.empty() && unbilled.back().ledger == l.ledger && unbilled.back().voucher == l.voucher)
+                unbilled.back().amount += l.amount;
+            else
+                unbilled.push_back(l);
+        }
+        std::sort(unbilled.begin(), unbilled.end(), [](const LineRow& a, const LineRow& b) {
+            if (a.date != b.date) return a.date < b.date;
+            return a.voucher != b.voucher ? a.voucher < b.voucher : a.ledger < b.ledger;
+        });
+        for (const LineRow& u : unbilled)
+            if (u.amount != 0) m_out[u.ledger].unbilled.push_back({voucher_tag(u.voucher), u.voucher, u.date, u.amount});
+    }
+
+private:
+    struct BillRow {
+        int64_t ledger;
+        int64_t voucher;
+        int32_t date;
+        int64_t amount;
+        bool account;
+        std::string name; // empty on account
+        const std::string* base; // on account: the voucher's base
+    };
+    struct LineRow {
+        int64_t ledger;
+        int64_t voucher;
+        int32_t date;
+        int64_t amount;
+    };
+    std::unordered_map<int64_t, Sources>& m_out;
+    std::set<std::string> m_bases;
+    std::vector<BillRow> m_bills;
+    std::vector<LineRow> m_lines;
 };
 
-// Reads the sources of the ledgers in `out` (only ledger `one` when it is not 0): one pass
-// over the bills and one over the ledgers' lines, summed here rather than grouped in SQL.
-void read_sources(Books& books, int64_t one, int32_t date, std::unordered_map<int64_t, Sources>& out)
+// Ledger `one`'s sources through the indexes on its bills and lines.
+void read_one(Books& books, int64_t one, int32_t date, std::unordered_map<int64_t, Sources>& out)
 {
-    // Pending bills: per ledger and name, every on-account line of a ledger in one lump.
-    struct Pending {
-        int32_t date = 0;
-        int64_t amount = 0;
-        int64_t voucher = 0;
-    };
-    struct Account {
-        int32_t date = 0;
-        int64_t amount = 0;
-        std::string base;
-    };
-    std::map<std::pair<int64_t, std::string>, Pending> pending;
-    std::map<std::pair<int64_t, int64_t>, Account> on_account; // (ledger, voucher)
-    std::unordered_set<std::pair<int64_t, int64_t>, PairHash> billed; // (voucher, ledger)
+    Gather g(out, 0);
     {
-        Stmt st(books.db,
-                std::string("SELECT b.ledger, COALESCE(b.kind,''), COALESCE(b.name,''), COALESCE(b.voucher,0), "
-                            "COALESCE(v.date,b.date), b.amount, COALESCE(t.base,'') FROM bills b "
-                            "LEFT JOIN vouchers v ON v.id=b.voucher LEFT JOIN vtypes t ON t.id=v.vtype "
-                            "WHERE (b.voucher IS NULL OR (v.date<=?1 AND ") +
-                    posted_sql("v", 2) + "))" + (one != 0 ? " AND b.ledger=?3" : ""));
+        Stmt st(books.db, "SELECT b.ledger, COALESCE(b.kind,''), COALESCE(b.name,''), COALESCE(b.voucher,0), "
+                          "COALESCE(v.date,b.date), b.amount, COALESCE(t.base,'') FROM bills b "
+                          "LEFT JOIN vouchers v ON v.id=b.voucher LEFT JOIN vtypes t ON t.id=v.vtype "
+                          "WHERE (b.voucher IS NULL OR (v.date<=?1 AND " +
+                              posted_sql("v", 2) + ")) AND b.ledger=?3");
+        st.bind_int(date).bind_int(books.today).bind_int(one);
+        while (st.step())
+            g.bill(st.column_int(0), st.column_text(1) == "On Account", st.column_text(2), st.column_int(3),
+                   static_cast<int32_t>(st.column_int(4)), st.column_int(5), st.column_text(6));
+    }
+    {
+        Stmt st(books.db, "SELECT e.ledger, v.id, v.date, e.amount FROM entries e CROSS JOIN vouchers v ON "
+                          "v.id=e.voucher WHERE e.ledger=?3 AND v.date<=?1 AND " + posted_sql("v", 2));
+        st.bind_int(date).bind_int(books.today).bind_int(one);
+        while (st.step())
+            g.line(st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2)), st.column_int(3));
+    }
+    g.finish();
+}
+
+// Every wanted ledger's sources from one plain pass over the vouchers, the bills and the
+// lines, joined here: reading the tables in order beats a lookup per row.
+void read_all(Books& books, int32_t date, std::unordered_map<int64_t, Sources>& out)
+{
+    std::unordered_map<int64_t, std::string> bases; // vtype -> base
+    {
+        Stmt st(books.db, "SELECT id, COALESCE(base,'') FROM vtypes");
+        while (st.step()) bases[st.column_int(0)] = st.column_text(1);
+    }
+    static const std::string no_base;
+    // Posted vouchers up to the date, by id.
+    struct Posted {
+        int64_t id;
+        int32_t date;
+        const std::string* base;
+    };
+    std::vector<Posted> posted;
+    posted.reserve(static_cast<size_t>(books.db.scalar_int("SELECT COUNT(*) FROM vouchers")));
+    {
+        Stmt st(books.db, "SELECT v.id, v.date, v.vtype FROM vouchers v WHERE v.date<=?1 AND " + posted_sql("v", 2) +
+                              " ORDER BY v.id");
         st.bind_int(date).bind_int(books.today);
-        if (one != 0) st.bind_int(one);
+        while (st.step()) {
+            auto at = bases.find(st.column_int(2));
+            posted.push_back({st.column_int(0), static_cast<int32_t>(st.column_int(1)),
+                              at == bases.end() ? &no_base : &at->second});
+        }
+    }
+    auto find = [&](int64_t id) -> const Posted* {
+        auto at = std::lower_bound(posted.begin(), posted.end(), id, [](const Posted& p, int64_t v) { return p.id < v; });
+        return at != posted.end() && at->id == id ? &*at : nullptr;
+    };
+    Gather g(out, static_cast<size_t>(books.db.scalar_int("SELECT COUNT(*) FROM bills")));
+    {
+        Stmt st(books.db, "SELECT ledger, COALESCE(kind,''), COALESCE(name,''), voucher, date, amount FROM bills");
         while (st.step()) {
             const int64_t ledger = st.column_int(0);
-            auto at = out.find(ledger);
-            if (at == out.end()) continue;
-            const bool account = st.column_text(1) == "On Account";
-            const int64_t voucher = st.column_int(3);
-            const int32_t d = static_cast<int32_t>(st.column_int(4));
-            const int64_t amount = st.column_int(5);
-            if (voucher == 0) at->second.opening_bills = true;
-            else billed.insert({voucher, ledger});
-            Pending& p = pending.try_emplace({ledger, account ? std::string() : st.column_text(2)},
-                                             Pending{d, 0, voucher})
-                             .first->second;
-            p.date = std::min(p.date, d);
-            p.voucher = std::min(p.voucher, voucher);
-            p.amount += amount;
-            if (account && voucher != 0) {
-                Account& a = on_account.try_emplace({ledger, voucher}, Account{d, 0, st.column_text(6)}).first->second;
-                a.date = std::min(a.date, d);
-                a.amount += amount;
+            if (!out.count(ledger)) continue;
+            if (st.column_null(3)) {
+                g.bill(ledger, st.column_text(1) == "On Account", st.column_text(2), 0,
+                       static_cast<int32_t>(st.column_int(4)), st.column_int(5), no_base);
+            } else if (const Posted* v = find(st.column_int(3))) {
+                g.bill(ledger, st.column_text(1) == "On Account", st.column_text(2), v->id, v->date, st.column_int(5),
+                       *v->base);
             }
         }
     }
-    // Named bills oldest first; on one date by name, as the books list them.
-    struct Named {
-        int64_t ledger;
-        std::string name;
-        Pending p;
-    };
-    std::vector<Named> named;
-    for (auto& [key, p] : pending)
-        if (p.amount != 0 && !key.second.empty()) named.push_back({key.first, key.second, p});
-    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) { return a.p.date < b.p.date; });
-    for (Named& n : named) {
-        Sources& s = out[n.ledger];
-        OpenBill b{std::move(n.name), n.p.voucher, n.p.date, n.p.amount};
-        (is_advance(b.name) ? s.advances : s.named).push_back(std::move(b));
-    }
-    // On-account lines per voucher, by date and voucher.
-    std::vector<std::pair<std::pair<int64_t, int64_t>, Account>> accounts(on_account.begin(), on_account.end());
-    std::stable_sort(accounts.begin(), accounts.end(), [](const auto& a, const auto& b) {
-        return a.second.date != b.second.date ? a.second.date < b.second.date : a.first.second < b.first.second;
-    });
-    for (auto& [key, a] : accounts) {
-        if (a.amount == 0) continue;
-        Sources& s = out[key.first];
-        if (opens_on_account(a.base)) s.on_account_open.push_back({voucher_tag(key.second), key.second, a.date, a.amount});
-        else s.on_account_unapplied.push_back({"", key.second, a.date, a.amount});
-    }
-    // The ledgers' posted vouchers with no bill line for them.
-    struct Unbilled {
-        int32_t date = 0;
-        int64_t amount = 0;
-    };
-    std::map<std::pair<int64_t, int64_t>, Unbilled> unbilled; // (ledger, voucher)
     {
-        // Ledger first, so only the bill-wise ledgers' lines are read (through the ledger index).
-        Stmt st(books.db, std::string("SELECT e.ledger, v.id, v.date, e.amount FROM ") +
-                              (one != 0 ? "entries e CROSS JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=?3"
-                                        : "ledgers l CROSS JOIN entries e ON e.ledger=l.id CROSS JOIN vouchers v ON "
-                                          "v.id=e.voucher WHERE l.billwise=1") +
-                              " AND v.date<=?1 AND " + posted_sql("v", 2));
-        st.bind_int(date).bind_int(books.today);
-        if (one != 0) st.bind_int(one);
+        Stmt st(books.db, "SELECT ledger, voucher, amount FROM entries");
         while (st.step()) {
-            const int64_t ledger = st.column_int(0), voucher = st.column_int(1);
-            if (!out.count(ledger) || billed.count({voucher, ledger})) continue;
-            Unbilled& u = unbilled[{ledger, voucher}];
-            u.date = static_cast<int32_t>(st.column_int(2));
-            u.amount += st.column_int(3);
+            const int64_t ledger = st.column_int(0);
+            if (!out.count(ledger)) continue;
+            if (const Posted* v = find(st.column_int(1))) g.line(ledger, v->id, v->date, st.column_int(2));
         }
     }
-    std::vector<std::pair<std::pair<int64_t, int64_t>, Unbilled>> rows(unbilled.begin(), unbilled.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return a.second.date != b.second.date ? a.second.date < b.second.date : a.first.second < b.first.second;
-    });
-    for (auto& [key, u] : rows)
-        if (u.amount != 0) out[key.first].unbilled.push_back({voucher_tag(key.second), key.second, u.date, u.amount});
+    g.finish();
 }
 
 // Offers one amount to the result: it first settles the oldest entries of the other side.
@@ -208,12 +322,12 @@ std::map<int64_t, std::vector<OpenBill>> open_bills_of(Books& books, const std::
         else out[id] = not_billwise(books, id, date);
     }
     if (billwise.size() > kManyLedgers) {
-        read_sources(books, 0, date, billwise);
+        read_all(books, date, billwise);
     } else {
         for (auto& [id, s] : billwise) {
             std::unordered_map<int64_t, Sources> one;
             one[id];
-            read_sources(books, id, date, one);
+            read_one(books, id, date, one);
             s = std::move(one[id]);
         }
     }
@@ -261,12 +375,6 @@ bool is_document(const std::string& base)
     return base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note";
 }
 
-bool listed(const VoucherRow& r)
-{
-    if (r.optional || r.cancelled) return false;
-    return !is_inventory_base(r.base) || r.base == "Quotation";
-}
-
 std::string inventory_bases_sql()
 {
     std::string list;
@@ -275,132 +383,121 @@ std::string inventory_bases_sql()
     return list;
 }
 
-// The voucher rows of the query in date and id order, listed ones only.
-std::vector<VoucherRow> rows_of(Books& books, const TxnQuery& q)
-{
-    std::vector<VoucherRow> rows;
-    auto keep = [&](std::vector<VoucherRow>&& all) {
-        for (VoucherRow& r : all)
-            if (listed(r)) rows.push_back(std::move(r));
-    };
-    if (!q.vouchers.empty()) {
-        // Each wanted voucher's day is listed once; the rows are then put in the asked order.
-        std::set<int32_t> days;
-        Stmt st(books.db, "SELECT date FROM vouchers WHERE id=? AND date BETWEEN ? AND ?");
-        for (int64_t id : q.vouchers) {
-            st.bind_int(id).bind_int(q.from).bind_int(q.to);
-            if (st.step()) days.insert(static_cast<int32_t>(st.column_int(0)));
-            st.reset();
+// The listed vouchers of the query (orders, notes and the like, optional and cancelled
+// ones left out) newest first, in one statement that reads lines only for the rows it
+// returns: a document's amount is its last party line (else its first line), another
+// voucher's as the voucher list shows it.
+class RowReader {
+public:
+    RowReader(Books& books, const TxnQuery& q, bool by_id) : m_books(books), m_q(q), m_st(books.db, sql(q, by_id)) {}
+
+    // The rows of the period, or the one voucher `id`; each row's party to `parties`.
+    void read(int64_t id, std::vector<Txn>& out, std::vector<int64_t>& parties)
+    {
+        m_st.bind_int(m_q.from).bind_int(m_q.to);
+        if (!m_q.base.empty()) m_st.bind_text(m_q.base);
+        if (m_q.ledger != 0) m_st.bind_int(m_q.ledger).bind_int(m_q.ledger);
+        if (id != 0) m_st.bind_int(id);
+        else if (m_q.newest != 0) m_st.bind_int(static_cast<int64_t>(m_q.newest));
+        else if (m_q.ledger == 0) reserve(out, parties);
+        while (m_st.step()) {
+            Txn& t = out.emplace_back();
+            t.voucher = m_st.column_int(0);
+            t.date = m_st.column_int(1);
+            t.type_name = m_st.column_text(2);
+            t.base = m_st.column_text(3);
+            t.number = m_st.column_text(4);
+            const int64_t party = m_st.column_int(5);
+            parties.push_back(party);
+            t.party = m_books.ledger_name(party != 0 ? party : m_st.column_int(6));
+            const int64_t amount = m_st.column_int(7);
+            t.amount = is_inventory_base(t.base) ? std::max<int64_t>(amount, 0) : std::llabs(amount);
         }
-        std::unordered_map<int64_t, VoucherRow> by_id;
-        for (int32_t d : days)
-            for (VoucherRow& r : list_vouchers(books, d, d, q.base, q.ledger, 0))
-                if (listed(r)) by_id.emplace(r.id, std::move(r));
-        // In the asked order, each once; reversed here because the caller reverses the list.
-        std::unordered_set<int64_t> seen;
-        for (int64_t id : q.vouchers) {
-            auto at = by_id.find(id);
-            if (at != by_id.end() && seen.insert(id).second) rows.push_back(at->second);
-        }
-        std::reverse(rows.begin(), rows.end());
-        return rows;
+        m_st.reset();
     }
-    int32_t from = q.from;
-    if (q.newest != 0) {
-        // The day of the newest n-th listed voucher: the list need start no earlier.
-        std::string sql = "SELECT v.date FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ?1 AND ?2 "
-                          "AND v.optional=0 AND v.cancelled=0 AND t.base NOT IN (" +
-                          inventory_bases_sql() + ")";
-        if (!q.base.empty()) sql += " AND t.base=?4";
-        if (q.ledger != 0) sql += " AND (v.party=?5 OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?5))";
-        sql += " ORDER BY v.date DESC, v.id DESC LIMIT 1 OFFSET ?3";
-        Stmt st(books.db, sql);
-        st.bind_int(q.from).bind_int(q.to).bind_int(static_cast<int64_t>(q.newest - 1));
-        if (!q.base.empty()) st.bind_text(q.base);
-        else if (q.ledger != 0) st.bind_null();
-        if (q.ledger != 0) st.bind_int(q.ledger);
-        if (st.step()) from = static_cast<int32_t>(st.column_int(0));
+
+private:
+    // Room for the period's vouchers at once: a long list grows no copy of itself.
+    void reserve(std::vector<Txn>& out, std::vector<int64_t>& parties)
+    {
+        Stmt st(m_books.db, m_q.base.empty() ? "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?"
+                                             : "SELECT COUNT(*) FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id "
+                                               "WHERE v.date BETWEEN ? AND ? AND t.base=?");
+        st.bind_int(m_q.from).bind_int(m_q.to);
+        if (!m_q.base.empty()) st.bind_text(m_q.base);
+        const size_t n = st.step() ? static_cast<size_t>(st.column_int(0)) : 0;
+        out.reserve(out.size() + n);
+        parties.reserve(parties.size() + n);
     }
-    keep(list_vouchers(books, from, q.to, q.base, q.ledger, 0));
-    if (q.newest != 0 && rows.size() > q.newest) rows.erase(rows.begin(), rows.end() - static_cast<long>(q.newest));
-    return rows;
-}
+
+    static std::string sql(const TxnQuery& q, bool by_id)
+    {
+        const std::string first = "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1)";
+        std::string s =
+            "SELECT v.id, v.date, t.name, t.base, COALESCE(v.number,''), COALESCE(v.party,0), "
+            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, "
+            "CASE WHEN t.base='Quotation' THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) "
+            "WHEN t.base IN ('Sales','Purchase','Credit Note','Debit Note') THEN COALESCE((SELECT e.amount FROM entries e "
+            "WHERE e.voucher=v.id AND e.ledger=v.party ORDER BY e.seq DESC LIMIT 1), " + first + ", 0) "
+            "WHEN IFNULL(v.party,0)<>0 THEN COALESCE((SELECT SUM(amount) FROM entries WHERE voucher=v.id AND "
+            "ledger=v.party), " + first + ", 0) ELSE COALESCE(" + first + ", 0) END "
+            "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND IFNULL(v.optional,0)=0 AND "
+            "IFNULL(v.cancelled,0)=0 AND t.base NOT IN (" + inventory_bases_sql() + ")";
+        if (!q.base.empty()) s += " AND t.base=?";
+        if (q.ledger != 0)
+            s += " AND v.id IN (SELECT voucher FROM entries WHERE ledger=? UNION SELECT id FROM vouchers WHERE party=?)";
+        if (by_id) s += " AND v.id=?";
+        s += " ORDER BY v.date DESC, v.id DESC";
+        return by_id || q.newest == 0 ? s : s + " LIMIT ?";
+    }
+
+    Books& m_books;
+    const TxnQuery& m_q;
+    Stmt m_st;
+};
 
 }
 
 std::vector<Txn> txn_list(Books& books, const TxnQuery& q)
 {
-    const std::vector<VoucherRow> rows = rows_of(books, q);
     std::vector<Txn> out;
-    out.reserve(rows.size());
+    std::vector<int64_t> party_of; // each row's party
+    if (!q.vouchers.empty()) {
+        RowReader reader(books, q, true);
+        std::unordered_set<int64_t> seen;
+        for (int64_t id : q.vouchers)
+            if (seen.insert(id).second) reader.read(id, out, party_of);
+    } else {
+        RowReader(books, q, false).read(0, out, party_of);
+    }
     const int64_t cash = ledger_id(books, "Cash");
-
-    // Each document's party and its party line (the last one when there are several).
-    struct DocParty {
-        int64_t party = 0;
-        int64_t amount = 0;
-    };
-    std::vector<DocParty> docs(rows.size());
     std::vector<int64_t> parties;
     {
-        const char* const line = "SELECT v.id, COALESCE(v.party,0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id "
-                                 "AND e.ledger=v.party ORDER BY e.seq DESC LIMIT 1) FROM vouchers v ";
-        // A long list reads the documents of its dates in one statement, a short one by id.
-        std::unordered_map<int64_t, std::pair<int64_t, std::optional<int64_t>>> found;
-        auto take = [&](Stmt& st) {
-            while (st.step())
-                found[st.column_int(0)] = {st.column_int(1), st.column_null(2) ? std::nullopt
-                                                                                : std::optional<int64_t>(st.column_int(2))};
-        };
-        if (rows.size() > 64) {
-            Stmt st(books.db, std::string(line) + "JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND "
-                                                   "t.base IN ('Sales','Purchase','Credit Note','Debit Note')");
-            int32_t lo = rows.front().date, hi = rows.front().date;
-            for (const VoucherRow& r : rows) lo = std::min(lo, r.date), hi = std::max(hi, r.date);
-            st.bind_int(lo).bind_int(hi);
-            take(st);
-        } else {
-            Stmt st(books.db, std::string(line) + "WHERE v.id=?");
-            for (const VoucherRow& r : rows) {
-                if (!is_document(r.base)) continue;
-                st.bind_int(r.id);
-                take(st);
-                st.reset();
-            }
-        }
         std::unordered_set<int64_t> seen;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!is_document(rows[i].base)) continue;
-            auto at = found.find(rows[i].id);
-            if (at == found.end()) continue;
-            const int64_t amount = at->second.second ? *at->second.second : std::max(rows[i].debit, rows[i].credit);
-            docs[i] = {at->second.first, std::llabs(amount)};
-            if (docs[i].party != 0 && docs[i].party != cash && seen.insert(docs[i].party).second)
-                parties.push_back(docs[i].party);
-        }
+        for (size_t i = 0; i < out.size(); ++i)
+            if (is_document(out[i].base) && party_of[i] != 0 && party_of[i] != cash && seen.insert(party_of[i]).second)
+                parties.push_back(party_of[i]);
     }
-    // Every open document of those parties: voucher -> open amount (a later entry wins).
-    std::unordered_map<int64_t, int64_t> pending;
+    // Every open document of those parties: (voucher, open amount), by voucher; of one
+    // voucher's entries the later one counts.
+    std::vector<std::pair<int64_t, int64_t>> pending;
     for (auto& [party, bills] : open_bills_of(books, parties, 99991231))
         for (const OpenBill& b : bills)
-            if (b.voucher != 0 && !is_advance(b.name)) pending[b.voucher] = std::llabs(b.amount);
+            if (b.voucher != 0 && !is_advance(b.name)) pending.emplace_back(b.voucher, std::llabs(b.amount));
+    std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const VoucherRow& r = rows[i];
-        Txn t{r.id, r.date, r.type_name, r.base, r.number, r.party_name, std::max(r.debit, r.credit), 0, ""};
-        if (is_document(r.base)) {
-            t.amount = docs[i].amount;
-            if (docs[i].party != 0 && docs[i].party == cash) {
-                t.status = "Cash";
-            } else {
-                auto at = pending.find(r.id);
-                t.pending = at == pending.end() ? 0 : at->second;
-                t.status = t.pending == 0 ? "Paid" : t.amount > t.pending ? "Partial" : "Unpaid";
-            }
+    for (size_t i = 0; i < out.size(); ++i) {
+        Txn& t = out[i];
+        if (!is_document(t.base)) continue;
+        if (party_of[i] != 0 && party_of[i] == cash) {
+            t.status = "Cash";
+        } else {
+            auto at = std::upper_bound(pending.begin(), pending.end(), t.voucher,
+                                       [](int64_t v, const auto& p) { return v < p.first; });
+            t.pending = at == pending.begin() || (at - 1)->first != t.voucher ? 0 : (at - 1)->second;
+            t.status = t.pending == 0 ? "Paid" : t.amount > t.pending ? "Partial" : "Unpaid";
         }
-        out.push_back(std::move(t));
     }
-    std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -1,5 +1,7 @@
 // Open bills with the set-off of money on account, advances, and the transaction list
 // with statuses, the newest rows and given vouchers.
+#include "core/bills.h"
+#include "core/voucher.h"
 #include "core/voucher_io.h"
 #include "quick/foundations.h"
 #include "quick/open_bills.h"
@@ -162,6 +164,42 @@ TEST_F(QuickOpenBills, ManyPartiesReadTogetherAgree)
     }
     const auto together = quick::open_bills_of(b, parties, 99991231);
     for (int64_t p : parties) EXPECT_EQ(together.at(p), quick::open_bills(b, p, 99991231)) << p;
+}
+
+TEST_F(QuickOpenBills, RowsAgreeWithTheVoucherList)
+{
+    // Each listed row carries the voucher list's type, number, party and amount, with or
+    // without a ledger: a party named only on a line, a voucher without a party, a quotation.
+    const int64_t rent = co.ledger("Rent", "Indirect Expenses");
+    const int64_t shyam = kit::party(co, "Shyam");
+    sale(ram, 1000, "1");
+    receipt(ram, 400);
+    Voucher j = kit::voucher(b, "Journal", 20260413, {kit::line_of(rent, 250), kit::line_of(ram, -250)});
+    save_voucher(b, j);
+    Voucher p = kit::voucher(b, "Payment", 20260414, {kit::line_of(rent, 300), kit::line_of(cash, -300)});
+    save_voucher(b, p);
+    Voucher quote = kit::voucher(b, "Quotation", 20260415, {}, shyam, "Q1");
+    quote.inv = {kit::stock(co.item("Pen"), 2, 10, 2000)};
+    save_voucher(b, quote);
+    Voucher order = kit::voucher(b, "Sales Order", 20260415, {}, ram, "O1");
+    order.inv = {kit::stock(co.item("Ink"), 1, 10, 1000)};
+    save_voucher(b, order);
+
+    for (int64_t ledger : {int64_t{0}, ram, rent}) {
+        std::vector<VoucherRow> want;
+        for (VoucherRow& r : list_vouchers(b, 20260401, 20270331, "", ledger, 0))
+            if (!is_inventory_base(r.base) || r.base == "Quotation") want.push_back(r);
+        const std::vector<quick::Txn> got = quick::txn_list(b, 20260401, 20270331, "", ledger);
+        ASSERT_EQ(got.size(), want.size()) << ledger;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const VoucherRow& r = want[want.size() - 1 - i];
+            EXPECT_EQ(got[i].voucher, r.id);
+            EXPECT_EQ(got[i].type_name, r.type_name);
+            EXPECT_EQ(got[i].number, r.number);
+            EXPECT_EQ(got[i].party, r.party_name);
+            EXPECT_EQ(got[i].amount, std::max(r.debit, r.credit)) << r.type_name;
+        }
+    }
 }
 
 }
