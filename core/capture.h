@@ -22,7 +22,7 @@ struct Kind {
 };
 
 // In queueing and installing order.
-inline constexpr std::array<Kind, 10> kinds = {{
+inline constexpr std::array<Kind, 12> kinds = {{
     {"group", "groups", "name"},
     {"vtype", "vtypes", "name"},
     {"unit", "units", "symbol"},
@@ -33,6 +33,8 @@ inline constexpr std::array<Kind, 10> kinds = {{
     {"item", "items", "name"},
     {"budget", "budgets", "name"},
     {"voucher", "vouchers", ""},
+    {"job", "svc_jobs", ""},
+    {"joblog", "svc_log", ""},
 }};
 
 // The kind of that name, or null.

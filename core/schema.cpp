@@ -127,6 +127,18 @@ const char* const history_text =
     "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT (datetime('now','localtime')),"
     " kind TEXT, action TEXT, name TEXT, info TEXT)";
 
+// The service jobs and their history lines, added to older files on their next open. The
+// history has its own row id so that change capture can name each line.
+const char* const service_text =
+    "CREATE TABLE IF NOT EXISTS svc_jobs(id INTEGER PRIMARY KEY, no TEXT, date INTEGER, party INTEGER,"
+    " customer TEXT, phone TEXT, product TEXT, serial TEXT, problem TEXT, call_by TEXT, assigned TEXT,"
+    " status TEXT, notes TEXT, charges INTEGER DEFAULT 0, done INTEGER DEFAULT 0, item INTEGER DEFAULT 0,"
+    " kind TEXT);"
+    "CREATE TABLE IF NOT EXISTS svc_log(id INTEGER PRIMARY KEY, job INTEGER,"
+    " at TEXT DEFAULT (datetime('now','localtime')), by TEXT, text TEXT);"
+    "CREATE INDEX IF NOT EXISTS ix_sj_date ON svc_jobs(date);"
+    "CREATE INDEX IF NOT EXISTS ix_sl_job ON svc_log(job);";
+
 // The indexes of the current data version, in the order the upgrade builds them.
 const char* const data_version_text =
     "CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher,seq);"
@@ -175,6 +187,7 @@ void ensure_schema(Db& db)
             sql_exec(db.handle(),
                      std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.decl);
     sql_exec(db.handle(), history_text);
+    sql_exec(db.handle(), service_text);
     install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();

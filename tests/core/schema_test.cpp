@@ -80,13 +80,17 @@ const std::map<std::string, std::string> current_columns = {
     {"budgets", "id,name,from_d,to_d,uid"},
     {"budget_lines", "id,budget,kind,ref,cc,btype,amount"},
     {"history", "id,ts,kind,action,name,info"},
+    {"svc_jobs",
+     "id,no,date,party,customer,phone,product,serial,problem,call_by,assigned,status,notes,charges,done,item,kind,uid"},
+    {"svc_log", "id,job,at,by,text,uid"},
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
-                                              "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out"};
+                                              "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out",
+                                              "ix_sj_date", "ix_sl_job"};
 
 struct SchemaTest : ::testing::Test {
     kit::TempDir dir;
@@ -127,7 +131,7 @@ void expect_full_structure(Db& db)
                           "mt_vouchers_au"})
         triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 38u);
+    EXPECT_EQ(triggers.size(), 44u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");
