@@ -104,16 +104,25 @@ StockValuer::StockValuer(const std::string& method, double std_rate, int32_t fir
 {
 }
 
+StockValuer::Pool StockValuer::recosted(Pool pool, int64_t total)
+{
+    if (pool.qty > 0) pool.avg = {pool.value, pool.qty};
+    if (total > 0) {
+        pool.qty = total;
+        pool.value = value_at(pool.avg.paise, pool.avg.qty, total);
+    } else {
+        pool.qty = 0;
+        pool.value = 0;
+    }
+    return pool;
+}
+
 void StockValuer::recost()
 {
-    if (m_pool_qty > 0) m_avg = {m_pool_value, m_pool_qty};
-    if (m_total > 0) {
-        m_pool_qty = m_total;
-        m_pool_value = value_at(m_avg.paise, m_avg.qty, m_total);
-    } else {
-        m_pool_qty = 0;
-        m_pool_value = 0;
-    }
+    const Pool pool = recosted({m_pool_qty, m_pool_value, m_avg}, m_total);
+    m_pool_qty = pool.qty;
+    m_pool_value = pool.value;
+    m_avg = pool.avg;
     m_year_end = next_year_end(m_year_end);
 }
 
@@ -205,21 +214,11 @@ int64_t StockValuer::close_value(int32_t to) const
     // The year ends up to the date re-cost the pool, on a copy. Once a year end leaves
     // the pool as it was, every later one does too: an open end date (99991231) costs
     // a year or two, not eight thousand.
-    int64_t pool_qty = m_pool_qty, pool_value = m_pool_value;
-    Rate avg = m_avg;
+    Pool pool{m_pool_qty, m_pool_value, m_avg};
     for (int32_t year_end = m_year_end; year_end < to; year_end = next_year_end(year_end)) {
-        const int64_t was_qty = pool_qty, was_value = pool_value;
-        const Rate was_avg = avg;
-        if (pool_qty > 0) avg = {pool_value, pool_qty};
-        if (m_total > 0) {
-            pool_qty = m_total;
-            pool_value = value_at(avg.paise, avg.qty, m_total);
-        } else {
-            pool_qty = 0;
-            pool_value = 0;
-        }
-        if (pool_qty == was_qty && pool_value == was_value && avg.paise == was_avg.paise && avg.qty == was_avg.qty)
-            break;
+        const Pool next = recosted(pool, m_total);
+        if (next == pool) break;
+        pool = next;
     }
-    return pool_qty > 0 ? value_at(pool_value, pool_qty, close) : value_at(avg.paise, avg.qty, close);
+    return pool.qty > 0 ? value_at(pool.value, pool.qty, close) : value_at(pool.avg.paise, pool.avg.qty, close);
 }

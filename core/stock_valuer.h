@@ -71,6 +71,18 @@ private:
         int64_t paise = 0;
         int64_t qty = 1; // thousandths, never 0
     };
+    // The average-cost pool as a year end leaves it.
+    struct Pool {
+        int64_t qty = 0;
+        int64_t value = 0;
+        Rate avg;
+        bool operator==(const Pool& o) const
+        {
+            return qty == o.qty && value == o.value && avg.paise == o.avg.paise && avg.qty == o.avg.qty;
+        }
+    };
+    // A year end re-costs the pool: what stays in stock takes the pool's average rate.
+    static Pool recosted(Pool pool, int64_t total);
 
     void recost();
     void take_off(int64_t qty, bool newest_first);
