@@ -21,7 +21,7 @@ struct StatementLayout {
     double margin = 36;
     double row_h = 13;
     int font_pt = 8;
-    std::vector<double> columns{36, 96, 290, 370, 440, 510};   // left edges of the cells
+    std::vector<double> columns{36, 96, 305, 370, 440, 510};   // left edges of the cells
     std::vector<bool> right_aligned{false, false, false, true, true, true};
     std::vector<double> right_edges{0, 0, 0, 430, 500, 570};
     std::string bank = "STATE BANK OF TESTING";
