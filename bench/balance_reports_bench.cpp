@@ -6,6 +6,7 @@
 // postings as a ledger-cli journal and times `ledger bal` on it when ledger is installed.
 // Usage: balance_reports_bench [vouchers] [items] (100000 2000 by default).
 #include "bench/bench_kit.h"
+#include "bench/busy_books.h"
 #include "core/books.h"
 #include "core/stock.h"
 #include "reports/run.h"
@@ -36,17 +37,8 @@ using benchkit::Clock;
 using benchkit::ms_since;
 using benchkit::cpu_ms;
 using benchkit::arg_or;
-using benchkit::Lcg;
-
-struct Posting {
-    int64_t ledger;
-    int64_t amount; // paise, debit positive
-};
-
-struct Txn {
-    int32_t date;
-    std::vector<Posting> postings;
-};
+using benchkit::BusyPosting;
+using benchkit::BusyVoucher;
 
 std::string rupees(int64_t paise)
 {
@@ -119,155 +111,30 @@ int main(int argc, char** argv)
 
     kit::Company co;
     Books& b = co.books();
-    Lcg rng;
-
-    // Ledgers through the saver, with their openings; the owner's capital balances them.
-    std::vector<int64_t> customers, suppliers, expenses;
-    std::map<int64_t, std::string> account; // ledger-cli account of each ledger
-    std::map<int64_t, int64_t> openings;
-    auto add_ledger = [&](const std::string& name, const char* group, const std::string& path, int64_t opening) {
-        const int64_t id = co.ledger(name, group, opening);
-        account[id] = path;
-        if (opening != 0) openings[id] = opening;
-        return id;
-    };
-    int64_t opening_sum = 0;
-    for (int i = 0; i < 500; ++i) {
-        const int64_t o = 100000 + rng.below(5000000);
-        opening_sum += o;
-        customers.push_back(add_ledger("Customer " + std::to_string(i), "Sundry Debtors",
-                                       "Assets:Debtors:Customer " + std::to_string(i), o));
-    }
-    for (int i = 0; i < 100; ++i) {
-        const int64_t o = -(100000 + rng.below(5000000));
-        opening_sum += o;
-        suppliers.push_back(add_ledger("Supplier " + std::to_string(i), "Sundry Creditors",
-                                       "Liabilities:Creditors:Supplier " + std::to_string(i), o));
-    }
-    for (int i = 0; i < 40; ++i)
-        expenses.push_back(add_ledger("Expense " + std::to_string(i), i < 30 ? "Indirect Expenses" : "Direct Expenses",
-                                      "Expenses:Expense " + std::to_string(i), 0));
-    const int64_t cash = b.ledger_by_name("Cash")->id;
-    account[cash] = "Assets:Cash";
-    const int64_t bank = add_ledger("City Bank", "Bank Accounts", "Assets:Bank", 50000000);
-    opening_sum += 50000000;
-    const int64_t sales = b.ledger_by_name("Sales")->id;
-    account[sales] = "Income:Sales";
-    const int64_t purchase = b.ledger_by_name("Purchase")->id;
-    account[purchase] = "Expenses:Purchase";
-    add_ledger("Owner", "Capital Account", "Equity:Owner", -opening_sum);
-
-    // Stock items with an opening of 200 units each, straight into the tables.
+    // The busy year, every voucher's postings kept for ledger-cli.
     auto start = Clock::now();
-    std::vector<int64_t> items;
-    std::vector<double> rates;
-    const int64_t godown = b.godowns.front().id;
-    {
-        Tx tx(b.db);
-        Stmt item(b.db, "INSERT INTO items(name,unit,valuation,kind,gst_app) VALUES(?,0,?,'Goods',1)");
-        Stmt open(b.db, "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,'',?,?,?)");
-        const char* methods[] = {"Avg. Cost", "FIFO", "Avg. Cost", "Last Purchase Cost"};
-        for (int i = 0; i < item_count; ++i) {
-            item.bind_text("Item " + std::to_string(i)).bind_text(methods[i % 4]);
-            item.run();
-            const int64_t id = b.db.last_insert_id();
-            const double rate = 10 + rng.below(990);
-            open.bind_int(id).bind_int(godown).bind_double(200).bind_double(rate).bind_int(to_paise(200 * rate));
-            open.run();
-            items.push_back(id);
-            rates.push_back(rate);
-        }
-        tx.commit();
-    }
-    b.load_masters();
+    std::vector<BusyVoucher> journal;
+    const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, item_count, &journal);
+    const int64_t inv_lines = busy.inv_lines;
+    const std::map<int64_t, int64_t>& openings = busy.openings;
 
-    // The year's vouchers.
-    std::vector<Txn> journal;
-    journal.reserve(static_cast<size_t>(voucher_count));
-    int64_t inv_lines = 0;
-    {
-        Tx tx(b.db);
-        Stmt vch(b.db, "INSERT INTO vouchers(vtype,number,date,party,posting) VALUES(?,?,?,?,1)");
-        Stmt ent(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
-        Stmt inv(b.db, "INSERT INTO inv(voucher,entry,seq,item,godown,batch,qty,rate,amount,tracking_no) "
-                       "VALUES(?,?,?,?,?,'',?,?,?,'')");
-        auto type_id = [&](const char* name) { return b.vtype_by_name(name)->id; };
-        const int64_t t_sales = type_id("Sales"), t_purchase = type_id("Purchase"), t_receipt = type_id("Receipt"),
-                      t_payment = type_id("Payment"), t_contra = type_id("Contra");
-        for (int i = 0; i < voucher_count; ++i) {
-            const int32_t date = add_days(kFrom, static_cast<int>(int64_t(i) * 365 / voucher_count));
-            const int kind = rng.below(100);
-            Txn txn{date, {}};
-            int64_t vtype = t_payment, party = 0;
-            struct Line {
-                int64_t item;
-                double qty;
-                double rate;
-                int64_t amount;
-            };
-            std::vector<Line> lines;
-            if (kind < 60) { // an invoice of two stock lines
-                const bool sale = kind < 35;
-                for (int l = 0; l < 2; ++l) {
-                    const int k = rng.below(item_count);
-                    const double qty = sale ? 1 + rng.below(6) : 5 + rng.below(20);
-                    const double rate = rates[static_cast<size_t>(k)] * (sale ? 1.25 : 1.0);
-                    lines.push_back({items[static_cast<size_t>(k)], qty, rate, to_paise(qty * rate)});
-                }
-                int64_t amount = 0;
-                for (const Line& l : lines) amount += l.amount;
-                if (sale) {
-                    vtype = t_sales;
-                    party = customers[static_cast<size_t>(rng.below(500))];
-                    txn.postings = {{party, amount}, {sales, -amount}};
-                } else {
-                    vtype = t_purchase;
-                    party = suppliers[static_cast<size_t>(rng.below(100))];
-                    txn.postings = {{purchase, amount}, {party, -amount}};
-                }
-            } else {
-                const int64_t amount = 10000 + rng.below(2000000);
-                if (kind < 75) {
-                    vtype = t_receipt;
-                    party = customers[static_cast<size_t>(rng.below(500))];
-                    txn.postings = {{bank, amount}, {party, -amount}};
-                } else if (kind < 85) {
-                    party = suppliers[static_cast<size_t>(rng.below(100))];
-                    txn.postings = {{party, amount}, {bank, -amount}};
-                } else if (kind < 95) {
-                    txn.postings = {{expenses[static_cast<size_t>(rng.below(40))], amount / 10}, {cash, -amount / 10}};
-                } else {
-                    vtype = t_contra;
-                    txn.postings = {{cash, amount}, {bank, -amount}};
-                }
-            }
-            vch.bind_int(vtype).bind_text(std::to_string(i + 1)).bind_int(date).bind_int(party);
-            vch.run();
-            const int64_t id = b.db.last_insert_id();
-            int seq = 0;
-            for (const Posting& p : txn.postings) {
-                ent.bind_int(id).bind_int(seq++).bind_int(p.ledger).bind_int(p.amount);
-                ent.run();
-                // The stock lines sit on the sales or purchase ledger's entry.
-                const bool trading = p.ledger == sales || p.ledger == purchase;
-                if (!trading) continue;
-                const int64_t entry = b.db.last_insert_id();
-                int line_seq = 0;
-                for (const Line& l : lines) {
-                    inv.bind_int(id).bind_int(entry).bind_int(line_seq++).bind_int(l.item).bind_int(godown);
-                    inv.bind_double(l.qty).bind_double(l.rate).bind_int(l.amount);
-                    inv.run();
-                    ++inv_lines;
-                }
-            }
-            journal.push_back(std::move(txn));
-        }
-        tx.commit();
-    }
-    sql_exec(b.db, "ANALYZE");
+    // The ledger-cli account of each ledger the books post to.
+    std::map<int64_t, std::string> account;
+    auto name_account = [&](const std::string& name, const std::string& path) {
+        account[b.ledger_by_name(name)->id] = path;
+    };
+    for (int i = 0; i < 500; ++i)
+        name_account("Customer " + std::to_string(i), "Assets:Debtors:Customer " + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        name_account("Supplier " + std::to_string(i), "Liabilities:Creditors:Supplier " + std::to_string(i));
+    for (int i = 0; i < 40; ++i) name_account("Expense " + std::to_string(i), "Expenses:Expense " + std::to_string(i));
+    name_account("Cash", "Assets:Cash");
+    name_account("City Bank", "Assets:Bank");
+    name_account("Sales", "Income:Sales");
+    name_account("Purchase", "Expenses:Purchase");
+    name_account("Owner", "Equity:Owner");
     std::printf("database: %lld pages of %lld bytes\n", static_cast<long long>(b.db.scalar_int("PRAGMA page_count")),
                 static_cast<long long>(b.db.scalar_int("PRAGMA page_size")));
-    b.today = kTo;
     std::printf("books: %d vouchers, %lld stock lines, %d items, %zu ledgers, written in %.1f s\n", voucher_count,
                 static_cast<long long>(inv_lines), item_count, b.ledgers.size(), ms_since(start) / 1000);
 
@@ -330,9 +197,9 @@ int main(int argc, char** argv)
         }
         if (sum != 0) out << "    Equity:Difference  " << rupees(-sum) << "\n";
         for (size_t i = 0; i < journal.size(); ++i) {
-            const Txn& t = journal[i];
+            const BusyVoucher& t = journal[i];
             out << t.date / 10000 << "/" << (t.date / 100 % 100) << "/" << (t.date % 100) << " V" << (i + 1) << "\n";
-            for (const Posting& p : t.postings) out << "    " << account[p.ledger] << "  " << rupees(p.amount) << "\n";
+            for (const BusyPosting& p : t.postings) out << "    " << account[p.ledger] << "  " << rupees(p.amount) << "\n";
         }
     }
     if (run_quietly({"ledger", "--version"}) != 0) {

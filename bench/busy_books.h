@@ -1,7 +1,8 @@
 // The busy year the report benchmarks share: sales and purchases with two stock lines
 // each, receipts, payments, expenses and contras among many stock items (valued by every
 // method, each with an opening) and about 650 ledgers, written straight into a company's
-// tables with a fixed seed, so every run lays down the same books.
+// tables with a fixed seed, so every run lays down the same books. The ledgers' openings
+// and, when asked, every voucher's postings come back for checking against another tool.
 #pragma once
 #include "bench/bench_kit.h"
 #include "core/books.h"
@@ -10,44 +11,63 @@
 #include "util/money.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace benchkit {
 
+struct BusyPosting {
+    int64_t ledger;
+    int64_t amount; // paise, debit positive
+};
+
+struct BusyVoucher {
+    int32_t date;
+    std::vector<BusyPosting> postings;
+};
+
 struct BusyBooks {
     int64_t cash = 0, bank = 0;
     int64_t inv_lines = 0;
+    std::map<int64_t, int64_t> openings; // ledger -> its opening in paise, where not nil
 };
 
-inline BusyBooks make_busy_books(kit::Company& co, int voucher_count, int item_count)
+inline BusyBooks make_busy_books(kit::Company& co, int voucher_count, int item_count,
+                                 std::vector<BusyVoucher>* journal = nullptr)
 {
     constexpr int32_t kFrom = 20260401;
     constexpr int32_t kTo = 20270331;
     Books& b = co.books();
     Lcg rng;
 
+    BusyBooks out;
+    auto add_ledger = [&](const std::string& name, const char* group, int64_t opening) {
+        const int64_t id = co.ledger(name, group, opening);
+        if (opening != 0) out.openings[id] = opening;
+        return id;
+    };
     std::vector<int64_t> customers, suppliers, expenses;
     int64_t opening_sum = 0;
     for (int i = 0; i < 500; ++i) {
         const int64_t o = 100000 + rng.below(5000000);
         opening_sum += o;
-        customers.push_back(co.ledger("Customer " + std::to_string(i), "Sundry Debtors", o));
+        customers.push_back(add_ledger("Customer " + std::to_string(i), "Sundry Debtors", o));
     }
     for (int i = 0; i < 100; ++i) {
         const int64_t o = -(100000 + rng.below(5000000));
         opening_sum += o;
-        suppliers.push_back(co.ledger("Supplier " + std::to_string(i), "Sundry Creditors", o));
+        suppliers.push_back(add_ledger("Supplier " + std::to_string(i), "Sundry Creditors", o));
     }
     for (int i = 0; i < 40; ++i)
-        expenses.push_back(co.ledger("Expense " + std::to_string(i), i < 30 ? "Indirect Expenses" : "Direct Expenses"));
+        expenses.push_back(add_ledger("Expense " + std::to_string(i), i < 30 ? "Indirect Expenses" : "Direct Expenses", 0));
     const int64_t cash = b.ledger_by_name("Cash")->id;
-    const int64_t bank = co.ledger("City Bank", "Bank Accounts", 50000000);
+    const int64_t bank = add_ledger("City Bank", "Bank Accounts", 50000000);
     opening_sum += 50000000;
     const int64_t sales = b.ledger_by_name("Sales")->id;
     const int64_t purchase = b.ledger_by_name("Purchase")->id;
-    co.ledger("Owner", "Capital Account", -opening_sum);
+    add_ledger("Owner", "Capital Account", -opening_sum);
 
     std::vector<int64_t> items;
     std::vector<double> rates;
@@ -71,6 +91,7 @@ inline BusyBooks make_busy_books(kit::Company& co, int voucher_count, int item_c
     }
     b.load_masters();
 
+    if (journal) journal->reserve(static_cast<size_t>(voucher_count));
     int64_t inv_lines = 0;
     {
         Tx tx(b.db);
@@ -145,13 +166,21 @@ inline BusyBooks make_busy_books(kit::Company& co, int voucher_count, int item_c
                     ++inv_lines;
                 }
             }
+            if (journal) {
+                BusyVoucher v{date, {}};
+                for (const auto& [ledger, amount] : postings) v.postings.push_back({ledger, amount});
+                journal->push_back(std::move(v));
+            }
         }
         tx.commit();
     }
     sql_exec(b.db, "ANALYZE");
     b.today = kTo;
 
-    return {cash, bank, inv_lines};
+    out.cash = cash;
+    out.bank = bank;
+    out.inv_lines = inv_lines;
+    return out;
 }
 
 }

@@ -10,8 +10,8 @@
 #include "gst/gstr1_workbook.h"
 #include "gst/gstr3b.h"
 #include "reports/run.h"
-#include "tests/gst/tools.h"
 #include "tests/kit/gst_month.h"
+#include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 #include "util/money.h"
 
@@ -418,7 +418,7 @@ TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
 
 TEST(GstMonth, ReadyMonthKeepsThePortalSchema)
 {
-    ASSERT_TRUE(gsttest::have_tool("/usr/bin/python3 -c 'import jsonschema'")) << "python3-jsonschema is needed";
+    ASSERT_TRUE(kit::have_tool("/usr/bin/python3 -c 'import jsonschema'")) << "python3-jsonschema is needed";
     kit::GstCompany g;
     kit::GstMonth month(g, true);
     const Gstr1Data d = gstr1_compute(g.books(), kFrom, kTo);
@@ -427,10 +427,10 @@ TEST(GstMonth, ReadyMonthKeepsThePortalSchema)
     ASSERT_TRUE(kit::write_file(tmp.file("doc.json"), doc));
     const std::string data = std::string(TAMSO_TEST_DATA) + "/gstr1/";
     std::string out;
-    EXPECT_EQ(gsttest::run_tool("/usr/bin/python3 -c 'import json,sys,jsonschema; "
-                                "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))' '" +
-                                    data + "schema.json' '" + tmp.file("doc.json") + "'",
-                                &out),
+    EXPECT_EQ(kit::run_tool("/usr/bin/python3 -c 'import json,sys,jsonschema; "
+                            "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))' '" +
+                                data + "schema.json' '" + tmp.file("doc.json") + "'",
+                            &out),
               0)
         << out << doc;
     EXPECT_EQ(doc.find("PR-1"), std::string::npos);

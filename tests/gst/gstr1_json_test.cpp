@@ -3,8 +3,8 @@
 // dates, the grouping, escaping of every string (jq reads it back) and the refusal of a
 // place of supply without a state code.
 #include "gst/gstr1_json.h"
-#include "tests/gst/tools.h"
 #include "tests/kit/gst_fixture.h"
+#include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ int jq(const kit::TempDir& tmp, const std::string& doc, const std::string& expr,
 {
     const std::string path = tmp.file("doc.json");
     EXPECT_TRUE(kit::write_file(path, doc));
-    return gsttest::run_tool("jq -e '" + expr + "' '" + path + "'", out);
+    return kit::run_tool("jq -e '" + expr + "' '" + path + "'", out);
 }
 
 TEST(Gstr1Json, FixtureMatchesItsGoldenFile)
@@ -66,7 +66,7 @@ TEST(Gstr1Json, FixtureMatchesItsGoldenFile)
 
 TEST(Gstr1Json, FixtureKeepsThePublishedRules)
 {
-    ASSERT_TRUE(gsttest::have_tool("/usr/bin/python3 -c 'import jsonschema'")) << "python3-jsonschema is needed";
+    ASSERT_TRUE(kit::have_tool("/usr/bin/python3 -c 'import jsonschema'")) << "python3-jsonschema is needed";
     kit::TempDir tmp;
     const std::string validate = "/usr/bin/python3 -c 'import json,sys,jsonschema; "
                                  "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))' '" +
@@ -74,7 +74,7 @@ TEST(Gstr1Json, FixtureKeepsThePublishedRules)
     const std::string doc = fixture_json();
     ASSERT_TRUE(kit::write_file(tmp.file("doc.json"), doc));
     std::string out;
-    EXPECT_EQ(gsttest::run_tool(validate, &out), 0) << out;
+    EXPECT_EQ(kit::run_tool(validate, &out), 0) << out;
 
     // The schema does refuse what the portal refuses.
     struct Bad {
@@ -95,7 +95,7 @@ TEST(Gstr1Json, FixtureKeepsThePublishedRules)
         ASSERT_NE(at, std::string::npos);
         wrong.replace(at, b.from.size(), b.to);
         ASSERT_TRUE(kit::write_file(tmp.file("doc.json"), wrong));
-        EXPECT_NE(gsttest::run_tool(validate, &out), 0);
+        EXPECT_NE(kit::run_tool(validate, &out), 0);
     }
 }
 

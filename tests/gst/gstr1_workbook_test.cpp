@@ -3,8 +3,8 @@
 // LibreOffice, which must convert every one of the 22 sheets.
 #include "core/seed.h"
 #include "gst/gstr1_workbook.h"
-#include "tests/gst/tools.h"
 #include "tests/kit/gst_fixture.h"
+#include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -84,33 +84,33 @@ TEST(Gstr1Workbook, OpensInTheToolsThatReadIt)
     ASSERT_TRUE(kit::write_file(path, book));
 
     std::string out;
-    ASSERT_EQ(gsttest::run_tool("unzip -t '" + path + "'", &out), 0) << out;
-    ASSERT_EQ(gsttest::run_tool("unzip -Z1 '" + path + "'", &out), 0);
+    ASSERT_EQ(kit::run_tool("unzip -t '" + path + "'", &out), 0) << out;
+    ASSERT_EQ(kit::run_tool("unzip -Z1 '" + path + "'", &out), 0);
     std::string entries = "[Content_Types].xml\n_rels/.rels\nxl/workbook.xml\nxl/_rels/workbook.xml.rels\nxl/styles.xml\n";
     for (int n = 1; n <= 22; ++n) entries += "xl/worksheets/sheet" + std::to_string(n) + ".xml\n";
     EXPECT_EQ(out, entries);
     // Python's zipfile checks every entry's CRC with zlib.
-    EXPECT_EQ(gsttest::run_tool("/usr/bin/python3 -c 'import sys,zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() "
-                                "is not None)' '" + path + "'", &out),
+    EXPECT_EQ(kit::run_tool("/usr/bin/python3 -c 'import sys,zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() "
+                            "is not None)' '" + path + "'", &out),
               0)
         << out;
 
-    ASSERT_TRUE(gsttest::have_tool("/usr/bin/python3 -c 'import openpyxl'")) << "python3-openpyxl is needed";
+    ASSERT_TRUE(kit::have_tool("/usr/bin/python3 -c 'import openpyxl'")) << "python3-openpyxl is needed";
     ASSERT_TRUE(kit::write_file(tmp.file("read.py"), kPython));
-    ASSERT_EQ(gsttest::run_tool("/usr/bin/python3 -W ignore '" + tmp.file("read.py") + "' '" + path + "'", &out), 0) << out;
+    ASSERT_EQ(kit::run_tool("/usr/bin/python3 -W ignore '" + tmp.file("read.py") + "' '" + path + "'", &out), 0) << out;
     EXPECT_EQ(out.substr(0, std::string(kExpected).size()), kExpected) << out;
     EXPECT_NE(out.find("    Period 1-Apr-24 to 30-Apr-24 / Help Instructions 110.0"), std::string::npos) << out;
 }
 
 TEST(Gstr1Workbook, LibreOfficeConvertsEverySheet)
 {
-    ASSERT_TRUE(gsttest::have_tool("soffice --version")) << "LibreOffice Calc is needed";
+    ASSERT_TRUE(kit::have_tool("soffice --version")) << "LibreOffice Calc is needed";
     kit::GstCompany g;
     kit::TempDir tmp;
     ASSERT_TRUE(kit::write_file(tmp.file("g.xlsx"), gstr1_workbook(g.books(), sample())));
     std::string out;
     // The last filter option (-1) writes one CSV per sheet.
-    const int status = gsttest::run_tool(
+    const int status = kit::run_tool(
         "cd '" + tmp.path() + "' && soffice -env:UserInstallation=file://" + tmp.path() +
             "/lo --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' "
             "--outdir out g.xlsx && ls out | wc -l && cat out/g-b2b,sez,de.csv",

@@ -1,5 +1,5 @@
-// Running an outside program that checks or makes a test's files (qpdf,
-// pdftotext, LibreOffice), capturing what it prints.
+// Running an outside program that checks or makes a test's files (qpdf, pdftotext,
+// jq, unzip, python3 with openpyxl and jsonschema, LibreOffice), capturing what it prints.
 #pragma once
 #include <cstdio>
 #include <string>

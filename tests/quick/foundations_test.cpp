@@ -5,6 +5,7 @@
 #include "quick/ledgers.h"
 #include "quick/modes.h"
 #include "tests/kit/company.h"
+#include "tests/kit/errors.h"
 #include "tests/kit/vouchers.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@
 
 namespace {
 
-std::string error_of(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 TEST(QuickKinds, TableOfKinds)
 {

@@ -4,21 +4,14 @@
 #include "quick/jobs.h"
 #include "quick/modes.h"
 #include "tests/kit/company.h"
+#include "tests/kit/errors.h"
 #include "tests/kit/vouchers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string error_of(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 class QuickJobs : public ::testing::Test {
 protected:

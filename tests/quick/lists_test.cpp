@@ -9,17 +9,14 @@
 #include "quick/lists.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
+#include "tests/quick/quick_books.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class QuickLists : public ::testing::Test {
+class QuickLists : public QuickBooks {
 protected:
-    kit::Company co;
-    Books& b = co.books();
-    int64_t cash = quick::ledger_id(b, "Cash");
-    int64_t sales = quick::ledger_id(b, "Sales");
     int64_t purchase = quick::ledger_id(b, "Purchase");
 
     int64_t post(const std::string& type, int32_t date, std::vector<Entry> lines, int64_t party = 0)

@@ -5,21 +5,14 @@
 #include "quick/extras.h"
 #include "quick/masters.h"
 #include "tests/kit/company.h"
+#include "tests/kit/errors.h"
 #include "tests/kit/vouchers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string error_of(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using kit::error_of;
 
 std::vector<std::string> bill_names(Books& b, int64_t ledger)
 {

@@ -7,17 +7,14 @@
 #include "quick/open_bills.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
+#include "tests/quick/quick_books.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class QuickOpenBills : public ::testing::Test {
+class QuickOpenBills : public QuickBooks {
 protected:
-    kit::Company co;
-    Books& b = co.books();
-    int64_t cash = quick::ledger_id(b, "Cash");
-    int64_t sales = quick::ledger_id(b, "Sales");
     int64_t ram = kit::party(co, "Ram Stores");
 
     int64_t sale(int64_t party, int64_t amount, const std::string& number, int32_t date = 20260410,

@@ -4,6 +4,7 @@
 #include "util/xlsx.h"
 #include "util/xlsx_writer.h"
 #include "util/zip.h"
+#include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-int run(const std::string& command, std::string* out = nullptr)
-{
-    FILE* f = popen((command + " 2>&1").c_str(), "r");
-    if (!f) return -1;
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    const int status = pclose(f);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
 
 uint32_t zlib_crc(const std::string& s)
 {
@@ -57,8 +46,8 @@ TEST(XlsxWriter, StoredArchiveOpensWithUnzip)
     const std::string zip = zip_store(entries);
     ASSERT_TRUE(kit::write_file(tmp.file("a.zip"), zip));
     std::string out;
-    EXPECT_EQ(run("unzip -t '" + tmp.file("a.zip") + "'", &out), 0) << out;
-    EXPECT_EQ(run("unzip -Z1 '" + tmp.file("a.zip") + "'", &out), 0);
+    EXPECT_EQ(kit::run_tool("unzip -t '" + tmp.file("a.zip") + "'", &out), 0) << out;
+    EXPECT_EQ(kit::run_tool("unzip -Z1 '" + tmp.file("a.zip") + "'", &out), 0);
     EXPECT_EQ(out, "[Content_Types].xml\n_rels/.rels\nxl/workbook.xml\nxl/_rels/workbook.xml.rels\nxl/styles.xml\n"
                    "xl/worksheets/sheet1.xml\n");
     // The end record counts six and six.

@@ -12,6 +12,7 @@
 #include "core/books.h"
 #include "core/company.h"
 #include "tests/kit/books_reader.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -25,22 +26,8 @@ struct Sql : kit::BooksReader {
     std::string rows(const std::string& q) { return BooksReader::rows(q, ",", "|"); }
 };
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
-
-    Program()
-    {
-        CompanyInfo info;
-        info.name = "Test Traders";
-        db = create_books(program.data_dir(), info, 0);
-        program.write_settings("Mode=Classic\r\n");
-    }
-    kit::ProgramRun play(const std::string& script)
-    {
-        return program.play_with_hooks(script);
-    }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram([](const kit::ProgramFolder& p) { return kit::create_test_traders(p); }) {}
 };
 
 TEST(ProgramManyMasters, LedgersCreatedInTheGrid)

@@ -12,6 +12,7 @@
 #include "core/company.h"
 #include "core/save_masters.h"
 #include "tests/kit/books_reader.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -24,11 +25,7 @@ using Sql = kit::BooksReader;
 // "Test Traders" in Rajasthan, inventory on, with a local party and the items.
 std::string make_company(const kit::ProgramFolder& program)
 {
-    CompanyInfo info;
-    info.name = "Test Traders";
-    info.state = "Rajasthan";
-    info.f_inventory = true;
-    const std::string path = create_books(program.data_dir(), info, 0);
+    const std::string path = kit::create_test_traders(program, "Rajasthan", true);
     Books b;
     b.open(path);
     Ledger party;
@@ -56,19 +53,8 @@ std::string make_company(const kit::ProgramFolder& program)
     return path;
 }
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
-
-    Program()
-    {
-        db = make_company(program);
-        program.write_settings("Mode=Classic\r\n");
-    }
-    kit::ProgramRun play(const std::string& script) { return program.play_with_hooks(script); }
-    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
-    std::string crash_log() const { return kit::read_file(dir.file("crash.log")); }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram(make_company) {}
     std::string openings()
     {
         Sql s(db);

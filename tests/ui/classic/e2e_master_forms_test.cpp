@@ -14,6 +14,7 @@
 #include "core/company.h"
 #include "core/save_masters.h"
 #include "tests/kit/books_reader.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -27,9 +28,7 @@ using Sql = kit::BooksReader;
 // and one stock item whose category "Spares" has no category master.
 std::string make_company(const kit::ProgramFolder& program)
 {
-    CompanyInfo info;
-    info.name = "Test Traders";
-    const std::string path = create_books(program.data_dir(), info, 0);
+    const std::string path = kit::create_test_traders(program);
     Books b;
     b.open(path);
     for (const char* k : {"f_godowns", "f_costcentre", "f_payroll"}) b.meta_set(k, "1");
@@ -40,20 +39,8 @@ std::string make_company(const kit::ProgramFolder& program)
     return path;
 }
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
-
-    Program()
-    {
-        db = make_company(program);
-        program.write_settings("Mode=Classic\r\n");
-    }
-    kit::ProgramRun play(const std::string& script)
-    {
-        return program.play_with_hooks(script);
-    }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram(make_company) {}
 };
 
 TEST(ProgramMasterForms, GodownCreatedFromTheMenu)

@@ -15,6 +15,7 @@
 #include "core/company.h"
 #include "core/voucher_io.h"
 #include "tests/kit/gst_fixture.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
@@ -23,37 +24,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
+// "Test Traders" with a Rent ledger and two Payments of April.
+std::string make_company(const kit::ProgramFolder& program)
+{
+    const std::string path = kit::create_test_traders(program);
+    Books b;
+    b.open(path);
+    b.meta_set("cfg.voucher.Journal.negcash", "No");
+    Ledger rent;
+    rent.name = "Rent";
+    rent.grp = b.group_by_name("Indirect Expenses")->id;
+    const int64_t r = b.save_ledger(rent);
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    for (int64_t amount : {150000, 250000}) {
+        Voucher v = kit::voucher(b, "Payment", 20260405, {kit::line_of(r, amount), kit::line_of(cash, -amount)});
+        save_voucher(b, v);
+    }
+    return path;
+}
 
-    // "Test Traders" with a Rent ledger and two Payments of April.
-    Program()
-    {
-        CompanyInfo info;
-        info.name = "Test Traders";
-        db = create_books(program.data_dir(), info, 0);
-        Books b;
-        b.open(db);
-        b.meta_set("cfg.voucher.Journal.negcash", "No");
-        Ledger rent;
-        rent.name = "Rent";
-        rent.grp = b.group_by_name("Indirect Expenses")->id;
-        const int64_t r = b.save_ledger(rent);
-        const int64_t cash = b.ledger_by_name("Cash")->id;
-        for (int64_t amount : {150000, 250000}) {
-            Voucher v = kit::voucher(b, "Payment", 20260405, {kit::line_of(r, amount), kit::line_of(cash, -amount)});
-            save_voucher(b, v);
-        }
-        program.write_settings("Mode=Classic\r\n");
-    }
-    kit::ProgramRun play(const std::string& script)
-    {
-        return program.play_with_hooks(script);
-    }
-    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
-    std::string crash_log() const { return kit::read_file(dir.file("crash.log")); }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram(make_company) {}
     std::string exports() const { return dir.file("Exports"); }
     // The files of the Exports folder whose names start with `prefix`.
     std::vector<std::string> exported(const std::string& prefix) const

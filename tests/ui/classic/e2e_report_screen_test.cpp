@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/company.h"
 #include "core/voucher_io.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
@@ -29,39 +30,29 @@ int64_t count(const std::string& db, const std::string& sql)
     return n;
 }
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
+// "Test Traders" with a Rent ledger and 450 Payments of April.
+std::string make_company(const kit::ProgramFolder& program)
+{
+    const std::string path = kit::create_test_traders(program);
+    Books b;
+    b.open(path);
+    Ledger rent;
+    rent.name = "Rent";
+    rent.grp = b.group_by_name("Indirect Expenses")->id;
+    const int64_t r = b.save_ledger(rent);
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    Tx tx(b.db);
+    for (int i = 0; i < 450; ++i) {
+        Voucher v = kit::voucher(b, "Payment", 20260401 + i % 30, {kit::line_of(r, 100 + i), kit::line_of(cash, -100 - i)});
+        save_voucher(b, v);
+    }
+    tx.commit();
+    return path;
+}
 
-    Program()
-    {
-        CompanyInfo info;
-        info.name = "Test Traders";
-        db = create_books(program.data_dir(), info, 0);
-        Books b;
-        b.open(db);
-        Ledger rent;
-        rent.name = "Rent";
-        rent.grp = b.group_by_name("Indirect Expenses")->id;
-        const int64_t r = b.save_ledger(rent);
-        const int64_t cash = b.ledger_by_name("Cash")->id;
-        Tx tx(b.db);
-        for (int i = 0; i < 450; ++i) {
-            Voucher v = kit::voucher(b, "Payment", 20260401 + i % 30, {kit::line_of(r, 100 + i), kit::line_of(cash, -100 - i)});
-            save_voucher(b, v);
-        }
-        tx.commit();
-        program.write_settings("Mode=Classic\r\n");
-    }
-    std::string status()
-    {
-        return kit::read_file(dir.file("test-status.txt"));
-    }
-    kit::ProgramRun play(const std::string& script)
-    {
-        return program.play_with_hooks(script, 60000);
-    }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram(make_company) {}
+    kit::ProgramRun play(const std::string& script) const { return ClassicProgram::play(script, 60000); }
 };
 
 std::string waits(int n)

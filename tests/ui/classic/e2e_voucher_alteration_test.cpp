@@ -13,6 +13,7 @@
 #include "core/save_masters.h"
 #include "core/voucher_io.h"
 #include "tests/kit/books_reader.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
@@ -27,11 +28,7 @@ using Sql = kit::BooksReader;
 // consignee in Delhi, a bill-wise supplier, a bank and an item at 18% GST.
 std::string make_company(const kit::ProgramFolder& program)
 {
-    CompanyInfo info;
-    info.name = "Test Traders";
-    info.state = "Rajasthan";
-    info.f_inventory = true;
-    const std::string path = create_books(program.data_dir(), info, 0);
+    const std::string path = kit::create_test_traders(program, "Rajasthan", true);
     Books b;
     b.open(path);
     for (const char* type : {"Sales", "Credit Note", "Contra", "Payment"})
@@ -115,18 +112,8 @@ void payment_against_bill(Books& b)
     save_voucher(b, pay);
 }
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
-
-    Program()
-    {
-        db = make_company(program);
-        program.write_settings("Mode=Classic\r\n");
-    }
-    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
-    std::string crash() const { return kit::read_file(dir.file("crash.log")); }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram(make_company) {}
 };
 
 // The entries of the voucher of that number, in order: ledger and amount.
@@ -240,7 +227,7 @@ TEST(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
         const kit::ProgramRun run =
             r.program.play_with_hooks("test{ENTER}v" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << r.crash();
+        EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << r.crash_log();
         EXPECT_EQ(r.status(), c.status);
         Sql s(r.db);
         for (const Check& k : c.checks) EXPECT_EQ(s.text(k.sql), k.after) << k.sql;

@@ -12,6 +12,7 @@
 #include "core/company.h"
 #include "core/save_masters.h"
 #include "tests/kit/books_reader.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
@@ -26,11 +27,7 @@ using Sql = kit::BooksReader;
 // "Test Traders" in Rajasthan with a Rent ledger, a local party and an item at 9% GST.
 std::string make_company(const kit::ProgramFolder& program)
 {
-    CompanyInfo info;
-    info.name = "Test Traders";
-    info.state = "Rajasthan";
-    info.f_inventory = true;
-    const std::string path = create_books(program.data_dir(), info, 0);
+    const std::string path = kit::create_test_traders(program, "Rajasthan", true);
     Books b;
     b.open(path);
     b.meta_set("cfg.voucher.Journal.negcash", "No");
@@ -53,21 +50,8 @@ std::string make_company(const kit::ProgramFolder& program)
     return path;
 }
 
-struct Program {
-    kit::TempDir dir;
-    kit::ProgramFolder program{dir.path()};
-    std::string db;
-
-    Program()
-    {
-        db = make_company(program);
-        program.write_settings("Mode=Classic\r\n");
-    }
-    kit::ProgramRun play(const std::string& script)
-    {
-        return program.play_with_hooks(script);
-    }
-    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
+struct Program : kit::ClassicProgram {
+    Program() : kit::ClassicProgram(make_company) {}
 };
 
 TEST(ProgramVoucherEntry, JournalBalancesOnTheNextRowAndSaves)
