@@ -5,22 +5,14 @@
 
 #include <zlib.h>
 
+#include "tests/kit/zlib_deflate.h"
+
 namespace pdftest {
 
 // zlib-wrapped when wrapped, else raw DEFLATE.
 inline std::string deflate(const std::string& in, bool wrapped = true, int level = 9)
 {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, wrapped ? 15 : -15, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, in.size()) + 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return kit::zlib_deflate(in, wrapped, level, 9);
 }
 
 }

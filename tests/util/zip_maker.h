@@ -9,6 +9,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "tests/kit/zlib_deflate.h"
+
 namespace ziptest {
 
 inline void put16(std::string& s, unsigned v)
@@ -31,17 +33,7 @@ inline std::uint32_t crc_of(const std::string& s)
 // zlib's raw DEFLATE of data in one call.
 inline std::string deflated(const std::string& data, int level = 6)
 {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return kit::zlib_deflate(data, false, level, 8);
 }
 
 struct ZipEntry {
