@@ -11,11 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The seeds' user password is tried only on a file that asks for one.
     for (const char* password : {"", "u5er"}) {
         try {
             for (const auto& page : read_pdf(bytes, password))
                 for (const auto& row : pdf_lines(page)) (void)pdf::row_text(row);
+            break;
+        } catch (const pdf::NeedPassword&) {
         } catch (const std::runtime_error&) {
+            break;
         }
     }
     (void)pdf::is_encrypted(bytes);
