@@ -108,7 +108,11 @@ TEST(BankLayouts, LibreOfficeColumns)
     kit::TempDir dir;
     const std::vector<kit::CsvRow> csv = kit::bank_rows(300, 5);
     const std::string path = dir.file("statement.csv");
-    ASSERT_TRUE(kit::write_file(path, kit::to_csv(csv)));
+    // Blanks after each narration keep LibreOffice's fitted column clear of the
+    // reference beside it.
+    std::vector<kit::CsvRow> padded = csv;
+    for (std::size_t i = 1; i < padded.size(); ++i) padded[i][1] += "    ";
+    ASSERT_TRUE(kit::write_file(path, kit::to_csv(padded)));
     const std::string pdf = kit::libreoffice_pdf(path, true);
     ASSERT_FALSE(pdf.empty());
     const std::vector<pdf::PageText> pages = read_pdf(kit::read_file(pdf), "");

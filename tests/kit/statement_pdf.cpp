@@ -261,7 +261,10 @@ std::string libreoffice_pdf(const std::string& csv_path, bool all_text)
                       "/lo-profile --headless" +
                       (all_text ? std::string(" --infilter=CSV:44,34,76,1,1/2/2/2/3/2/4/2/5/2/6/2,1033,true,false")
                                 : std::string()) +
-                      " --convert-to pdf --outdir '" + dir + "' '" + name + "'";
+                      (all_text ? std::string(" --convert-to 'pdf:calc_pdf_Export:{\"SinglePageSheets\":{\"type\":\"boolean\","
+                                              "\"value\":\"true\"}}'")
+                                : std::string(" --convert-to pdf")) +
+                      " --outdir '" + dir + "' '" + name + "'";
     std::string out;
     if (run_tool(cmd, &out) != 0) return {};
     FILE* f = std::fopen(pdf.c_str(), "rb");

@@ -53,7 +53,8 @@ bool write_bank_statement_pdf(const std::string& path, const std::vector<CsvRow>
 
 // Converts the CSV file with LibreOffice into a PDF beside it; its path, or
 // empty when soffice is missing or failed. With all_text every column is read
-// as text (dates and amounts printed as they stand in the file).
+// as text (dates and amounts printed as they stand in the file) and the sheet
+// is drawn on one page, so that no column goes to a page of its own.
 std::string libreoffice_pdf(const std::string& csv_path, bool all_text = false);
 
 }
