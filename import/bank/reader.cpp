@@ -38,13 +38,16 @@ const BankPrefix bank_prefixes[] = {
     {"JAKA", "J&K Bank"}, {"PYTM", "Paytm Payments Bank"}, {"AIRP", "Airtel Payments Bank"},
     {"ARBL", "Aryavart Bank"}, {"BRGB", "Baroda Rajasthan Kshetriya Gramin Bank"}};
 
-bool is_heading_word(std::string_view text)
+bool is_heading_word(std::string_view t)
 {
-    std::string t = lower(text);
-    while (!t.empty() && (t.back() == ')' || t.back() == '.' || t.back() == ':')) t.pop_back();
-    if (!t.empty() && t.front() == '(') t.erase(0, 1);
+    while (!t.empty() && (t.back() == ')' || t.back() == '.' || t.back() == ':')) t.remove_suffix(1);
+    if (!t.empty() && t.front() == '(') t.remove_prefix(1);
+    if (t.size() > 11) return false;   // the longest heading word
+    char l[12] = {};
+    for (std::size_t i = 0; i < t.size(); ++i) l[i] = (t[i] >= 'A' && t[i] <= 'Z') ? char(t[i] + 32) : t[i];
+    const std::string_view folded(l, t.size());
     for (const char* w : heading_words)
-        if (t == w) return true;
+        if (folded == w) return true;
     return false;
 }
 
@@ -161,13 +164,15 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
     Pages pages(page_texts.size());
     std::vector<Txn> txns;
     for (std::size_t p = 0; p < page_texts.size(); ++p) {
-        for (const pdf::TextRow& row : pdf_lines(page_texts[p])) {
+        std::vector<pdf::TextRow> rows = pdf_lines(page_texts[p]);
+        pages[p].reserve(rows.size());
+        for (pdf::TextRow& row : rows) {
             Line line;
             line.y = row.y;
             line.page = static_cast<int>(p);
             line.cells.reserve(row.cells.size());
-            for (const pdf::TextPiece& piece : row.cells)
-                line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, piece.text});
+            for (pdf::TextPiece& piece : row.cells)
+                line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, std::move(piece.text)});
             pages[p].push_back(std::move(line));
         }
         for (std::size_t i = 0; i < pages[p].size(); ++i) {

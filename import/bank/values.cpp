@@ -1,8 +1,8 @@
 // Statement dates and amounts.
 #include "import/bank/values.h"
 
+#include <array>
 #include <charconv>
-#include <vector>
 
 #include "util/dates.h"
 #include "util/money.h"
@@ -91,38 +91,45 @@ bool is_blank_amount(std::string_view text)
 {
     static const char* blanks[] = {"-", "--", "na", "n/a", "nil", ".", "0", "cr", "dr"};
     if (text.empty() || text.size() > 3) return false;
-    std::string l = lower(text);
+    char l[4] = {};
+    for (std::size_t i = 0; i < text.size(); ++i) l[i] = (text[i] >= 'A' && text[i] <= 'Z') ? char(text[i] + 32) : text[i];
     for (const char* b : blanks)
-        if (l == b) return true;
+        if (std::string_view(l, text.size()) == b) return true;
     return false;
 }
 
 bool parse_statement_date(std::string_view text, StatementDate& out)
 {
-    std::vector<std::string> parts;
-    std::vector<char> seps;
+    // Parts longer than a month name cannot make a date: reading stops there.
+    constexpr std::size_t longest_part = 10;
+    std::array<std::string, 4> parts;
+    std::array<char, 4> seps{};
+    std::size_t count = 0, sep_count = 0;
     std::string cur;
     for (char c : text) {
         if (c == ',') continue;
         if (c == '-' || c == '.' || c == '/' || c == ' ') {
             if (!cur.empty()) {
-                parts.push_back(std::move(cur));
+                if (count == 3) return false;
+                parts[count++] = std::move(cur);
                 cur.clear();
-                seps.push_back(c);
-            } else if (!seps.empty()) {
-                seps.back() = c;
+                seps[sep_count++] = c;
+            } else if (sep_count > 0) {
+                seps[sep_count - 1] = c;
             }
-            if (parts.size() > 3) return false;
             continue;
         }
         cur += c;
-        if (cur.size() > 16) return false;
+        if (cur.size() > longest_part) return false;
     }
-    if (!cur.empty()) parts.push_back(std::move(cur));
+    if (!cur.empty()) {
+        if (count == 3) return false;
+        parts[count++] = std::move(cur);
+    }
 
     int year = 0, month = 0, day = 0;
     bool no_year = false;
-    if (parts.size() == 3) {
+    if (count == 3) {
         const std::string &a = parts[0], &b = parts[1], &c = parts[2];
         if (!is_short_number(a)) return false;
         if (a.size() == 4) {
@@ -141,14 +148,14 @@ bool parse_statement_date(std::string_view text, StatementDate& out)
                 year = to_int(c);
             } else {
                 if (!is_month_word(b) || month_from_name(b) == 0 || !c_year) return false;
-                if (seps.size() > 1 && seps[1] == ' ' && c.size() == 2) return false;
+                if (sep_count > 1 && seps[1] == ' ' && c.size() == 2) return false;
                 day = to_int(a);
                 month = month_from_name(b);
                 year = to_int(c);
             }
             if (year < 100) year += 2000;
         }
-    } else if (parts.size() == 2) {
+    } else if (count == 2) {
         const std::string &a = parts[0], &b = parts[1];
         if (!is_short_number(a) || a.size() > 2 || !is_month_word(b) || month_from_name(b) == 0) return false;
         day = to_int(a);
@@ -168,6 +175,7 @@ bool parse_statement_date(std::string_view text, StatementDate& out)
 
 bool parse_statement_amount(std::string_view text_in, StatementAmount& out)
 {
+    if (text_in.find('.') == std::string_view::npos) return false;   // an amount always has its point
     std::string text(text_in);
     int side = 0;
     if (strip_suffix_nocase(text, "(cr)") || strip_suffix_nocase(text, "cr") || strip_suffix_nocase(text, "cr."))

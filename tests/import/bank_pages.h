@@ -42,3 +42,41 @@ inline std::vector<std::string> rows_text(const bank::Statement& st)
 }
 
 }
+
+#include "tests/kit/statement_pdf.h"
+
+namespace banktest {
+
+// The rows of kit::bank_rows laid out in points as the columns layout draws
+// them (one piece per cell, amounts right-aligned), per_page rows a page under
+// a head and a heading line.
+inline std::vector<pdf::PageText> statement_pages(const std::vector<kit::CsvRow>& rows, int per_page)
+{
+    const double xs[] = {36, 96, 335, 440, 505, 570};
+    std::vector<pdf::PageText> pages;
+    std::vector<FixLine> lines;
+    auto flush = [&] {
+        pages.push_back(page(lines));
+        lines.clear();
+    };
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (lines.empty()) {
+            lines.push_back({50, {{36, "STATE BANK OF TESTING"}}});
+            lines.push_back({68, {{36, "A/C No.: XXXXXX7890   IFSC: SBIN0004321"}}});
+            lines.push_back({92, {{36, "Date"}, {96, "Narration"}, {335, "Chq/Ref"}, {400, "Withdrawal"},
+                                  {465, "Deposit"}, {530, "Balance"}}});
+        }
+        FixLine l{105 + 13.0 * static_cast<double>(lines.size() - 3), {}};
+        for (std::size_t c = 0; c < 6; ++c) {
+            if (rows[i][c].empty()) continue;
+            const double x = c >= 3 ? xs[c] - 4.0 * static_cast<double>(rows[i][c].size()) : xs[c];
+            l.cells.push_back({x, rows[i][c]});
+        }
+        lines.push_back(std::move(l));
+        if (static_cast<int>(lines.size()) - 3 == per_page) flush();
+    }
+    if (!lines.empty()) flush();
+    return pages;
+}
+
+}
