@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/page_canvas.h"
+#include "util/dates.h"
 #include "tests/kit/run_tool.h"
 
 namespace kit {
@@ -121,8 +122,8 @@ std::vector<CsvRow> bank_rows(int n, unsigned seed)
     long long balance = 5000000;
     for (int i = 0; i < n; ++i) {
         char date[16];
-        const int day = i / 10;
-        std::snprintf(date, sizeof date, "%02d/%02d/2026", 1 + day % 28, 1 + day / 28);
+        const int d = date_from_days(days_from_date(20260101) + i / 10);
+        std::snprintf(date, sizeof date, "%02d/%02d/%04d", d % 100, d / 100 % 100, d / 10000);
         const char* party = parties[rng() % 8];
         const char* kind = kinds[rng() % 5];
         char ref[24];

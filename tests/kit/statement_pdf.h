@@ -43,8 +43,8 @@ bool write_statement_pdf(const std::string& path, const std::vector<CsvRow>& row
 //   dates as "05 Apr" with the year under them.
 enum class BankLayout { columns, value_date_marks, amount_marks, newest_first, wrapped };
 
-// Like statement_rows, but the balance never falls below zero and the dates run
-// over two months, so that every row's direction follows from its balance.
+// Like statement_rows, but the balance never falls below zero, so that every
+// row's direction follows from its balance; ten rows a day from 1 Jan 2026.
 std::vector<CsvRow> bank_rows(int n, unsigned seed = 1);
 // Draws the rows (date, narration, reference, withdrawal, deposit, balance; the
 // first row the heading) in a layout over several pages, the heading repeated
