@@ -24,8 +24,14 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
     // Indexes into the page's pieces, so that a page of many glyphs is grouped
     // without copying each glyph more than once.
     const std::vector<TextPiece>& all = page.pieces;
-    std::vector<std::size_t> order(all.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // A glyph placed at no real position (an infinite or undefined number) is
+    // left out: it cannot be ordered.
+    std::vector<std::size_t> order;
+    order.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TextPiece& p = all[i];
+        if (std::isfinite(p.x) && std::isfinite(p.x_right) && std::isfinite(p.y) && std::isfinite(p.size)) order.push_back(i);
+    }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return all[a].y < all[b].y; });
     std::vector<pdf::TextRow> rows;
     std::vector<const TextPiece*> kept;

@@ -4,6 +4,8 @@
 // 300 MB resident, with rows or the note that there were none.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/import/bank_pages.h"
 #include "tests/import/child_measure.h"
 
@@ -58,6 +60,23 @@ std::vector<pdf::PageText> long_narration(const std::string& unit)
     return {p};
 }
 
+}
+
+TEST(BankHostile, GlyphsAtNoRealPositionAreLeftOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    pdf::PageText p = banktest::page({{100, {{36, "05/04/2024"}, {96, "ONE"}, {460, "10.00"}, {525, "110.00"}}},
+                                      {113, {{36, "06/04/2024"}, {96, "TWO"}, {390, "5.00"}, {525, "105.00"}}}});
+    for (double v : {nan, inf, -inf}) {
+        p.pieces.push_back({v, 10, 105, 8, "X"});
+        p.pieces.push_back({96, 100, v, 8, "Y"});
+        p.pieces.push_back({96, v, 108, 8, "Z"});
+        p.pieces.push_back({96, 100, 109, v, "W"});
+    }
+    const bank::Statement st = bank::parse_statement({p}, 20261214);
+    ASSERT_EQ(st.rows.size(), 2u);
+    EXPECT_EQ(st.rows[0].narration, "ONE");
+    EXPECT_EQ(st.rows[1].amount, -500);
 }
 
 TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
