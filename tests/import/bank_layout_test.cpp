@@ -68,14 +68,18 @@ struct LayoutCase {
     const char* id;
     BankLayout layout;
     bool balances;
+    bank::Learnt learnt;   // T, M, B, Xn, Xa as learnt from the drawn pages
 };
 
+// One line a transaction: no pair has a clear split, so T is 1.1 times the
+// usual gap of 13 and nothing is taken above or below. Narrations over three
+// lines: T is the gap inside a transaction, one line above and one below.
 const LayoutCase layouts[] = {
-    {"columns", BankLayout::columns, true},
-    {"value date and marks", BankLayout::value_date_marks, true},
-    {"one amount column with marks", BankLayout::amount_marks, false},
-    {"newest first with serials", BankLayout::newest_first, true},
-    {"narrations over three lines", BankLayout::wrapped, true},
+    {"columns", BankLayout::columns, true, {14.3, 0, 0, 90, 403.992}},
+    {"value date and marks", BankLayout::value_date_marks, true, {14.3, 0, 0, 138, 373.784}},
+    {"one amount column with marks", BankLayout::amount_marks, false, {14.3, 0, 0, 90, 433.992}},
+    {"newest first with serials", BankLayout::newest_first, true, {14.3, 0, 0, 102, 413.992}},
+    {"narrations over three lines", BankLayout::wrapped, true, {10, 1, 1, 90, 393.992}},
 };
 
 }
@@ -93,7 +97,13 @@ TEST(BankLayouts, PlainAndEncrypted)
             SCOPED_TRACE(path);
             const std::vector<pdf::PageText> pages = read_pdf(kit::read_file(path), password);
             ASSERT_GT(pages.size(), 3u);
-            const bank::Statement st = bank::parse_statement(pages, 20261214);
+            bank::Learnt learnt;
+            const bank::Statement st = bank::parse_statement(pages, 20261214, &learnt);
+            EXPECT_NEAR(learnt.line_gap, c.learnt.line_gap, 1e-9);
+            EXPECT_EQ(learnt.lines_above, c.learnt.lines_above);
+            EXPECT_EQ(learnt.lines_below, c.learnt.lines_below);
+            EXPECT_EQ(learnt.narration_x, c.learnt.narration_x);
+            EXPECT_NEAR(learnt.amount_x, c.learnt.amount_x, 1e-6);
             expect_rows(st, csv, c.balances);
             EXPECT_EQ(st.bank, "State Bank of India");
             EXPECT_EQ(st.account, "XXXXXX7890");
