@@ -128,6 +128,24 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
     return true;
 }
 
+// Whether the rows stand newest first: the first date (as read) is later than
+// the last. When some dates were printed without a year, a statement running
+// over the new year would compare 28 Dec with 3 Jan of the same year 2000, so
+// there the steps between rows decide: more steps back than forward.
+bool printed_newest_first(const std::vector<Row>& rows, const std::vector<Txn>& txns)
+{
+    bool any_without_year = false;
+    for (const Txn& t : txns) any_without_year = any_without_year || t.no_year;
+    if (!any_without_year) return rows.front().date > rows.back().date;
+    std::size_t back = 0, forward = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const int a = rows[i - 1].date % 10000, b = rows[i].date % 10000;
+        if (b < a) ++back;
+        else if (b > a) ++forward;
+    }
+    return back > forward;
+}
+
 std::string clean_narration(const std::string& narration)
 {
     static const plat::Regex tail("\\s*\\d{10,}\\s+AT\\s+\\d{3,6}(\\s+[A-Za-z .]+)?\\s*$");
@@ -197,7 +215,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
     st.rows = assemble_rows(pages, txns, learnt);
     if (learnt_out) *learnt_out = learnt;
 
-    if (st.rows.size() >= 2 && st.rows.front().date > st.rows.back().date) {
+    if (st.rows.size() >= 2 && printed_newest_first(st.rows, txns)) {
         std::reverse(st.rows.begin(), st.rows.end());
         std::reverse(txns.begin(), txns.end());
     }
