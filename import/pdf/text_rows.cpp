@@ -21,27 +21,34 @@ std::string row_text(const TextRow& row)
 std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
 {
     using pdf::TextPiece;
-    std::vector<pdf::TextRow> rows;
-    std::vector<TextPiece> pieces = page.pieces;
-    std::stable_sort(pieces.begin(), pieces.end(), [](const TextPiece& a, const TextPiece& b) { return a.y < b.y; });
-    std::vector<std::vector<TextPiece>> groups;
-    for (TextPiece& p : pieces) {
-        if (!groups.empty()) {
-            const TextPiece& first = groups.back().front();
-            const double tolerance = std::max(1.0, 0.35 * std::min(first.size, p.size));
-            if (std::fabs(p.y - first.y) <= tolerance) {
-                groups.back().push_back(std::move(p));
-                continue;
-            }
-        }
-        groups.emplace_back();
-        groups.back().push_back(std::move(p));
+    // Indexes into the page's pieces, so that a page of many glyphs is grouped
+    // without copying each glyph more than once.
+    const std::vector<TextPiece>& all = page.pieces;
+    // A glyph placed at no real position (an infinite or undefined number) is
+    // left out: it cannot be ordered.
+    std::vector<std::size_t> order;
+    order.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TextPiece& p = all[i];
+        if (std::isfinite(p.x) && std::isfinite(p.x_right) && std::isfinite(p.y) && std::isfinite(p.size)) order.push_back(i);
     }
-    rows.reserve(groups.size());
-    for (auto& g : groups) {
-        std::stable_sort(g.begin(), g.end(), [](const TextPiece& a, const TextPiece& b) { return a.x < b.x; });
-        std::vector<const TextPiece*> kept;
-        for (const TextPiece& p : g) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return all[a].y < all[b].y; });
+    std::vector<pdf::TextRow> rows;
+    std::vector<const TextPiece*> kept;
+    for (std::size_t begin = 0; begin < order.size();) {
+        const TextPiece& first = all[order[begin]];
+        std::size_t end = begin + 1;
+        while (end < order.size()) {
+            const TextPiece& p = all[order[end]];
+            const double tolerance = std::max(1.0, 0.35 * std::min(first.size, p.size));
+            if (!(std::fabs(p.y - first.y) <= tolerance)) break;
+            ++end;
+        }
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+                         [&](std::size_t a, std::size_t b) { return all[a].x < all[b].x; });
+        kept.clear();
+        for (std::size_t i = begin; i < end; ++i) {
+            const TextPiece& p = all[order[i]];
             if (!kept.empty() && kept.back()->text == p.text && std::fabs(p.x - kept.back()->x) < 0.15 * p.size) continue;
             kept.push_back(&p);
         }
@@ -59,6 +66,7 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
         }
         row.y = kept.empty() ? 0 : sum / static_cast<double>(kept.size());
         rows.push_back(std::move(row));
+        begin = end;
     }
     return rows;
 }

@@ -15,109 +15,28 @@
 #include <unistd.h>
 
 #include "import/pdf/page_text.h"
+#include "tests/import/child_measure.h"
 #include "tests/import/pdf_maker.h"
 #include "tests/import/zlib_data.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 namespace {
 
+using childtest::Reading;
 using pdftest::make_pdf;
 using pdftest::stream_body;
 
-struct Reading {
-    std::string result;   // "pages N" or the message
-    double wall_s = 0;
-    double cpu_s = 0;
-    long rss_mb = 0;
-    bool ended = false;
-};
-
 Reading read_in_child(const std::function<std::string()>& make)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // Only the reading is timed, not the making of the file.
-        std::string r;
-        const std::string bytes = make();
-        auto cpu_now = [] {
-            rusage u{};
-            getrusage(RUSAGE_SELF, &u);
-            return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-        };
-        auto rss_now = [] {
-            long pages = 0, resident = 0;
-            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-                std::fclose(f);
+    return childtest::run_in_child([&] {
+        std::string bytes = make();
+        return std::function<std::string()>([bytes] {
+            try {
+                return "pages " + std::to_string(read_pdf(bytes, "").size());
+            } catch (const std::exception& e) {
+                return std::string(e.what());
             }
-            return resident * (sysconf(_SC_PAGESIZE) / 1024);
-        };
-        // Memory is counted from what the child holds before reading (the
-        // test's own and the file's).
-        const long rss0 = rss_now();
-        const double cpu0 = cpu_now();
-        const auto wall0 = std::chrono::steady_clock::now();
-        try {
-            r = "pages " + std::to_string(read_pdf(bytes, "").size());
-        } catch (const std::exception& e) {
-            r = e.what();
-        }
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        char times[96];
-        std::snprintf(times, sizeof times, "|%.3f|%.3f|%ld", cpu_now() - cpu0,
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
-                      (u.ru_maxrss - rss0) / 1024);
-        r += times;
-        ssize_t n = write(fds[1], r.data(), r.size());
-        (void)n;
-        _exit(0);
-    }
-    close(fds[1]);
-    Reading out;
-    int status = 0;
-    rusage ru{};
-    for (;;) {
-        pid_t w = wait4(pid, &status, WNOHANG, &ru);
-        if (w == pid) {
-            out.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            break;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &ru);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.result.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    std::size_t bar = out.result.find('|');
-    if (bar != std::string::npos) {
-        std::sscanf(out.result.c_str() + bar, "|%lf|%lf|%ld", &out.cpu_s, &out.wall_s, &out.rss_mb);
-        out.result.resize(bar);
-    } else {
-        out.wall_s = out.cpu_s = 99;
-        out.rss_mb = 9999;
-    }
-    return out;
+        });
+    });
 }
 
 const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";

@@ -33,8 +33,28 @@ struct StatementLayout {
 bool write_statement_pdf(const std::string& path, const std::vector<CsvRow>& rows,
                          const StatementLayout& layout = StatementLayout());
 
+// The five layouts of bank statements the statement reader is tested on:
+// columns: Date, Narration, Chq/Ref, Withdrawal, Deposit, Balance;
+// value_date_marks: Date, Value Date, Description, Debit, Credit, Balance with
+//   "Cr" or "Dr" after the balance;
+// amount_marks: one Amount column with "Cr" or "Dr" after it, no balance;
+// newest_first: a serial column, the rows newest first;
+// wrapped: each narration over three lines (one above the date line, one below),
+//   dates as "05 Apr" with the year under them.
+enum class BankLayout { columns, value_date_marks, amount_marks, newest_first, wrapped };
+
+// Like statement_rows, but the balance never falls below zero, so that every
+// row's direction follows from its balance; ten rows a day from 1 Jan 2026.
+std::vector<CsvRow> bank_rows(int n, unsigned seed = 1);
+// Draws the rows (date, narration, reference, withdrawal, deposit, balance; the
+// first row the heading) in a layout over several pages, the heading repeated
+// on each; false when the file could not be written.
+bool write_bank_statement_pdf(const std::string& path, const std::vector<CsvRow>& rows, BankLayout layout);
+
 // Converts the CSV file with LibreOffice into a PDF beside it; its path, or
-// empty when soffice is missing or failed.
-std::string libreoffice_pdf(const std::string& csv_path);
+// empty when soffice is missing or failed. With all_text every column is read
+// as text (dates and amounts printed as they stand in the file) and the sheet
+// is drawn on one page, so that no column goes to a page of its own.
+std::string libreoffice_pdf(const std::string& csv_path, bool all_text = false);
 
 }

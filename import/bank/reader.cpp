@@ -1,0 +1,307 @@
+// parse_statement: lines and cells of every page, heading and transaction
+// lines, the order and years of the rows, the finishing steps and the head of
+// the statement. Row assembly and directions live in their own files.
+#include <algorithm>
+#include <cmath>
+
+#include "import/bank/reading.h"
+#include "import/bank/values.h"
+#include "import/pdf/text_rows.h"
+#include "platform/clock.h"
+#include "platform/regex.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace bank {
+
+namespace {
+
+const char* const heading_words[] = {"date", "narration", "description", "particulars", "remarks", "details",
+                                     "debit", "credit", "withdrawal", "withdrawals", "withdrawl", "deposit",
+                                     "deposits", "balance", "cheque", "chq", "chq.no", "ref", "txn", "value",
+                                     "amount", "transaction", "tran", "sr", "s.no", "closing"};
+
+struct BankPrefix {
+    const char* prefix;
+    const char* name;
+};
+
+const BankPrefix bank_prefixes[] = {
+    {"SBIN", "State Bank of India"}, {"HDFC", "HDFC Bank"}, {"ICIC", "ICICI Bank"}, {"BARB", "Bank of Baroda"},
+    {"RMGB", "Rajasthan Gramin Bank"}, {"PUNB", "Punjab National Bank"}, {"UBIN", "Union Bank of India"},
+    {"CNRB", "Canara Bank"}, {"BKID", "Bank of India"}, {"UTIB", "Axis Bank"}, {"KKBK", "Kotak Mahindra Bank"},
+    {"YESB", "Yes Bank"}, {"IDFB", "IDFC First Bank"}, {"INDB", "IndusInd Bank"}, {"AUBL", "AU Small Finance Bank"},
+    {"ESFB", "Equitas Small Finance Bank"}, {"BGGB", "Baroda Gujarat Gramin Bank"}, {"IOBA", "Indian Overseas Bank"},
+    {"IDIB", "Indian Bank"}, {"CBIN", "Central Bank of India"}, {"MAHB", "Bank of Maharashtra"},
+    {"UCBA", "UCO Bank"}, {"PSIB", "Punjab & Sind Bank"}, {"FDRL", "Federal Bank"}, {"BDBL", "Bandhan Bank"},
+    {"RATN", "RBL Bank"}, {"IBKL", "IDBI Bank"}, {"KARB", "Karnataka Bank"}, {"SIBL", "South Indian Bank"},
+    {"JAKA", "J&K Bank"}, {"PYTM", "Paytm Payments Bank"}, {"AIRP", "Airtel Payments Bank"},
+    {"ARBL", "Aryavart Bank"}, {"BRGB", "Baroda Rajasthan Kshetriya Gramin Bank"}};
+
+bool is_heading_word(std::string_view t)
+{
+    while (!t.empty() && (t.back() == ')' || t.back() == '.' || t.back() == ':')) t.remove_suffix(1);
+    if (!t.empty() && t.front() == '(') t.remove_prefix(1);
+    if (t.size() > 11) return false;   // the longest heading word
+    char l[12] = {};
+    for (std::size_t i = 0; i < t.size(); ++i) l[i] = (t[i] >= 'A' && t[i] <= 'Z') ? char(t[i] + 32) : t[i];
+    const std::string_view folded(l, t.size());
+    for (const char* w : heading_words)
+        if (folded == w) return true;
+    return false;
+}
+
+bool is_heading_line(const Line& line)
+{
+    int headings = 0;
+    StatementAmount a;
+    for (const Cell& c : line.cells) {
+        if (parse_statement_amount(c.text, a)) return false;
+        if (is_heading_word(c.text)) ++headings;
+    }
+    return headings >= 2;
+}
+
+// Finds the date of a transaction line and the kinds of its cells; false (all
+// cells text again) when it is not one.
+bool read_transaction_line(Line& line, double page_width, Txn& txn)
+{
+    std::vector<Cell>& cells = line.cells;
+    const std::size_t n = cells.size();
+    std::size_t first = 0, count = 0;
+    StatementDate date;
+    for (std::size_t i = 0; i < 4 && i < n && count == 0; ++i) {
+        for (std::size_t k = 3; k >= 1; --k) {
+            if (i + k > n) continue;
+            std::string joined = cells[i].text;
+            for (std::size_t j = i + 1; j < i + k; ++j) joined += " " + cells[j].text;
+            if (parse_statement_date(joined, date)) {
+                first = i;
+                count = k;
+                break;
+            }
+        }
+        if (count == 0 && (cells[i].text.size() > 14 || letter_count(cells[i].text) > 4)) return false;
+    }
+    if (count == 0) return false;
+    if (page_width != 0 && cells[first].x > 0.45 * page_width) return false;
+    for (std::size_t i = first; i < first + count; ++i) cells[i].kind = date_cell;
+    for (std::size_t i = 0; i < first; ++i)
+        if (all_digits(cells[i].text) && cells[i].text.size() < 7) cells[i].kind = ignored_cell;
+    txn.amounts.clear();
+    for (std::size_t j = first + count; j < n; ++j) {
+        Cell& c = cells[j];
+        StatementDate d;
+        StatementAmount a;
+        if (parse_statement_date(c.text, d) && !d.no_year) {
+            c.kind = date_cell;
+        } else if (j + 1 < n && parse_statement_date(c.text + " " + cells[j + 1].text, d)) {
+            c.kind = date_cell;
+            cells[j + 1].kind = date_cell;
+            ++j;
+        } else if (c.text.size() >= 2 && c.text.back() == '-' &&
+                   parse_statement_date(std::string_view(c.text).substr(0, c.text.size() - 1), d) && d.no_year) {
+            c.kind = date_cell;
+        } else if (parse_statement_amount(c.text, a)) {
+            c.kind = amount_cell;
+            c.amount = a.paise;
+            c.side = a.side;
+            if (j + 1 < n) {
+                Cell& mark = cells[j + 1];
+                const std::string m = lower(mark.text);
+                if ((m == "cr" || m == "dr" || m == "cr." || m == "dr.") && mark.x - c.x_right < 3.0 * c.size) {
+                    c.side = m[0] == 'c' ? 1 : -1;
+                    c.x_right = mark.x_right;
+                    mark.kind = ignored_cell;
+                    ++j;
+                }
+            }
+            txn.amounts.push_back(c);
+        }
+    }
+    if (txn.amounts.empty()) {
+        for (Cell& c : cells) c.kind = text_cell;
+        return false;
+    }
+    txn.date = date.date;
+    txn.no_year = date.no_year;
+    return true;
+}
+
+// Whether the rows stand newest first: the first date (as read) is later than
+// the last. When some dates were printed without a year, a statement running
+// over the new year would compare 28 Dec with 3 Jan of the same year 2000, so
+// there the steps between rows decide: more steps back than forward.
+bool printed_newest_first(const std::vector<Row>& rows, const std::vector<Txn>& txns)
+{
+    bool any_without_year = false;
+    for (const Txn& t : txns) any_without_year = any_without_year || t.no_year;
+    if (!any_without_year) return rows.front().date > rows.back().date;
+    std::size_t back = 0, forward = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const int a = rows[i - 1].date % 10000, b = rows[i].date % 10000;
+        if (b < a) ++back;
+        else if (b > a) ++forward;
+    }
+    return back > forward;
+}
+
+std::string clean_narration(const std::string& narration)
+{
+    static const plat::Regex tail("\\s*\\d{10,}\\s+AT\\s+\\d{3,6}(\\s+[A-Za-z .]+)?\\s*$");
+    return tail.replace_all(narration, "");
+}
+
+void read_head(Statement& st, const std::string& head)
+{
+    try {
+        plat::Regex::Match m;
+        plat::Regex ifsc("\\b([A-Z]{4}0[A-Z0-9]{6})\\b");
+        if (ifsc.search(head, m)) st.ifsc = m.groups[1];
+        plat::Regex account("(?:A/?C|Account|Acct)\\.?\\s*(?:No|Number|Num)\\.?\\s*[:.]?\\s*:?\\s*([0-9X*]{6,20})", true);
+        if (account.search(head, m)) {
+            st.account = m.groups[1];
+        } else {
+            plat::Regex number("\\b([0-9]{9,18})\\b");
+            if (number.search(head, m)) st.account = m.groups[1];
+        }
+    } catch (const plat::RegexError&) {
+        return;
+    }
+    if (st.ifsc.size() >= 4)
+        for (const BankPrefix& b : bank_prefixes)
+            if (st.ifsc.compare(0, 4, b.prefix) == 0) st.bank = b.name;
+}
+
+}
+
+Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int today, Learnt* learnt_out)
+{
+    Statement st;
+    Learnt learnt;
+    Pages pages(page_texts.size());
+    std::vector<Txn> txns;
+    for (std::size_t p = 0; p < page_texts.size(); ++p) {
+        std::vector<pdf::TextRow> rows = pdf_lines(page_texts[p]);
+        pages[p].reserve(rows.size());
+        for (pdf::TextRow& row : rows) {
+            Line line;
+            line.y = row.y;
+            line.page = static_cast<int>(p);
+            line.cells.reserve(row.cells.size());
+            for (pdf::TextPiece& piece : row.cells)
+                line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, std::move(piece.text)});
+            pages[p].push_back(std::move(line));
+        }
+        for (std::size_t i = 0; i < pages[p].size(); ++i) {
+            Line& line = pages[p][i];
+            if (is_heading_line(line)) {
+                line.heading = true;
+                continue;
+            }
+            if (line.cells.empty()) continue;
+            Txn txn;
+            txn.page = static_cast<int>(p);
+            txn.line = static_cast<int>(i);
+            if (read_transaction_line(line, page_texts[p].width, txn)) txns.push_back(std::move(txn));
+        }
+    }
+    if (txns.empty()) {
+        st.notes.push_back("No transactions were found in this PDF");
+        if (learnt_out) *learnt_out = learnt;
+        return st;
+    }
+
+    st.rows = assemble_rows(pages, txns, learnt);
+    if (learnt_out) *learnt_out = learnt;
+
+    if (st.rows.size() >= 2 && printed_newest_first(st.rows, txns)) {
+        std::reverse(st.rows.begin(), st.rows.end());
+        std::reverse(txns.begin(), txns.end());
+    }
+
+    // Years of dates printed without one; a day that does not exist in its year
+    // keeps the row out once the directions are settled.
+    if (today == 0) today = plat::local_today();
+    std::vector<bool> no_such_day(st.rows.size(), false);
+    int last = 0;
+    for (std::size_t i = 0; i < st.rows.size(); ++i) {
+        Row& row = st.rows[i];
+        if (!txns[i].no_year) {
+            last = row.date;
+            continue;
+        }
+        int d;
+        if (last != 0) {
+            d = last / 10000 * 10000 + row.date % 10000;
+            if (last - 200 > d) d += 10000;
+        } else {
+            d = today / 10000 * 10000 + row.date % 10000;
+        }
+        row.date = d;
+        last = d;
+        no_such_day[i] = !is_valid_date(d);
+    }
+
+    settle_directions(st, txns);
+
+    std::size_t missing_days = 0;
+    std::vector<Row> kept;
+    kept.reserve(st.rows.size());
+    for (std::size_t i = 0; i < st.rows.size(); ++i) {
+        if (st.rows[i].note == "opening") continue;
+        if (no_such_day[i]) {
+            ++missing_days;
+            continue;
+        }
+        kept.push_back(std::move(st.rows[i]));
+    }
+    st.rows = std::move(kept);
+    for (Row& row : st.rows)
+        if (row.note == "more than one amount") row.note.clear();
+
+    for (Row& row : st.rows) {
+        try {
+            row.narration = clean_narration(row.narration);
+        } catch (const plat::RegexError&) {
+            break;
+        }
+    }
+
+    if (!st.rows.empty()) {
+        if (!st.opening_found && st.rows.front().has_balance) {
+            st.opening = st.rows.front().balance - st.rows.front().amount;
+            st.opening_found = true;
+        }
+        if (st.rows.back().has_balance) {
+            st.closing = st.rows.back().balance;
+        } else {
+            st.closing = st.opening;
+            for (const Row& row : st.rows) st.closing += row.amount;
+        }
+        st.from = st.rows.front().date;
+        st.to = st.rows.back().date;
+    }
+
+    // The head: the first page down to the first transaction's date line.
+    std::size_t head_end = pages[0].size();
+    if (txns.front().page == 0) head_end = static_cast<std::size_t>(txns.front().line);
+    std::string head;
+    for (std::size_t i = 0; i < head_end; ++i) {
+        const Line& line = pages[0][i];
+        for (std::size_t c = 0; c < line.cells.size(); ++c) {
+            if (c) head += ' ';
+            head += line.cells[c].text;
+        }
+        head += '\n';
+    }
+    read_head(st, head);
+
+    if (st.balance_mismatches != 0)
+        st.notes.push_back(std::to_string(st.balance_mismatches) + " row(s) where the balance does not follow - check them");
+    if (missing_days != 0)
+        st.notes.push_back(std::to_string(missing_days) + " row(s) with a date that does not exist - check them");
+    return st;
+}
+
+}

@@ -1,0 +1,49 @@
+// The working records of the statement reader, shared by its steps: the cells
+// and lines of every page, and the transaction lines found among them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import/bank/statement.h"
+
+namespace bank {
+
+enum CellKind { text_cell = 0, date_cell = 1, amount_cell = 2, ignored_cell = 3 };
+
+struct Cell {
+    double x = 0;
+    double x_right = 0;
+    double y = 0;
+    double size = 0;
+    std::string text;
+    int kind = text_cell;
+    int64_t amount = 0;
+    int side = 0;
+};
+
+struct Line {
+    double y = 0;
+    int page = 0;
+    std::vector<Cell> cells;
+    bool heading = false;
+};
+
+struct Txn {
+    int page = 0;                 // from 0
+    int line = 0;                 // index within the page
+    int date = 0;
+    bool no_year = false;
+    std::vector<Cell> amounts;    // the amount cells in line order
+    std::vector<int> lines;       // every line of the transaction, sorted
+};
+
+using Pages = std::vector<std::vector<Line>>;
+
+// The rows of the transactions (in txns' order) with their narrations, references
+// and printed amounts; sets learnt.
+std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& learnt);
+// Opening rows, directions, the balance check and the row notes.
+void settle_directions(Statement& st, const std::vector<Txn>& txns);
+
+}
