@@ -3,6 +3,7 @@
 #include "quick/doc_save.h"
 
 #include "core/books.h"
+#include "core/master_batch.h"
 #include "core/numbering.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
@@ -132,44 +133,46 @@ int64_t save_doc(Books& books, Doc& doc)
         c.payments.insert(c.payments.begin(), {"Finance", c.finance_company, trim(c.finance_ref), financed});
     }
 
-    Tx tx(books.db);
     const bool walkin = c.party == 0;
-    if (walkin) c.party = walkin_ledger(books);
-    DocTotals totals;
-    Voucher v = build_doc_voucher(books, c, totals, true);
-    if (walkin)
-        require(totals.balance == 0, "A walk-in bill is paid in full: the payments come to " + fmt_amount(totals.paid) +
-                                         " of " + fmt_amount(totals.bill) +
-                                         " (or choose the party and leave the rest pending)");
-    require(totals.balance >= 0, "The payments (" + fmt_amount(totals.paid) + ") are more than the bill (" +
-                                     fmt_amount(totals.bill) + ")");
-    const int64_t was = doc.id;
-    save_voucher(books, v);
-    doc.id = c.id = v.id;
+    int64_t saved = 0;
+    save_masters_together(books, [&] {
+        if (walkin) c.party = walkin_ledger(books);
+        DocTotals totals;
+        Voucher v = build_doc_voucher(books, c, totals, true);
+        if (walkin)
+            require(totals.balance == 0, "A walk-in bill is paid in full: the payments come to " + fmt_amount(totals.paid) +
+                                             " of " + fmt_amount(totals.bill) +
+                                             " (or choose the party and leave the rest pending)");
+        require(totals.balance >= 0, "The payments (" + fmt_amount(totals.paid) + ") are more than the bill (" +
+                                         fmt_amount(totals.bill) + ")");
+        const int64_t was = doc.id;
+        save_voucher(books, v);
+        c.id = saved = v.id;
 
-    // An altered document's payment vouchers take its lines again, in order.
-    const std::vector<int64_t> old = was != 0 ? doc_pay_ids(books, was) : std::vector<int64_t>{};
-    std::vector<int64_t> paid;
-    for (size_t i = 0; i < c.payments.size(); ++i) {
-        Money m = payment_of(books, c, c.payments[i]);
-        if (i < old.size()) m.id = old[i];
-        save_money_within(books, m);
-        set_pay_line_mark(books, m.id, {c.payments[i].mode, c.payments[i].ref});
-        paid.push_back(m.id);
-    }
-    for (size_t i = c.payments.size(); i < old.size(); ++i) delete_voucher(books, old[i]);
+        // An altered document's payment vouchers take its lines again, in order.
+        const std::vector<int64_t> old = was != 0 ? doc_pay_ids(books, was) : std::vector<int64_t>{};
+        std::vector<int64_t> paid;
+        for (size_t i = 0; i < c.payments.size(); ++i) {
+            Money m = payment_of(books, c, c.payments[i]);
+            if (i < old.size()) m.id = old[i];
+            save_money_within(books, m);
+            set_pay_line_mark(books, m.id, {c.payments[i].mode, c.payments[i].ref});
+            paid.push_back(m.id);
+        }
+        for (size_t i = c.payments.size(); i < old.size(); ++i) delete_voucher(books, old[i]);
 
-    set_doc_pay_list(books, v.id, paid);
-    set_doc_mark(books, v.id, {walkin, c.bill_discount});
-    set_doc_referrer(books, v.id, c.referred_by);
-    set_doc_salesman(books, v.id, c.salesman);
-    set_doc_series_name(books, v.id, c.series);
-    std::optional<FinanceTerms> terms;
-    if (c.finance) terms = FinanceTerms{c.finance_company, c.down_payment, c.months, c.emi, c.charges, c.finance_ref};
-    set_finance_terms(books, v.id, terms);
-    add_doc_series(books, c.kind, c.series);
-    tx.commit();
-    return v.id;
+        set_doc_pay_list(books, v.id, paid);
+        set_doc_mark(books, v.id, {walkin, c.bill_discount});
+        set_doc_referrer(books, v.id, c.referred_by);
+        set_doc_salesman(books, v.id, c.salesman);
+        set_doc_series_name(books, v.id, c.series);
+        std::optional<FinanceTerms> terms;
+        if (c.finance) terms = FinanceTerms{c.finance_company, c.down_payment, c.months, c.emi, c.charges, c.finance_ref};
+        set_finance_terms(books, v.id, terms);
+        add_doc_series(books, c.kind, c.series);
+    });
+    doc.id = saved;
+    return saved;
 }
 
 std::vector<DocPayment> doc_payments(Books& books, int64_t id)

@@ -3,6 +3,7 @@
 #include "quick/expenses.h"
 
 #include "core/books.h"
+#include "core/master_batch.h"
 #include "core/numbering.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
@@ -67,72 +68,72 @@ int64_t save_expense(Books& books, Expense& e)
     require(e.date != 0, "Enter the date");
     require(e.gst_rate >= 0 && e.gst_rate <= 100, "GST rate is not right");
 
-    Tx tx(books.db);
-    books.ensure_tax_ledgers();
     Expense r = e;
-    const int64_t head = r.asset ? asset_ledger(books, r.head, r.dep_rate) : expense_head(books, r.head);
-    if (!r.asset && gst_posted(r)) {
-        const Ledger* hl = books.ledger_by_id(head);
-        if (hl && !hl->gst_applicable) {
-            Ledger l = *hl;
-            l.gst_applicable = true;
-            books.save_ledger(l);
+    save_masters_together(books, [&] {
+        books.ensure_tax_ledgers();
+        const int64_t head = r.asset ? asset_ledger(books, r.head, r.dep_rate) : expense_head(books, r.head);
+        if (!r.asset && gst_posted(r)) {
+            const Ledger* hl = books.ledger_by_id(head);
+            if (hl && !hl->gst_applicable) {
+                Ledger l = *hl;
+                l.gst_applicable = true;
+                books.save_ledger(l);
+            }
         }
-    }
-    if (r.supplier == 0 && r.paid_from == 0) r.paid_from = ledger_id(books, "Cash");
-    require(r.supplier != 0 || r.paid_from != 0, "Choose the supplier or where it was paid from");
-    if (gst_posted(r)) {
-        const ExpenseTax tax = expense_tax(books, r);
-        const TradeLedgers t = trade_ledger(books);
-        require(tax.interstate ? t.igst != 0 : t.cgst != 0 && t.sgst != 0,
-                "GST ledgers (CGST / SGST / IGST) are missing - Settings > GST");
-    }
-
-    if (r.id != 0) {
-        // The old payment goes first; a refused deletion stops the save.
-        if (const std::optional<ExpenseMark> old = expense_mark(books, r.id))
-            if (old->payment != 0 && voucher_exists(books, old->payment)) delete_voucher(books, old->payment);
-    }
-    const std::string type = expense_vtype_name(books, r);
-    const VoucherType* vt = books.vtype_by_name(type);
-    require(vt != nullptr, "Voucher type " + type + " is missing");
-    if (r.id != 0) {
-        const Voucher old = load_voucher(books, r.id);
-        const VoucherType* ot = books.vtype_by_id(old.vtype);
-        if (!ot || ot->base != vt->base) {
-            delete_voucher(books, r.id);
-            set_expense_mark(books, r.id, std::nullopt);
-            r.id = 0;
-            r.number.clear();
-        } else if (trim(r.number).empty()) {
-            r.number = old.number;
+        if (r.supplier == 0 && r.paid_from == 0) r.paid_from = ledger_id(books, "Cash");
+        require(r.supplier != 0 || r.paid_from != 0, "Choose the supplier or where it was paid from");
+        if (gst_posted(r)) {
+            const ExpenseTax tax = expense_tax(books, r);
+            const TradeLedgers t = trade_ledger(books);
+            require(tax.interstate ? t.igst != 0 : t.cgst != 0 && t.sgst != 0,
+                    "GST ledgers (CGST / SGST / IGST) are missing - Settings > GST");
         }
-    }
-    if (trim(r.number).empty()) r.number = next_voucher_number(books, vt->id);
-    r.number = trim(r.number);
 
-    Voucher v = expense_voucher(books, r, head, vt->id);
-    save_voucher(books, v);
-    r.id = v.id;
-    r.number = v.number;
+        if (r.id != 0) {
+            // The old payment goes first; a refused deletion stops the save.
+            if (const std::optional<ExpenseMark> old = expense_mark(books, r.id))
+                if (old->payment != 0 && voucher_exists(books, old->payment)) delete_voucher(books, old->payment);
+        }
+        const std::string type = expense_vtype_name(books, r);
+        const VoucherType* vt = books.vtype_by_name(type);
+        require(vt != nullptr, "Voucher type " + type + " is missing");
+        if (r.id != 0) {
+            const Voucher old = load_voucher(books, r.id);
+            const VoucherType* ot = books.vtype_by_id(old.vtype);
+            if (!ot || ot->base != vt->base) {
+                delete_voucher(books, r.id);
+                set_expense_mark(books, r.id, std::nullopt);
+                r.id = 0;
+                r.number.clear();
+            } else if (trim(r.number).empty()) {
+                r.number = old.number;
+            }
+        }
+        if (trim(r.number).empty()) r.number = next_voucher_number(books, vt->id);
+        r.number = trim(r.number);
 
-    int64_t payment = 0;
-    if (r.supplier != 0 && r.paid_from != 0) {
-        Money m;
-        m.kind = "out";
-        m.party = r.supplier;
-        m.amount = expense_tax(books, r).total;
-        m.account = r.paid_from;
-        m.date = r.date;
-        const std::string bill_no = trim(r.bill_no);
-        m.note = (r.asset ? "Asset " : "Expense ") + r.number + (bill_no.empty() ? "" : " (bill " + bill_no + ")");
-        const Ledger* sl = books.ledger_by_id(r.supplier);
-        if (sl && sl->billwise) m.bill = bill_name(r);
-        payment = save_money_within(books, m);
-    }
-    set_expense_mark(books, r.id,
-                     ExpenseMark{r.asset, r.gst_rate, r.itc, payment, r.amount, r.supplier});
-    tx.commit();
+        Voucher v = expense_voucher(books, r, head, vt->id);
+        save_voucher(books, v);
+        r.id = v.id;
+        r.number = v.number;
+
+        int64_t payment = 0;
+        if (r.supplier != 0 && r.paid_from != 0) {
+            Money m;
+            m.kind = "out";
+            m.party = r.supplier;
+            m.amount = expense_tax(books, r).total;
+            m.account = r.paid_from;
+            m.date = r.date;
+            const std::string bill_no = trim(r.bill_no);
+            m.note = (r.asset ? "Asset " : "Expense ") + r.number + (bill_no.empty() ? "" : " (bill " + bill_no + ")");
+            const Ledger* sl = books.ledger_by_id(r.supplier);
+            if (sl && sl->billwise) m.bill = bill_name(r);
+            payment = save_money_within(books, m);
+        }
+        set_expense_mark(books, r.id,
+                         ExpenseMark{r.asset, r.gst_rate, r.itc, payment, r.amount, r.supplier});
+    });
     e.id = r.id;
     e.number = r.number;
     e.paid_from = r.paid_from;

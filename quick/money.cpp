@@ -4,6 +4,7 @@
 
 #include "core/bills.h"
 #include "core/books.h"
+#include "core/master_batch.h"
 #include "core/numbering.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
@@ -123,42 +124,42 @@ int64_t save_money_within(Books& books, Money& m)
     require(m.date != 0, "Enter the date");
     require(m.account != m.party, "The party cannot pay itself - choose another account");
 
-    Tx tx(books.db);
-    Money r = m;
-    const int64_t vtype = money_vtype(books, r);
-    if (r.id != 0) {
-        const Voucher old = load_voucher(books, r.id);
-        if (old.vtype != vtype) {
-            // Moved between cash/bank and another account: a new voucher of the other type.
-            delete_voucher(books, r.id);
-            r.id = 0;
-            r.number.clear();
-        } else if (trim(r.number).empty()) {
-            r.number = old.number;
+    save_masters_together(books, [&] {
+        Money r = m;
+        const int64_t vtype = money_vtype(books, r);
+        if (r.id != 0) {
+            const Voucher old = load_voucher(books, r.id);
+            if (old.vtype != vtype) {
+                // Moved between cash/bank and another account: a new voucher of the other type.
+                delete_voucher(books, r.id);
+                r.id = 0;
+                r.number.clear();
+            } else if (trim(r.number).empty()) {
+                r.number = old.number;
+            }
         }
-    }
-    if (trim(r.number).empty()) r.number = next_voucher_number(books, vtype);
-    r.number = trim(r.number);
+        if (trim(r.number).empty()) r.number = next_voucher_number(books, vtype);
+        r.number = trim(r.number);
 
-    if (r.kind != "expense") {
-        const Ledger* pl = books.ledger_by_id(r.party);
-        if (pl && !pl->billwise && !r.bills.empty()) {
-            Ledger l = *pl;
-            l.billwise = true;
-            books.save_ledger(l);
+        if (r.kind != "expense") {
+            const Ledger* pl = books.ledger_by_id(r.party);
+            if (pl && !pl->billwise && !r.bills.empty()) {
+                Ledger l = *pl;
+                l.billwise = true;
+                books.save_ledger(l);
+            }
+            for (auto& bill : r.bills)
+                if (bill.second >= 1) bill.first = party_bill_line(books, r.party, bill.first);
         }
-        for (auto& bill : r.bills)
-            if (bill.second >= 1) bill.first = party_bill_line(books, r.party, bill.first);
-    }
-    if (r.discount != 0) discount_ledger(books, r.kind == "in");
+        if (r.discount != 0) discount_ledger(books, r.kind == "in");
 
-    Voucher v = money_voucher(books, r, vtype);
-    save_voucher(books, v);
-    set_money_mark(books, v.id, {r.kind, r.settlement, r.discount, r.mode, r.ref});
-    tx.commit();
-    m.id = v.id;
-    m.number = v.number;
-    return v.id;
+        Voucher v = money_voucher(books, r, vtype);
+        save_voucher(books, v);
+        set_money_mark(books, v.id, {r.kind, r.settlement, r.discount, r.mode, r.ref});
+        m.id = v.id;
+        m.number = v.number;
+    });
+    return m.id;
 }
 
 Money load_money(Books& books, int64_t id)
