@@ -32,8 +32,17 @@ bool same_line(const InvLine& a, const InvLine& b)
            a.tracking_no == b.tracking_no && a.due == b.due && a.mfg == b.mfg && a.expiry == b.expiry;
 }
 
-bool same_voucher(const Voucher& stored, const Voucher& built)
+bool same_voucher(Books& books, const Voucher& stored, Voucher built)
 {
+    // The books give a bill-wise line that came without bills one of their own.
+    const VoucherType* vt = books.vtype_by_id(built.vtype);
+    for (Entry& e : built.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l || !l->billwise || !e.bills.empty() || e.amount == 0 || !vt) continue;
+        BillAlloc bill = automatic_bill(built, e, *l, vt->base);
+        if (bill.kind == "On Account") bill.name.clear();
+        e.bills.push_back(std::move(bill));
+    }
     if (stored.vtype != built.vtype || stored.party != built.party || stored.ship_state != built.ship_state ||
         stored.ship_name != built.ship_name || stored.ship_addr != built.ship_addr ||
         stored.ship_gstin != built.ship_gstin || !stored.inv.empty() || stored.entries.size() != built.entries.size())
@@ -67,14 +76,14 @@ bool rebuilds_same(Books& books, int64_t id)
             const Expense e = load_expense(books, id);
             const Ledger* head = books.ledger_by_name(e.head);
             if (!head || !books.vtype_by_name(expense_vtype_name(books, e))) return false;
-            return same_voucher(stored, expense_voucher(books, e, head->id, stored.vtype)) &&
+            return same_voucher(books, stored, expense_voucher(books, e, head->id, stored.vtype)) &&
                    books.vtype_by_name(expense_vtype_name(books, e))->base == base;
         }
         if (money_mark(books, id) || base == "Receipt" || base == "Payment") {
             const Money m = load_money(books, id);
             if (m.party == 0 || m.account == 0) return false;
             if (money_vtype(books, m) != stored.vtype) return false;
-            return same_voucher(stored, money_voucher(books, m, stored.vtype));
+            return same_voucher(books, stored, money_voucher(books, m, stored.vtype));
         }
         if (is_document(base)) {
             Doc d = load_doc(books, id);
@@ -83,7 +92,7 @@ bool rebuilds_same(Books& books, int64_t id)
             // Saved without a party: the walk-in ledger stands in, as when it was saved.
             if (d.party == 0) d.party = ledger_id(books, "Walk-in Customer");
             DocTotals totals;
-            return same_voucher(stored, build_doc_voucher(books, d, totals, false));
+            return same_voucher(books, stored, build_doc_voucher(books, d, totals, false));
         }
     } catch (const std::exception&) {
         return false;
