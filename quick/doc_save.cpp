@@ -159,7 +159,10 @@ int64_t save_doc(Books& books, Doc& doc)
             set_pay_line_mark(books, m.id, {c.payments[i].mode, c.payments[i].ref});
             paid.push_back(m.id);
         }
-        for (size_t i = c.payments.size(); i < old.size(); ++i) delete_voucher(books, old[i]);
+        for (size_t i = c.payments.size(); i < old.size(); ++i) {
+            delete_voucher(books, old[i]);
+            clear_voucher_extras(books, old[i]);
+        }
 
         set_doc_pay_list(books, v.id, paid);
         set_doc_mark(books, v.id, {walkin, c.bill_discount});
@@ -232,9 +235,12 @@ void delete_doc(Books& books, int64_t id)
                     }
         save_voucher(books, pv);
     }
-    for (int64_t pid : doc_pay_ids(books, id)) delete_voucher(books, pid);
+    for (int64_t pid : doc_pay_ids(books, id)) {
+        delete_voucher(books, pid);
+        clear_voucher_extras(books, pid);
+    }
     delete_voucher(books, id);
-    set_doc_pay_list(books, id, {});
+    clear_voucher_extras(books, id);
     tx.commit();
 }
 

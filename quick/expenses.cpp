@@ -92,7 +92,10 @@ int64_t save_expense(Books& books, Expense& e)
         if (r.id != 0) {
             // The old payment goes first; a refused deletion stops the save.
             if (const std::optional<ExpenseMark> old = expense_mark(books, r.id))
-                if (old->payment != 0 && voucher_exists(books, old->payment)) delete_voucher(books, old->payment);
+                if (old->payment != 0 && voucher_exists(books, old->payment)) {
+                    delete_voucher(books, old->payment);
+                    clear_voucher_extras(books, old->payment);
+                }
         }
         const std::string type = expense_vtype_name(books, r);
         const VoucherType* vt = books.vtype_by_name(type);
@@ -102,7 +105,7 @@ int64_t save_expense(Books& books, Expense& e)
             const VoucherType* ot = books.vtype_by_id(old.vtype);
             if (!ot || ot->base != vt->base) {
                 delete_voucher(books, r.id);
-                set_expense_mark(books, r.id, std::nullopt);
+                clear_voucher_extras(books, r.id);
                 r.id = 0;
                 r.number.clear();
             } else if (trim(r.number).empty()) {
@@ -177,9 +180,12 @@ void delete_expense(Books& books, int64_t id)
 {
     Tx tx(books.db);
     if (const std::optional<ExpenseMark> m = expense_mark(books, id))
-        if (m->payment != 0 && voucher_exists(books, m->payment)) delete_voucher(books, m->payment);
+        if (m->payment != 0 && voucher_exists(books, m->payment)) {
+            delete_voucher(books, m->payment);
+            clear_voucher_extras(books, m->payment);
+        }
     delete_voucher(books, id);
-    set_expense_mark(books, id, std::nullopt);
+    clear_voucher_extras(books, id);
     tx.commit();
 }
 

@@ -45,6 +45,15 @@ std::vector<std::string> split_fields(const std::string& text)
     return out;
 }
 
+void clear_voucher_extras(Books& b, int64_t voucher)
+{
+    for (const char* prefix : {"qpay.", "qdoc.", "qref.", "qsm.", "qser.", "qfs.", "qpm.", "qpl.", "qmoney.", "qexp.",
+                               "qby."}) {
+        const std::string k = key(prefix, voucher);
+        if (!get(b, k).empty()) b.meta_set(k, "");
+    }
+}
+
 std::string doc_pay_key(int64_t doc) { return key("qpay.", doc); }
 
 std::vector<int64_t> doc_pay_list(Books& b, int64_t doc)

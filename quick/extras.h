@@ -40,6 +40,11 @@ class Books;
 
 namespace quick {
 
+// Writes the empty text to every key kept for the voucher (document, payment, money entry,
+// expense). A deleted voucher's id can be given to the next one saved, which must not
+// inherit them.
+void clear_voucher_extras(Books& books, int64_t voucher);
+
 // Documents.
 std::string doc_pay_key(int64_t doc);
 std::vector<int64_t> doc_pay_list(Books& books, int64_t doc);

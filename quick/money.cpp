@@ -132,6 +132,7 @@ int64_t save_money_within(Books& books, Money& m)
             if (old.vtype != vtype) {
                 // Moved between cash/bank and another account: a new voucher of the other type.
                 delete_voucher(books, r.id);
+                clear_voucher_extras(books, r.id);
                 r.id = 0;
                 r.number.clear();
             } else if (trim(r.number).empty()) {

@@ -208,4 +208,30 @@ TEST_F(QuickDocSave, DeletingLeavesLaterPaymentsOnAccount)
     }
 }
 
+TEST_F(QuickDocSave, ANewVoucherDoesNotInheritADeletedOnesExtras)
+{
+    const int64_t fin = quick::finance_party(b, "City Finance");
+    quick::Doc d = sale(m.p_one, 50000, {{"Cash", 0, "", 1000000}});
+    d.finance = true;
+    d.finance_company = fin;
+    d.down_payment = 1000000;
+    d.salesman = fin;
+    d.series = "F";
+    const int64_t id = quick::save_doc(b, d);
+    quick::delete_doc(b, id);
+    EXPECT_EQ(m.co.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+
+    Entry goods = kit::line_of(m.sales, -100000);
+    goods.inv = {kit::stock(m.plain, 1, 1000, 100000)};
+    Voucher v = kit::voucher(b, "Sales", 20260410, {kit::line_of(m.p_one, 100000), goods}, m.p_one, "3");
+    ASSERT_EQ(save_voucher(b, v), id) << "the books give the id again";
+    const quick::Doc back = quick::load_doc(b, id);
+    EXPECT_FALSE(back.finance);
+    EXPECT_EQ(back.salesman, 0);
+    EXPECT_EQ(back.series, "");
+    EXPECT_EQ(m.co.scalar("SELECT COUNT(*) FROM meta WHERE k LIKE 'q%' AND v<>'' AND k NOT LIKE 'qfin.%' "
+                          "AND k NOT LIKE 'qseries.%'"),
+              0);
+}
+
 }
