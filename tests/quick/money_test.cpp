@@ -156,4 +156,21 @@ TEST_F(QuickMoney, RefusedEntries)
     EXPECT_EQ(error_of([&] { quick::save_money(b, rent); }), "Your role cannot do this (expenses)");
 }
 
+TEST_F(QuickMoney, OpeningBalanceGetsItsBill)
+{
+    Ledger l;
+    l.name = "P Three";
+    l.grp = b.group_by_name("Sundry Debtors")->id;
+    l.opening = 50000;
+    const int64_t p3 = b.save_ledger(l);
+    quick::Money r{.party = p3, .amount = 20000, .date = 20260411, .settlement = "invoice",
+                   .bills = {{"Opening Balance", 20000}}};
+    const int64_t id = quick::save_money(b, r);
+    EXPECT_EQ(m.co.scalar("SELECT COUNT(*) FROM bills WHERE ledger=" + std::to_string(p3) +
+                          " AND voucher IS NULL AND name='Opening Balance' AND amount=50000"),
+              1);
+    EXPECT_EQ(load_voucher(b, id).entries[0].bills.at(0).name, "Opening Balance");
+    EXPECT_EQ(quick::settlement_notes(b, id), std::vector<std::string>{"Against Opening Balance: 200.00"});
+}
+
 }
