@@ -20,6 +20,8 @@ bool automatic_numbering(const std::string& numbering) {
            numbering == "Multi-user Auto";
 }
 
+} // namespace
+
 // The bill written for a bill-wise ledger line that came without bills. An unreferenced
 // amount that is not a receipt, payment, contra or journal would be a nameless "New Ref";
 // it is named "On Account" instead, so it never merges with the ledger's lump of
@@ -37,6 +39,8 @@ BillAlloc automatic_bill(const Voucher& v, const Entry& e, const Ledger& ledger,
     bill.amount = e.amount;
     return bill;
 }
+
+namespace {
 
 void bind_voucher_row(Stmt& q, const Voucher& v, bool posting) {
     q.bind_int(v.vtype).bind_text(v.number).bind_int(v.date).bind_text(v.ref_no).bind_int(v.ref_date);

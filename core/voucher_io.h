@@ -10,6 +10,7 @@
 #include <vector>
 
 class Books;
+struct Ledger;
 
 // The message of the first rule the voucher breaks, or empty text when it may be written.
 // Writes nothing; throws only when the duplicate-number query fails.
@@ -23,6 +24,11 @@ std::string validate_voucher(Books& books, const Voucher& v);
 // Throws the broken rule's message, the permission error or a database error; on failure
 // nothing stays and v.id is what it was.
 int64_t save_voucher(Books& books, Voucher& v);
+
+// The bill save_voucher writes for a line of a bill-wise ledger that came without bills:
+// "On Account" on a receipt, payment, contra or journal, else a "New Ref" named by the
+// reference or the number. `base` is the voucher type's base.
+BillAlloc automatic_bill(const Voucher& v, const Entry& e, const Ledger& ledger, const std::string& base);
 
 // The voucher with all its rows; throws "Voucher not found".
 Voucher load_voucher(Books& books, int64_t voucher_id);

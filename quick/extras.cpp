@@ -45,9 +45,18 @@ std::vector<std::string> split_fields(const std::string& text)
     return out;
 }
 
+void clear_voucher_extras(Books& b, int64_t voucher)
+{
+    for (const char* prefix : {"qpay.", "qdoc.", "qref.", "qsm.", "qser.", "qfs.", "qpm.", "qpl.", "qmoney.", "qexp.",
+                               "qby."}) {
+        const std::string k = key(prefix, voucher);
+        if (!get(b, k).empty()) b.meta_set(k, "");
+    }
+}
+
 std::string doc_pay_key(int64_t doc) { return key("qpay.", doc); }
 
-std::vector<int64_t> doc_payments(Books& b, int64_t doc)
+std::vector<int64_t> doc_pay_list(Books& b, int64_t doc)
 {
     std::vector<int64_t> out;
     const std::string v = get(b, doc_pay_key(doc));
@@ -61,7 +70,7 @@ std::vector<int64_t> doc_payments(Books& b, int64_t doc)
     return out;
 }
 
-void set_doc_payments(Books& b, int64_t doc, const std::vector<int64_t>& payments)
+void set_doc_pay_list(Books& b, int64_t doc, const std::vector<int64_t>& payments)
 {
     std::vector<std::string> parts;
     for (int64_t id : payments) parts.push_back(std::to_string(id));
@@ -147,6 +156,22 @@ std::optional<DocPayMark> doc_pay_mark(Books& b, int64_t doc)
 void set_doc_pay_mark(Books& b, int64_t doc, const DocPayMark& m)
 {
     b.meta_set(key("qpm.", doc), m.mode + "|" + m.ref + (m.paid_at_once ? "|1" : ""));
+}
+
+std::optional<PayLineMark> pay_line_mark(Books& b, int64_t payment)
+{
+    const std::string v = get(b, key("qpl.", payment));
+    if (v.empty()) return std::nullopt;
+    const size_t bar = v.find('|');
+    PayLineMark m;
+    m.mode = v.substr(0, bar);
+    if (bar != std::string::npos) m.ref = v.substr(bar + 1);
+    return m;
+}
+
+void set_pay_line_mark(Books& b, int64_t payment, const PayLineMark& m)
+{
+    b.meta_set(key("qpl.", payment), m.mode + "|" + trim(m.ref));
 }
 
 std::vector<std::string> doc_series(Books& b, Kind kind)

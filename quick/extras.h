@@ -6,13 +6,14 @@
 // the empty text (no key is ever deleted) and a reader treats the empty text as missing.
 //
 //   key                      value                                         reader / writer
-//   qpay.<doc>               payment voucher ids, ","                      doc_payments / set_doc_payments
+//   qpay.<doc>               payment voucher ids, ","                      doc_pay_list / set_doc_pay_list
 //   qdoc.<doc>               walk-in flag | bill discount                  doc_mark / set_doc_mark
 //   qref.<doc>               referrer                                      doc_referrer / set_doc_referrer
 //   qsm.<doc>                salesman ledger id                            doc_salesman / set_doc_salesman
 //   qser.<doc>               number series                                 doc_series_name / set_doc_series_name
 //   qfs.<doc>                finance company|down|months|emi|charges|ref   finance_terms / set_finance_terms
 //   qpm.<doc>                mode|reference[|1]  (older data; read only)   doc_pay_mark / set_doc_pay_mark
+//   qpl.<payment>            mode|reference of a document's payment        pay_line_mark / set_pay_line_mark
 //   qseries.<entry key>      series names in first-used order, ","         doc_series / add_doc_series
 //   qreflist                 referrers, one per line                       referrers / add_referrer
 //   qmoney.<voucher>         kind|settlement|discount|mode|reference       money_mark / set_money_mark
@@ -39,10 +40,15 @@ class Books;
 
 namespace quick {
 
+// Writes the empty text to every key kept for the voucher (document, payment, money entry,
+// expense). A deleted voucher's id can be given to the next one saved, which must not
+// inherit them.
+void clear_voucher_extras(Books& books, int64_t voucher);
+
 // Documents.
 std::string doc_pay_key(int64_t doc);
-std::vector<int64_t> doc_payments(Books& books, int64_t doc);
-void set_doc_payments(Books& books, int64_t doc, const std::vector<int64_t>& payments);
+std::vector<int64_t> doc_pay_list(Books& books, int64_t doc);
+void set_doc_pay_list(Books& books, int64_t doc, const std::vector<int64_t>& payments);
 
 struct DocMark {
     bool walkin = false;   // saved without a party, posted to "Walk-in Customer"
@@ -80,6 +86,14 @@ struct DocPayMark {
 };
 std::optional<DocPayMark> doc_pay_mark(Books& books, int64_t doc);
 void set_doc_pay_mark(Books& books, int64_t doc, const DocPayMark& mark);
+
+// How a payment saved with a document was made: mode "|" reference.
+struct PayLineMark {
+    std::string mode{};
+    std::string ref{};   // everything after the first "|"
+};
+std::optional<PayLineMark> pay_line_mark(Books& books, int64_t payment);
+void set_pay_line_mark(Books& books, int64_t payment, const PayLineMark& mark);
 
 // The named number series of a kind, trimmed, empty pieces dropped, in stored order.
 std::vector<std::string> doc_series(Books& books, Kind kind);

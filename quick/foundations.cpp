@@ -46,8 +46,6 @@ int64_t kind_vtype(Books& books, Kind kind)
 
 std::string next_kind_number(Books& books, Kind kind) { return next_voucher_number(books, kind_vtype(books, kind)); }
 
-std::string doc_bill_name(Kind kind, const std::string& number) { return kind_bill_tag(kind) + "-" + number; }
-
 void require(bool ok, const std::string& message)
 {
     if (!ok) throw std::runtime_error(message);

@@ -22,8 +22,6 @@ std::string kind_bill_tag(Kind kind);   // "Sale", "Pur", "SRet", "PRet"
 int64_t kind_vtype(Books& books, Kind kind);
 // The next automatic number of the kind's voucher type, by its own numbering settings.
 std::string next_kind_number(Books& books, Kind kind);
-// The bill a document raises against its party: tag, "-", the number as stored (PRet-5).
-std::string doc_bill_name(Kind kind, const std::string& number);
 
 // Raises exactly `message` when `ok` is false.
 void require(bool ok, const std::string& message);

@@ -23,10 +23,10 @@ TEST_F(QuickExtras, DocumentKeys)
     EXPECT_TRUE(quick::doc_mark(b, 7)->walkin);
     EXPECT_FALSE(quick::doc_mark(b, 8).has_value());
 
-    quick::set_doc_payments(b, 7, {31, 32});
+    quick::set_doc_pay_list(b, 7, {31, 32});
     EXPECT_EQ(stored("qpay.7"), "31,32");
-    EXPECT_EQ(quick::doc_payments(b, 7), std::vector<int64_t>({31, 32}));
-    quick::set_doc_payments(b, 7, {});
+    EXPECT_EQ(quick::doc_pay_list(b, 7), std::vector<int64_t>({31, 32}));
+    quick::set_doc_pay_list(b, 7, {});
     EXPECT_EQ(stored(quick::doc_pay_key(7)), "");
 
     quick::set_finance_terms(b, 7, quick::FinanceTerms{12, 500000, 6, 100000, 2500, "DO|44"});

@@ -1,5 +1,6 @@
 // Kinds, the fixed ledgers, the small readers, payment modes, expense GST and bill labels.
 #include "core/voucher_io.h"
+#include "quick/documents.h"
 #include "quick/extras.h"
 #include "quick/foundations.h"
 #include "quick/ledgers.h"
@@ -36,9 +37,9 @@ TEST(QuickKinds, TableOfKinds)
         EXPECT_EQ(quick::kind_vtype_name(k), c.vtype);
         EXPECT_EQ(quick::kind_title(k), c.title);
         EXPECT_EQ(quick::kind_key(k), c.key);
-        EXPECT_EQ(quick::doc_bill_name(k, "5"), c.bill);
+        EXPECT_EQ(quick::doc_bill_name(quick::Doc{.kind = k, .number = "5"}), c.bill);
     }
-    EXPECT_EQ(quick::doc_bill_name(quick::Kind::Purchase, "INV/7"), "Pur-INV/7");
+    EXPECT_EQ(quick::doc_bill_name(quick::Doc{.kind = quick::Kind::Purchase, .number = "INV/7"}), "Pur-INV/7");
 }
 
 TEST(QuickKinds, VoucherTypeAndNextNumber)

@@ -1,0 +1,231 @@
+// Building a document's voucher and its totals.
+#include "quick/doc_voucher.h"
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "quick/ledgers.h"
+#include "quick/modes.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quick {
+
+namespace {
+
+using Wide = __int128;
+
+int64_t side_of(Kind k) { return k == Kind::Sale || k == Kind::PurchaseReturn ? -1 : 1; }
+bool selling(Kind k) { return k == Kind::Sale || k == Kind::SaleReturn; }
+
+struct Taxes {
+    int64_t cgst = 0, sgst = 0, igst = 0, cess = 0;
+    int64_t sum() const { return cgst + sgst + igst + cess; }
+};
+
+// The four taxes of the voucher, appended as lines to it. The party line is left out of the
+// copy the books tax, and a walk-in party is taxed as one of the company's own state.
+Taxes tax_pass(Books& books, Voucher& v, const TradeLedgers& t, int64_t s, bool walkin)
+{
+    Voucher probe = v;
+    probe.entries.erase(probe.entries.begin());
+    if (walkin) probe.party = 0;
+    Taxes out;
+    const std::pair<int64_t, int64_t*> heads[] = {{t.cgst, &out.cgst}, {t.sgst, &out.sgst}, {t.igst, &out.igst},
+                                                  {t.cess, &out.cess}};
+    for (const auto& [ledger, slot] : heads) {
+        if (ledger == 0) continue;
+        *slot = tax_on_voucher(books, probe, ledger);
+        if (*slot != 0) v.entries.push_back({.ledger = ledger, .amount = s * *slot});
+    }
+    return out;
+}
+
+bool is_walkin(Books& books, int64_t party)
+{
+    return party == 0 || party == ledger_id(books, "Walk-in Customer") || party == ledger_id(books, "Cash");
+}
+
+}
+
+int64_t mul_div_round(int64_t a, int64_t b, int64_t c)
+{
+    if (c == 0) return 0;
+    Wide n = Wide(a) * b, d = c;
+    if (d < 0) n = -n, d = -d;
+    const Wide q = n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d);
+    return static_cast<int64_t>(q);
+}
+
+int64_t div_round(int64_t a, int64_t b) { return mul_div_round(a, 1, b); }
+
+Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool saving)
+{
+    out = DocTotals{};
+    const int64_t s = side_of(doc.kind);
+    Voucher v;
+    v.id = doc.id;
+    v.vtype = kind_vtype(books, doc.kind);
+    v.date = doc.date;
+    v.number = doc.number;
+    v.ref_no = doc.ref;
+    v.narration = doc.note;
+    v.party = doc.party != 0 ? doc.party : ledger_id(books, "Cash");
+    v.ship_state = trim(doc.place);
+    const bool walkin = is_walkin(books, v.party);
+
+    const TradeLedgers t = trade_ledger(books);
+    const int64_t trade = selling(doc.kind) ? t.sales : t.purchase;
+    require(trade != 0, "Sales / Purchase ledger is missing");
+    const Godown* main = books.godown_by_name("Main Location");
+    const int64_t godown = main ? main->id : 0;
+
+    Entry goods;
+    goods.ledger = trade;
+    int64_t sum = 0;
+    for (const Line& row : doc.rows) {
+        if (row.item == 0) continue;
+        const Item* item = books.item_by_id(row.item);
+        require(item != nullptr, "Item not found");
+        require(row.qty > 0, "Quantity of " + item->name + " must be more than 0");
+        InvLine line;
+        line.item = row.item;
+        line.godown = godown;
+        line.qty = row.qty;
+        line.batch = trim(row.batch);
+        line.expiry = row.expiry;
+        if (!row.free) {
+            line.rate = row.rate;
+            line.disc = row.disc_pct;
+            line.amount = to_paise(row.qty * row.rate * (1 - row.disc_pct / 100.0) - row.disc_amt);
+        }
+        require(line.amount >= 0, "The discount on " + item->name + " is more than its value");
+        if (row.free || (line.amount == 0 && line.rate == 0)) line.descr = "Free / gift";
+        sum += line.amount;
+        out.row_amounts.push_back(line.amount);
+
+        const std::vector<std::string> serials = split_list(row.batch);
+        if (serials.size() < 2) {
+            goods.inv.push_back(std::move(line));
+            continue;
+        }
+        const auto n = static_cast<int64_t>(serials.size());
+        require(std::fabs(row.qty - static_cast<double>(n)) < 1e-9,
+                item->name + ": " + std::to_string(n) + " serial numbers for a quantity of " + fmt_qty(row.qty));
+        const int64_t each = div_round(line.amount, n);
+        for (int64_t i = 0; i < n; ++i) {
+            InvLine piece = line;
+            piece.qty = 1;
+            piece.batch = serials[static_cast<size_t>(i)];
+            piece.amount = i + 1 < n ? each : line.amount - each * (n - 1);
+            goods.inv.push_back(std::move(piece));
+        }
+    }
+    require(!goods.inv.empty(), "Add at least one item");
+    goods.amount = s * sum;
+    v.entries.push_back({.ledger = v.party});
+    v.entries.push_back(std::move(goods));
+
+    if (trim(doc.place).empty()) out.interstate = !walkin && is_interstate(books, v.party);
+    else out.interstate = lower(trim(books.info.state)) != lower(trim(doc.place));
+
+    Voucher taxed = v;
+    Taxes taxes = tax_pass(books, taxed, t, s, walkin);
+    out.gross = sum + taxes.sum();
+
+    const int64_t d = doc.bill_discount;
+    if (d < 1) {
+        v = std::move(taxed);
+    } else {
+        require(d < out.gross, "The bill discount is more than the bill");
+        out.discount_share = mul_div_round(d, sum, out.gross);
+        const bool allowed = selling(doc.kind);
+        const int64_t disc = saving ? discount_ledger(books, allowed) : find_discount_ledger(books, allowed);
+        if (disc != 0) {
+            v.entries.push_back({.ledger = disc, .amount = -s * out.discount_share});
+            taxes = tax_pass(books, v, t, s, walkin);
+        } else {
+            // Dry run without the ledger: the rows scaled down by the discount.
+            Voucher scratch = v;
+            Entry& g = scratch.entries[1];
+            for (InvLine& l : g.inv) l.amount = mul_div_round(l.amount, sum - out.discount_share, sum);
+            g.amount = s * (sum - out.discount_share);
+            taxes = tax_pass(books, scratch, t, s, walkin);
+            v = std::move(taxed);
+        }
+    }
+    out.cgst = taxes.cgst;
+    out.sgst = taxes.sgst;
+    out.igst = taxes.igst;
+    out.cess = taxes.cess;
+
+    out.taxable = sum - out.discount_share;
+    const int64_t total = out.taxable + taxes.sum();
+    const int64_t rounded = div_round(total, 100) * 100;
+    const int64_t diff = rounded - total;
+    if (diff != 0 && t.round_off != 0) {
+        v.entries.push_back({.ledger = t.round_off, .amount = s * diff});
+        out.round_off = diff;
+        out.bill = rounded;
+    } else {
+        out.bill = total;
+    }
+    Entry& party = v.entries[0];
+    party.amount = -s * out.bill;
+    const Ledger* pl = books.ledger_by_id(v.party);
+    if (pl && pl->billwise)
+        party.bills.push_back({.kind = "New Ref", .name = doc_bill_name(doc), .amount = -s * out.bill});
+
+    for (int64_t a : out.row_amounts) out.row_taxes.push_back(mul_div_round(a, taxes.sum(), sum));
+    for (const PayLine& p : doc.payments) out.paid += p.amount;
+    out.balance = out.bill - out.paid;
+    return v;
+}
+
+DocTotals doc_totals(Books& books, const Doc& doc)
+{
+    DocTotals out;
+    Doc used = doc;
+    used.rows.clear();
+    std::vector<bool> is_used;
+    for (const Line& r : doc.rows) {
+        const bool u = r.item != 0 && r.qty > 0;
+        is_used.push_back(u);
+        if (u) used.rows.push_back(r);
+    }
+    if (used.rows.empty()) {
+        for (const PayLine& p : doc.payments) out.paid += p.amount;
+        out.balance = -out.paid;
+        out.row_amounts.assign(doc.rows.size(), 0);
+        out.row_taxes.assign(doc.rows.size(), 0);
+        return out;
+    }
+    DocTotals built;
+    build_doc_voucher(books, used, built, false);
+    out = built;
+    if (doc.finance) {
+        out.paid = std::max<int64_t>(0, out.bill - doc.down_payment);
+        for (const PayLine& p : doc.payments)
+            if (p.mode != "Finance") out.paid += p.amount;
+        out.balance = out.bill - out.paid;
+    }
+    out.row_amounts.clear();
+    out.row_taxes.clear();
+    size_t k = 0;
+    for (bool u : is_used) {
+        out.row_amounts.push_back(u ? built.row_amounts[k] : 0);
+        out.row_taxes.push_back(u ? built.row_taxes[k] : 0);
+        if (u) ++k;
+    }
+    return out;
+}
+
+int64_t finance_amount(Books& books, const Doc& doc)
+{
+    if (!doc.finance) return 0;
+    return std::max<int64_t>(0, doc_totals(books, doc).bill - doc.down_payment);
+}
+
+}

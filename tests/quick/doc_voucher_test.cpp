@@ -1,0 +1,123 @@
+// A document's voucher and totals: the lines posted, discounts, round-off and serials.
+#include "quick/doc_voucher.h"
+#include "quick/ledgers.h"
+#include "quick/extras.h"
+#include "tests/kit/errors.h"
+#include "tests/quick/quick_entry.h"
+
+namespace {
+
+using kit::error_of;
+using quick::Kind;
+
+class QuickDocVoucher : public QuickEntry {};
+
+TEST_F(QuickDocVoucher, GoldenLines)
+{
+    quick::DocTotals t;
+    const Voucher v = quick::build_doc_voucher(b, doc(Kind::Sale, m.p_one, m.widget, 3, 100), t, false);
+    EXPECT_EQ(lines(v), (std::vector<std::pair<int64_t, int64_t>>{
+                            {m.p_one, 35400}, {m.sales, -30000}, {m.cgst, -2700}, {m.sgst, -2700}}));
+    EXPECT_EQ(t.bill, 35400);
+    EXPECT_EQ(t.round_off, 0);
+    EXPECT_EQ(t.taxable, 30000);
+    ASSERT_EQ(v.entries[0].bills.size(), 1u);
+    EXPECT_EQ(v.entries[0].bills[0], (BillAlloc{.kind = "New Ref", .name = "Sale-", .amount = 35400}));
+
+    // A purchase return posts with the signs of a sale.
+    const Voucher r = quick::build_doc_voucher(b, doc(Kind::PurchaseReturn, m.p_one, m.widget, 3, 100), t, false);
+    EXPECT_EQ(lines(r)[0], std::make_pair(m.p_one, int64_t{35400}));
+    EXPECT_EQ(lines(r)[1], std::make_pair(m.purchase, int64_t{-30000}));
+}
+
+TEST_F(QuickDocVoucher, RoundOffToTheRupee)
+{
+    struct Case {
+        double rate;
+        int64_t line, bill;
+    };
+    for (const Case& c : {Case{1180.40, 40, 118000}, Case{1180.50, -50, 118100}, Case{1180.00, 0, 118000}}) {
+        SCOPED_TRACE(c.rate);
+        quick::DocTotals t;
+        const Voucher v = quick::build_doc_voucher(b, doc(Kind::Sale, m.p_one, m.plain, 1, c.rate), t, false);
+        EXPECT_EQ(t.bill, c.bill);
+        EXPECT_EQ(t.round_off, -c.line);
+        if (c.line != 0) EXPECT_EQ(lines(v).back(), std::make_pair(m.round_off, c.line));
+        else EXPECT_EQ(v.entries.size(), 2u);
+    }
+}
+
+TEST_F(QuickDocVoucher, BillDiscountLowersTheTax)
+{
+    quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 1, 1000);
+    d.bill_discount = 11800;
+    quick::DocTotals dry = quick::doc_totals(b, d);
+    EXPECT_EQ(quick::find_discount_ledger(b, true), 0) << "the totals make nothing";
+    EXPECT_EQ(dry.bill, 106200);
+    EXPECT_EQ(dry.cgst, 8100);
+
+    quick::DocTotals t;
+    const Voucher v = quick::build_doc_voucher(b, d, t, true);
+    const int64_t disc = quick::find_discount_ledger(b, true);
+    EXPECT_EQ(lines(v), (std::vector<std::pair<int64_t, int64_t>>{
+                            {m.p_one, 106200}, {m.sales, -100000}, {disc, 10000}, {m.cgst, -8100}, {m.sgst, -8100}}));
+    EXPECT_EQ(t.discount_share, 10000);
+    EXPECT_EQ(t.bill, 106200);
+
+    d.bill_discount = 118000;
+    EXPECT_EQ(error_of([&] { quick::doc_totals(b, d); }), "The bill discount is more than the bill");
+}
+
+TEST_F(QuickDocVoucher, SerialNumbersOnePiecePerLine)
+{
+    quick::set_tracks_serials(b, m.widget, true);
+    quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 3, 100.0 / 3);
+    d.rows[0].batch = "S1, S2; S3";
+    quick::DocTotals t;
+    const Voucher v = quick::build_doc_voucher(b, d, t, false);
+    const std::vector<InvLine>& inv = v.entries[1].inv;
+    ASSERT_EQ(inv.size(), 3u);
+    EXPECT_EQ(inv[0].amount, 3333);
+    EXPECT_EQ(inv[1].amount, 3333);
+    EXPECT_EQ(inv[2].amount, 3334);
+    EXPECT_EQ(inv[2].batch, "S3");
+
+    d.rows[0].batch = "S1, S2";
+    EXPECT_EQ(error_of([&] { quick::doc_totals(b, d); }), "Widget: 2 serial numbers for a quantity of 3");
+}
+
+TEST_F(QuickDocVoucher, RefusedRows)
+{
+    struct Case {
+        const char* id;
+        std::function<void(quick::Doc&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no item", [](quick::Doc& d) { d.rows[0].item = 999; }, "Item not found"},
+        {"zero qty", [](quick::Doc& d) { d.rows[0].qty = 0; }, "Quantity of Widget must be more than 0"},
+        {"discount", [](quick::Doc& d) { d.rows[0].disc_amt = 101; }, "The discount on Widget is more than its value"},
+        {"empty", [](quick::Doc& d) { d.rows[0].item = 0; }, "Add at least one item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 1, 100);
+        c.change(d);
+        quick::DocTotals t;
+        EXPECT_EQ(error_of([&] { quick::build_doc_voucher(b, d, t, false); }), c.message);
+    }
+}
+
+TEST_F(QuickDocVoucher, TotalsFollowTheRows)
+{
+    quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 2, 100, {{"Cash", 0, "", 5000}});
+    d.rows.insert(d.rows.begin(), quick::Line{});
+    const quick::DocTotals t = quick::doc_totals(b, d);
+    EXPECT_EQ(t.row_amounts, (std::vector<int64_t>{0, 20000}));
+    EXPECT_EQ(t.row_taxes, (std::vector<int64_t>{0, 3600}));
+    EXPECT_EQ(t.paid, 5000);
+    EXPECT_EQ(t.balance, 23600 - 5000);
+    EXPECT_EQ(quick::doc_totals(b, quick::Doc{.payments = {{"Cash", 0, "", 700}}}).balance, -700);
+}
+
+}
