@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The masters every voucher fixture needs.
@@ -35,6 +37,40 @@ Imported import_file(kit::Company& co, const std::string& bytes)
     return out;
 }
 
+// The books an import leaves, without ids that depend on the order of saving.
+std::string books_dump(const std::string& db_path)
+{
+    kit::BooksReader db(db_path);
+    return db.rows("SELECT l.name, g.name, l.opening, l.billwise, l.gstin, l.address FROM ledgers l"
+                   " LEFT JOIN groups g ON g.id=l.grp ORDER BY l.name") +
+           db.rows("SELECT v.number, v.date, l.name, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher"
+                   " JOIN ledgers l ON l.id=e.ledger ORDER BY v.number, e.seq") +
+           db.rows("SELECT kind, name, due, amount FROM bills ORDER BY id") +
+           db.rows("SELECT name, parent, nature FROM groups ORDER BY name");
+}
+
+// Imports the text as a file in each of Tally's encodings into a fresh company; every
+// encoding must give the same result and books, which check then reads.
+void each_encoding(const std::string& text,
+                   const std::function<void(kit::Company&, const TallyImportResult&)>& check)
+{
+    std::string first_dump, first_summary;
+    for (const tx::Encoding& enc : tx::encodings()) {
+        SCOPED_TRACE(enc.name);
+        kit::Company co;
+        const Imported im = import_file(co, enc.bytes(text));
+        check(co, im.result);
+        const std::string dump = books_dump(co.db_path());
+        const std::string summary = tally_import_summary(im.result);
+        if (first_dump.empty()) {
+            first_dump = dump;
+            first_summary = summary;
+        }
+        EXPECT_EQ(dump, first_dump);
+        EXPECT_EQ(summary, first_summary);
+    }
+}
+
 std::string sales_and_receipt()
 {
     const std::string sale = tx::voucher(
@@ -54,14 +90,11 @@ std::string sales_and_receipt()
 
 TEST(TallyImport, SalesAndReceiptInEveryEncoding)
 {
-    for (const tx::Encoding& enc : tx::encodings()) {
-        SCOPED_TRACE(enc.name);
-        kit::Company co;
-        const Imported im = import_file(co, enc.bytes(sales_and_receipt()));
-        EXPECT_EQ(tally_import_summary(im.result),
+    each_encoding(sales_and_receipt(), [](kit::Company& co, const TallyImportResult& r) {
+        EXPECT_EQ(tally_import_summary(r),
                   "Groups 0, Ledgers 3, Units 0, Stock groups 0, Godowns 0, Items 0, Voucher types 0, "
                   "Cost centres 0, Vouchers 2 (skipped 0, failed 0)");
-        EXPECT_TRUE(im.result.issues.empty()) << im.result.issues.front();
+        EXPECT_TRUE(r.issues.empty()) << r.issues.front();
         kit::BooksReader db(co.db_path());
         EXPECT_EQ(db.rows("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger JOIN vouchers v"
                           " ON v.id=e.voucher WHERE v.number='S-1' ORDER BY e.seq"),
@@ -72,8 +105,21 @@ TEST(TallyImport, SalesAndReceiptInEveryEncoding)
         EXPECT_EQ(db.text("SELECT tax_type || '/' || duty_head FROM ledgers WHERE name='Output IGST'"), "GST/IGST");
         EXPECT_EQ(db.meta("today"), "20260412");
         EXPECT_EQ(co.books().today, 20260412);
-        ASSERT_FALSE(im.progress.empty());
-        EXPECT_EQ(im.progress.front().rfind("Reading ", 0), 0u);
+    });
+}
+
+TEST(TallyImport, FileProgressAndOpenError)
+{
+    kit::Company co;
+    const Imported im = import_file(co, sales_and_receipt());
+    ASSERT_FALSE(im.progress.empty());
+    EXPECT_EQ(im.progress.front().rfind("Reading ", 0), 0u);
+    EXPECT_EQ(im.progress.back(), "Import finished");
+    try {
+        import_tally_file(co.books(), "/nonexistent/x.xml", {});
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open /nonexistent/x.xml");
     }
 }
 
@@ -97,7 +143,6 @@ TEST(TallyImport, ProgressTexts)
 
 TEST(TallyImport, ReceiptBillsAndLedgerOpeningBills)
 {
-    kit::Company co;
     const std::string text = tx::envelope({tx::ledger(
         "Shyam Stores", "Sundry Debtors",
         "<ISBILLWISEON>Yes</ISBILLWISEON><OPENINGBALANCE>-5000.00</OPENINGBALANCE>"
@@ -105,17 +150,17 @@ TEST(TallyImport, ReceiptBillsAndLedgerOpeningBills)
         "</BILLALLOCATIONS.LIST><BILLALLOCATIONS.LIST><NAME>B2</NAME><OPENINGBALANCE>-1000.00</OPENINGBALANCE>"
         "</BILLALLOCATIONS.LIST><BILLALLOCATIONS.LIST><NAME>B0</NAME><OPENINGBALANCE>0</OPENINGBALANCE>"
         "</BILLALLOCATIONS.LIST>")});
-    const TallyImportResult r = import_tally_text(co.books(), text, {});
-    EXPECT_EQ(r.ledgers, 1);
-    kit::BooksReader db(co.db_path());
-    EXPECT_EQ(db.text("SELECT opening FROM ledgers WHERE name='Shyam Stores'"), "500000");
-    EXPECT_EQ(db.rows("SELECT name, due, amount FROM bills WHERE voucher IS NULL ORDER BY id"),
-              "B1|20260301|300000;B2|0|100000;Opening Balance|0|100000");
+    each_encoding(text, [](kit::Company& co, const TallyImportResult& r) {
+        EXPECT_EQ(r.ledgers, 1);
+        kit::BooksReader db(co.db_path());
+        EXPECT_EQ(db.text("SELECT opening FROM ledgers WHERE name='Shyam Stores'"), "500000");
+        EXPECT_EQ(db.rows("SELECT name, due, amount FROM bills WHERE voucher IS NULL ORDER BY id"),
+                  "B1|20260301|300000;B2|0|100000;Opening Balance|0|100000");
+    });
 }
 
 TEST(TallyImport, LedgerIssues)
 {
-    kit::Company co;
     const std::string text = tx::envelope(
         {tx::ledger("Bad GSTIN", "Sundry Debtors", "<PARTYGSTIN>08AAAAA0000A1Z6</PARTYGSTIN>") +
              tx::ledger("Lost", "Nowhere Group") +
@@ -123,19 +168,20 @@ TEST(TallyImport, LedgerIssues)
              "<GROUP NAME=\"B\"><PARENT>A</PARENT></GROUP>"
              "<GROUP NAME=\"Child\"><PARENT>Parent</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>"
              "<GROUP NAME=\"Parent\"><PARENT>Not Applicable</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>"});
-    const TallyImportResult r = import_tally_text(co.books(), text, {});
-    const std::vector<std::string> want = {
-        "Group A: parent not found", "Group B: parent not found",
-        "Ledger Bad GSTIN: GSTIN 08AAAAA0000A1Z6 fails check digit, kept blank",
-        "Ledger Lost: group 'Nowhere Group' not found, put under Suspense A/c"};
-    EXPECT_EQ(r.issues, want);
-    EXPECT_EQ(r.groups, 2);
-    EXPECT_EQ(r.ledgers, 2);
-    kit::BooksReader db(co.db_path());
-    EXPECT_EQ(db.text("SELECT gstin FROM ledgers WHERE name='Bad GSTIN'"), "");
-    EXPECT_EQ(db.text("SELECT g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name='Lost'"),
-              "Suspense A/c");
-    EXPECT_EQ(db.text("SELECT nature FROM groups WHERE name='Child'"), "I");
+    each_encoding(text, [](kit::Company& co, const TallyImportResult& r) {
+        const std::vector<std::string> want = {
+            "Group A: parent not found", "Group B: parent not found",
+            "Ledger Bad GSTIN: GSTIN 08AAAAA0000A1Z6 fails check digit, kept blank",
+            "Ledger Lost: group 'Nowhere Group' not found, put under Suspense A/c"};
+        EXPECT_EQ(r.issues, want);
+        EXPECT_EQ(r.groups, 2);
+        EXPECT_EQ(r.ledgers, 2);
+        kit::BooksReader db(co.db_path());
+        EXPECT_EQ(db.text("SELECT gstin FROM ledgers WHERE name='Bad GSTIN'"), "");
+        EXPECT_EQ(db.text("SELECT g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name='Lost'"),
+                  "Suspense A/c");
+        EXPECT_EQ(db.text("SELECT nature FROM groups WHERE name='Child'"), "I");
+    });
 }
 
 TEST(TallyImport, SuspenseAndMainLocationMadeAgain)
@@ -184,17 +230,17 @@ TEST(TallyImport, BooksBeginningMovesBack)
 
 TEST(TallyImport, FailingVouchersKeepThreeHundredIssues)
 {
-    kit::Company co;
     std::vector<std::string> blocks{masters()};
     for (int i = 1; i <= 350; ++i)
         blocks.push_back(tx::voucher("Journal", "20260410", std::to_string(i),
                                      tx::entry("Cash", "-1.00") + tx::entry("No Such Ledger", "1.00")));
-    const TallyImportResult r = import_tally_text(co.books(), tx::envelope(blocks), {});
-    EXPECT_EQ(r.failed, 350);
-    EXPECT_EQ(r.vouchers, 0);
-    ASSERT_EQ(r.issues.size(), 300u);
-    EXPECT_EQ(r.issues.front(), "10-Apr-26 Journal 1: Ledger 'No Such Ledger' not found");
-    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+    each_encoding(tx::envelope(blocks), [](kit::Company& co, const TallyImportResult& r) {
+        EXPECT_EQ(r.failed, 350);
+        EXPECT_EQ(r.vouchers, 0);
+        ASSERT_EQ(r.issues.size(), 300u);
+        EXPECT_EQ(r.issues.front(), "10-Apr-26 Journal 1: Ledger 'No Such Ledger' not found");
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+    });
 }
 
 TEST(TallyImport, RefusedStockGroupRollsBackEverything)
