@@ -4,6 +4,7 @@
 #include "util/text.h"
 #include "util/utf16.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,13 @@ void append_text(const std::string& t, size_t from, size_t to, XNode& parent)
     if (to > from) parent.text += xml_unescape(t.substr(from, to - from));
 }
 
+// The first place of what in t[from, end), or npos; never looks past end, so a block
+// with an unclosed comment or tag costs only its own length.
+size_t find_in(const std::string& t, std::string_view what, size_t from, size_t end)
+{
+    return std::string_view(t.data(), end).find(what, from);
+}
+
 // Skips a declaration that starts at p ("<!" other than a comment or CDATA): a
 // document type's internal subset runs to its "]" and closing ">". Defines nothing.
 size_t skip_declaration(const std::string& t, size_t p, size_t e)
@@ -135,7 +143,7 @@ size_t skip_declaration(const std::string& t, size_t p, size_t e)
     size_t q = p + 2;
     while (q < e && t[q] != '>' && t[q] != '[') {
         if (t[q] == '"' || t[q] == '\'') {
-            const size_t close = t.find(t[q], q + 1);
+            const size_t close = find_in(t, std::string_view(&t[q], 1), q + 1, e);
             if (close == std::string::npos || close >= e) return e;
             q = close;
         }
@@ -143,16 +151,16 @@ size_t skip_declaration(const std::string& t, size_t p, size_t e)
     }
     if (q >= e) return e;
     if (t[q] == '>') return q + 1;
-    const size_t close = t.find("]", q);
-    if (close == std::string::npos || close >= e) return e;
-    const size_t gt = t.find('>', close);
+    const size_t close = find_in(t, "]", q, e);
+    if (close == std::string::npos) return e;
+    const size_t gt = find_in(t, ">", close, e);
     return gt == std::string::npos || gt >= e ? e : gt + 1;
 }
 
 bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int depth)
 {
     while (p < e) {
-        const size_t lt = t.find('<', p);
+        const size_t lt = find_in(t, "<", p, e);
         if (lt == std::string::npos || lt >= e) {
             append_text(t, p, e, parent);
             p = e;
@@ -162,7 +170,7 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
         p = lt;
         const std::string_view rest(t.data() + p, e - p);
         if (rest.starts_with("<!--")) {
-            const size_t close = t.find("-->", p + 4);
+            const size_t close = find_in(t, "-->", p + 4, e);
             if (close == std::string::npos || close + 3 > e) {
                 p = e;
                 return true;
@@ -171,7 +179,7 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             continue;
         }
         if (rest.starts_with("<![CDATA[")) {
-            const size_t close = t.find("]]>", p + 9);
+            const size_t close = find_in(t, "]]>", p + 9, e);
             if (close == std::string::npos || close + 3 > e) {
                 p = e;
                 return true;
@@ -185,7 +193,7 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             continue;
         }
         if (rest.starts_with("<?")) {
-            const size_t close = t.find("?>", p + 2);
+            const size_t close = find_in(t, "?>", p + 2, e);
             if (close == std::string::npos || close + 2 > e) {
                 p = e;
                 return true;
@@ -194,11 +202,11 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             continue;
         }
         if (rest.starts_with("</")) {
-            const size_t gt = t.find('>', p);
+            const size_t gt = find_in(t, ">", p, e);
             p = gt == std::string::npos || gt >= e ? e : gt + 1;
             return true;
         }
-        const size_t gt = t.find('>', p);
+        const size_t gt = find_in(t, ">", p, e);
         if (gt == std::string::npos || gt >= e) {
             p = e;
             return true;
@@ -273,8 +281,9 @@ std::string xml_unescape(const std::string& s)
             out += s[i++];
             continue;
         }
-        const size_t semi = s.find(';', i);
-        if (semi == std::string::npos || semi - i > 10) {
+        // The name between "&" and ";" is at most 9 bytes long.
+        const size_t semi = std::string_view(s).substr(0, std::min(s.size(), i + 11)).find(';', i);
+        if (semi == std::string::npos) {
             out += s[i++];
             continue;
         }

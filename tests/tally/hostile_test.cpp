@@ -52,6 +52,18 @@ TEST(TallyHostile, BillionLaughsExpandsNothing)
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name='&lol9;'"), 1);
 }
 
+TEST(TallyHostile, UnclosedMarkupCostsOnlyItsBlock)
+{
+    kit::Company co;
+    std::vector<std::string> blocks{kMasters};
+    for (int i = 0; i < 20000; ++i) blocks.push_back(i % 2 ? "<!-- open comment <LEDGER" : "<A &amp &x &y &z");
+    const std::string text = tx::envelope(blocks) + std::string(4'000'000, '&');
+    const auto start = std::chrono::steady_clock::now();
+    const TallyImportResult r = import_tally_text(co.books(), text, {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(r.ledgers, 2);
+}
+
 TEST(TallyHostile, TooLargeFileRefusedAtOnce)
 {
     kit::Company co;
