@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,14 @@ long peak_rss_mb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+// Processor time of the finished child processes.
+double children_cpu_ms()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 std::string day_book(int vouchers, int parties)
@@ -71,10 +80,12 @@ int import_only(const std::string& path)
 {
     kit::Company co;
     const auto start = benchkit::Clock::now();
+    const double cpu = benchkit::cpu_ms();
     const TallyImportResult r = import_tally_file(co.books(), path, {});
     const double ms = benchkit::ms_since(start);
     std::printf("%s\n", tally_import_summary(r).c_str());
-    std::printf("  import                 %10.1f ms wall            (target < 60000 ms)\n", ms);
+    std::printf("  import                 %10.1f ms wall %8.1f ms cpu (target < 60000 ms)\n", ms,
+                benchkit::cpu_ms() - cpu);
     std::printf("  peak memory            %10ld MB\n", peak_rss_mb());
     return 0;
 }
@@ -108,8 +119,11 @@ int main(int argc, char** argv)
         }
         if (blocks == 0) std::printf("nothing parsed\n");
     });
+    double lint_cpu = 1e9;
     const benchkit::Timing lint = benchkit::best_of(3, [&] {
+        const double before = children_cpu_ms();
         kit::run_tool("xmllint --stream --noout '" + book_path + "'", nullptr);
+        lint_cpu = std::min(lint_cpu, children_cpu_ms() - before);
     });
 
     std::string imported;
@@ -118,15 +132,19 @@ int main(int argc, char** argv)
     kit::Company co2;
     const std::string masters = masters_text(ledgers, items);
     const auto mstart = benchkit::Clock::now();
+    const double mcpu = benchkit::cpu_ms();
     const TallyImportResult m = import_tally_text(co2.books(), masters, {});
     const double masters_ms = benchkit::ms_since(mstart);
+    const double masters_cpu = benchkit::cpu_ms() - mcpu;
 
     std::printf("day book: %d vouchers, %ld MB UTF-16 (peak memory target: under %ld MB)\n%s", vouchers, file_mb,
                 file_mb + 200, imported.c_str());
     std::printf("  decode + parse         %10.1f ms wall %8.1f ms cpu (target at most 2x xmllint)\n", parse.wall,
                 parse.cpu);
-    std::printf("  xmllint --stream       %10.1f ms wall            (same file, for comparison)\n", lint.wall);
+    std::printf("  xmllint --stream       %10.1f ms wall %8.1f ms cpu (same file, for comparison)\n", lint.wall,
+                lint_cpu);
     std::printf("masters: %d ledgers, %d items; %s\n", ledgers, items, tally_import_summary(m).c_str());
-    std::printf("  import                 %10.1f ms wall            (target < 15000 ms)\n", masters_ms);
+    std::printf("  import                 %10.1f ms wall %8.1f ms cpu (target < 15000 ms)\n", masters_ms,
+                masters_cpu);
     return 0;
 }
