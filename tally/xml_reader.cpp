@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -45,50 +46,111 @@ bool valid_utf8(const std::string& bytes, size_t from)
     return true;
 }
 
+// Output gathered in a small buffer and appended in runs: decoding is one pass of
+// single bytes, and a string append per byte would cost more than the decoding.
+class Utf8Out {
+public:
+    explicit Utf8Out(size_t reserve) { m_out.reserve(reserve); }
+    void byte(char c)
+    {
+        if (m_used == sizeof m_buf) flush();
+        m_buf[m_used++] = c;
+    }
+    void code_point(char32_t cp)
+    {
+        flush();
+        append_utf8(m_out, cp);
+    }
+    std::string take()
+    {
+        flush();
+        return std::move(m_out);
+    }
+
+private:
+    void flush()
+    {
+        m_out.append(m_buf, m_used);
+        m_used = 0;
+    }
+    std::string m_out;
+    char m_buf[16384];
+    size_t m_used = 0;
+};
+
 std::string decode_8bit(const std::string& bytes, size_t from)
 {
-    std::string out;
     const bool utf8 = valid_utf8(bytes, from);
-    out.reserve(utf8 ? bytes.size() : bytes.size() + bytes.size() / 2);
+    Utf8Out out(utf8 ? bytes.size() : bytes.size() + bytes.size() / 2);
     for (size_t i = from; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (dropped_control(c)) continue;
         if (c < 0x80 || utf8) {
-            out += static_cast<char>(c);
+            out.byte(static_cast<char>(c));
         } else {
             const char32_t cp = cp1252_code(c);
-            append_utf8(out, cp ? cp : 0xFFFD);
+            out.code_point(cp ? cp : 0xFFFD);
         }
     }
-    return out;
+    return out.take();
 }
+
+// UTF-16LE units to UTF-8, fed in pieces of whole units; a high surrogate at the end of
+// one piece waits for the next.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(Utf8Out& out) : m_out(out) {}
+
+    void feed(const unsigned char* b, size_t n)
+    {
+        for (size_t i = 0; i + 1 < n; i += 2) {
+            const uint32_t u = static_cast<uint32_t>(b[i]) | (static_cast<uint32_t>(b[i + 1]) << 8);
+            if (m_high) {
+                const uint32_t high = m_high;
+                m_high = 0;
+                if (u >= 0xDC00 && u <= 0xDFFF) {
+                    m_out.code_point(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+                    continue;
+                }
+                m_out.code_point(0xFFFD); // a high surrogate without its partner
+            }
+            if (u < 0x80) {
+                if (!dropped_control(u)) m_out.byte(static_cast<char>(u));
+            } else if (u >= 0xD800 && u <= 0xDBFF) {
+                m_high = u;
+            } else {
+                m_out.code_point(u); // a lone low surrogate becomes U+FFFD there
+            }
+        }
+    }
+    void finish()
+    {
+        if (m_high) m_out.code_point(0xFFFD);
+        m_high = 0;
+    }
+
+private:
+    Utf8Out& m_out;
+    uint32_t m_high = 0;
+};
 
 std::string decode_utf16(const std::string& bytes, size_t from)
 {
-    std::string out;
-    out.reserve(bytes.size() / 2);
-    const size_t n = bytes.size();
-    auto unit = [&](size_t i) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) |
-               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8);
-    };
-    size_t i = from;
-    while (i + 1 < n) {
-        const uint32_t u = unit(i);
-        i += 2;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < n && unit(i) >= 0xDC00 && unit(i) <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i) - 0xDC00));
-                i += 2;
-            } else {
-                append_utf8(out, 0xFFFD); // a lone high surrogate
-            }
-            continue;
-        }
-        if (dropped_control(u)) continue;
-        append_utf8(out, u); // a lone low surrogate becomes U+FFFD there
-    }
-    return out;
+    Utf8Out out(bytes.size() / 2);
+    Utf16Decoder d(out);
+    if (bytes.size() > from) d.feed(reinterpret_cast<const unsigned char*>(bytes.data()) + from, bytes.size() - from);
+    d.finish();
+    return out.take();
+}
+
+// Where UTF-16 text starts in a file's first bytes, or npos for 8-bit text.
+size_t utf16_start(const std::string& head)
+{
+    const size_t n = head.size();
+    auto at = [&](size_t i) { return static_cast<unsigned char>(head[i]); };
+    if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) return 2;
+    if (n >= 4 && at(1) == 0 && at(3) == 0) return at(0) == 0xFF ? 2 : 0;
+    return std::string::npos;
 }
 
 // The leading digits of s as an unsigned 32-bit value, saturating.
@@ -126,7 +188,10 @@ void read_attributes(std::string_view r, XNode& node)
 
 void append_text(const std::string& t, size_t from, size_t to, XNode& parent)
 {
-    if (to > from) parent.text += xml_unescape(t.substr(from, to - from));
+    if (to <= from) return;
+    const std::string_view run(t.data() + from, to - from);
+    if (run.find('&') == std::string_view::npos) parent.text.append(run);
+    else parent.text += xml_unescape(std::string(run));
 }
 
 // The first place of what in t[from, end), or npos; never looks past end, so a block
@@ -242,32 +307,61 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
 
 std::string decode_tally_bytes(const std::string& bytes)
 {
+    if (const size_t start = utf16_start(bytes); start != std::string::npos) return decode_utf16(bytes, start);
     const size_t n = bytes.size();
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) return decode_utf16(bytes, 2);
-    if (n >= 4 && at(1) == 0 && at(3) == 0) return decode_utf16(bytes, at(0) == 0xFF ? 2 : 0);
     const bool bom = n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
     return decode_8bit(bytes, bom ? 3 : 0);
 }
 
 std::string read_tally_file(const std::string& path)
 {
+    const std::string too_large = path + " is too large for a Tally import (over 1 GB)";
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
-    if (!ec && size > kMaxTallyFileBytes)
-        throw std::runtime_error(path + " is too large for a Tally import (over 1 GB)");
+    if (!ec && size > kMaxTallyFileBytes) throw std::runtime_error(too_large);
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + path);
-    std::string bytes;
-    if (!ec) bytes.reserve(size);
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.append(buf, static_cast<size_t>(in.gcount()));
-        if (bytes.size() > kMaxTallyFileBytes)
-            throw std::runtime_error(path + " is too large for a Tally import (over 1 GB)");
+
+    // UTF-16 text, as Tally writes it, is decoded piece by piece, so the raw bytes never
+    // stand in memory whole; 8-bit text is read whole, its UTF-8 validity decides how.
+    std::vector<char> piece(1 << 20);
+    auto read_piece = [&](size_t offset) {
+        in.read(piece.data() + offset, static_cast<std::streamsize>(piece.size() - offset));
+        if (in.bad()) throw std::runtime_error("Cannot open " + path);
+        return offset + static_cast<size_t>(in.gcount());
+    };
+    uint64_t total = 0;
+    size_t got = read_piece(0);
+    total += got;
+    const std::string head(piece.data(), std::min<size_t>(got, 4));
+    const size_t start = utf16_start(head);
+    if (start == std::string::npos) {
+        std::string bytes(piece.data(), got);
+        while (got > 0 && in) {
+            got = read_piece(0);
+            bytes.append(piece.data(), got);
+            if (bytes.size() > kMaxTallyFileBytes) throw std::runtime_error(too_large);
+        }
+        return decode_tally_bytes(bytes);
     }
-    if (in.bad()) throw std::runtime_error("Cannot open " + path);
-    return decode_tally_bytes(bytes);
+    Utf8Out out(ec ? got / 2 : static_cast<size_t>(size / 2));
+    Utf16Decoder decoder(out);
+    size_t skip = start;
+    while (true) {
+        const size_t whole = (got - skip) & ~size_t(1);
+        decoder.feed(reinterpret_cast<const unsigned char*>(piece.data()) + skip, whole);
+        const size_t left = got - skip - whole; // an odd byte waits for its partner
+        if (left) piece[0] = piece[skip + whole];
+        skip = 0;
+        if (!in) break;
+        got = read_piece(left);
+        total += got - left;
+        if (total > kMaxTallyFileBytes) throw std::runtime_error(too_large);
+        if (got == left) break;
+    }
+    decoder.finish();
+    return out.take();
 }
 
 std::string xml_unescape(const std::string& s)

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> b)
+std::string bytes_of(std::initializer_list<int> b)
 {
     std::string s;
     for (int c : b) s += static_cast<char>(c);
@@ -93,17 +93,17 @@ TEST(TallyDecode, Table)
         std::string in;
         std::string want;
     } rows[] = {
-        {"3.1", bytes({0xFF, 0xFE, '<', 0, 'A', 0}), "<A"},
-        {"3.2", bytes({'<', 0, 'A', 0}), "<A"},
-        {"3.3", bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, '<', 0}), "\xF0\x9F\x98\x80<"},
-        {"3.4", bytes({0xFF, 0xFE, 0x3D, 0xD8}), "\xEF\xBF\xBD"},
-        {"3.5", bytes({0xFF, 0xFE, 'A', 0, 'B'}), "A"},
-        {"3.6", bytes({'A', 0x96, 'B'}), "A\xE2\x80\x93" "B"},
-        {"3.7", bytes({0x96}), "\xE2\x80\x93"},
+        {"3.1", bytes_of({0xFF, 0xFE, '<', 0, 'A', 0}), "<A"},
+        {"3.2", bytes_of({'<', 0, 'A', 0}), "<A"},
+        {"3.3", bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, '<', 0}), "\xF0\x9F\x98\x80<"},
+        {"3.4", bytes_of({0xFF, 0xFE, 0x3D, 0xD8}), "\xEF\xBF\xBD"},
+        {"3.5", bytes_of({0xFF, 0xFE, 'A', 0, 'B'}), "A"},
+        {"3.6", bytes_of({'A', 0x96, 'B'}), "A\xE2\x80\x93" "B"},
+        {"3.7", bytes_of({0x96}), "\xE2\x80\x93"},
         {"3.8", "A\xE2\x80\x93" "B", "A\xE2\x80\x93" "B"},
-        {"3.9", bytes({0xEF, 0xBB, 0xBF, 'X'}), "X"},
-        {"3.10", bytes({'a', 1, 8, 9, 10, 13, 'b'}), "a\t\n\rb"},
-        {"3.11", bytes({0xFF, 0xFE, 'a', 0, 1, 0, 9, 0}), "a\t"},
+        {"3.9", bytes_of({0xEF, 0xBB, 0xBF, 'X'}), "X"},
+        {"3.10", bytes_of({'a', 1, 8, 9, 10, 13, 'b'}), "a\t\n\rb"},
+        {"3.11", bytes_of({0xFF, 0xFE, 'a', 0, 1, 0, 9, 0}), "a\t"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -203,6 +203,23 @@ TEST(TallyTree, DeepNestingIsCut)
     XNode fine;
     p = 0;
     EXPECT_TRUE(parse_xml_nodes(ok, p, ok.size(), fine));
+}
+
+TEST(TallyFile, PiecesJoinAsOneText)
+{
+    // A surrogate pair across the reader's 1 MB pieces, with and without the mark, and
+    // an odd last byte; the file reads as the same bytes decoded at once.
+    kit::TempDir dir;
+    for (bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "mark" : "no mark");
+        std::string bytes = mark ? bytes_of({0xFF, 0xFE}) : std::string();
+        while (bytes.size() < (1u << 20) - 2) bytes += bytes_of({'x', 0});
+        bytes += bytes_of({0x3D, 0xD8, 0x00, 0xDE, 'y', 0, 0x41});
+        ASSERT_TRUE(kit::write_file(dir.file("p.xml"), bytes));
+        const std::string text = read_tally_file(dir.file("p.xml"));
+        EXPECT_EQ(text, decode_tally_bytes(bytes));
+        EXPECT_EQ(text.substr(text.size() - 5), "\xF0\x9F\x98\x80y");
+    }
 }
 
 TEST(TallyFile, OpenAndSizeErrors)
