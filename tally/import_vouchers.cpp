@@ -220,14 +220,14 @@ void import_one(TallyRun& run, const XNode& x, Duplicates& dups, int& repeated)
         run.voucher_issue(where + build.problem);
         return;
     }
+    if (v.cancelled) {
+        v.entries.clear();
+        v.inv.clear();
+    }
     if (guid.empty() && dups.known_voucher(v)) {
         ++run.result.skipped;
         ++repeated;
         return;
-    }
-    if (v.cancelled) {
-        v.entries.clear();
-        v.inv.clear();
     }
     try {
         Tx tx(b.db);

@@ -18,23 +18,23 @@ constexpr int64_t kPaiseMax = 9000000000000000000LL;
 double leading_decimal(const std::string& buf)
 {
     size_t i = 0;
-    if (i < buf.size() && buf[i] == '-') ++i;
-    const size_t digits_from = i;
+    const bool neg = i < buf.size() && buf[i] == '-';
+    if (neg) ++i;
+    const size_t int_from = i;
     while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') ++i;
-    bool any = i > digits_from;
+    const size_t int_to = i;
+    size_t frac_to = i;
     if (i < buf.size() && buf[i] == '.') {
-        size_t j = i + 1;
-        while (j < buf.size() && buf[j] >= '0' && buf[j] <= '9') ++j;
-        any = any || j > i + 1;
-        i = j;
+        frac_to = i + 1;
+        while (frac_to < buf.size() && buf[frac_to] >= '0' && buf[frac_to] <= '9') ++frac_to;
     }
-    if (!any) return 0;
+    const bool has_frac = frac_to > int_to + 1;
+    if (int_to == int_from && !has_frac) return 0;
+    // The form from_chars reads: a digit before the point, none after it when there are none.
+    std::string s = neg ? "-" : "";
+    if (int_to == int_from) s += '0';
+    s.append(buf, int_from, (has_frac ? frac_to : int_to) - int_from);
     double v = 0;
-    // from_chars takes neither a lone "." after the sign nor a trailing one in every form.
-    std::string s = buf.substr(0, i);
-    if (s.back() == '.') s.pop_back();
-    const size_t lead = s[0] == '-' ? 1 : 0;
-    if (s.size() > lead && s[lead] == '.') s.insert(lead, "0");
     std::from_chars(s.data(), s.data() + s.size(), v);
     return v;
 }

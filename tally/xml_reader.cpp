@@ -1,6 +1,7 @@
 // The Tally XML reader: byte decoding, entity references and the element tree.
 #include "tally/xml_reader.h"
 
+#include "platform/memory.h"
 #include "util/text.h"
 #include "util/utf16.h"
 
@@ -46,11 +47,18 @@ bool valid_utf8(const std::string& bytes, size_t from)
     return true;
 }
 
+// Texts from this size on are filled in large pages.
+constexpr size_t kLargeText = size_t(8) << 20;
+
 // Output gathered in a small buffer and appended in runs: decoding is one pass of
 // single bytes, and a string append per byte would cost more than the decoding.
 class Utf8Out {
 public:
-    explicit Utf8Out(size_t reserve) { m_out.reserve(reserve); }
+    explicit Utf8Out(size_t reserve)
+    {
+        m_out.reserve(reserve);
+        if (reserve >= kLargeText) plat::advise_large_pages(m_out.data(), m_out.capacity());
+    }
     void byte(char c)
     {
         if (m_used == sizeof m_buf) flush();

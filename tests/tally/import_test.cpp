@@ -328,6 +328,8 @@ TEST(TallyImport, SecondImportAddsNothing)
                                          tx::entry("Cash", "-" + std::to_string(i) + ".00") +
                                              tx::entry("Sales GST", std::to_string(i) + ".00"),
                                          guids ? "g-" + std::to_string(i) : ""));
+        // The last is cancelled: it is stored without entries and still matched.
+        blocks.back().insert(blocks.back().find("<DATE>"), "<ISCANCELLED>Yes</ISCANCELLED>");
         const std::string text = tx::envelope(blocks);
         TallyImportResult r = import_tally_text(co.books(), text, {});
         EXPECT_EQ(r.vouchers, 12);
