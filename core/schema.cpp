@@ -139,6 +139,13 @@ const char* const service_text =
     "CREATE INDEX IF NOT EXISTS ix_sj_date ON svc_jobs(date);"
     "CREATE INDEX IF NOT EXISTS ix_sl_job ON svc_log(job);";
 
+// The Tally GUID of each voucher a Tally import saved, so the same voucher is not
+// imported twice; added to older files on their next open.
+const char* const tally_text =
+    "CREATE TABLE IF NOT EXISTS tally_guids(voucher INTEGER PRIMARY KEY REFERENCES vouchers(id) ON DELETE CASCADE,"
+    " guid TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS ix_tg_guid ON tally_guids(guid);";
+
 // The indexes of the current data version, in the order the upgrade builds them.
 const char* const data_version_text =
     "CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher,seq);"
@@ -188,6 +195,7 @@ void ensure_schema(Db& db)
                      std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.decl);
     sql_exec(db.handle(), history_text);
     sql_exec(db.handle(), service_text);
+    sql_exec(db.handle(), tally_text);
     install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();

@@ -2,17 +2,11 @@
 #include "import/pdf/font.h"
 
 #include "import/pdf/filters.h"
+#include "util/utf16.h"
 
 namespace pdf {
 
 namespace {
-
-// Windows code page 1252 for the codes 128 to 159; 0 where it has none.
-constexpr std::uint32_t cp1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 constexpr std::size_t max_cmap_operands = 300'000;
 
@@ -140,7 +134,7 @@ FontPtr load_font(Document& doc, const Obj* fd)
 {
     auto font = std::make_shared<Font>();
     for (std::uint32_t c = 32; c < 256; ++c) font->simple_map[c] = c;
-    for (std::uint32_t c = 128; c < 160; ++c) font->simple_map[c] = cp1252[c - 128];
+    for (std::uint32_t c = 128; c < 160; ++c) font->simple_map[c] = cp1252_code(static_cast<unsigned char>(c));
     if (!fd || fd->kind != kind_dict) return font;
     const bool type0 = lookup_text(doc, fd, "Subtype") == "Type0";
     if (type0) composite_widths(doc, fd, *font);

@@ -83,6 +83,7 @@ const std::map<std::string, std::string> current_columns = {
     {"svc_jobs",
      "id,no,date,party,customer,phone,product,serial,problem,call_by,assigned,status,notes,charges,done,item,kind,uid"},
     {"svc_log", "id,job,at,by,text,uid"},
+    {"tally_guids", "voucher,guid"},
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
@@ -90,7 +91,7 @@ const std::map<std::string, std::string> current_columns = {
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
                                               "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out",
-                                              "ix_sj_date", "ix_sl_job"};
+                                              "ix_sj_date", "ix_sl_job", "ix_tg_guid"};
 
 struct SchemaTest : ::testing::Test {
     kit::TempDir dir;

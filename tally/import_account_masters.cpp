@@ -1,0 +1,132 @@
+// The account groups, units and voucher types of a Tally text that the company lacks.
+// Groups come in rounds, so a sub-group may precede its parent in the text.
+#include "core/books.h"
+#include "core/save_masters.h"
+#include "tally/import_run.h"
+#include "tally/values.h"
+
+#include <climits>
+#include <stdexcept>
+
+namespace {
+
+char group_nature(const XNode& e)
+{
+    const bool revenue = tally_yes(e.child_text("ISREVENUE"));
+    const bool positive = tally_yes(e.child_text("ISDEEMEDPOSITIVE"));
+    if (revenue) return positive ? 'E' : 'I';
+    return positive ? 'A' : 'L';
+}
+
+// The signed whole number at the start of s; 0 when it starts with none.
+int leading_int(const std::string& s)
+{
+    size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > INT_MAX) {
+            v = INT_MAX;
+            break;
+        }
+    }
+    return static_cast<int>(neg ? -v : v);
+}
+
+}
+
+void import_groups(TallyRun& run)
+{
+    Books& b = run.books;
+    std::vector<const XNode*> pending = run.elements("GROUP");
+    while (!pending.empty()) {
+        bool progress = false;
+        std::vector<const XNode*> waiting;
+        for (const XNode* e : pending) {
+            const std::string name = e->master_name();
+            if (name.empty()) continue;
+            if (b.group_by_name(name)) {
+                progress = true;
+                continue;
+            }
+            const std::string parent = tally_ref(e->child_text("PARENT"));
+            const Group* up = parent.empty() ? nullptr : b.group_by_name(parent);
+            if (!parent.empty() && !up) {
+                waiting.push_back(e);
+                continue;
+            }
+            Group g;
+            g.name = name;
+            g.parent = up ? up->id : 0;
+            g.nature = group_nature(*e);
+            g.gross = tally_yes(e->child_text("AFFECTSGROSSPROFIT"));
+            g.subledger = tally_yes(e->child_text("ISSUBLEDGER"));
+            try {
+                save_group(b, g);
+                ++run.result.groups;
+            } catch (const std::exception& ex) {
+                run.issue("Group " + name + ": " + ex.what());
+            }
+            progress = true;
+        }
+        pending = std::move(waiting);
+        if (!progress) break;
+    }
+    for (const XNode* e : pending) run.issue("Group " + e->master_name() + ": parent not found");
+}
+
+void import_units(TallyRun& run)
+{
+    Books& b = run.books;
+    for (const XNode* e : run.elements("UNIT")) {
+        const std::string symbol = e->master_name();
+        if (symbol.empty() || b.unit_by_symbol(symbol)) continue;
+        Unit u;
+        u.symbol = symbol;
+        u.formal = e->child_text("ORIGINALNAME");
+        u.decimals = leading_int(e->child_text("DECIMALPLACES"));
+        if (u.decimals > 4) u.decimals = 4;
+        try {
+            save_unit(b, u);
+            ++run.result.units;
+        } catch (const std::exception& ex) {
+            run.issue("Unit " + symbol + ": " + ex.what());
+        }
+    }
+}
+
+void import_vtypes(TallyRun& run)
+{
+    Books& b = run.books;
+    std::map<std::string, std::string> parent_of;
+    for (const XNode* e : run.elements("VOUCHERTYPE")) parent_of[e->master_name()] = e->child_text("PARENT");
+    for (const XNode* e : run.elements("VOUCHERTYPE")) {
+        const std::string name = e->master_name();
+        if (name.empty() || b.vtype_by_name(name)) continue;
+        const std::string base = tally_voucher_base(parent_of, name);
+        if (base.empty()) {
+            run.issue("Voucher type " + name + ": unsupported type, skipped");
+            continue;
+        }
+        VoucherType vt;
+        vt.name = name;
+        vt.base = base;
+        vt.abbr = e->child_text("ABBR");
+        const std::string numbering = e->child_text("NUMBERINGMETHOD");
+        vt.numbering = numbering == "Manual" || numbering == "None" || numbering == "Automatic (Manual Override)" ||
+                               numbering == "Multi-user Auto"
+                           ? numbering
+                           : "Automatic";
+        vt.active = e->child_text("ISACTIVE") != "No";
+        vt.prevent_dup = tally_yes(e->child_text("PREVENTDUPLICATES"));
+        vt.single_entry = base == "Payment" || base == "Receipt" || base == "Contra";
+        try {
+            save_vtype(b, vt);
+            ++run.result.vtypes;
+        } catch (const std::exception& ex) {
+            run.issue("Voucher type " + name + ": " + ex.what());
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// The ledgers of a Tally text. A ledger the company lacks is created with its group,
+// opening balance and bills, GST, contact and bank particulars. Of a ledger it has, only
+// the opening balance changes, and only from a masters text (one without vouchers) that
+// gives it; a bill-wise ledger then takes its opening bills from the text as well, so
+// they still add up to the balance.
+#include "core/books.h"
+#include "core/gstin.h"
+#include "core/save_masters.h"
+#include "tally/import_run.h"
+#include "tally/values.h"
+#include "util/text.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// The address lines of the first ADDRESS.LIST of e, joined by ", " (empty lines kept).
+std::string address_of(const XNode& e)
+{
+    std::string out;
+    const XNode* list = e.first_child("ADDRESS.LIST");
+    if (!list) return out;
+    for (const XNode* line : list->children_named("ADDRESS")) {
+        if (!out.empty()) out += ", ";
+        out += trim(line->text);
+    }
+    return out;
+}
+
+std::string upper_ascii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Debit positive, as the books hold it.
+int64_t opening_of(const std::string& text) { return -tally_paise(text); }
+
+// The opening bills of e, made to add up to the opening balance of a bill-wise ledger.
+std::vector<BillAlloc> opening_bills(const XNode& e, int64_t opening, bool billwise)
+{
+    std::vector<BillAlloc> bills;
+    int64_t sum = 0;
+    for (const XNode* b : e.children_named("BILLALLOCATIONS.LIST")) {
+        const int64_t r = tally_paise(b->child_text("OPENINGBALANCE"));
+        if (r == 0) continue;
+        BillAlloc bill;
+        bill.kind = "New Ref";
+        bill.name = b->child_text("NAME");
+        bill.due = tally_date(b->child_text("BILLDATE"));
+        bill.amount = -r;
+        add_paise(sum, bill.amount);
+        bills.push_back(bill);
+    }
+    if (billwise && opening != sum) {
+        BillAlloc rest;
+        rest.kind = "New Ref";
+        rest.name = "Opening Balance";
+        rest.amount = paise_diff(opening, sum);
+        bills.push_back(rest);
+    }
+    return bills;
+}
+
+// "Suspense A/c", made again at the top level when the company no longer has it.
+int64_t suspense_group(TallyRun& run)
+{
+    if (const Group* g = run.books.group_by_name("Suspense A/c")) return g->id;
+    Group g;
+    g.name = "Suspense A/c";
+    g.nature = 'L';
+    const int64_t id = save_group(run.books, g);
+    ++run.result.groups;
+    return id;
+}
+
+void change_opening(TallyRun& run, const XNode& e, const Ledger& stored)
+{
+    Ledger l = stored;
+    l.opening = opening_of(e.child_text("OPENINGBALANCE"));
+    try {
+        if (l.billwise) {
+            const std::vector<BillAlloc> bills = opening_bills(e, l.opening, true);
+            run.books.save_ledger(l, &bills);
+        } else {
+            run.books.save_ledger(l);
+        }
+    } catch (const std::exception& ex) {
+        run.issue("Ledger " + stored.name + ": opening not changed: " + ex.what());
+    }
+}
+
+void create_ledger(TallyRun& run, const XNode& e, const std::string& name)
+{
+    Books& b = run.books;
+    Ledger l;
+    l.name = name;
+    const std::string parent = e.child_text("PARENT");
+    if (const Group* g = b.group_by_name(parent)) {
+        l.grp = g->id;
+    } else {
+        l.grp = suspense_group(run);
+        run.issue("Ledger " + name + ": group '" + parent + "' not found, put under Suspense A/c");
+    }
+    l.opening = opening_of(e.child_text("OPENINGBALANCE"));
+    l.billwise = tally_yes(e.child_text("ISBILLWISEON"));
+    const double days = std::trunc(tally_number(e.child_text("BILLCREDITPERIOD")));
+    l.credit_days = days > 1e9 || days < -1e9 ? 0 : static_cast<int32_t>(days);
+    l.cost_centres = tally_yes(e.child_text("ISCOSTCENTRESON"));
+    l.interest = tally_yes(e.child_text("ISINTERESTON"));
+    l.inventory = tally_yes(e.child_text("AFFECTSSTOCK"));
+    l.address = address_of(e);
+    l.state = e.child_text("LEDSTATENAME");
+    if (l.state.empty()) l.state = e.child_text("STATENAME");
+    l.gstin = e.child_text("PARTYGSTIN");
+    l.reg_type = e.child_text("GSTREGISTRATIONTYPE");
+    for (const XNode* d : e.children_named("LEDGSTREGDETAILS.LIST")) {
+        if (l.gstin.empty()) l.gstin = d->child_text("GSTIN");
+        if (l.reg_type.empty()) l.reg_type = d->child_text("GSTREGISTRATIONTYPE");
+    }
+    for (const XNode* m : e.children_named("LEDMAILINGDETAILS.LIST")) {
+        if (l.state.empty()) l.state = m->child_text("STATE");
+        if (l.address.empty()) l.address = address_of(*m);
+    }
+    if (!l.gstin.empty() && !gstin_check_ok(upper_ascii(l.gstin))) {
+        run.issue("Ledger " + name + ": GSTIN " + l.gstin + " fails check digit, kept blank");
+        l.gstin.clear();
+    }
+    l.pan = e.child_text("INCOMETAXNUMBER");
+    l.phone = e.child_text("LEDGERPHONE");
+    if (l.phone.empty()) l.phone = e.child_text("LEDGERMOBILE");
+    l.email = e.child_text("EMAIL");
+    l.tax_type = e.child_text("TAXTYPE");
+    l.duty_head = gst_duty_head(e.child_text("GSTDUTYHEAD"));
+    l.duty_rate = tally_number(e.child_text("RATEOFTAXCALCULATION"));
+    if (l.tax_type.empty() && !l.duty_head.empty() && b.group_is_under(l.grp, "Duties & Taxes")) l.tax_type = "GST";
+    const std::string applicable = lower(e.child_text("GSTAPPLICABLE"));
+    l.gst_applicable = applicable.find("applicable") != std::string::npos && applicable.find("not") == std::string::npos;
+    const std::string type = lower(e.child_text("TYPEOFLEDGER"));
+    const std::string rounding = lower(e.child_text("ROUNDINGMETHOD"));
+    l.roundoff = type.find("round") != std::string::npos ||
+                 (!rounding.empty() && rounding.find("not") == std::string::npos);
+    l.bank_acno = e.child_text("BANKDETAILS");
+    l.ifsc = e.child_text("IFSCODE");
+    const std::vector<BillAlloc> bills = opening_bills(e, l.opening, l.billwise);
+    try {
+        b.save_ledger(l, l.billwise ? &bills : nullptr);
+        ++run.result.ledgers;
+    } catch (const std::exception& ex) {
+        run.issue("Ledger " + name + ": " + ex.what());
+    }
+}
+
+}
+
+void import_ledgers(TallyRun& run)
+{
+    const bool masters_text = run.vouchers.empty();
+    for (const XNode* e : run.elements("LEDGER")) {
+        const std::string name = e->master_name();
+        if (name.empty()) continue;
+        if (const Ledger* stored = run.books.ledger_by_name(name)) {
+            if (stored->reserved && lower(stored->name) != "profit & loss a/c") continue;
+            if (masters_text && e->first_child("OPENINGBALANCE")) change_opening(run, *e, *stored);
+            continue;
+        }
+        create_ledger(run, *e, name);
+    }
+}

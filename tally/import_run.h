@@ -1,0 +1,59 @@
+// The state one Tally import shares between its passes: the books, the result, the
+// masters of the text by tag and where each voucher lies in the text. Vouchers are
+// parsed one at a time when their pass reaches them, so a long day book never stands
+// in memory as one tree.
+#pragma once
+#include "tally/import.h"
+#include "tally/xml_reader.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Books;
+
+// The masters of one text by tag, in document order.
+using TagIndex = std::map<std::string, std::vector<const XNode*>>;
+
+// A VOUCHER element's place in the text.
+struct VoucherSpan {
+    size_t begin = 0;
+    size_t end = 0;
+    int date = 0; // tally_date of its DATE
+};
+
+struct TallyRun {
+    Books& books;
+    TallyImportResult& result;
+    const TallyProgress& progress;
+    std::string text;
+    std::vector<std::unique_ptr<XNode>> masters;
+    TagIndex index;
+    std::vector<VoucherSpan> vouchers;
+
+    const std::vector<const XNode*>& elements(const std::string& tag) const;
+    void say(const std::string& what) const
+    {
+        if (progress) progress(what);
+    }
+    // Master issues are all kept; voucher issues only while fewer than 300 are held.
+    void issue(const std::string& text) { result.issues.push_back(text); }
+    void voucher_issue(const std::string& text)
+    {
+        if (result.issues.size() < 300) result.issues.push_back(text);
+    }
+    // The company's first godown by name; a company without any gets "Main Location".
+    int64_t first_godown();
+};
+
+void import_groups(TallyRun& run);
+void import_units(TallyRun& run);
+void import_stock_groups(TallyRun& run);
+void import_godowns(TallyRun& run);
+void import_cost_centres(TallyRun& run);
+void import_vtypes(TallyRun& run);
+void import_ledgers(TallyRun& run);
+void import_items(TallyRun& run);
+void import_vouchers(TallyRun& run);

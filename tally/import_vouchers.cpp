@@ -1,0 +1,264 @@
+// The vouchers of a Tally text, one at a time in document order: each is parsed from its
+// place in the text, built (header, ledger entries with bills and cost centres, stock
+// lines), saved in import mode and freed. A deleted voucher, one of a type the company
+// lacks and one imported before (the same Tally GUID; without one, the same type, number,
+// date and total) are skipped; one naming a missing ledger or item, or refused by the
+// saver, fails with an issue. Before the first, the books beginning moves back to the
+// financial year of the earliest voucher.
+#include "core/books.h"
+#include "core/voucher_io.h"
+#include "tally/import_run.h"
+#include "tally/values.h"
+#include "tally/voucher_build.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kProgressEvery = 500;
+// Vouchers whose amounts reach this many paise in all are refused: sums of them would
+// overflow the books' arithmetic.
+constexpr long double kLargestVoucher = 1e18L;
+
+void move_books_beginning(TallyRun& run)
+{
+    int earliest = 0;
+    for (const VoucherSpan& s : run.vouchers)
+        if (s.date != 0 && (earliest == 0 || s.date < earliest)) earliest = s.date;
+    Books& b = run.books;
+    if (earliest == 0 || b.info.books_from <= earliest) return;
+    int year = earliest / 10000;
+    if ((earliest / 100) % 100 <= 3) --year;
+    CompanyInfo info = b.info;
+    info.fy_from = info.books_from = year * 10000 + 401;
+    b.alter_company(info);
+}
+
+void read_ledger_entry(VoucherBuild& build, const XNode& e)
+{
+    Books& b = build.run.books;
+    const std::string name = e.child_text("LEDGERNAME");
+    const Ledger* l = b.ledger_by_name(name);
+    if (!l) {
+        build.problem = "Ledger '" + name + "' not found";
+        return;
+    }
+    if (build.inventory_only) return;
+    Entry& entry = build.entry_for_ledger(l->id);
+    add_paise(entry.amount, -tally_paise(e.child_text("AMOUNT")));
+    for (const XNode* a : e.children_named("BILLALLOCATIONS.LIST")) {
+        const std::string kind = a->child_text("BILLTYPE");
+        const int64_t r = tally_paise(a->child_text("AMOUNT"));
+        if (r == 0 && kind.empty()) continue;
+        BillAlloc bill;
+        bill.kind = kind.empty() ? "New Ref" : kind;
+        bill.name = a->child_text("NAME");
+        bill.amount = -r;
+        const double days = std::trunc(tally_number(a->child_text("BILLCREDITPERIOD")));
+        if (days != 0 && std::fabs(days) < 1e6 && build.voucher.date != 0)
+            bill.due = add_days(build.voucher.date, static_cast<int>(days));
+        entry.bills.push_back(bill);
+    }
+    for (const XNode* cat : e.children_named("CATEGORYALLOCATIONS.LIST"))
+        for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST"))
+            if (const CostCentre* cc = b.cost_centre_by_name(a->child_text("NAME")))
+                entry.cc_allocs.push_back({cc->id, -tally_paise(a->child_text("AMOUNT"))});
+}
+
+// Lines add up to their entry; bills to theirs, the rest "On Account".
+void settle_amounts(Voucher& v)
+{
+    for (Entry& e : v.entries) {
+        if (e.inv.empty()) continue;
+        int64_t lines = 0;
+        for (const InvLine& line : e.inv) add_paise(lines, line.amount);
+        const int64_t target = e.amount == INT64_MIN ? INT64_MAX : std::llabs(e.amount);
+        if (lines != target) add_paise(e.inv.back().amount, paise_diff(target, lines));
+    }
+    drop_empty_entries(v.entries);
+    for (Entry& e : v.entries) {
+        if (e.bills.empty()) continue;
+        int64_t sum = 0;
+        for (const BillAlloc& bill : e.bills) add_paise(sum, bill.amount);
+        if (sum != e.amount) {
+            BillAlloc rest;
+            rest.kind = "On Account";
+            rest.amount = paise_diff(e.amount, sum);
+            e.bills.push_back(rest);
+        }
+    }
+}
+
+long double size_of(const Voucher& v)
+{
+    long double total = 0;
+    for (const Entry& e : v.entries) {
+        total += std::fabs(static_cast<long double>(e.amount));
+        for (const BillAlloc& bill : e.bills) total += std::fabs(static_cast<long double>(bill.amount));
+        for (const CcAlloc& c : e.cc_allocs) total += std::fabs(static_cast<long double>(c.amount));
+        for (const InvLine& line : e.inv) total += std::fabs(static_cast<long double>(line.amount));
+    }
+    for (const InvLine& line : v.inv) total += std::fabs(static_cast<long double>(line.amount));
+    return total;
+}
+
+// What a voucher comes to: its debits, or for one made of its own stock lines their value.
+int64_t total_of(const Voucher& v)
+{
+    int64_t total = 0;
+    for (const Entry& e : v.entries)
+        if (e.amount > 0) add_paise(total, e.amount);
+    for (const InvLine& line : v.inv) add_paise(total, line.amount);
+    return total;
+}
+
+class Duplicates {
+public:
+    explicit Duplicates(Books& b) : m_books(b)
+    {
+        Stmt st(b.db, "SELECT COALESCE(MAX(id),0) FROM vouchers");
+        if (st.step()) m_before = st.column_int(0);
+    }
+
+    bool known_guid(const std::string& guid)
+    {
+        Stmt st(m_books.db, "SELECT 1 FROM tally_guids WHERE guid=?");
+        st.bind_text(guid);
+        return st.step();
+    }
+
+    // A voucher saved before this run with the same type, number, date and total.
+    bool known_voucher(const Voucher& v)
+    {
+        if (v.number.empty()) return false;
+        Stmt st(m_books.db, "SELECT id FROM vouchers WHERE vtype=? AND number=? AND date=? AND id<=?");
+        st.bind_int(v.vtype).bind_text(v.number).bind_int(v.date).bind_int(m_before);
+        std::vector<int64_t> ids;
+        while (st.step()) ids.push_back(st.column_int(0));
+        const int64_t total = total_of(v);
+        for (int64_t id : ids) {
+            Stmt t(m_books.db,
+                   "SELECT (SELECT COALESCE(SUM(amount),0) FROM entries WHERE voucher=?1 AND amount>0)"
+                   " + (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=?1 AND entry IS NULL)");
+            t.bind_int(id);
+            if (t.step() && t.column_int(0) == total) return true;
+        }
+        return false;
+    }
+
+    void remember(int64_t voucher, const std::string& guid)
+    {
+        Stmt st(m_books.db, "INSERT OR REPLACE INTO tally_guids(voucher,guid) VALUES(?,?)");
+        st.bind_int(voucher).bind_text(guid);
+        st.run();
+    }
+
+private:
+    Books& m_books;
+    int64_t m_before = 0;
+};
+
+void import_one(TallyRun& run, const XNode& x, Duplicates& dups, int& repeated)
+{
+    Books& b = run.books;
+    if (tally_yes(x.child_text("ISDELETED"))) {
+        ++run.result.skipped;
+        return;
+    }
+    std::string type_name = x.child_text("VOUCHERTYPENAME");
+    if (type_name.empty())
+        if (const auto it = x.attributes.find("VCHTYPE"); it != x.attributes.end()) type_name = it->second;
+    const VoucherType* vt = b.vtype_by_name(type_name);
+    if (!vt) {
+        ++run.result.skipped;
+        run.voucher_issue("Voucher type '" + type_name + "' not supported, voucher skipped");
+        return;
+    }
+    std::string guid = x.child_text("GUID");
+    if (guid.empty())
+        if (const auto it = x.attributes.find("REMOTEID"); it != x.attributes.end()) guid = trim(it->second);
+    if (!guid.empty() && dups.known_guid(guid)) {
+        ++run.result.skipped;
+        ++repeated;
+        return;
+    }
+
+    VoucherBuild build{run};
+    build.base = vt->base;
+    build.inventory_only = is_inventory_base(vt->base);
+    Voucher& v = build.voucher;
+    v.vtype = vt->id;
+    v.date = tally_date(x.child_text("DATE"));
+    v.number = x.child_text("VOUCHERNUMBER");
+    v.ref_no = x.child_text("REFERENCE");
+    v.ref_date = tally_date(x.child_text("REFERENCEDATE"));
+    v.narration = x.child_text("NARRATION");
+    v.optional = tally_yes(x.child_text("ISOPTIONAL"));
+    v.cancelled = tally_yes(x.child_text("ISCANCELLED"));
+    v.postdated = tally_yes(x.child_text("ISPOSTDATED"));
+    if (const Ledger* party = b.ledger_by_name(x.child_text("PARTYLEDGERNAME"))) v.party = party->id;
+    const std::string number = v.number;
+
+    for (const char* tag : {"ALLLEDGERENTRIES.LIST", "LEDGERENTRIES.LIST"})
+        for (const XNode* e : x.children_named(tag)) read_ledger_entry(build, *e);
+    for (const char* tag : {"ALLINVENTORYENTRIES.LIST", "INVENTORYENTRIES.LIST"})
+        for (const XNode* e : x.children_named(tag)) import_inventory_entry(build, *e, 0);
+    for (const XNode* e : x.children_named("INVENTORYENTRIESOUT.LIST")) import_inventory_entry(build, *e, 1);
+    for (const XNode* e : x.children_named("INVENTORYENTRIESIN.LIST")) import_inventory_entry(build, *e, 2);
+    if (vt->base == "Stock Journal" || vt->base == "Manufacturing Journal")
+        for (InvLine& line : v.inv)
+            if (line.role == 0) line.role = 2;
+    settle_amounts(v);
+    if (build.problem.empty() && size_of(v) >= kLargestVoucher) build.problem = "Amount too large";
+
+    const std::string where = fmt_date(v.date) + " " + type_name + " " + number + ": ";
+    if (!build.problem.empty()) {
+        ++run.result.failed;
+        run.voucher_issue(where + build.problem);
+        return;
+    }
+    if (v.cancelled) {
+        v.entries.clear();
+        v.inv.clear();
+    }
+    if (guid.empty() && dups.known_voucher(v)) {
+        ++run.result.skipped;
+        ++repeated;
+        return;
+    }
+    try {
+        Tx tx(b.db);
+        const int64_t id = save_voucher(b, v);
+        if (!guid.empty()) dups.remember(id, guid);
+        tx.commit();
+        ++run.result.vouchers;
+    } catch (const std::exception& ex) {
+        ++run.result.failed;
+        run.voucher_issue(where + ex.what());
+    }
+}
+
+}
+
+void import_vouchers(TallyRun& run)
+{
+    if (run.vouchers.empty()) return;
+    move_books_beginning(run);
+    Duplicates dups(run.books);
+    int repeated = 0;
+    const size_t total = run.vouchers.size();
+    for (size_t i = 0; i < total; ++i) {
+        if ((i + 1) % kProgressEvery == 0)
+            run.say("Vouchers: " + std::to_string(i + 1) + " / " + std::to_string(total));
+        const VoucherSpan& span = run.vouchers[i];
+        XNode root;
+        size_t p = span.begin;
+        parse_xml_nodes(run.text, p, span.end, root);
+        if (root.children.empty()) continue;
+        import_one(run, *root.children.front(), dups, repeated);
+    }
+    if (repeated > 0) run.issue(std::to_string(repeated) + " voucher(s) already imported, skipped");
+}

@@ -1,0 +1,125 @@
+// The stock lines of a Tally voucher: one inventory entry split over godowns and
+// batches, hung on the ledger entry its value is allocated to (or on the voucher itself
+// when it posts to no ledger), with the allocated amounts posted to those entries.
+#include "core/books.h"
+#include "tally/import_run.h"
+#include "tally/values.h"
+#include "tally/voucher_build.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+Entry& VoucherBuild::entry_for_ledger(int64_t ledger)
+{
+    if (const auto it = entry_at.find(ledger); it != entry_at.end()) return voucher.entries[it->second];
+    Entry e;
+    e.ledger = ledger;
+    voucher.entries.push_back(e);
+    entry_at[ledger] = voucher.entries.size() - 1;
+    return voucher.entries.back();
+}
+
+namespace {
+
+double quantity_of(const XNode& e)
+{
+    const std::string actual = e.child_text("ACTUALQTY");
+    return std::fabs(tally_qty(actual.empty() ? e.child_text("BILLEDQTY") : actual));
+}
+
+int64_t amount_of(const XNode& e)
+{
+    return std::llabs(tally_paise(e.child_text("AMOUNT")));
+}
+
+void add_cost_centres(VoucherBuild& build, const XNode& allocation, int64_t ledger)
+{
+    for (const XNode* cat : allocation.children_named("CATEGORYALLOCATIONS.LIST"))
+        for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST"))
+            if (const CostCentre* cc = build.run.books.cost_centre_by_name(a->child_text("NAME")))
+                build.entry_for_ledger(ledger).cc_allocs.push_back({cc->id, -tally_paise(a->child_text("AMOUNT"))});
+}
+
+}
+
+void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
+{
+    Books& b = build.run.books;
+    const std::string item_name = e.child_text("STOCKITEMNAME");
+    if (item_name.empty()) return;
+    const Item* item = b.item_by_name(item_name);
+    if (!item) {
+        build.problem = "Stock item '" + item_name + "' not found";
+        return;
+    }
+    const int64_t item_id = item->id;
+    const bool batches = item->batches;
+    const double rate = tally_rate(e.child_text("RATE"));
+    const double disc = tally_number(e.child_text("DISCOUNT"));
+
+    std::vector<InvLine> lines;
+    for (const XNode* a : e.children_named("BATCHALLOCATIONS.LIST")) {
+        InvLine line;
+        line.item = item_id;
+        line.role = role;
+        line.rate = rate;
+        line.disc = disc;
+        const Godown* g = b.godown_by_name(tally_ref(a->child_text("GODOWNNAME")));
+        line.godown = g ? g->id : build.run.first_godown();
+        line.batch = tally_ref(a->child_text("BATCHNAME"));
+        if (!batches && lower(line.batch) == "primary batch") line.batch.clear();
+        line.qty = quantity_of(*a);
+        line.amount = amount_of(*a);
+        line.order_no = tally_ref(a->child_text("ORDERNO"));
+        line.tracking_no = tally_ref(a->child_text("TRACKINGNUMBER"));
+        line.due = tally_date(a->child_text("ORDERDUEDATE"));
+        lines.push_back(line);
+    }
+    if (lines.empty() && !e.first_child("BATCHALLOCATIONS.LIST")) {
+        InvLine line;
+        line.item = item_id;
+        line.role = role;
+        line.rate = rate;
+        line.disc = disc;
+        line.godown = build.run.first_godown();
+        line.qty = quantity_of(e);
+        line.amount = amount_of(e);
+        lines.push_back(line);
+    }
+    for (InvLine& line : lines) {
+        if (batches && line.batch.empty()) line.batch = "Primary Batch";
+        if (build.base == "Sales Order" || build.base == "Purchase Order") line.order_no = build.voucher.number;
+    }
+
+    const std::vector<const XNode*> allocations = e.children_named("ACCOUNTINGALLOCATIONS.LIST");
+    if (build.inventory_only || allocations.empty()) {
+        build.voucher.inv.insert(build.voucher.inv.end(), lines.begin(), lines.end());
+        return;
+    }
+    const std::string first_name = allocations.front()->child_text("LEDGERNAME");
+    const Ledger* first = b.ledger_by_name(first_name);
+    if (!first) {
+        build.problem = "Ledger '" + first_name + "' not found";
+        return;
+    }
+    const int64_t first_id = first->id;
+    for (const XNode* a : allocations) {
+        const std::string name = a->child_text("LEDGERNAME");
+        const Ledger* l = b.ledger_by_name(name);
+        if (!l) {
+            build.problem = "Ledger '" + name + "' not found";
+            continue;
+        }
+        const int64_t id = l->id;
+        add_paise(build.entry_for_ledger(id).amount, -tally_paise(a->child_text("AMOUNT")));
+        add_cost_centres(build, *a, id);
+    }
+    std::vector<InvLine>& target = build.entry_for_ledger(first_id).inv;
+    target.insert(target.end(), lines.begin(), lines.end());
+}
+
+void drop_empty_entries(std::vector<Entry>& entries)
+{
+    std::erase_if(entries, [](const Entry& e) { return e.amount == 0 && e.bills.empty() && e.inv.empty(); });
+}

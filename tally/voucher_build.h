@@ -1,0 +1,31 @@
+// One Tally voucher being turned into a voucher of the books: its entries kept one per
+// ledger, and the last problem met (a ledger or stock item the company lacks).
+#pragma once
+#include "core/voucher.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+class Books;
+struct TallyRun;
+struct XNode;
+
+struct VoucherBuild {
+    TallyRun& run;
+    std::string base{};          // the voucher type's base
+    bool inventory_only = false; // a base that posts no ledger amounts
+    Voucher voucher{};
+    std::string problem{};
+    std::unordered_map<int64_t, size_t> entry_at{}; // ledger id -> position in the entries
+
+    // The voucher's one entry for the ledger, appended when first asked for; valid until
+    // the next entry is appended.
+    Entry& entry_for_ledger(int64_t ledger);
+};
+
+// Role 0 for ordinary lines, 1 for the consumed side and 2 for the produced side of a
+// stock or manufacturing journal.
+void import_inventory_entry(VoucherBuild& build, const XNode& element, int role);
+// Removes the entries of amount 0 that hold no bills and no inventory lines.
+void drop_empty_entries(std::vector<Entry>& entries);

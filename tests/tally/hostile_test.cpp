@@ -1,0 +1,143 @@
+// Hostile Tally files: deep nesting, entity bombs, a file too large, a cut last block and
+// seeded mutations of a fixture. None may crash, hang or leave a half-written voucher.
+#include "core/books.h"
+#include "tally/import.h"
+#include "tests/kit/company.h"
+#include "tests/kit/tempdir.h"
+#include "tests/tally/tally_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+const std::string kMasters = tx::ledger("Ram Traders", "Sundry Debtors") + tx::ledger("Sales GST", "Sales Accounts");
+
+std::string journal(const std::string& number)
+{
+    return tx::voucher("Journal", "20260410", number, tx::entry("Ram Traders", "-10.00") + tx::entry("Sales GST", "10.00"));
+}
+
+TEST(TallyHostile, DeepNestingSkipsOnlyItsBlock)
+{
+    kit::Company co;
+    std::string deep = "<VOUCHER>";
+    for (int i = 0; i < 100000; ++i) deep += "<X>";
+    const TallyImportResult r =
+        import_tally_text(co.books(), tx::envelope({kMasters, deep, journal("1")}), {});
+    EXPECT_EQ(r.ledgers, 2);
+    EXPECT_EQ(r.vouchers, 1);
+    EXPECT_EQ(r.issues, std::vector<std::string>{"XML nested deeper than 256 levels: rest of a block skipped"});
+}
+
+TEST(TallyHostile, BillionLaughsExpandsNothing)
+{
+    kit::Company co;
+    std::string bomb = "<!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        bomb += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) bomb += "&lol" + (i > 1 ? std::to_string(i - 1) : std::string()) + ";";
+        bomb += "\">";
+    }
+    bomb += "]>";
+    const std::string text = bomb + tx::envelope({bomb + tx::ledger("&lol9;", "Sundry Debtors"), journal("1")});
+    const auto start = std::chrono::steady_clock::now();
+    const TallyImportResult r = import_tally_text(co.books(), text, {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(r.ledgers, 1);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name='&lol9;'"), 1);
+}
+
+TEST(TallyHostile, UnclosedMarkupCostsOnlyItsBlock)
+{
+    kit::Company co;
+    std::vector<std::string> blocks{kMasters};
+    for (int i = 0; i < 20000; ++i) blocks.push_back(i % 2 ? "<!-- open comment <LEDGER" : "<A &amp &x &y &z");
+    const std::string text = tx::envelope(blocks) + std::string(4'000'000, '&');
+    const auto start = std::chrono::steady_clock::now();
+    const TallyImportResult r = import_tally_text(co.books(), text, {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(r.ledgers, 2);
+}
+
+TEST(TallyHostile, TooLargeFileRefusedAtOnce)
+{
+    kit::Company co;
+    kit::TempDir dir;
+    const std::string path = dir.file("huge.xml");
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1100LL * 1000 * 1000), 0);
+    ::close(fd);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        import_tally_file(co.books(), path, {});
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), path + " is too large for a Tally import (over 1 GB)");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(TallyHostile, CutLastBlockKeepsTheEarlierOnes)
+{
+    kit::Company co;
+    std::string text = tx::envelope({kMasters, journal("1"), journal("2")});
+    text.resize(text.rfind("</TALLYMESSAGE>") - 20);
+    const TallyImportResult r = import_tally_text(co.books(), text, {});
+    EXPECT_EQ(r.ledgers, 2);
+    EXPECT_EQ(r.vouchers, 1);
+    EXPECT_EQ(co.text("SELECT number FROM vouchers"), "1");
+}
+
+TEST(TallyHostile, MutationsNeverCrash)
+{
+    kit::Company co;
+    const std::string base = tx::envelope(
+        {kMasters + "<STOCKGROUP NAME=\"G\"><PARENT>H</PARENT></STOCKGROUP><STOCKGROUP NAME=\"H\"/>"
+                    "<UNIT NAME=\"Nos\"><DECIMALPLACES>2</DECIMALPLACES></UNIT>"
+                    "<STOCKITEM NAME=\"Pen\"><BASEUNITS>Nos</BASEUNITS><OPENINGBALANCE>5 Nos</OPENINGBALANCE>"
+                    "</STOCKITEM><VOUCHERTYPE NAME=\"My Sale\"><PARENT>Sales</PARENT></VOUCHERTYPE>",
+         journal("1"),
+         tx::voucher("Sales", "20260411", "2",
+                     tx::entry("Ram Traders", "-118.00",
+                               "<BILLALLOCATIONS.LIST><NAME>2</NAME><BILLCREDITPERIOD>30 Days</BILLCREDITPERIOD>"
+                               "<AMOUNT>-118.00</AMOUNT></BILLALLOCATIONS.LIST>") +
+                         "<ALLINVENTORYENTRIES.LIST><STOCKITEMNAME>Pen</STOCKITEMNAME><RATE>10/Nos</RATE>"
+                         "<ACTUALQTY>10 Nos</ACTUALQTY><AMOUNT>118.00</AMOUNT><ACCOUNTINGALLOCATIONS.LIST>"
+                         "<LEDGERNAME>Sales GST</LEDGERNAME><AMOUNT>118.00</AMOUNT></ACCOUNTINGALLOCATIONS.LIST>"
+                         "</ALLINVENTORYENTRIES.LIST>")});
+    const TallyImportResult clean = import_tally_text(co.books(), base, {});
+    EXPECT_EQ(clean.failed, 0) << (clean.issues.empty() ? "" : clean.issues.front());
+    const char pieces[] = {'<', '>', '/', '"', '&', ';', '-', '9', ' ', '\0', '\xFF', '\xD8'};
+    std::mt19937 rng(60);
+    for (int round = 0; round < 1000; ++round) {
+        std::string m = base;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < edits; ++k) {
+            const size_t at = rng() % m.size();
+            switch (rng() % 4) {
+            case 0: m[at] = pieces[rng() % sizeof pieces]; break;
+            case 1: m.erase(at, 1 + rng() % 16); break;
+            case 2: m.insert(at, m.substr(rng() % m.size(), 1 + rng() % 64)); break;
+            default: m.insert(at, std::string(1 + rng() % 300, '9')); break;
+            }
+            if (m.empty()) m = base;
+        }
+        const std::string bytes = round % 2 ? tx::utf16le(m, round % 4 == 1) : m;
+        kit::TempDir dir;
+        ASSERT_TRUE(kit::write_file(dir.file("m.xml"), bytes));
+        try {
+            import_tally_file(co.books(), dir.file("m.xml"), {});
+        } catch (const std::exception&) {
+            // A refused master of a tree kind may end an import; it must not crash.
+        }
+        ASSERT_FALSE(co.books().importing);
+    }
+}
+
+}

@@ -1,0 +1,251 @@
+// The Tally value readers, byte decoding, entity references and the element tree.
+#include "tally/values.h"
+#include "tally/xml_reader.h"
+#include "tests/kit/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::string bytes_of(std::initializer_list<int> b)
+{
+    std::string s;
+    for (int c : b) s += static_cast<char>(c);
+    return s;
+}
+
+TEST(TallyValues, Numbers)
+{
+    struct Row {
+        const char* id;
+        std::string text;
+        double want;
+    } rows[] = {
+        {"1.1", "1,00,000.50", 100000.5}, {"1.2", "(-)25", -25},  {"1.3", "1e3", 13},  {"1.4", "- 5", 0},
+        {"1.5", "-25", -25},              {"1.6", "5 Nos", 5},    {"1.7", "", 0},      {"1.8", "abc", 0},
+        {"1.9", "/5", 0},                 {"1.10", "5 /2", 5},    {"1.11", "--5", 0},  {"1.12", "12.50/Nos", 12.5},
+        {"1.13", "  7.", 7},              {"1.14", ".5", 0.5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_DOUBLE_EQ(tally_number(r.text), r.want);
+    }
+}
+
+TEST(TallyValues, PaiseRatesDatesFlags)
+{
+    EXPECT_EQ(tally_paise(std::string("0.005")), 1);
+    EXPECT_EQ(tally_paise(std::string("-0.005")), -1);
+    EXPECT_EQ(tally_paise(std::string("0.004")), 0);
+    EXPECT_EQ(tally_paise(std::string("-1,500.50")), -150050);
+    EXPECT_EQ(tally_paise(std::string(30, '9')), 9000000000000000000LL);
+    EXPECT_EQ(tally_paise("-" + std::string(30, '9')), -9000000000000000000LL);
+    EXPECT_DOUBLE_EQ(tally_rate("100/Nos"), 100);
+    EXPECT_DOUBLE_EQ(tally_qty("  2.5 Kgs "), 2.5);
+
+    struct Row {
+        const char* id;
+        const char* text;
+        int want;
+    } dates[] = {
+        {"2.1", "20240231", 0}, {"2.2", " 20240315 ", 20240315}, {"2.3", "20241301", 0},
+        {"2.4", "19000101", 0}, {"2.5", "30000101", 0},          {"2.6", "00000000", 0},
+        {"2.7", "1-Apr-2024", 0}, {"2.8", "20240229", 20240229},
+    };
+    for (const Row& r : dates) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(tally_date(r.text), r.want);
+    }
+    EXPECT_TRUE(tally_yes(" YES "));
+    EXPECT_FALSE(tally_yes("y"));
+    EXPECT_EQ(tally_ref(" not applicable "), "");
+    EXPECT_EQ(tally_ref(" Any "), "");
+    EXPECT_EQ(tally_ref(" Main Store "), "Main Store");
+}
+
+TEST(TallyValues, DutyHeadsAndBases)
+{
+    struct Row {
+        const char* text;
+        const char* want;
+    } rows[] = {{"Integrated Tax", "IGST"}, {"Central Tax", "CGST"}, {"State Tax", "SGST/UTGST"},
+                {"UT Tax", "SGST/UTGST"},   {"Cess", "Cess"},        {"VAT", ""},
+                {"", ""},                   {"Integrated Cess", "IGST"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(gst_duty_head(r.text), r.want);
+    }
+    const std::map<std::string, std::string> parents = {{"GST Sale", "Sales"}, {"A", "B"}, {"B", "A"}};
+    EXPECT_EQ(tally_voucher_base(parents, "sales"), "Sales");
+    EXPECT_EQ(tally_voucher_base(parents, "GST Sale"), "Sales");
+    EXPECT_EQ(tally_voucher_base(parents, "Unknown"), "");
+    EXPECT_EQ(tally_voucher_base(parents, "A"), "");
+}
+
+TEST(TallyDecode, Table)
+{
+    struct Row {
+        const char* id;
+        std::string in;
+        std::string want;
+    } rows[] = {
+        {"3.1", bytes_of({0xFF, 0xFE, '<', 0, 'A', 0}), "<A"},
+        {"3.2", bytes_of({'<', 0, 'A', 0}), "<A"},
+        {"3.3", bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, '<', 0}), "\xF0\x9F\x98\x80<"},
+        {"3.4", bytes_of({0xFF, 0xFE, 0x3D, 0xD8}), "\xEF\xBF\xBD"},
+        {"3.5", bytes_of({0xFF, 0xFE, 'A', 0, 'B'}), "A"},
+        {"3.6", bytes_of({'A', 0x96, 'B'}), "A\xE2\x80\x93" "B"},
+        {"3.7", bytes_of({0x96}), "\xE2\x80\x93"},
+        {"3.8", "A\xE2\x80\x93" "B", "A\xE2\x80\x93" "B"},
+        {"3.9", bytes_of({0xEF, 0xBB, 0xBF, 'X'}), "X"},
+        {"3.10", bytes_of({'a', 1, 8, 9, 10, 13, 'b'}), "a\t\n\rb"},
+        {"3.11", bytes_of({0xFF, 0xFE, 'a', 0, 1, 0, 9, 0}), "a\t"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(decode_tally_bytes(r.in), r.want);
+    }
+}
+
+TEST(TallyDecode, Entities)
+{
+    struct Row {
+        const char* id;
+        const char* in;
+        std::string want;
+    } rows[] = {
+        {"4.1", "&amp;lt;", "&lt;"},          {"4.2", "A & B &amp;", "A & B &amp;"},
+        {"4.3", "&#4;x", "x"},                {"4.4", "&#13;&#10;", "\r\n"},
+        {"4.5", "&#x41;&#X41;", "AA"},        {"4.6", "&#;", ""},
+        {"4.7", "&nbsp;", "&nbsp;"},          {"4.8", "M&S Traders", "M&S Traders"},
+        {"4.9", "&#x110000;", "\xEF\xBF\xBD"}, {"4.10", "&#xD800;", "\xEF\xBF\xBD"},
+        {"4.11", "&lt;&gt;&quot;&apos;", "<>\"'"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(xml_unescape(r.in), r.want);
+    }
+}
+
+XNode parse(const std::string& t)
+{
+    XNode root;
+    size_t p = 0;
+    parse_xml_nodes(t, p, t.size(), root);
+    return root;
+}
+
+TEST(TallyTree, Elements)
+{
+    XNode r = parse("<A>one<!-- c -->two<B/><C x=\"1\" x=\"2\" y=\"\">t</D>after</A>");
+    ASSERT_EQ(r.children.size(), 1u);
+    const XNode& a = *r.children[0];
+    EXPECT_EQ(a.text, "onetwoafter");
+    ASSERT_EQ(a.children.size(), 2u);
+    EXPECT_EQ(a.children[0]->tag, "B");
+    EXPECT_EQ(a.children[1]->attributes.at("x"), "2");
+    EXPECT_EQ(a.children[1]->attributes.at("y"), "");
+    EXPECT_EQ(a.child_text("C"), "t");
+    EXPECT_EQ(a.child_text("Z"), "");
+
+    XNode q = parse("<L a='1' b=\"2\"/>");
+    EXPECT_EQ(q.children[0]->attributes.size(), 1u);
+    EXPECT_EQ(q.children[0]->attributes.at("a"), "2");
+
+    struct Row {
+        const char* id;
+        const char* xml;
+        const char* name;
+    } names[] = {
+        {"5.1", "<LEDGER NAME=\"  Cash  \"><NAME>x</NAME></LEDGER>", "Cash"},
+        {"5.2", "<LEDGER NAME=\"\"><NAME.LIST><NAME>First</NAME><NAME>Alias</NAME></NAME.LIST></LEDGER>", "First"},
+        {"5.3", "<LEDGER><NAME> Plain </NAME></LEDGER>", "Plain"},
+    };
+    for (const Row& row : names) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(parse(row.xml).children[0]->master_name(), row.name);
+    }
+}
+
+TEST(TallyTree, DeclarationsDefineNothing)
+{
+    std::string laughs = "<!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&lol" + (i > 1 ? std::to_string(i - 1) : std::string()) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><A>&lol9;</A>";
+    XNode r = parse(laughs);
+    ASSERT_EQ(r.children.size(), 1u);
+    EXPECT_EQ(r.children[0]->tag, "A");
+    EXPECT_EQ(r.children[0]->text, "&lol9;");
+}
+
+TEST(TallyTree, DeepNestingIsCut)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<X>";
+    XNode root;
+    const std::string t = "<KEEP>k</KEEP><DEEP>" + deep + "</DEEP><LOST/>";
+    size_t p = 0;
+    EXPECT_FALSE(parse_xml_nodes(t, p, t.size(), root));
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0]->tag, "KEEP");
+    EXPECT_EQ(p, t.size());
+
+    std::string ok;
+    for (int i = 0; i < kMaxXmlDepth; ++i) ok += "<X>";
+    XNode fine;
+    p = 0;
+    EXPECT_TRUE(parse_xml_nodes(ok, p, ok.size(), fine));
+}
+
+TEST(TallyFile, PiecesJoinAsOneText)
+{
+    // A surrogate pair across the reader's 1 MB pieces, with and without the mark, and
+    // an odd last byte; the file reads as the same bytes decoded at once.
+    kit::TempDir dir;
+    for (bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "mark" : "no mark");
+        std::string bytes = mark ? bytes_of({0xFF, 0xFE}) : std::string();
+        while (bytes.size() < (1u << 20) - 2) bytes += bytes_of({'x', 0});
+        bytes += bytes_of({0x3D, 0xD8, 0x00, 0xDE, 'y', 0, 0x41});
+        ASSERT_TRUE(kit::write_file(dir.file("p.xml"), bytes));
+        const std::string text = read_tally_file(dir.file("p.xml"));
+        EXPECT_EQ(text, decode_tally_bytes(bytes));
+        EXPECT_EQ(text.substr(text.size() - 5), "\xF0\x9F\x98\x80y");
+    }
+}
+
+TEST(TallyFile, OpenAndSizeErrors)
+{
+    kit::TempDir dir;
+    const std::string missing = dir.file("nowhere ä.xml");
+    try {
+        read_tally_file(missing);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + missing);
+    }
+    const std::string big = dir.file("big.xml");
+    const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1100LL * 1000 * 1000), 0);
+    ::close(fd);
+    try {
+        read_tally_file(big);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), big + " is too large for a Tally import (over 1 GB)");
+    }
+    const std::string utf8 = dir.file("ünï.xml");
+    ASSERT_TRUE(kit::write_file(utf8, "\xEF\xBB\xBF<A/>"));
+    EXPECT_EQ(read_tally_file(utf8), "<A/>");
+}
+
+}
