@@ -5,9 +5,14 @@ namespace {
 
 // The vouchers of the scope under alias v, with bind_scope binding its parameters in the
 // same order. A ledger's vouchers are found through the entries index and the party
-// column rather than by testing every voucher of the period.
+// column rather than by testing every voucher of the period; a page's vouchers by their ids.
 std::string scope_condition(const DetailScope& s)
 {
+    if (!s.ids.empty()) {
+        std::string sql = " WHERE v.id IN (";
+        for (size_t i = 0; i < s.ids.size(); ++i) sql += (i ? "," : "") + std::to_string(s.ids[i]);
+        return sql + ")";
+    }
     std::string sql = " WHERE v.date BETWEEN ? AND ?";
     if (s.ledger != 0)
         sql += " AND v.id IN (SELECT voucher FROM entries WHERE ledger=? UNION SELECT id FROM vouchers WHERE party=?)";
@@ -18,6 +23,7 @@ std::string scope_condition(const DetailScope& s)
 
 void bind_scope(Stmt& q, const DetailScope& s)
 {
+    if (!s.ids.empty()) return;
     q.bind_int(s.from).bind_int(s.to);
     if (s.ledger != 0) q.bind_int(s.ledger).bind_int(s.ledger);
     if (s.vtype != 0) q.bind_int(s.vtype);
