@@ -16,7 +16,6 @@
 #include "util/money.h"
 #include "util/text.h"
 
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -47,9 +46,17 @@ void erase_column(RSection& s, size_t k)
 // shows it (an inventory voucher's own item lines on its base's side, else its party's
 // lines, or its first line, by sign), optional and cancelled ones left out. Three plain
 // passes (the period's vouchers, every ledger line, every own item line) summed here cost
-// far less than looking up each voucher's lines apart.
-std::pair<int64_t, int64_t> day_book_totals(Books& books, int32_t from, int32_t to)
+// far less than looking up each voucher's lines apart. Also the count of the period's
+// vouchers as the book lists them (of a known type, whatever their flags).
+struct DayBookTotals {
+    int64_t debit = 0;
+    int64_t credit = 0;
+    int64_t vouchers = 0;
+};
+
+DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
 {
+    DayBookTotals out;
     enum Side : int8_t { BySign, Debit, Credit };
     std::unordered_map<int64_t, Side> type_side;
     {
@@ -76,13 +83,14 @@ std::pair<int64_t, int64_t> day_book_totals(Books& books, int32_t from, int32_t 
     };
     std::unordered_map<int64_t, Own> own;
     {
-        Stmt st(books.db, "SELECT id, IFNULL(party,0), vtype FROM vouchers WHERE date BETWEEN ? AND ? AND "
-                          "IFNULL(optional,0)=0 AND IFNULL(cancelled,0)=0");
+        Stmt st(books.db, "SELECT id, IFNULL(party,0), vtype, IFNULL(optional,0)=0 AND IFNULL(cancelled,0)=0 "
+                          "FROM vouchers WHERE date BETWEEN ? AND ?");
         st.bind_int(from).bind_int(to);
         while (st.step()) {
             auto side = type_side.find(st.column_int(2));
             if (side == type_side.end()) continue; // listed with its type only
-            own[st.column_int(0)] = Own{.party = st.column_int(1), .side = side->second};
+            ++out.vouchers;
+            if (st.column_int(3) != 0) own[st.column_int(0)] = Own{.party = st.column_int(1), .side = side->second};
         }
     }
     {
@@ -117,17 +125,16 @@ std::pair<int64_t, int64_t> day_book_totals(Books& books, int32_t from, int32_t 
             if (at != own.end() && at->second.side != BySign) at->second.own_items += st.column_int(1);
         }
     }
-    int64_t debit = 0, credit = 0;
     for (const auto& [id, o] : own) {
-        if (o.side == Debit) debit += o.own_items;
-        else if (o.side == Credit) credit += o.own_items;
+        if (o.side == Debit) out.debit += o.own_items;
+        else if (o.side == Credit) out.credit += o.own_items;
         else {
             const int64_t amount = o.party_lines ? o.party_sum : o.first_amount;
-            if (amount < 0) credit -= amount;
-            else debit += amount;
+            if (amount < 0) out.credit -= amount;
+            else out.debit += amount;
         }
     }
-    return {debit, credit};
+    return out;
 }
 
 RRow detail_row(std::string text, std::string last = {}, bool second = false)
@@ -225,10 +232,10 @@ RTable day_book(Books& books, const RQuery& q)
         if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
     }
     if (cut) {
-        std::tie(debit, credit) = day_book_totals(books, q.from, q.to);
-        Stmt count(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
-        count.bind_int(q.from).bind_int(q.to);
-        t.unlisted = (count.step() ? count.column_int(0) : 0) - int64_t(list.size());
+        const DayBookTotals whole = day_book_totals(books, q.from, q.to);
+        debit = whole.debit;
+        credit = whole.credit;
+        t.unlisted = whole.vouchers - int64_t(list.size());
     }
     s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
 
