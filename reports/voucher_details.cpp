@@ -8,11 +8,8 @@ namespace {
 // column rather than by testing every voucher of the period; a page's vouchers by their ids.
 std::string scope_condition(const DetailScope& s)
 {
-    if (!s.ids.empty()) {
-        std::string sql = " WHERE v.id IN (";
-        for (size_t i = 0; i < s.ids.size(); ++i) sql += (i ? "," : "") + std::to_string(s.ids[i]);
-        return sql + ")";
-    }
+    // One statement text for every page, the ids bound as a JSON array.
+    if (!s.ids.empty()) return " WHERE v.id IN (SELECT value FROM json_each(?))";
     std::string sql = " WHERE v.date BETWEEN ? AND ?";
     if (s.ledger != 0)
         sql += " AND v.id IN (SELECT voucher FROM entries WHERE ledger=? UNION SELECT id FROM vouchers WHERE party=?)";
@@ -23,7 +20,12 @@ std::string scope_condition(const DetailScope& s)
 
 void bind_scope(Stmt& q, const DetailScope& s)
 {
-    if (!s.ids.empty()) return;
+    if (!s.ids.empty()) {
+        std::string ids = "[";
+        for (size_t i = 0; i < s.ids.size(); ++i) ids += (i ? "," : "") + std::to_string(s.ids[i]);
+        q.bind_text(ids + "]");
+        return;
+    }
     q.bind_int(s.from).bind_int(s.to);
     if (s.ledger != 0) q.bind_int(s.ledger).bind_int(s.ledger);
     if (s.vtype != 0) q.bind_int(s.vtype);
