@@ -3,8 +3,10 @@
 // about 650 ledgers, written straight into a fresh company's tables. Times the Trial
 // Balance, the Balance Sheet and the Profit & Loss A/c through run_report (best of five
 // runs, and the first), and the other balance reports for reference; then writes the same
-// postings as a ledger-cli journal and times `ledger bal` on it when ledger is installed.
-// Usage: balance_reports_bench [vouchers] [items] (100000 2000 by default).
+// postings as a ledger-cli journal and times `ledger bal` on it when ledger is installed,
+// beside a whole process of ours that opens the company, builds the Trial Balance and exits.
+// Usage: balance_reports_bench [vouchers] [items] (100000 2000 by default);
+//        balance_reports_bench --open-tb books.db (the whole process that is timed).
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
 #include "core/books.h"
@@ -100,10 +102,23 @@ Timing time_report(Books& b, const std::string& kind, int32_t from, int32_t to)
     return t;
 }
 
+// Opens the company, builds the year's Trial Balance and ends, as a short run of the program does.
+int open_trial_balance(const std::string& path)
+{
+    Books b;
+    b.open(path);
+    RQuery q;
+    q.kind = "tb";
+    q.from = 20260401;
+    q.to = 20270331;
+    return run_report(b, q).sections.empty() ? 1 : 0;
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--open-tb") return open_trial_balance(argv[2]);
     const int voucher_count = arg_or(argc, argv, 1, 100000);
     const int item_count = arg_or(argc, argv, 2, 2000);
     constexpr int32_t kFrom = 20260401;
@@ -221,5 +236,23 @@ int main(int argc, char** argv)
     std::printf("Trial Balance / ledger bal:             %.3f on the wall, %.3f in processor time "
                 "(64 MB cache: %.3f, %.3f)\n",
                 tb.best / ledger_best, tb.cpu / ledger_cpu, tb_cached.best / ledger_best, tb_cached.cpu / ledger_cpu);
+
+    // A whole process of ours: start, open the company, the Trial Balance, exit.
+    b.db.checkpoint();
+    double ours_best = 1e12, ours_cpu = 1e12;
+    for (int run = 0; run < 5; ++run) {
+        const auto t = Clock::now();
+        double child = 0;
+        if (run_quietly({"/proc/self/exe", "--open-tb", co.db_path()}, &child) != 0) {
+            std::printf("\nopen + Trial Balance + exit failed on %s\n", co.db_path().c_str());
+            return 1;
+        }
+        ours_best = std::min(ours_best, ms_since(t));
+        ours_cpu = std::min(ours_cpu, child);
+    }
+    std::printf("open + Trial Balance + exit (whole process): %.1f ms, cpu %.1f ms (best of 5)\n", ours_best,
+                ours_cpu);
+    std::printf("ledger bal / ours: %.1fx on the wall, %.1fx in processor time   target >= 50x %s\n",
+                ledger_best / ours_best, ledger_cpu / ours_cpu, ledger_best / ours_best >= 50 ? "met" : "MISSED");
     return 0;
 }

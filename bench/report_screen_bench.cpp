@@ -4,7 +4,9 @@
 // Book, over the busy year of busy_books.h (100,000 vouchers, 2,000 stock items by
 // default). Cold is the first report after opening the company (a fresh connection: no
 // page cache of its own, no stock read yet; the system's file cache stays warm); warm is
-// the same report opened again. Also the opening of the company itself.
+// the same report opened again. Also the opening of the company itself. Beside each time on
+// the wall, the processor time of the same run, which a machine busy with other work
+// inflates far less.
 // Usage: report_screen_bench [vouchers] [items]
 #include "app/app.h"
 #include "app/painter.h"
@@ -26,6 +28,12 @@ namespace {
 
 using benchkit::Clock;
 using benchkit::ms_since;
+using benchkit::cpu_ms;
+
+struct Took {
+    double wall = 0;
+    double cpu = 0;
+};
 
 // The Classic screens without the Modern ones.
 class ClassicOnly : public ClassicScreens {
@@ -36,22 +44,31 @@ public:
 };
 
 // Push the report's screen and paint its first frame, as a key that opens it does.
-double first_paint(App& app, plat::Canvas& canvas, const RQuery& q)
+Took first_paint(App& app, plat::Canvas& canvas, const RQuery& q)
 {
+    const double cpu = cpu_ms();
     const auto start = Clock::now();
     app.push(make_report_screen(app, q));
     {
         Painter p(canvas, 1.0);
         app.top()->paint(p, Rect{0, 0, 1366, 690});
     }
-    const double ms = ms_since(start);
+    const Took took{ms_since(start), cpu_ms() - cpu};
     app.pop();
-    return ms;
+    return took;
 }
 
-void line(const char* what, double ms, double target)
+// The median run by its time on the wall.
+Took median(std::vector<Took> runs)
 {
-    std::printf("  %-44s %9.1f ms   target < %.0f ms %s\n", what, ms, target, ms < target ? "met" : "MISSED");
+    std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
+    return runs[runs.size() / 2];
+}
+
+void line(const char* what, Took t, double target)
+{
+    std::printf("  %-44s %9.1f ms (cpu %6.1f)   target < %.0f ms %s\n", what, t.wall, t.cpu, target,
+                t.wall < target ? "met" : "MISSED");
 }
 
 }
@@ -91,7 +108,7 @@ int main(int argc, char** argv)
         {"Day Book (the year)", "daybook", 0},
     };
 
-    std::vector<double> opens;
+    std::vector<Took> opens;
     std::printf("\nfirst paint after the key, %d vouchers (median of 5)\n", voucher_count);
     for (const Report& r : reports) {
         RQuery q;
@@ -99,26 +116,24 @@ int main(int argc, char** argv)
         q.id = r.id;
         q.from = 20260401;
         q.to = 20270331;
-        std::vector<double> cold, warm;
+        std::vector<Took> cold, warm;
         for (int run = 0; run < 5; ++run) {
             app.close_company();
+            const double cpu = cpu_ms();
             const auto open = Clock::now();
             app.open_company(path);
-            opens.push_back(ms_since(open));
+            opens.push_back({ms_since(open), cpu_ms() - cpu});
             app.books.today = 20270331;
             app.from = q.from;
             app.to = q.to;
             cold.push_back(first_paint(app, canvas, q));
             warm.push_back(first_paint(app, canvas, q));
         }
-        std::sort(cold.begin(), cold.end());
-        std::sort(warm.begin(), warm.end());
-        line((std::string(r.name) + ", cold").c_str(), cold[2], target);
-        line((std::string(r.name) + ", warm").c_str(), warm[2], target);
+        line((std::string(r.name) + ", cold").c_str(), median(cold), target);
+        line((std::string(r.name) + ", warm").c_str(), median(warm), target);
     }
-    std::sort(opens.begin(), opens.end());
     std::printf("\n");
-    line("opening the company (App::open_company, median)", opens[opens.size() / 2], 20);
+    line("opening the company (App::open_company, median)", median(opens), 20);
     app.screens.clear();
     return 0;
 }

@@ -225,8 +225,11 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
         " THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END ";
     std::string sql;
     if (ledger_id == 0) {
-        // The date index gives the list order, so a page reads only its own rows.
-        sql = columns + "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" + which;
+        // The date index gives the list order, so a page reads only its own rows. Without a
+        // type to look for, the vouchers are read first, in that order: else the planner may
+        // start from the types and sort the whole period before the first row.
+        const char* join = base.empty() && vtype_id == 0 ? " CROSS JOIN " : " JOIN ";
+        sql = columns + "FROM vouchers v" + join + "vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?" + which;
     } else {
         // A ledger's vouchers come from the entries index and the party column.
         const std::string ledger_vouchers =

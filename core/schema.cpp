@@ -6,6 +6,7 @@
 #include "core/schema.h"
 
 #include "core/capture.h"
+#include "core/schema_retired.h"
 #include "core/month_totals.h"
 
 #include <climits>
@@ -77,12 +78,6 @@ const char* const schema_text =
     " budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER,"
     " cc INTEGER DEFAULT 0, btype TEXT, amount INTEGER);"
     "CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);"
-    "CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);"
-    "CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);"
-    "CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);"
-    "CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);"
-    "CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);"
-    "CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);"
     "CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);";
 
 // Columns that older files lack, in the order they were introduced.
@@ -163,6 +158,21 @@ const char* const data_version_text =
     "CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);"
     "CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);";
 
+// Every save stops paying for these once the wider indexes are in place.
+const RetiredIndex retired[] = {
+    {"ix_v_type", "CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype)"},
+    {"ix_e_v", "CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher)"},
+    {"ix_e_l", "CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger)"},
+    {"ix_b_l", "CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger)"},
+    {"ix_i_item", "CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item)"},
+    {"ix_i_v", "CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher)"},
+};
+
+void drop_retired_indexes(Db& db)
+{
+    for (const RetiredIndex& r : retired) sql_exec(db.handle(), std::string("DROP INDEX IF EXISTS ") + r.name);
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // C atoi's reading without its overflow: leading white space, a sign, then digits.
@@ -196,6 +206,10 @@ void ensure_schema(Db& db)
     sql_exec(db.handle(), history_text);
     sql_exec(db.handle(), service_text);
     sql_exec(db.handle(), tally_text);
+    // Until the data upgrade has built their wider replacements, the old indexes stay.
+    if (data_version(db) >= current_data_version) drop_retired_indexes(db);
+    else
+        for (const RetiredIndex& r : retired) sql_exec(db.handle(), r.create);
     install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();
@@ -246,6 +260,7 @@ void build_indexes(Db& db)
 {
     for (const std::string& s : index_statements()) sql_exec(db.handle(), s);
     set_data_version(db);
+    drop_retired_indexes(db);
 }
 
 bool feature_on(Db& db, std::string_view key)
@@ -254,5 +269,7 @@ bool feature_on(Db& db, std::string_view key)
     k += key;
     return meta_get(db, k, key == "discount" ? "0" : "1") == "1";
 }
+
+std::span<const RetiredIndex> retired_indexes() { return retired; }
 
 bool party_bal_on(Db& db) { return meta_get(db, "f_party_bal", "1") == "1"; }

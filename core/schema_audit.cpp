@@ -5,6 +5,7 @@
 #include "core/schema_audit.h"
 
 #include "core/schema.h"
+#include "core/schema_retired.h"
 
 #include <algorithm>
 #include <map>
@@ -20,6 +21,7 @@ struct OwnSchema {
     std::map<std::string, std::string> table_texts; // the schema's own tables: name -> text
     std::map<std::string, std::string> indexes;   // name -> text
     std::map<std::string, std::string> triggers;  // name -> text
+    std::map<std::string, std::string> retired;   // indexes older files carry: name -> text
 };
 
 OwnSchema build_own_schema()
@@ -38,6 +40,12 @@ OwnSchema build_own_schema()
         }
         else if (type == "index") own.indexes[name] = sql;
         else if (type == "trigger") own.triggers[name] = sql;
+    }
+    for (const RetiredIndex& r : retired_indexes()) {
+        sql_exec(db.handle(), r.create);
+        Stmt text(db, "SELECT sql FROM sqlite_schema WHERE type='index' AND name=?");
+        text.bind_text(r.name);
+        if (text.step()) own.retired[r.name] = text.column_text(0);
     }
     for (const char* t : other_own_tables) own.tables.insert(t);
     std::erase_if(own.indexes, [](const auto& i) { return i.first.rfind("sqlite_", 0) == 0; });
@@ -94,6 +102,7 @@ SchemaAudit audit_schema(Db& db)
     const OwnSchema& own = own_schema();
     SchemaAudit audit;
     size_t same = 0; // our tables, indexes and triggers exactly as the schema makes them
+    bool retired = false; // an index of ours that the schema no longer makes
     Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
     while (st.step()) {
         SchemaObject o{st.column_text(0), st.column_text(1)};
@@ -117,8 +126,10 @@ SchemaAudit audit_schema(Db& db)
         } else if (o.type == "index") {
             if (internal_name(o.name)) continue;
             auto it = own.indexes.find(o.name);
-            if (it == own.indexes.end() || it->second != sql) audit.foreign.push_back(std::move(o));
-            else ++same;
+            auto old = own.retired.find(o.name);
+            if (it != own.indexes.end() && it->second == sql) ++same;
+            else if (old != own.retired.end() && old->second == sql) retired = true;
+            else audit.foreign.push_back(std::move(o));
         } else if (o.type == "trigger") {
             auto it = own.triggers.find(o.name);
             if (it == own.triggers.end() || it->second != sql) audit.foreign.push_back(std::move(o));
@@ -127,7 +138,7 @@ SchemaAudit audit_schema(Db& db)
             audit.foreign.push_back(std::move(o));  // views (we have none) and anything else
         }
     }
-    audit.current = audit.foreign.empty() && audit.shadowing.empty() &&
+    audit.current = !retired && audit.foreign.empty() && audit.shadowing.empty() &&
                     same == own.table_texts.size() + own.indexes.size() + own.triggers.size();
     return audit;
 }

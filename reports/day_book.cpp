@@ -3,7 +3,9 @@
 // request, a total and a running total. Optional and cancelled vouchers are shown in the
 // second style and left out of the totals. Given a voucher type it is that type's
 // register and drops an amount column the register never uses. The detail rows of all
-// listed vouchers are read at once, one query per child table.
+// listed vouchers are read at once, one query per child table. Asked for a page, the Day
+// Book of every voucher lists only the first vouchers and reads its total and the count of
+// the rest from the vouchers themselves, with no line built for them.
 #include "reports/builders.h"
 
 #include "core/bills.h"
@@ -14,6 +16,7 @@
 #include "util/money.h"
 #include "util/text.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -37,6 +40,101 @@ void erase_column(RSection& s, size_t k)
         erase(s.total.cells);
         erase_colour(s.total);
     }
+}
+
+// The Day Book's total of every voucher of the period: each voucher's amount as its line
+// shows it (an inventory voucher's own item lines on its base's side, else its party's
+// lines, or its first line, by sign), optional and cancelled ones left out. Three plain
+// passes (the period's vouchers, every ledger line, every own item line) summed here cost
+// far less than looking up each voucher's lines apart. Also the count of the period's
+// vouchers as the book lists them (of a known type, whatever their flags).
+struct DayBookTotals {
+    int64_t debit = 0;
+    int64_t credit = 0;
+    int64_t vouchers = 0;
+};
+
+DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
+{
+    DayBookTotals out;
+    enum Side : int8_t { BySign, Debit, Credit };
+    std::unordered_map<int64_t, Side> type_side;
+    {
+        Stmt st(books.db, "SELECT id, base FROM vtypes");
+        while (st.step()) {
+            const std::string base = st.column_text(1);
+            Side side = BySign;
+            if (is_inventory_base(base))
+                side = base == "Purchase Order" || (base != "Sales Order" && stock_direction(base) == 1) ? Debit : Credit;
+            type_side[st.column_int(0)] = side;
+        }
+    }
+    struct Own {
+        int64_t party = 0;
+        Side side = BySign;
+        bool party_lines = false;
+        int64_t party_sum = 0;
+        bool first_seen = false;
+        bool first_null = false; // the first line's seq is NULL, which sorts before any number
+        int64_t first_seq = 0;
+        int64_t first_id = 0;
+        int64_t first_amount = 0;
+        int64_t own_items = 0;
+    };
+    std::unordered_map<int64_t, Own> own;
+    {
+        Stmt st(books.db, "SELECT id, IFNULL(party,0), vtype, IFNULL(optional,0)=0 AND IFNULL(cancelled,0)=0 "
+                          "FROM vouchers WHERE date BETWEEN ? AND ?");
+        st.bind_int(from).bind_int(to);
+        while (st.step()) {
+            auto side = type_side.find(st.column_int(2));
+            if (side == type_side.end()) continue; // listed with its type only
+            ++out.vouchers;
+            if (st.column_int(3) != 0) own[st.column_int(0)] = Own{.party = st.column_int(1), .side = side->second};
+        }
+    }
+    {
+        Stmt st(books.db, "SELECT voucher, ledger, amount, seq, id FROM entries");
+        while (st.step()) {
+            auto at = own.find(st.column_int(0));
+            if (at == own.end() || at->second.side != BySign) continue;
+            Own& o = at->second;
+            const int64_t amount = st.column_int(2);
+            if (o.party != 0 && st.column_int(1) == o.party) {
+                o.party_lines = true;
+                o.party_sum += amount;
+            }
+            const bool null_seq = st.column_null(3);
+            const int64_t seq = st.column_int(3), id = st.column_int(4);
+            const bool before = !o.first_seen || (null_seq && !o.first_null) ||
+                                (null_seq == o.first_null && (null_seq || seq == o.first_seq ? id < o.first_id
+                                                                                              : seq < o.first_seq));
+            if (before) {
+                o.first_seen = true;
+                o.first_null = null_seq;
+                o.first_seq = seq;
+                o.first_id = id;
+                o.first_amount = amount;
+            }
+        }
+    }
+    {
+        Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
+        while (st.step()) {
+            auto at = own.find(st.column_int(0));
+            if (at != own.end() && at->second.side != BySign) at->second.own_items += st.column_int(1);
+        }
+    }
+    for (const auto& [id, o] : own) {
+        if (o.side == Debit) out.debit += o.own_items;
+        else if (o.side == Credit) out.credit += o.own_items;
+        else {
+            const int64_t amount = o.party_lines ? o.party_sum : o.first_amount;
+            if (amount < 0) out.credit -= amount;
+            else out.debit += amount;
+        }
+    }
+    return out;
 }
 
 RRow detail_row(std::string text, std::string last = {}, bool second = false)
@@ -63,7 +161,17 @@ RTable day_book(Books& books, const RQuery& q)
         if (vt && vt->name != vt->base) scope.vtype = vt->id;
         else scope.base = vt ? vt->base : q.vtype;
     }
-    const std::vector<VoucherRow> list = list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
+    // A page of the Day Book of every voucher: one voucher more than the page tells whether
+    // anything is left out, and the details are read for the page's vouchers only.
+    const bool paged = q.page > 0 && q.vtype.empty() && q.id == 0 && q.filter.empty();
+    std::vector<VoucherRow> list =
+        paged ? list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype, VoucherPage{size_t(q.page) + 1})
+              : list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
+    const bool cut = paged && list.size() > size_t(q.page);
+    if (cut) {
+        list.pop_back();
+        for (const VoucherRow& v : list) scope.ids.push_back(v.id);
+    }
 
     const bool ledger_lines = q.detailed && (q.det == 0 || q.det == 1);
     const bool short_and_long = q.detailed && q.det == 0;
@@ -122,6 +230,12 @@ RTable day_book(Books& books, const RQuery& q)
             long_lines(0);
         }
         if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
+    }
+    if (cut) {
+        const DayBookTotals whole = day_book_totals(books, q.from, q.to);
+        debit = whole.debit;
+        credit = whole.credit;
+        t.unlisted = whole.vouchers - int64_t(list.size());
     }
     s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
 

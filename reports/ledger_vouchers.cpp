@@ -2,7 +2,8 @@
 // opposite ledger as particulars, between its opening and closing balances. The other
 // ledger lines and the inventory lines of all the ledger's vouchers are read at once.
 // The total and the closing come from the ledger's totals, so a filter that hides lines
-// never changes them, and hidden lines still move the running balance.
+// never changes them, and hidden lines still move the running balance. Asked for a page,
+// it lists the postings of the first vouchers only and counts the rest.
 #include "reports/builders.h"
 
 #include "core/balances.h"
@@ -76,16 +77,50 @@ RTable ledger_vouchers(Books& books, const RQuery& q)
         s.lead.push_back(RRow(std::move(c), 0, true));
     }
 
-    std::vector<Posting> postings;
-    {
-        Stmt st(books.db, "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') "
-                          "FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
-                          "WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
-                              posting_filter(books, "v") + " ORDER BY v.date, v.id, e.seq, e.id");
+    // The postings through the ledger's index, or, for a page of a busy ledger, through the
+    // date index, which yields them in the list's order and stops after the page. A page
+    // holds whole vouchers: one posting more than the page tells whether anything is left
+    // out, and the postings of the voucher it cuts through wait for the rest.
+    const std::string which = " WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " + posting_filter(books, "v");
+    const std::string by_ledger = "FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype" + which;
+    const std::string by_date =
+        "FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id CROSS JOIN vtypes t ON t.id=v.vtype" + which;
+    auto read_postings = [&](const std::string& from, int64_t limit) {
+        std::vector<Posting> out;
+        Stmt st(books.db, "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') " +
+                              from + " ORDER BY v.date, v.id, e.seq, e.id" + (limit > 0 ? " LIMIT ?" : ""));
         st.bind_int(q.id).bind_int(q.from).bind_int(q.to);
+        if (limit > 0) st.bind_int(limit);
         while (st.step())
-            postings.push_back({st.column_int(0), static_cast<int32_t>(st.column_int(1)), st.column_text(2),
-                                st.column_text(3), st.column_int(4), st.column_text(5)});
+            out.push_back({st.column_int(0), static_cast<int32_t>(st.column_int(1)), st.column_text(2),
+                           st.column_text(3), st.column_int(4), st.column_text(5)});
+        return out;
+    };
+    int64_t count = 0;
+    if (q.page > 0 && q.filter.empty()) {
+        Stmt st(books.db, "SELECT COUNT(*) " + by_ledger);
+        st.bind_int(q.id).bind_int(q.from).bind_int(q.to);
+        count = st.step() ? st.column_int(0) : 0;
+    }
+    // A ledger met on few of the period's vouchers is read whole: the date index would pass
+    // over many vouchers for each of its postings.
+    bool cut = count > 4 * int64_t(q.page);
+    std::vector<Posting> postings;
+    if (cut) {
+        postings = read_postings(by_date, int64_t(q.page) + 1);
+        cut = postings.size() > size_t(q.page);
+        if (cut) {
+            const int64_t last = postings.back().voucher;
+            while (!postings.empty() && postings.back().voucher == last) postings.pop_back();
+            cut = !postings.empty();
+        }
+    }
+    if (!cut) postings = read_postings(by_ledger, 0);
+    DetailScope scope{q.from, q.to, 0, {}, q.id};
+    if (cut) {
+        for (const Posting& p : postings)
+            if (scope.ids.empty() || scope.ids.back() != p.voucher) scope.ids.push_back(p.voucher);
+        t.unlisted = count - int64_t(postings.size());
     }
 
     const bool entry_lines = q.detailed && q.det != 2;
@@ -93,7 +128,7 @@ RTable ledger_vouchers(Books& books, const RQuery& q)
     int parts = int(DetailParts::Entries);
     if (inventory_lines) parts = parts | DetailParts::Inventory;
     const VoucherDetails details =
-        postings.empty() ? VoucherDetails{} : load_voucher_details(books, {q.from, q.to, 0, {}, q.id}, parts);
+        postings.empty() ? VoucherDetails{} : load_voucher_details(books, scope, parts);
 
     int64_t running = totals.opening;
     s.rows.reserve(postings.size());

@@ -31,6 +31,9 @@ struct RQuery {
     bool invdet = false;    // inventory lines also in the condensed form
     int32_t det = 0;        // the detailed form adds: 0 ledgers and inventory, 1 ledgers, 2 inventory
     bool det_hsn = false;   // HSN and GST rate after inventory lines
+    // The Day Book of every voucher and Ledger Vouchers may stop after this many vouchers
+    // (0: never); a long year's first screen is then built without the rest.
+    int32_t page = 0;
 };
 
 struct RTable {
@@ -44,6 +47,9 @@ struct RTable {
     std::vector<std::string> notes{}; // lines after the sections
     std::string subtitle{}; // the GST returns' summary of corrections needed
     int32_t corrections = -1; // their number; -1 for every other report
+    // Top-level body lines the builder left out after the rows it made, when it was asked
+    // for a page; the total and closing lines are those of the whole report all the same.
+    int64_t unlisted = 0;
 };
 
 struct BalanceCols {

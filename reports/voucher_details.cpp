@@ -5,9 +5,11 @@ namespace {
 
 // The vouchers of the scope under alias v, with bind_scope binding its parameters in the
 // same order. A ledger's vouchers are found through the entries index and the party
-// column rather than by testing every voucher of the period.
+// column rather than by testing every voucher of the period; a page's vouchers by their ids.
 std::string scope_condition(const DetailScope& s)
 {
+    // One statement text for every page, the ids bound as a JSON array.
+    if (!s.ids.empty()) return " WHERE v.id IN (SELECT value FROM json_each(?))";
     std::string sql = " WHERE v.date BETWEEN ? AND ?";
     if (s.ledger != 0)
         sql += " AND v.id IN (SELECT voucher FROM entries WHERE ledger=? UNION SELECT id FROM vouchers WHERE party=?)";
@@ -18,6 +20,12 @@ std::string scope_condition(const DetailScope& s)
 
 void bind_scope(Stmt& q, const DetailScope& s)
 {
+    if (!s.ids.empty()) {
+        std::string ids = "[";
+        for (size_t i = 0; i < s.ids.size(); ++i) ids += (i ? "," : "") + std::to_string(s.ids[i]);
+        q.bind_text(ids + "]");
+        return;
+    }
     q.bind_int(s.from).bind_int(s.to);
     if (s.ledger != 0) q.bind_int(s.ledger).bind_int(s.ledger);
     if (s.vtype != 0) q.bind_int(s.vtype);

@@ -18,6 +18,7 @@ struct DetailScope {
     int64_t vtype = 0;
     std::string base{};
     int64_t ledger = 0;
+    std::vector<int64_t> ids{}; // when not empty, these vouchers alone (a page of a list)
 };
 
 // One inventory line with the ledger line it belongs to (0: the voucher's own).

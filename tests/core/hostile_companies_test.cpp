@@ -351,6 +351,47 @@ TEST(SchemaAudit, OpeningMakesWhatAnOlderFileLacks)
     }
 }
 
+// The single-column indexes older files carry are ours, never removed as foreign: a file
+// whose data is current loses them on opening, one still waiting for its data upgrade
+// keeps them, as they are its only indexes on those columns.
+TEST(SchemaAudit, OlderSingleColumnIndexesGoOnceTheWiderOnesExist)
+{
+    const std::string old_indexes = "CREATE INDEX ix_v_type ON vouchers(vtype); CREATE INDEX ix_e_v ON entries(voucher);"
+                                    "CREATE INDEX ix_e_l ON entries(ledger); CREATE INDEX ix_b_l ON bills(ledger);"
+                                    "CREATE INDEX ix_i_item ON inv(item); CREATE INDEX ix_i_v ON inv(voucher);";
+    const char* count = "SELECT COUNT(*) FROM sqlite_schema WHERE name IN "
+                        "('ix_v_type','ix_e_v','ix_e_l','ix_b_l','ix_i_item','ix_i_v')";
+    const struct {
+        const char* id;
+        const char* data_version;
+        int64_t left;
+    } cases[] = {{"current data", "4", 0}, {"data not upgraded", "3", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        kit::TempDir data;
+        const std::string path = kit::company_at(data.path(), 0, "Older");
+        kit::raw_sql(path, old_indexes + "UPDATE meta SET v='" + c.data_version + "' WHERE k='cfg.data_ver';");
+        {
+            Db db;
+            db.open(path, OpenOptions{.company = false, .distrust = true});
+            const SchemaAudit audit = audit_schema(db);
+            EXPECT_TRUE(audit.foreign.empty()) << describe_objects(audit.foreign);
+            EXPECT_TRUE(audit.blocking().empty());
+            EXPECT_FALSE(audit.current);
+        }
+        EXPECT_TRUE(check_books_file(path, BooksCheck::quick).foreign.empty());
+        {
+            Books b;
+            b.open(path);
+            EXPECT_EQ(b.db.scalar_int(count), c.left);
+            EXPECT_EQ(audit_schema(b.db).current, c.left == 0);
+        }
+        Books again;
+        again.open(path);
+        EXPECT_EQ(again.db.scalar_int(count), c.left);
+    }
+}
+
 TEST(SchemaAudit, ObjectsStandingInForOurTablesShadowThem)
 {
     kit::TempDir dir;

@@ -191,6 +191,53 @@ TEST_F(DayBook, DetailLines) {
     }
 }
 
+// A page of the Day Book lists the first vouchers as the whole book does, line for line,
+// and carries the whole book's total and the count of the vouchers it leaves out.
+TEST_F(DayBook, APageIsTheStartOfTheWholeWithItsTotal) {
+    b.today = 20260415;
+    sale(20260402, 10000);
+    rent_paid(20260402, 1500);
+    Voucher optional = kit::voucher(b, "Payment", 20260403, {kit::line_of(rent, 2000), kit::line_of(cash, -2000)});
+    optional.optional = true;
+    save(optional);
+    const int64_t cancelled = rent_paid(20260404, 3000);
+    co.exec("UPDATE vouchers SET cancelled=1 WHERE id=" + std::to_string(cancelled));
+    save(kit::voucher(b, "Receipt", 20260405, {kit::line_of(cash, 2500), kit::line_of(ram, -2500)}, ram));
+    save(kit::voucher(b, "Journal", 20260405, {kit::line_of(sales, 700), kit::line_of(rent, -700)}));
+    kit::stock_voucher(b, "Stock Journal", 20260406,
+                       {{.item = pen, .qty = 4, .amount = 2000, .role = 1}, {.item = pen, .qty = 4, .amount = 2000, .role = 2}});
+    Voucher later = kit::voucher(b, "Payment", 20260420, {kit::line_of(rent, 4000), kit::line_of(cash, -4000)});
+    later.postdated = true;
+    save(later);
+    sale(20260421, 6000);
+    rent_paid(20260430, 900);
+    const int64_t vouchers = 10;
+
+    for (bool detailed : {false, true})
+        for (int32_t page : {1, 2, 3, 5, 9, 10, 11, 100}) {
+            SCOPED_TRACE(std::string(detailed ? "detailed, page " : "page ") + std::to_string(page));
+            RQuery q = query();
+            q.running = true;
+            q.narr = true;
+            q.detailed = detailed;
+            const RTable whole = run_report(b, q);
+            q.page = page;
+            const RTable part = run_report(b, q);
+            const RSection& w = whole.sections[0];
+            const RSection& p = part.sections[0];
+            int64_t listed = 0;
+            for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
+            EXPECT_EQ(listed, std::min<int64_t>(page, vouchers));
+            EXPECT_EQ(part.unlisted, vouchers - listed);
+            ASSERT_LE(p.rows.size(), w.rows.size());
+            const Lines all = plain_rows(w);
+            EXPECT_EQ(plain_rows(p), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
+            if (p.rows.size() < w.rows.size()) EXPECT_EQ(w.rows[p.rows.size()].level, 0);
+            EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
+            EXPECT_EQ(p.headers, w.headers);
+        }
+}
+
 TEST_F(DayBook, RegisterDropsTheUnusedColumn) {
     sale(20260402, 10000);
     const int64_t refund = save(kit::voucher(b, "Receipt", 20260403, {kit::line_of(cash, 2500), kit::line_of(ram, -2500)}, ram));

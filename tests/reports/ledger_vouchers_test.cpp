@@ -152,6 +152,52 @@ TEST_F(LedgerVouchers, FilterAndRunningBalance) {
     }
 }
 
+// A page lists the postings of the first vouchers as the whole account does, never half
+// of a voucher, and keeps the whole account's opening, total and closing; a ledger with
+// few postings for the page asked is listed whole.
+TEST_F(LedgerVouchers, APageIsTheStartOfTheWholeWithItsTotals) {
+    payment(20260403, 10000, "first");
+    // Cash twice in one voucher: a page never splits it.
+    save(kit::voucher(b, "Contra", 20260404,
+                      {kit::line_of(bank, 20000), kit::line_of(cash, -15000), kit::line_of(cash, -5000)}));
+    payment(20260405, 30000);
+    save(kit::voucher(b, "Receipt", 20260405, {kit::line_of(cash, 7000), kit::line_of(c, -7000)}));
+    payment(20260430, 400, "last");
+    const int64_t postings = 6;
+
+    for (bool detailed : {false, true})
+        for (int32_t page : {1, 2, 3, 4, 5, 6, 7}) {
+            SCOPED_TRACE(std::string(detailed ? "detailed, page " : "page ") + std::to_string(page));
+            RQuery q = query();
+            q.running = true;
+            q.narr = true;
+            q.detailed = detailed;
+            const RTable whole = run_report(b, q);
+            q.page = page;
+            const RTable part = run_report(b, q);
+            const RSection& w = whole.sections[0];
+            const RSection& p = part.sections[0];
+            auto text = [](const std::vector<RRow>& rows) {
+                Lines out;
+                for (const RRow& r : rows) out.push_back(rtext::row(r));
+                return out;
+            };
+            int64_t listed = 0;
+            for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
+            EXPECT_GE(listed, 1);
+            EXPECT_EQ(part.unlisted, postings - listed);
+            const Lines all = text(w.rows);
+            ASSERT_LE(p.rows.size(), all.size());
+            EXPECT_EQ(text(p.rows), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
+            if (page == 1) EXPECT_EQ(listed, 1) << "the second posting's voucher has a third";
+            // Six postings: a ledger with no more than four pages of them is read whole.
+            EXPECT_EQ(part.unlisted > 0, page == 1);
+            EXPECT_EQ(text(p.lead), text(w.lead));
+            EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
+            EXPECT_EQ(text(p.closing), text(w.closing));
+        }
+}
+
 TEST_F(LedgerVouchers, DetailLines) {
     co.exec("UPDATE items SET hsn='9608', gst_rate=12 WHERE id=" + std::to_string(pen));
     const int64_t sales = b.ledger_by_name("Sales")->id;

@@ -6,6 +6,7 @@
 #include "app/painter.h"
 #include "core/db.h"
 #include "platform/canvas.h"
+#include "reports/run.h"
 #include "tests/ui/classic/report_host.h"
 #include "ui/classic/config/config_form.h"
 #include "ui/classic/framework/form_editor.h"
@@ -177,6 +178,41 @@ TEST(ReportLoad, ViewingReportsNeedsThePermissionOnEveryRoute)
 
     r.app.company.online.perms.insert("view_reports");
     EXPECT_NO_THROW(make_report_screen(r.app, q));
+}
+
+// A long Day Book or ledger account opens on its first page with the whole total; the
+// first key (but Esc) builds the rest, and the screen stays whole after that.
+TEST(ReportLoad, ALongRegisterOpensOnItsFirstPageAndAKeyBuildsTheRest)
+{
+    ReportHost r;
+    const int count = 850; // more than four pages: a ledger with fewer is read whole
+    for (int i = 0; i < count; ++i) r.pay(20260401 + i % 28, 1000 + i);
+    for (const char* kind : {"daybook", "ledger"}) {
+        SCOPED_TRACE(kind);
+        RQuery q;
+        q.kind = kind;
+        q.id = std::string(kind) == "ledger" ? r.cash : 0;
+        q.from = 20260401;
+        q.to = 20260430;
+        RTable whole = run_report(r.app.books, q);
+        r.app.push(make_report_screen(r.app, q));
+        ReportScreen* rs = r.top();
+        rs->load();
+        const RSection& first = rs->table.sections[0];
+        EXPECT_GT(rs->table.unlisted, 0);
+        EXPECT_EQ(int64_t(first.rows.size()) + rs->table.unlisted, count);
+        EXPECT_EQ(std::vector<std::string>(first.total.cells.begin() + 1, first.total.cells.end()),
+                  whole.sections[0].total.cells);
+        EXPECT_EQ(first.rows[0].cells[0], "1");
+        r.h.paint(*rs, 1366, 690);
+        r.keys("{DOWN}");
+        EXPECT_EQ(rs->table.unlisted, 0);
+        EXPECT_EQ(int(rs->table.sections[0].rows.size()), count);
+        EXPECT_EQ(rs->cursor[0], 1);
+        rs->resume();
+        EXPECT_EQ(int(rs->table.sections[0].rows.size()), count);
+        r.app.pop();
+    }
 }
 
 TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)

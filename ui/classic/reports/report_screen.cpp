@@ -46,11 +46,22 @@ std::string percent_text(double value)
     return std::string(buf, res.ptr) + "%";
 }
 
-void prepend_cell(RRow& r, const std::string& cell)
+// The cells moved once into a vector one longer, not shifted along in place.
+void prepend_cell(RRow& r, std::string cell)
 {
-    r.cells.insert(r.cells.begin(), cell);
+    std::vector<std::string> cells;
+    cells.reserve(r.cells.size() + 1);
+    cells.push_back(std::move(cell));
+    for (std::string& c : r.cells) cells.push_back(std::move(c));
+    r.cells = std::move(cells);
     if (!r.colours.empty()) r.colours.insert(r.colours.begin(), ' ');
 }
+
+// Vouchers on the first page of a long Day Book or Ledger Vouchers: more than a tall
+// screen shows.
+constexpr int32_t kFirstPage = 200;
+
+bool builds_pages(const std::string& kind) { return kind == "daybook" || kind == "ledger"; }
 
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
 
@@ -90,7 +101,16 @@ void ReportScreen::apply_options()
     query.det_hsn = app_ref.screen_flag(prefix, "det_hsn", false);
 }
 
-void ReportScreen::load()
+void ReportScreen::load() { load_page(whole ? 0 : kFirstPage); }
+
+void ReportScreen::load_rest()
+{
+    if (!loaded || table.unlisted <= 0) return;
+    whole = true;
+    load_page(0);
+}
+
+void ReportScreen::load_page(int32_t page)
 {
     bool show_zero = true, show_sr = true, show_pct = false;
     sr_added.clear();
@@ -99,7 +119,10 @@ void ReportScreen::load()
         show_zero = opt_flag("zero", !(query.kind == "tb" || query.kind == "group"));
         show_sr = opt_flag("sr", true);
         show_pct = opt_flag("pct", false);
-        RTable fresh = run_report(app_ref.books, query);
+        // Lines dropped or hidden after the build would leave a page short of a screen.
+        RQuery asked = query;
+        if (builds_pages(query.kind) && show_zero && hidden.empty()) asked.page = page;
+        RTable fresh = run_report(app_ref.books, asked);
         table = std::move(fresh);
         error.clear();
         if (!show_zero) drop_zero_lines();

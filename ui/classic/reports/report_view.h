@@ -56,8 +56,11 @@ public:
     bool editing() const override;
 
     // --- load and navigation ---
-    // Runs and post-processes the report; never throws.
+    // Runs and post-processes the report; never throws. The Day Book and Ledger Vouchers of
+    // a long period are built a page at a time: the first load of the screen lists the first
+    // vouchers (table.unlisted counts the rest) and any key but Esc first builds the whole.
     void load();
+    void load_rest();
     bool side_by_side() const;
     bool per_section() const;
     std::vector<LineRef> all_lines() const;
@@ -107,6 +110,8 @@ public:
     bool banner_focus = false;
     int anchor = -1;
     std::set<LineRef> range_base;
+    // The whole report has been built once: later loads (a return, a refresh) build it whole.
+    bool whole = false;
     // Sections that got the Sr column at the last load.
     std::vector<bool> sr_added;
     // The batch deletion in progress, while its savepoint is open.
@@ -115,6 +120,7 @@ public:
 private:
     bool opt_flag(const std::string& key, bool dflt) const;
     void apply_options();
+    void load_page(int32_t page);
     void drop_zero_lines();
     void apply_hidden();
     void add_serial_column();
