@@ -71,7 +71,7 @@ std::string company_gstin_refusal(const std::string& gstin, const std::string& s
     const std::string g = upper_ascii(trim(gstin));
     if (g.empty()) return "";
     if (g.size() != 15) return "GSTIN/UIN has 15 characters";
-    if (!gstin_check_ok(g)) return "GSTIN '" + g + "' is invalid (check digit mismatch)";
+    if (!gstin_check_ok(g)) return "GSTIN is invalid (check digit mismatch)";
     return gstin_state_conflict(g, state);
 }
 
@@ -155,6 +155,7 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstMap> m
     };
     f->on_accept = [a, map](FormEditor& form) {
         const std::string g = upper_ascii(trim(form.values["gstin"]));
+        if (!g.empty() && !gstin_check_ok(g)) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
         const std::string refusal = company_gstin_refusal(g, form.values["state"]);
         if (!refusal.empty()) throw std::runtime_error(refusal);
         GstMap& out = *map;
