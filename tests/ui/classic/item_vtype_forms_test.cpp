@@ -427,7 +427,7 @@ TEST(BillGrid, AmountsCappedSoEverySumFits)
     open_bill_allocations(h.app, *f, bills, edited);
     auto* g = h.top_as<GridPopup>();
     ASSERT_NE(g, nullptr);
-    const std::string refusal = "Opening bills may add up to at most 1,00,00,00,00,00,00,000.00 (debits and credits "
+    const std::string refusal = "Opening bills may add up to at most 1,00,00,00,00,00,000.00 (debits and credits "
                                 "together)";
     struct Case {
         const char* id;
@@ -439,8 +439,8 @@ TEST(BillGrid, AmountsCappedSoEverySumFits)
     const Case cases[] = {
         {"1", "9000000000000000", "9000000000000000", "Dr", true},  // two bills of 9e17 paise
         {"2", "90000000000000000", "90000000000000000", "Cr", true},  // the largest amounts, either side
-        {"3", "600000000000000", "400000000000000", "Cr", false},   // 10^15 rupees in all
-        {"4", "600000000000000", "400000000000000.01", "Dr", true},
+        {"3", "6000000000000", "4000000000000", "Cr", false},   // the amount limit in all
+        {"4", "6000000000000", "4000000000000.01", "Dr", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -464,7 +464,7 @@ TEST(BillGrid, AmountsCappedSoEverySumFits)
     l.name = "Beta";
     l.grp = h.books().group_by_name("Sundry Debtors")->id;
     l.billwise = true;
-    l.opening = 1800000000000000000LL;
+    l.opening = 0;  // an opening past the limit is refused on its own
     BillAlloc big;
     big.kind = "New Ref";
     big.name = "B1";
