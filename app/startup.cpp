@@ -13,6 +13,8 @@
 #include "app/keyscript.h"
 #include "app/painter.h"
 #include "app/palette.h"
+#include "core/company_files.h"
+#include "core/file_ops.h"
 #include "util/hsn.h"
 #include "platform/http_client.h"
 #include "platform/clock.h"
@@ -58,6 +60,9 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     app.set_program_dir(dir);
     app.read_settings();
+    // What a killed run left half-way: exports not yet renamed, backups cut short.
+    remove_stale_temporaries(app.exports_dir);
+    remove_stale_parts(app.settings.backup_dir);
     apply_theme(app.settings.theme, app.settings.dark);
 
     app.account.path = session_file_path(dir, plat::app_data_dir());

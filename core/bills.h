@@ -4,6 +4,7 @@
 // Amounts are paise, debit positive: a positive outstanding amount is receivable.
 #pragma once
 #include "core/voucher.h"
+#include "util/money.h"
 
 #include <cstdint>
 #include <string>
@@ -72,8 +73,8 @@ void offset_item(std::vector<PendingBill>& queue, PendingBill item);
 std::vector<BillAlloc> opening_bills(Books& books, int64_t ledger_id);
 
 // The most a ledger's opening bills may hold in all, debits and credits counted
-// alike (10^15 rupees): any sum of them stays far inside an amount.
-inline constexpr int64_t max_opening_bills = 100000000000000000LL;
+// alike: the limit of one amount, so any sum of them is an amount too.
+inline constexpr int64_t max_opening_bills = amount_limit;
 // Raises "Opening bills may add up to at most ..." when the bills hold more.
 void check_opening_bill_amounts(const std::vector<BillAlloc>& bills);
 

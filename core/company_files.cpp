@@ -93,15 +93,29 @@ void remove_stale_parts(const std::string& folder)
     fs::directory_iterator it(folder, ec);
     if (ec) return;
     const std::string ending = std::string(".db") + kPartSuffix;
+    const std::string journal = ending + "-journal";
+    auto ends_with = [](const std::string& name, const std::string& end) {
+        return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    std::vector<std::string> journals;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const std::string path = it->path().string();
         const std::string name = it->path().filename().string();
-        if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+        if (ends_with(name, journal)) {
+            journals.push_back(path);
             continue;
+        }
+        if (!ends_with(name, ending)) continue;
         if (!is_plain_file(path)) continue;
         FileLock lock(path, false);
         if (lock.held()) ::unlink(path.c_str());
+    }
+    // SQLite's journal of a part: stale once its part is gone (a copy at work holds its
+    // part locked, so the part stayed above).
+    for (const std::string& path : journals) {
+        const std::string part = path.substr(0, path.size() - std::string("-journal").size());
+        if (!path_taken(part) && is_plain_file(path)) ::unlink(path.c_str());
     }
 }
 

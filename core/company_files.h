@@ -28,7 +28,8 @@ void copy_books(const std::string& db_path, const std::string& target);
 inline constexpr const char* kPartSuffix = ".part";
 
 // Removes from folder the parts that copy_books left when it was cut short: files named
-// "*.db.part" that no copy holds any more. Only plain files are touched.
+// "*.db.part" that no copy holds any more, and the "*.db.part-journal" files SQLite kept
+// beside them. Only plain files are touched.
 void remove_stale_parts(const std::string& folder);
 
 // The name a company's books are built under before they become books.db.

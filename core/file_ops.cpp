@@ -2,8 +2,10 @@
 // record locks SQLite takes, so neither disturbs the other.
 #include "core/file_ops.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -18,6 +21,22 @@ namespace {
 {
     throw std::runtime_error("cannot write " + path + ": " + strerror(err));
 }
+
+// The process id in a temporary's name "<name>.part<pid>-<n>"; 0 when the name is not one.
+pid_t temporary_owner(const std::string& name)
+{
+    const size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash + 1 == name.size()) return 0;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return 0;
+    size_t start = dash;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+    if (start == dash || dash - start > 9 || start < 6 || name.compare(start - 5, 5, ".part") != 0) return 0;
+    return pid_t(std::stol(name.substr(start, dash - start)));
+}
+
+// True while the process runs (or runs under another user, who may be writing there too).
+bool process_runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 bool write_all(int fd, const char* p, size_t n)
 {
@@ -115,6 +134,43 @@ bool is_plain_folder(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+PlainRead read_plain_file(const std::string& path, size_t limit, std::string& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return PlainRead::cannot_open;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return PlainRead::not_regular;
+    }
+    if (st.st_size > 0 && size_t(st.st_size) > limit) {
+        ::close(fd);
+        return PlainRead::too_large;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buf[1 << 16];
+    PlainRead result = PlainRead::ok;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = PlainRead::cannot_open;
+            break;
+        }
+        if (n == 0) break;
+        // A file still growing is bounded as it is read.
+        if (size_t(n) > limit - out.size()) {
+            result = PlainRead::too_large;
+            break;
+        }
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (result != PlainRead::ok) out.clear();
+    return result;
+}
+
 void copy_private(const std::string& src, const std::string& dst)
 {
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -164,4 +220,26 @@ void copy_private(const std::string& src, const std::string& dst)
         ::unlink(dst.c_str());
         cannot_write(dst, err);
     }
+}
+
+std::string temporary_name(const std::string& path, unsigned serial)
+{
+    return path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(serial);
+}
+
+void remove_stale_temporaries(const std::string& folder)
+{
+    const std::string dir_path = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(dir_path.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const pid_t owner = temporary_owner(name);
+        if (owner <= 0 || process_runs(owner)) continue;
+        const std::string path = dir_path + "/" + name;
+        if (is_plain_file(path)) stale.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) ::unlink(path.c_str());
 }

@@ -47,3 +47,18 @@ bool is_plain_folder(const std::string& path);
 // src is opened without following a link and without waiting, and refused unless it is a
 // regular file: "not a regular file: " + src. A failure removes what it began of dst.
 void copy_private(const std::string& src, const std::string& dst);
+
+// How read_plain_file went.
+enum class PlainRead { ok, cannot_open, not_regular, too_large };
+// The whole of the regular file at path into out, at most `limit` bytes. Opened without
+// waiting, so a FIFO or a device named by a user's path never hangs the program: such a
+// path is not_regular and nothing is read.
+[[nodiscard]] PlainRead read_plain_file(const std::string& path, size_t limit, std::string& out);
+
+// The temporary file a file of the user's (an export, a PDF) is written under before it
+// takes its name: path + ".part" + this process's id + "-" + serial.
+std::string temporary_name(const std::string& path, unsigned serial);
+// Removes from folder the temporary files (temporary_name) that a killed program left
+// behind: plain files named "<name>.part<pid>-<n>" whose process no longer runs. Anything
+// named otherwise stays.
+void remove_stale_temporaries(const std::string& folder);

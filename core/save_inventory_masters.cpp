@@ -15,6 +15,9 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& message) { throw std::runtime_error(message); }
 
+// An opening's value: the amount given, else quantity times rate.
+int64_t opening_value(const ItemOpening& o) { return o.amount != 0 ? o.amount : to_paise(o.qty * o.rate); }
+
 }
 
 int64_t save_unit(Books& b, Unit& u)
@@ -120,6 +123,10 @@ int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings
     item.alias = trim(item.alias);
     check_name_alias_clash(b.items, item, "stock item");
     if (item.unit != 0 && !b.unit_by_id(item.unit)) refuse("Unit not found");
+    if (openings)
+        for (const ItemOpening& o : *openings)
+            if (o.qty != 0 && !within_amount_limit(opening_value(o)))
+                refuse(amount_limit_message("Opening value of " + item.name));
 
     const bool existed = item.id != 0;
     Tx tx(b.db);
@@ -149,9 +156,8 @@ int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings
         Stmt ins(b.db, "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,?,?,?,?)");
         for (const ItemOpening& o : *openings) {
             if (o.qty == 0) continue;
-            const int64_t amount = o.amount != 0 ? o.amount : to_paise(o.qty * o.rate);
             ins.bind_int(item.id).bind_int(o.godown).bind_text(o.batch).bind_double(o.qty);
-            ins.bind_double(o.rate).bind_int(amount);
+            ins.bind_double(o.rate).bind_int(opening_value(o));
             ins.run();
         }
     }

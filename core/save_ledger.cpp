@@ -78,6 +78,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     if (!l.gstin.empty() && !gstin_check_ok(l.gstin))
         throw std::runtime_error("GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
 
+    if (!within_amount_limit(l.opening)) throw std::runtime_error(amount_limit_message("Opening balance of " + l.name));
     if (opening_bills) check_opening_bill_amounts(*opening_bills);
     if (opening_bills && l.billwise) {
         int64_t sum = 0;

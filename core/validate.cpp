@@ -10,6 +10,37 @@
 
 namespace {
 
+// Every amount of the voucher within the limit, and its total too (debits of the entries,
+// or the values of the stock lines), so that no sum over the books can leave 64 bits.
+std::string check_amount_limits(Books& b, const Voucher& v)
+{
+    auto item_name = [&](int64_t id) {
+        const Item* item = b.item_by_id(id);
+        return item ? item->name : std::string("the stock item");
+    };
+    int64_t debits = 0;
+    for (const Entry& e : v.entries) {
+        const std::string ledger = b.ledger_name(e.ledger);
+        if (!within_amount_limit(e.amount)) return amount_limit_message("Amount of " + ledger);
+        for (const BillAlloc& bill : e.bills)
+            if (!within_amount_limit(bill.amount)) return amount_limit_message("Bill amount of " + ledger);
+        for (const CcAlloc& cc : e.cc_allocs)
+            if (!within_amount_limit(cc.amount)) return amount_limit_message("Cost centre amount of " + ledger);
+        for (const InvLine& line : e.inv)
+            if (!within_amount_limit(line.amount)) return amount_limit_message("Amount of " + item_name(line.item));
+        // Each step adds at most the limit to a total that is within it.
+        if (e.amount > 0 && (debits += e.amount) > amount_limit) return amount_limit_message("The voucher's total");
+    }
+    // A stock journal's sources and destinations are totalled apart, as the screen shows them.
+    int64_t sides[3] = {0, 0, 0};
+    for (const InvLine& line : v.inv) {
+        if (!within_amount_limit(line.amount)) return amount_limit_message("Amount of " + item_name(line.item));
+        int64_t& side = sides[line.role == 1 || line.role == 2 ? line.role : 0];
+        if (line.amount > 0 && (side += line.amount) > amount_limit) return amount_limit_message("The voucher's total");
+    }
+    return "";
+}
+
 std::string check_importing(Books& b, const Voucher& v, const std::string& base) {
     if (is_inventory_base(base)) {
         for (const InvLine& line : v.inv)
@@ -115,6 +146,7 @@ std::string validate_voucher(Books& b, const Voucher& v) {
     const VoucherType* type = b.vtype_by_id(v.vtype);
     if (!type) return "Select a voucher type";
     if (!is_valid_date(v.date)) return "Invalid voucher date";
+    if (std::string over = check_amount_limits(b, v); !over.empty()) return over;
     // Copies: the lookups above point into lists a later load may replace.
     const std::string base = type->base;
     const std::string type_name = type->name;

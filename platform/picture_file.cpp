@@ -157,6 +157,27 @@ bool decode_jpeg_into(const unsigned char* data, size_t size, Picture* pic)
     return true;
 }
 
+// The sides a JPEG header gives; false when it cannot be read.
+bool jpeg_sides(const unsigned char* data, size_t size, uint32_t* w, uint32_t* h)
+{
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.output_message = jpeg_quiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    const bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+    *w = cinfo.image_width;
+    *h = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
 // The JPEG bytes in *out_buf (malloc'd by libjpeg); false on failure.
 bool encode_jpeg_into(const uint32_t* pixels, int w, int h, int stride, int quality, unsigned char** out_buf,
                       unsigned long* out_size)
@@ -203,6 +224,20 @@ std::optional<Picture> decode_picture(std::string_view bytes)
             return pic;
     }
     return std::nullopt;
+}
+
+bool picture_too_large(std::string_view bytes)
+{
+    uint32_t w = 0, h = 0;
+    if (is_png(bytes)) {
+        auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+        w = be32(p + 16);
+        h = be32(p + 20);
+    } else if (!is_jpeg(bytes) ||
+               !jpeg_sides(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &w, &h)) {
+        return false;
+    }
+    return w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide);
 }
 
 std::string encode_jpeg(const uint32_t* pixels, int w, int h, int stride, int quality)

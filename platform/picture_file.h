@@ -22,6 +22,9 @@ constexpr int kMaxPictureSide = 4096;
 // The picture of a PNG or JPEG file; nothing when the bytes are neither, are
 // damaged, exceed kMaxPictureBytes, or a side is 0 or above kMaxPictureSide.
 std::optional<Picture> decode_picture(std::string_view bytes);
+// True when the bytes begin as a PNG or JPEG file whose header gives a side
+// above kMaxPictureSide: the reason decode_picture refused them.
+bool picture_too_large(std::string_view bytes);
 
 // A baseline JPEG file (quality 1 to 100) of w x h pixels given as 32-bit
 // words 0x??RRGGBB, rows `stride` bytes apart, top row first; empty when it

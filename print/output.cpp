@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/file_ops.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "util/text.h"
@@ -41,21 +42,18 @@ bool write_all(int fd, const std::string& bytes)
     return true;
 }
 
-
-}
-
-namespace {
-
 // Writes the bytes into a new file beside path and returns its name; raises
 // the refusal when it cannot be written whole.
 std::string write_beside(const std::string& path, const std::string& bytes, const std::string& refusal)
 {
     make_parent_folders(path);
+    const size_t slash = path.rfind('/');
+    remove_stale_temporaries(slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash));
     static std::atomic<unsigned> serial{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        temp = temporary_name(path, serial++);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

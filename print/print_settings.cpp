@@ -1,11 +1,11 @@
 // The print settings' option table, lookups, Base64 and saving.
 #include "print/print_settings.h"
 
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 #include "core/books.h"
+#include "core/file_ops.h"
 #include "platform/picture_file.h"
 #include "util/text.h"
 
@@ -195,20 +195,23 @@ LogoChoice logo_choice(const std::string& field)
 
 std::string read_logo_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot open the logo file: " + path);
     std::string bytes;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.append(buf, size_t(in.gcount()));
-        if (bytes.size() > kMaxLogoBytes)
-            throw std::runtime_error("Logo file is larger than 2 MB; use a smaller picture");
-    }
-    if (in.bad())
+    switch (read_plain_file(path, kMaxLogoBytes, bytes)) {
+    case PlainRead::ok:
+        break;
+    case PlainRead::cannot_open:
         throw std::runtime_error("Cannot open the logo file: " + path);
-    if (!plat::decode_picture(bytes))
+    case PlainRead::not_regular:
+        throw std::runtime_error("The logo file is not a regular file: " + path);
+    case PlainRead::too_large:
+        throw std::runtime_error("Logo file is larger than 2 MB; use a smaller picture");
+    }
+    if (!plat::decode_picture(bytes)) {
+        if (plat::picture_too_large(bytes))
+            throw std::runtime_error("The logo picture is too large (more than " + std::to_string(plat::kMaxPictureSide) +
+                                     " pixels wide or high); use a smaller picture: " + path);
         throw std::runtime_error("The logo file is not a PNG or JPEG picture: " + path);
+    }
     return bytes;
 }
 

@@ -46,8 +46,10 @@ struct LogoChoice {
 };
 LogoChoice logo_choice(const std::string& field);
 
-// Reads a logo file and checks it: over 2 MB, unreadable, or not a PNG or
-// JPEG picture raise the message the user sees. Returns the file's bytes.
+// Reads a logo file and checks it: not a regular file (a FIFO is refused at
+// once, never waited on), over 2 MB, unreadable, a picture over 4096 pixels on
+// a side, or not a PNG or JPEG picture raise the message the user sees.
+// Returns the file's bytes.
 std::string read_logo_file(const std::string& path);
 
 // Stores the values of one section's form (key -> text), in table order:

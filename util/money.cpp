@@ -68,6 +68,11 @@ std::string fmt_amount(Paise paise, bool blank_zero)
     return out;
 }
 
+std::string amount_limit_message(std::string_view field)
+{
+    return std::string(field) + " cannot exceed " + fmt_amount(amount_limit);
+}
+
 std::string fmt_rupees(double rupees)
 {
     if (rupees == 0.0) return {};

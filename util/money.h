@@ -12,6 +12,20 @@ using Paise = int64_t;
 // The largest amount a conversion from a double yields, either sign.
 inline constexpr Paise max_paise = 9000000000000000000LL;
 
+// The largest amount, either sign, that a user or a file may give: a line, a rate, a
+// quantity times a rate, a voucher's total, an opening, a bill (Rs. 10 lakh crore). Far
+// below max_paise, so sums of many such amounts stay within 64 bits.
+inline constexpr Paise amount_limit = 1000000000000000LL;
+
+// True when the amount lies within +/- amount_limit.
+[[nodiscard]] constexpr bool within_amount_limit(Paise paise)
+{
+    return paise >= -amount_limit && paise <= amount_limit;
+}
+// The refusal of an amount past the limit, naming its field:
+// "Amount of Rent cannot exceed 10,00,00,00,00,000.00".
+std::string amount_limit_message(std::string_view field);
+
 // Rupees times 100, rounded half away from zero; NaN gives 0; clamped to +/- max_paise.
 Paise to_paise(double rupees);
 

@@ -11,6 +11,8 @@
 #include "tests/kit/vouchers.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -167,6 +169,53 @@ TEST_F(CopyTest, CopiesAreOwnerOnlyAndWrittenUnderAPartName)
     CompanyInfo info = kit::company_info("Private");
     const std::string made = create_books(data.path(), info, 0);
     EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The temporaries a killed program left: a backup's part journal and an export's
+// "<name>.part<pid>-<n>" of a process that has ended. Files of the user's with like
+// names, and the temporaries of a process still at work, stay.
+TEST(StaleTemporaries, OnlyThePatternsOfEndedWritersGo)
+{
+    kit::TempDir dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child), mine = std::to_string(::getpid());
+
+    struct Row {
+        const char* id;
+        std::string name;
+        bool stays;
+    };
+    const std::vector<Row> rows = {
+        {"1 export of an ended program", "Sales.pdf.part" + ended + "-0", false},
+        {"2 a later serial", "GSTR-1.json.part" + ended + "-17", false},
+        {"3 a backup's part journal", "Acme_10000.db.part-journal", false},
+        {"4 this program's own export", "Sales.pdf.part" + mine + "-3", true},
+        {"5 no serial", "Sales.pdf.part" + ended, true},
+        {"6 no pid", "Sales.pdf.part-3", true},
+        {"7 letters in the serial", "Sales.pdf.part" + ended + "-3a", true},
+        {"8 nothing before the ending", ".part" + ended + "-3", true},
+        {"9 a user's part file", "chapter.part2-1.txt", true},
+        {"10 a user's journal", "notes.db-journal", true},
+        {"11 a journal beside its part at work", "Busy_10000.db.part-journal", true},
+    };
+    for (const Row& r : rows) ASSERT_TRUE(kit::write_file(dir.file(r.name), "bytes")) << r.id;
+    ASSERT_TRUE(kit::write_file(dir.file("Busy_10000.db.part"), "being written"));
+    fs::create_directory(dir.file("Dir.pdf.part" + ended + "-1"));
+    {
+        FileLock busy(dir.file("Busy_10000.db.part"), false);
+        ASSERT_TRUE(busy.held());
+        remove_stale_temporaries(dir.path());
+        remove_stale_parts(dir.path());
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(fs::exists(dir.file(r.name)), r.stays);
+    }
+    EXPECT_TRUE(fs::exists(dir.file("Busy_10000.db.part")));
+    EXPECT_TRUE(fs::is_directory(dir.file("Dir.pdf.part" + ended + "-1")));
 }
 
 TEST(CheckBooksFile, ForeignObjectsAreNamedAndNeverRun)

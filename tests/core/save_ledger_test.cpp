@@ -67,15 +67,19 @@ TEST(SaveLedger, RefusalsComeBeforeAnyWrite)
     std::vector<BillAlloc> bills{{.name = "B1", .amount = 500}};
     EXPECT_EQ(save_error(b, {.name = "Ram", .grp = debtors, .opening = 700, .billwise = true}, &bills),
               "Opening bill-wise allocations (5.00) must equal opening balance (7.00)");
-    // Opening bills are capped so that every sum of them fits: two of 9e17 paise are refused.
+    // Openings and their bills are capped so that every sum of them fits: two of 9e17 paise are refused.
     const std::vector<BillAlloc> huge{{.name = "B1", .amount = 900000000000000000LL},
                                       {.name = "B2", .amount = 900000000000000000LL}};
     EXPECT_EQ(save_error(b, {.name = "Ram", .grp = debtors, .opening = 1800000000000000000LL, .billwise = true}, &huge),
-              "Opening bills may add up to at most 1,00,00,00,00,00,00,000.00 (debits and credits together)");
+              "Opening balance of Ram cannot exceed 1,00,00,00,00,00,000.00");
+    EXPECT_EQ(save_error(b, {.name = "Ram", .grp = debtors, .opening = -amount_limit - 1}),
+              "Opening balance of Ram cannot exceed 1,00,00,00,00,00,000.00");
+    EXPECT_EQ(save_error(b, {.name = "Ram", .grp = debtors, .opening = 0, .billwise = true}, &huge),
+              "Opening bills may add up to at most 1,00,00,00,00,00,000.00 (debits and credits together)");
     const std::vector<BillAlloc> edge{{.name = "B1", .amount = max_opening_bills},
                                       {.name = "B2", .amount = -1}};
     EXPECT_EQ(save_error(b, {.name = "Ram", .grp = debtors, .opening = max_opening_bills - 1, .billwise = true}, &edge),
-              "Opening bills may add up to at most 1,00,00,00,00,00,00,000.00 (debits and credits together)");
+              "Opening bills may add up to at most 1,00,00,00,00,00,000.00 (debits and credits together)");
     EXPECT_EQ(b.ledgers.size(), count);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers"), static_cast<int64_t>(count));
 

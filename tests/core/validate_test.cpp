@@ -3,9 +3,11 @@
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
+#include "util/money.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -65,6 +67,53 @@ TEST(Validate, EveryRuleInOrder) {
         {"2.2 date", [&] { Voucher v = m.journal(100, 100); v.date = 19001231; return v; }, "Invalid voucher date"},
         {"2.3 date", [&] { Voucher v = m.journal(100, 100); v.date = 30000101; return v; }, "Invalid voucher date"},
         {"2.4 leap day", [&] { Voucher v = m.journal(100, 100); v.date = 20280229; return v; }, ""},
+        {"2.5 amount past the limit",
+         [&] { return m.journal(amount_limit + 1, amount_limit + 1); },
+         "Amount of Rent cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.6 amount at the limit", [&] { return m.journal(amount_limit, amount_limit); }, ""},
+        {"2.7 wrapped credit past the limit", [&] { return m.journal(100, INT64_MIN + 100); },
+         "Amount of Cash cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.8 total past the limit",
+         [&] {
+             Voucher v = m.journal(amount_limit, amount_limit);
+             v.entries.push_back(kit::line_of(m.bank, amount_limit));
+             v.entries.push_back(kit::line_of(m.sales, -amount_limit));
+             return v;
+         },
+         "The voucher's total cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.9 bill past the limit",
+         [&] {
+             Voucher v = m.sale(50000);
+             v.entries[0].bills = {kit::bill("New Ref", "S1", amount_limit + 1), kit::bill("New Ref", "S2", -amount_limit)};
+             return v;
+         },
+         "Bill amount of Ram Stores cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.10 cost centre past the limit",
+         [&] {
+             Voucher v = m.journal(100, 100);
+             v.entries[0].cc_allocs = {{m.centre, INT64_MAX}, {m.centre, 101 - INT64_MAX}};
+             return v;
+         },
+         "Cost centre amount of Rent cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.11 item line past the limit",
+         [&] { return m.invoice({kit::stock(m.widget, 1e11, 1e11, 9000000000000000000LL)}, 100000); },
+         "Amount of Widget cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.12 stock lines past the limit",
+         [&] {
+             return m.stock_voucher("Delivery Note",
+                                    {kit::stock(m.widget, 1, 1, amount_limit), kit::stock(m.widget, 1, 1, 1)}, m.ram);
+         },
+         "The voucher's total cannot exceed 1,00,00,00,00,00,000.00"},
+        {"2.13 stock journal sides apart",
+         [&] {
+             return m.stock_voucher("Stock Journal",
+                                    {m.role(kit::stock(m.widget, 1, 1, amount_limit), 1),
+                                     m.role(kit::stock(m.widget, 1, 1, amount_limit), 2)},
+                                    0);
+         },
+         ""},
+        {"2.14 import past the limit", [&] { return m.journal(amount_limit + 1, amount_limit + 1); },
+         "Amount of Rent cannot exceed 1,00,00,00,00,00,000.00", true},
         {"3.1 import one zero entry",
          [&] { return kit::voucher(m.b, "Receipt", 20260410, {kit::line_of(m.cash, 0)}); }, "", true},
         {"3.2 import before books",

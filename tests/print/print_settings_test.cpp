@@ -1,6 +1,7 @@
 // The print settings: lookups and defaults, Base64, and storing a form's
 // values including the logo's file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -119,9 +120,19 @@ TEST(PrintSettings, StoringTheLogoChecksSizeAndPicture)
     std::string over = write(dir, "over.jpg", jpeg_of_size(2097153));
     std::string text = write(dir, "notes.txt", "this is no picture");
     std::string missing = dir.path() + "/missing.png";
+    // A FIFO with no writer would block a plain open for ever.
+    std::string fifo = dir.path() + "/logo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A PNG header of 5000 x 10 pixels.
+    std::string wide("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\0\x0a\x08\x06\0\0\0\0\0\0\0", 33);
+    wide = write(dir, "wide.png", wide);
     for (const Refused& r : {Refused{over, "Logo file is larger than 2 MB; use a smaller picture"},
                              Refused{text, "The logo file is not a PNG or JPEG picture: " + text},
-                             Refused{missing, "Cannot open the logo file: " + missing}}) {
+                             Refused{missing, "Cannot open the logo file: " + missing},
+                             Refused{fifo, "The logo file is not a regular file: " + fifo},
+                             Refused{dir.path(), "The logo file is not a regular file: " + dir.path()},
+                             Refused{wide, "The logo picture is too large (more than 4096 pixels wide or high); "
+                                           "use a smaller picture: " + wide}}) {
         v["logo"] = r.path;
         v["title"] = "Should not be stored";
         try {

@@ -36,6 +36,8 @@ TEST(CompanyForm, CreationRefusalsCreateNothing)
     const Case cases[] = {
         {"", "", "", "", "Name cannot be blank"},
         {"Acme", "08AABCT1234A1Z", "", "", "GSTIN/UIN has 15 characters"},
+        {"Acme", "08AABCT1234A1Z1", "", "", "GSTIN is invalid (check digit mismatch)"},
+        {"Acme", "27AAPFU0939F1ZV", "", "", "GSTIN 27... is of Maharashtra, but the state is Rajasthan - check the GSTIN or change the state first"},
         {"Acme", "", "1-4-27", "1-4-26", "Books cannot begin before the financial year"},
         {"Acme", "", "1-4-26", "", "Enter valid dates"},
     };

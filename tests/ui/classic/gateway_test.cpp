@@ -168,6 +168,19 @@ TEST(Gateway, TheCurrentDateForm)
     EXPECT_EQ(h.app.books.today, 20270515);
 }
 
+// A Viewer's current date lasts the session: the company file keeps its own.
+TEST(Gateway, AViewersCurrentDateIsForTheSessionOnly)
+{
+    GatewayHost h;
+    const std::string stored = h.app.books.meta_get("today", "");
+    h.app.company.login_role = "viewer";
+    ASSERT_FALSE(h.app.can("alter_company"));
+    h.keys("{F2}15-5-27{ENTER}");
+    EXPECT_EQ(h.top_title(), "Home");
+    EXPECT_EQ(h.app.books.today, 20270515);
+    EXPECT_EQ(h.app.books.meta_get("today", ""), stored);
+}
+
 TEST(Gateway, ThePeriodFormSetsTheCurrentPeriod)
 {
     GatewayHost h;

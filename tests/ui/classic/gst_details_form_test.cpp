@@ -69,6 +69,15 @@ TEST(GstDetails, PopupChecksTheGstinAndWritesOnlyTheMap)
         EXPECT_EQ(h.app.top(), f);
         EXPECT_EQ((*map)["gstin"], "");
     }
+    // A sound GSTIN of another state than the one chosen.
+    f->values["state"] = "Goa";
+    f->values["gstin"] = "27AAPFU0939F1ZV";
+    h.keys("^a");
+    EXPECT_EQ(f->error_text,
+              "GSTIN 27... is of Maharashtra, but the state is Goa - check the GSTIN or change the state first");
+    EXPECT_EQ(h.app.top(), f);
+    EXPECT_EQ((*map)["gstin"], "");
+    f->values["gstin"] = "";
     // Typed in small letters: stored in capitals, the state follows the code.
     f->relayout();
     f->focus("gstin");

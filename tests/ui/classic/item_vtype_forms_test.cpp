@@ -427,7 +427,7 @@ TEST(BillGrid, AmountsCappedSoEverySumFits)
     open_bill_allocations(h.app, *f, bills, edited);
     auto* g = h.top_as<GridPopup>();
     ASSERT_NE(g, nullptr);
-    const std::string refusal = "Opening bills may add up to at most 1,00,00,00,00,00,00,000.00 (debits and credits "
+    const std::string refusal = "Opening bills may add up to at most 1,00,00,00,00,00,000.00 (debits and credits "
                                 "together)";
     struct Case {
         const char* id;
@@ -439,8 +439,8 @@ TEST(BillGrid, AmountsCappedSoEverySumFits)
     const Case cases[] = {
         {"1", "9000000000000000", "9000000000000000", "Dr", true},  // two bills of 9e17 paise
         {"2", "90000000000000000", "90000000000000000", "Cr", true},  // the largest amounts, either side
-        {"3", "600000000000000", "400000000000000", "Cr", false},   // 10^15 rupees in all
-        {"4", "600000000000000", "400000000000000.01", "Dr", true},
+        {"3", "6000000000000", "4000000000000", "Cr", false},   // the amount limit in all
+        {"4", "6000000000000", "4000000000000.01", "Dr", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -464,7 +464,7 @@ TEST(BillGrid, AmountsCappedSoEverySumFits)
     l.name = "Beta";
     l.grp = h.books().group_by_name("Sundry Debtors")->id;
     l.billwise = true;
-    l.opening = 1800000000000000000LL;
+    l.opening = 0;  // an opening past the limit is refused on its own
     BillAlloc big;
     big.kind = "New Ref";
     big.name = "B1";
@@ -570,6 +570,51 @@ TEST(VtypeSave, RenumberingAskedAndTaxLedgersKept)
 }
 
 namespace {
+
+// A role that may keep masters but not alter vouchers answers Yes to the
+// renumbering: the refusal is shown and nothing is saved, neither the new
+// prefix nor a history line; "No" saves the prefix alone.
+TEST(VtypeSave, ARefusedRenumberingSavesNothing)
+{
+    FormHost h;
+    Books& b = h.books();
+    const int64_t id = b.vtype_by_name("Journal")->id;
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    const int64_t capital = b.ledger_by_name("Profit & Loss A/c")->id;
+    for (int i = 1; i <= 2; ++i) {
+        Voucher v = kit::voucher(b, "Journal", 20260401 + i, {kit::line_of(cash, 100 * i), kit::line_of(capital, -100 * i)});
+        save_voucher(b, v);
+    }
+    auto text = [&](const std::string& sql) {
+        Stmt st(b.db, sql);
+        return st.step() ? st.column_text(0) : std::string();
+    };
+    auto stored = [&] {
+        return text("SELECT prefix || '|' || (SELECT COUNT(*) FROM history) || '|' || "
+                    "(SELECT group_concat(number) FROM vouchers) FROM vtypes WHERE id=" + std::to_string(id));
+    };
+    const std::string before = stored();
+    h.app.company.login_role = "data_entry";
+    h.app.company.online.perms = {"view_reports", "enter_vouchers", "manage_masters"};
+    ASSERT_TRUE(h.app.can("manage_masters"));
+    ASSERT_FALSE(h.app.can("alter_vouchers"));
+
+    FormEditor* f = h.open("vtype", id);
+    f->values["prefix"] = "JV/";
+    ASSERT_EQ(FormHost::save(*f), "");
+    EXPECT_EQ(h.top_title(), "Apply new numbering to all 2 saved Journal vouchers?");
+    h.key(test::ch(u'y'));
+    EXPECT_TRUE(h.app.status_line.error);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(b.vtype_by_id(id)->prefix, "");
+    EXPECT_EQ(h.app.top(), f);  // the form stays for another answer
+
+    ASSERT_EQ(FormHost::save(*f), "");
+    h.key(test::ch(u'n'));
+    EXPECT_EQ(h.app.status_line.text, "Saved vouchers keep their numbers; new vouchers use the new numbering");
+    EXPECT_EQ(b.vtype_by_id(id)->prefix, "JV/");
+    EXPECT_EQ(text("SELECT group_concat(number) FROM vouchers"), "1,2");
+}
 
 // When counting the type's vouchers fails, the type is saved all the same: the
 // form closes and the failure goes to the status line, with no question.

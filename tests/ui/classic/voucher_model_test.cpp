@@ -3,6 +3,8 @@
 // typed dates with the period rule.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/db.h"
 #include "core/voucher_io.h"
 #include "tests/kit/vouchers.h"
@@ -262,6 +264,55 @@ TEST(VoucherModel, ItemAmountRateAndShipTo)
     v->set_party("Vora Durod");
     EXPECT_TRUE(v->party_bills.empty());
     EXPECT_FALSE(v->party_bills_set);
+}
+
+// A quantity, rate or discount that takes a line past the amount limit is
+// refused with the line's item and the limit, and the line keeps what it had;
+// so is an amount typed into a cell.
+TEST(VoucherModel, AmountsPastTheLimitAreRefused)
+{
+    VoucherHost h;
+    h.item("Widget");
+    VoucherScreen* v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    const std::string refusal = "Amount of Widget cannot exceed 1,00,00,00,00,00,000.00";
+    struct Case {
+        const char* id;
+        ItemLine line;
+        std::function<void()> set;
+    };
+    const std::vector<Case> cases = {
+        {"1 rate", item_row("Widget", "99999999999", ""), [&] { v->set_item_rate(0, "99999999999"); }},
+        {"2 quantity", item_row("Widget", "", "99,999,999,999.00"), [&] { v->set_item_qty(0, "99999999999"); }},
+        {"3 discount", item_row("Widget", "1000", "10,00,00,00,000.00"), [&] { v->set_item_disc(0, "-1"); }},
+        {"4 rate with tax", item_row("Widget", "99999999999", ""), [&] { v->set_item_irate(0, "99999999999"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        v->items = {c.line};
+        try {
+            c.set();
+            ADD_FAILURE() << "taken";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+        EXPECT_EQ(v->items[0].qty, c.line.qty);
+        EXPECT_EQ(v->items[0].rate, c.line.rate);
+        EXPECT_EQ(v->items[0].disc, c.line.disc);
+    }
+    // At the limit a line is taken.
+    v->items = {item_row("Widget", "1000", "")};
+    v->set_item_rate(0, "10,00,00,00,000");
+    EXPECT_EQ(v->items[0].rate, "10,00,00,00,000.00");
+
+    // Through the cells: the Editor names the field.
+    h.app.pop();
+    v = h.open("Journal");
+    ASSERT_NE(v, nullptr);
+    v->first_field();
+    h.keys("{ENTER}{ENTER}Cash{ENTER}10000000000000.01{ENTER}");
+    EXPECT_EQ(v->error_text, "Amount cannot exceed 1,00,00,00,00,00,000.00");
+    EXPECT_EQ(v->lines[0].amount, "");
 }
 
 TEST(VoucherDates, TypedDatesWithTodayFifteenthJune)

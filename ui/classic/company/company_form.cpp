@@ -94,7 +94,8 @@ void accept_company(App* a, bool alter, std::shared_ptr<bool> dates_confirmed, F
     record.email = clean_emails(v["email"]);
 
     const std::string g = trim(v["gstin"]);
-    if (!g.empty() && g.size() != 15) throw std::runtime_error("GSTIN/UIN has 15 characters");
+    const std::string refusal = company_gstin_refusal(g, record.state);
+    if (!refusal.empty()) throw std::runtime_error(refusal);
     if (g != record.gstin) {
         record.gstin = g;
         if (!g.empty()) {

@@ -11,6 +11,7 @@
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/picklist.h"
 #include "ui/classic/gst/gstin_fetch.h"
+#include "ui/classic/masters/ledger_form.h"
 #include "util/dates.h"
 #include "util/text.h"
 #include "util/typed_values.h"
@@ -63,6 +64,15 @@ std::string gstin_prefix_state(const std::string& code)
     for (const auto& row : kTable)
         if (code == row.code) return row.state;
     return {};
+}
+
+std::string company_gstin_refusal(const std::string& gstin, const std::string& state)
+{
+    const std::string g = upper_ascii(trim(gstin));
+    if (g.empty()) return "";
+    if (g.size() != 15) return "GSTIN/UIN has 15 characters";
+    if (!gstin_check_ok(g)) return "GSTIN is invalid (check digit mismatch)";
+    return gstin_state_conflict(g, state);
 }
 
 std::string gst_summary(const GstMap* map)
@@ -144,8 +154,10 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstMap> m
         if (!state_name.empty()) form.values["state"] = state_name;
     };
     f->on_accept = [a, map](FormEditor& form) {
-        const std::string g = upper_ascii(form.values["gstin"]);
+        const std::string g = upper_ascii(trim(form.values["gstin"]));
         if (!g.empty() && !gstin_check_ok(g)) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
+        const std::string refusal = company_gstin_refusal(g, form.values["state"]);
+        if (!refusal.empty()) throw std::runtime_error(refusal);
         GstMap& out = *map;
         out["state"] = form.values["state"];
         out["reg"] = form.values["reg"];

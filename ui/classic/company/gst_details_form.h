@@ -25,6 +25,10 @@ std::vector<Opt> state_choices();
 // The state of a GSTIN's two-digit prefix by the pop-up's own table; empty
 // when the code is not in it.
 std::string gstin_prefix_state(const std::string& code);
+// Why the company's own GSTIN cannot be taken with this state: not 15
+// characters, a wrong check character, or a state code of another state (the
+// ledger form's words). Empty when it can, or when it is blank.
+std::string company_gstin_refusal(const std::string& gstin, const std::string& state);
 // reg, the GSTIN or "(no GSTIN)", and the state, two blanks apart.
 std::string gst_summary(const GstMap* map);
 // "Regular till 31-Mar-26, Composition from 1-Apr-26"; empty for none.

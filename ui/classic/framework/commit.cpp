@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "core/books.h"
+#include "util/money.h"
 #include "util/text.h"
 #include "util/typed_values.h"
 #include "util/utf16.h"
@@ -153,9 +154,14 @@ bool Editor::check_value(Cell& c, std::string& value) {
         }
         value = worked;
         bool ok = false;
-        (void)parse_amount(value, &ok);
+        const int64_t number = parse_amount(value, &ok);
         if (!ok) {
             error_text = "Not a number: " + value;
+            return false;
+        }
+        if (!within_amount_limit(number)) {
+            const std::string field = trim(c.label);
+            error_text = amount_limit_message(!field.empty() ? field : c.kind == CELL_AMOUNT ? "Amount" : "Number");
             return false;
         }
         return true;

@@ -1,11 +1,13 @@
-// The voucher type form and its save. The type is saved first; only then is
-// the renumbering question asked, over whatever screen is on top, and its
-// answers hold copies of what they need.
+// The voucher type form and its save. A changed numbering style over saved
+// vouchers asks about renumbering first, over the form; the answers hold
+// copies of what they need and save the type with its renumbering in one
+// savepoint, or alone.
 #include "ui/classic/masters/vtype_form.h"
 
 #include <algorithm>
 
 #include "core/books.h"
+#include "core/db.h"
 #include "core/numbering.h"
 #include "core/save_masters.h"
 #include "core/voucher.h"
@@ -43,8 +45,10 @@ void save_vtype_form(App& app, int64_t id, const NameDone& done, FormEditor& f)
     t.narr_each = f.is_yes("each");
     t.single_entry = f.is_yes("single");
     t.inv_mode = v["invmode"] == "Item Invoice" ? std::string() : v["invmode"];
-    save_vtype(b, t);
 
+    // A new prefix, suffix or width over saved vouchers is asked about before anything is
+    // written: the type is saved with its vouchers renumbered, or alone when the user says
+    // so, never with a renumbering that was refused half-way.
     const bool restyled = id != 0 && (t.prefix != before.prefix || t.suffix != before.suffix || t.width != before.width);
     int64_t n = 0;
     std::string count_error;
@@ -52,28 +56,45 @@ void save_vtype_form(App& app, int64_t id, const NameDone& done, FormEditor& f)
         try {
             n = b.db.scalar_int("SELECT COUNT(*) FROM vouchers WHERE vtype=?", id);
         } catch (const std::exception& e) {
-            count_error = e.what();  // the type is saved all the same
+            count_error = e.what();  // nothing to renumber can be known: the type is saved alone
         }
     }
-    after_master_save(app, "vtype", id == 0, t.name, done);
-    if (!count_error.empty()) {
-        app.status(count_error, true);
+    if (n <= 0) {
+        save_vtype(b, t);
+        after_master_save(app, "vtype", id == 0, t.name, done);
+        if (!count_error.empty()) app.status(count_error, true);
         return;
     }
-    if (n <= 0) return;
 
     App* a = &app;
     a->confirm(
         "Apply new numbering to all " + std::to_string(n) + " saved " + t.name + " vouchers?",
-        [a, id, prefix = before.prefix, suffix = before.suffix, width = before.width] {
+        [a, id, t, done, prefix = before.prefix, suffix = before.suffix, width = before.width]() mutable {
+            Books& books = a->books;
+            int m = 0;
             try {
-                const int m = renumber_vouchers(a->books, id, prefix, suffix, width);
-                a->status(std::to_string(m) + " voucher(s) renumbered", false);
+                Tx tx(books.db);
+                save_vtype(books, t);
+                m = renumber_vouchers(books, id, prefix, suffix, width);
+                tx.commit();
+            } catch (const std::exception& e) {
+                books.load_masters();  // the type as it is still stored
+                a->status(e.what(), true);
+                return;
+            }
+            after_master_save(*a, "vtype", false, t.name, done);
+            a->status(std::to_string(m) + " voucher(s) renumbered", false);
+        },
+        [a, t, done]() mutable {
+            try {
+                save_vtype(a->books, t);
             } catch (const std::exception& e) {
                 a->status(e.what(), true);
+                return;
             }
-        },
-        [a] { a->status("Saved vouchers keep their numbers; new vouchers use the new numbering", false); });
+            after_master_save(*a, "vtype", false, t.name, done);
+            a->status("Saved vouchers keep their numbers; new vouchers use the new numbering", false);
+        });
 }
 
 }

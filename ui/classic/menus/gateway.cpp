@@ -139,7 +139,8 @@ void Gateway::change_date()
             return;
         }
         b.today = d;
-        b.meta_set("today", std::to_string(d));
+        // Kept in the company only by those who may alter it; for others it lasts the session.
+        if (a->can("alter_company")) b.meta_set("today", std::to_string(d));
         if (d > a->to) a->to = d;
     }));
 }

@@ -257,8 +257,9 @@ void VoucherScreen::set_item_irate(size_t index, const std::string& text)
     const int64_t typed = parse_amount(text);
     if (irate_text(index) == fmt_amount(typed, true)) return;
     const double g = item_rate_at(books(), items[index].item, voucher_date());
-    const double rate = double(typed) / 100.0 / (1.0 + g / 100.0);
-    items[index].rate = fmt_amount(to_paise(rate), true);
+    const std::string rate = fmt_amount(to_paise(double(typed) / 100.0 / (1.0 + g / 100.0)), true);
+    check_item_limit(index, items[index].qty, rate, items[index].disc);
+    items[index].rate = rate;
     items[index].amount_fixed = false;
 }
 

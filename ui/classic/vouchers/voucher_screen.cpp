@@ -208,10 +208,20 @@ void VoucherScreen::set_pay_amount(size_t index, const std::string& text)
     if (index < pay_lines.size()) pay_lines[index].amount = amount_text(text);
 }
 
+void VoucherScreen::check_item_limit(size_t index, const std::string& qty, const std::string& rate,
+                                     const std::string& disc) const
+{
+    if (index >= items.size() || qty.empty()) return;
+    if (within_amount_limit(item_amount(leading_number(qty), parse_amount(rate), leading_number(disc)))) return;
+    const std::string& item = items[index].item;
+    throw std::runtime_error(amount_limit_message("Amount of " + (item.empty() ? std::string("the line") : item)));
+}
+
 // A quantity, discount or rate committed unchanged leaves a typed amount alone.
 void VoucherScreen::set_item_qty(size_t index, const std::string& text)
 {
     if (index >= items.size() || text == items[index].qty) return;
+    check_item_limit(index, text, items[index].rate, items[index].disc);
     items[index].qty = text;
     items[index].amount_fixed = false;
 }
@@ -219,6 +229,7 @@ void VoucherScreen::set_item_qty(size_t index, const std::string& text)
 void VoucherScreen::set_item_disc(size_t index, const std::string& text)
 {
     if (index >= items.size() || text == items[index].disc) return;
+    check_item_limit(index, items[index].qty, items[index].rate, text);
     items[index].disc = text;
     items[index].amount_fixed = false;
 }
@@ -229,6 +240,7 @@ void VoucherScreen::set_item_rate(size_t index, const std::string& text)
     const double rupees = double(parse_amount(text)) / 100.0;
     const std::string rate = rupees != 0 ? fmt_amount(to_paise(rupees), true) : std::string();
     if (rate == items[index].rate) return;
+    check_item_limit(index, items[index].qty, rate, items[index].disc);
     items[index].rate = rate;
     items[index].amount_fixed = false;
 }

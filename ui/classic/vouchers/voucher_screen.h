@@ -229,6 +229,10 @@ public:
     void set_item_disc(size_t index, const std::string& text);
     void set_item_rate(size_t index, const std::string& text);
     void set_item_amount(size_t index, const std::string& text);
+    // Throws the limit's message when the quantity, rate and discount would give the
+    // line an amount past the limit.
+    void check_item_limit(size_t index, const std::string& qty, const std::string& rate,
+                          const std::string& disc) const;
     void set_ship_name(const std::string& text);
     void set_link(size_t row, const std::string& choice);
 
