@@ -156,6 +156,13 @@ const char* const data_version_text =
     "CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);"
     "CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);";
 
+// Which generated sale was made from which receipt (receipt 0: none); rows are never
+// deleted, a row whose sale is gone is ignored by its reader.
+const char* const gen_links_text =
+    "CREATE TABLE IF NOT EXISTS gen_links(sale INTEGER, receipt INTEGER);"
+    "CREATE INDEX IF NOT EXISTS ix_gl_sale ON gen_links(sale);"
+    "CREATE INDEX IF NOT EXISTS ix_gl_receipt ON gen_links(receipt);";
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // C atoi's reading without its overflow: leading white space, a sign, then digits.
@@ -188,6 +195,7 @@ void ensure_schema(Db& db)
                      std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.decl);
     sql_exec(db.handle(), history_text);
     sql_exec(db.handle(), service_text);
+    sql_exec(db.handle(), gen_links_text);
     install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();
