@@ -43,6 +43,12 @@ void solve_profit(SalesPlanner& p)
     if (!(pct > 0)) pct = 0;
     double got = estimate_profit(s, p.books, pct, nullptr, moves);
     double prev = 10.0, prev_got = at10;
+    // Plans are not smooth in the percentage: the closest of the tries is kept.
+    double best = pct, best_miss = std::fabs(got - target);
+    if (std::fabs(at10 - target) < best_miss) {
+        best = 10.0;
+        best_miss = std::fabs(at10 - target);
+    }
     for (int i = 0; i < 6; ++i) {
         if (std::fabs(got - target) <= 0.005 * target) break;
         const double d = got - prev_got;
@@ -59,9 +65,13 @@ void solve_profit(SalesPlanner& p)
         prev_got = got;
         pct = next;
         got = estimate_profit(s, p.books, next, nullptr, moves);
+        if (std::fabs(got - target) < best_miss) {
+            best = next;
+            best_miss = std::fabs(got - target);
+        }
     }
-    for (auto& [id, st] : p.stock) st.profit = pct;
-    p.profit_pct = pct;
+    for (auto& [id, st] : p.stock) st.profit = best;
+    p.profit_pct = best;
 }
 
 int32_t run_generate_sales(Books& books, const GenSettings& settings, std::string& notes)

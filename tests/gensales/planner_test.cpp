@@ -245,7 +245,8 @@ TEST_F(PlannerTest, AReceiptIsSoldOnce)
 TEST_F(PlannerTest, ProfitSolve)
 {
     GenSettings s = settings();
-    s.total = 2000000;
+    s.total = 6000000;
+    s.count = 20;
     int64_t taxable = 0;
     gensales::estimate_profit(s, b, 10.0, &taxable);
     ASSERT_GT(taxable, 0);
@@ -253,7 +254,8 @@ TEST_F(PlannerTest, ProfitSolve)
     EXPECT_EQ(error_of([&] { plan_generated_sales(b, s); }),
               "The profit (" + fmt_amount(taxable, true) + ") must be less than the sale value without tax (" +
                   fmt_amount(taxable, true) + ")");
-    s.pamt = 250000;
+    // A profit some percentage reaches.
+    s.pamt = static_cast<int64_t>(gensales::estimate_profit(s, b, 14.0));
     auto p = plan_generated_sales(b, s);
     while (p->step(50)) {
     }
@@ -262,7 +264,8 @@ TEST_F(PlannerTest, ProfitSolve)
         sale += ps.taxable;
         cost += ps.cost;
     }
-    EXPECT_NEAR(static_cast<double>(sale - cost), 250000.0, 0.005 * 250000.0) << p->profit_pct;
+    EXPECT_NEAR(static_cast<double>(sale - cost), static_cast<double>(s.pamt), 0.005 * static_cast<double>(s.pamt))
+        << p->profit_pct;
 }
 
 TEST_F(PlannerTest, ItemLimitsReadBackExactly)
