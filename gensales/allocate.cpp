@@ -91,9 +91,10 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
 
     // A. Candidates.
     std::vector<Candidate> cands;
+    cands.reserve(p.item_order.size());
     for (auto& [id, st] : p.item_order) {
         st->advance_to(slot.date);
-        const double step = p.qty_step(id);
+        const double step = st->step > 0 ? st->step : p.qty_step(id);
         const double sellable = st->sellable();
         if (!s.neg && sellable < step) continue;
         const double c = st->cost_rate();
@@ -123,7 +124,11 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
         } else {
             cand.avail = s.neg ? st->on_hand : sellable;
         }
-        cand.gst = p.gst_rate(id, slot.date);
+        if (st->gst_date != slot.date) {
+            st->gst = p.gst_rate(id, slot.date);
+            st->gst_date = slot.date;
+        }
+        cand.gst = st->gst;
         cands.push_back(std::move(cand));
     }
     if (cands.empty()) {

@@ -69,6 +69,8 @@ struct ItemStock {
     bool has_batches = false;
     ItemLimits limits{};
     double step = 0;         // the quantity step, once known
+    int32_t gst_date = -1;   // the date of the GST rate last asked for
+    double gst = 0;
 
     // Takes the moves up to the date into the figures; never goes back.
     void advance_to(int32_t date);
