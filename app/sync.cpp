@@ -5,7 +5,12 @@
 // FIXME: sync and WhatsApp hooks.
 void App::schedule_sync() {}
 
-void App::sync_now() {}
+void App::sync_now()
+{
+    // A batch keeps its savepoint open between steps; what it may still roll back is
+    // never sent, so no sync runs until it ends.
+    if (company_open && books.db.in_transaction()) return;
+}
 
 void App::snapshot_session() {}
 

@@ -372,3 +372,5 @@ Tx::~Tx()
         // Never throws: this may run while another error unwinds.
     }
 }
+
+bool Db::in_transaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }

@@ -80,6 +80,8 @@ public:
     // Sets the largest text or blob the connection makes or reads from now on (0: SQLite's own).
     void limit_values(int bytes);
     sqlite3* handle() const { return m_handle; }
+    // True while a transaction or savepoint is open on the connection.
+    bool in_transaction() const;
 
     // The first column of the first row as an integer, 0 when there is no row.
     // With bind set, arg is bound as parameter 1.

@@ -173,6 +173,13 @@ void drop_retired_indexes(Db& db)
     for (const RetiredIndex& r : retired) sql_exec(db.handle(), std::string("DROP INDEX IF EXISTS ") + r.name);
 }
 
+// Which generated sale was made from which receipt (receipt 0: none); rows are never
+// deleted, a row whose sale is gone is ignored by its reader.
+const char* const gen_links_text =
+    "CREATE TABLE IF NOT EXISTS gen_links(sale INTEGER, receipt INTEGER);"
+    "CREATE INDEX IF NOT EXISTS ix_gl_sale ON gen_links(sale);"
+    "CREATE INDEX IF NOT EXISTS ix_gl_receipt ON gen_links(receipt);";
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // C atoi's reading without its overflow: leading white space, a sign, then digits.
@@ -210,6 +217,7 @@ void ensure_schema(Db& db)
     if (data_version(db) >= current_data_version) drop_retired_indexes(db);
     else
         for (const RetiredIndex& r : retired) sql_exec(db.handle(), r.create);
+    sql_exec(db.handle(), gen_links_text);
     install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();

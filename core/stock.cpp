@@ -94,6 +94,7 @@ bool read_move(Stmt& st, StockMove& m)
     m.batch = st.column_text(6);
     m.amount = m.physical ? 0 : st.column_int(8);
     m.type_name = st.column_text(11);
+    m.role = static_cast<int32_t>(st.column_int(9));
     return true;
 }
 
@@ -126,6 +127,34 @@ std::vector<StockMove> item_movements(Books& b, int64_t item, int32_t to)
         if (read_move(st, m)) out.push_back(std::move(m));
     }
     apply_counts(out);
+    return out;
+}
+
+std::unordered_map<int64_t, std::vector<StockMove>> all_item_movements(Books& b, int32_t to)
+{
+    std::unordered_map<int64_t, std::vector<StockMove>> out;
+    {
+        Stmt st(b.db, "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings ORDER BY item, id");
+        while (st.step()) {
+            ItemOpening o;
+            o.id = st.column_int(0);
+            o.item = st.column_int(1);
+            o.godown = st.column_int(2);
+            o.batch = st.column_text(3);
+            o.qty = st.column_double(4);
+            o.rate = st.column_double(5);
+            o.amount = st.column_int(6);
+            out[o.item].push_back(opening_move(o));
+        }
+    }
+    Stmt st(b.db, std::string(kMoveColumns) +
+                      "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
+    st.bind_int(to);
+    while (st.step()) {
+        StockMove m;
+        if (read_move(st, m)) out[m.item].push_back(std::move(m));
+    }
+    for (auto& [item, moves] : out) apply_counts(moves);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct StockMove {
     bool physical = false;   // a line of a "Physical Stock" voucher
     double counted = 0;      // the quantity typed on the line (a count's counted figure)
     std::string base;        // the voucher base, or "Opening"
+    int32_t role = 0;        // a stock or manufacturing journal's side: 1 source, 2 destination
 };
 
 // The valuation of one item for a period.
@@ -66,6 +68,10 @@ bool any_rows(Books& b, int64_t id, const char* counting_sql);
 // The item's stock ledger up to and including the date; optional and cancelled
 // vouchers move nothing, nor an invoice line whose delivery or receipt note did.
 std::vector<StockMove> item_movements(Books& b, int64_t item, int32_t to);
+
+// item_movements of every item at once (two queries), by item id; items without a
+// movement have no entry.
+std::unordered_map<int64_t, std::vector<StockMove>> all_item_movements(Books& b, int32_t to);
 
 // Quantity on hand; godown 0 means every godown, an empty batch every batch.
 double stock_qty(Books& b, int64_t item, int64_t godown, const std::string& batch, int32_t date);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layers: util -> platform -> core -> engines (gst, reports, print, quick,
-# import, tally, cloud, in that order) -> app -> ui -> main. A file
+# import, tally, cloud, gensales, in that order) -> app -> ui -> main. A file
 # never includes a header of a later layer; only platform/ includes the Linux
 # libraries' headers; only core/db.* calls SQLite. Prints each breach and
 # exits 1 when there is one.
@@ -19,6 +19,7 @@ rank() {
     import) echo 44 ;;
     tally) echo 45 ;;
     cloud) echo 46 ;;
+    gensales) echo 47 ;;
     app) echo 50 ;;
     ui) echo 60 ;;
     main.cpp) echo 70 ;;
@@ -37,14 +38,14 @@ while IFS= read -r f; do
       bad=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f")
-done < <(find util platform core reports print gst quick import tally cloud app ui main.cpp \
+done < <(find util platform core reports print gst quick import tally cloud gensales app ui main.cpp \
               \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 
 libs=$(grep -rlE '#[[:space:]]*include[[:space:]]*[<"](SDL|cairo|pango|fontconfig|curl/|sodium|jpeglib|nettle/|pcre2)' \
-         util core reports print gst quick import tally cloud app ui main.cpp 2>/dev/null)
+         util core reports print gst quick import tally cloud gensales app ui main.cpp 2>/dev/null)
 for f in $libs; do echo "$f includes a Linux library header (only platform/ may)"; bad=1; done
 
-raw=$(grep -rlE 'sqlite3_|<sqlite3\.h>' util platform core reports print gst quick import tally cloud app ui main.cpp \
+raw=$(grep -rlE 'sqlite3_|<sqlite3\.h>' util platform core reports print gst quick import tally cloud gensales app ui main.cpp \
         2>/dev/null | grep -v '^core/db\.')
 for f in $raw; do echo "$f calls SQLite directly (only core/db.* may)"; bad=1; done
 

@@ -87,11 +87,13 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
+    {"gen_links", "sale,receipt"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
                                               "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out",
-                                              "ix_sj_date", "ix_sl_job", "ix_tg_guid"};
+                                              "ix_sj_date", "ix_sl_job", "ix_tg_guid", "ix_gl_sale",
+                                              "ix_gl_receipt"};
 
 struct SchemaTest : ::testing::Test {
     kit::TempDir dir;

@@ -1,0 +1,232 @@
+// The planner's set-up: the checks of the settings, the seeding of its generator, the
+// working days, the profit settings and every item's stock picture; then the slot maker of
+// the run's basis and, when a total profit is asked for, the profit solve.
+#include "gensales/planner.h"
+
+#include "core/books.h"
+#include "core/gst.h"
+#include "util/dates.h"
+#include "util/text.h"
+#include "util/typed_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace gensales {
+
+namespace {
+
+// Every later voucher counts: stock is read to the end of the calendar.
+constexpr int32_t kLastDate = 29991231;
+
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+
+}
+
+int64_t rupees_to_paise(double rupees) { return to_paise(rupees); }
+
+std::shared_ptr<const RunMoves> read_run_moves(Books& b)
+{
+    auto run = std::make_shared<RunMoves>();
+    run->moves = all_item_movements(b, kLastDate);
+    for (auto& [item, moves] : run->moves) {
+        std::stable_sort(moves.begin(), moves.end(),
+                         [](const StockMove& a, const StockMove& c) { return a.date < c.date; });
+        std::vector<double>& low = run->low[item];
+        low.assign(moves.size() + 1, 0.0);
+        for (size_t i = moves.size(); i-- > 0;) low[i] = std::min(0.0, moves[i].qty + low[i + 1]);
+    }
+    return run;
+}
+
+void ItemStock::advance_to(int32_t date)
+{
+    if (!moves) return;
+    for (; cursor < moves->size() && (*moves)[cursor].date <= date; ++cursor) {
+        const StockMove& m = (*moves)[cursor];
+        on_hand += m.qty;
+        batches[m.batch] += m.qty;
+        if (m.qty > 0 && m.role == 0) {
+            if (m.date != 0)
+                bought += m.qty;
+            else
+                opening += m.qty;
+            bought_value += static_cast<double>(m.amount) / 100.0;
+        }
+    }
+}
+
+double ItemStock::sellable() const
+{
+    return on_hand + (low && cursor < low->size() ? (*low)[cursor] : 0.0);
+}
+
+double ItemStock::cost_rate() const
+{
+    const double held = bought + opening;
+    return held > 0 && bought_value > 0 ? bought_value / held : std_rate;
+}
+
+SalesPlanner::SalesPlanner(Books& b, const GenSettings& s, std::shared_ptr<const RunMoves> moves)
+    : books(b), settings(s), m_moves(std::move(moves))
+{
+    if (!b.godowns.empty()) m_godown = b.godowns.front().id;
+}
+
+double SalesPlanner::uniform()
+{
+    const uint32_t u1 = draw();
+    const uint32_t u2 = draw();
+    double r = 0.0;
+    r += u1;
+    r += u2 * 4294967296.0;
+    return r * 5.421010862427522e-20;
+}
+
+int SalesPlanner::between(int a, int b)
+{
+    const uint32_t span = static_cast<uint32_t>(b) - static_cast<uint32_t>(a) + 1u;
+    return static_cast<int>(static_cast<uint32_t>(a) + draw() % span);
+}
+
+ItemStock& SalesPlanner::stock_of(int64_t item)
+{
+    auto it = stock.find(item);
+    if (it != stock.end()) return it->second;
+    ItemStock& st = stock[item];
+    auto m = m_moves->moves.find(item);
+    if (m != m_moves->moves.end()) {
+        st.moves = &m->second;
+        st.low = &m_moves->low.at(item);
+    } else {
+        st.moves = &m_moves->none;
+        st.low = &m_moves->none_low;
+    }
+    if (const Item* rec = books.item_by_id(item)) {
+        st.std_rate = rec->std_rate;
+        st.has_batches = rec->batches;
+    }
+    return st;
+}
+
+double SalesPlanner::gst_rate(int64_t item, int32_t date)
+{
+    const uint64_t key = (static_cast<uint64_t>(item) << 32) ^ static_cast<uint32_t>(date);
+    auto it = m_rates.find(key);
+    if (it != m_rates.end()) return it->second;
+    const Item* rec = books.item_by_id(item);
+    const double rate = rec ? item_gst_rate(*rec, date) : 0.0;
+    m_rates.emplace(key, rate);
+    return rate;
+}
+
+double SalesPlanner::qty_step(int64_t item)
+{
+    auto it = stock.find(item);
+    if (it != stock.end() && it->second.step > 0) return it->second.step;
+    bool decimals = settings.qdec;
+    if (it != stock.end() && !it->second.limits.dec.empty()) decimals = it->second.limits.dec == "Yes";
+    double step = 1.0;
+    if (decimals) {
+        const Item* rec = books.item_by_id(item);
+        const Unit* unit = rec ? books.unit_by_id(rec->unit) : nullptr;
+        if (unit) step = std::pow(10.0, -std::clamp(unit->decimals, 0, 3));
+    }
+    if (it != stock.end()) it->second.step = step;
+    return step;
+}
+
+double SalesPlanner::round_to_step(int64_t item, double qty)
+{
+    const double s = qty_step(item);
+    return s * std::floor(qty / s + 1e-9);
+}
+
+bool SalesPlanner::step(int n)
+{
+    const auto size = static_cast<int64_t>(slots.size());
+    for (int done = 0; done < n && next < size; ++done) {
+        const SaleSlot& slot = slots[static_cast<size_t>(next)];
+        if (slot.lines.empty())
+            allocate_stock(*this, slot);
+        else
+            fill_listed_slot(slot);
+        ++next;
+    }
+    return next < size;
+}
+
+std::string weekday_name(int32_t date)
+{
+    static const char* const names[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
+    const int d = days_from_date(date);
+    return names[((d % 7) + 7) % 7];
+}
+
+std::vector<int32_t> working_days(const GenSettings& s)
+{
+    std::vector<int32_t> days;
+    if (s.from == 0 || !is_valid_date(s.from) || !is_valid_date(s.to)) return days;
+    for (int32_t d = s.from; d <= s.to; d = add_days(d, 1)) {
+        if (!s.hol.count(d) && !s.off.count(weekday_name(d))) days.push_back(d);
+        if (d >= 29991231) break;
+    }
+    return days;
+}
+
+std::shared_ptr<SalesPlanner> plan_generated_sales(Books& books, const GenSettings& settings)
+{
+    return plan_generated_sales(books, settings, nullptr);
+}
+
+std::shared_ptr<SalesPlanner> plan_generated_sales(Books& books, const GenSettings& settings,
+                                                   std::shared_ptr<const RunMoves> moves)
+{
+    const GenSettings& s = settings;
+    if (s.vtype == 0 || s.sales == 0) fail("Choose the sales voucher type and the sales ledger");
+    // Invoices from receipts go to the party that paid only while "rparty" is on.
+    if ((s.basis != "receipts" || !s.rparty) && s.party == 0) fail("Choose the party (e.g. Cash) for the invoices");
+    if (s.to > books.today) fail("Sales cannot be generated after the current date (F2)");
+
+    if (!moves) moves = read_run_moves(books);
+    auto p = std::make_shared<SalesPlanner>(books, settings, moves);
+    const uint32_t low = static_cast<uint32_t>(s.seed & 0xffffffffu);
+    p->rng.seed(low ? low : 12345u);
+    GenSettings& own = p->settings;
+    if (own.lmin < 1) own.lmin = 1;
+    if (own.lmax < own.lmin) own.lmax = own.lmin;
+
+    const std::vector<int32_t> days = working_days(own);
+    if (days.empty()) fail("No working day in these dates");
+
+    const std::string mode = books.meta_get("profit_mode", "same");
+    const std::string basis = books.meta_get("profit_basis", "cost");
+    const double common = leading_number(books.meta_get("profit_margin", "10"));
+    p->margin_on_sale = basis == "sale" && own.pamt < 1;
+    p->profit_pct = own.ppct >= 0 ? own.ppct : mode == "item" ? -1.0 : common;
+
+    for (const Item& item : books.items) {
+        ItemStock& st = p->stock_of(item.id);
+        st.limits = load_item_limits(books, item.id);
+        st.profit = common;
+        if (mode == "item") {
+            const std::string own_pct = trim(books.meta_get("profit_i_" + std::to_string(item.id), ""));
+            if (!own_pct.empty()) st.profit = leading_number(own_pct);
+        }
+        if (own.ppct >= 0) st.profit = own.ppct;
+        p->item_order.emplace_back(item.id, &st);
+    }
+
+    if (own.basis == "receipts")
+        collect_receipts(*p, days);
+    else if (own.basis == "items")
+        p->plan_item_list(days);
+    else
+        plan_total_slots(*p, days);
+
+    if (own.pamt > 0 && own.basis != "items") solve_profit(*p);
+    return p;
+}
+
+}

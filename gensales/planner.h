@@ -1,0 +1,163 @@
+// The Generate Sales planner: decides which sales invoices to make for a period (from a
+// total, a daily average, the receipts of a cash or bank ledger, or an item-wise list),
+// fills each with goods from the stock on hand priced at cost plus a profit percentage,
+// and keeps them as `PlannedSale` records. Planning writes nothing to the books.
+//
+// All randomness comes from the planner's own MT19937, seeded from the settings, so a
+// seed and the same books give the same plan. Stock is never sold below what an item
+// holds from the invoice's date on (every later voucher counted), unless negative stock
+// is allowed. The stock movements of a run are read once and shared by the planners of
+// its profit estimates.
+//
+// Sections: the records; the planner; the entry points (set-up, estimate, run).
+#pragma once
+#include "core/sales_saver.h"
+#include "core/stock.h"
+#include "gensales/item_limits.h"
+#include "gensales/settings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Books;
+
+namespace gensales {
+
+// One fixed line of an item-list invoice.
+struct SlotLine {
+    int64_t item = 0;
+    double qty = 0;
+    int64_t value = 0; // paise, before tax
+};
+
+// One invoice to make.
+struct SaleSlot {
+    int32_t date = 0;
+    int64_t amount = 0; // paise, tax included; 0 for item-list slots
+    int64_t party = 0;
+    std::vector<SlotLine> lines{};
+    int64_t receipt = 0;
+};
+
+// Every item's stock movements of a run, read once, sorted by date, with the lowest
+// running change from each move on (so the least stock from any date on is known).
+struct RunMoves {
+    std::unordered_map<int64_t, std::vector<StockMove>> moves;
+    std::unordered_map<int64_t, std::vector<double>> low; // low[i]: min(0, q_i + low[i+1])
+    std::vector<StockMove> none;
+    std::vector<double> none_low{0.0};
+};
+std::shared_ptr<const RunMoves> read_run_moves(Books& b);
+
+// One item's moving stock picture.
+struct ItemStock {
+    const std::vector<StockMove>* moves = nullptr;
+    const std::vector<double>* low = nullptr;
+    size_t cursor = 0;
+    double on_hand = 0;
+    double bought = 0;
+    double opening = 0;
+    double bought_value = 0; // rupees
+    std::map<std::string, double> batches{};
+    double profit = 0;
+    double std_rate = 0;
+    bool has_batches = false;
+    ItemLimits limits{};
+    double step = 0;         // the quantity step, once known
+    int32_t gst_date = -1;   // the date of the GST rate last asked for
+    double gst = 0;
+
+    // Takes the moves up to the date into the figures; never goes back.
+    void advance_to(int32_t date);
+    // What may be sold now without the item falling below 0 on this or any later date.
+    double sellable() const;
+    double cost_rate() const;
+};
+
+class SalesPlanner {
+public:
+    SalesPlanner(Books& books, const GenSettings& settings, std::shared_ptr<const RunMoves> moves);
+
+    std::vector<PlannedSale> list{};
+    std::string notes{};
+    double profit_pct = 0;
+    Books& books;
+    GenSettings settings;
+    std::vector<SaleSlot> slots{};
+    int64_t next = 0;
+    std::map<int64_t, ItemStock> stock{};
+    std::mt19937 rng;
+    bool margin_on_sale = false;
+    // The stock pictures in the books' item order (pointers into `stock`).
+    std::vector<std::pair<int64_t, ItemStock*>> item_order{};
+
+    // Fills up to n further slots; true while slots remain.
+    bool step(int n);
+
+    double qty_step(int64_t item);
+    double round_to_step(int64_t item, double qty);
+    void plan_item_list(const std::vector<int32_t>& days);
+    bool fill_listed_slot(const SaleSlot& slot);
+    bool finish_sale(int32_t date, int64_t party, std::vector<InvLine>& lines, int64_t target, double cost,
+                     int64_t receipt);
+
+    // Draws from rng.
+    uint32_t draw() { return static_cast<uint32_t>(rng()); }
+    double uniform(); // [0, 1] from two draws
+    int between(int a, int b);
+
+    // The item's GST rate on the date, cached for the run.
+    double gst_rate(int64_t item, int32_t date);
+    // The item's stock picture, made empty when missing.
+    ItemStock& stock_of(int64_t item);
+    int64_t first_godown() const { return m_godown; }
+    const RunMoves& moves() const { return *m_moves; }
+    std::shared_ptr<const RunMoves> shared_moves() const { return m_moves; }
+
+private:
+    std::shared_ptr<const RunMoves> m_moves;
+    std::unordered_map<uint64_t, double> m_rates;
+    int64_t m_godown = 0;
+};
+
+// The planner of a run: checks the settings, plans every slot and, when a total profit is
+// asked for, solves the profit percentage; fills no slot. Raises the user's message.
+std::shared_ptr<SalesPlanner> plan_generated_sales(Books& books, const GenSettings& settings);
+// The same over movements already read (the profit estimates share them).
+std::shared_ptr<SalesPlanner> plan_generated_sales(Books& books, const GenSettings& settings,
+                                                   std::shared_ptr<const RunMoves> moves);
+
+// The working days of the period: neither holidays nor weekly offs.
+std::vector<int32_t> working_days(const GenSettings& s);
+// "Sunday" ... "Saturday" for a date.
+std::string weekday_name(int32_t date);
+
+// The slot makers of the set-up.
+void plan_total_slots(SalesPlanner& p, const std::vector<int32_t>& days);
+void collect_receipts(SalesPlanner& p, const std::vector<int32_t>& days);
+void solve_profit(SalesPlanner& p);
+
+// Fills one slot without fixed lines with goods; true when an invoice was made.
+bool allocate_stock(SalesPlanner& p, const SaleSlot& slot);
+
+// The Sales voucher of one invoice; adjust (paise) goes to the round-off ledger.
+Voucher build_sale_voucher(const GenSettings& s, int32_t date, int64_t party, const std::vector<InvLine>& lines,
+                           bool interstate, Books& books, int64_t adjust);
+
+// The profit (paise) a run would make with every item at p per cent.
+double estimate_profit(const GenSettings& s, Books& books, double p, int64_t* taxable = nullptr,
+                       std::shared_ptr<const RunMoves> moves = nullptr);
+
+// Plans and saves a whole run without a screen; the notes go to notes; returns the
+// number of invoices saved. Failures are raised and nothing of the run stays.
+int32_t run_generate_sales(Books& books, const GenSettings& settings, std::string& notes);
+
+// Rupees to paise as the planner rounds them.
+int64_t rupees_to_paise(double rupees);
+
+}
