@@ -4,6 +4,9 @@
 // its guarded edit step.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "app/crash_log.h"
 #include "platform/clipboard.h"
 #include "tests/ui/modern/modern_host.h"
@@ -209,6 +212,23 @@ TEST(ViewMode, TheEditStepAsksForTheRecordsOwnPermission)
         EXPECT_EQ(s->form.view_mode, !c.edits) << c.perm << " " << c.held;
         EXPECT_EQ(host.app().status_line.text, c.status) << c.perm << " " << c.held;
     }
+}
+
+}
+
+namespace {
+
+// A screen reads its data only while no background job holds the books.
+TEST(Loading, WaitsWhileAJobHoldsTheBooks)
+{
+    test::ModernHost host;
+    auto* s = host.push(std::make_unique<FieldsScreen>());
+    EXPECT_TRUE(s->can_load());
+    {
+        std::unique_lock<std::shared_mutex> job(host.app().lock);
+        EXPECT_FALSE(s->can_load());
+    }
+    EXPECT_TRUE(s->can_load());
 }
 
 }
