@@ -111,6 +111,9 @@ private:
     ChoiceList m_rows;
     std::vector<RowKey> m_low;
     std::string m_low_text;
+    // The rows the last non-empty search matched, and that search.
+    std::vector<uint32_t> m_hits;
+    std::string m_hits_q;
     bool m_rows_fetched = false;
     char16_t m_high_surrogate = 0;
 

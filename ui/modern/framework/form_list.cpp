@@ -19,49 +19,74 @@ bool starts_word(std::string_view t, size_t p) { return p > 0 && (t[p - 1] == ' 
 // The rows' texts lowered into one buffer, with where each lies.
 void lower_rows(const ChoiceList& rows, std::vector<Form::RowKey>& keys, std::string& buf)
 {
-    keys.clear();
-    buf.clear();
-    keys.reserve(rows.size());
-    auto put = [&buf](const std::string& s, uint32_t& at, uint32_t& len) {
-        at = static_cast<uint32_t>(buf.size());
+    size_t total = 0;
+    for (const Choice& c : rows) total += c.text.size() + c.side.size() + c.words.size();
+    buf.assign(total, '\0');
+    keys.assign(rows.size(), Form::RowKey{});
+    char* out = buf.data();
+    uint32_t at = 0;
+    auto put = [&](const std::string& s, uint32_t& start, uint32_t& len) {
+        start = at;
         len = static_cast<uint32_t>(s.size());
-        for (char c : s) buf += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        const char* in = s.data();
+        for (uint32_t i = 0; i < len; ++i) {
+            const char c = in[i];
+            out[at + i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        at += len;
     };
-    for (const Choice& c : rows) {
-        Form::RowKey k;
-        put(c.text, k.text, k.text_len);
-        put(c.side, k.side, k.side_len);
-        put(c.words, k.words, k.words_len);
-        keys.push_back(k);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        put(rows[i].text, keys[i].text, keys[i].text_len);
+        put(rows[i].side, keys[i].side, keys[i].side_len);
+        put(rows[i].words, keys[i].words, keys[i].words_len);
     }
 }
 
+// The rows matching `search`, in the filter's order. `within`, when given,
+// holds the rows that matched a search this one extends (typing appends to
+// it), the only rows that can match it; `hits` receives the matching rows,
+// both in ascending order.
 std::vector<const Choice*> filter_rows(const ChoiceList& rows, const std::vector<Form::RowKey>& keys,
-                                       const std::string& buf, const std::string& search)
+                                       const std::string& buf, const std::string& search,
+                                       const std::vector<uint32_t>* within, std::vector<uint32_t>& hits)
 {
     std::vector<const Choice*> out;
-    out.reserve(rows.size());
+    hits.clear();
     const std::string q = lower(trim(search));
     if (q.empty()) {
+        out.reserve(rows.size());
         for (const Choice& c : rows) out.push_back(&c);
         return out;
     }
     const std::string_view all(buf);
+    const size_t most = within ? within->size() : rows.size();
+    out.reserve(most);
+    hits.reserve(most);
     std::vector<const Choice*> second, third;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    auto test = [&](uint32_t i) {
         const Form::RowKey& k = keys[i];
-        const std::string_view text = all.substr(k.text, k.text_len), side = all.substr(k.side, k.side_len),
-                               words = all.substr(k.words, k.words_len);
+        const std::string_view text = all.substr(k.text, k.text_len);
         const size_t p = text.find(q);
-        if (p == 0)
+        if (p == 0) {
             out.push_back(&rows[i]);
-        else if (p != std::string_view::npos && starts_word(text, p))
+        } else if (p != std::string_view::npos && starts_word(text, p)) {
             second.push_back(&rows[i]);
-        else if (words.substr(0, q.size()) == q)
-            out.push_back(&rows[i]);
-        else if (p != std::string_view::npos || side.find(q) != std::string_view::npos ||
-                 words.find(q) != std::string_view::npos)
-            third.push_back(&rows[i]);
+        } else {
+            const std::string_view words = all.substr(k.words, k.words_len);
+            if (words.substr(0, q.size()) == q)
+                out.push_back(&rows[i]);
+            else if (p != std::string_view::npos || all.substr(k.side, k.side_len).find(q) != std::string_view::npos ||
+                     words.find(q) != std::string_view::npos)
+                third.push_back(&rows[i]);
+            else
+                return;
+        }
+        hits.push_back(i);
+    };
+    if (within) {
+        for (uint32_t i : *within) test(i); // ascending, so every group keeps the rows' order
+    } else {
+        for (uint32_t i = 0; i < rows.size(); ++i) test(i);
     }
     out.insert(out.end(), second.begin(), second.end());
     out.insert(out.end(), third.begin(), third.end());
@@ -75,8 +100,9 @@ ChoiceList filter_choices(const ChoiceList& rows, const std::string& search)
     std::vector<Form::RowKey> keys;
     std::string buf;
     lower_rows(rows, keys, buf);
+    std::vector<uint32_t> hits;
     ChoiceList out;
-    for (const Choice* c : filter_rows(rows, keys, buf, search)) out.push_back(*c);
+    for (const Choice* c : filter_rows(rows, keys, buf, search, nullptr, hits)) out.push_back(*c);
     return out;
 }
 
@@ -84,6 +110,8 @@ void Form::fetch_rows()
 {
     const Field* f = focused_field();
     m_rows = f && f->choices ? f->choices() : ChoiceList{};
+    m_hits.clear();
+    m_hits_q.clear();
     lower_rows(m_rows, m_low, m_low_text);
     m_rows_fetched = true;
 }
@@ -104,7 +132,13 @@ std::vector<const Choice*> Form::filtered_choices()
 {
     if (!focused_field()) return {};
     if (!m_rows_fetched) fetch_rows();
-    return filter_rows(m_rows, m_low, m_low_text, search);
+    const std::string q = lower(trim(search));
+    const bool narrower = !m_hits_q.empty() && q.size() > m_hits_q.size() && q.compare(0, m_hits_q.size(), m_hits_q) == 0;
+    std::vector<uint32_t> hits;
+    auto rows = filter_rows(m_rows, m_low, m_low_text, search, narrower ? &m_hits : nullptr, hits);
+    m_hits = std::move(hits);
+    m_hits_q = q;
+    return rows;
 }
 
 void Form::open_list()
@@ -136,6 +170,8 @@ void Form::close_list()
     m_rows.clear();
     m_low.clear();
     m_low_text.clear();
+    m_hits.clear();
+    m_hits_q.clear();
     m_rows_fetched = false;
 }
 
