@@ -3,6 +3,7 @@
 // happens in app/.
 #include "app/app.h"
 #include "ui/classic/classic_screens.h"
+#include "ui/modern/framework/kit.h"
 #include "ui/modern/sections.h"
 
 namespace {

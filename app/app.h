@@ -276,6 +276,9 @@ public:
     void clear_local_user();
     // Closes the company and shows the company list.
     void close_company();
+    // The date a new Modern entry starts with: the company's working date, or
+    // today's local date without one, never before the books begin.
+    int32_t entry_date() const;
     // The financial year around the later of the books' beginning and the working date.
     void set_default_period();
     // Retires every screen and pushes the company list.

@@ -91,6 +91,12 @@ void App::enter_company()
     if (books.data_version() <= 3) offer_upgrade();
 }
 
+int32_t App::entry_date() const
+{
+    const int32_t d = books.today != 0 ? books.today : plat::local_today();
+    return company_open && d < books.info.books_from ? books.info.books_from : d;
+}
+
 void App::enter_as(const std::string& name, const std::string& role)
 {
     if (company.after_login) {

@@ -31,8 +31,8 @@ void App::dispatch_key(const Key& k)
     destroy_retired();
     if (screens.empty()) return;
     Screen* t = top();
-    // A character typed into a masked field is never written down.
-    int ch = t->masked_input() ? 0 : static_cast<int>(k.ch);
+    // A character typed into a masked field is written down as "*".
+    int ch = t->masked_input() && k.ch != 0 ? '*' : static_cast<int>(k.ch);
     char head[96];
     std::snprintf(head, sizeof head, "key vk=%d ch=%d ctrl=%d alt=%d on ", static_cast<int>(k.vk), ch,
                   k.ctrl ? 1 : 0, k.alt ? 1 : 0);

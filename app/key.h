@@ -23,3 +23,5 @@ enum : int32_t {
 
 // The pause entry of a key script: not a key, it ends a replay tick early.
 constexpr int32_t VK_SCRIPT_WAIT = -5;
+// A click of a key script: not a key; its `ch` numbers the script's click.
+constexpr int32_t VK_SCRIPT_CLICK = -6;

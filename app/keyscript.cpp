@@ -38,9 +38,26 @@ Key typed(char16_t c)
     return k;
 }
 
+// "CLICK label" or "CLICK x y" (the name inside the braces).
+bool parse_click(std::u16string_view name, ScriptClick& c)
+{
+    constexpr std::u16string_view head = u"CLICK ";
+    if (name.substr(0, head.size()) != head) return false;
+    const std::string rest = u16_to_utf8(name.substr(head.size()));
+    int x = 0, y = 0;
+    char tail = 0;
+    if (std::sscanf(rest.c_str(), "%d %d%c", &x, &y, &tail) == 2) {
+        c.x = x;
+        c.y = y;
+    } else {
+        c.label = rest;
+    }
+    return true;
 }
 
-std::vector<Key> parse_key_script(std::string_view utf8)
+}
+
+std::vector<Key> parse_key_script(std::string_view utf8, std::vector<ScriptClick>* clicks)
 {
     std::u16string s = utf8_to_u16(utf8);
     std::vector<Key> keys;
@@ -87,6 +104,15 @@ std::vector<Key> parse_key_script(std::string_view utf8)
                 keys.push_back(typed(name[0]));
                 continue;
             }
+            if (ScriptClick c; parse_click(name, c)) {
+                if (!clicks) continue;
+                Key k;
+                k.vk = VK_SCRIPT_CLICK;
+                k.ch = static_cast<char16_t>(clicks->size());
+                clicks->push_back(std::move(c));
+                keys.push_back(k);
+                continue;
+            }
             int32_t vk = named_vk(name);
             if (vk == 0) continue;
             Key k;
@@ -115,18 +141,28 @@ void KeyReplay::load_from_args(const std::vector<std::string>& args)
         std::ifstream f(path, std::ios::binary);
         if (!f) continue;
         std::string bytes((std::istreambuf_iterator<char>(f)), {});
-        std::vector<Key> more = parse_key_script(bytes);
+        std::vector<Key> more = parse_key_script(bytes, &clicks);
         keys.insert(keys.end(), more.begin(), more.end());
     }
 }
 
-bool KeyReplay::tick(const std::function<void(const Key&)>& dispatch)
+bool KeyReplay::tick(const std::function<void(const Key&)>& dispatch,
+                     const std::function<bool(const ScriptClick&)>& click)
 {
     int handed = 0;
     while (pos < keys.size() && handed < 40) {
         const Key k = keys[pos++];
         if (k.vk == VK_SCRIPT_WAIT) {
             if (pos < keys.size()) break;
+            continue;
+        }
+        if (k.vk == VK_SCRIPT_CLICK) {
+            if (k.ch < clicks.size()) {
+                const ScriptClick& c = clicks[k.ch];
+                const std::string what = c.label.empty() ? std::to_string(c.x) + " " + std::to_string(c.y) : c.label;
+                if (!click || !click(c)) notes.push_back("click not found: " + what);
+            }
+            ++handed;
             continue;
         }
         dispatch(k);
@@ -141,11 +177,13 @@ void KeyReplay::finish() const
 {
     if (done_path.empty()) {
         std::printf("done %zu keys\n", keys.size());
+        for (const std::string& n : notes) std::printf("%s\n", n.c_str());
         std::fflush(stdout);
         return;
     }
     if (FILE* f = std::fopen(done_path.c_str(), "wb")) {
         std::fprintf(f, "done %zu keys\n", keys.size());
+        for (const std::string& n : notes) std::fprintf(f, "%s\n", n.c_str());
         std::fclose(f);
     }
 }

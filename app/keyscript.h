@@ -4,6 +4,8 @@
 // Grammar: characters type themselves; "^x" is Ctrl+X, "%x" is Alt+X;
 // "{NAME}" names a key (ENTER, ESC, TAB, F1..F12, WAIT, ...), optionally after
 // one "^", "%" or "+" (Shift); "{c}" types a single character c.
+// "{CLICK label}" clicks the last painted area registered with that label;
+// "{CLICK x y}" clicks a point of the window in unscaled units.
 #pragma once
 #include <functional>
 #include <string>
@@ -12,13 +14,23 @@
 
 #include "app/key.h"
 
+// One click of a key script: a label, or a point when the label is empty.
+struct ScriptClick {
+    std::string label;
+    int x = 0, y = 0;
+};
+
 // Parses a script given as UTF-8 bytes. Names not in the table are skipped.
-std::vector<Key> parse_key_script(std::string_view utf8);
+// Clicks become VK_SCRIPT_CLICK entries numbering `clicks` (skipped without it).
+std::vector<Key> parse_key_script(std::string_view utf8, std::vector<ScriptClick>* clicks = nullptr);
 
 // The process's replay state: the keys, the position reached and the path of
 // the completion file.
 struct KeyReplay {
     std::vector<Key> keys;
+    std::vector<ScriptClick> clicks;
+    // Lines written after "done N keys" ("click not found: Save").
+    std::vector<std::string> notes;
     size_t pos = 0;
     std::string done_path;
     // A "--play" was given (with a path or without one).
@@ -40,5 +52,7 @@ struct KeyReplay {
     // One timer tick: hands at most 40 keys to dispatch; a WAIT entry ends
     // the tick early when more entries remain. Returns true when the list is
     // used up, after writing "done N keys\n" into the completion file.
-    bool tick(const std::function<void(const Key&)>& dispatch);
+    // A click goes to `click`, which answers whether it found its target.
+    bool tick(const std::function<void(const Key&)>& dispatch,
+              const std::function<bool(const ScriptClick&)>& click = nullptr);
 };

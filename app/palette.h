@@ -22,7 +22,7 @@ struct Palette {
     static inline Colour border = rgb(218, 226, 238);
     static inline Colour text = rgb(15, 30, 54);
     static inline Colour text_secondary = rgb(74, 88, 114);
-    static inline Colour text_muted = rgb(138, 148, 166);
+    static inline Colour text_muted = rgb(99, 107, 120);
     static inline Colour on_accent = rgb(255, 255, 255);
     static inline Colour accent = rgb(0, 74, 173);
     static inline Colour accent_hover = rgb(10, 61, 143);

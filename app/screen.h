@@ -90,7 +90,15 @@ public:
     virtual bool double_click(int x, int y) { return click(x, y); }
     virtual bool modern_frame() const { return false; }
 
+    // The centre (units of the screen area) of the last painted click area
+    // named `label`, for a key script's "{CLICK label}"; false when none is.
+    virtual bool labelled_point(const std::string& label, int& x, int& y) const
+    {
+        (void)label, (void)x, (void)y;
+        return false;
+    }
+
     // The focused field hides what is typed (a password): the crash log's
-    // last action then never records the typed character.
+    // last action then records a typed character as "*".
     virtual bool masked_input() const { return false; }
 };

@@ -19,7 +19,7 @@ const Entry kTable[] = {
     {&Palette::border, {rgb(218, 226, 238), rgb(54, 69, 98), rgb(183, 199, 212), rgb(51, 65, 85)}},
     {&Palette::text, {rgb(15, 30, 54), rgb(238, 242, 250), rgb(0, 0, 0), rgb(241, 245, 249)}},
     {&Palette::text_secondary, {rgb(74, 88, 114), rgb(194, 204, 221), rgb(74, 85, 96), rgb(203, 213, 225)}},
-    {&Palette::text_muted, {rgb(138, 148, 166), rgb(142, 155, 178), rgb(119, 124, 131), rgb(148, 163, 184)}},
+    {&Palette::text_muted, {rgb(99, 107, 120), rgb(142, 155, 178), rgb(119, 124, 131), rgb(148, 163, 184)}},
     {&Palette::on_accent, {rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255), rgb(241, 245, 249)}},
     {&Palette::accent, {rgb(0, 74, 173), rgb(47, 107, 214), rgb(35, 100, 180), rgb(30, 58, 95)}},
     {&Palette::accent_hover, {rgb(10, 61, 143), rgb(159, 196, 255), rgb(27, 79, 143), rgb(147, 197, 253)}},

@@ -64,6 +64,29 @@ void replay_key(App& app, const Key& k)
         app.dispatch_key(k);
 }
 
+// A click of a key script: a point of the window, or the centre of the last
+// painted area with the label (the top screen's, else a frame button's).
+// The window is painted first, so the areas are those of what shows now.
+bool replay_click(App& app, const ScriptClick& c)
+{
+    if (c.label.empty()) {
+        app.click(c.x, c.y);
+        return true;
+    }
+    paint_window(app);
+    int x = 0, y = 0;
+    if (Screen* t = app.top(); t && t->labelled_point(c.label, x, y)) {
+        app.click(x + app.sidebar_w + app.screen_x, y);
+        return true;
+    }
+    for (const HotZone& z : app.hot_zones)
+        if (z.caption == c.label) {
+            app.click((z.rect.left + z.rect.right) / 2 + app.sidebar_w, (z.rect.top + z.rect.bottom) / 2);
+            return true;
+        }
+    return false;
+}
+
 }
 
 bool caption_at(const App& app, int x_px, int y_px)
@@ -112,7 +135,9 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
         break;
     case K::Timer:
         if (e.timer == kTimerReplay) {
-            if (replay.tick([&app](const Key& k) { replay_key(app, k); })) w.kill_timer(kTimerReplay);
+            if (replay.tick([&app](const Key& k) { replay_key(app, k); },
+                            [&app](const ScriptClick& c) { return replay_click(app, c); }))
+                w.kill_timer(kTimerReplay);
         } else {
             app.timer(e.timer);
         }

@@ -151,4 +151,31 @@ TEST(KeyScript, AScriptWithoutKeysIsDoneAtOnce)
     EXPECT_FALSE(none.asked);
 }
 
+TEST(KeyScript, ClicksByLabelOrPoint)
+{
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir.file("c.keys"), "a{CLICK Save}{CLICK 120 48}{CLICK Save & New}b"));
+    KeyReplay replay;
+    replay.load_from_args({"tamso", "--play", dir.file("c.keys")});
+    ASSERT_EQ(replay.clicks.size(), 3u);
+    EXPECT_EQ(replay.clicks[0].label, "Save");
+    EXPECT_EQ(replay.clicks[1].label, "");
+    EXPECT_EQ(replay.clicks[1].x, 120);
+    EXPECT_EQ(replay.clicks[1].y, 48);
+    EXPECT_EQ(replay.clicks[2].label, "Save & New");
+    EXPECT_EQ(parse_key_script("a{CLICK Save}b"), (std::vector<Key>{ch('a'), ch('b')})); // no click list: skipped
+
+    std::vector<Key> typed;
+    std::vector<std::string> clicked;
+    const bool ended = replay.tick([&](const Key& k) { typed.push_back(k); },
+                                   [&](const ScriptClick& c) {
+                                       clicked.push_back(c.label.empty() ? "point" : c.label);
+                                       return c.label != "Save & New";
+                                   });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(typed, (std::vector<Key>{ch('a'), ch('b')}));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Save", "point", "Save & New"}));
+    EXPECT_EQ(kit::read_file(dir.file("c.keys.done")), "done 5 keys\nclick not found: Save & New\n");
+}
+
 }

@@ -301,7 +301,7 @@ TEST(Keys, MaskedFieldsNeverReachTheLog)
     Probe* s = push_probe(app, "Login - Acme Traders");
     s->masked = true;
     app.dispatch_key(ch('s'));
-    EXPECT_EQ(last_action(), "key vk=0 ch=0 ctrl=0 alt=0 on Login - Acme Traders");
+    EXPECT_EQ(last_action(), "key vk=0 ch=42 ctrl=0 alt=0 on Login - Acme Traders");
     s->throw_on_key = true;
     app.dispatch_key(ch('e'));
     EXPECT_EQ(t.crash_log().find("ch=101"), std::string::npos);

@@ -1,0 +1,70 @@
+// The fields of a Modern screen: one typed input each (text, number, date, or
+// a pick from a list), its list rows and what the screen hooks on it. Values
+// are texts; a list field also keeps the record id of the row picked. A field
+// is found by its key, never by a kept reference: screens insert and remove
+// fields in the middle of the list as rows come and go.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/screen.h"
+
+namespace mui {
+
+// One row of a field's choice list: the text put into the field when picked,
+// a side text drawn on the right, the record id and further search words.
+struct Choice {
+    std::string text;
+    std::string side;
+    int64_t id = 0;
+    std::string words;
+};
+
+using ChoiceList = std::vector<Choice>;
+
+// The kind of a field.
+enum class FK : int { text = 0, number = 1, date = 2, pick = 3, pick_or_text = 4 };
+
+struct Field {
+    std::string key;
+    std::string label;
+    std::string hint;
+    std::string value;
+    FK kind = FK::text;
+    bool masked = false;
+    bool read_only = false;
+    bool caps = false;
+    char align = 'l';
+    int64_t id = 0;
+    std::function<ChoiceList()> choices;
+    std::function<void(Field&)> on_change;
+    std::string create_label;
+    std::string group;
+    bool group_start = false;
+    bool relayout = false;
+    int skip = 0;
+    bool side_list = true;
+    bool end_row = false;
+    bool end_when_empty = false;
+    std::string list_title;
+    std::function<void(const std::string&)> on_create;
+    Rect rect{-1, -1, -1, -1};
+    bool drawn = false;
+
+    bool is_list() const { return kind == FK::pick || kind == FK::pick_or_text; }
+    bool has_create_row() const { return !create_label.empty() && static_cast<bool>(on_create); }
+    bool has_end_row() const { return end_row || side_list; }
+};
+
+// A field of the given kind, key and label (the rest as a new field has it).
+Field make_field(FK kind, std::string key, std::string label = {}, std::string value = {});
+
+// The rows of a list in the order the filter keeps them: rows whose text starts
+// with the search or whose words do, then rows where it starts a word of the
+// text, then rows holding it elsewhere in the text, the side text or the words.
+// Comparisons ignore ASCII case; an empty (trimmed) search keeps every row.
+ChoiceList filter_choices(const ChoiceList& rows, const std::string& search);
+
+}

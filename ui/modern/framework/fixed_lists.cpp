@@ -1,0 +1,103 @@
+#include "ui/modern/framework/fixed_lists.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace mui {
+
+namespace {
+
+using Row = std::pair<const char*, const char*>;
+
+ChoiceList rows(std::initializer_list<Row> list)
+{
+    ChoiceList out;
+    out.reserve(list.size());
+    for (const Row& r : list) out.push_back(Choice{r.first, r.second, 0, {}});
+    return out;
+}
+
+}
+
+ChoiceList period_choices()
+{
+    return rows({{"This Month", ""}, {"Last Month", ""}, {"This Quarter", ""}, {"This Financial Year", ""}, {"All", ""}});
+}
+
+ChoiceList job_kind_choices()
+{
+    return rows({{"Repair", ""},
+                 {"Installation", ""},
+                 {"Replacement", "a faulty item changed"},
+                 {"Exchange", "old for new"},
+                 {"Warranty", ""},
+                 {"AMC visit", ""},
+                 {"Demo", ""}});
+}
+
+ChoiceList itc_choices()
+{
+    return rows({{"Yes", "the GST comes back in GSTR-3B"}, {"No", "the GST is part of the cost"}});
+}
+
+ChoiceList expense_rate_choices()
+{
+    return rows({{"0", ""}, {"5", ""}, {"12", ""}, {"18", ""}, {"28", ""}, {"3", ""}, {"0.25", ""}});
+}
+
+ChoiceList voucher_kind_choices()
+{
+    return rows({{"Sale Invoice", ""},
+                 {"Purchase Bill", ""},
+                 {"Sale Return", ""},
+                 {"Purchase Return", ""},
+                 {"Payment-In", ""},
+                 {"Payment-Out", ""}});
+}
+
+ChoiceList yes_no_choices() { return rows({{"Yes", ""}, {"No", ""}}); }
+
+ChoiceList no_yes_choices() { return rows({{"No", ""}, {"Yes", ""}}); }
+
+ChoiceList head_group_choices(bool asset)
+{
+    if (asset) return rows({{"Fixed Assets", ""}});
+    return rows({{"Indirect Expenses", "office, rent, salary ..."}, {"Direct Expenses", "freight, wages on goods ..."}});
+}
+
+ChoiceList tracking_choices()
+{
+    return rows({{"No", ""},
+                 {"Batch", "one batch / lot no. a line"},
+                 {"Serial no. (each piece)", "IMEI / serial: one for every piece"}});
+}
+
+ChoiceList item_gst_choices()
+{
+    return rows({{"0 %", ""}, {"0.25 %", ""}, {"3 %", ""}, {"5 %", ""}, {"12 %", ""}, {"18 %", ""}, {"28 %", ""}});
+}
+
+ChoiceList item_type_choices() { return rows({{"Product", ""}, {"Service", "repair, labour, installation ..."}}); }
+
+ChoiceList pay_account_flag_choices()
+{
+    return rows({{"No", ""}, {"Yes", "money is paid / received through it (as a bank)"}});
+}
+
+ChoiceList party_kind_choices()
+{
+    return rows({{"Normal (customer / supplier)", ""},
+                 {"Finance company", "pays part of a bill for the customer"},
+                 {"Employee / Salesman", "staff: salesman on bills"}});
+}
+
+ChoiceList opening_side_choices() { return rows({{"To Receive (customer)", ""}, {"To Pay (supplier)", ""}}); }
+
+ChoiceList settlement_choices()
+{
+    return rows({{"Against invoices", "pick the bills it pays"},
+                 {"Advance", "kept apart until set against a bill"},
+                 {"On account", "clears the oldest bills"}});
+}
+
+}

@@ -1,0 +1,130 @@
+// The interaction state inside every Modern screen: its fields in Tab order,
+// the focused field and its open choice list, the click areas registered by
+// the last paint, the error toast and the read-only view mode. The screen base
+// (mscreen.h) owns one and routes keys, clicks and paints through it; the
+// drawing calls (input, button, link ...) live in kit.cpp.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/key.h"
+#include "app/palette.h"
+#include "ui/modern/framework/field.h"
+
+class App;
+class Painter;
+
+namespace mui {
+
+// One clickable rectangle of the current paint (right and bottom excluded);
+// `label` names it for key scripts ("{CLICK Save}").
+struct ClickArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::function<void()> action;
+    std::string label;
+
+    bool contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
+// Button styles of Form::button.
+enum ButtonStyle : int { kPrimary = 0, kAccentOutline = 1, kRed = 2, kNeutral = 3, kGreen = 4, kRedOutline = 5 };
+
+class Form {
+public:
+    // Where a row's texts lie, in ASCII lower case, in the buffer the filter
+    // searches (made once per fetch).
+    struct RowKey {
+        uint32_t text = 0, text_len = 0, side = 0, side_len = 0, words = 0, words_len = 0;
+    };
+
+    App* app = nullptr;
+    std::vector<Field> fields;
+    int focused = -1;
+    bool replace_on_type = true;
+    bool list_open = false;
+    int list_row = 0;
+    int list_scroll = 0;
+    std::string search;
+    // The rows of the open list after filtering: rows of the fetched list,
+    // valid while the list stays open.
+    std::vector<const Choice*> list_choices;
+    Rect list_rect{};
+    int list_header = 4;
+    int row_height = 30;
+    std::vector<ClickArea> areas;
+    int mouse_x = -1, mouse_y = -1;
+    std::function<void()> on_end;
+    bool relayout = false;
+    std::string toast;
+    bool view_mode = false;
+    std::function<void()> edit_action;
+    std::string focused_button;
+
+    // ---- fields (form_edit.cpp) ----
+    Field* find(const std::string& key);
+    const std::string& value(const std::string& key) const;
+    int index_of(const std::string& key) const;
+    Field* focused_field() { return focused >= 0 && focused < static_cast<int>(fields.size()) ? &fields[focused] : nullptr; }
+    void focus(int index);
+    void focus_key(const std::string& key);
+    void commit();
+    void next_field(int step);
+    void pick(const Choice& c);
+    // The field editing keys and, while a list is open, the list keys.
+    bool key(const Key& k);
+    // The clipboard's text put into the focused field as Ctrl+V does it.
+    void paste(const std::string& utf8);
+    // A new paint begins: click areas dropped, drawn flags cleared.
+    void begin_paint();
+
+    // ---- the choice list (form_list.cpp) ----
+    int list_extra_rows() const;
+    bool list_has_end_row() const;
+    std::vector<const Choice*> filtered_choices();
+    void open_list();
+    void close_list();
+    void draw_list(Painter& p);
+    // True when the list took the click; a click outside closes it (false).
+    bool list_click(int x, int y);
+    // The click routing inside the form: the list, the fields, the areas.
+    bool click(int x, int y);
+    // Whether the pointer's move asks for a repaint.
+    bool hover(int x, int y);
+
+    // ---- drawing (kit.cpp) ----
+    void input(Painter& p, const std::string& key, int x, int y, int w, int h);
+    void labelled(Painter& p, const std::string& key, int x, int y, int w, int h);
+    void button(Painter& p, int x, int y, int w, int h, const std::string& label, int style,
+                std::function<void()> action, char16_t glyph = 0);
+    void link(Painter& p, int x, int y, int w, int h, const std::string& text, std::function<void()> action,
+              char align = 'l');
+    void add_click(int x, int y, int w, int h, std::function<void()> action, std::string label = {});
+
+    // The centre of the last registered area with this label; false when none.
+    bool area_centre(const std::string& label, int& x, int& y) const;
+
+private:
+    // The typed rows of the focused list field: fetched when its list opens
+    // (and again after a create), filtered in memory at every keystroke.
+    ChoiceList m_rows;
+    std::vector<RowKey> m_low;
+    std::string m_low_text;
+    // The rows the last non-empty search matched, and that search.
+    std::vector<uint32_t> m_hits;
+    std::string m_hits_q;
+    bool m_rows_fetched = false;
+    char16_t m_high_surrogate = 0;
+
+    void fetch_rows();
+    void refilter();
+    void type_text(const std::string& utf8, bool filtered);
+    bool backspace();
+    bool go_back();
+    void choose_highlighted();
+    void run_create();
+    bool list_key(const Key& k);
+};
+
+}

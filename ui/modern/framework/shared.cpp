@@ -1,0 +1,67 @@
+#include "ui/modern/framework/shared.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "app/app.h"
+
+namespace mui {
+
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+}
+
+Paise text_to_paise(std::string_view t)
+{
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    std::string whole, frac;
+    while (i < t.size() && digit(t[i])) whole += t[i++];
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && digit(t[i])) frac += t[i++];
+    }
+    if (whole.empty() && frac.empty()) return 0;
+    if (i + 1 < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        bool exp_negative = false;
+        if (t[j] == '+' || t[j] == '-') exp_negative = t[j++] == '-';
+        if (j < t.size() && digit(t[j])) {
+            int exp = 0;
+            while (j < t.size() && digit(t[j])) exp = std::min(exp * 10 + (t[j++] - '0'), 100);
+            // The point moved by the exponent, so the number is still read exactly.
+            std::string digits = whole + frac;
+            int point = static_cast<int>(whole.size()) + (exp_negative ? -exp : exp);
+            if (point < 0) {
+                digits.insert(0, static_cast<size_t>(-point), '0');
+                point = 0;
+            }
+            if (point > static_cast<int>(digits.size())) digits.append(point - digits.size(), '0');
+            whole = digits.substr(0, point);
+            frac = digits.substr(point);
+        }
+    }
+    const std::string number = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole) +
+                               (frac.empty() ? std::string() : "." + frac);
+    bool ok = false;
+    const Paise p = parse_amount(number, &ok);
+    if (ok) return p;
+    return negative ? -max_paise : max_paise; // a plain number that does not fit
+}
+
+std::function<void()> over_section(App& app, std::function<void()> opener)
+{
+    if (!opener) throw std::logic_error("no opener");
+    App* a = &app;
+    return [a, opener = std::move(opener)] {
+        while (a->screens.size() > 1 && !a->top()->is_home()) a->pop();
+        opener();
+    };
+}
+
+}

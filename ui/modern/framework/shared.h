@@ -1,0 +1,25 @@
+// Small functions many Modern screens share: the reading of an amount field
+// and the step that opens an entry form over the nearest section screen.
+#pragma once
+#include <functional>
+#include <string_view>
+
+#include "util/money.h"
+
+class App;
+
+namespace mui {
+
+// The decimal number at the start of the text (leading blanks, a sign, digits,
+// a point and an exponent; reading stops at the first character that cannot
+// continue it) as paise, read exactly and rounded half away from zero by the
+// reader of every amount field ("1.005" is 101); no number reads as 0, and a
+// magnitude beyond 9e18 paise is held at it.
+[[nodiscard]] Paise text_to_paise(std::string_view text);
+
+// `opener` wrapped so that it first closes every screen above the nearest
+// section screen (each pop reloading the screen below), then runs. An empty
+// opener raises.
+std::function<void()> over_section(App& app, std::function<void()> opener);
+
+}
