@@ -178,14 +178,7 @@ void read_contact(RowContext& ctx)
     }
     if (const std::string mail = ctx.text("email"); !mail.empty()) {
         try {
-            std::string list;
-            size_t start = 0;
-            for (size_t i = 0; i <= mail.size(); ++i)
-                if (i == mail.size() || mail[i] == ',' || mail[i] == ';') {
-                    clean_email(list, std::string_view(mail).substr(start, i - start));
-                    start = i + 1;
-                }
-            l.email = list;
+            l.email = clean_emails(mail);
         } catch (const std::exception& e) {
             add_error(ctx.row, e.what());
         }

@@ -259,6 +259,10 @@ TEST(ExcelLedgers, ExistingLedgersKeepWhatTheSheetLeavesOut)
     EXPECT_EQ(r.ledger.phone, "9876543210");
     r = ledger_row(b, {"Name", "Phone"}, {"Asha Stores", "12ab"});
     EXPECT_EQ(r.notes, "Phone / mobile can have only digits");
+    r = ledger_row(b, {"Name", "E-mail"}, {"Asha Stores", "Asha@Shop.IN; b@y.in"});
+    EXPECT_EQ(r.ledger.email, "asha@shop.in, b@y.in");
+    r = ledger_row(b, {"Name", "E-mail"}, {"Asha Stores", "asha"});
+    EXPECT_EQ(r.notes, "E-mail should be like name@example.com (asha)");
     // A reserved ledger never moves to another group.
     const Ledger* pl = b.ledger_by_name("Profit & Loss A/c");
     ASSERT_TRUE(pl && pl->reserved);

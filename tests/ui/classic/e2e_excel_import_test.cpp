@@ -121,7 +121,7 @@ TEST(ProgramExcelImport, AltOImportsLedgersFromExcel)
 {
     Sheets s;
     ASSERT_TRUE(fs::exists(s.openpyxl)) << s.made;
-    kit::ClassicProgram p(kit::create_test_traders);
+    kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
     const std::string before = sql(p.db, "SELECT COUNT(*) FROM ledgers");
     setenv("QV_PICK_FILE", s.openpyxl.c_str(), 1);
     // Alt+O, "Excel and bank statements" (E), "Ledgers from Excel (.xlsx)" (the first

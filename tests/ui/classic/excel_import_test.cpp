@@ -223,7 +223,7 @@ TEST(ExcelImportScreens, TemplatesReadBackAndImport)
 
         std::string out;
         if (openpyxl) {
-            EXPECT_EQ(kit::run_tool("/usr/bin/python3 -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1])."
+            EXPECT_EQ(kit::run_tool("/usr/bin/python3 -W ignore -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1])."
                                     "active; [print('|'.join('' if c is None else str(c) for c in r)) for r in "
                                     "ws.iter_rows(values_only=True)]\" '" + path + "'",
                                     &out),

@@ -29,6 +29,7 @@ public:
     {
         if (m_filters.empty()) m_filters.push_back({"All files", "*.*"});
         width = 640;
+        popup = true; // boxed, scrolling with the selection, over whatever is below
     }
 
     void open_folder(const std::string& folder)
