@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace import_xl {
 
@@ -54,24 +55,40 @@ constexpr GroupWord kGroupSynonyms[] = {
     {"bankod", "Bank OD A/c"},          {"provision", "Provisions"},
 };
 
-const Group* find_group(const Books& books, const std::string& key)
-{
-    if (key.empty()) return nullptr;
-    if (const Group* g = group_by_key(books, key)) return g;
-    if (const Group* g = group_by_key(books, key + "s")) return g;
-    if (key.size() > 3 && key.back() == 's')
-        if (const Group* g = group_by_key(books, key.substr(0, key.size() - 1))) return g;
-    if (const Group* g = group_by_key(books, key + "accounts")) return g;
-    for (const GroupWord& w : kGroupSynonyms)
-        if (key == w.word) {
-            if (const Group* g = books.group_by_name(std::string(w.group))) return g;
-            break;
-        }
-    if (key.size() > 3)
-        for (const Group& g : books.groups)
-            if (name_key(g.name).rfind(key, 0) == 0) return &g;
-    return nullptr;
-}
+// The name keys of the company's groups, made once for a whole sheet.
+struct GroupKeys {
+    const Books& books;
+    std::vector<std::pair<std::string, std::string>> keys{}; // name key, alias key ("" none)
+
+    explicit GroupKeys(const Books& b) : books(b)
+    {
+        for (const Group& g : b.groups) keys.emplace_back(name_key(g.name), g.alias.empty() ? "" : name_key(g.alias));
+    }
+    const Group* by_key(const std::string& key) const
+    {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].first == key || (!keys[i].second.empty() && keys[i].second == key)) return &books.groups[i];
+        return nullptr;
+    }
+    const Group* find(const std::string& key) const
+    {
+        if (key.empty()) return nullptr;
+        if (const Group* g = by_key(key)) return g;
+        if (const Group* g = by_key(key + "s")) return g;
+        if (key.size() > 3 && key.back() == 's')
+            if (const Group* g = by_key(key.substr(0, key.size() - 1))) return g;
+        if (const Group* g = by_key(key + "accounts")) return g;
+        for (const GroupWord& w : kGroupSynonyms)
+            if (key == w.word) {
+                if (const Group* g = books.group_by_name(std::string(w.group))) return g;
+                break;
+            }
+        if (key.size() > 3)
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i].first.rfind(key, 0) == 0) return &books.groups[i];
+        return nullptr;
+    }
+};
 
 std::string upper_ascii(std::string s)
 {
@@ -135,7 +152,7 @@ char nature_of(const Books& books, int64_t grp)
     return g ? g->nature : 'A';
 }
 
-void read_group(Books& books, RowContext& ctx, bool existed)
+void read_group(Books& books, const GroupKeys& groups, RowContext& ctx, bool existed)
 {
     Ledger& l = ctx.row.ledger;
     const std::string text = ctx.text("group");
@@ -143,7 +160,7 @@ void read_group(Books& books, RowContext& ctx, bool existed)
         if (!existed) add_error(ctx.row, "Group is blank");
         return;
     }
-    if (const Group* g = find_group(books, name_key(text)))
+    if (const Group* g = groups.find(name_key(text)))
         l.grp = g->id;
     else
         add_error(ctx.row, "Group '" + text + "' not found");
@@ -260,12 +277,12 @@ void read_opening(Books& books, RowContext& ctx, int64_t stored_opening)
         add_error(ctx.row, "The opening is split into bills - change it in the ledger");
 }
 
-void fill_ledger(Books& books, RowContext& ctx, bool existed)
+void fill_ledger(Books& books, const GroupKeys& groups, RowContext& ctx, bool existed)
 {
     Ledger& l = ctx.row.ledger;
     const int64_t stored_opening = l.opening;
     if (const std::string alias = ctx.text("alias"); !alias.empty()) l.alias = alias;
-    read_group(books, ctx, existed);
+    read_group(books, groups, ctx, existed);
     if (const std::string bw = ctx.text("billwise"); !bw.empty())
         l.billwise = is_one_of(name_key(bw), {"yes", "y", "true", "1", "applicable"});
     if (const std::string days = ctx.text("credit_days"); !days.empty()) {
@@ -282,12 +299,7 @@ void fill_ledger(Books& books, RowContext& ctx, bool existed)
 
 }
 
-const Group* group_by_key(const Books& books, const std::string& key)
-{
-    for (const Group& g : books.groups)
-        if (name_key(g.name) == key || (!g.alias.empty() && name_key(g.alias) == key)) return &g;
-    return nullptr;
-}
+const Group* group_by_key(const Books& books, const std::string& key) { return GroupKeys(books).by_key(key); }
 
 std::vector<ColumnRule> ledger_column_rules()
 {
@@ -319,8 +331,9 @@ std::vector<ColumnRule> ledger_column_rules()
 
 Plan ledger_rules(Books& books, const SheetRows& rows)
 {
+    const GroupKeys groups(books);
     return build_plan(books, rows, "ledgers", ledger_column_rules(),
-                      [&books](RowContext& ctx, bool existed) { fill_ledger(books, ctx, existed); });
+                      [&books, &groups](RowContext& ctx, bool existed) { fill_ledger(books, groups, ctx, existed); });
 }
 
 std::vector<std::string> ledger_headings()
