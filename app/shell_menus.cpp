@@ -184,5 +184,9 @@ void import_menu(App& app)
                      a->pop();
                      a->push(a->ui->make_import(*a));
                  }});
+    m.push_back({"Excel and bank statements", [a] {
+                     a->pop();
+                     a->ui->import_tools_menu(*a);
+                 }});
     push_menu(app, "Import into " + app.books.info.name, std::move(m));
 }

@@ -68,6 +68,12 @@ public:
     // Puts the open company online (the online account's company creation).
     virtual void upload_company(App& app) = 0;
 
+    // The imports of ledgers and stock items from Excel and of bank statements: the
+    // "Import" menu, an Excel import (items false: ledgers) and a blank template.
+    virtual void import_tools_menu(App& app) = 0;
+    virtual void import_excel(App& app, bool items) = 0;
+    virtual void save_import_template(App& app, bool items) = 0;
+
     // The Modern mode: a section's screen, its function keys and the sidebar's icons.
     virtual std::unique_ptr<Screen> open_section(App& app, const std::string& section) = 0;
     virtual bool modern_vkey(App& app, const Key& k) = 0;

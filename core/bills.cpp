@@ -102,6 +102,18 @@ std::vector<BillAlloc> opening_bills(Books& b, int64_t ledger_id) {
     return out;
 }
 
+std::optional<std::vector<BillAlloc>> opening_bills_for(Books& b, int64_t ledger_id, int64_t opening)
+{
+    if (ledger_id != 0) {
+        const std::vector<BillAlloc> stored = opening_bills(b, ledger_id);
+        const bool lone = stored.empty() || (stored.size() == 1 && stored[0].name == "Opening Balance");
+        if (!lone) return std::nullopt;
+    }
+    std::vector<BillAlloc> list;
+    if (opening != 0) list.push_back(BillAlloc{0, "New Ref", "Opening Balance", 0, opening});
+    return list;
+}
+
 namespace {
 
 // The lines of the orders or notes asked for, with the column that carries their number,

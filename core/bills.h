@@ -7,6 +7,7 @@
 #include "util/money.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ void offset_item(std::vector<PendingBill>& queue, PendingBill item);
 
 // The ledger's bills that belong to no voucher.
 std::vector<BillAlloc> opening_bills(Books& books, int64_t ledger_id);
+
+// The opening bills that carry a changed opening into a ledger (0: a new one): its lone
+// "Opening Balance" bill, or a new one, takes the amount; no bill for 0. Nothing when
+// the stored opening is split over other bills, which one figure cannot rewrite.
+std::optional<std::vector<BillAlloc>> opening_bills_for(Books& books, int64_t ledger_id, int64_t opening);
 
 // The most a ledger's opening bills may hold in all, debits and credits counted
 // alike: the limit of one amount, so any sum of them is an amount too.

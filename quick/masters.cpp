@@ -28,13 +28,8 @@ std::optional<std::vector<BillAlloc>> opening_bill_list(Books& books, int64_t id
                                                         int64_t opening)
 {
     if (opening == old_opening) return std::nullopt;
-    if (id != 0) {
-        const std::vector<BillAlloc> stored = opening_bills(books, id);
-        const bool lone_opening = stored.empty() || (stored.size() == 1 && stored[0].name == "Opening Balance");
-        require(lone_opening, "This party's opening is split into bills - change it in Classic mode");
-    }
-    std::vector<BillAlloc> list;
-    if (opening != 0) list.push_back(BillAlloc{0, "New Ref", "Opening Balance", 0, opening});
+    std::optional<std::vector<BillAlloc>> list = opening_bills_for(books, id, opening);
+    require(list.has_value(), "This party's opening is split into bills - change it in Classic mode");
     return list;
 }
 

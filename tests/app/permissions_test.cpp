@@ -163,9 +163,12 @@ TEST(Permissions, ImportMenuRefusesWithItsOwnWords)
     log_in(app, "accountant");
     import_menu(app);
     EXPECT_EQ(app.top()->title(), "Import into Test Traders");
-    EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"From running Tally (live)", "From Tally XML export files"}));
+    EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"From running Tally (live)", "From Tally XML export files",
+                                                          "Excel and bank statements"}));
     auto* m = dynamic_cast<kit::RecordedMenu*>(app.top());
-    EXPECT_EQ(m->hotkeys(), (std::vector<char>{'f', 'r'}));
+    EXPECT_EQ(m->hotkeys(), (std::vector<char>{'f', 'r', 'e'}));
+    m->key(Key{'E', u'e'});
+    EXPECT_TRUE(kit::recording(app)->was_asked("import_tools_menu"));
 }
 
 }

@@ -250,6 +250,18 @@ void RecordingScreens::export_tally_files(App& app)
 
 void RecordingScreens::upload_company(App&) { asked.push_back("upload_company"); }
 
+void RecordingScreens::import_tools_menu(App&) { asked.push_back("import_tools_menu"); }
+
+void RecordingScreens::import_excel(App&, bool items)
+{
+    asked.push_back(items ? "import_excel items" : "import_excel ledgers");
+}
+
+void RecordingScreens::save_import_template(App&, bool items)
+{
+    asked.push_back(items ? "save_import_template items" : "save_import_template ledgers");
+}
+
 std::unique_ptr<Screen> RecordingScreens::open_section(App&, const std::string& section)
 {
     asked.push_back("open_section " + section);

@@ -103,6 +103,9 @@ public:
     void new_company_from_xml(App& app) override;
     void export_tally_files(App& app) override;
     void upload_company(App& app) override;
+    void import_tools_menu(App& app) override;
+    void import_excel(App& app, bool items) override;
+    void save_import_template(App& app, bool items) override;
     std::unique_ptr<Screen> open_section(App&, const std::string& section) override;
     bool modern_vkey(App& app, const Key& k) override;
     bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }

@@ -19,6 +19,7 @@
 #include "ui/classic/framework/progress_screen.h"
 #include "ui/classic/framework/shell_forms.h"
 #include "ui/classic/framework/wait_screen.h"
+#include "ui/classic/import/excel_import.h"
 #include "ui/classic/print/print_settings_form.h"
 #include "ui/classic/tally/tally_screens.h"
 #include "ui/classic/users/login_screen.h"
@@ -111,6 +112,12 @@ void ClassicScreens::new_company_from_xml(App& app) { ::new_company_from_xml(app
 void ClassicScreens::export_tally_files(App& app) { ::export_tally_files(app); }
 
 void ClassicScreens::upload_company(App& app) { ::upload_company(app); }
+
+void ClassicScreens::import_tools_menu(App& app) { ::import_tools_menu(app); }
+
+void ClassicScreens::import_excel(App& app, bool items) { ::import_excel(app, items); }
+
+void ClassicScreens::save_import_template(App& app, bool items) { ::save_import_template(app, items); }
 
 std::unique_ptr<Screen> ClassicScreens::make_login(App& app) { return ::make_login(app); }
 

@@ -1,6 +1,6 @@
 // The Classic screens the shell opens (app/shell_screens.h): the question box,
 // wait and progress boxes, menus and forms, the company screens, voucher
-// entry, printing, configuration, the Tally screens and the company login.
+// entry, printing, configuration, the Tally screens, the imports and the company login.
 // The Modern section screens, keys and icons are left to the program, which
 // installs the Modern ones beside these (main).
 #pragma once
@@ -30,6 +30,9 @@ public:
     void new_company_from_xml(App& app) override;
     void export_tally_files(App& app) override;
     void upload_company(App& app) override;
+    void import_tools_menu(App& app) override;
+    void import_excel(App& app, bool items) override;
+    void save_import_template(App& app, bool items) override;
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
 };

@@ -1,0 +1,144 @@
+// Writing Excel import plans into real company files: error rows left out, one history
+// row, stock groups and units made once, all or nothing on a failing row (the file
+// byte for byte as before), reserved ledgers and opening bills kept sound.
+#include <gtest/gtest.h>
+
+#include "core/bills.h"
+#include "core/books.h"
+#include "core/stock.h"
+#include "import/excel/plan.h"
+#include "tests/kit/company.h"
+#include "tests/kit/run_tool.h"
+
+#include <stdexcept>
+
+using import_xl::Plan;
+
+namespace {
+
+std::string dump(const std::string& db)
+{
+    std::string out;
+    EXPECT_EQ(kit::run_tool("sqlite3 '" + db + "' .dump", &out), 0) << out;
+    return out;
+}
+
+int64_t history_rows(kit::Company& co, const std::string& name)
+{
+    return co.scalar("SELECT COUNT(*) FROM history WHERE action='Imported' AND name='" + name + "'");
+}
+
+}
+
+TEST(ExcelApply, ErrorRowsAreLeftOut)
+{
+    kit::Company co;
+    const int64_t before = co.scalar("SELECT COUNT(*) FROM history");
+    const Plan p = import_xl::ledger_rules(co.books(), {{"Name", "Group"},
+                                                        {"Asha Stores", "Debtors"},
+                                                        {"Bina Traders", "Xyz"},
+                                                        {"Chand & Co", "Creditors"}});
+    ASSERT_EQ(p.rows.size(), 3u);
+    EXPECT_EQ(p.rows[1].action, "Error");
+    EXPECT_EQ(import_xl::apply_plan(co.books(), p), 2);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name IN ('Asha Stores','Bina Traders','Chand & Co')"), 2);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM history") - before, 1);
+    EXPECT_EQ(history_rows(co, "2 from Excel"), 1);
+    EXPECT_EQ(co.text("SELECT kind FROM history WHERE action='Imported'"), "Ledger");
+    EXPECT_FALSE(co.books().quiet);
+}
+
+TEST(ExcelApply, NewGroupAndUnitAreMadeOnce)
+{
+    kit::Company co;
+    const Plan p = import_xl::item_rules(co.books(), {{"Name", "Group", "Opening Qty", "Opening Rate"},
+                                                      {"Bolt", "spares", "10 Trays", "5"},
+                                                      {"Nut", "Spares", "20 trays", "2"}});
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(import_xl::apply_plan(co.books(), p), 2);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM stock_groups WHERE name='Spares'"), 1);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM units WHERE symbol='Trays' COLLATE NOCASE"), 1);
+    EXPECT_EQ(co.scalar("SELECT COUNT(DISTINCT grp) FROM items WHERE name IN ('Bolt','Nut')"), 1);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM item_openings o JOIN items i ON i.id=o.item WHERE i.name='Nut' AND "
+                        "o.qty=20 AND o.amount=4000"),
+              1);
+    EXPECT_EQ(history_rows(co, "2 from Excel"), 1);
+    EXPECT_EQ(co.text("SELECT kind FROM history WHERE action='Imported'"), "Stock Item");
+}
+
+TEST(ExcelApply, AClashRollsEverythingBack)
+{
+    kit::Company co;
+    Ledger l;
+    l.name = "Ram Stores";
+    l.alias = "Ramesh";
+    l.grp = co.books().group_by_name("Sundry Debtors")->id;
+    co.books().save_ledger(l);
+    const Plan p = import_xl::ledger_rules(co.books(), {{"Name", "Group"},
+                                                        {"Asha Stores", "Debtors"},
+                                                        {"Ramesh ", "Debtors"}});
+    // "Ramesh" finds the ledger by its alias and alters it; a fresh name clashing with the
+    // alias is what the saver refuses.
+    Plan clash = p;
+    clash.rows[1].ledger = Ledger{};
+    clash.rows[1].ledger.name = "Ramesh";
+    clash.rows[1].ledger.grp = l.grp;
+    clash.rows[1].action = "Create";
+    const std::string before = dump(co.db_path());
+    try {
+        import_xl::apply_plan(co.books(), clash);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Row 3 (Ramesh): Name 'Ramesh' is already the alias of ledger 'Ram Stores'");
+    }
+    EXPECT_FALSE(co.books().quiet);
+    EXPECT_EQ(dump(co.db_path()), before);
+}
+
+TEST(ExcelApply, ReservedLedgerKeepsItsFlag)
+{
+    kit::Company co;
+    const std::string pl = "Profit & Loss A/c";
+    const Plan p = import_xl::ledger_rules(co.books(), {{"Name", "Group", "Phone"}, {pl, "Debtors", "9876543210"}});
+    ASSERT_EQ(p.rows[0].action, "Alter");
+    // The books' flag holds whatever the plan's record says.
+    Plan forged = p;
+    forged.rows[0].ledger.reserved = false;
+    EXPECT_EQ(import_xl::apply_plan(co.books(), forged), 1);
+    EXPECT_EQ(co.scalar("SELECT reserved FROM ledgers WHERE name='" + pl + "'"), 1);
+    EXPECT_EQ(co.scalar("SELECT grp FROM ledgers WHERE name='" + pl + "'"), 0);
+    EXPECT_EQ(co.text("SELECT phone FROM ledgers WHERE name='" + pl + "'"), "9876543210");
+    EXPECT_TRUE(co.books().ledger_by_name(pl)->reserved);
+}
+
+TEST(ExcelApply, BillwiseOpeningFollowsOrRefuses)
+{
+    kit::Company co;
+    Books& b = co.books();
+    // A bill-wise party with its lone opening bill, and one whose opening is split.
+    for (const char* name : {"Asha Stores", "Bina Traders"}) {
+        Ledger l;
+        l.name = name;
+        l.grp = b.group_by_name("Sundry Debtors")->id;
+        l.billwise = true;
+        l.opening = 100000;
+        std::vector<BillAlloc> bills{{0, "New Ref", "Opening Balance", 0, 100000}};
+        if (std::string(name) == "Bina Traders") bills = {{0, "New Ref", "B1", 0, 60000}, {0, "New Ref", "B2", 0, 40000}};
+        b.save_ledger(l, &bills);
+    }
+    const Plan p = import_xl::ledger_rules(b, {{"Name", "Opening Balance", "Maintain Bill by Bill"},
+                                               {"Asha Stores", "2500", ""},
+                                               {"Bina Traders", "2500", ""},
+                                               {"Chand & Co", "700", "Yes"}});
+    ASSERT_EQ(p.rows.size(), 3u);
+    EXPECT_EQ(p.rows[0].action, "Alter");
+    EXPECT_EQ(p.rows[1].action, "Error");
+    EXPECT_EQ(p.rows[1].notes, "The opening is split into bills - change it in the ledger");
+    EXPECT_EQ(p.rows[2].notes, "Group is blank");
+    EXPECT_EQ(import_xl::apply_plan(b, p), 1);
+    const std::vector<BillAlloc> bills = opening_bills(b, b.ledger_by_name("Asha Stores")->id);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].name, "Opening Balance");
+    EXPECT_EQ(bills[0].amount, 250000);
+    EXPECT_EQ(b.ledger_by_name("Asha Stores")->opening, 250000);
+}

@@ -1,0 +1,310 @@
+// The Excel import screens in a headless App: the file named by QV_PICK_FILE read into
+// a preview (tiles, caption, note, rows), Ctrl+A saving it, the refusals of bad files,
+// empty sheets, plans with nothing to save and roles without the right, the blank
+// templates read back by our reader, openpyxl and LibreOffice, the "Import" menu and
+// the Classic file picker.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "import/excel/plan.h"
+#include "tests/kit/run_tool.h"
+#include "tests/ui/classic/menus_host.h"
+#include "ui/classic/framework/file_picker.h"
+#include "ui/classic/framework/menu_screen.h"
+#include "ui/classic/framework/table_preview.h"
+#include "ui/classic/import/excel_import.h"
+#include "util/xlsx.h"
+#include "util/xlsx_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::MenusHost;
+
+// Sets QV_PICK_FILE for one test; unset again at its end.
+struct PickFile {
+    explicit PickFile(const std::string& path) { setenv("QV_PICK_FILE", path.c_str(), 1); }
+    ~PickFile() { unsetenv("QV_PICK_FILE"); }
+};
+
+std::string write(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+std::string read(const std::string& path)
+{
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+// Twelve good ledgers and three bad rows under the template's headings.
+std::vector<std::vector<std::string>> fifteen_ledgers()
+{
+    std::vector<std::vector<std::string>> rows{import_xl::ledger_headings()};
+    for (int i = 1; i <= 12; ++i) {
+        std::vector<std::string> r(15);
+        r[0] = "Party " + std::to_string(i);
+        r[2] = i % 2 ? "Sundry Debtors" : "Creditors";
+        r[6] = i == 3 ? "Atlantis" : "Rajasthan";
+        r[13] = i == 5 ? "5000" : "";
+        rows.push_back(r);
+    }
+    rows.push_back({"Bad Group", "", "Xyz"});
+    rows.push_back({"Bad Pan", "", "Debtors", "", "", "", "", "", "", "", "", "", "ABC"});
+    rows.push_back({"", "", "Debtors", "", "", "", "", "", "9876543210"});
+    return rows;
+}
+
+struct ImportHost : MenusHost {
+    ImportHost() { open_new_company(); }
+    std::string file(const std::string& name) const { return dir.file(name); }
+    int64_t count(const std::string& sql) { return app.books.db.scalar_int(sql); }
+};
+
+}
+
+TEST(ExcelImportScreens, PreviewAndSave)
+{
+    ImportHost h;
+    PickFile pick(write(h.file("ledgers.xlsx"), make_xlsx("Ledgers", fifteen_ledgers())));
+    import_excel(h.app, false);
+    auto* view = h.top_as<TablePreview>();
+    ASSERT_NE(view, nullptr) << h.app.status_line.text;
+    EXPECT_EQ(view->title(), "Import Ledgers from Excel");
+    EXPECT_EQ(view->subtitle, "Test Traders   ledgers.xlsx");
+    std::vector<std::string> tiles;
+    for (const PreviewCard& c : view->cards) tiles.push_back(c.caption + "=" + c.value);
+    EXPECT_EQ(tiles, (std::vector<std::string>{"ROWS=15", "NEW=12", "ALTERED (ALREADY THERE)=0", "WITH A WARNING=1",
+                                               "LEFT OUT (ERRORS / NO OPENING)=3"}));
+    EXPECT_EQ(view->accept_caption, "save 12 ledgers (3 with errors left out)");
+    EXPECT_EQ(view->message.rfind("Columns read: Name, Alias, Group, Maintain Bill by Bill (Yes/No)", 0), 0u)
+        << view->message;
+    ASSERT_EQ(view->rows.size(), 15u);
+    EXPECT_EQ(view->rows[0].cells, (std::vector<std::string>{"2", "Party 1", "Create", "Sundry Debtors", "Rajasthan",
+                                                             "", "", ""}));
+    EXPECT_EQ(view->rows[2].style, 1);
+    EXPECT_EQ(view->rows[4].cells[6], "5,000.00 Dr");
+    EXPECT_EQ(view->rows[3].cells[6], "");
+    EXPECT_EQ(view->rows[12].style, 2);
+    EXPECT_EQ(view->rows[12].cells[7], "Group 'Xyz' not found");
+
+    const int64_t history = h.count("SELECT COUNT(*) FROM history");
+    h.key(test::vk('A', true));
+    EXPECT_EQ(h.app.status_line.text, "12 ledger(s) imported from Excel");
+    EXPECT_EQ(h.top_as<TablePreview>(), nullptr);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers WHERE name LIKE 'Party %'"), 12);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM history") - history, 1);
+    EXPECT_EQ(h.count("SELECT opening FROM ledgers WHERE name='Party 4'"), 0);
+}
+
+TEST(ExcelImportScreens, FilesThatCannotBeRead)
+{
+    ImportHost h;
+    const std::string not_xlsx = "This is not an .xlsx workbook (an old .xls? Save it in Excel as .xlsx)";
+    struct Case {
+        const char* id;
+        std::string path;
+        std::string status;
+    };
+    const std::vector<Case> cases{
+        {"3 bytes", write(h.file("tiny.xlsx"), "PK\x03"), not_xlsx},
+        {"old xls", write(h.file("old.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest"), not_xlsx},
+        {"missing", h.file("nowhere.xlsx"), "Cannot open " + h.file("nowhere.xlsx")},
+        {"headings only",
+         write(h.file("empty.xlsx"), make_xlsx("Ledgers", {import_xl::ledger_headings(), {"", " "}})),
+         "The sheet has headings but no rows below them"},
+        {"no name", write(h.file("noname.xlsx"), make_xlsx("Ledgers", {{"Group"}, {"Debtors"}})),
+         "No 'Name' column found in the first rows of the sheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        PickFile pick(c.path);
+        h.app.status("", false);
+        import_excel(h.app, false);
+        EXPECT_EQ(h.app.status_line.text, c.status);
+        EXPECT_EQ(h.top_as<TablePreview>(), nullptr);
+    }
+    // An empty value is a cancel: nothing happens and nothing is said.
+    PickFile cancel("");
+    h.app.status("", false);
+    import_excel(h.app, true);
+    EXPECT_EQ(h.app.status_line.text, "");
+}
+
+TEST(ExcelImportScreens, NothingToSaveKeepsThePreview)
+{
+    ImportHost h;
+    PickFile pick(write(h.file("bad.xlsx"), make_xlsx("Ledgers", {{"Name", "Group"}, {"A", "Xyz"}, {"B", ""}})));
+    import_excel(h.app, false);
+    auto* view = h.top_as<TablePreview>();
+    ASSERT_NE(view, nullptr) << h.app.status_line.text;
+    EXPECT_EQ(view->accept_caption, "save 0 ledgers (2 with errors left out)");
+    h.key(test::vk('A', true));
+    EXPECT_EQ(h.app.status_line.text, "No row can be saved - correct the errors in the sheet and import again");
+    EXPECT_EQ(h.top_as<TablePreview>(), view);
+}
+
+TEST(ExcelImportScreens, ARoleWithoutImportIsRefused)
+{
+    ImportHost h;
+    PickFile pick(write(h.file("ledgers.xlsx"), make_xlsx("Ledgers", fifteen_ledgers())));
+    h.app.set_local_user("Asha", "viewer");
+    Screen* below = h.app.top();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        h.app.status("", false);
+        if (i == 0) import_tools_menu(h.app);
+        if (i == 1) import_excel(h.app, false);
+        if (i == 2) import_excel(h.app, true);
+        EXPECT_EQ(h.app.status_line.text, "Your role cannot import data into this company");
+        EXPECT_EQ(h.app.top(), below);
+    }
+}
+
+TEST(ExcelImportScreens, ImportMenu)
+{
+    ImportHost h;
+    import_tools_menu(h.app);
+    auto* m = h.top_as<MenuScreen>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->title().find("Import") != std::string::npos, true);
+    std::vector<std::string> rows;
+    for (const MenuItem& r : m->shown) rows.push_back((r.header ? "#" : "") + r.label);
+    EXPECT_EQ(rows, (std::vector<std::string>{"#Excel", "Ledgers from Excel (.xlsx)", "Stock Items from Excel (.xlsx)",
+                                              "Blank Excel template - Ledgers", "Blank Excel template - Stock Items",
+                                              "#Bank", "Bank Statement (PDF)"}));
+    EXPECT_EQ(m->shown[size_t(m->selected)].label, "Ledgers from Excel (.xlsx)");
+    // The Stock Items entry reaches the item import: a stock-item sheet opens its preview.
+    PickFile pick(write(h.file("items.xlsx"),
+                        make_xlsx("Stock Items", {import_xl::item_headings(),
+                                                  {"Sugar", "", "", "", "Kg", "", "1701", "5", "", "", "10", "40"}})));
+    h.keys("{DOWN}{ENTER}");
+    auto* view = h.top_as<TablePreview>();
+    ASSERT_NE(view, nullptr) << h.app.status_line.text;
+    EXPECT_EQ(view->title(), "Import Stock Items from Excel");
+    EXPECT_EQ(view->rows[0].cells, (std::vector<std::string>{"2", "Sugar", "Create", "Kg", "1701", "5", "10", "400.00",
+                                                             ""}));
+    h.key(test::vk('A', true));
+    EXPECT_EQ(h.app.status_line.text, "1 stock item(s) imported from Excel");
+    EXPECT_EQ(h.top_as<MenuScreen>(), m);
+}
+
+TEST(ExcelImportScreens, TemplatesReadBackAndImport)
+{
+    ImportHost h;
+    const bool openpyxl = kit::have_tool("/usr/bin/python3 -c 'import openpyxl'");
+    const bool calc = kit::have_tool("soffice --version");
+    for (bool items : {false, true}) {
+        SCOPED_TRACE(items ? "items" : "ledgers");
+        save_import_template(h.app, items);
+        const std::string path = h.app.exports_dir + (items ? "/StockItems-Template.xlsx" : "/Ledgers-Template.xlsx");
+        EXPECT_EQ(h.app.status_line.text, "Template saved: " + path);
+        const XlsxRows rows = read_xlsx_sheet(read(path), 0);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], items ? import_xl::item_headings() : import_xl::ledger_headings());
+        EXPECT_EQ(xlsx_sheet_names(read(path)), std::vector<std::string>{items ? "Stock Items" : "Ledgers"});
+
+        std::string out;
+        if (openpyxl) {
+            EXPECT_EQ(kit::run_tool("/usr/bin/python3 -W ignore -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1])."
+                                    "active; [print('|'.join('' if c is None else str(c) for c in r)) for r in "
+                                    "ws.iter_rows(values_only=True)]\" '" + path + "'",
+                                    &out),
+                      0)
+                << out;
+            EXPECT_EQ(out.substr(0, out.find('\n')), items ? "Name|Alias|Group|Category|Unit|Type (Goods/Services)|"
+                                                             "HSN/SAC|GST Rate %|Cess %|Cess per Unit|Opening Quantity|"
+                                                             "Opening Rate|Opening Value|Selling Price|Part No"
+                                                           : "Name|Alias|Group|Maintain Bill by Bill (Yes/No)|Default "
+                                                             "Credit Period (days)|Address|State|Pincode|Phone|Email|"
+                                                             "Registration Type|GSTIN|PAN|Opening Balance|Dr/Cr");
+            EXPECT_NE(out.find(items ? "\nSugar 1 Kg||Grocery||Kg|Goods|1701|5|||100|40|4000|45|" : "\nSharma Traders|ST|"),
+                      std::string::npos)
+                << out;
+        }
+        if (calc) {
+            const std::string lo = h.file("lo");
+            EXPECT_EQ(kit::run_tool("cd '" + h.dir.path() + "' && soffice -env:UserInstallation=file://" + lo +
+                                        " --headless --convert-to csv --outdir '" + lo + "' '" + path + "' && cat '" + lo +
+                                        (items ? "/StockItems-Template.csv'" : "/Ledgers-Template.csv'"),
+                                    &out),
+                      0)
+                << out;
+            EXPECT_NE(out.find(items ? "Name,Alias,Group,Category,Unit," : "Name,Alias,Group,Maintain Bill by Bill"),
+                      std::string::npos)
+                << out;
+            EXPECT_NE(out.find(items ? "Sugar 1 Kg,,Grocery,,Kg,Goods,1701,5,,,100,40,4000,45," : "Sharma Traders,ST,"),
+                      std::string::npos)
+                << out;
+        }
+        // The template imported unchanged gives one "Create" row that saves.
+        const import_xl::Plan plan =
+            items ? import_xl::item_rules(h.app.books, rows) : import_xl::ledger_rules(h.app.books, rows);
+        ASSERT_EQ(plan.rows.size(), 1u);
+        EXPECT_EQ(plan.rows[0].action, "Create") << plan.rows[0].notes;
+        EXPECT_EQ(import_xl::apply_plan(h.app.books, plan), 1);
+    }
+    EXPECT_TRUE(openpyxl) << "python3-openpyxl is needed";
+    EXPECT_TRUE(calc) << "LibreOffice Calc is needed";
+}
+
+TEST(ExcelImportScreens, FilePicker)
+{
+    ImportHost h;
+    unsetenv("QV_PICK_FILE");
+    const std::string root = h.file("pick");
+    fs::create_directories(root + "/Sub");
+    fs::create_directories(root + "/Another");
+    write(root + "/b.xlsx", "x");
+    write(root + "/A.XLSX", "x");
+    write(root + "/notes.txt", "x");
+    write(root + "/Sub/inner.xlsx", "x");
+    const char* home = getenv("HOME");
+    const std::string old_home = home ? home : "";
+    setenv("HOME", root.c_str(), 1);
+    std::string picked;
+    pick_file(h.app, {{"Excel workbook (*.xlsx)", "*.xlsx"}, {"All files", "*.*"}},
+              [&picked](const std::string& p) { picked = p; });
+    setenv("HOME", old_home.c_str(), 1);
+    auto* m = h.top_as<MenuScreen>();
+    ASSERT_NE(m, nullptr);
+    auto labels = [&] { return test::labels(h.top_as<MenuScreen>()->shown); };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Another/", "Sub/", "A.XLSX", "b.xlsx"}));
+    h.key(test::vk(VK_TAB));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Another/", "Sub/", "A.XLSX", "b.xlsx", "notes.txt"}));
+    h.key(test::vk(VK_TAB));
+    h.keys("{DOWN}{ENTER}");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"inner.xlsx"}));
+    h.key(test::vk(VK_BACK));
+    EXPECT_EQ(labels().size(), 4u);
+    h.key(test::vk(VK_BACK));
+    EXPECT_NE(labels(), (std::vector<std::string>{"Another/", "Sub/", "A.XLSX", "b.xlsx"}));
+    EXPECT_EQ(picked, "");
+    h.key(test::vk(VK_ESCAPE));
+    EXPECT_EQ(h.top_as<MenuScreen>(), nullptr);
+    EXPECT_EQ(picked, "");
+
+    setenv("HOME", root.c_str(), 1);
+    pick_file(h.app, {{"Excel workbook (*.xlsx)", "*.xlsx"}}, [&picked](const std::string& p) { picked = p; });
+    setenv("HOME", old_home.c_str(), 1);
+    h.keys("{DOWN}{DOWN}{DOWN}{ENTER}");
+    EXPECT_EQ(picked, root + "/b.xlsx");
+    EXPECT_EQ(h.top_as<MenuScreen>(), nullptr);
+}

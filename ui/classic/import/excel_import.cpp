@@ -1,0 +1,147 @@
+// Importing ledgers or stock items from the first sheet of an .xlsx workbook: the file is
+// picked and read, its plan previewed in a TablePreview, and Ctrl+A writes every good
+// row at once. Nothing is written before the user accepts the preview.
+#include "ui/classic/import/excel_import.h"
+
+#include "app/app.h"
+#include "import/excel/plan.h"
+#include "ui/classic/framework/file_picker.h"
+#include "ui/classic/framework/table_preview.h"
+#include "util/money.h"
+#include "util/xlsx.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kRefused = "Your role cannot import data into this company";
+
+std::string read_workbook(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open " + path);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Cannot open " + path);
+    if (bytes.size() < 4 || bytes[0] != 'P' || bytes[1] != 'K')
+        throw std::runtime_error("This is not an .xlsx workbook (an old .xls? Save it in Excel as .xlsx)");
+    return bytes;
+}
+
+std::string file_name_of(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void read_and_show(App& app, bool items, const std::string& path)
+{
+    try {
+        const std::string bytes = read_workbook(path);
+        const XlsxRows rows = read_xlsx_sheet(bytes, 0);
+        auto plan = std::make_shared<import_xl::Plan>(items ? import_xl::item_rules(app.books, rows)
+                                                            : import_xl::ledger_rules(app.books, rows));
+        if (plan->rows.empty()) throw std::runtime_error("The sheet has headings but no rows below them");
+        show_plan(app, std::move(plan), file_name_of(path));
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
+    }
+}
+
+std::string join(const std::vector<std::string>& parts, const char* sep)
+{
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty()) out += sep;
+        out += p;
+    }
+    return out;
+}
+
+std::vector<std::string> item_cells(const App& app, const import_xl::PlanRow& r)
+{
+    std::string unit = r.new_unit;
+    if (unit.empty())
+        if (const Unit* u = app.books.unit_by_id(r.item.unit)) unit = u->symbol;
+    return {std::to_string(r.number), r.name,  r.action, unit, r.item.hsn,
+            r.item.gst_rate == 0 ? "" : fmt_qty(r.item.gst_rate), r.open_qty == 0 ? "" : fmt_qty(r.open_qty),
+            fmt_amount(r.open_value, true), r.notes};
+}
+
+std::vector<std::string> ledger_cells(const App& app, const import_xl::PlanRow& r)
+{
+    const Group* g = app.books.group_by_id(r.ledger.grp);
+    const int64_t ob = r.ledger.opening;
+    const std::string opening = ob == 0 ? "" : fmt_amount(ob < 0 ? -ob : ob) + (ob < 0 ? " Cr" : " Dr");
+    return {std::to_string(r.number), r.name, r.action, g ? g->name : "", r.ledger.state, r.ledger.gstin, opening,
+            r.notes};
+}
+
+}
+
+void import_excel(App& app, bool items)
+{
+    if (!app.company_open) return;
+    if (!app.can("import_data")) {
+        app.status(kRefused, true);
+        return;
+    }
+    App* a = &app;
+    pick_file(app, {{"Excel workbook (*.xlsx)", "*.xlsx"}, {"All files", "*.*"}},
+              [a, items](const std::string& path) { read_and_show(*a, items, path); });
+}
+
+void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::string& file_name)
+{
+    const bool items = plan->kind == "items";
+    int64_t created = 0, altered = 0, left_out = 0, warned = 0;
+    for (const import_xl::PlanRow& r : plan->rows) {
+        if (r.action == "Create") ++created;
+        if (r.action == "Alter") ++altered;
+        if (r.action == "Error") ++left_out;
+        if (r.action != "Error" && !r.notes.empty()) ++warned;
+    }
+    auto preview = std::make_unique<TablePreview>();
+    TablePreview* view = preview.get();
+    view->title_text = items ? "Import Stock Items from Excel" : "Import Ledgers from Excel";
+    view->subtitle = app.books.info.name + "   " + file_name;
+    view->cards = {{"ROWS", fmt_int(static_cast<int64_t>(plan->rows.size()))},
+                   {"NEW", fmt_int(created)},
+                   {"ALTERED (ALREADY THERE)", fmt_int(altered)},
+                   {"WITH A WARNING", fmt_int(warned)},
+                   {"LEFT OUT (ERRORS / NO OPENING)", fmt_int(left_out)}};
+    view->message = "Columns read: " + join(plan->columns_read, ", ");
+    if (!plan->columns_ignored.empty()) view->message += "     Not used: " + join(plan->columns_ignored, ", ");
+    if (items)
+        view->columns = {{"Row", 50, true},         {"Name", 230},   {"Action", 70},       {"Unit", 70},
+                         {"HSN/SAC", 90},           {"GST %", 60, true}, {"Opening Qty", 100, true},
+                         {"Value", 110, true},      {"Note", 0}};
+    else
+        view->columns = {{"Row", 50, true}, {"Name", 220},  {"Action", 70},       {"Group", 150},
+                         {"State", 110},    {"GSTIN", 150}, {"Opening", 120, true}, {"Note", 0}};
+    for (const import_xl::PlanRow& r : plan->rows) {
+        const int32_t style = r.action == "Error" ? 2 : r.notes.empty() ? 0 : 1;
+        view->rows.push_back({items ? item_cells(app, r) : ledger_cells(app, r), style});
+    }
+    view->accept_caption = "save " + fmt_int(created + altered) + (items ? " stock items" : " ledgers");
+    if (left_out > 0) view->accept_caption += " (" + fmt_int(left_out) + " with errors left out)";
+    view->discard_question = "Discard this import? Nothing will be saved";
+    App* a = &app;
+    view->on_accept = [a, plan, view, items] { save_plan(*a, plan, view, items); };
+    app.push(std::move(preview));
+}
+
+void save_plan(App& app, const std::shared_ptr<import_xl::Plan>& plan, TablePreview* preview, bool items)
+{
+    bool any = false;
+    for (const import_xl::PlanRow& r : plan->rows)
+        if (r.action == "Create" || r.action == "Alter") any = true;
+    if (!any) throw std::runtime_error("No row can be saved - correct the errors in the sheet and import again");
+    app.require_perm("manage_masters");
+    const int32_t count = import_xl::apply_plan(app.books, *plan);
+    app.remove_screen(preview); // the plan and this action go with it
+    app.status(fmt_int(count) + (items ? " stock item(s)" : " ledger(s)") + " imported from Excel", false);
+    if (!app.books.meta_get("sync_company", "").empty()) app.sync_now();
+}
