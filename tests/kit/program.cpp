@@ -55,6 +55,29 @@ static int wait_exit(pid_t pid, int timeout_ms, int64_t* cpu_ms)
     return -1;
 }
 
+// The program's clock starts at `when` and runs on; timers keep the real
+// monotonic clock. The sanitizers' runtime tolerates the preloaded library.
+static void add_fake_clock(std::vector<std::string>& env, const std::string& when)
+{
+    const char* lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (!fs::exists(lib)) throw std::runtime_error("libfaketime is not installed (scripts/deps.sh installs faketime)");
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+    for (auto it = env.begin(); it != env.end();) {
+        if (it->rfind("ASAN_OPTIONS=", 0) == 0) {
+            asan += ":" + it->substr(13);
+            it = env.erase(it);
+        } else if (it->rfind("LD_PRELOAD=", 0) == 0 || it->rfind("FAKETIME=", 0) == 0) {
+            it = env.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    env.push_back(asan);
+    env.push_back(std::string("LD_PRELOAD=") + lib);
+    env.push_back("FAKETIME=@" + when);
+    env.push_back("DONT_FAKE_MONOTONIC=1");
+}
+
 ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
 {
     std::string script_path = m_folder + "/script.keys";
@@ -72,6 +95,7 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     }
     env_text.push_back("SDL_VIDEODRIVER=offscreen");
     env_text.push_back("SDL_AUDIODRIVER=dummy");
+    if (!m_today.empty()) add_fake_clock(env_text, m_today);
     std::vector<char*> envp;
     for (std::string& v : env_text) envp.push_back(v.data());
     envp.push_back(nullptr);

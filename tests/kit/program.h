@@ -25,6 +25,10 @@ public:
     // Writes the settings file next to the program.
     void write_settings(const std::string& text) const;
 
+    // Later runs start with the clock at `when` ("2019-06-15 10:00:00") under
+    // libfaketime, for scripts that need a fixed today; empty: the real clock.
+    void set_today(std::string when) { m_today = std::move(when); }
+
     // Writes `script` to a file, runs the program with "--play" on it under
     // the offscreen video driver, waits for the completion file at most
     // `timeout_ms`, then ends the program and waits for it.
@@ -35,6 +39,7 @@ public:
 
 private:
     std::string m_folder;
+    std::string m_today;
 };
 
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "core/db.h"
 #include "platform/clock.h"
 #include "tests/kit/app_kit.h"
+#include "tests/kit/tempdir.h"
 #include "ui/modern/framework/fixed_lists.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/framework/shared.h"
@@ -43,6 +45,17 @@ TEST(Kit, TextToPaiseReadsTheDecimalTextExactly)
         {"99999999999999999999", 9000000000000000000LL}, {"nan", 0},
     };
     for (auto [text, paise] : cases) EXPECT_EQ(mui::text_to_paise(text), paise) << text;
+}
+
+TEST(Kit, DbErrorMessageIsTheConnectionsLastError)
+{
+    kit::TempDir dir;
+    Db db;
+    db.open(dir.path() + "/e.db");
+    EXPECT_THROW(sql_exec(db, "SELECT * FROM no_such_table"), std::exception);
+    EXPECT_NE(mui::db_error_message(db).find("no such table: no_such_table"), std::string::npos);
+    Db closed;
+    EXPECT_EQ(mui::db_error_message(closed), "");
 }
 
 TEST(Kit, EntryDateIsTheWorkingDateNeverBeforeTheBooks)

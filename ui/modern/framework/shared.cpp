@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/db.h"
 
 namespace mui {
 
@@ -63,5 +64,7 @@ std::function<void()> over_section(App& app, std::function<void()> opener)
         opener();
     };
 }
+
+std::string db_error_message(const Db& db) { return db_error_text(db.handle()); }
 
 }

@@ -2,11 +2,13 @@
 // and the step that opens an entry form over the nearest section screen.
 #pragma once
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "util/money.h"
 
 class App;
+class Db;
 
 namespace mui {
 
@@ -21,5 +23,8 @@ namespace mui {
 // section screen (each pop reloading the screen below), then runs. An empty
 // opener raises.
 std::function<void()> over_section(App& app, std::function<void()> opener);
+
+// The connection's last SQLite error message, for reporting a failed statement.
+[[nodiscard]] std::string db_error_message(const Db& db);
 
 }
