@@ -35,7 +35,38 @@ long resident_peak_kb()
 struct Figures {
     double setup = 0, plan = 0, worst_step = 0;
     size_t made = 0;
+    uint64_t digest = 0;
 };
+
+// A fingerprint of a plan: every invoice's figures and lines, so two builds can be
+// compared for the same plan.
+uint64_t plan_digest(const std::vector<PlannedSale>& list)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](int64_t v) {
+        h ^= static_cast<uint64_t>(v);
+        h *= 1099511628211ull;
+    };
+    for (const PlannedSale& ps : list) {
+        mix(ps.voucher.date);
+        mix(ps.voucher.party);
+        mix(ps.total);
+        mix(ps.taxable);
+        mix(ps.tax);
+        mix(ps.cost);
+        for (const Entry& e : ps.voucher.entries) {
+            mix(e.ledger);
+            mix(e.amount);
+            for (const InvLine& l : e.inv) {
+                mix(l.item);
+                mix(static_cast<int64_t>(l.qty * 1000.0 + 0.5));
+                mix(static_cast<int64_t>(l.rate * 100.0 + 0.5));
+                mix(l.amount);
+            }
+        }
+    }
+    return h;
+}
 
 Figures plan_run(Books& b, const gensales::GenSettings& s, std::shared_ptr<gensales::SalesPlanner>* out)
 {
@@ -51,6 +82,7 @@ Figures plan_run(Books& b, const gensales::GenSettings& s, std::shared_ptr<gensa
     }
     f.plan = ms_since(start);
     f.made = p->list.size();
+    f.digest = plan_digest(p->list);
     if (out) *out = p;
     return f;
 }
@@ -129,6 +161,8 @@ int main(int argc, char** argv)
     const Figures two = plan_run(b, twice, nullptr);
 
     std::printf("items %d, invoices asked %d, made %zu\n", item_count, invoices, one.made);
+    std::printf("plan digest     %016llx  (twice: %016llx)\n", static_cast<unsigned long long>(one.digest),
+                static_cast<unsigned long long>(two.digest));
     std::printf("set-up          %8.1f ms  (target 300 ms)\n", one.setup);
     std::printf("planning        %8.1f ms  (target 3000 ms)\n", one.plan);
     std::printf("worst 50 slots  %8.1f ms  (target 40 ms)\n", one.worst_step);

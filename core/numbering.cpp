@@ -49,11 +49,20 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const int64_t base = static_cast<int64_t>(type->start) - 1;
 
     const int64_t changes = b.db.total_changes();
-    const int64_t max_id = b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id);
     int64_t highest = base;
     auto cached = b.number_cache.find(vtype_id);
-    if (cached != b.number_cache.end() && cached->second.changes == changes &&
-        cached->second.max_id == max_id) {
+    const bool fresh = cached != b.number_cache.end() && cached->second.changes == changes;
+    int64_t max_id = -1;
+    if (fresh && cached->second.max_id > 0) {
+        // The type's newest voucher is still the one cached when that row is still of the
+        // type and no later row is: rowid lookups, not a walk over the type's vouchers.
+        Stmt q(b.db, "SELECT (SELECT vtype FROM vouchers WHERE id=?1)=?2 AND "
+                     "NOT EXISTS(SELECT 1 FROM vouchers WHERE id>?1 AND +vtype=?2)");
+        q.bind_int(cached->second.max_id).bind_int(vtype_id);
+        if (q.step() && q.column_int(0) == 1) max_id = cached->second.max_id;
+    }
+    if (max_id < 0) max_id = b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id);
+    if (fresh && cached->second.max_id == max_id) {
         highest = std::max(base, cached->second.highest);
     } else {
         Stmt q(b.db, "SELECT number FROM vouchers WHERE vtype=?");

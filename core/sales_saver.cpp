@@ -1,6 +1,7 @@
 #include "core/sales_saver.h"
 
 #include "core/books.h"
+#include "core/numbering.h"
 #include "core/voucher_io.h"
 #include "util/dates.h"
 
@@ -38,9 +39,13 @@ bool SalesSaver::step(int32_t n)
             const int64_t id = save_voucher(m_books, v);
             // Every generated sale is linked, so the audit can find it.
             if (title == kGenSale) {
+                const int64_t before = m_books.db.total_changes();
                 Stmt st(m_books.db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
                 st.bind_int(id).bind_int(p.receipt);
                 st.run();
+                // The link touches no voucher: the number cache stays true, so the next
+                // save does not rescan every number of the type.
+                note_saved_number(m_books, v.vtype, v.number, before, id);
             }
             ++next;
         }

@@ -18,18 +18,6 @@ namespace gensales {
 
 namespace {
 
-struct Candidate {
-    int64_t item = 0;
-    double avail = 0;
-    double weight = 0;
-    double rate = 0; // rupees per unit before tax
-    double gst = 0;  // per cent
-    double cost = 0; // rupees per unit
-    std::string batch{};
-    ItemStock* stock = nullptr;
-    double step = 1;
-};
-
 double down_to(double x, double step) { return step * std::floor(x / step + 1e-9); }
 double up_to(double x, double step) { return step * std::ceil(x / step - 1e-9); }
 double round3(double q) { return std::round(q * 1000.0) / 1000.0; }
@@ -89,58 +77,24 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     const GenSettings& s = p.settings;
     const double target = static_cast<double>(slot.amount) / 100.0;
 
-    // A. Candidates.
-    std::vector<Candidate> cands;
-    cands.reserve(p.item_order.size());
-    for (auto& [id, st] : p.item_order) {
-        st->advance_to(slot.date);
-        const double step = st->step > 0 ? st->step : p.qty_step(id);
-        const double sellable = st->sellable();
-        if (!s.neg && sellable < step) continue;
-        const double c = st->cost_rate();
-        const double pr = st->profit / 100.0;
-        const double rate = p.margin_on_sale && st->profit < 99 ? c / (1.0 - pr) : c * (pr + 1.0);
-        if (rate <= 0) continue;
-        Candidate cand;
-        cand.item = id;
-        cand.weight = st->bought > 0 ? st->bought : st->opening > 0 ? st->opening : 1.0;
-        cand.rate = rate;
-        cand.cost = c;
-        cand.stock = st;
-        cand.step = step;
-        if (st->has_batches) {
-            const std::string* best = nullptr;
-            double best_qty = 0;
-            for (const auto& [name, qty] : st->batches) {
-                if (name.empty() || !(s.neg ? qty > -1e18 : qty > 0)) continue;
-                if (!best || qty > best_qty) {
-                    best = &name;
-                    best_qty = qty;
-                }
-            }
-            if (!best) continue;
-            cand.batch = *best;
-            cand.avail = s.neg ? st->on_hand : std::min(best_qty, sellable);
-        } else {
-            cand.avail = s.neg ? st->on_hand : sellable;
-        }
-        if (st->gst_date != slot.date) {
-            st->gst = p.gst_rate(id, slot.date);
-            st->gst_date = slot.date;
-        }
-        cand.gst = st->gst;
-        cands.push_back(std::move(cand));
-    }
+    // A. Candidates, as places in the planner's item order.
+    p.refresh_candidates(slot.date);
+    const std::vector<Candidate>& all = p.candidates;
+    std::vector<size_t> cands;
+    cands.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (p.usable[i]) cands.push_back(i);
     if (cands.empty()) {
         p.notes += fmt_date(slot.date) + ": no stock to sell (" + fmt_amount(slot.amount, true) + " not made)\n";
         return false;
     }
 
     // B. Affordable items.
-    std::vector<Candidate> pool;
-    for (const Candidate& c : cands)
-        if ((1.0 + c.gst / 100.0) * c.rate * c.step <= target) pool.push_back(c);
-    if (pool.empty()) pool = cands;
+    std::vector<size_t> pool;
+    pool.reserve(cands.size());
+    for (size_t i : cands)
+        if (all[i].gross_step <= target) pool.push_back(i);
+    if (pool.empty()) pool = std::move(cands);
 
     // C. Number of lines.
     const uint32_t u = p.draw();
@@ -152,19 +106,19 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     std::vector<Candidate> picked;
     for (size_t n = 0; n < k; ++n) {
         double w = 0;
-        for (const Candidate& c : pool) w += c.weight;
+        for (size_t i : pool) w += all[i].weight;
         double r = p.uniform();
         if (r >= 1.0) r = 0.9999999999999999;
         double x = r * w;
         size_t take = pool.size() - 1;
         for (size_t i = 0; i < pool.size(); ++i) {
-            x -= pool[i].weight;
+            x -= all[pool[i]].weight;
             if (x <= 0) {
                 take = i;
                 break;
             }
         }
-        picked.push_back(std::move(pool[take]));
+        picked.push_back(all[pool[take]]);
         pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(take));
     }
 
@@ -177,7 +131,7 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     for (size_t i = 0; i < picked.size(); ++i) {
         double rest = 0;
         for (size_t j = i; j < picked.size(); ++j) rest += shares[j];
-        if (!add_stock_line(f, picked[i], (f.target - f.got) * shares[i] / rest)) pool.push_back(picked[i]);
+        if (!add_stock_line(f, picked[i], (f.target - f.got) * shares[i] / rest)) pool.push_back(picked[i].order);
     }
 
     // G. Top-up, cheapest first.
@@ -208,9 +162,9 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     // H. More items.
     for (int tries = 0; tries < 8 && f.target - f.got > std::max(0.01 * f.target, 1.0) && !pool.empty(); ++tries) {
         const size_t i = p.draw() % pool.size();
-        Candidate c = std::move(pool[i]);
+        const size_t c = pool[i];
         pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
-        add_stock_line(f, c, f.target - f.got);
+        add_stock_line(f, all[c], f.target - f.got);
     }
 
     // I. One step of the cheapest picked item when nothing else fits.
@@ -293,6 +247,7 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
     for (const SlotLine& sl : slot.lines) {
         ItemStock& st = stock_of(sl.item);
         st.advance_to(slot.date);
+        stock_changed(st);
         double qty = sl.qty;
         int64_t value = sl.value;
         if (!settings.neg) {

@@ -10,6 +10,7 @@
 #include "util/typed_values.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -112,13 +113,122 @@ ItemStock& SalesPlanner::stock_of(int64_t item)
 
 double SalesPlanner::gst_rate(int64_t item, int32_t date)
 {
-    const uint64_t key = (static_cast<uint64_t>(item) << 32) ^ static_cast<uint32_t>(date);
-    auto it = m_rates.find(key);
-    if (it != m_rates.end()) return it->second;
-    const Item* rec = books.item_by_id(item);
-    const double rate = rec ? item_gst_rate(*rec, date) : 0.0;
-    m_rates.emplace(key, rate);
+    auto it = m_rates.find(item);
+    if (it == m_rates.end()) {
+        // The item's rate before its history and from each date in it, read once.
+        GstSteps steps;
+        if (const Item* rec = books.item_by_id(item)) {
+            steps.before = item_gst_rate(*rec, INT32_MIN);
+            for (const GstHistEntry& e : parse_gst_hist(rec->gst_hist))
+                steps.from.emplace_back(e.date, item_gst_rate(*rec, e.date));
+        }
+        it = m_rates.emplace(item, std::move(steps)).first;
+    }
+    const GstSteps& steps = it->second;
+    double rate = steps.before;
+    for (const auto& [from, r] : steps.from)
+        if (from <= date) rate = r;
     return rate;
+}
+
+bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
+{
+    const GenSettings& s = settings;
+    auto& [id, st] = item_order[i];
+    const double step = st->step > 0 ? st->step : qty_step(id);
+    const double sellable = st->sellable();
+    if (!s.neg && sellable < step) return false;
+    const double c = st->cost_rate();
+    const double pr = st->profit / 100.0;
+    const double rate = margin_on_sale && st->profit < 99 ? c / (1.0 - pr) : c * (pr + 1.0);
+    if (rate <= 0) return false;
+    cand.item = id;
+    cand.weight = st->bought > 0 ? st->bought : st->opening > 0 ? st->opening : 1.0;
+    cand.rate = rate;
+    cand.cost = c;
+    cand.stock = st;
+    cand.step = step;
+    cand.order = i;
+    cand.batch.clear();
+    if (st->has_batches) {
+        const std::string* best = nullptr;
+        double best_qty = 0;
+        for (const auto& [name, qty] : st->batches) {
+            if (name.empty() || !(s.neg ? qty > -1e18 : qty > 0)) continue;
+            if (!best || qty > best_qty) {
+                best = &name;
+                best_qty = qty;
+            }
+        }
+        if (!best) return false;
+        cand.batch = *best;
+        cand.avail = s.neg ? st->on_hand : std::min(best_qty, sellable);
+    } else {
+        cand.avail = s.neg ? st->on_hand : sellable;
+    }
+    if (st->gst_date != date) {
+        st->gst = gst_rate(id, date);
+        st->gst_date = date;
+    }
+    cand.gst = st->gst;
+    cand.gross_step = (1.0 + cand.gst / 100.0) * cand.rate * cand.step;
+    return true;
+}
+
+void SalesPlanner::stock_changed(const ItemStock& st)
+{
+    if (st.order < 0) return;
+    const auto i = static_cast<size_t>(st.order);
+    if (i < m_is_changed.size() && !m_is_changed[i]) {
+        m_is_changed[i] = 1;
+        m_changed.push_back(i);
+    }
+}
+
+void SalesPlanner::refresh_candidates(int32_t date)
+{
+    const size_t n = item_order.size();
+    auto later = [](const std::pair<int32_t, size_t>& a, const std::pair<int32_t, size_t>& b) { return a > b; };
+    auto push_next = [&](size_t i) {
+        const ItemStock& st = *item_order[i].second;
+        if (st.moves && st.cursor < st.moves->size()) {
+            m_next_moves.emplace_back((*st.moves)[st.cursor].date, i);
+            std::push_heap(m_next_moves.begin(), m_next_moves.end(), later);
+        }
+    };
+    if (candidates.size() != n || date < m_cand_date) {
+        // Everything afresh (the first call, or a date before the last).
+        candidates.assign(n, Candidate{});
+        usable.assign(n, 0);
+        m_is_changed.assign(n, 0);
+        m_changed.clear();
+        m_next_moves.clear();
+        for (size_t i = 0; i < n; ++i) {
+            item_order[i].second->advance_to(date);
+            usable[i] = make_candidate(i, date, candidates[i]) ? 1 : 0;
+            push_next(i);
+        }
+        m_cand_date = date;
+        return;
+    }
+    // Items whose next move has come.
+    while (!m_next_moves.empty() && m_next_moves.front().first <= date) {
+        std::pop_heap(m_next_moves.begin(), m_next_moves.end(), later);
+        const size_t i = m_next_moves.back().second;
+        m_next_moves.pop_back();
+        item_order[i].second->advance_to(date);
+        stock_changed(*item_order[i].second);
+        push_next(i);
+    }
+    if (date != m_cand_date) {
+        // A new date may bring a new tax rate: every item again.
+        for (size_t i = 0; i < n; ++i) usable[i] = make_candidate(i, date, candidates[i]) ? 1 : 0;
+        m_cand_date = date;
+    } else {
+        for (size_t i : m_changed) usable[i] = make_candidate(i, date, candidates[i]) ? 1 : 0;
+    }
+    for (size_t i : m_changed) m_is_changed[i] = 0;
+    m_changed.clear();
 }
 
 double SalesPlanner::qty_step(int64_t item)
@@ -215,6 +325,7 @@ std::shared_ptr<SalesPlanner> plan_generated_sales(Books& books, const GenSettin
             if (!own_pct.empty()) st.profit = leading_number(own_pct);
         }
         if (own.ppct >= 0) st.profit = own.ppct;
+        st.order = static_cast<int32_t>(p->item_order.size());
         p->item_order.emplace_back(item.id, &st);
     }
 

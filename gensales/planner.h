@@ -54,6 +54,23 @@ struct RunMoves {
 };
 std::shared_ptr<const RunMoves> read_run_moves(Books& b);
 
+struct ItemStock;
+
+// One item as a slot may take it: its price, weight and what it has to sell.
+struct Candidate {
+    int64_t item = 0;
+    double avail = 0;
+    double weight = 0;
+    double rate = 0; // rupees per unit before tax
+    double gst = 0;  // per cent
+    double cost = 0; // rupees per unit
+    std::string batch{};
+    ItemStock* stock = nullptr;
+    double step = 1;
+    double gross_step = 0; // one step with tax, rupees
+    size_t order = 0;      // the place in the planner's item order
+};
+
 // One item's moving stock picture.
 struct ItemStock {
     const std::vector<StockMove>* moves = nullptr;
@@ -71,6 +88,7 @@ struct ItemStock {
     double step = 0;         // the quantity step, once known
     int32_t gst_date = -1;   // the date of the GST rate last asked for
     double gst = 0;
+    int32_t order = -1;      // the place in the planner's item order; -1 when none
 
     // Takes the moves up to the date into the figures; never goes back.
     void advance_to(int32_t date);
@@ -113,6 +131,14 @@ public:
 
     // The item's GST rate on the date, cached for the run.
     double gst_rate(int64_t item, int32_t date);
+    // Every item in the item order as it stands on the date, index for index; an item
+    // with nothing to offer has `usable` false. Only items whose stock or rate changed
+    // since the last call are worked out again.
+    void refresh_candidates(int32_t date);
+    // Marks an item of the item order whose stock changed outside the move cursor.
+    void stock_changed(const ItemStock& st);
+    std::vector<Candidate> candidates{};
+    std::vector<char> usable{};
     // The item's stock picture, made empty when missing.
     ItemStock& stock_of(int64_t item);
     int64_t first_godown() const { return m_godown; }
@@ -121,8 +147,20 @@ public:
 
 private:
     std::shared_ptr<const RunMoves> m_moves;
-    std::unordered_map<uint64_t, double> m_rates;
+    bool make_candidate(size_t i, int32_t date, Candidate& out);
+
+    struct GstSteps {
+        double before = 0;                            // before the first date of the history
+        std::vector<std::pair<int32_t, double>> from{}; // (from date, rate), by date
+    };
+    std::unordered_map<int64_t, GstSteps> m_rates;
     int64_t m_godown = 0;
+    // The candidates' state: the date they stand on, the items to work out again, and
+    // (next move date, item order place), least date on top.
+    int32_t m_cand_date = -1;
+    std::vector<size_t> m_changed{};
+    std::vector<char> m_is_changed{};
+    std::vector<std::pair<int32_t, size_t>> m_next_moves{};
 };
 
 // The planner of a run: checks the settings, plans every slot and, when a total profit is

@@ -83,6 +83,7 @@ bool SalesPlanner::finish_sale(int32_t date, int64_t party, std::vector<InvLine>
         ItemStock& st = stock_of(l.item);
         st.on_hand -= l.qty;
         st.batches[l.batch] -= l.qty;
+        stock_changed(st);
     }
 
     PlannedSale sale;
