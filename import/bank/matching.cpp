@@ -89,12 +89,16 @@ struct LedgerIndex {
     // before alias) place and ledger.
     std::unordered_map<std::string, std::pair<size_t, int64_t>> names;
     std::vector<size_t> name_lengths;                    // longest first
+    std::unordered_map<std::string, int64_t> first_by_key;  // every ledger's name key
+    int64_t cash = 0;                                    // the first under Cash-in-Hand
 
     LedgerIndex(const Books& books, int64_t bank_ledger)
     {
         std::set<size_t> lengths;
+        cash = ledger_under_group(books, "Cash-in-Hand");
         for (size_t i = 0; i < books.ledgers.size(); ++i) {
             const Ledger& l = books.ledgers[i];
+            first_by_key.emplace(name_key(l.name), l.id);
             if (l.id == bank_ledger) continue;
             bool party = books.ledger_is_under(l.id, "Sundry Debtors") ||
                          books.ledger_is_under(l.id, "Sundry Creditors");
@@ -116,6 +120,16 @@ struct LedgerIndex {
             }
         }
         name_lengths.assign(lengths.rbegin(), lengths.rend());
+    }
+
+    // As find_ledger_by_keys.
+    int64_t by_keys(const std::vector<std::string>& names) const
+    {
+        for (const std::string& n : names) {
+            auto it = first_by_key.find(name_key(n));
+            if (it != first_by_key.end()) return it->second;
+        }
+        return 0;
     }
 
     int64_t by_upi(const std::string& id) const
@@ -150,10 +164,11 @@ struct LedgerIndex {
 };
 
 // A party ledger found by name, else a proposal for it when its group exists.
-bool find_or_propose(const Books& books, Match& m, const std::vector<std::string>& names,
-                     const std::string& group, const std::string& reg_type)
+bool find_or_propose(const Books& books, const LedgerIndex& index, Match& m,
+                     const std::vector<std::string>& names, const std::string& group,
+                     const std::string& reg_type)
 {
-    if (int64_t id = find_ledger_by_keys(books, names)) {
+    if (int64_t id = index.by_keys(names)) {
         m.ledger = id;
         return true;
     }
@@ -305,13 +320,13 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
         };
         bool got = remembered() || by_upi() || by_account() || by_masked() || by_phone() ||
                    found(index.by_name(n), "name") ||
-                   (cash_words() && found(ledger_under_group(books, "Cash-in-Hand"), "cash")) ||
+                   (cash_words() && found(index.cash, "cash")) ||
                    (row.amount < 0 && has_any(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", "FEE"}) &&
-                    found(find_ledger_by_keys(books, {"Bank Charges", "Bank Charge", "Bank Charges A/c"}),
+                    found(index.by_keys({"Bank Charges", "Bank Charge", "Bank Charges A/c"}),
                           "charges")) ||
                    (row.amount > 0 &&
                     has_any(u, {"INT.PD", "INT PD", "INTEREST", "CREDIT INTEREST", "SB INT"}) &&
-                    found(find_ledger_by_keys(books, {"Bank Interest", "Interest Received", "Interest on Bank",
+                    found(index.by_keys({"Bank Interest", "Interest Received", "Interest on Bank",
                                                       "Interest Income", "Interest"}),
                           "interest"));
 
@@ -323,20 +338,20 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
                 bool ok = false;
                 std::string reason;
                 if (c == "charges") {
-                    ok = find_or_propose(books, m, {"Bank Charges", "Bank Charge", "Bank Charges A/c"},
+                    ok = find_or_propose(books, index, m, {"Bank Charges", "Bank Charge", "Bank Charges A/c"},
                                          "Indirect Expenses", "");
                     reason = "bank charges";
                 } else if (c == "interest") {
-                    ok = find_or_propose(books, m, {"Bank Interest", "Interest Received", "Interest on Bank",
+                    ok = find_or_propose(books, index, m, {"Bank Interest", "Interest Received", "Interest on Bank",
                                                     "Interest Income"},
                                          "Indirect Incomes", "");
                     reason = "interest";
                 } else if (c == "emi" || c == "loan") {
-                    ok = find_or_propose(books, m, {"Loan Account", "Loan A/c", "Bank Loan"},
+                    ok = find_or_propose(books, index, m, {"Loan Account", "Loan A/c", "Bank Loan"},
                                          "Loans (Liability)", "");
                     reason = c == "emi" ? "EMI" : "loan";
                 } else if (c == "cash") {
-                    m.ledger = ledger_under_group(books, "Cash-in-Hand");
+                    m.ledger = index.cash;
                     ok = m.ledger != 0;
                     reason = "cash";
                 } else {
@@ -345,7 +360,7 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
                 if (ok) m.reason = reason;
             }
             if (!done && c == "upi" && options.upi_mode == "common" &&
-                find_or_propose(books, m, {"UPI Transaction", "UPI Transactions"}, "Sundry Debtors", "Consumer"))
+                find_or_propose(books, index, m, {"UPI Transaction", "UPI Transactions"}, "Sundry Debtors", "Consumer"))
                 m.reason = "UPI (common)";
         }
         if (!m.ledger && m.proposed.name.empty()) m.ledger = row.amount <= 0 ? out_ledger : in_ledger;
@@ -367,7 +382,7 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
             Match& m = result.matches[i];
             if (!m.reason.empty() || is_big(m, options.big) || classes[i] != "upi") continue;
             Match trial;
-            if (!find_or_propose(books, trial, {"UPI Transaction", "UPI Transactions"}, "Sundry Debtors",
+            if (!find_or_propose(books, index, trial, {"UPI Transaction", "UPI Transactions"}, "Sundry Debtors",
                                  "Consumer"))
                 continue;
             m.ledger = trial.ledger;
