@@ -151,6 +151,14 @@ TEST(BankMatching, AlreadyInTheBooksAnswersOneRowPerEntry)
     EXPECT_EQ(r.matches[1].status, "");
     EXPECT_EQ(r.matches[0].ledger, f.suspense);
     EXPECT_EQ(r.matches[0].vtype, "Receipt");
+    EXPECT_EQ(r.books_balance, 0);
+
+    bank::Statement later = st;
+    later.opening = 7000;
+    const bank::MatchResult after =
+        bank::match_statement_rows(f.co.books(), later, f.bank, 20260410, 20260430, f.suspense, f.suspense);
+    EXPECT_EQ(after.books_balance, 50000);
+    EXPECT_EQ(after.statement_balance, 7000 + 100000);
 }
 
 TEST(BankMatching, StepsAndReasons)
