@@ -233,7 +233,11 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
     result.bank_ledger = bank_ledger;
     result.from = from;
     result.to = to;
-    std::vector<std::pair<std::string, std::string>> rules = load_bank_rules(books);
+    // Each key's first rule whose ledger is there.
+    std::unordered_map<std::string, int64_t> rules;
+    for (const auto& [key, name] : load_bank_rules(books))
+        if (!rules.count(key))
+            if (const Ledger* l = books.ledger_by_name(name)) rules.emplace(key, l->id);
 
     std::map<std::pair<int, int64_t>, int> in_books;
     {
@@ -268,11 +272,8 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
             return true;
         };
         auto remembered = [&] {
-            if (k.empty()) return false;
-            for (const auto& [key, name] : rules)
-                if (key == k)
-                    if (const Ledger* l = books.ledger_by_name(name)) return found(l->id, "remembered");
-            return false;
+            auto it = k.empty() ? rules.end() : rules.find(k);
+            return it != rules.end() && found(it->second, "remembered");
         };
         auto by_upi = [&] {
             std::string id = narration_upi_id(row.narration);

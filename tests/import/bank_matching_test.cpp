@@ -374,6 +374,11 @@ TEST(BankRules, RememberedRulesAreCleanWholeLines)
         bank::match_statement_rows(b, st, f.bank, 20260401, 20260430, f.suspense, f.suspense);
     EXPECT_EQ(again.matches[1].ledger, odd);
     EXPECT_EQ(again.matches[1].reason, "remembered");
+    // A rule whose ledger is gone is passed over for the next of its key.
+    b.meta_set("bank_rules", "rent master\tNo Such Ledger\nrent master\tOdd Name\n");
+    again = bank::match_statement_rows(b, st, f.bank, 20260401, 20260430, f.suspense, f.suspense);
+    EXPECT_EQ(again.matches[1].ledger, odd);
+    EXPECT_EQ(again.matches[1].reason, "remembered");
 
     // Past the limit whole lines go, rules of deleted ledgers first.
     std::string big;
