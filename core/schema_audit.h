@@ -34,7 +34,8 @@ struct SchemaAudit {
     std::vector<SchemaObject> blocking() const;
 };
 
-// Works out this program's own structure now; otherwise it is done on the first audit.
+// Works out this program's own structure now; otherwise it is done on the first audit of a
+// file whose structure differs from ours.
 // Callers that bound the time of an audit's connection call this first.
 void learn_own_schema();
 
