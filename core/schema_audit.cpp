@@ -1,20 +1,42 @@
 // The schema audit. Our own structure is taken from the code itself: the schema, the change
-// capture and the indexes of the current data version are built once in memory, and every
+// capture and the indexes of the current data version are built in memory, and every
 // object of a file is compared with that (triggers and indexes by their text, tables by
-// name). Tables that other parts of the program keep in a company file are named below.
+// name). Building it costs more than the rest of an open, so a file is first compared with
+// the digest of that structure compiled in below; only a file that differs (an older or a
+// foreign one) has the structure built. Tables that other parts of the program keep in a
+// company file are named below.
 #include "core/schema_audit.h"
 
 #include "core/schema.h"
 #include "core/schema_retired.h"
+#include "util/sha256.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <tuple>
 
 namespace {
 
 // Tables kept in a company file outside the schema proper: local users and their roles.
 const char* const other_own_tables[] = {"app_users", "app_roles"};
+
+// The digest of our own structure (own_schema_digest below); a change of the schema text,
+// its migrations, the change capture or the indexes changes it, and the tests name the new one.
+constexpr const char* kOwnSchemaDigest = "e0eac2f42fbb00b31343e474292d9c7cd75d0a15e6959da55b762f3b8764520c";
+
+struct SchemaRow {
+    std::string type, name, sql;
+};
+
+std::vector<SchemaRow> read_schema_rows(Db& db)
+{
+    std::vector<SchemaRow> rows;
+    Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
+    while (st.step()) rows.push_back(SchemaRow{st.column_text(0), st.column_text(1), st.column_text(2)});
+    return rows;
+}
 
 struct OwnSchema {
     std::set<std::string> tables;
@@ -22,7 +44,49 @@ struct OwnSchema {
     std::map<std::string, std::string> indexes;   // name -> text
     std::map<std::string, std::string> triggers;  // name -> text
     std::map<std::string, std::string> retired;   // indexes older files carry: name -> text
+    std::string digest;                           // schema_digest of the structure
 };
+
+// SQLite's own objects (statistics, AUTOINCREMENT counters, automatic indexes).
+bool internal_name(const std::string& name) { return name.rfind("sqlite_", 0) == 0; }
+
+bool other_own_table(const SchemaRow& r)
+{
+    if (r.type != "table" || r.sql.rfind("CREATE TABLE ", 0) != 0) return false;
+    for (const char* t : other_own_tables)
+        if (r.name == t) return true;
+    return false;
+}
+
+// Hex SHA-256 of every object the audit compares, in name order, each field with its length:
+// equal digests mean the same objects under the same names with the same texts.
+std::string schema_digest(const std::vector<SchemaRow>& rows)
+{
+    std::vector<const SchemaRow*> kept;
+    for (const SchemaRow& r : rows) {
+        if ((r.type == "table" || r.type == "index") && internal_name(r.name)) continue;
+        if (other_own_table(r)) continue;
+        kept.push_back(&r);
+    }
+    std::sort(kept.begin(), kept.end(), [](const SchemaRow* a, const SchemaRow* b) {
+        return std::tie(a->type, a->name, a->sql) < std::tie(b->type, b->name, b->sql);
+    });
+    std::string text;
+    for (const SchemaRow* r : kept)
+        for (const std::string* f : {&r->type, &r->name, &r->sql}) {
+            text += std::to_string(f->size());
+            text += ':';
+            text += *f;
+        }
+    const std::string raw = sha256(text);
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
 
 OwnSchema build_own_schema()
 {
@@ -31,9 +95,9 @@ OwnSchema build_own_schema()
     db.open(":memory:", OpenOptions{.company = false});
     ensure_schema(db);
     build_indexes(db);
-    Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
-    while (st.step()) {
-        const std::string type = st.column_text(0), name = st.column_text(1), sql = st.column_text(2);
+    const std::vector<SchemaRow> rows = read_schema_rows(db);
+    own.digest = schema_digest(rows);
+    for (const auto& [type, name, sql] : rows) {
         if (type == "table") {
             own.tables.insert(name);
             if (name.rfind("sqlite_", 0) != 0) own.table_texts[name] = sql;
@@ -58,9 +122,6 @@ const OwnSchema& own_schema()
     return own;
 }
 
-// SQLite's own objects (statistics, AUTOINCREMENT counters, automatic indexes).
-bool internal_name(const std::string& name) { return name.rfind("sqlite_", 0) == 0; }
-
 // A quoted SQL identifier: the name between double quotes, each inner quote doubled.
 std::string quoted(const std::string& name)
 {
@@ -84,6 +145,10 @@ int drop_order(const std::string& type)
 
 void learn_own_schema() { own_schema(); }
 
+std::string own_schema_digest() { return own_schema().digest; }
+
+std::string compiled_schema_digest() { return kOwnSchemaDigest; }
+
 bool SchemaAudit::has_table(const std::string& name) const
 {
     return std::find(tables.begin(), tables.end(), name) != tables.end();
@@ -99,14 +164,30 @@ std::vector<SchemaObject> SchemaAudit::blocking() const
 
 SchemaAudit audit_schema(Db& db)
 {
-    const OwnSchema& own = own_schema();
+#ifndef NDEBUG
+    // A schema changed without its digest would pass older files as current.
+    static const bool digest_checked = [] {
+        if (own_schema_digest() != kOwnSchemaDigest)
+            throw std::logic_error("the compiled-in schema digest is out of date; it is now " + own_schema_digest());
+        return true;
+    }();
+    (void)digest_checked;
+#endif
+    const std::vector<SchemaRow> rows = read_schema_rows(db);
     SchemaAudit audit;
+    if (schema_digest(rows) == kOwnSchemaDigest) {
+        // Exactly our structure: every table is ours and plain, nothing else is there.
+        for (const SchemaRow& r : rows)
+            if (r.type == "table" && !internal_name(r.name)) audit.tables.push_back(r.name);
+        audit.current = true;
+        return audit;
+    }
+    const OwnSchema& own = own_schema();
     size_t same = 0; // our tables, indexes and triggers exactly as the schema makes them
     bool retired = false; // an index of ours that the schema no longer makes
-    Stmt st(db, "SELECT type,name,COALESCE(sql,'') FROM sqlite_schema");
-    while (st.step()) {
-        SchemaObject o{st.column_text(0), st.column_text(1)};
-        const std::string sql = st.column_text(2);
+    for (const SchemaRow& row : rows) {
+        SchemaObject o{row.type, row.name};
+        const std::string& sql = row.sql;
         const bool our_table_name = own.tables.count(o.name) != 0;
         if (o.name.find('\0') != std::string::npos) {
             audit.shadowing.push_back(std::move(o));

@@ -34,9 +34,16 @@ struct SchemaAudit {
     std::vector<SchemaObject> blocking() const;
 };
 
-// Works out this program's own structure now; otherwise it is done on the first audit.
+// Works out this program's own structure now; otherwise it is done on the first audit of a
+// file whose structure differs from ours.
 // Callers that bound the time of an audit's connection call this first.
 void learn_own_schema();
+
+// The hex SHA-256 of this program's own structure as built now, and the one compiled in; an
+// audit takes a file whose structure has the compiled-in digest as current without building
+// its own. The two must be equal.
+std::string own_schema_digest();
+std::string compiled_schema_digest();
 
 // Reads the schema table of the main database. Raises SQLite's message when it cannot be read.
 SchemaAudit audit_schema(Db& db);

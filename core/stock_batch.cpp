@@ -74,6 +74,45 @@ private:
     std::unordered_map<std::string, int32_t> m_index;
 };
 
+// The date and type of every voucher that moves stock (neither optional nor cancelled), by id:
+// a table indexed by id when the ids are close together, else a search.
+class VoucherStockInfo {
+public:
+    struct Row {
+        int64_t id = 0, vtype = 0;
+        int32_t date = 0;
+    };
+
+    explicit VoucherStockInfo(Db& db)
+    {
+        Stmt st(db, "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id");
+        while (st.step())
+            m_rows.push_back(Row{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
+        if (m_rows.empty()) return;
+        m_first = m_rows.front().id;
+        const uint64_t span = static_cast<uint64_t>(m_rows.back().id) - static_cast<uint64_t>(m_first);
+        if (span > 4 * m_rows.size() + 4096) return;
+        m_at.assign(size_t(span) + 1, -1);
+        for (size_t i = 0; i < m_rows.size(); ++i) m_at[size_t(m_rows[i].id - m_first)] = static_cast<int32_t>(i);
+    }
+
+    const Row* find(int64_t id) const
+    {
+        if (m_rows.empty() || id < m_first || id > m_rows.back().id) return nullptr;
+        if (!m_at.empty()) {
+            const int32_t i = m_at[size_t(id - m_first)];
+            return i < 0 ? nullptr : &m_rows[size_t(i)];
+        }
+        auto at = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, int64_t v) { return r.id < v; });
+        return at != m_rows.end() && at->id == id ? &*at : nullptr;
+    }
+
+private:
+    std::vector<Row> m_rows;
+    std::vector<int32_t> m_at; // id - first -> place in m_rows, -1 for none
+    int64_t m_first = 0;
+};
+
 void load_steps(Books& b, StockCache& c)
 {
     c.steps.clear();
@@ -101,38 +140,40 @@ void load_steps(Books& b, StockCache& c)
         }
     }
     const auto rules = type_rules(b);
-    {
-        // Driven by the inventory lines: books without stock read nothing more.
-        Stmt st(b.db, "SELECT i.item,v.date,v.id,i.seq,v.vtype,i.godown,i.batch,i.qty,i.amount,i.role,"
-                      "COALESCE(i.tracking_no,'')<>'' FROM inv i CROSS JOIN vouchers v ON v.id=i.voucher "
-                      "WHERE v.optional=0 AND v.cancelled=0");
+    // Driven by the inventory lines: books without stock read nothing more. The vouchers are
+    // read once in their own order, not looked up line by line.
+    if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
+        const VoucherStockInfo vouchers(b.db);
+        Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
         while (st.step()) {
-            auto rule = rules.find(st.column_int(4));
+            const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
+            if (!v) continue;
+            auto rule = rules.find(v->vtype);
             if (rule == rules.end() || rule->second.kind == TypeRule::None) continue;
             const TypeRule& r = rule->second;
-            if (r.kind == TypeRule::Direct && r.invoice && st.column_int(10) != 0) continue;
-            const int64_t q = to_milli(st.column_double(7));
+            if (r.kind == TypeRule::Direct && r.invoice && st.column_int(8) != 0) continue;
+            const int64_t q = to_milli(st.column_double(5));
             StockStep s;
             s.item = st.column_int(0);
-            s.date = static_cast<int32_t>(st.column_int(1));
-            s.voucher = st.column_int(2);
-            s.godown = st.column_int(5);
-            s.batch = batch(st.column_view(6));
+            s.date = v->date;
+            s.voucher = v->id;
+            s.godown = st.column_int(3);
+            s.batch = batch(st.column_view(4));
             if (r.kind == TypeRule::Count) {
                 s.kind = StockStep::kPhysical;
                 s.counted = q;
             } else {
                 if (r.kind == TypeRule::Journal) {
-                    const int64_t role = st.column_int(9);
+                    const int64_t role = st.column_int(7);
                     s.qty = role == 1 ? -q : role == 2 ? q : 0;
                 } else {
                     s.qty = r.direction * q;
                 }
                 s.counted = q;
-                s.amount = st.column_int(8);
+                s.amount = st.column_int(6);
                 if (r.return_out) s.kind = StockStep::kReturnOut;
             }
-            rows.push_back({s, st.column_int(3)});
+            rows.push_back({s, st.column_int(2)});
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {

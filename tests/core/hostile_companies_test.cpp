@@ -321,6 +321,14 @@ TEST(SchemaAudit, OursIsCleanAndWhatIsAddedIsFoundAndStripped)
               "trigger \"a\", view \"b\", table \"c\", ...");
 }
 
+// The digest compiled in is the one of the structure this program builds; when the schema
+// changes, the message names the digest to compile in.
+TEST(SchemaAudit, CompiledDigestIsOurStructure)
+{
+    EXPECT_EQ(compiled_schema_digest(), own_schema_digest())
+        << "set kOwnSchemaDigest in core/schema_audit.cpp to " << own_schema_digest();
+}
+
 // Opening skips the schema's work only when the file is exactly ours: a file that lacks a
 // later column, one of our triggers or a table gets them back when it is opened.
 TEST(SchemaAudit, OpeningMakesWhatAnOlderFileLacks)
