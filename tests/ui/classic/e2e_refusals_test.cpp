@@ -108,6 +108,18 @@ TEST(ProgramRefusals, TwoJournalsAtTheLimitSaveAndEverySumStaysAnInteger)
               "Cash|integer|0|integer|2000000000000000;Rent|integer|2000000000000000|integer|0");
 }
 
+TEST(ProgramDates, ANewVoucherTakesThePcsDateUnderAFixedToday)
+{
+    Program r;
+    r.program.set_today("2026-05-20 10:00:00");
+    const std::string journal = "{ENTER}{ENTER}Rent{ENTER}100{ENTER}{ENTER}Cash{ENTER}{ENTER}^a";
+    const kit::ProgramRun run = r.play("test{ENTER}v{F7}" + journal + "^{F11}" + kQuit);
+    EXPECT_EQ(run.exit_status, 0);
+    r.no_crash();
+    EXPECT_EQ(r.status(), "Saved Journal No. 1");
+    EXPECT_EQ(Sql(r.db).text("SELECT date FROM vouchers"), "20260520");
+}
+
 // Alt+F3, then on to the GSTIN: 9 fields below the name.
 std::string alter_gstin(const std::string& gstin)
 {
