@@ -155,6 +155,8 @@ void expect_same_masters(const Books& got, const Books& want, const std::set<std
         for (int64_t self : {int64_t(0), id_of(want.ledger_by_name(k))}) {
             bool taken = false;
             for (const Ledger& l : want.ledgers) taken = taken || (l.id != self && lower(l.name) == key);
+            if (self < 0) // a negative id tests the groups too
+                for (const Group& g : want.groups) taken = taken || lower(g.name) == key;
             EXPECT_EQ(got.name_taken(k, self, -1), taken) << where << " name_taken '" << k << "' " << self;
         }
         for (int64_t self : {int64_t(0), id_of(want.group_by_name(k))}) {

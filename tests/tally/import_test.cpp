@@ -370,7 +370,7 @@ std::string mixed_masters()
         "<GROUP NAME=\"Alpha Debtors\"><PARENT>Sundry Debtors</PARENT></GROUP>",
         "<GROUP NAME=\"Orphan\"><PARENT>No Such Group</PARENT></GROUP>",
         "<GROUP NAME=\"_Misc\"><PARENT/><ISREVENUE>Yes</ISREVENUE></GROUP>",
-        "<UNIT NAME=\"box\"><ORIGINALNAME>Boxes</ORIGINALNAME><DECIMALPLACES>0</DECIMALPLACES></UNIT>",
+        "<UNIT NAME=\"crate\"><ORIGINALNAME>Crates</ORIGINALNAME><DECIMALPLACES>0</DECIMALPLACES></UNIT>",
         "<UNIT NAME=\"Kgs\"><DECIMALPLACES>3</DECIMALPLACES></UNIT>",
         "<STOCKGROUP NAME=\"pens\"><PARENT>Stationery</PARENT></STOCKGROUP>",
         "<STOCKGROUP NAME=\"Stationery\"><PARENT/></STOCKGROUP>",
@@ -384,7 +384,7 @@ std::string mixed_masters()
         "<VOUCHERTYPE NAME=\"A Receipt\"><PARENT>Receipt</PARENT></VOUCHERTYPE>",
         "<VOUCHERTYPE NAME=\"Odd\"><PARENT>Nothing Known</PARENT></VOUCHERTYPE>",
         tx::ledger("Mehta & Co.", "zeta debtors") + tx::ledger("aarav", "Alpha Debtors") + masters(),
-        "<STOCKITEM NAME=\"Blue Pen\"><PARENT>pens</PARENT><BASEUNITS>box</BASEUNITS></STOCKITEM>",
+        "<STOCKITEM NAME=\"Blue Pen\"><PARENT>pens</PARENT><BASEUNITS>crate</BASEUNITS></STOCKITEM>",
         "<STOCKITEM NAME=\"rice\"><PARENT/><BASEUNITS>Kgs</BASEUNITS></STOCKITEM>",
         tx::voucher("Journal", "20260410", "1", tx::entry("Ram Traders", "-1.00") + tx::entry("Sales GST", "1.00")),
     });
