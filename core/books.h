@@ -126,12 +126,18 @@ public:
     void build_indexes();
 
     // Masters in memory. `load_masters` reads every list again. The reloads below bring
-    // one ledger or stock item (a row no longer stored drops out), or the voucher types,
-    // into the lists and indexes exactly as a full load would, at the cost of that record
-    // or kind; each leaves the masters as they were when its reading fails.
+    // one record (a row no longer stored drops out), or all the voucher types, into the
+    // lists and indexes exactly as a full load would, at the cost of that record or kind;
+    // each leaves the masters as they were when its reading fails.
     void load_masters();
+    void reload_group(int64_t id);
     void reload_ledger(int64_t id);
+    void reload_vtype(int64_t id);
+    void reload_unit(int64_t id);
+    void reload_stock_group(int64_t id);
+    void reload_godown(int64_t id);
     void reload_item(int64_t id);
+    void reload_cost_centre(int64_t id);
     void reload_vtypes();
 
     const Group* group_by_id(int64_t id) const;
@@ -212,10 +218,17 @@ private:
     IdIndex m_unit_ids;
     IdIndex m_stock_group_ids;
 
-    // Whether the ledger (item) list is in the order the reloads of one record keep: text
-    // names in SQLite's NOCASE order, no two alike. When not, those reloads load everything.
+    // Whether a list is in the order the reloads of one record keep: text names in SQLite's
+    // NOCASE order (groups by sort key first), no two alike. When not, those reloads load
+    // everything.
+    bool m_groups_ordered = false;
     bool m_ledgers_ordered = false;
+    bool m_vtypes_ordered = false;
+    bool m_units_ordered = false;
+    bool m_stock_groups_ordered = false;
+    bool m_godowns_ordered = false;
     bool m_items_ordered = false;
+    bool m_cost_centres_ordered = false;
 };
 
 // The company switches as the callers name them: meta "f_" + key (missing: on, except

@@ -2,8 +2,8 @@
 // name and id indexes over them. Each kind has one row reader and one column list, used
 // by the full load and by the reload of one record alike. A full load builds the new
 // lists aside and swaps them in only when every query succeeded; the reload of one
-// ledger or item reads its row first and then moves just that record to the place a full
-// load would give it, so thousands of saves in a row stay cheap.
+// record reads its row first and then moves just that record to the place a full load
+// would give it, so thousands of saves in a row stay cheap.
 #include "core/books.h"
 #include "util/text.h"
 
@@ -39,6 +39,10 @@ struct Kind;
 
 template <>
 struct Kind<Group> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text' AND typeof(sortkey)='integer' AND sortkey BETWEEN -2147483648 AND 2147483647";
+    static constexpr bool by_name = false;
+    static const std::string& key_of(const Group& r) { return r.name; }
     static constexpr const char* table = "groups";
     static constexpr const char* columns = "id,name,COALESCE(alias,''),parent,nature,gross,reserved,subledger,sortkey";
     static constexpr const char* order = "sortkey,name";
@@ -60,6 +64,10 @@ struct Kind<Group> {
 
 template <>
 struct Kind<Ledger> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const Ledger& r) { return r.name; }
     static constexpr const char* table = "ledgers";
     static constexpr const char* columns =
         "id,name,COALESCE(alias,''),grp,opening,billwise,credit_days,cost_centres,interest,int_rate,"
@@ -118,6 +126,10 @@ struct Kind<Ledger> {
 
 template <>
 struct Kind<VoucherType> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const VoucherType& r) { return r.name; }
     static constexpr const char* table = "vtypes";
     static constexpr const char* columns =
         "id,name,base,COALESCE(abbr,''),COALESCE(numbering,'Automatic'),COALESCE(prefix,''),"
@@ -154,6 +166,10 @@ struct Kind<VoucherType> {
 
 template <>
 struct Kind<Unit> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(symbol)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const Unit& r) { return r.symbol; }
     static constexpr const char* table = "units";
     static constexpr const char* columns = "id,symbol,COALESCE(formal,''),decimals,COALESCE(uqc,'')";
     static constexpr const char* order = "symbol";
@@ -170,6 +186,10 @@ struct Kind<Unit> {
 
 template <>
 struct Kind<StockGroup> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const StockGroup& r) { return r.name; }
     static constexpr const char* table = "stock_groups";
     static constexpr const char* columns = "id,name,parent,addable";
     static constexpr const char* order = "name";
@@ -185,6 +205,10 @@ struct Kind<StockGroup> {
 
 template <>
 struct Kind<StockCategory> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const StockCategory& r) { return r.name; }
     static constexpr const char* table = "stock_cats";
     static constexpr const char* columns = "id,name,parent";
     static constexpr const char* order = "name";
@@ -199,6 +223,10 @@ struct Kind<StockCategory> {
 
 template <>
 struct Kind<Godown> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const Godown& r) { return r.name; }
     static constexpr const char* table = "godowns";
     static constexpr const char* columns = "id,name,parent,COALESCE(address,'')";
     static constexpr const char* order = "name";
@@ -214,6 +242,10 @@ struct Kind<Godown> {
 
 template <>
 struct Kind<Item> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const Item& r) { return r.name; }
     static constexpr const char* table = "items";
     static constexpr const char* columns =
         "id,name,COALESCE(alias,''),grp,unit,COALESCE(hsn,''),COALESCE(valuation,'Avg. Cost'),"
@@ -249,6 +281,10 @@ struct Kind<Item> {
 
 template <>
 struct Kind<CostCentre> {
+    // Whether the row's ordering columns hold what the reload of one record can compare.
+    static constexpr const char* plain = "typeof(name)='text'";
+    static constexpr bool by_name = true;
+    static const std::string& key_of(const CostCentre& r) { return r.name; }
     static constexpr const char* table = "cost_centres";
     static constexpr const char* columns =
         "id,name,parent,employee,joining,dob,COALESCE(designation,''),COALESCE(emp_no,''),"
@@ -279,12 +315,12 @@ struct Kind<CostCentre> {
     }
 };
 
-// The columns of a kind, then whether the naming column holds a text (not a number or blob,
-// which SQLite orders apart from texts).
+// The columns of a kind, then whether the ordering columns are plain: the naming column a
+// text (not a number or blob, which SQLite orders apart from texts), a sort key an integer.
 template <class T>
 std::string select_columns()
 {
-    return std::string("SELECT ") + Kind<T>::columns + ",typeof(" + Kind<T>::key + ")='text' FROM " + Kind<T>::table;
+    return std::string("SELECT ") + Kind<T>::columns + "," + Kind<T>::plain + " FROM " + Kind<T>::table;
 }
 
 // A list as a full load reads it.
@@ -357,15 +393,34 @@ bool sorted_nocase(Db& db, const char* table, const char* column)
     return lower(db.column_collation(table, column)) == "nocase";
 }
 
-// Whether a list read by name is in the order a reload of one record keeps: the table
-// sorts by NOCASE, every name is a text without a NUL byte, and no two names are alike.
+// Whether record a comes before record b in the order its list is read in.
 template <class T>
-bool in_name_order(Db& db, const List<T>& list)
+bool before(const T& a, const T& b)
+{
+    if constexpr (requires { a.sortkey; })
+        if (a.sortkey != b.sortkey) return a.sortkey < b.sortkey;
+    return nocase_compare(Kind<T>::key_of(a), Kind<T>::key_of(b)) < 0;
+}
+
+// Whether a list is in the order a reload of one record keeps: the table sorts its naming
+// column by NOCASE, every ordering column is plain, no name holds a NUL byte, the records
+// follow `before` and no two names are alike.
+template <class T>
+bool in_list_order(Db& db, const List<T>& list)
 {
     if (!list.texts || !sorted_nocase(db, Kind<T>::table, Kind<T>::key)) return false;
     for (size_t i = 0; i < list.rows.size(); ++i) {
-        if (has_nul(list.rows[i].name)) return false;
-        if (i > 0 && nocase_compare(list.rows[i - 1].name, list.rows[i].name) >= 0) return false;
+        if (has_nul(Kind<T>::key_of(list.rows[i]))) return false;
+        if (i > 0 && !before(list.rows[i - 1], list.rows[i])) return false;
+    }
+    if constexpr (!Kind<T>::by_name) {
+        std::vector<std::string_view> names;
+        names.reserve(list.rows.size());
+        for (const T& r : list.rows) names.push_back(Kind<T>::key_of(r));
+        const auto cmp = [](std::string_view a, std::string_view b) { return nocase_compare(a, b) < 0; };
+        std::sort(names.begin(), names.end(), cmp);
+        for (size_t i = 1; i < names.size(); ++i)
+            if (nocase_compare(names[i - 1], names[i]) == 0) return false;
     }
     return true;
 }
@@ -380,12 +435,26 @@ void index_list(NameIndex& names, IdIndex& ids, const std::vector<T>& list)
     ids.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         ids[list[i].id] = i;
-        if constexpr (std::is_same_v<T, Unit>) names[lower(list[i].symbol)] = list[i].id;
-        else names[lower(list[i].name)] = list[i].id;
+        names[lower(Kind<T>::key_of(list[i]))] = list[i].id;
     }
     if constexpr (requires { list[0].alias; }) {
         for (const T& r : list)
             if (!r.alias.empty()) names.emplace(lower(r.alias), r.id);
+    }
+}
+
+// The record of a list that bears this name, by the list's order; its end when none does.
+template <class T>
+typename std::vector<T>::const_iterator find_name(const std::vector<T>& list, const std::string& name)
+{
+    if constexpr (Kind<T>::by_name) {
+        auto at = std::lower_bound(list.begin(), list.end(), name, [](const T& r, const std::string& k) {
+            return nocase_compare(Kind<T>::key_of(r), k) < 0;
+        });
+        return at != list.end() && nocase_compare(Kind<T>::key_of(*at), name) == 0 ? at : list.end();
+    } else {
+        return std::find_if(list.begin(), list.end(),
+                            [&name](const T& r) { return nocase_compare(Kind<T>::key_of(r), name) == 0; });
     }
 }
 
@@ -394,11 +463,11 @@ void index_list(NameIndex& names, IdIndex& ids, const std::vector<T>& list)
 template <class T>
 std::optional<int64_t> key_holder(const std::vector<T>& list, const std::string& key)
 {
-    auto at = std::lower_bound(list.begin(), list.end(), key,
-                               [](const T& r, const std::string& k) { return nocase_compare(r.name, k) < 0; });
-    if (at != list.end() && nocase_compare(at->name, key) == 0) return at->id;
-    for (const T& r : list)
-        if (!r.alias.empty() && r.alias.size() == key.size() && nocase_compare(r.alias, key) == 0) return r.id;
+    if (const auto at = find_name(list, key); at != list.end()) return at->id;
+    if constexpr (requires(const T& r) { r.alias; }) {
+        for (const T& r : list)
+            if (!r.alias.empty() && r.alias.size() == key.size() && nocase_compare(r.alias, key) == 0) return r.id;
+    }
     return std::nullopt;
 }
 
@@ -408,10 +477,10 @@ void renumber(IdIndex& ids, const auto& list, size_t from, size_t to)
 }
 
 // Puts the record with this id as now stored (or its absence) into an ordered list and
-// its indexes: moved, added or removed at its place by name, the positions between
-// renumbered and the keys of its old and new name and alias looked up again. False
-// (nothing changed) when its name is alike another record's, which only a table without
-// its unique name index can hold: the caller then loads the whole list.
+// its indexes: moved, added or removed at its place in the list's order, the positions
+// between renumbered and the keys of its old and new name and alias looked up again.
+// False (nothing changed) when its name is alike another record's, which only a table
+// without its unique name index can hold: the caller then loads the whole list.
 template <class T>
 bool put_in_place(std::vector<T>& list, NameIndex& names, IdIndex& ids, int64_t id, std::optional<T> fresh)
 {
@@ -422,19 +491,24 @@ bool put_in_place(std::vector<T>& list, NameIndex& names, IdIndex& ids, int64_t 
 
     size_t slot = 0;
     if (fresh) {
-        auto at = std::lower_bound(list.begin(), list.end(), fresh->name, [](const T& r, const std::string& n) {
-            return nocase_compare(r.name, n) < 0;
-        });
-        for (auto it = at; it != list.end() && nocase_compare(it->name, fresh->name) == 0; ++it)
-            if (it->id != id) return false;
+        const std::string& name = Kind<T>::key_of(*fresh);
+        if constexpr (Kind<T>::by_name) {
+            for (auto it = find_name(list, name); it != list.end() && nocase_compare(Kind<T>::key_of(*it), name) == 0; ++it)
+                if (it->id != id) return false;
+        } else {
+            for (const T& r : list)
+                if (r.id != id && nocase_compare(Kind<T>::key_of(r), name) == 0) return false;
+        }
+        auto at = std::lower_bound(list.begin(), list.end(), *fresh, before<T>);
         slot = static_cast<size_t>(at - list.begin());
         if (had && old_pos < slot) --slot; // the place among the other records
     }
 
     std::vector<std::string> keys;
     auto add_keys = [&keys](const T& r) {
-        keys.push_back(lower(r.name));
-        if (!r.alias.empty()) keys.push_back(lower(r.alias));
+        keys.push_back(lower(Kind<T>::key_of(r)));
+        if constexpr (requires { r.alias; })
+            if (!r.alias.empty()) keys.push_back(lower(r.alias));
     };
     if (had) add_keys(list[old_pos]);
     if (fresh) add_keys(*fresh);
@@ -461,13 +535,13 @@ bool put_in_place(std::vector<T>& list, NameIndex& names, IdIndex& ids, int64_t 
 }
 
 // Reloads one record of an ordered kind; loads everything when the kind or the record is
-// not in name order.
+// not in order.
 template <class T>
 void reload_one(Books& b, std::vector<T>& list, NameIndex& names, IdIndex& ids, bool ordered, int64_t id)
 {
     if (!ordered) return b.load_masters();
     Fresh<T> row = read_row<T>(b.db, id);
-    if (row.rec && (!row.text || has_nul(row.rec->name))) return b.load_masters();
+    if (row.rec && (!row.text || has_nul(Kind<T>::key_of(*row.rec)))) return b.load_masters();
     if (!put_in_place(list, names, ids, id, std::move(row.rec))) b.load_masters();
 }
 
@@ -484,8 +558,14 @@ void Books::load_masters()
     auto new_godowns = read_list<Godown>(db);
     auto new_items = read_list<Item>(db);
     auto new_cost_centres = read_list<CostCentre>(db);
-    const bool ledgers_ordered = in_name_order(db, new_ledgers);
-    const bool items_ordered = in_name_order(db, new_items);
+    const bool groups_ordered = in_list_order(db, new_groups);
+    const bool ledgers_ordered = in_list_order(db, new_ledgers);
+    const bool vtypes_ordered = in_list_order(db, new_vtypes);
+    const bool units_ordered = in_list_order(db, new_units);
+    const bool stock_groups_ordered = in_list_order(db, new_stock_groups);
+    const bool godowns_ordered = in_list_order(db, new_godowns);
+    const bool items_ordered = in_list_order(db, new_items);
+    const bool cost_centres_ordered = in_list_order(db, new_cost_centres);
 
     groups = std::move(new_groups.rows);
     ledgers = std::move(new_ledgers.rows);
@@ -496,8 +576,14 @@ void Books::load_masters()
     godowns = std::move(new_godowns.rows);
     items = std::move(new_items.rows);
     cost_centres = std::move(new_cost_centres.rows);
+    m_groups_ordered = groups_ordered;
     m_ledgers_ordered = ledgers_ordered;
+    m_vtypes_ordered = vtypes_ordered;
+    m_units_ordered = units_ordered;
+    m_stock_groups_ordered = stock_groups_ordered;
+    m_godowns_ordered = godowns_ordered;
     m_items_ordered = items_ordered;
+    m_cost_centres_ordered = cost_centres_ordered;
 
     index_list(m_group_names, m_group_ids, groups);
     index_list(m_ledger_names, m_ledger_ids, ledgers);
@@ -509,16 +595,42 @@ void Books::load_masters()
     index_list(m_cost_centre_names, m_cost_centre_ids, cost_centres);
 }
 
+void Books::reload_group(int64_t id)
+{
+    reload_one(*this, groups, m_group_names, m_group_ids, m_groups_ordered, id);
+}
+
 void Books::reload_ledger(int64_t id)
 {
     reload_one(*this, ledgers, m_ledger_names, m_ledger_ids, m_ledgers_ordered, id);
 }
 
+void Books::reload_vtype(int64_t id) { reload_one(*this, vtypes, m_vtype_names, m_vtype_ids, m_vtypes_ordered, id); }
+
+void Books::reload_unit(int64_t id) { reload_one(*this, units, m_unit_symbols, m_unit_ids, m_units_ordered, id); }
+
+void Books::reload_stock_group(int64_t id)
+{
+    reload_one(*this, stock_groups, m_stock_group_names, m_stock_group_ids, m_stock_groups_ordered, id);
+}
+
+void Books::reload_godown(int64_t id)
+{
+    reload_one(*this, godowns, m_godown_names, m_godown_ids, m_godowns_ordered, id);
+}
+
 void Books::reload_item(int64_t id) { reload_one(*this, items, m_item_names, m_item_ids, m_items_ordered, id); }
+
+void Books::reload_cost_centre(int64_t id)
+{
+    reload_one(*this, cost_centres, m_cost_centre_names, m_cost_centre_ids, m_cost_centres_ordered, id);
+}
 
 void Books::reload_vtypes()
 {
     auto fresh = read_list<VoucherType>(db);
+    const bool ordered = in_list_order(db, fresh);
     vtypes = std::move(fresh.rows);
+    m_vtypes_ordered = ordered;
     index_list(m_vtype_names, m_vtype_ids, vtypes);
 }

@@ -64,7 +64,7 @@ int64_t save_group(Books& b, Group& g)
         g.id = b.db.last_insert_id();
     }
     b.log_history("Group", "Saved", g.name, "");
-    b.load_masters();
+    b.reload_group(g.id);
     return g.id;
 }
 
@@ -97,7 +97,7 @@ int64_t save_vtype(Books& b, VoucherType& vt)
     if (!existed) vt.id = b.db.last_insert_id();
 
     b.log_history("Voucher Type", existed ? "Altered" : "Created", vt.name, "");
-    b.load_masters();
+    b.reload_vtype(vt.id);
     return vt.id;
 }
 
@@ -123,7 +123,7 @@ int64_t save_cost_centre(Books& b, CostCentre& cc)
     st.run();
     if (!existed) cc.id = b.db.last_insert_id();
 
-    b.load_masters();
+    b.reload_cost_centre(cc.id);
     return cc.id;
 }
 

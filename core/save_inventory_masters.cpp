@@ -38,7 +38,7 @@ int64_t save_unit(Books& b, Unit& u)
     if (existed) st.bind_int(u.id);
     st.run();
     if (!existed) u.id = b.db.last_insert_id();
-    b.load_masters();
+    b.reload_unit(u.id);
     return u.id;
 }
 
@@ -91,7 +91,7 @@ int64_t save_stock_group(Books& b, StockGroup& g)
     if (existed) st.bind_int(g.id);
     st.run();
     if (!existed) g.id = b.db.last_insert_id();
-    b.load_masters();
+    b.reload_stock_group(g.id);
     return g.id;
 }
 
@@ -110,7 +110,7 @@ int64_t save_godown(Books& b, Godown& g)
     if (existed) st.bind_int(g.id);
     st.run();
     if (!existed) g.id = b.db.last_insert_id();
-    b.load_masters();
+    b.reload_godown(g.id);
     return g.id;
 }
 

@@ -3,7 +3,8 @@
 // stock groups, godowns and stock items with their opening stock; and the repair of a
 // party's GST history. Each saver asks for "manage_masters", tidies and checks the
 // record before its first write (a refused save writes nothing), writes the row, and
-// ends by reloading the masters; the caller's record receives the tidied name and,
+// ends by reloading the record it wrote (a stock category, whose rename rewrites items,
+// all the masters); the caller's record receives the tidied name and,
 // when new, its id. Records handed out by lookups before a save are invalid after it.
 #pragma once
 #include "core/masters.h"

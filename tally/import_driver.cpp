@@ -2,6 +2,7 @@
 // passes in their fixed order inside one savepoint with the books in import mode, and
 // what follows the last pass (the working date, the masters reloaded).
 #include "core/books.h"
+#include "core/master_batch.h"
 #include "core/save_masters.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
@@ -81,20 +82,21 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
 
     {
         ImportingFlag importing(books);
-        Tx tx(books.db);
-        import_groups(run);
-        run.say("Masters: units, stock groups, godowns...");
-        import_units(run);
-        import_stock_groups(run);
-        import_godowns(run);
-        import_cost_centres(run);
-        import_vtypes(run);
-        run.say("Masters: ledgers...");
-        import_ledgers(run);
-        run.say("Masters: stock items...");
-        import_items(run);
-        import_vouchers(run);
-        tx.commit();
+        // A refusal that ends the import rolls every row back and reads the masters again.
+        save_masters_together(books, [&run] {
+            import_groups(run);
+            run.say("Masters: units, stock groups, godowns...");
+            import_units(run);
+            import_stock_groups(run);
+            import_godowns(run);
+            import_cost_centres(run);
+            import_vtypes(run);
+            run.say("Masters: ledgers...");
+            import_ledgers(run);
+            run.say("Masters: stock items...");
+            import_items(run);
+            import_vouchers(run);
+        });
     }
     std::string().swap(run.text);
 
@@ -107,7 +109,6 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
         books.today = static_cast<int32_t>(latest);
         books.meta_set("today", std::to_string(latest));
     }
-    books.load_masters();
     run.say("Import finished");
     return result;
 }

@@ -1,10 +1,12 @@
-// The reloads of one ledger or stock item after a save or deletion against a full load:
-// a random run of creations, renames (case-only ones too), alias changes, deletions and
+// The reloads of one record after a save or deletion against a full load: a random run
+// over every master kind of creations, renames (case-only ones too), alias changes, deletions and
 // rows written around the savers, after each step of which the masters in memory must
 // equal, field by field and lookup by lookup, those a second connection loads afresh.
 #include "core/delete_masters.h"
 #include "core/save_masters.h"
+#include "core/voucher.h"
 #include "tests/kit/company.h"
+#include "tests/kit/same_masters.h"
 #include "util/text.h"
 
 #include <gtest/gtest.h>
@@ -16,142 +18,9 @@
 
 namespace {
 
-#define SAME(field) EXPECT_EQ(x.field, y.field) << where << " ." #field
+using kit::expect_same_masters;
 
-void same_record(const Group& x, const Group& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(alias); SAME(parent); SAME(nature); SAME(gross); SAME(reserved); SAME(subledger);
-    SAME(sortkey);
-}
-
-void same_record(const Ledger& x, const Ledger& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(alias); SAME(grp); SAME(opening); SAME(billwise); SAME(cost_centres);
-    SAME(interest); SAME(inventory); SAME(roundoff); SAME(reserved); SAME(credit_days); SAME(int_rate);
-    SAME(address); SAME(state); SAME(gstin); SAME(pan); SAME(reg_type); SAME(hsn); SAME(tax_type);
-    SAME(duty_head); SAME(payhead_type); SAME(payhead_calc); SAME(bank_acno); SAME(ifsc); SAME(phone);
-    SAME(email); SAME(gst_applicable); SAME(gst_rate); SAME(duty_rate); SAME(dep_on); SAME(dep_rate);
-    SAME(dep_method); SAME(dep_half); SAME(gst_hist); SAME(eco_gstin); SAME(cess_type); SAME(cess_unit); SAME(upi);
-}
-
-void same_record(const VoucherType& x, const VoucherType& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(base); SAME(abbr); SAME(numbering); SAME(prefix); SAME(suffix); SAME(width);
-    SAME(start); SAME(prevent_dup); SAME(active); SAME(effective_date); SAME(common_narr); SAME(narr_each);
-    SAME(print_after); SAME(single_entry); SAME(inv_mode); SAME(tax_igst); SAME(tax_cgst); SAME(tax_sgst);
-    SAME(tax_round);
-}
-
-void same_record(const Unit& x, const Unit& y, const std::string& where)
-{
-    SAME(id); SAME(symbol); SAME(formal); SAME(decimals); SAME(uqc);
-}
-
-void same_record(const StockGroup& x, const StockGroup& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(parent); SAME(addable);
-}
-
-void same_record(const StockCategory& x, const StockCategory& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(parent);
-}
-
-void same_record(const Godown& x, const Godown& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(parent); SAME(address);
-}
-
-void same_record(const Item& x, const Item& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(alias); SAME(grp); SAME(unit); SAME(hsn); SAME(valuation); SAME(part_no);
-    SAME(gst_rate); SAME(std_rate); SAME(reorder); SAME(batches); SAME(expiry); SAME(gst_hist); SAME(kind);
-    SAME(category); SAME(cess_rate); SAME(cess_qty); SAME(gst_app);
-}
-
-void same_record(const CostCentre& x, const CostCentre& y, const std::string& where)
-{
-    SAME(id); SAME(name); SAME(parent); SAME(employee); SAME(joining); SAME(dob); SAME(designation);
-    SAME(emp_no); SAME(gender); SAME(pan); SAME(aadhaar); SAME(uan); SAME(pf); SAME(esi); SAME(bank);
-    SAME(phone); SAME(email); SAME(address);
-}
-
-#undef SAME
-
-template <class T>
-void same_list(const std::vector<T>& got, const std::vector<T>& want, const std::string& where)
-{
-    ASSERT_EQ(got.size(), want.size()) << where;
-    for (size_t i = 0; i < got.size(); ++i) same_record(got[i], want[i], where + " #" + std::to_string(i));
-}
-
-template <class T>
-int64_t id_of(const T* rec)
-{
-    return rec ? rec->id : -1;
-}
-
-// The names and aliases of the ledgers and items.
-std::set<std::string> keys_of(const Books& b)
-{
-    std::set<std::string> keys;
-    for (const Ledger& l : b.ledgers) keys.insert({l.name, l.alias});
-    for (const Item& i : b.items) keys.insert({i.name, i.alias});
-    return keys;
-}
-
-// Every list, then every lookup by id and by name or alias a caller could make: the keys of
-// both sides and the extra ones (those of a step before), in other letter cases and padded.
-void expect_same_masters(const Books& got, const Books& want, const std::set<std::string>& used,
-                         const std::string& where)
-{
-    same_list(got.groups, want.groups, where + " groups");
-    same_list(got.ledgers, want.ledgers, where + " ledgers");
-    same_list(got.vtypes, want.vtypes, where + " vtypes");
-    same_list(got.units, want.units, where + " units");
-    same_list(got.stock_groups, want.stock_groups, where + " stock groups");
-    same_list(got.categories, want.categories, where + " categories");
-    same_list(got.godowns, want.godowns, where + " godowns");
-    same_list(got.items, want.items, where + " items");
-    same_list(got.cost_centres, want.cost_centres, where + " cost centres");
-
-    std::set<std::string> keys = used;
-    std::set<int64_t> ids = {0, -1};
-    for (const Books* b : {&got, &want}) {
-        keys.merge(keys_of(*b));
-        for (const Ledger& l : b->ledgers) ids.insert(l.id);
-        for (const Item& i : b->items) ids.insert(i.id);
-        for (const VoucherType& v : b->vtypes) keys.insert(v.name), ids.insert(v.id);
-    }
-    for (const std::string& k : std::set<std::string>(keys)) keys.insert({lower(k), " " + k + " "});
-    for (const std::string& k : keys) {
-        EXPECT_EQ(id_of(got.ledger_by_name(k)), id_of(want.ledger_by_name(k))) << where << " ledger '" << k << "'";
-        EXPECT_EQ(id_of(got.item_by_name(k)), id_of(want.item_by_name(k))) << where << " item '" << k << "'";
-        EXPECT_EQ(id_of(got.vtype_by_name(k)), id_of(want.vtype_by_name(k))) << where << " vtype '" << k << "'";
-    }
-    // A name is taken when another ledger bears it in any letter case.
-    for (const std::string& k : keys) {
-        const std::string key = lower(trim(k));
-        for (int64_t self : {int64_t(0), id_of(want.ledger_by_name(k))}) {
-            bool taken = false;
-            for (const Ledger& l : want.ledgers) taken = taken || (l.id != self && lower(l.name) == key);
-            EXPECT_EQ(got.name_taken(k, self, -1), taken) << where << " name_taken '" << k << "' " << self;
-        }
-    }
-    for (int64_t id : ids) {
-        const Ledger* l = got.ledger_by_id(id);
-        EXPECT_EQ(id_of(l), id_of(want.ledger_by_id(id))) << where << " ledger id " << id;
-        if (l) {
-            EXPECT_EQ(l->id, id);
-        }
-        const Item* it = got.item_by_id(id);
-        EXPECT_EQ(id_of(it), id_of(want.item_by_id(id))) << where << " item id " << id;
-        if (it) {
-            EXPECT_EQ(it->id, id);
-        }
-        EXPECT_EQ(id_of(got.vtype_by_id(id)), id_of(want.vtype_by_id(id))) << where << " vtype id " << id;
-    }
-}
+std::set<std::string> keys_of(const Books& b) { return kit::master_keys(b); }
 
 // Names that sort close together or apart only under NOCASE: letter case, prefixes, digits,
 // "_" and "[" between the capitals and the small letters, bytes above ASCII.
@@ -211,7 +80,7 @@ void random_run(unsigned seed, int steps)
     for (int step = 0; step < steps; ++step) {
         const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
         const std::set<std::string> before = keys_of(b); // a step may leave them stale
-        const size_t op = run.pick(13);
+        const size_t op = run.pick(20);
         const bool have_ledger = !b.ledgers.empty();
         const bool have_item = !b.items.empty();
         if (op <= 2) { // a new ledger
@@ -273,6 +142,50 @@ void random_run(unsigned seed, int steps)
             Stmt st(b.db, "UPDATE items SET alias=? WHERE id=?");
             st.bind_text(alias).bind_int(it.id).run();
             b.load_masters();
+        } else if (op == 13) { // a new group, or one renamed, realiased or moved
+            Group g;
+            if (run.chance(50)) g = b.groups[run.pick(b.groups.size())];
+            if (g.id == 0 || run.chance(60)) g.name = run.name();
+            if (run.chance(50)) g.alias = run.alias();
+            if (!g.reserved) g.parent = b.groups[run.pick(b.groups.size())].id;
+            attempt([&] { save_group(b, g); });
+        } else if (op == 14) {
+            VoucherType vt;
+            if (run.chance(50)) vt = b.vtypes[run.pick(b.vtypes.size())];
+            else vt.base = voucher_bases()[run.pick(voucher_bases().size())];
+            vt.name = run.name();
+            vt.prefix = run.chance(50) ? "S/" : "";
+            attempt([&] { save_vtype(b, vt); });
+        } else if (op == 15) {
+            Unit u;
+            if (run.chance(50)) u = b.units[run.pick(b.units.size())];
+            u.symbol = run.name();
+            u.decimals = static_cast<int>(run.pick(4));
+            attempt([&] { save_unit(b, u); });
+        } else if (op == 16) {
+            StockGroup g;
+            if (run.chance(50) && !b.stock_groups.empty()) g = b.stock_groups[run.pick(b.stock_groups.size())];
+            g.name = run.name();
+            g.parent = b.stock_groups.empty() || run.chance(50) ? 0 : b.stock_groups[run.pick(b.stock_groups.size())].id;
+            attempt([&] { save_stock_group(b, g); });
+        } else if (op == 17) {
+            Godown g;
+            if (run.chance(50)) g = b.godowns[run.pick(b.godowns.size())];
+            g.name = run.name();
+            g.address = run.chance(50) ? "Jaipur" : "";
+            attempt([&] { save_godown(b, g); });
+        } else if (op == 18) {
+            CostCentre c;
+            if (run.chance(50) && !b.cost_centres.empty()) c = b.cost_centres[run.pick(b.cost_centres.size())];
+            c.name = run.name();
+            c.parent = b.cost_centres.empty() || run.chance(50) ? 0 : b.cost_centres[run.pick(b.cost_centres.size())].id;
+            attempt([&] { save_cost_centre(b, c); });
+        } else if (op == 19) {
+            // Group sort keys written around the savers: a save must keep the new order.
+            Stmt st(b.db, "UPDATE groups SET sortkey=? WHERE id=?");
+            st.bind_int(static_cast<int64_t>(run.pick(5)) * 100).bind_int(b.groups[run.pick(b.groups.size())].id);
+            st.run();
+            b.load_masters();
         }
         fresh.load_masters();
         expect_same_masters(b, fresh, before, where);
@@ -281,6 +194,8 @@ void random_run(unsigned seed, int steps)
     // The run reached the shapes it is meant to: many records, clashing aliases.
     EXPECT_GT(b.ledgers.size(), 10u);
     EXPECT_GT(b.items.size(), 5u);
+    EXPECT_GT(b.stock_groups.size(), 3u);
+    EXPECT_GT(b.cost_centres.size(), 3u);
 }
 
 TEST(ReloadOne, RandomSavesAndDeletionsMatchAFullLoad)
@@ -342,6 +257,58 @@ TEST(ReloadOne, NamesOutsideTextOrderFallBackToAFullLoad)
     }
     ASSERT_NE(b.ledger_by_name("500"), nullptr);
     EXPECT_EQ(b.ledger_by_name("500")->name, "500");
+}
+
+// Rows a reload of one record cannot place by comparing (a name that is a number or a blob,
+// a group sort key that is no integer): while one is stored, saves of that kind load all.
+TEST(ReloadOne, OddRowsOfEveryKindFallBackToAFullLoad)
+{
+    const std::vector<std::string> odd_rows = {
+        "INSERT INTO groups(name,parent,nature,sortkey) VALUES(77,0,'A',1000)",
+        "INSERT INTO groups(name,parent,nature,sortkey) VALUES('Half Way',0,'A',2.5)",
+        "INSERT INTO groups(name,parent,nature,sortkey) VALUES('Worded',0,'A','x')",
+        "INSERT INTO vtypes(name,base) VALUES(x'5A5A','Sales')",
+        "INSERT INTO units(symbol,decimals) VALUES(12,0)",
+        "INSERT INTO stock_groups(name,parent,addable) VALUES(5,0,1)",
+        "INSERT INTO godowns(name,parent) VALUES(x'41',0)",
+        "INSERT INTO cost_centres(name,parent) VALUES(9,0)",
+    };
+    for (const std::string& sql : odd_rows) {
+        SCOPED_TRACE(sql);
+        kit::Company co;
+        Books& b = co.books();
+        co.exec(sql);
+        b.load_masters();
+        Books fresh;
+        fresh.open(co.db_path());
+        std::set<std::string> used = {"77", "ZZ", "12", "5", "A", "9"};
+        for (const char* name : {"100", "Apple", "zz top", "ZZ", "a", "Worded 2"}) {
+            used.insert(name);
+            Group g;
+            g.name = name;
+            g.parent = b.group_by_name("Sundry Debtors")->id;
+            VoucherType vt;
+            vt.name = name;
+            vt.base = "Journal";
+            Unit u;
+            u.symbol = name;
+            StockGroup sg;
+            sg.name = name;
+            Godown gd;
+            gd.name = name;
+            CostCentre cc;
+            cc.name = name;
+            attempt([&] { save_group(b, g); });
+            attempt([&] { save_vtype(b, vt); });
+            attempt([&] { save_unit(b, u); });
+            attempt([&] { save_stock_group(b, sg); });
+            attempt([&] { save_godown(b, gd); });
+            attempt([&] { save_cost_centre(b, cc); });
+            fresh.load_masters();
+            expect_same_masters(b, fresh, used, std::string("saved ") + name);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 // A key that no name holds leads to the first record by name bearing it as an alias; a

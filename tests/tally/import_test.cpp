@@ -5,6 +5,7 @@
 #include "tally/import.h"
 #include "tests/kit/books_reader.h"
 #include "tests/kit/company.h"
+#include "tests/kit/same_masters.h"
 #include "tests/kit/tempdir.h"
 #include "tests/tally/tally_xml.h"
 
@@ -356,4 +357,72 @@ TEST(TallyImport, SameNumberWithAnotherTotalIsNew)
     EXPECT_EQ(import_tally_text(co.books(), text("6.00"), {}).vouchers, 1);
 }
 
+}
+
+namespace {
+
+// Every master kind, new ones named to sort among the company's own, in other letter
+// cases, children before their parents, with one refusal per account kind.
+std::string mixed_masters()
+{
+    return tx::envelope({
+        "<GROUP NAME=\"zeta debtors\"><PARENT>Alpha Debtors</PARENT></GROUP>",
+        "<GROUP NAME=\"Alpha Debtors\"><PARENT>Sundry Debtors</PARENT></GROUP>",
+        "<GROUP NAME=\"Orphan\"><PARENT>No Such Group</PARENT></GROUP>",
+        "<GROUP NAME=\"_Misc\"><PARENT/><ISREVENUE>Yes</ISREVENUE></GROUP>",
+        "<UNIT NAME=\"crate\"><ORIGINALNAME>Crates</ORIGINALNAME><DECIMALPLACES>0</DECIMALPLACES></UNIT>",
+        "<UNIT NAME=\"Kgs\"><DECIMALPLACES>3</DECIMALPLACES></UNIT>",
+        "<STOCKGROUP NAME=\"pens\"><PARENT>Stationery</PARENT></STOCKGROUP>",
+        "<STOCKGROUP NAME=\"Stationery\"><PARENT/></STOCKGROUP>",
+        "<STOCKGROUP NAME=\"[Loose]\"><PARENT/></STOCKGROUP>",
+        "<GODOWN NAME=\"Shelf B\"><PARENT>Store</PARENT></GODOWN>",
+        "<GODOWN NAME=\"Store\"><PARENT/></GODOWN>",
+        "<GODOWN NAME=\"annex\"><PARENT/></GODOWN>",
+        "<COSTCENTRE NAME=\"Sales Team\"><PARENT>branch</PARENT><DESIGNATION>Head</DESIGNATION></COSTCENTRE>",
+        "<COSTCENTRE NAME=\"branch\"><PARENT/></COSTCENTRE>",
+        "<VOUCHERTYPE NAME=\"export sales\"><PARENT>Sales</PARENT><ABBR>Exp</ABBR></VOUCHERTYPE>",
+        "<VOUCHERTYPE NAME=\"A Receipt\"><PARENT>Receipt</PARENT></VOUCHERTYPE>",
+        "<VOUCHERTYPE NAME=\"Odd\"><PARENT>Nothing Known</PARENT></VOUCHERTYPE>",
+        tx::ledger("Mehta & Co.", "zeta debtors") + tx::ledger("aarav", "Alpha Debtors") + masters(),
+        "<STOCKITEM NAME=\"Blue Pen\"><PARENT>pens</PARENT><BASEUNITS>crate</BASEUNITS></STOCKITEM>",
+        "<STOCKITEM NAME=\"rice\"><PARENT/><BASEUNITS>Kgs</BASEUNITS></STOCKITEM>",
+        tx::voucher("Journal", "20260410", "1", tx::entry("Ram Traders", "-1.00") + tx::entry("Sales GST", "1.00")),
+    });
+}
+
+}
+
+// The savers used by the import reload just the records they wrote; the masters in memory
+// stay those a full load reads, after an import and after one rolled back.
+TEST(TallyImport, MastersInMemoryMatchAFullLoad)
+{
+    kit::Company co;
+    Books& books = co.books();
+    Books fresh;
+    fresh.open(co.db_path());
+
+    const TallyImportResult r = import_tally_text(books, mixed_masters(), {});
+    EXPECT_EQ(r.groups, 3);
+    EXPECT_EQ(r.units, 2);
+    EXPECT_EQ(r.vtypes, 2);
+    EXPECT_EQ(r.vouchers, 1);
+    ASSERT_NE(books.stock_group_by_name("PENS"), nullptr);
+    ASSERT_NE(books.cost_centre_by_name("sales team"), nullptr);
+    fresh.load_masters();
+    kit::expect_same_masters(books, fresh, {"Orphan", "Odd"}, "after the import");
+
+    // A refusal part-way rolls back every row; the lists follow the rows.
+    books.perm_check = [&](const std::string& perm) {
+        if (perm == "manage_masters" && books.group_by_name("Late Group"))
+            throw std::runtime_error("You do not have permission");
+    };
+    EXPECT_THROW(import_tally_text(books,
+                                   tx::envelope({"<GROUP NAME=\"Late Group\"><PARENT/></GROUP>",
+                                                 "<UNIT NAME=\"Ltr\"/>", "<STOCKGROUP NAME=\"Paper\"><PARENT/></STOCKGROUP>"}),
+                                   {}),
+                 std::runtime_error);
+    books.perm_check = nullptr;
+    EXPECT_EQ(books.group_by_name("Late Group"), nullptr);
+    fresh.load_masters();
+    kit::expect_same_masters(books, fresh, {"Late Group", "Ltr", "Paper"}, "after the rollback");
 }
