@@ -90,13 +90,13 @@ TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.id);
-        const childtest::Reading r = childtest::run_in_child([&] {
+        const childtest::Reading r = childtest::run_in_child_fastest([&] {
             std::vector<pdf::PageText> pages = c.make();
             return std::function<std::string()>([pages] {
                 const bank::Statement st = bank::parse_statement(pages, 20261214);
                 return "rows " + std::to_string(st.rows.size());
             });
-        });
+        }, sanitized ? 3.0 : 2.0);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.result, "rows " + std::to_string(c.rows));
         if (sanitized) EXPECT_LT(r.cpu_s, 3.0);

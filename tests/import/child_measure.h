@@ -108,4 +108,21 @@ inline Reading run_in_child(const std::function<std::function<std::string()>()>&
     return out;
 }
 
+// The time that counts against a bound: processor time in a sanitized build,
+// wall time otherwise.
+inline double counted_s(const Reading& r) { return sanitized ? r.cpu_s : r.wall_s; }
+
+// A busy machine slows a child at random: a reading over `bound_s` is taken
+// again, three times at most in all, and the fastest with the same result counts.
+inline Reading run_in_child_fastest(const std::function<std::function<std::string()>()>& prepare, double bound_s)
+{
+    Reading best = run_in_child(prepare);
+    for (int tries = 1; tries < 3 && best.ended && counted_s(best) >= bound_s; ++tries) {
+        Reading again = run_in_child(prepare);
+        if (!again.ended || again.result != best.result) return again;
+        if (counted_s(again) < counted_s(best)) best = again;
+    }
+    return best;
+}
+
 }

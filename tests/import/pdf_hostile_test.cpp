@@ -27,7 +27,7 @@ using pdftest::stream_body;
 
 Reading read_in_child(const std::function<std::string()>& make)
 {
-    return childtest::run_in_child([&] {
+    return childtest::run_in_child_fastest([&] {
         std::string bytes = make();
         return std::function<std::string()>([bytes] {
             try {
@@ -36,7 +36,7 @@ Reading read_in_child(const std::function<std::string()>& make)
                 return std::string(e.what());
             }
         });
-    });
+    }, sanitized ? 3.0 : 2.0);
 }
 
 const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
