@@ -3,6 +3,7 @@
 // What the ledgers offer is worked out once per call. Nothing is written: a
 // ledger to be made is left as a proposal on the row.
 #include "import/bank/matching.h"
+#include "import/bank/words.h"
 
 #include "core/balances.h"
 #include "core/books.h"
@@ -44,21 +45,6 @@ std::vector<std::string> digit_runs(const std::string& s, size_t min_len)
         i = j;
     }
     return out;
-}
-
-bool has_any(const std::string& u, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (u.find(w) != std::string::npos) return true;
-    return false;
-}
-
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
 }
 
 const plat::Regex& masked_regex()

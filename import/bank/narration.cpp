@@ -2,6 +2,7 @@
 // RTGS references, the party name written in the text, the counterparty key
 // rows are grouped and remembered under, and mobile numbers.
 #include "import/bank/matching.h"
+#include "import/bank/words.h"
 
 #include "platform/regex.h"
 #include "util/text.h"
@@ -14,21 +15,6 @@
 namespace bank {
 
 namespace {
-
-bool has_any(const std::string& u, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (u.find(w) != std::string::npos) return true;
-    return false;
-}
-
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

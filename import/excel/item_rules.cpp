@@ -3,6 +3,7 @@
 // quantity ("100 Kg"), the opening stock worked out from any two of quantity, rate and
 // value, and the stock groups and units the sheet names but the company lacks.
 #include "import/excel/plan.h"
+#include "import/excel/heading_words.h"
 
 #include "core/books.h"
 #include "util/hsn.h"
@@ -14,22 +15,6 @@
 namespace import_xl {
 
 namespace {
-
-bool has(const std::string& k, std::string_view part) { return k.find(part) != std::string::npos; }
-
-bool is_one_of(const std::string& k, std::initializer_list<std::string_view> words)
-{
-    for (std::string_view w : words)
-        if (k == w) return true;
-    return false;
-}
-
-bool has_any(const std::string& k, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view p : parts)
-        if (has(k, p)) return true;
-    return false;
-}
 
 bool has_ascii_letter(std::string_view s)
 {

@@ -2,6 +2,7 @@
 // loose group lookup (with the group words people use, "Debtors" or "Suppliers"), and
 // the reading of every column into the row's ledger with its checks and messages.
 #include "import/excel/plan.h"
+#include "import/excel/heading_words.h"
 
 #include "core/bills.h"
 #include "core/books.h"
@@ -19,22 +20,6 @@
 namespace import_xl {
 
 namespace {
-
-bool has(const std::string& k, std::string_view part) { return k.find(part) != std::string::npos; }
-
-bool is_one_of(const std::string& k, std::initializer_list<std::string_view> words)
-{
-    for (std::string_view w : words)
-        if (k == w) return true;
-    return false;
-}
-
-bool has_any(const std::string& k, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view p : parts)
-        if (has(k, p)) return true;
-    return false;
-}
 
 // The words a sheet uses for a group, as name keys, and the group each stands for.
 struct GroupWord {

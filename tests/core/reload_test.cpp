@@ -200,7 +200,7 @@ void random_run(unsigned seed, int steps)
 
 TEST(ReloadOne, RandomSavesAndDeletionsMatchAFullLoad)
 {
-    for (unsigned seed : {1u, 2u, 3u}) random_run(seed, 150);
+    for (unsigned seed : {1u, 2u, 3u}) random_run(seed, 250);
 }
 
 // Names SQLite sorts apart from texts (a number, a blob) or that hold a NUL byte cannot
