@@ -5,6 +5,7 @@
 // It also keeps the monthly ledger totals in place (rebuilt when missing).
 #include "core/schema.h"
 
+#include "core/c_number.h"
 #include "core/capture.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
@@ -182,24 +183,6 @@ const char* const gen_links_text =
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// C atoi's reading without its overflow: leading white space, a sign, then digits.
-int leading_int(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && (is_blank(s[i]) || s[i] == '\v' || s[i] == '\f')) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) {
-            v = INT_MAX;
-            break;
-        }
-    }
-    return static_cast<int>(neg ? -v : v);
-}
-
 }
 
 void ensure_schema(Db& db)
@@ -245,7 +228,7 @@ void meta_set(Db& db, std::string_view key, std::string_view value)
     s.bind_text(key).bind_text(value).run();
 }
 
-int data_version(Db& db) { return leading_int(meta_get(db, "cfg.data_ver", "2")); }
+int data_version(Db& db) { return c_atoi(meta_get(db, "cfg.data_ver", "2")); }
 
 void set_data_version(Db& db) { meta_set(db, "cfg.data_ver", std::to_string(current_data_version)); }
 
