@@ -62,7 +62,8 @@ void Db::open(const std::string& path, const OpenOptions& options)
 std::string Db::try_open(const std::string& path, const OpenOptions& options)
 {
     close();
-    int flags = options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // No per-call locking: a connection belongs to one thread at a time (db.h).
+    int flags = (options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (options.create && !options.read_only) flags |= SQLITE_OPEN_CREATE;
     if (options.no_follow) flags |= SQLITE_OPEN_NOFOLLOW;
     sqlite3* h = nullptr;

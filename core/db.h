@@ -4,6 +4,10 @@
 // posting and reporting are parsed once; every value reaches SQL as a bound parameter.
 // Failures are std::runtime_error carrying "cannot open ", "prepare: ", "step: " or
 // SQLite's own message ("sql error" when it has none).
+// A connection is opened without SQLite's own per-call locking (its mutex cost a fifth of
+// every report's time): one thread uses a Db at a time, the window's thread, or a
+// background job while it holds the App's lock and the window's thread does not read the
+// books. A thread that must read beside the window opens a Db of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
