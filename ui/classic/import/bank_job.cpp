@@ -188,7 +188,8 @@ void open_file(App& app, const std::shared_ptr<Job>& job)
         const std::vector<pdf::PageText> pages = read_pdf(job->data, job->password);
         job->st = bank::parse_statement(pages, app.books.today);
         if (job->st.rows.empty()) {
-            const bool text = std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return !p.pieces.empty(); });
+            const bool text =
+                std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return !p.pieces.empty(); });
             throw std::runtime_error(text ? "No entries found in this PDF - is it a bank statement?"
                                           : "This PDF has no text (a scanned picture) - download the statement from "
                                             "net banking as PDF");
@@ -248,7 +249,8 @@ void bank_settings(App& app, const std::shared_ptr<Job>& job)
     std::string acct = st.bank.empty() ? "Bank" : st.bank;
     if (!st.account.empty()) acct += "   A/c " + st.account;
     if (!st.ifsc.empty()) acct += "   IFSC " + st.ifsc;
-    std::string bal = "Opening " + statement_balance_text(st.opening) + "   Closing " + statement_balance_text(st.closing);
+    std::string bal =
+        "Opening " + statement_balance_text(st.opening) + "   Closing " + statement_balance_text(st.closing);
     if (st.balance_mismatches > 0)
         bal += "   (" + fmt_int(st.balance_mismatches) + " row(s) do not agree with the balance)";
     const std::string mode = books.meta_get("bank_upi_mode", "each");
@@ -286,7 +288,8 @@ void bank_settings(App& app, const std::shared_ptr<Job>& job)
     f->add("to", "To date", CELL_DATE, 0);
     f->add("check", "Opening balance check", CELL_DISPLAY, 0).width = 600;
     for (const char* k : {"in", "out"}) {
-        FormField& l = f->add(k, std::string(k) == "in" ? "Money in - not matched, goes to" : "Money out - not matched, goes to",
+        const bool in_field = std::string(k) == "in";
+        FormField& l = f->add(k, in_field ? "Money in - not matched, goes to" : "Money out - not matched, goes to",
                               CELL_LIST, 0);
         l.width = 340;
         l.list_title = "List of Ledgers";

@@ -53,15 +53,18 @@ std::string analysis_line(const bank::MatchResult& plan)
 {
     const bank::Analysis a = bank::analyse_matches(plan);
     std::string line;
-    if (a.charges_count) join_with_bar(line, "Bank charges " + fmt_amount(a.charges, true) + " (" + fmt_int(a.charges_count) + ")");
+    if (a.charges_count)
+        join_with_bar(line, "Bank charges " + fmt_amount(a.charges, true) + " (" + fmt_int(a.charges_count) + ")");
     if (a.interest_count) join_with_bar(line, "Interest " + fmt_amount(a.interest, true));
     if (a.emi_count) join_with_bar(line, "EMI / loan " + fmt_amount(a.emi, true) + " (" + fmt_int(a.emi_count) + ")");
     if (a.loan) join_with_bar(line, "Loan received " + fmt_amount(a.loan, true));
     if (a.cash_in || a.cash_out)
         join_with_bar(line, "Cash in " + fmt_amount(a.cash_in, true) + " / out " + fmt_amount(a.cash_out, true));
-    if (a.upi_count) join_with_bar(line, "UPI in " + fmt_amount(a.upi_in, true) + " / out " + fmt_amount(a.upi_out, true));
+    if (a.upi_count)
+        join_with_bar(line, "UPI in " + fmt_amount(a.upi_in, true) + " / out " + fmt_amount(a.upi_out, true));
     if (a.unmatched_count)
-        join_with_bar(line, fmt_int(a.unmatched_count) + " not known: " + fmt_amount(a.unmatched, true) + " (Suspense)");
+        join_with_bar(line,
+                      fmt_int(a.unmatched_count) + " not known: " + fmt_amount(a.unmatched, true) + " (Suspense)");
     for (size_t i = 0; i < a.recurring.size() && i < 3; ++i) join_with_bar(line, "Repeats monthly - " + a.recurring[i]);
     return line;
 }
@@ -236,7 +239,8 @@ bool bank_row_key(App& app, const std::shared_ptr<Job>& job, TablePreview* previ
             const int made = bank::upi_parties_for_all(app.books, plan);
             refresh_bank_preview(app, *preview, *job);
             if (made > 0)
-                app.status(fmt_int(made) + " party ledger(s) made from the UPI ids (names as the bank wrote them)", false);
+                app.status(fmt_int(made) + " party ledger(s) made from the UPI ids (names as the bank wrote them)",
+                           false);
             else
                 app.status("Every row with a UPI id has a ledger already", true);
         } else {
@@ -301,8 +305,8 @@ void new_party(App& app, const std::shared_ptr<Job>& job, TablePreview* preview,
     std::string name = bank::narration_party_name(row.narration);
     if (name.empty()) name = upi;
     const std::string before_at = upi.substr(0, upi.find('@'));
-    const bool ten_digits =
-        before_at.size() == 10 && std::all_of(before_at.begin(), before_at.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool ten_digits = before_at.size() == 10 && std::all_of(before_at.begin(), before_at.end(),
+                                                                  [](char c) { return c >= '0' && c <= '9'; });
 
     auto f = std::make_unique<FormEditor>();
     f->title_text = "New party ledger";
