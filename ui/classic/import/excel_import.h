@@ -20,5 +20,3 @@ void save_plan(App& app, const std::shared_ptr<import_xl::Plan>& plan, TablePrev
 void save_import_template(App& app, bool items);
 // The "Import" menu: the Excel imports, the templates and the bank statement import.
 void import_tools_menu(App& app);
-// FIXME: the bank statement import replaces this; it says the import is not there yet.
-void bank_import(App& app);

@@ -1,6 +1,7 @@
 // The "Import" menu: the Excel imports of ledgers and stock items, their blank
 // templates and the bank statement import, each behind the "import_data" permission.
 #include "ui/classic/import/excel_import.h"
+#include "ui/classic/import/bank_import.h"
 
 #include "app/app.h"
 #include "app/shell_screens.h"
@@ -25,14 +26,4 @@ void import_tools_menu(App& app)
         {"Bank Statement (PDF)", [a] { bank_import(*a); }},
     };
     app.push(app.ui->make_menu(app, "Import", std::move(m), false));
-}
-
-void bank_import(App& app)
-{
-    if (!app.company_open) return;
-    if (!app.can("import_data")) {
-        app.status("Your role cannot import data into this company", true);
-        return;
-    }
-    app.status("Bank statement import is not there yet", true);
 }

@@ -1,0 +1,56 @@
+// Saving a bank statement as the import's Ctrl+A does: 2,000 matched rows (UPI
+// parties to be made, transfers, cash, charges) against 10,000 ledgers, saved a
+// hundred vouchers a step inside one savepoint with the ledgers it proposed.
+// Target: the save of 2,000 entries under 2 s.
+// Usage: bank_save_bench [rows] (2000 by default).
+#include "bench/bench_kit.h"
+#include "core/books.h"
+#include "import/bank/matching.h"
+#include "tests/kit/company.h"
+#include "ui/classic/import/bank_import.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    const int rows = benchkit::arg_or(argc, argv, 1, 2000);
+    kit::Company co;
+    const int64_t bank = co.ledger("City Bank", "Bank Accounts");
+    const int64_t suspense = co.ledger("Suspense A/c", "Suspense A/c");
+    const int64_t debtors = co.books().group_by_name("Sundry Debtors")->id;
+    co.exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<10000) "
+            "INSERT INTO ledgers(name, grp, phone, bank_acno) SELECT 'Party Ledger ' || i, " +
+            std::to_string(debtors) + ", '9' || printf('%09d', i), printf('5010%08d', i) FROM c");
+    co.books().load_masters();
+
+    bank::Statement st;
+    const char* forms[] = {"UPI/DR/%d/SHOP %d/HDFC/shop%d@okaxis/pay", "NEFT/N%d/SBIN-XXXXXX%04d-PARTY LEDGER %d",
+                           "ATM WDL %d MG ROAD %d %d", "SMS ALERT CHG %d %d %d", "TRF TO 9%09d %d %d",
+                           "BY CLEARING %d %d CHQ %d"};
+    for (int i = 0; i < rows; ++i) {
+        bank::Row r;
+        r.date = 20260401 + i % 28;
+        char text[200];
+        std::snprintf(text, sizeof text, forms[i % 6], i, i % 500 + 1, i % 300);
+        r.narration = text;
+        r.amount = (i % 3 == 0 ? 1 : -1) * (1000 + i);
+        st.rows.push_back(r);
+    }
+    Books& b = co.books();
+    const bank::MatchResult plan =
+        bank::match_statement_rows(b, st, bank, 20260401, 20260430, suspense, suspense, bank::MatchOptions{});
+    int proposed = 0;
+    for (const bank::Match& m : plan.matches) proposed += !m.proposed.name.empty();
+
+    const auto start = benchkit::Clock::now();
+    const double cpu = benchkit::cpu_ms();
+    BankSave save(b, plan, "bench.pdf");
+    int steps = 0;
+    while (save.step(100)) ++steps;
+    const double wall = benchkit::ms_since(start), used = benchkit::cpu_ms() - cpu;
+    std::printf("bank statement save through the import's saver (%d rows, %d with a ledger to make, %d steps)\n", rows,
+                proposed, steps + 1);
+    std::printf("  %lld vouchers saved %8.1f ms wall %8.1f ms cpu   (target < 2000 ms)\n",
+                static_cast<long long>(co.scalar("SELECT COUNT(*) FROM vouchers")), wall, used);
+    return 0;
+}
