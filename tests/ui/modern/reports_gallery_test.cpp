@@ -65,6 +65,11 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::string& 
             r->table.subtitle = "2 invoices without a GSTIN";
         }
         host.push(std::move(r));
+        for (int i = 0; i < 3; ++i) host.press(VK_DOWN); // the cursor's row
+    } else {
+        int x = 0, y = 0;
+        ASSERT_TRUE(app.top()->labelled_point("Day Book", x, y));
+        app.top()->hover(x, y); // the pointer's card
     }
     host.paint();
     EXPECT_EQ(app.status_line.text, "") << name;

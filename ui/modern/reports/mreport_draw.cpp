@@ -43,7 +43,7 @@ int MReport::lines_fit(int y0, int ha, int hy) const
 
 void MReport::draw(Painter& p, const Rect& a)
 {
-    if (!loaded) run();
+    if (!loaded && can_load()) run();
     const int L = a.left, T = a.top, B = a.bottom, W = a.width();
     p.text(L + 20, T + 12, W - 460, 30, table.title, text(), kFontTitle, 'l');
     p.text(L + 20, T + 42, W - 460, 20,
