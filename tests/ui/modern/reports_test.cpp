@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/masters.h"
+#include "tests/kit/gst_fixture.h"
 #include "tests/kit/recording_screens.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/reports/mreport.h"
@@ -379,6 +380,22 @@ TEST(ModernReport, CorrectionsBanner)
     t.subtitle = "1 missing GSTIN, 1 missing HSN";
     EXPECT_EQ(mui::corrections_banner(t),
               "2 GST correction(s) needed before filing: 1 missing GSTIN, 1 missing HSN  -  Reports > GST Corrections");
+}
+
+TEST(ModernReport, AReturnWithTwoProblemsShowsTheBanner)
+{
+    test::ModernHost host;
+    App& app = host.app();
+    kit::GstCompany g(app.books);
+    for (int day = 1; day <= 3; ++day) g.post({.date = 20250500 + day, .party = g.jaipur, .items = {{g.fan, 1000}}});
+    g.exec("UPDATE vouchers SET number='' WHERE date<=20250502");
+    host.push(hub());
+    click(host, "GSTR-3B");
+    auto* r = dynamic_cast<MReport*>(app.top());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->table.corrections, 2);
+    EXPECT_EQ(mui::corrections_banner(r->table),
+              "2 GST correction(s) needed before filing: voucher no. missing 2  -  Reports > GST Corrections");
 }
 
 TEST(ModernReport, TwoSectionsScrollTogether)
