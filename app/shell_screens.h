@@ -22,6 +22,7 @@
 
 class App;
 class Painter;
+struct RTable;
 
 // One entry of a shell menu: a label beginning with "#" is a section header.
 struct MenuEntry {
@@ -83,4 +84,11 @@ public:
     // The company login and the local users.
     virtual std::unique_ptr<Screen> make_login(App& app) = 0;
     virtual void open_company_users(App& app) = 0;
+
+    // The report screens' Export and Print forms over a copy of a table as
+    // shown, and a narrowing search list of entries (owned by the caller).
+    virtual void export_report(App& app, const RTable& table) = 0;
+    virtual void print_report(App& app, const RTable& table) = 0;
+    virtual std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
+                                                     std::vector<MenuEntry> entries) = 0;
 };

@@ -285,6 +285,25 @@ void RecordingScreens::open_company_users(App& app)
         app.push(std::make_unique<RecordedScreen>("Users and Passwords"));
 }
 
+void RecordingScreens::export_report(App&, const RTable& table)
+{
+    asked.push_back("export_report " + table.title);
+    report = table;
+}
+
+void RecordingScreens::print_report(App&, const RTable& table)
+{
+    asked.push_back("print_report " + table.title);
+    report = table;
+}
+
+std::unique_ptr<Screen> RecordingScreens::make_search_menu(App&, const std::string& title,
+                                                           std::vector<MenuEntry> entries)
+{
+    asked.push_back("make_search_menu " + title);
+    return std::make_unique<RecordedMenu>(title, std::move(entries), true);
+}
+
 RecordingScreens* recording(App& app) { return dynamic_cast<RecordingScreens*>(app.ui.get()); }
 
 }

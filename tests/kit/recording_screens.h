@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/shell_screens.h"
+#include "reports/report.h"
 
 namespace kit {
 
@@ -111,6 +112,13 @@ public:
     bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
+    // Recorded as "export_report <title>" and "print_report <title>"; the
+    // table handed over is kept in `report`.
+    void export_report(App& app, const RTable& table) override;
+    void print_report(App& app, const RTable& table) override;
+    std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
+                                             std::vector<MenuEntry> entries) override;
+    RTable report;
 };
 
 // The recording screens an App holds, or null when it holds others.

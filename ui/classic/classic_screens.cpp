@@ -13,13 +13,16 @@
 #include "ui/classic/config/config_form.h"
 #include "ui/classic/framework/confirm_box.h"
 #include "ui/classic/menus/gateway.h"
+#include "ui/classic/menus/menu_builders.h"
 #include "ui/classic/framework/goto_box.h"
 #include "ui/classic/framework/key_help.h"
 #include "ui/classic/framework/menu_screen.h"
 #include "ui/classic/framework/progress_screen.h"
 #include "ui/classic/framework/shell_forms.h"
 #include "ui/classic/framework/wait_screen.h"
+#include "ui/classic/gst/export_form.h"
 #include "ui/classic/import/excel_import.h"
+#include "ui/classic/print/print_report.h"
 #include "ui/classic/print/print_settings_form.h"
 #include "ui/classic/tally/tally_screens.h"
 #include "ui/classic/users/login_screen.h"
@@ -122,3 +125,18 @@ void ClassicScreens::save_import_template(App& app, bool items) { ::save_import_
 std::unique_ptr<Screen> ClassicScreens::make_login(App& app) { return ::make_login(app); }
 
 void ClassicScreens::open_company_users(App& app) { ::open_company_users(app); }
+
+void ClassicScreens::export_report(App& app, const RTable& table) { ::export_report(app, table); }
+
+void ClassicScreens::print_report(App& app, const RTable& table)
+{
+    ReportPrint rp;
+    rp.table = table;
+    ::print_report(app, rp);
+}
+
+std::unique_ptr<Screen> ClassicScreens::make_search_menu(App& app, const std::string& title,
+                                                         std::vector<MenuEntry> entries)
+{
+    return ::make_search_menu(app, title, entries);
+}

@@ -35,4 +35,8 @@ public:
     void save_import_template(App& app, bool items) override;
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
+    void export_report(App& app, const RTable& table) override;
+    void print_report(App& app, const RTable& table) override;
+    std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
+                                             std::vector<MenuEntry> entries) override;
 };

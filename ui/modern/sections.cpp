@@ -8,6 +8,7 @@
 #include "app/sidebar.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/framework/mscreen.h"
+#include "ui/modern/reports/reports.h"
 #include "util/dates.h"
 
 namespace mui {
@@ -45,7 +46,16 @@ public:
 
 }
 
-std::unique_ptr<Screen> open_section(App&, const std::string& key) { return std::make_unique<Section>(key); }
+std::unique_ptr<Screen> open_section(App&, const std::string& key)
+{
+    if (key == "reports") {
+        auto hub = std::make_unique<Reports>();
+        hub->title_text = "Reports";
+        hub->home = true;
+        return hub;
+    }
+    return std::make_unique<Section>(key);
+}
 
 bool modern_vkey(App&, const Key&) { return false; }
 

@@ -1,0 +1,67 @@
+// The Modern report screen: one report request run through the report
+// engine, its table drawn as cards side by side (one per section) with a
+// header band and a scrolled list of lines; above it the period (a named
+// period or two typed dates), a search box, the Detailed/Condensed switch
+// with its depth buttons, Export and Print. A line's drill key opens a
+// voucher, a party or item form, or a further report in a new MReport.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/report.h"
+#include "ui/modern/framework/mscreen.h"
+
+class App;
+
+namespace mui {
+
+class MReport : public MScreen {
+public:
+    // One line as shown: the row, its role (0 lead, 1 body, 2 total, 3
+    // closing) and its section.
+    struct Line {
+        const RRow* row = nullptr;
+        int role = 0;
+        int section = 0;
+    };
+
+    MReport(App& app, const RQuery& q);
+
+    bool key(const Key& k) override;
+    void reload() override { loaded = false; }
+    bool wheel(int delta) override;
+    void draw(Painter& p, const Rect& area) override;
+    bool on_key(const Key& k) override;
+
+    // Runs the report: a failure leaves an empty table titled "Report" and
+    // the engine's message in the toast.
+    void run();
+    std::vector<Line> visible_rows(int section) const;
+    // Opens what a drill key names.
+    void open_line(const std::string& drill);
+    // The deepest level among the body rows of all sections.
+    int max_level() const;
+
+    RQuery query;
+    RTable table;
+    bool loaded = false;
+    int cursor = -1;
+    int top = 0;
+    int level = 99; // Detailed mode shows rows below it; 99 shows all
+
+private:
+    void period_changed(const Field& f);
+    void date_changed(const Field& f, bool from);
+    void toggle_detailed();
+    void draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int cw, int fit_top);
+    int lines_fit(int y0, int ha, int hy) const;
+};
+
+// The banner over a table with GST corrections to make; empty when none.
+std::string corrections_banner(const RTable& table);
+
+// A report screen over a copy of the request, for the caller to push.
+std::unique_ptr<MReport> make_mreport(App& app, const RQuery& q);
+
+}

@@ -1,0 +1,169 @@
+// The Modern report screen's drawing: title, buttons, period and search
+// fields, the GST corrections banner and one card per section with its
+// header band and lines.
+#include <algorithm>
+#include <string>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "ui/modern/framework/kit.h"
+#include "ui/modern/reports/mreport.h"
+
+namespace mui {
+
+namespace {
+
+constexpr Colour kBannerFill = rgb(255, 241, 214);
+constexpr Colour kBannerInk = rgb(180, 106, 0);
+
+Colour cell_colour(const RRow& r, size_t i)
+{
+    if (i < r.colours.size()) {
+        if (r.colours[i] == 'g') return green();
+        if (r.colours[i] == 'r') return red();
+    }
+    return text();
+}
+
+}
+
+std::string corrections_banner(const RTable& table)
+{
+    if (table.corrections < 1) return {};
+    std::string t = std::to_string(table.corrections) + " GST correction(s) needed before filing";
+    if (!table.subtitle.empty()) t += ": " + table.subtitle;
+    return t + "  -  Reports > GST Corrections";
+}
+
+int MReport::lines_fit(int y0, int ha, int hy) const
+{
+    const int room = y0 + ha - (hy + 36);
+    return room > 71 ? (room - 8) / 32 : 1;
+}
+
+void MReport::draw(Painter& p, const Rect& a)
+{
+    if (!loaded && can_load()) run();
+    const int L = a.left, T = a.top, B = a.bottom, W = a.width();
+    p.text(L + 20, T + 12, W - 460, 30, table.title, text(), kFontTitle, 'l');
+    p.text(L + 20, T + 42, W - 460, 20,
+           table.company + (query.detailed ? "   |   Detailed (Alt+F1)  levels: + / -"
+                                           : "   |   Alt+F1: Detailed   Alt+F5: Refresh"),
+           text2(), kFontSmall, 'l');
+    form.button(p, L + W - 140, T + 18, 120, 38, "Export", kAccentOutline,
+                [this] { app->ui->export_report(*app, table); });
+    form.button(p, L + W - 270, T + 18, 120, 38, "Print", kNeutral, [this] { app->ui->print_report(*app, table); });
+    form.button(p, L + W - 420, T + 18, 140, 38, query.detailed ? "Condensed" : "Detailed", kNeutral,
+                [this] { toggle_detailed(); });
+    const int m = max_level();
+    if (query.detailed && !table.sections.empty() && m > 0) {
+        for (int l = 1; l <= m + 1; ++l) {
+            const bool all = l == m + 1;
+            const bool current = all ? level == 99 : level == l;
+            form.button(p, L + W - 44 * (m + 2) - 428 + 44 * (l - 1), T + 18, 40, 38,
+                        all ? "All" : std::to_string(l), current ? kPrimary : kNeutral,
+                        [this, l, all] { level = all ? 99 : l; });
+        }
+    }
+    form.labelled(p, "period", L + 20, T + 70, 190, 34);
+    form.labelled(p, "from", L + 226, T + 70, 140, 34);
+    form.labelled(p, "to", L + 382, T + 70, 140, 34);
+    form.labelled(p, "q", L + 538, T + 70, std::min(W - 558, 360), 34);
+
+    int y0 = T + 140;
+    if (const std::string banner = corrections_banner(table); !banner.empty()) {
+        p.round_rect(L + 20, y0, W - 40, 36, 8, kBannerFill, kBannerFill);
+        p.text(L + 34, y0, W - 68, 36, banner, kBannerInk, kFontSmallBold, 'l');
+        y0 = T + 184;
+    }
+    if (table.sections.empty()) {
+        p.text(L + 20, y0 + 20, W - 40, 30, "Nothing to show", muted(), kFontItalic, 'l');
+    } else {
+        const int ha = B - y0 - (table.notes.empty() ? 14 : 38);
+        const int n = static_cast<int>(table.sections.size());
+        const int cw = (W - 40 - 16 * (n - 1)) / n;
+        if (n > 1) {
+            // One scroll for all the cards, worked out from the first section.
+            const int hy = table.sections[0].title.empty() ? y0 + 8 : y0 + 38;
+            const int fit = lines_fit(y0, ha, hy);
+            int most = 0;
+            for (int s = 0; s < n; ++s) most = std::max(most, static_cast<int>(visible_rows(s).size()));
+            top = most - fit < 1 ? 0 : std::max(std::min(top, most - fit), 0);
+        }
+        for (int s = 0; s < n; ++s) draw_section(p, a, s, y0, ha, cw, top);
+        if (n > 1 && top > 0)
+            p.text(L + cw - 200, y0 + 10, 200, 20, "scrolled - wheel / PgUp", muted(), kFontSmall, 'r');
+    }
+    if (!table.notes.empty()) p.text(L + 20, B - 34, W - 40, 22, table.notes[0], muted(), kFontSmall, 'l');
+}
+
+void MReport::draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int cw, int)
+{
+    const RSection& sec = table.sections[s];
+    const bool one = table.sections.size() == 1;
+    const int x = a.left + 36 + s * (cw + 16);
+    card(p, x - 16, y0, cw, ha);
+    int hy = y0 + 8;
+    if (!sec.title.empty()) {
+        p.text(x, y0 + 8, cw - 32, 26, sec.title, text(), kFontHeading, 'l');
+        hy = y0 + 38;
+    }
+    int sum = 0;
+    for (int32_t w : sec.widths) sum += w;
+    if (sum == 0) sum = 1;
+    std::vector<int> widths;
+    for (int32_t w : sec.widths) widths.push_back(w * (cw - 24) / sum);
+    auto align_of = [&sec](size_t i) { return i < sec.align.size() && sec.align[i] == 'r' ? 'r' : 'l'; };
+
+    p.fill(x - 15, hy, cw - 2, 32, panel());
+    int cx = x - 4;
+    for (size_t i = 0; i < widths.size() && i < sec.headers.size(); ++i) {
+        p.text(cx + 6, hy, widths[i] - 12, 32, sec.headers[i], text2(), kFontSmallBold, align_of(i));
+        cx += widths[i];
+    }
+
+    int ry = hy + 36;
+    const int fit = lines_fit(y0, ha, hy);
+    const std::vector<Line> lines = visible_rows(s);
+    const int count = static_cast<int>(lines.size());
+    if (one) {
+        if (cursor >= 0) {
+            if (cursor < top) top = cursor;
+            if (cursor >= top + fit) top = cursor - fit + 1;
+        }
+        top = count - fit < 1 ? 0 : std::max(std::min(top, count - fit), 0);
+    }
+    if (count == 0) {
+        p.text(x, ry, cw - 32, 30, "Nothing in this period", muted(), kFontItalic, 'l');
+        return;
+    }
+    const int mx = form.mouse_x, my = form.mouse_y;
+    for (int i = top, shown = 0; i < count && shown < fit; ++i, ++shown, ry += 32) {
+        const RRow& r = *lines[i].row;
+        const bool over = x - 10 <= mx && mx < x + cw - 22 && ry <= my && my < ry + 30;
+        if (one && i == cursor)
+            p.round_rect(x - 10, ry, cw - 12, 30, 5, mui::hover());
+        else if (over && !r.drill.empty())
+            p.round_rect(x - 10, ry, cw - 12, 30, 5, panel());
+        const bool ruled = lines[i].role == 2 || r.heading;
+        if (ruled) p.hline(x - 6, x + cw - 26, ry, border());
+        const int font = r.bold || ruled ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
+        cx = x - 4;
+        for (size_t c = 0; c < widths.size() && c < r.cells.size(); ++c) {
+            const int indent = c == 0 ? 18 * r.level : 0;
+            p.text(cx + indent + 6, ry, widths[c] - 12 - indent, 30, r.cells[c], cell_colour(r, c), font, align_of(c));
+            cx += widths[c];
+        }
+        if (!r.drill.empty()) {
+            const std::string drill = r.drill;
+            const std::string label = r.cells.empty() ? drill : r.cells[0];
+            form.add_click(x - 10, ry, cw - 12, 30, [this, one, i, drill] {
+                if (one) cursor = i;
+                open_line(drill);
+            }, label);
+        }
+        if (lines[i].role == 1) p.hline(x - 4, x + cw - 28, ry + 31, grid_line());
+    }
+}
+
+}
