@@ -9,6 +9,7 @@
 #include "app/palette.h"
 #include "platform/canvas.h"
 
+#include "core/save_masters.h"
 #include "core/voucher_io.h"
 #include "quick/extras.h"
 #include "tests/kit/recording_screens.h"
@@ -35,7 +36,7 @@ struct Shop {
 
     Shop()
     {
-        sales = ledger("Sales", "Sales Accounts");
+        sales = b.ledger_by_name("Sales") ? b.ledger_by_name("Sales")->id : ledger("Sales", "Sales Accounts");
         cash = b.ledger_by_name("Cash") ? b.ledger_by_name("Cash")->id : ledger("Cash", "Cash-in-Hand");
     }
     int64_t ledger(const std::string& name, const std::string& group, bool billwise = false)
@@ -58,6 +59,15 @@ struct Shop {
         std::vector<BillAlloc> bills;
         if (!bill.empty()) bills.push_back(kit::bill("New Ref", bill, paise));
         return save("Sales", date, {kit::line_of(party, paise, bills), kit::line_of(sales, -paise)}, party, number);
+    }
+    // A stock item in Nos.
+    int64_t item(const std::string& name)
+    {
+        Item it;
+        it.name = name;
+        for (const Unit& u : b.units)
+            if (u.symbol == "Nos") it.unit = u.id;
+        return save_item(b, it);
     }
     App& app() { return host.app(); }
     mui::NotThereYet* top_stand_in() { return dynamic_cast<mui::NotThereYet*>(app().top()); }
@@ -376,7 +386,7 @@ TEST(TxnListScreen, SearchTilesAndEmptyPeriod)
 
     // A period without vouchers.
     list->form.find("q")->value = "";
-    list->form.find("period")->value = "Last Month";
+    list->form.find("period")->value = "This Month";
     list->loaded = false;
     t.host.paint();
     EXPECT_TRUE(list->rows.empty());
@@ -470,8 +480,10 @@ TEST(OpenTxn, ASalesOrderOpensReadOnlyAndNoKeepsIt)
     Shop t;
     App& app = t.app();
     const int64_t ravi = t.ledger("Ravi", "Sundry Debtors");
-    const int64_t order =
-        t.save("Sales Order", 20250512, {kit::line_of(ravi, 1000), kit::line_of(t.sales, -1000)}, ravi, "4");
+    const int64_t widget = t.item("Widget");
+    Voucher o = kit::voucher(app.books, "Sales Order", 20250512, {}, ravi, "4");
+    o.inv = {kit::stock(widget, 2, 5, 1000)};
+    const int64_t order = save_voucher(app.books, o);
     EXPECT_THROW(mui::open_txn(app, quick::Txn{}), std::runtime_error); // voucher 0 is not stored
     quick::Txn r;
     r.voucher = order;
@@ -517,18 +529,23 @@ void shoot(const std::string& name, int w, int h, bool dark)
             l.grp = b.group_by_name(g)->id;
             return b.save_ledger(l);
         };
-        const int64_t sales = ledger("Sales", "Sales Accounts");
+        const int64_t sales = b.ledger_by_name("Sales") ? b.ledger_by_name("Sales")->id : ledger("Sales", "Sales Accounts");
         const int64_t parties[] = {ledger("Ravi Kumar & Sons, Jaipur", "Sundry Debtors"), ledger("Mohan", "Sundry Debtors")};
         for (int i = 0; i < 12; ++i) {
             const int64_t party = parties[i % 2];
             const int64_t amount = 150075 + i * 23000;
-            Voucher v = kit::voucher(b, "Sales", 20250110 + (i % 6) * 100 + i,
+            Voucher v = kit::voucher(b, "Sales", 20250410 + (i % 3) * 100 + i,
                                      {kit::line_of(party, amount), kit::line_of(sales, -amount)}, party,
                                      "INV " + std::to_string(100 + i));
             save_voucher(b, v);
         }
-        Voucher order = kit::voucher(b, "Sales Order", 20250601,
-                                     {kit::line_of(parties[0], 5000), kit::line_of(sales, -5000)}, parties[0], "4");
+        Item widget;
+        widget.name = "Widget";
+        for (const Unit& u : b.units)
+            if (u.symbol == "Nos") widget.unit = u.id;
+        save_item(b, widget);
+        Voucher order = kit::voucher(b, "Sales Order", 20250601, {}, parties[0], "4");
+        order.inv = {kit::stock(widget.id, 2, 25, 5000)};
         order.narration = "Deliver before the festival";
         const int64_t order_id = save_voucher(b, order);
         app.section = "home";

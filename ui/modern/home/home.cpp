@@ -64,17 +64,21 @@ void Home::draw(Painter& p, const Rect& a)
     App& ap = *app;
     App* pa = app;
     const int L = a.left, A = a.width(), W = A - 48;
-    const int y0 = a.top + 20 - scroll;
+    int y0 = a.top + 20 - scroll;
+    // A narrow window puts the quick buttons on a row of their own under the greeting.
+    const bool narrow = A - 688 < 240;
+    const int greet_w = narrow ? A - 48 : A - 688;
     const int mx = form.mouse_x, my = form.mouse_y;
     auto over = [mx, my](int x, int y, int w, int h) { return mx >= x && mx < x + w && my >= y && my < y + h; };
     auto section = [pa](const char* key) { return [pa, key] { pa->show_section(key); }; };
 
     // Greeting and the quick buttons.
-    p.text(L + 24, y0, std::max(A - 688, 120), 30, greeting(), text(), kFontTitle, 'l');
+    p.text(L + 24, y0, greet_w, 30, greeting(), text(), kFontTitle, 'l');
     const int32_t d = ap.entry_date();
-    p.text(L + 24, y0 + 30, std::max(A - 688, 120), 20,
+    p.text(L + 24, y0 + 30, greet_w, 20,
            "Here is how " + ap.books.info.name + " is doing this month (" + fmt_date(d / 100 * 100 + 1) + " onwards)",
            muted(), kFontSmall, 'l');
+    if (narrow) y0 += 56;
     form.button(p, L + A - 624, y0 + 4, 120, 40, "Transfer", kNeutral, [pa] { open_journal(*pa, true, 0); });
     form.button(p, L + A - 494, y0 + 4, 150, 40, "+ Add Sale", kRed,
                 [pa] { open_doc_form(*pa, quick::Kind::Sale, 0); });

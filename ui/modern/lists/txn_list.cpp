@@ -41,6 +41,19 @@ int64_t leading_id(const std::string& text)
     return negative ? -v : v;
 }
 
+// Columns wider together than the table (a narrow window) give up width in
+// proportion, the action column excepted, down to 40 each.
+void shrink_to(std::vector<Col>& cols, int total)
+{
+    int sum = 0;
+    for (const Col& c : cols) sum += c.width;
+    const int action = cols.back().width;
+    if (sum <= total || sum - action <= 0) return;
+    const double factor = std::max(0.0, static_cast<double>(total - action)) / (sum - action);
+    for (size_t i = 0; i + 1 < cols.size(); ++i)
+        cols[i].width = std::max(40, static_cast<int>(cols[i].width * factor));
+}
+
 // A voucher's party is not a party ledger (or no ledger has its name).
 bool not_a_party(Books& books, const std::string& name)
 {
@@ -185,7 +198,7 @@ void TxnList::draw(Painter& p, const Rect& a)
     if (!loaded && can_load()) load();
     const int L = a.left, y0 = a.top, W = a.width();
     form.labelled(p, "period", L + 20, y0 + 16, 220, 34);
-    form.labelled(p, "q", L + 256, y0 + 16, 300, 34);
+    form.labelled(p, "q", L + 256, y0 + 16, std::clamp(W - 512, 120, 300), 34);
 
     struct Add {
         const char* label;
@@ -201,12 +214,15 @@ void TxnList::draw(Painter& p, const Rect& a)
     form.button(p, L + W - 240, y0 + 32, 220, 40, add.label, add.style, [this] { add_new(); });
 
     const auto tile_list = tiles();
-    for (size_t i = 0; i < tile_list.size(); ++i) {
-        const int x = L + 20 + 276 * static_cast<int>(i);
-        card(p, x, y0 + 90, 260, 78);
-        p.text(x + 16, y0 + 100, 228, 20, tile_list[i].first, muted(), kFontBody, 'l');
+    const int n_tiles = static_cast<int>(tile_list.size());
+    const int tile_w = std::min(260, (W - 40 - 16 * (n_tiles - 1)) / n_tiles);
+    for (int i = 0; i < n_tiles; ++i) {
+        const int x = L + 20 + (tile_w + 16) * i;
+        card(p, x, y0 + 90, tile_w, 78);
+        p.text(x + 16, y0 + 100, tile_w - 32, 20, tile_list[static_cast<size_t>(i)].first, muted(), kFontBody, 'l');
         const Colour c = i == 0 ? accent_text() : i == 1 ? green() : red();
-        p.text(x + 16, y0 + 124, 228, 32, money(tile_list[i].second, false), c, kFontTitle, 'l');
+        p.text(x + 16, y0 + 124, tile_w - 32, 32, money(tile_list[static_cast<size_t>(i)].second, false), c,
+               kFontTitle, 'l');
     }
 
     const int A = a.height() - 184;
@@ -224,6 +240,7 @@ void TxnList::draw(Painter& p, const Rect& a)
                 {"Amount", 180, 'r'}};
     cols.push_back({"", 222, 'r'});
     fit_columns(cols, W - 60);
+    shrink_to(cols, W - 60);
     table_head(p, L + 30, y0 + 192, cols);
     p.hline(L + 20, L + W - 20, y0 + 224, border());
 
