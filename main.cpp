@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "ui/classic/classic_screens.h"
 #include "ui/modern/framework/kit.h"
-#include "ui/modern/sections.h"
+#include "ui/modern/home/sections.h"
 
 namespace {
 

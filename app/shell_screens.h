@@ -59,6 +59,8 @@ public:
 
     // Printing: the print settings form.
     virtual void print_settings(App& app) = 0;
+    // The print form of a saved voucher (the Modern screens' Print); nothing where no printing is installed.
+    virtual void print_voucher(App&, int64_t) {}
 
     // The F12 configuration form of a screen, and the Tally interchange.
     virtual std::unique_ptr<Screen> make_config(App& app, Screen& of) = 0;

@@ -1,5 +1,7 @@
 #include "quick/extras.h"
 
+#include <charconv>
+
 #include "core/books.h"
 #include "core/db.h"
 #include "core/voucher_io.h"
@@ -259,6 +261,27 @@ bool money_kind(Books& b, int64_t voucher, std::string* kind)
         return true;
     }
     return false;
+}
+
+std::map<int64_t, std::string> marks_by_id(Books& b, const std::string& prefix)
+{
+    std::map<int64_t, std::string> out;
+    if (prefix.empty()) return out;
+    // Every key that begins with the prefix sorts from it up to the prefix with its
+    // last byte raised by one, so the key index answers the range.
+    std::string end = prefix;
+    end.back() = static_cast<char>(end.back() + 1);
+    Stmt st(b.db, "SELECT k, v FROM meta WHERE k >= ?1 AND k < ?2 AND v <> ''");
+    st.bind_text(prefix).bind_text(end);
+    while (st.step()) {
+        const std::string_view k = st.column_view(0);
+        const std::string_view digits = k.substr(prefix.size());
+        int64_t id = 0;
+        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        if (ec != std::errc() || ptr != digits.data() + digits.size() || std::to_string(id) != digits) continue;
+        out.emplace(id, st.column_text(1));
+    }
+    return out;
 }
 
 int64_t money_by(Books& b, int64_t voucher) { return leading_integer(get(b, key("qby.", voucher))); }

@@ -31,6 +31,7 @@
 #include "quick/foundations.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -119,6 +120,10 @@ void set_money_mark(Books& books, int64_t voucher, const MoneyMark& mark);
 bool money_kind(Books& books, int64_t voucher, std::string* kind);
 
 int64_t money_by(Books& books, int64_t voucher);
+
+// The non-empty values of the meta keys prefix + a decimal id ("qmoney.", "qby.",
+// "qexp." ...), by id, read in one pass: a long list asks once, not once a row.
+std::map<int64_t, std::string> marks_by_id(Books& books, const std::string& prefix);
 void set_money_by(Books& books, int64_t voucher, int64_t ledger);
 
 // Expenses and asset purchases.

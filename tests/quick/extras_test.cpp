@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,20 @@ TEST_F(QuickExtras, MoneyAndExpense)
     asset = true;
     EXPECT_FALSE(quick::is_expense(b, 11, &asset));
     EXPECT_TRUE(asset) << "left untouched";
+}
+
+// One read gives every set value of a prefix by id; other prefixes, cleared values and
+// keys whose tail is not an id as written are left out.
+TEST_F(QuickExtras, MarksOfAPrefixInOneRead)
+{
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"qby.5", "7"}, {"qby.12", ""}, {"qby.x", "1"}, {"qby.007", "3"}, {"qbz.1", "9"},
+             {"qby.-3", "4"}, {"qby", "2"}, {"qby.9", "out|x"}, {"qbx.2", "6"}})
+        b.meta_set(key, value);
+    const std::map<int64_t, std::string> want = {{-3, "4"}, {5, "7"}, {9, "out|x"}};
+    EXPECT_EQ(quick::marks_by_id(b, "qby."), want);
+    EXPECT_TRUE(quick::marks_by_id(b, "qnone.").empty());
+    EXPECT_TRUE(quick::marks_by_id(b, "").empty());
 }
 
 TEST_F(QuickExtras, PricesWithoutTheLocale)

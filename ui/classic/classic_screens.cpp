@@ -24,6 +24,7 @@
 #include "ui/classic/import/excel_import.h"
 #include "ui/classic/print/print_report.h"
 #include "ui/classic/print/print_settings_form.h"
+#include "ui/classic/print/print_voucher.h"
 #include "ui/classic/tally/tally_screens.h"
 #include "ui/classic/users/login_screen.h"
 #include "ui/classic/users/users_screens.h"
@@ -100,6 +101,8 @@ std::unique_ptr<Screen> ClassicScreens::make_voucher_screen(App& app, const std:
 }
 
 void ClassicScreens::print_settings(App& app) { ::print_settings(app); }
+
+void ClassicScreens::print_voucher(App& app, int64_t voucher) { print_voucher_by_id(app, voucher); }
 
 std::unique_ptr<Screen> ClassicScreens::make_config(App& app, Screen& of) { return ::make_config(app, of); }
 

@@ -24,6 +24,7 @@ public:
     std::unique_ptr<Screen> make_period(App& app, int32_t* from, int32_t* to, std::function<void()> done) override;
     std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& vtype, int64_t id) override;
     void print_settings(App& app) override;
+    void print_voucher(App& app, int64_t voucher) override;
     std::unique_ptr<Screen> make_config(App& app, Screen& of) override;
     std::unique_ptr<Screen> make_tally_live(App& app, bool new_company) override;
     std::unique_ptr<Screen> make_import(App& app) override;

@@ -7,7 +7,7 @@
 
 #include "tests/kit/classic_program.h"
 #include "tests/ui/modern/modern_host.h"
-#include "ui/modern/sections.h"
+#include "ui/modern/home/sections.h"
 
 namespace {
 

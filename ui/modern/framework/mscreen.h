@@ -70,7 +70,7 @@ private:
     void leave_save_step();
 };
 
-// The Modern function keys F4 to F9 (ui/modern/sections.cpp).
+// The Modern function keys F4 to F9 (ui/modern/home/entry_keys.cpp).
 bool modern_vkey(App& app, const Key& k);
 
 }

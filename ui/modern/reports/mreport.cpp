@@ -10,7 +10,10 @@
 #include "reports/drill.h"
 #include "reports/run.h"
 #include "ui/modern/framework/fixed_lists.h"
-#include "ui/modern/reports/stand_ins.h"
+#include "ui/modern/lists/open_txn.h"
+#include "ui/modern/lists/periods.h"
+#include "ui/modern/masters/item_form.h"
+#include "ui/modern/masters/party_form.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -99,18 +102,7 @@ int MReport::max_level() const
     return m;
 }
 
-void MReport::period_changed(const Field& f)
-{
-    if (f.value == "Custom") return;
-    int32_t from = 0, to = 0;
-    stand_in::period_range(*app, f.value, &from, &to);
-    if (to > 90000000) to = std::max(stand_in::period_end(*app), from);
-    query.from = from;
-    query.to = to;
-    if (Field* ff = form.find("from")) ff->value = fmt_date(from);
-    if (Field* tf = form.find("to")) tf->value = fmt_date(to);
-    loaded = false;
-}
+void MReport::period_changed(const Field& f) { report_period_changed(*this, f, query.from, query.to, loaded); }
 
 void MReport::date_changed(const Field& f, bool from)
 {
@@ -238,14 +230,14 @@ void MReport::open_line(const std::string& drill)
     if (kind == "voucher") {
         quick::Txn t;
         t.voucher = id;
-        stand_in::open_txn(*app, t);
+        open_txn(*app, t);
     } else if (kind == "lalter") {
         if (app->books.is_party(id))
-            stand_in::open_party_form(*app, id, {}, 0);
+            open_party_form(*app, id, {}, {}, 0);
         else
             app->status("Ledger details: Classic mode (Ctrl+Alt+T) > Alter", false);
     } else if (kind == "ialter") {
-        stand_in::open_item_form(*app, id, {});
+        open_item_form(*app, id, {}, {});
     } else if (kind == "galter" || kind == "valter") {
         return;
     } else {

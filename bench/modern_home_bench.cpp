@@ -1,0 +1,124 @@
+// The Modern dashboard and the sale list at scale, over the busy year of busy_books.h
+// (100,000 vouchers by default): back on Home after an entry closes (the entry popped,
+// Home read again and painted), a year of Sale Invoices read and painted, and a repaint
+// of the loaded Home and list. Beside each time on the wall, the processor time.
+// Usage: modern_home_bench [vouchers] [items]
+#include "app/app.h"
+#include "app/painter.h"
+#include "bench/bench_kit.h"
+#include "bench/busy_books.h"
+#include "platform/canvas.h"
+#include "platform/fonts.h"
+#include "tests/kit/company.h"
+#include "ui/classic/classic_screens.h"
+#include "ui/modern/home/not_there_yet.h"
+#include "ui/modern/home/sections.h"
+#include "ui/modern/lists/txn_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchkit::Clock;
+using benchkit::cpu_ms;
+using benchkit::ms_since;
+
+struct Took {
+    double wall = 0;
+    double cpu = 0;
+};
+
+class ModernScreens : public ClassicScreens {
+public:
+    std::unique_ptr<Screen> open_section(App& app, const std::string& key) override
+    {
+        return mui::open_section(app, key);
+    }
+    bool modern_vkey(App& app, const Key& k) override { return mui::modern_vkey(app, k); }
+    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
+};
+
+Took median(std::vector<Took> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
+    return runs[runs.size() / 2];
+}
+
+void line(const char* what, Took t, double target)
+{
+    std::printf("  %-44s %9.1f ms (cpu %6.1f)   target < %.0f ms %s\n", what, t.wall, t.cpu, target,
+                t.wall < target ? "met" : "MISSED");
+}
+
+template <class F>
+Took time(F f)
+{
+    const double cpu = cpu_ms();
+    const auto start = Clock::now();
+    f();
+    return {ms_since(start), cpu_ms() - cpu};
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const int voucher_count = benchkit::arg_or(argc, argv, 1, 100000);
+    const int item_count = benchkit::arg_or(argc, argv, 2, 2000);
+    plat::register_fonts();
+
+    kit::Company co;
+    benchkit::make_busy_books(co, voucher_count, item_count);
+    co.books().db.checkpoint();
+    const std::string path = co.db_path();
+    co.close();
+
+    App app;
+    app.set_program_dir(co.data());
+    app.settings.sounds = false;
+    app.settings.classic = false;
+    app.ui = std::make_unique<ModernScreens>();
+    plat::Canvas canvas(1366, 690);
+    auto paint = [&] {
+        Painter p(canvas, 1.0);
+        app.top()->paint(p, Rect{0, 0, 1366, 690});
+    };
+    app.open_company(path);
+    app.books.today = 20270331;
+    app.from = 20260401;
+    app.to = 20270331;
+    app.pop_all();
+    app.push(mui::open_section(app, "home"));
+    paint();
+
+    std::vector<Took> back_home, sale_list, home_paint, list_paint;
+    for (int run = 0; run < 5; ++run) {
+        mui::push_not_there_yet(app, "Sale Invoice", "doc", 0);
+        paint();
+        // An entry saved in between changes the books, so Home reads them afresh.
+        app.books.meta_set("bench.touch", std::to_string(run));
+        back_home.push_back(time([&] {
+            app.pop();
+            paint();
+        }));
+        home_paint.push_back(time(paint));
+        sale_list.push_back(time([&] {
+            app.push(mui::open_section(app, "sale"));
+            paint();
+        }));
+        list_paint.push_back(time(paint));
+        std::printf("  sale list rows: %zu\n", static_cast<mui::TxnList*>(app.top())->rows.size());
+        app.pop();
+        paint();
+    }
+    std::printf("\n%d vouchers (median of 5)\n", voucher_count);
+    line("back on Home after an entry closes", median(back_home), 100);
+    line("a year of Sale Invoices read and painted", median(sale_list), 300);
+    line("loaded Home painted again", median(home_paint), 16);
+    line("loaded sale list painted again", median(list_paint), 16);
+    app.screens.clear();
+    return 0;
+}

@@ -1,0 +1,309 @@
+#include "ui/modern/lists/txn_list.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "quick/doc_save.h"
+#include "quick/expenses.h"
+#include "quick/extras.h"
+#include "quick/money.h"
+#include "ui/modern/entry/doc_form.h"
+#include "ui/modern/entry/expense_form.h"
+#include "ui/modern/entry/money_form.h"
+#include "ui/modern/framework/kit.h"
+#include "ui/modern/lists/open_txn.h"
+#include "ui/modern/lists/periods.h"
+#include "ui/modern/share/share.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace mui {
+
+namespace {
+
+constexpr int kRowH = 38;
+
+std::string by_note(Books& books, int64_t ledger)
+{
+    if (ledger == 0 || !books.ledger_by_id(ledger)) return {};
+    return "  (by " + books.ledger_name(ledger) + ")";
+}
+
+int64_t leading_id(const std::string& text)
+{
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 100000000000000000; ++i)
+        v = v * 10 + (text[i] - '0');
+    return negative ? -v : v;
+}
+
+// Columns wider together than the table (a narrow window) give up width in
+// proportion, the action column excepted, down to 40 each.
+void shrink_to(std::vector<Col>& cols, int total)
+{
+    int sum = 0;
+    for (const Col& c : cols) sum += c.width;
+    const int action = cols.back().width;
+    if (sum <= total || sum - action <= 0) return;
+    const double factor = std::max(0.0, static_cast<double>(total - action)) / (sum - action);
+    for (size_t i = 0; i + 1 < cols.size(); ++i)
+        cols[i].width = std::max(40, static_cast<int>(cols[i].width * factor));
+}
+
+// A voucher's party is not a party ledger (or no ledger has its name).
+bool not_a_party(Books& books, const std::string& name)
+{
+    const Ledger* l = books.ledger_by_name(name);
+    return !l || !books.is_party(l->id);
+}
+
+}
+
+std::string txn_by_text(App& app, int64_t voucher)
+{
+    return by_note(app.books, leading_id(app.books.meta_get("qby." + std::to_string(voucher), "")));
+}
+
+TxnList::TxnList(std::string section) : key(std::move(section)) {}
+
+TxnList::Table TxnList::table() const
+{
+    if (key == "sale" || key == "purchase" || key == "salert" || key == "purrt") return Table::document;
+    if (key == "payin" || key == "payout") return Table::money;
+    return Table::plain;
+}
+
+std::string TxnList::type_filter() const
+{
+    if (key == "sale") return "Sales";
+    if (key == "purchase") return "Purchase";
+    if (key == "salert") return "Credit Note";
+    if (key == "purrt") return "Debit Note";
+    if (key == "payin") return "Receipt";
+    if (key == "expenses") return "";
+    return "Payment";
+}
+
+void TxnList::add_new()
+{
+    if (!app) return;
+    App& a = *app;
+    if (key == "sale") open_doc_form(a, quick::Kind::Sale, 0);
+    else if (key == "purchase") open_doc_form(a, quick::Kind::Purchase, 0);
+    else if (key == "salert") open_doc_form(a, quick::Kind::SaleReturn, 0);
+    else if (key == "purrt") open_doc_form(a, quick::Kind::PurchaseReturn, 0);
+    else if (key == "payin") open_money_form(a, "in", 0, 0);
+    else if (key == "expenses") open_expense_form(a, false, 0);
+    else open_money_form(a, "out", 0, 0);
+}
+
+void TxnList::load()
+{
+    Books& books = app->books;
+    int32_t from = 0, to = 0;
+    period_range(*app, form.value("period"), &from, &to);
+    std::vector<quick::Txn> list = quick::txn_list(books, from, to, type_filter(), 0);
+    const bool money = table() == Table::money;
+    std::map<int64_t, std::string> money_marks, by_marks;
+    if (money) {
+        money_marks = quick::marks_by_id(books, "qmoney.");
+        by_marks = quick::marks_by_id(books, "qby.");
+        const std::string want = key == "payin" ? "in" : "out";
+        for (quick::Txn& t : quick::txn_list(books, from, to, "Journal", 0)) {
+            auto m = money_marks.find(t.voucher);
+            if (m != money_marks.end() && quick::split_fields(m->second).front() == want) list.push_back(std::move(t));
+        }
+        std::stable_sort(list.begin(), list.end(), [](const quick::Txn& x, const quick::Txn& y) {
+            return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
+        });
+    }
+    const std::map<int64_t, std::string> expense_marks = quick::marks_by_id(books, "qexp.");
+
+    rows.clear();
+    notes.clear();
+    for (quick::Txn& t : list) {
+        const int64_t id = t.voucher;
+        if (money && t.base == "Journal") {
+            t.party = books.ledger_name(quick::load_money(books, id).party);
+        } else {
+            auto e = expense_marks.find(id);
+            const bool exp = e != expense_marks.end();
+            const bool asset = exp && leading_id(quick::split_fields(e->second).front()) == 1;
+            if (key == "expenses") {
+                if (exp && asset) continue;
+                if (exp) {
+                    const quick::Expense x = quick::load_expense(books, id);
+                    const int64_t by = x.supplier != 0 ? x.supplier : x.paid_from;
+                    t.party = x.head;
+                    if (by != 0) t.party += "  (" + books.ledger_name(by) + ")";
+                } else if (t.base != "Payment" || !not_a_party(books, t.party)) {
+                    continue;
+                }
+            } else {
+                if (exp) continue;
+                if (key == "payout" && not_a_party(books, t.party)) continue;
+            }
+        }
+        if (money) {
+            auto by = by_marks.find(id);
+            std::string mode = quick::money_mode_label(books, id) + (by == by_marks.end() ? "" : by_note(books, leading_id(by->second)));
+            const std::vector<std::string> n = quick::settlement_notes(books, id);
+            std::string against = n.empty() ? std::string() : n.front();
+            if (n.size() > 1) against += "  +" + std::to_string(n.size() - 1);
+            notes[id] = {std::move(mode), std::move(against)};
+        }
+        rows.push_back(std::move(t));
+    }
+    m_search_keys.clear();
+    m_search_keys.reserve(rows.size());
+    for (const quick::Txn& t : rows) m_search_keys.push_back(lower(t.party + " " + t.number));
+    m_match_valid = false;
+    loaded = true;
+}
+
+const std::vector<size_t>& TxnList::matching()
+{
+    const std::string q = lower(trim(form.value("q")));
+    if (m_match_valid && q == m_match_q) return m_match;
+    m_match.clear();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (q.empty() || m_search_keys[i].find(q) != std::string::npos) m_match.push_back(i);
+    m_match_q = q;
+    m_match_valid = true;
+    return m_match;
+}
+
+std::vector<std::pair<std::string, int64_t>> TxnList::tiles()
+{
+    const std::vector<size_t>& m = matching();
+    int64_t total = 0, pending = 0;
+    for (size_t i : m) {
+        total += rows[i].amount;
+        pending += rows[i].pending;
+    }
+    std::vector<std::pair<std::string, int64_t>> out = {{"Total (" + std::to_string(m.size()) + ")", total}};
+    if (key == "sale" || key == "purchase") {
+        out.emplace_back(key == "sale" ? "Received" : "Paid", total - pending);
+        out.emplace_back("Balance due", pending);
+    }
+    return out;
+}
+
+void TxnList::draw(Painter& p, const Rect& a)
+{
+    if (!loaded && can_load()) load();
+    const int L = a.left, y0 = a.top, W = a.width();
+    form.labelled(p, "period", L + 20, y0 + 16, 220, 34);
+    form.labelled(p, "q", L + 256, y0 + 16, std::clamp(W - 512, 120, 300), 34);
+
+    struct Add {
+        const char* label;
+        int style;
+    };
+    Add add = {"+ Add Expense", kPrimary};
+    if (key == "sale") add = {"+ Add Sale", kRed};
+    else if (key == "purchase") add = {"+ Add Purchase", kPrimary};
+    else if (key == "salert") add = {"+ Add Sale Return", kRed};
+    else if (key == "purrt") add = {"+ Add Purchase Return", kPrimary};
+    else if (key == "payin") add = {"+ Add Payment-In", kRed};
+    else if (key == "payout") add = {"+ Add Payment-Out", kPrimary};
+    form.button(p, L + W - 240, y0 + 32, 220, 40, add.label, add.style, [this] { add_new(); });
+
+    const auto tile_list = tiles();
+    const int n_tiles = static_cast<int>(tile_list.size());
+    const int tile_w = std::min(260, (W - 40 - 16 * (n_tiles - 1)) / n_tiles);
+    for (int i = 0; i < n_tiles; ++i) {
+        const int x = L + 20 + (tile_w + 16) * i;
+        card(p, x, y0 + 90, tile_w, 78);
+        p.text(x + 16, y0 + 100, tile_w - 32, 20, tile_list[static_cast<size_t>(i)].first, muted(), kFontBody, 'l');
+        const Colour c = i == 0 ? accent_text() : i == 1 ? green() : red();
+        p.text(x + 16, y0 + 124, tile_w - 32, 32, money(tile_list[static_cast<size_t>(i)].second, false), c,
+               kFontTitle, 'l');
+    }
+
+    const int A = a.height() - 184;
+    card(p, L + 20, y0 + 184, W - 40, std::max(A - 16, 60));
+    const Table kind = table();
+    std::vector<Col> cols;
+    if (kind == Table::document)
+        cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'},
+                {"Balance", 160, 'r'}, {"Status", 120, 'l'}};
+    else if (kind == Table::money)
+        cols = {{"Date", 104, 'l'}, {"No.", 80, 'l'}, {"Party", 0, 'l'}, {"Mode", 200, 'l'}, {"Against", 280, 'l'},
+                {"Amount", 150, 'r'}};
+    else
+        cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {key == "expenses" ? "Category" : "Party", 0, 'l'},
+                {"Amount", 180, 'r'}};
+    cols.push_back({"", 222, 'r'});
+    fit_columns(cols, W - 60);
+    shrink_to(cols, W - 60);
+    table_head(p, L + 30, y0 + 192, cols);
+    p.hline(L + 20, L + W - 20, y0 + 224, border());
+
+    const std::vector<size_t>& m = matching();
+    const int count = static_cast<int>(m.size());
+    const int visible = A > 147 ? (A - 72) / kRowH : 1;
+    max_scroll = std::max(0, (count - visible) * kRowH);
+    scroll = std::clamp(scroll, 0, max_scroll);
+    const int first = std::min(scroll / kRowH, std::max(count - 1, 0));
+    int top = y0 + 230;
+    if (count == 0) {
+        p.text(L + 40, top + 6, W - 80, 26, "Nothing in this period - choose another period, or add one.", text2(),
+               kFontItalic, 'l');
+        return;
+    }
+    const int action_x = W - 30 - cols.back().width; // the action column's left edge, from L
+    for (int r = first; r < count && r < first + visible; ++r, top += kRowH) {
+        const quick::Txn& t = rows[m[static_cast<size_t>(r)]];
+        if (form.mouse_y >= top && form.mouse_y < top + kRowH && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
+            p.round_rect(L + 28, top, W - 56, kRowH - 2, 5, mui::hover());
+        std::vector<std::string> cells;
+        if (kind == Table::document)
+            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false),
+                     money(t.pending, false)};
+        else if (kind == Table::money) {
+            const auto n = notes.find(t.voucher);
+            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party,
+                     n == notes.end() ? std::string() : n->second.first,
+                     n == notes.end() ? std::string() : n->second.second, money(t.amount, false)};
+        } else
+            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false)};
+        int x = L + 30;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            p.text(x + 10, top, cols[c].width - 20, kRowH, cells[c], text(), c == 2 ? kFontBodyBold : kFontBody,
+                   cols[c].align);
+            x += cols[c].width;
+        }
+        if (kind == Table::document && !t.status.empty()) {
+            const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
+            pill(p, x + 10, top + 8, t.status, tone);
+        }
+        form.add_click(L + 20, top, action_x - 20, kRowH, txn_opener(*app, t));
+        const int ax = L + action_x;
+        form.button(p, ax + 6, top + 5, 62, 26, "View", kNeutral, txn_opener(*app, t));
+        form.button(p, ax + 74, top + 5, 62, 26, "Edit", kAccentOutline, txn_editor(*app, t));
+        App* ap = app;
+        form.button(p, ax + 142, top + 5, 74, 26, "Share", kGreen, [ap, t] { share_voucher(*ap, t); });
+        p.hline(L + 28, L + W - 28, top + kRowH - 1, grid_line());
+    }
+}
+
+bool TxnList::on_key(const Key& k)
+{
+    if (k.ch != 0) return false;
+    if ((k.vk == 'N' && k.alt && !k.ctrl) || (k.vk == VK_INSERT && !k.alt && !k.ctrl)) {
+        add_new();
+        return true;
+    }
+    if (k.vk == 'R' && k.ctrl && !k.alt) {
+        loaded = false;
+        return true;
+    }
+    return false;
+}
+
+}

@@ -1,0 +1,63 @@
+// The Modern list of one voucher section: Sale Invoices, Payment-In, Sale
+// Return / Credit Note, Purchase Bills, Payment-Out, Purchase Return / Debit
+// Note and Expenses. It shows the period's vouchers of the section with
+// summary tiles, a searchable table whose rows open the voucher, and adds a new
+// entry of the section (button, Alt+N, Insert).
+//
+// The list is read on the first draw and again after a period change, Ctrl+R,
+// Alt+F5 or a reload (a form opened from it closing); the search filters the
+// rows read, without reading again. The money lists read their "qmoney." and
+// "qby." marks, and every list its "qexp." marks, with one scan each.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quick/open_bills.h"
+#include "ui/modern/framework/mscreen.h"
+
+namespace mui {
+
+// The "by" note of a money entry: "  (by " + the ledger named in meta "qby." +
+// the voucher id + ")", empty when there is none or the ledger is gone.
+std::string txn_by_text(App& app, int64_t voucher);
+
+class TxnList : public MScreen {
+public:
+    enum class Table { document, money, plain };
+
+    explicit TxnList(std::string key);
+
+    std::string key;
+    std::vector<quick::Txn> rows;
+    bool loaded = false;
+    // Payment-In and Payment-Out: the mode and against texts of each voucher.
+    std::map<int64_t, std::pair<std::string, std::string>> notes;
+
+    void reload() override { loaded = false; }
+    void draw(Painter& p, const Rect& area) override;
+    bool on_key(const Key& k) override;
+
+    // Reads the period's rows of the section.
+    void load();
+    // The section's add action.
+    void add_new();
+    Table table() const;
+    // The type filter of the section ("Sales", "Receipt" ...; empty for every type).
+    std::string type_filter() const;
+    // The rows that match the search, in list order.
+    const std::vector<size_t>& matching();
+    // The tiles over the table: label and amount.
+    std::vector<std::pair<std::string, int64_t>> tiles();
+
+private:
+    // Each row's lower-cased "party number", searched by the "q" field.
+    std::vector<std::string> m_search_keys;
+    std::vector<size_t> m_match;
+    std::string m_match_q;
+    bool m_match_valid = false;
+};
+
+}
