@@ -23,6 +23,10 @@
 class App;
 class Painter;
 
+namespace users {
+struct User;
+}
+
 // One entry of a shell menu: a label beginning with "#" is a section header.
 struct MenuEntry {
     std::string label;
@@ -83,4 +87,6 @@ public:
     // The company login and the local users.
     virtual std::unique_ptr<Screen> make_login(App& app) = 0;
     virtual void open_company_users(App& app) = 0;
+    // Pushes the form of one local user (null: a new user).
+    virtual void user_form(App& app, const users::User* user) = 0;
 };

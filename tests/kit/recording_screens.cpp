@@ -5,6 +5,7 @@
 
 #include "app/shell_menus.h"
 #include "app/sidebar.h"
+#include "cloud/users.h"
 #include "core/company.h"
 
 namespace kit {
@@ -283,6 +284,12 @@ void RecordingScreens::open_company_users(App& app)
         users(app);
     else
         app.push(std::make_unique<RecordedScreen>("Users and Passwords"));
+}
+
+void RecordingScreens::user_form(App& app, const users::User* user)
+{
+    asked.push_back(user ? "user_form " + user->name : std::string("user_form"));
+    app.push(std::make_unique<RecordedScreen>(user ? "User - " + user->name : std::string("New User")));
 }
 
 RecordingScreens* recording(App& app) { return dynamic_cast<RecordingScreens*>(app.ui.get()); }

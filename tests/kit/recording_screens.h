@@ -111,6 +111,7 @@ public:
     bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
+    void user_form(App& app, const users::User* user) override;
 };
 
 // The recording screens an App holds, or null when it holds others.

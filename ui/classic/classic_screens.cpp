@@ -122,3 +122,5 @@ void ClassicScreens::save_import_template(App& app, bool items) { ::save_import_
 std::unique_ptr<Screen> ClassicScreens::make_login(App& app) { return ::make_login(app); }
 
 void ClassicScreens::open_company_users(App& app) { ::open_company_users(app); }
+
+void ClassicScreens::user_form(App& app, const users::User* user) { ::user_form(app, user); }

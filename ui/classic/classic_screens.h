@@ -35,4 +35,5 @@ public:
     void save_import_template(App& app, bool items) override;
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
+    void user_form(App& app, const users::User* user) override;
 };
