@@ -8,6 +8,8 @@
 #include "app/sidebar.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/framework/mscreen.h"
+#include "ui/modern/security/security.h"
+#include "ui/modern/settings/settings.h"
 #include "util/dates.h"
 
 namespace mui {
@@ -45,7 +47,19 @@ public:
 
 }
 
-std::unique_ptr<Screen> open_section(App&, const std::string& key) { return std::make_unique<Section>(key); }
+std::unique_ptr<Screen> open_section(App&, const std::string& key)
+{
+    std::unique_ptr<MScreen> s;
+    if (key == "settings")
+        s = std::make_unique<Settings>();
+    else if (key == "security")
+        s = std::make_unique<Security>();
+    else
+        return std::make_unique<Section>(key);
+    s->title_text = section_label(key);
+    s->home = true;
+    return s;
+}
 
 bool modern_vkey(App&, const Key&) { return false; }
 
