@@ -60,6 +60,12 @@ TEST(Settings, SectionSwitchesFlip)
     open_settings(host);
     ASSERT_TRUE(click_label(host, "Service Jobs: on"));
     EXPECT_EQ(meta(host, "qsec.service"), "No");
+    // Section stepping now passes the service jobs.
+    host.app().section = "assets";
+    host.press(VK_DOWN, false, false, true);
+    EXPECT_EQ(host.app().section, "cashbank");
+    host.app().pop_all();
+    open_settings(host);
     ASSERT_TRUE(click_label(host, "Service Jobs: off"));
     EXPECT_EQ(meta(host, "qsec.service"), "Yes");
     host.app().books.meta_set("qsec.assets", "no");
