@@ -153,6 +153,10 @@ std::vector<std::string> backup_files(const std::string& folder)
 
 std::string restore_file(App& app, const std::string& file)
 {
+    if (!app.can("restore_data")) {
+        app.status(app.refusal("restore_data"), true);
+        return {};
+    }
     std::string db_path;
     try {
         std::vector<SchemaObject> removed;
@@ -204,6 +208,7 @@ void list_backups(App& app, const std::string& source_folder)
 
 void restore_company(App& app)
 {
+    app.require_perm("restore_data");
     ShellForm form;
     form.title = "Restore";
     form.popup = true;

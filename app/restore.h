@@ -9,7 +9,7 @@
 
 class App;
 
-// Pushes the Restore form.
+// Pushes the Restore form; raises the refusal for a role without "restore_data".
 void restore_company(App& app);
 
 // The Restore form's accept action: lists the backups of `source_folder` (trimmed)
@@ -22,7 +22,7 @@ void list_backups(App& app, const std::string& source_folder);
 std::vector<std::string> backup_files(const std::string& folder);
 
 // Makes the new company from the file and shows the company list. Never raises:
-// a failure goes to the status line as an error. Returns the new books.db, or an
+// a failure, or a role without "restore_data", goes to the status line as an error. Returns the new books.db, or an
 // empty text after a failure.
 std::string restore_file(App& app, const std::string& file);
 

@@ -24,6 +24,10 @@ class App;
 class Painter;
 struct RTable;
 
+namespace users {
+struct User;
+}
+
 // One entry of a shell menu: a label beginning with "#" is a section header.
 struct MenuEntry {
     std::string label;
@@ -93,4 +97,6 @@ public:
     virtual void print_report(App& app, const RTable& table) = 0;
     virtual std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                                      std::vector<MenuEntry> entries) = 0;
+    // Pushes the form of one local user (null: a new user).
+    virtual void user_form(App& app, const users::User* user) = 0;
 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cloud/password.h"
+#include "core/books.h"
 #include "core/db.h"
 #include "util/text.h"
 
@@ -314,6 +315,30 @@ std::string new_salt()
 std::string hash_password(const std::string& password, const std::string& salt)
 {
     return to_hex(pbkdf2_sha256(password, salt, kHashRounds));
+}
+
+void save_role(Books& books, const std::string& old_name, const Role& role)
+{
+    books.check_perm("manage_users");
+    save_role(books.db, old_name, role);
+}
+
+void delete_role(Books& books, const std::string& name)
+{
+    books.check_perm("manage_users");
+    delete_role(books.db, name);
+}
+
+void save_user(Books& books, const std::string& old_name, const User& user, const std::string& password)
+{
+    books.check_perm("manage_users");
+    save_user(books.db, old_name, user, password);
+}
+
+void delete_user(Books& books, const std::string& name)
+{
+    books.check_perm("manage_users");
+    delete_user(books.db, name);
 }
 
 }

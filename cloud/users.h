@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class Books;
 class Db;
 
 namespace users {
@@ -55,6 +56,9 @@ std::vector<Role> list_roles(Db& db);
 void save_role(Db& db, const std::string& old_name, const Role& role);
 // Deletes a custom role that no user has.
 void delete_role(Db& db, const std::string& name);
+// The same on the open books, refused first unless the role may manage users.
+void save_role(Books& books, const std::string& old_name, const Role& role);
+void delete_role(Books& books, const std::string& name);
 
 // Administrators first, then by name.
 std::vector<User> list_users(Db& db);
@@ -62,6 +66,9 @@ std::vector<User> list_users(Db& db);
 // keeps an existing user's password.
 void save_user(Db& db, const std::string& old_name, const User& user, const std::string& password);
 void delete_user(Db& db, const std::string& name);
+// The same on the open books, refused first unless the role may manage users.
+void save_user(Books& books, const std::string& old_name, const User& user, const std::string& password);
+void delete_user(Books& books, const std::string& name);
 
 // The stored role of the active user whose password matches (the login time
 // is written), or an empty text for a wrong name, a wrong password or a

@@ -421,6 +421,24 @@ TEST_F(BackupRestore, RestoreTakesTheNextFreeNumber)
     EXPECT_EQ(app->top()->title(), "Select Company");
 }
 
+TEST_F(BackupRestore, RestoreNeedsTheRightToRestore)
+{
+    const std::string backup = linked_backup(*this, app, "Guarded Co");
+    app->set_local_user("Asha", "data_entry");
+    const size_t screens = app->screens.size();
+    try {
+        restore_company(app.app());
+        ADD_FAILURE() << "the form opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Your role (Data Entry) cannot restore data in this company");
+    }
+    EXPECT_EQ(app->screens.size(), screens);
+    EXPECT_EQ(restore_file(app.app(), backup), "");
+    EXPECT_EQ(app->status_line.text, "Your role (Data Entry) cannot restore data in this company");
+    EXPECT_TRUE(app->status_line.error);
+    EXPECT_FALSE(fs::exists(app->settings.data_dir + "/500000"));
+}
+
 TEST_F(BackupRestore, RestoreListsOnlyDotDbEntries)
 {
     const std::string src = app.dir().file("from usb");

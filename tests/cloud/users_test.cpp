@@ -3,11 +3,16 @@
 // deleting users and roles, and the login check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cloud/password.h"
 #include "cloud/users.h"
+#include "core/books.h"
 #include "tests/kit/company.h"
 
 namespace {
@@ -219,6 +224,40 @@ TEST_F(Users, CustomRoles)
     users::save_user(db(), "Sita", users::User{"Sita", "viewer", true, ""}, "");
     users::delete_role(db(), "cashier");
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM app_roles"), 1);
+}
+
+TEST_F(Users, TheBooksWritersAskForTheRightToManageUsers)
+{
+    Books& b = co.books();
+    users::save_role(db(), "", users::Role{"Clerk", {"sales"}, false});
+    add("Ram", "admin");
+    std::vector<std::string> asked;
+    b.perm_check = [&](const std::string& perm) {
+        asked.push_back(perm);
+        if (perm == "manage_users") throw std::runtime_error("Your role cannot manage users");
+    };
+    const std::string before = co.text("SELECT group_concat(name || ':' || perms) FROM app_roles") + "|" +
+                               co.text("SELECT group_concat(name || ':' || role || ':' || hash) FROM app_users");
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"new role", [&] { users::save_role(b, "", users::Role{"Peon", {"view_reports"}, false}); }},
+        {"rename", [&] { users::save_role(b, "Clerk", users::Role{"Cashier", {"payments"}, false}); }},
+        {"delete role", [&] { users::delete_role(b, "Clerk"); }},
+        {"new user", [&] { users::save_user(b, "", users::User{"Sita", "admin", true, ""}, "pw"); }},
+        {"password", [&] { users::save_user(b, "Ram", users::User{"Ram", "admin", true, ""}, "other"); }},
+        {"delete user", [&] { users::delete_user(b, "Ram"); }},
+    };
+    for (const auto& [id, write] : writes) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(refusal(write), "Your role cannot manage users");
+    }
+    EXPECT_EQ(asked, std::vector<std::string>(writes.size(), "manage_users"));
+    EXPECT_EQ(co.text("SELECT group_concat(name || ':' || perms) FROM app_roles") + "|" +
+                  co.text("SELECT group_concat(name || ':' || role || ':' || hash) FROM app_users"),
+              before);
+
+    b.perm_check = [](const std::string&) {};
+    users::save_role(b, "Clerk", users::Role{"Cashier", {"payments"}, false});
+    EXPECT_EQ(co.text("SELECT perms FROM app_roles WHERE name='Cashier'"), "payments");
 }
 
 }

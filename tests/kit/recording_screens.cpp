@@ -5,6 +5,7 @@
 
 #include "app/shell_menus.h"
 #include "app/sidebar.h"
+#include "cloud/users.h"
 #include "core/company.h"
 
 namespace kit {
@@ -302,6 +303,12 @@ std::unique_ptr<Screen> RecordingScreens::make_search_menu(App&, const std::stri
 {
     asked.push_back("make_search_menu " + title);
     return std::make_unique<RecordedMenu>(title, std::move(entries), true);
+}
+
+void RecordingScreens::user_form(App& app, const users::User* user)
+{
+    asked.push_back(user ? "user_form " + user->name : std::string("user_form"));
+    app.push(std::make_unique<RecordedScreen>(user ? "User - " + user->name : std::string("New User")));
 }
 
 RecordingScreens* recording(App& app) { return dynamic_cast<RecordingScreens*>(app.ui.get()); }

@@ -119,6 +119,7 @@ public:
     std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                              std::vector<MenuEntry> entries) override;
     RTable report;
+    void user_form(App& app, const users::User* user) override;
 };
 
 // The recording screens an App holds, or null when it holds others.

@@ -143,3 +143,5 @@ std::unique_ptr<Screen> ClassicScreens::make_search_menu(App& app, const std::st
 {
     return ::make_search_menu(app, title, entries);
 }
+
+void ClassicScreens::user_form(App& app, const users::User* user) { ::user_form(app, user); }

@@ -40,4 +40,5 @@ public:
     void print_report(App& app, const RTable& table) override;
     std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                              std::vector<MenuEntry> entries) override;
+    void user_form(App& app, const users::User* user) override;
 };

@@ -119,7 +119,7 @@ void user_form(App& app, const users::User* user)
         u.name = f.values["name"];
         u.role = users::role_key(f.values["role"]);
         u.active = f.values["active"] == "Yes";
-        users::save_user(a->books.db, remembered, u, f.values["pw"]);
+        users::save_user(a->books, remembered, u, f.values["pw"]);
         f.values["pw"].clear();
         f.values["pw2"].clear();
         const std::string name = trim(u.name);
@@ -136,7 +136,7 @@ void user_form(App& app, const users::User* user)
             const bool self = !a->company.login_user.empty() && same_name(remembered, a->company.login_user);
             if (self && users::list_users(a->books.db).size() > 1)
                 throw std::runtime_error("You cannot delete the user you are logged in as - another Administrator can");
-            users::delete_user(a->books.db, remembered);
+            users::delete_user(a->books, remembered);
             if (self) a->clear_local_user();
         };
     }

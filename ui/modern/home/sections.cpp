@@ -13,14 +13,13 @@
 #include "ui/modern/lists/txn_list.h"
 #include "ui/modern/masters/master.h"
 #include "ui/modern/reports/reports.h"
+#include "ui/modern/security/security.h"
+#include "ui/modern/settings/settings.h"
 #include "ui/modern/service/service_list.h"
 
 namespace mui {
 
 namespace {
-
-// FIXME: replaced by mui::Settings/Security when those screens land.
-class AdminStandIn : public NotThereYet {};
 
 // A pick-only "period" field on "This Financial Year" whose change marks the
 // list for reloading.
@@ -89,8 +88,10 @@ std::unique_ptr<Screen> open_section(App& app, const std::string& key)
         s = std::make_unique<CashBank>();
     } else if (key == "reports") {
         s = std::make_unique<Reports>();
-    } else if (key == "settings" || key == "security") {
-        s = std::make_unique<AdminStandIn>();
+    } else if (key == "settings") {
+        s = std::make_unique<Settings>();
+    } else if (key == "security") {
+        s = std::make_unique<Security>();
     } else if (key == "assets" || key == "service") {
         std::unique_ptr<NotThereYet> list;
         if (key == "assets")

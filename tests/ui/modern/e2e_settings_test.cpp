@@ -1,0 +1,60 @@
+// The settings page in the real program, driven by key scripts: Ctrl+9 opens
+// it, a section switch flips and is stored, and the voucher configuration
+// form saves what was picked and typed; the books are read with sqlite3.
+#include <gtest/gtest.h>
+
+#include "tests/kit/classic_program.h"
+#include "tests/kit/run_tool.h"
+
+namespace {
+
+struct ModernProgram {
+    kit::TempDir dir;
+    kit::ProgramFolder program{dir.path()};
+    std::string db;
+
+    ModernProgram()
+    {
+        db = kit::create_test_traders(program);
+        program.write_settings("Mode=Modern\r\n");
+    }
+    std::string meta(const std::string& key) const
+    {
+        std::string out;
+        EXPECT_EQ(kit::run_tool("sqlite3 '" + db + "' \"SELECT v FROM meta WHERE k='" + key + "'\"", &out), 0);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    std::string status() const { return kit::read_file(dir.file("test-status.txt")); }
+};
+
+TEST(SettingsProgram, SectionSwitchIsStoredAndFlipsBack)
+{
+    ModernProgram m;
+    kit::ProgramRun run =
+        m.program.play_with_hooks("test{ENTER}{WAIT}^9{WAIT}{CLICK Service Jobs: on}{WAIT}{CLICK Service Jobs: off}"
+                                  "{WAIT}{CLICK Service Jobs: on}{WAIT}^{F11}");
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.done_text.find("click not found"), std::string::npos) << run.done_text;
+    EXPECT_EQ(m.meta("qsec.service"), "No");
+}
+
+TEST(SettingsProgram, VoucherConfigurationSaves)
+{
+    ModernProgram m;
+    // The voucher type's list opens first: Enter keeps "Sale Invoice"; the numbering
+    // list follows, "man" finds "Manual"; the prefix is typed in capitals.
+    kit::ProgramRun run = m.program.play_with_hooks(
+        "test{ENTER}{WAIT}^9{WAIT}{CLICK Voucher Configuration}{WAIT}{ENTER}{WAIT}man{ENTER}{WAIT}inv/{WAIT}"
+        "{CLICK Save}{WAIT}^{F11}");
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.done_text.find("click not found"), std::string::npos) << run.done_text;
+    EXPECT_EQ(m.status(), "Configuration saved: Sale Invoice");
+    EXPECT_EQ(m.meta("mcfg.sale.numbering"), "Manual");
+    EXPECT_EQ(m.meta("mcfg.sale.prefix"), "INV/");
+    EXPECT_EQ(m.meta("mcfg.sale.note"), "Yes");
+    EXPECT_EQ(m.meta("mcfg.sale.finance"), "No");
+    EXPECT_EQ(m.meta("mcfg.purchase.ref"), "");
+}
+
+}
