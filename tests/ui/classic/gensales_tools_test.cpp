@@ -482,3 +482,14 @@ TEST(AutoEntry, DepreciationPostsOneTaggedJournalAndLeavesTypedOnes)
     EXPECT_EQ(h.dump(), before);
     b.perm_check = nullptr;
 }
+
+TEST(AutoEntry, KeysReachTheRun)
+{
+    ToolsHost h;
+    h.app.push_home();
+    h.keys("%oag{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}30000{ENTER}3{ENTER}^a");
+    ASSERT_NE(h.top_as<ProgressScreen>(), nullptr) << h.top_title() << " " << (h.form() ? h.form()->error_text : "");
+    h.finish_steps();
+    EXPECT_EQ(h.top_title(), "Generated Sales - Preview  (not saved yet)");
+    EXPECT_EQ(h.app.status_line.text, "3 invoice(s) made");
+}
