@@ -217,6 +217,7 @@ void open_item_list(App& app, FormEditor& form, ItemListRows rows)
     g.on_accept = [f, rows](GridPopup& self) {
         *rows = filled(self.rows);
         f->values["listinfo"] = rows->empty() ? "(no line yet)" : std::to_string(rows->size()) + " line(s)";
+        f->relayout();
     };
     FormKey import;
     import.key_label = "Alt+I";
