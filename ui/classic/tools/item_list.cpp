@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -72,10 +71,17 @@ std::string read_bytes(const std::string& path)
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kItemListMaxBytes) throw std::runtime_error("larger than 50 MB");
+    // Read with the cap as well: a pipe or a device has no size to ask first.
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes.size() > kItemListMaxBytes) throw std::runtime_error("larger than 50 MB");
+    char buf[1 << 16];
+    while (in) {
+        in.read(buf, sizeof buf);
+        const std::streamsize n = in.gcount();
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+        if (bytes.size() > kItemListMaxBytes) throw std::runtime_error("larger than 50 MB");
+    }
     return bytes;
 }
 
