@@ -188,5 +188,9 @@ void import_menu(App& app)
                      a->pop();
                      a->ui->import_tools_menu(*a);
                  }});
+    m.push_back({"Auto Entry (Generate Sales, profit, depreciation)", [a] {
+                     a->pop();
+                     a->push(a->ui->tools_section(*a, "auto"));
+                 }});
     push_menu(app, "Import into " + app.books.info.name, std::move(m));
 }

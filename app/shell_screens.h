@@ -87,6 +87,9 @@ public:
     // False when no icon was drawn (the sidebar then draws the glyph's letter).
     virtual bool icon(Painter& p, int x, int y, int size, char16_t glyph, Colour c) = 0;
 
+    // The Tools sections ("auto": the Auto Entry menu; "history"; any other: Profit Setting).
+    virtual std::unique_ptr<Screen> tools_section(App& app, const std::string& key) = 0;
+
     // The company login and the local users.
     virtual std::unique_ptr<Screen> make_login(App& app) = 0;
     virtual void open_company_users(App& app) = 0;

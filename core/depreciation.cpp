@@ -25,10 +25,9 @@ int64_t round_paise(double v) { return static_cast<int64_t>(std::round(v)); }
 std::vector<int64_t> auto_journals(Books& b, int32_t from, int32_t to)
 {
     std::vector<int64_t> ids;
-    Stmt st(b.db, std::string("SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Journal' "
-                              "AND v.date BETWEEN ? AND ? AND v.narration LIKE '%") +
-                      kAutoDepreciation + "%'");
-    st.bind_int(from).bind_int(to);
+    Stmt st(b.db, "SELECT v.id FROM auto_journals a JOIN vouchers v ON v.id=a.voucher "
+                  "WHERE a.kind=? AND v.date BETWEEN ? AND ?");
+    st.bind_text(kAutoDepreciationKind).bind_int(from).bind_int(to);
     while (st.step()) ids.push_back(st.column_int(0));
     return ids;
 }
@@ -49,8 +48,9 @@ std::vector<DepRow> depreciation_schedule(Books& b, int32_t from, int32_t to)
         if (l.dep_on && l.dep_rate > 0 && b.group_is_under(l.grp, "Fixed Assets"))
             assets.push_back({l.id, l.opening, l.dep_rate / 100.0, l.dep_method == "SLM", l.dep_half});
 
-    const std::string sql = "SELECT v.date, e.amount, COALESCE(v.narration,'') FROM entries e JOIN vouchers v "
-                            "ON v.id=e.voucher WHERE e.ledger=? AND v.date<=? AND " +
+    const std::string sql = "SELECT v.date, e.amount, a.voucher IS NOT NULL FROM entries e JOIN vouchers v "
+                            "ON v.id=e.voucher LEFT JOIN auto_journals a ON a.voucher=v.id AND a.kind='" +
+                            std::string(kAutoDepreciationKind) + "' WHERE e.ledger=? AND v.date<=? AND " +
                             posting_filter(b, "v");
     const int last_day = days_from_date(to);
 
@@ -67,7 +67,7 @@ std::vector<DepRow> depreciation_schedule(Books& b, int32_t from, int32_t to)
         while (st.step()) {
             const int32_t date = static_cast<int32_t>(st.column_int(0));
             const int64_t amount = st.column_int(1);
-            const bool automatic = st.column_text(2).find(kAutoDepreciation) != std::string::npos;
+            const bool automatic = st.column_int(2) != 0;
             if (date < from) {
                 if (!automatic) cost += amount;
             } else if (automatic) {
@@ -161,6 +161,8 @@ int64_t post_depreciation(Books& b, int32_t from, int32_t to, int32_t date)
         v.entries.front().amount = total;
 
         const int64_t id = save_voucher(b, v);
+        Stmt tag(b.db, "INSERT INTO auto_journals(voucher,kind) VALUES(?,?)");
+        tag.bind_int(id).bind_text(kAutoDepreciationKind).run();
         tx.commit();
         return id;
     } catch (...) {

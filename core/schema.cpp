@@ -181,6 +181,12 @@ const char* const gen_links_text =
     "CREATE INDEX IF NOT EXISTS ix_gl_sale ON gen_links(sale);"
     "CREATE INDEX IF NOT EXISTS ix_gl_receipt ON gen_links(receipt);";
 
+// The vouchers the program made by itself, by kind ("depreciation"): only these are
+// replaced when it makes them again; a row goes with its voucher.
+const char* const auto_journals_text =
+    "CREATE TABLE IF NOT EXISTS auto_journals(voucher INTEGER PRIMARY KEY REFERENCES vouchers(id) ON DELETE CASCADE,"
+    " kind TEXT NOT NULL);";
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }
@@ -201,6 +207,7 @@ void ensure_schema(Db& db)
     else
         for (const RetiredIndex& r : retired) sql_exec(db.handle(), r.create);
     sql_exec(db.handle(), gen_links_text);
+    sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
     docsync::install_capture(db);
     tx.commit();

@@ -24,7 +24,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles"};
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "e0eac2f42fbb00b31343e474292d9c7cd75d0a15e6959da55b762f3b8764520c";
+constexpr const char* kOwnSchemaDigest = "1a9e3586960846157014503ca7ed2be900ce50308a64dd7eb256266319db883e";
 
 struct SchemaRow {
     std::string type, name, sql;

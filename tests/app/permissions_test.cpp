@@ -164,11 +164,16 @@ TEST(Permissions, ImportMenuRefusesWithItsOwnWords)
     import_menu(app);
     EXPECT_EQ(app.top()->title(), "Import into Test Traders");
     EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"From running Tally (live)", "From Tally XML export files",
-                                                          "Excel and bank statements"}));
+                                                          "Excel and bank statements",
+                                                          "Auto Entry (Generate Sales, profit, depreciation)"}));
     auto* m = dynamic_cast<kit::RecordedMenu*>(app.top());
-    EXPECT_EQ(m->hotkeys(), (std::vector<char>{'f', 'r', 'e'}));
+    EXPECT_EQ(m->hotkeys(), (std::vector<char>{'f', 'r', 'e', 'a'}));
     m->key(Key{'E', u'e'});
     EXPECT_TRUE(kit::recording(app)->was_asked("import_tools_menu"));
+    import_menu(app);
+    dynamic_cast<kit::RecordedMenu*>(app.top())->key(Key{'A', u'a'});
+    EXPECT_TRUE(kit::recording(app)->was_asked("tools_section auto"));
+    EXPECT_EQ(app.top()->title(), "Tools auto");
 }
 
 }

@@ -4,6 +4,7 @@
 #include "core/depreciation.h"
 
 #include "core/books.h"
+#include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
@@ -45,7 +46,8 @@ struct DepTest : ::testing::Test {
     }
     int64_t auto_count()
     {
-        return co.scalar("SELECT COUNT(*) FROM vouchers WHERE narration LIKE '%[Auto depreciation]%'");
+        return co.scalar("SELECT COUNT(*) FROM auto_journals a JOIN vouchers v ON v.id=a.voucher "
+                         "WHERE a.kind='depreciation'");
     }
     const DepRow* row_of(const std::vector<DepRow>& rows, int64_t ledger)
     {
@@ -84,6 +86,30 @@ TEST_F(DepTest, FullYearWrittenDownValuePostsOneJournal)
     EXPECT_EQ(auto_count(), 1);
     EXPECT_EQ(load_voucher(b, again).entries, v.entries);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name='Depreciation'"), 1);
+}
+
+TEST_F(DepTest, OnlyTaggedJournalsAreReplacedOrLeftOut)
+{
+    const int64_t machine = asset("Machinery", 10000000, 15);
+    // A journal typed by hand with the automatic words in its narration is an ordinary one.
+    const int64_t typed = journal(machine, -1000000, 20260630, "[Auto depreciation] typed by hand");
+    const auto rows = depreciation_schedule(b, kFrom, kTo);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].deletions, 1000000);
+    EXPECT_EQ(rows[0].depreciation, 1350000);
+
+    post_depreciation(b, kFrom, kTo, kTo);
+    const int64_t second = post_depreciation(b, kFrom, kTo, kTo);
+    // The typed journal and the last posted one.
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers WHERE narration LIKE '[Auto depreciation]%'"), 2);
+    EXPECT_EQ(co.scalar("SELECT voucher FROM auto_journals"), second);
+    EXPECT_EQ(auto_count(), 1);
+    EXPECT_EQ(load_voucher(b, typed).narration, "[Auto depreciation] typed by hand");
+    EXPECT_EQ(depreciation_schedule(b, kFrom, kTo), rows);
+
+    // The tag goes with its voucher.
+    delete_voucher(b, second);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM auto_journals"), 0);
 }
 
 TEST_F(DepTest, HalfRateForAdditionsUsedUnder180Days)
@@ -134,7 +160,8 @@ TEST_F(DepTest, StraightLineIsCappedAtTheValueLeft)
 {
     const int64_t van = asset("Van", 10000000, 20, "SLM");
     // Earlier automatic depreciation lowers the value left but not the cost.
-    journal(van, -9000000, 20270331, "[Auto depreciation] for 1-Apr-26 to 31-Mar-27; Van 20%");
+    const int64_t earlier = journal(van, -9000000, 20270331, "[Auto depreciation] for 1-Apr-26 to 31-Mar-27; Van 20%");
+    co.exec("INSERT INTO auto_journals(voucher,kind) VALUES(" + std::to_string(earlier) + ",'depreciation')");
     const auto rows = depreciation_schedule(b, 20270401, 20280331);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].opening, 1000000);

@@ -88,6 +88,7 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
     {"gen_links", "sale,receipt"},
+    {"auto_journals", "voucher,kind"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",

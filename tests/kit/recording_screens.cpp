@@ -271,6 +271,12 @@ std::unique_ptr<Screen> RecordingScreens::open_section(App&, const std::string& 
 
 bool RecordingScreens::modern_vkey(App& app, const Key& k) { return vkey ? vkey(app, k) : false; }
 
+std::unique_ptr<Screen> RecordingScreens::tools_section(App&, const std::string& key)
+{
+    asked.push_back("tools_section " + key);
+    return std::make_unique<RecordedScreen>("Tools " + key);
+}
+
 std::unique_ptr<Screen> RecordingScreens::make_login(App& app)
 {
     asked.push_back("make_login");

@@ -110,6 +110,7 @@ public:
     std::unique_ptr<Screen> open_section(App&, const std::string& section) override;
     bool modern_vkey(App& app, const Key& k) override;
     bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
+    std::unique_ptr<Screen> tools_section(App&, const std::string& key) override;
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
     // Recorded as "export_report <title>" and "print_report <title>"; the

@@ -26,6 +26,7 @@
 #include "ui/classic/print/print_settings_form.h"
 #include "ui/classic/print/print_voucher.h"
 #include "ui/classic/tally/tally_screens.h"
+#include "ui/classic/tools/tools_menu.h"
 #include "ui/classic/users/login_screen.h"
 #include "ui/classic/users/users_screens.h"
 #include "ui/classic/vouchers/voucher_screen.h"
@@ -124,6 +125,11 @@ void ClassicScreens::import_tools_menu(App& app) { ::import_tools_menu(app); }
 void ClassicScreens::import_excel(App& app, bool items) { ::import_excel(app, items); }
 
 void ClassicScreens::save_import_template(App& app, bool items) { ::save_import_template(app, items); }
+
+std::unique_ptr<Screen> ClassicScreens::tools_section(App& app, const std::string& key)
+{
+    return ::tools_section(app, key);
+}
 
 std::unique_ptr<Screen> ClassicScreens::make_login(App& app) { return ::make_login(app); }
 

@@ -34,6 +34,7 @@ public:
     void import_tools_menu(App& app) override;
     void import_excel(App& app, bool items) override;
     void save_import_template(App& app, bool items) override;
+    std::unique_ptr<Screen> tools_section(App& app, const std::string& key) override;
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
     void export_report(App& app, const RTable& table) override;
