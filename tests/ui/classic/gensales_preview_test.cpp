@@ -126,17 +126,14 @@ TEST_F(PreviewTest, OneInvoiceMoreThanTheRowsShowsTwoMore)
 TEST_F(PreviewTest, AnInvoicesItemsNameQuantityUnitRateAndAmount)
 {
     Books& b = g.app.books;
-    Unit kg;
-    kg.symbol = "Kg";
-    kg.formal = "Kilograms";
-    kg.decimals = 3;
-    save_unit(b, kg);
+    const Unit* kg = b.unit_by_symbol("Kg");
+    ASSERT_NE(kg, nullptr);
     Item rice = *b.item_by_id(g.g->rice);
-    rice.unit = kg.id;
+    rice.unit = kg->id;
     save_item(b, rice);
     const int64_t dal = g.g->item("Dal", "0713", 5);
     Item d = *b.item_by_id(dal);
-    d.unit = kg.id;
+    d.unit = kg->id;
     save_item(b, d);
 
     const auto s = g.settings(3, 3000000);
@@ -258,10 +255,14 @@ TEST_F(SaveTest, AVoucherRefusedAt130LeavesNothingAndItsMessage)
     Voucher& bad = pv->plan->list[129].voucher;
     bad.entries.front().amount += 100;
     g.h.keys("^a");
-    while (progress()) g.app.step_tick();
+    int32_t reached = 0;
+    while (auto* p = progress()) {
+        reached = p->state.done;
+        g.app.step_tick();
+    }
+    EXPECT_EQ(reached, 100);  // the first step saved 100, the second failed at the 130th
     EXPECT_TRUE(g.app.status_line.error);
-    EXPECT_NE(g.status(), "Stopped - no invoice was saved");  // the refusal's own text comes last
-    EXPECT_FALSE(g.status().empty());
+    EXPECT_EQ(g.status(), "Debit and Credit totals do not match (difference 1.00)");
     EXPECT_EQ(g.app.top(), pv);
     EXPECT_FALSE(g.app.books.db.in_transaction());
     EXPECT_EQ(g.dump(), before);
