@@ -4,6 +4,8 @@
 // (stopped, failed, finished with the sales register on top).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/confirm_box.h"
 #include "app/painter.h"
 #include "core/save_masters.h"
@@ -266,6 +268,39 @@ TEST_F(SaveTest, AVoucherRefusedAt130LeavesNothingAndItsMessage)
     EXPECT_EQ(g.app.top(), pv);
     EXPECT_FALSE(g.app.books.db.in_transaction());
     EXPECT_EQ(g.dump(), before);
+}
+
+}
+
+namespace {
+
+// The whole window with the preview on top, light and dark, in both themes; every text
+// colour the preview uses must read on its panel. TAMSO_SHOT_DIR keeps the pictures.
+TEST_F(PreviewTest, ReadsInLightAndDark)
+{
+    const auto s = g.settings(40, 40 * 20000);
+    auto plan = g.plan(s);
+    plan->notes = "No stock to sell on 30-Apr-26\n";
+    open(plan, s);
+    g.h.keys("{DOWN}{DOWN}");
+    for (const char* theme : {"Tamso", "Classic"})
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(theme) + (dark ? " dark" : " light"));
+            apply_theme(theme, dark);
+            EXPECT_GE(contrast_ratio(Palette::accent_hover, Palette::panel), 3.0);
+            EXPECT_GE(contrast_ratio(Palette::text_secondary, Palette::soft), 3.0);
+            EXPECT_GE(contrast_ratio(Palette::error, Palette::panel), 3.0);
+            EXPECT_GE(contrast_ratio(Palette::selection_text, Palette::selection), 3.0);
+            plat::Canvas c(1366, 768);
+            g.app.paint(c, 1366, 768);
+            if (const char* dir = std::getenv("TAMSO_SHOT_DIR"))
+                c.save_png(std::string(dir) + "/gensales_preview_" + theme + (dark ? "_dark" : "_light") + ".png");
+        }
+    apply_theme("Tamso", false);
+    g.h.keys("{ENTER}");
+    plat::Canvas c(1366, 768);
+    g.app.paint(c, 1366, 768);
+    if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) c.save_png(std::string(dir) + "/gensales_items.png");
 }
 
 }

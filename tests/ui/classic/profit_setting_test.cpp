@@ -4,6 +4,10 @@
 // anything.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/canvas.h"
+
 #include "app/confirm_box.h"
 #include "tests/ui/classic/gensales_host.h"
 #include "ui/classic/framework/form_editor.h"
@@ -150,7 +154,13 @@ TEST_F(ProfitTest, TheGridSavesChangedRowsAndTheModeTogether)
     EXPECT_EQ(grid->new_head_y, 70 + 22 + 8);
     EXPECT_EQ(grid->hint(), "Blank = the common profit 10%.  Sales rate = average cost + profit %.  Ctrl+A saves.");
     grid->focus("p" + std::to_string(w));
-    g.h.keys("25^a");
+    g.h.keys("25");
+    if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) {
+        plat::Canvas c(1366, 768);
+        g.app.paint(c, 1366, 768);
+        c.save_png(std::string(dir) + "/profit_grid.png");
+    }
+    g.h.keys("^a");
     EXPECT_EQ(g.status(), "Item-wise profit saved (Profit Setting: item-wise)");
     EXPECT_EQ(b.meta_get("profit_i_" + std::to_string(w), "?"), "25");
     EXPECT_EQ(b.meta_get("profit_i_" + std::to_string(g.g->book), "?"), " ");  // untouched: not rewritten

@@ -155,7 +155,7 @@ void paint_preview_cards(Painter& p, int top, int screen_w, const std::vector<Pr
         const int cx = 16 + i * (cw + 10);
         p.fill(cx, y, cw, 56, Palette::soft);
         p.frame(cx, y, cw, 56, Palette::border);
-        p.fill(cx, y, 3, 56, Palette::accent);
+        p.fill(cx, y, 3, 56, accent_ink());
         p.text(cx + 12, top + 62, cw - 20, 16, cards[size_t(i)].caption, Palette::text_secondary, kFontSmallBold,
                'l');
         p.text(cx + 12, top + 80, cw - 20, 26, cards[size_t(i)].value, Palette::text, kFontHeading, 'l');
