@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kRow = 22;
 constexpr int kFirstRow = 70;
+// The band the title and the hint take; the Editor scrolls a focused row no higher.
+constexpr int kTitleBand = 44;
 
 std::string item_key(int64_t id) { return "profit_i_" + std::to_string(id); }
 
@@ -107,8 +109,6 @@ void ProfitGrid::paint_body(Painter& p, const Rect& r)
 {
     const Books& b = app_ref.books;
     const int top = r.top;
-    p.text(24, top + 6, 900, 24, "Profit Setting - Item-wise profit %", Palette::accent_hover, kFontHeading, 'l');
-    p.text(24, top + 32, 900, 18, hint(), Palette::text_secondary, kFontSmall, 'l');
 
     auto header = [&](int y, const std::string& title) {
         const int hy = top + y - scroll;
@@ -138,6 +138,15 @@ void ProfitGrid::paint_body(Painter& p, const Rect& r)
         p.text(360, y, 150, kRow, cost_text, Palette::text_secondary, kFontBody, 'r');
         p.text(680, y, 150, kRow, rate_text(id), Palette::text, kFontBodyBold, 'r');
     }
+}
+
+void ProfitGrid::paint(Painter& p, const Rect& r)
+{
+    Editor::paint(p, r);
+    // The title and the hint stay put: rows scrolled up pass under them.
+    p.fill(r.left, r.top, r.width(), kTitleBand, Palette::panel);
+    p.text(24, r.top + 6, 900, 24, "Profit Setting - Item-wise profit %", Palette::accent_hover, kFontHeading, 'l');
+    p.text(24, r.top + 28, 900, 16, hint(), Palette::text_secondary, kFontSmall, 'l');
 }
 
 void ProfitGrid::accept()

@@ -32,6 +32,7 @@ public:
 
     std::string title() const override { return "Profit Setting - Item-wise"; }
     std::vector<KeyButton> key_bar() const override;
+    void paint(Painter& p, const Rect& r) override;
     void layout(std::vector<Cell>& cells) override;
     void paint_body(Painter& p, const Rect& r) override;
     void accept() override;
