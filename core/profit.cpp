@@ -16,6 +16,12 @@ double profit_percent(Books& b, int64_t item)
     return leading_number(b.meta_get("profit_margin", "10"));
 }
 
+double sale_rate_at(double cost, double pct, bool margin_on_sale)
+{
+    const double p = pct / 100.0;
+    return margin_on_sale && pct < 99 ? cost / (1.0 - p) : cost * (p + 1.0);
+}
+
 double item_cost_rate(Books& b, int64_t item, int32_t date)
 {
     const StockValue v = stock_valuation(b, item, b.info.books_from, date);

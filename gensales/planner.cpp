@@ -5,6 +5,7 @@
 
 #include "core/books.h"
 #include "core/gst.h"
+#include "core/profit.h"
 #include "util/dates.h"
 #include "util/text.h"
 #include "util/typed_values.h"
@@ -139,8 +140,7 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     const double sellable = st->sellable();
     if (!s.neg && sellable < step) return false;
     const double c = st->cost_rate();
-    const double pr = st->profit / 100.0;
-    const double rate = margin_on_sale && st->profit < 99 ? c / (1.0 - pr) : c * (pr + 1.0);
+    const double rate = sale_rate_at(c, st->profit, margin_on_sale);
     if (rate <= 0) return false;
     cand.item = id;
     cand.weight = st->bought > 0 ? st->bought : st->opening > 0 ? st->opening : 1.0;

@@ -145,6 +145,23 @@ std::string TablePreview::footer_right() const
     return s + "Total " + std::to_string(rows.size());
 }
 
+void paint_preview_cards(Painter& p, int top, int screen_w, const std::vector<PreviewCard>& cards)
+{
+    const int n = int(cards.size());
+    if (n == 0) return;
+    const int cw = (screen_w - 32 - 10 * (n - 1)) / n;
+    const int y = top + 56;
+    for (int i = 0; i < n; ++i) {
+        const int cx = 16 + i * (cw + 10);
+        p.fill(cx, y, cw, 56, Palette::soft);
+        p.frame(cx, y, cw, 56, Palette::border);
+        p.fill(cx, y, 3, 56, accent_ink());
+        p.text(cx + 12, top + 62, cw - 20, 16, cards[size_t(i)].caption, Palette::text_secondary, kFontSmallBold,
+               'l');
+        p.text(cx + 12, top + 80, cw - 20, 26, cards[size_t(i)].value, Palette::text, kFontHeading, 'l');
+    }
+}
+
 void TablePreview::paint(Painter& p, const Rect& r)
 {
     const int W = r.width();
@@ -154,17 +171,7 @@ void TablePreview::paint(Painter& p, const Rect& r)
     int y = r.top + 56;
 
     if (!cards.empty()) {
-        const int n = int(cards.size());
-        const int cw = (W - 32 - 10 * (n - 1)) / n;
-        for (int i = 0; i < n; ++i) {
-            const int cx = 16 + i * (cw + 10);
-            p.fill(cx, y, cw, 56, Palette::soft);
-            p.frame(cx, y, cw, 56, Palette::border);
-            p.fill(cx, y, 3, 56, Palette::accent);
-            p.text(cx + 12, r.top + 62, cw - 20, 16, cards[size_t(i)].caption, Palette::text_secondary,
-                   kFontSmallBold, 'l');
-            p.text(cx + 12, r.top + 80, cw - 20, 26, cards[size_t(i)].value, Palette::text, kFontHeading, 'l');
-        }
+        paint_preview_cards(p, r.top, W, cards);
         y = r.top + 120;
     }
 

@@ -27,6 +27,12 @@ struct PreviewRow {
     int32_t style = 0; // 0 plain, 1 amber, 2 danger, 3 secondary
 };
 
+class Painter;
+
+// The summary cards in one row from y = top + 56, each 56 high, across a screen
+// screen_w wide: a soft fill, a border, an accent strip, caption over value.
+void paint_preview_cards(Painter& p, int top, int screen_w, const std::vector<PreviewCard>& cards);
+
 class TablePreview : public Screen {
 public:
     std::string title_text;

@@ -45,7 +45,7 @@ std::unique_ptr<Screen> tools_auto(App& app)
     App* a = &app;
     std::vector<MenuEntry> m;
     m.push_back({"#Depreciation on Fixed Assets", nullptr});
-    m.push_back({"Depreciation Schedule (preview)", [a] { a->push(period_report(*a, "dep")); }});
+    m.push_back({"Depreciation Schedule (preview)", [a] { open_depreciation_schedule(*a); }});
     m.push_back({"Post depreciation entry for the year", [a] { depreciation_form(*a); }});
     m.push_back({"#Sales", nullptr});
     m.push_back({"Generate Sales (from stock, cost + profit %)", [a] { generate_sales_form(*a); }});
@@ -62,7 +62,7 @@ std::unique_ptr<Screen> tools_profit(App& app)
     m.push_back({"Profit method and common profit %", [a] { open_profit_setting(*a); }});
     m.push_back({"Item-wise profit % (all items; new items separately)", [a] { open_profit_grid(*a); }});
     m.push_back({"#Reports", nullptr});
-    m.push_back({"Item-wise Gross Profit", [a] { a->push(period_report(*a, "profit")); }});
+    m.push_back({"Item-wise Gross Profit", [a] { open_item_profit(*a); }});
     return app.ui->make_menu(app, "Profit Setting", std::move(m), false);
 }
 

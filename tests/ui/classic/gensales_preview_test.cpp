@@ -1,0 +1,306 @@
+// The Generate Sales preview and its save, in-process over plans made by the planner:
+// the tiles and the summary of a plan and of an empty one, the paging line, an invoice's
+// items, the keys, discarding, and the save in steps of 100 inside one savepoint
+// (stopped, failed, finished with the sales register on top).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/confirm_box.h"
+#include "app/painter.h"
+#include "core/save_masters.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "tests/ui/classic/gensales_host.h"
+#include "ui/classic/framework/progress_screen.h"
+#include "ui/classic/tools/gensales_preview.h"
+#include "util/dates.h"
+#include "util/money.h"
+
+namespace {
+
+using test::GenHost;
+
+// The preview of a plan, pushed over a stand-in of the settings form.
+struct PreviewTest : ::testing::Test {
+    GenHost g;
+    kit::RecordedScreen* form = nullptr;
+    SalesPreview* pv = nullptr;
+
+    void open(std::shared_ptr<gensales::SalesPlanner> plan, const gensales::GenSettings& s)
+    {
+        auto f = std::make_unique<kit::RecordedScreen>("Generate Sales");
+        form = f.get();
+        g.app.push(std::move(f));
+        g.app.push(open_gensales_preview(g.app, plan, s));
+        pv = dynamic_cast<SalesPreview*>(g.app.top());
+        ASSERT_NE(pv, nullptr);
+        EXPECT_EQ(pv->form, form);  // the form on top when it opened
+    }
+    bool on_stack(const Screen* s) const
+    {
+        for (const auto& x : g.app.screens)
+            if (x.get() == s) return true;
+        return false;
+    }
+    ProgressScreenBase* progress() const { return dynamic_cast<ProgressScreenBase*>(g.app.top()); }
+};
+
+TEST_F(PreviewTest, TilesOfThreeInvoices)
+{
+    const auto s = g.settings(3, 3000000);
+    open(g.plan(s), s);
+    ASSERT_EQ(pv->count(), 3);
+    const auto t = pv->tiles();
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_EQ(t[0], (std::pair<std::string, std::string>{"INVOICES", "3"}));
+    EXPECT_EQ(t[4].first, "INVOICE TOTAL");
+    EXPECT_EQ(t[4].second, fmt_amount(pv->total, true));
+    EXPECT_EQ(t[5].second, fmt_amount(pv->total / 3, true));
+    EXPECT_EQ(t[6].first.rfind("PROFIT  ", 0), 0u);
+    EXPECT_NE(t[6].first.find("% ON COST"), std::string::npos);
+    EXPECT_EQ(pv->vtype_name, "Sales");
+    EXPECT_TRUE(pv->editing());
+    EXPECT_EQ(pv->title(), "Generated Sales - Preview");
+    g.h.paint(*pv);
+}
+
+TEST_F(PreviewTest, NoInvoiceShowsADashAndTheReasonInTheErrorColour)
+{
+    const auto s = g.settings(3, 3000000);
+    auto plan = g.plan(s);
+    plan->list.clear();
+    plan->notes = "No stock to sell on 01-Apr-26\nNo stock to sell on 02-Apr-26\n";
+    open(plan, s);
+    const auto t = pv->tiles();
+    EXPECT_EQ(t[0].second, "0");
+    EXPECT_EQ(t[1].second, "0");
+    EXPECT_EQ(t[2].second, "");
+    EXPECT_EQ(t[4].second, "");
+    EXPECT_EQ(t[5], (std::pair<std::string, std::string>{"AVERAGE INVOICE", "-"}));
+    EXPECT_EQ(t[6].first, "PROFIT");
+    EXPECT_EQ(pv->summary_line(), "0 item line(s)    2 could not be made: No stock to sell on 01-Apr-26");
+
+    // "No invoice could be made" stands in the first row's place, in the error colour.
+    plat::Canvas c(1366, 690);
+    Painter p(c, 1.0);
+    pv->paint(p, Rect{0, 0, 1366, 690});
+    int red = 0;
+    for (int y = 174; y < 196; ++y)
+        for (int x = 24; x < 400; ++x) red += c.pixel(x, y) == Palette::error;
+    EXPECT_GT(red, 20);
+
+    g.h.keys("^a");
+    EXPECT_EQ(g.status(), "Nothing to save");
+    EXPECT_TRUE(g.app.status_line.error);
+    EXPECT_EQ(g.app.top(), pv);
+    g.h.keys("{ENTER}");  // no invoice: nothing opens
+    EXPECT_EQ(g.app.top(), pv);
+}
+
+TEST_F(PreviewTest, OneInvoiceMoreThanTheRowsShowsTwoMore)
+{
+    const int32_t fit = SalesPreview::rows_that_fit(0, 690);
+    ASSERT_GT(fit, 2);
+    const auto s = g.settings(fit + 1, int64_t(fit + 1) * 40000);
+    open(g.plan(s), s);
+    ASSERT_EQ(pv->count(), fit + 1);
+    EXPECT_EQ(pv->paging_texts(fit),
+              (std::pair<std::string, std::string>{"\xE2\x96\xBC 2 more", "Total " + std::to_string(fit + 1) + " invoices"}));
+    EXPECT_EQ(pv->paging_texts(fit + 1), (std::pair<std::string, std::string>{}));  // all fit: no paging line
+
+    // Down past the last shown row scrolls by one; End shows the end of the list.
+    g.h.paint(*pv);
+    for (int i = 0; i < fit - 1; ++i) g.h.keys("{DOWN}");
+    g.h.paint(*pv);
+    EXPECT_EQ(pv->first, 1);
+    g.h.keys("{END}");
+    g.h.paint(*pv);
+    EXPECT_EQ(pv->sel, fit);
+    EXPECT_EQ(pv->paging_texts(fit).first, "\xE2\x96\xB2 end of the list");
+    EXPECT_EQ(pv->paging_texts(fit).second, "2 above   |   Total " + std::to_string(fit + 1) + " invoices");
+    g.h.keys("{HOME}");
+    EXPECT_EQ(pv->sel, 0);
+    // A window too short for any row still shows one.
+    EXPECT_EQ(SalesPreview::rows_that_fit(0, 174 + 30 + 43), 1);
+}
+
+TEST_F(PreviewTest, AnInvoicesItemsNameQuantityUnitRateAndAmount)
+{
+    Books& b = g.app.books;
+    const Unit* kg = b.unit_by_symbol("Kg");
+    ASSERT_NE(kg, nullptr);
+    Item rice = *b.item_by_id(g.g->rice);
+    rice.unit = kg->id;
+    save_item(b, rice);
+    const int64_t dal = g.g->item("Dal", "0713", 5);
+    Item d = *b.item_by_id(dal);
+    d.unit = kg->id;
+    save_item(b, d);
+
+    const auto s = g.settings(3, 3000000);
+    auto plan = g.plan(s);
+    ASSERT_FALSE(plan->list.empty());
+    PlannedSale& sale = plan->list[0];
+    Voucher& v = sale.voucher;
+    for (Entry& e : v.entries)
+        if (!e.inv.empty()) {
+            e.inv.clear();
+            e.inv.push_back(InvLine{.item = g.g->rice, .qty = 2.5, .rate = 40, .amount = 10000});
+            e.inv.push_back(InvLine{.item = dal, .qty = 1, .rate = 90, .amount = 9000});
+            break;
+        }
+    open(plan, s);
+    EXPECT_EQ(pv->items_text(sale), "Rice x 2.5, Dal x 1");
+    const auto rows = pv->item_rows(sale);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "#" + b.ledger_name(v.party) + "   " + fmt_date(v.date) + "   Total " + fmt_amount(sale.total));
+    EXPECT_EQ(rows[1], "Rice    2.5 Kg @ 40.00  =  100.00");
+    EXPECT_EQ(rows[2], "Dal    1 Kg @ 90.00  =  90.00");
+
+    g.h.keys("{ENTER}");
+    EXPECT_EQ(g.h.top_title(), "Invoice 1 - items");
+    EXPECT_TRUE(g.app.top()->is_popup());
+}
+
+TEST_F(PreviewTest, KeysThatDoNothingAndDiscard)
+{
+    const auto s = g.settings(3, 3000000);
+    open(g.plan(s), s);
+    g.h.key(test::vk('A', true, true));  // Ctrl+Alt+A
+    g.h.key(test::vk(VK_ESCAPE, false, true));  // Alt+Esc
+    g.h.keys("q");
+    EXPECT_EQ(g.app.top(), pv);
+    g.h.keys("{ESC}");
+    EXPECT_EQ(g.h.top_title(), "Discard the 3 invoices made?");
+    g.h.keys("n");
+    EXPECT_EQ(g.app.top(), pv);
+    const std::string before = g.dump();
+    g.h.keys("{ESC}y");
+    EXPECT_EQ(g.app.top(), form);
+    EXPECT_FALSE(on_stack(pv));
+    EXPECT_EQ(g.status(), "Discarded - nothing was saved");
+    EXPECT_EQ(g.dump(), before);
+}
+
+// The save of 250 planned invoices, one step per timer tick.
+struct SaveTest : PreviewTest {
+    uint64_t clock = 1000000;
+    std::string before;
+    int64_t history = 0;
+
+    void SetUp() override
+    {
+        plat::set_tick_source([this] { return clock += 200; });
+        const auto s = g.settings(250, 250 * 20000);
+        open(g.plan(s), s);
+        ASSERT_EQ(pv->count(), 250);
+        before = g.dump();
+        history = g.count("SELECT COUNT(*) FROM history");
+    }
+    void TearDown() override { plat::set_tick_source(nullptr); }
+};
+
+TEST_F(SaveTest, StepsOf100200And250ThenTheSalesRegister)
+{
+    g.h.keys("^a");
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_EQ(progress()->title(), "Saving the sales invoices");
+    std::vector<int32_t> done;
+    while (auto* p = progress()) {
+        g.app.step_tick();
+        if (progress() == p) {
+            done.push_back(p->state.done);
+            EXPECT_EQ(p->state.total, 250);
+            EXPECT_EQ(p->state.text, "All are saved together: stopping saves none");
+        } else {
+            done.push_back(250);
+        }
+    }
+    EXPECT_EQ(done, (std::vector<int32_t>{100, 200, 250}));
+    EXPECT_EQ(g.status(), "250 sales invoice(s) saved");
+    EXPECT_FALSE(g.app.status_line.error);
+    EXPECT_EQ(g.h.top_title(), "Sales Register");
+    EXPECT_FALSE(on_stack(pv));
+    EXPECT_FALSE(on_stack(form));
+    EXPECT_EQ(g.count("SELECT COUNT(*) FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.name='Sales'"), 250);
+    EXPECT_EQ(g.count("SELECT COUNT(*) FROM gen_links"), 250);
+    EXPECT_EQ(g.count("SELECT COUNT(*) FROM history"), history + 1);
+    EXPECT_FALSE(g.app.books.db.in_transaction());
+}
+
+TEST_F(SaveTest, StoppedAfterOneStepSavesNoneAndTheNextSaveSavesAll)
+{
+    g.h.keys("%a");  // Alt+A saves like Ctrl+A
+    ASSERT_NE(progress(), nullptr);
+    g.app.step_tick();
+    ASSERT_EQ(progress()->state.done, 100);
+    g.h.keys("{ESC}");
+    EXPECT_EQ(g.h.top_title(), "Stop saving? None of the invoices will be saved");
+    g.h.keys("y");
+    EXPECT_EQ(g.status(), "Stopped - no invoice was saved");
+    EXPECT_TRUE(g.app.status_line.error);
+    EXPECT_EQ(g.app.top(), pv);
+    EXPECT_EQ(pv->count(), 250);
+    EXPECT_FALSE(g.app.books.db.in_transaction());
+    EXPECT_EQ(g.dump(), before);
+
+    g.h.keys("^a");
+    while (progress()) g.app.step_tick();
+    EXPECT_EQ(g.status(), "250 sales invoice(s) saved");
+    EXPECT_EQ(g.count("SELECT COUNT(*) FROM gen_links"), 250);
+}
+
+TEST_F(SaveTest, AVoucherRefusedAt130LeavesNothingAndItsMessage)
+{
+    // The 130th invoice no longer balances: the books refuse it.
+    Voucher& bad = pv->plan->list[129].voucher;
+    bad.entries.front().amount += 100;
+    g.h.keys("^a");
+    int32_t reached = 0;
+    while (auto* p = progress()) {
+        reached = p->state.done;
+        g.app.step_tick();
+    }
+    EXPECT_EQ(reached, 100);  // the first step saved 100, the second failed at the 130th
+    EXPECT_TRUE(g.app.status_line.error);
+    EXPECT_EQ(g.status(), "Debit and Credit totals do not match (difference 1.00)");
+    EXPECT_EQ(g.app.top(), pv);
+    EXPECT_FALSE(g.app.books.db.in_transaction());
+    EXPECT_EQ(g.dump(), before);
+}
+
+}
+
+namespace {
+
+// The whole window with the preview on top, light and dark, in both themes; every text
+// colour the preview uses must read on its panel. TAMSO_SHOT_DIR keeps the pictures.
+TEST_F(PreviewTest, ReadsInLightAndDark)
+{
+    const auto s = g.settings(40, 40 * 20000);
+    auto plan = g.plan(s);
+    plan->notes = "No stock to sell on 30-Apr-26\n";
+    open(plan, s);
+    g.h.keys("{DOWN}{DOWN}");
+    for (const char* theme : {"Tamso", "Classic"})
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(theme) + (dark ? " dark" : " light"));
+            apply_theme(theme, dark);
+            EXPECT_GE(contrast_ratio(Palette::accent_hover, Palette::panel), 3.0);
+            EXPECT_GE(contrast_ratio(Palette::text_secondary, Palette::soft), 3.0);
+            EXPECT_GE(contrast_ratio(Palette::error, Palette::panel), 3.0);
+            EXPECT_GE(contrast_ratio(Palette::selection_text, Palette::selection), 3.0);
+            plat::Canvas c(1366, 768);
+            g.app.paint(c, 1366, 768);
+            if (const char* dir = std::getenv("TAMSO_SHOT_DIR"))
+                c.save_png(std::string(dir) + "/gensales_preview_" + theme + (dark ? "_dark" : "_light") + ".png");
+        }
+    apply_theme("Tamso", false);
+    g.h.keys("{ENTER}");
+    plat::Canvas c(1366, 768);
+    g.app.paint(c, 1366, 768);
+    if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) c.save_png(std::string(dir) + "/gensales_items.png");
+}
+
+}
