@@ -1,6 +1,6 @@
 // The real program, headless, on a GST company with stock: Alt+O, "Auto Entry", "Generate
 // Sales", a total of 30,000.00 in 3 invoices, Ctrl+A; the run plans behind its progress
-// screen and opens the preview, and the books, read with SQLite, hold no new voucher.
+// screen and opens the preview; Ctrl+A there saves the 3 invoices, read back with SQLite.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,20 +30,25 @@ std::string make_company(const kit::ProgramFolder& program)
 
 }
 
-TEST(ProgramGenerateSales, AltOThenAutoEntryReachesTheRun)
+TEST(ProgramGenerateSales, AltOThenAutoEntryPlansAndSavesThreeInvoices)
 {
     kit::ClassicProgram r(make_company);
     r.program.set_today("2026-04-15 10:00:00");
     const int64_t before = std::stoll(kit::BooksReader(r.db).text("SELECT COUNT(*) FROM vouchers"));
     // The form: from, to, weekly off, holidays and the basis, then the total and the count.
+    const int64_t history = std::stoll(kit::BooksReader(r.db).text("SELECT COUNT(*) FROM history"));
+    std::string waits;
+    for (int i = 0; i < 20; ++i) waits += "{WAIT}";
     const kit::ProgramRun run =
-        r.play("test{ENTER}%oag{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}30000{ENTER}3{ENTER}^a"
-               "{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}^{F11}{WAIT}{WAIT}");
+        r.play("test{ENTER}%oag{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}30000{ENTER}3{ENTER}^a" + waits + "^a" + waits +
+               "^{F11}{WAIT}{WAIT}");
     EXPECT_TRUE(run.done);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << r.crash_log();
-    EXPECT_EQ(r.status(), "3 invoice(s) made");
+    EXPECT_EQ(r.status(), "3 sales invoice(s) saved");
     kit::BooksReader s(r.db);
-    EXPECT_EQ(std::stoll(s.text("SELECT COUNT(*) FROM vouchers")), before);
-    EXPECT_EQ(s.text("SELECT COUNT(*) FROM gen_links"), "0");
+    EXPECT_EQ(std::stoll(s.text("SELECT COUNT(*) FROM vouchers")), before + 3);
+    EXPECT_EQ(s.text("SELECT COUNT(*) FROM vouchers WHERE narration='Sale (generated)'"), "3");
+    EXPECT_EQ(s.text("SELECT COUNT(*) FROM gen_links"), "3");
+    EXPECT_EQ(std::stoll(s.text("SELECT COUNT(*) FROM history")), history + 1);
 }

@@ -195,13 +195,14 @@ TEST(AutoEntry, RunPlansBehindTheProgressScreenAndOpensThePreview)
     ASSERT_NE(h.top_as<ProgressScreen>(), nullptr);
     EXPECT_EQ(h.top_title(), "Making the sales invoices");
     h.finish_steps();
-    EXPECT_EQ(h.top_title(), "Generated Sales - Preview  (not saved yet)");
-    EXPECT_EQ(h.app.status_line.text, "3 invoice(s) made");
+    EXPECT_EQ(h.top_title(), "Generated Sales - Preview");
     EXPECT_EQ(h.scalar("SELECT COUNT(*) FROM vouchers"), vouchers);
-    // The form is under the preview with its values.
-    h.keys("{ESC}");
+    // Discarding the preview brings the form back with its values.
+    h.keys("{ESC}y");
+    EXPECT_EQ(h.app.status_line.text, "Discarded - nothing was saved");
     EXPECT_EQ(h.form(), &f);
     EXPECT_EQ(f.values["total"], "30,000");
+    EXPECT_EQ(h.scalar("SELECT COUNT(*) FROM vouchers"), vouchers);
 }
 
 TEST(AutoEntry, ReceiptsHideWhatTheyDoNotUse)
@@ -490,6 +491,5 @@ TEST(AutoEntry, KeysReachTheRun)
     h.keys("%oag{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}30000{ENTER}3{ENTER}^a");
     ASSERT_NE(h.top_as<ProgressScreen>(), nullptr) << h.top_title() << " " << (h.form() ? h.form()->error_text : "");
     h.finish_steps();
-    EXPECT_EQ(h.top_title(), "Generated Sales - Preview  (not saved yet)");
-    EXPECT_EQ(h.app.status_line.text, "3 invoice(s) made");
+    EXPECT_EQ(h.top_title(), "Generated Sales - Preview");
 }

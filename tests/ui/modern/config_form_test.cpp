@@ -6,6 +6,7 @@
 
 #include "core/db.h"
 #include "tests/ui/modern/settings_helpers.h"
+#include "ui/modern/home/entry_titles.h"
 #include "ui/modern/settings/config_form.h"
 #include "ui/modern/settings/mcfg.h"
 

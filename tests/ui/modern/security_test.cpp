@@ -6,7 +6,7 @@
 #include "cloud/users.h"
 #include "tests/kit/recording_screens.h"
 #include "tests/ui/modern/settings_helpers.h"
-#include "ui/modern/sections.h"
+#include "ui/modern/home/sections.h"
 #include "ui/modern/security/role_form.h"
 #include "ui/modern/security/security.h"
 

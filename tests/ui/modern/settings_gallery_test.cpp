@@ -12,7 +12,7 @@
 #include "cloud/users.h"
 #include "platform/canvas.h"
 #include "tests/ui/modern/modern_host.h"
-#include "ui/modern/sections.h"
+#include "ui/modern/home/sections.h"
 #include "ui/modern/security/role_form.h"
 #include "ui/modern/settings/config_form.h"
 #include "ui/modern/settings/decl_form.h"

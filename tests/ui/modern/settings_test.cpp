@@ -10,7 +10,7 @@
 #include "tests/kit/recording_screens.h"
 #include "tests/ui/modern/settings_helpers.h"
 #include "ui/modern/framework/kit.h"
-#include "ui/modern/sections.h"
+#include "ui/modern/home/sections.h"
 #include "ui/modern/settings/decl_form.h"
 #include "ui/modern/settings/settings.h"
 

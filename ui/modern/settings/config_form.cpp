@@ -7,6 +7,7 @@
 #include "app/painter.h"
 #include "core/db.h"
 #include "ui/modern/framework/kit.h"
+#include "ui/modern/home/entry_titles.h"
 #include "ui/modern/settings/mcfg.h"
 #include "ui/modern/settings/rights.h"
 
