@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace benchkit {
 
@@ -29,6 +31,34 @@ inline double cpu_ms()
 
 // argv[i] as a count of at least 1, or def when it is not given.
 inline int arg_or(int argc, char** argv, int i, int def) { return argc > i ? std::max(1, std::atoi(argv[i])) : def; }
+
+// One timed run: on the wall and in this process's processor time, in ms.
+struct Took {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <class F> Took timed(F&& run)
+{
+    const double cpu = cpu_ms();
+    const auto start = Clock::now();
+    run();
+    return {ms_since(start), cpu_ms() - cpu};
+}
+
+// The median run by its time on the wall.
+inline Took median(std::vector<Took> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
+    return runs[runs.size() / 2];
+}
+
+// A figure beside its target.
+inline void target_line(const char* what, Took t, double target)
+{
+    std::printf("  %-48s %8.1f ms (cpu %6.1f)   target < %.0f ms %s\n", what, t.wall, t.cpu, target,
+                t.wall < target ? "met" : "MISSED");
+}
 
 struct Lcg {
     uint64_t s = 0x2545F4914F6CDD1DULL;

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
+#include "bench/classic_only.h"
 #include "core/save_masters.h"
 #include "gensales/planner.h"
 #include "platform/canvas.h"
@@ -26,40 +27,12 @@
 namespace {
 
 using benchkit::Clock;
+using benchkit::Took;
+using benchkit::median;
+using benchkit::target_line;
+using benchkit::timed;
 using benchkit::cpu_ms;
 using benchkit::ms_since;
-
-struct Took {
-    double wall = 0;
-    double cpu = 0;
-};
-
-class ClassicOnly : public ClassicScreens {
-public:
-    std::unique_ptr<Screen> open_section(App&, const std::string&) override { return nullptr; }
-    bool modern_vkey(App&, const Key&) override { return false; }
-    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
-};
-
-template <class F> Took timed(F&& run)
-{
-    const double cpu = cpu_ms();
-    const auto start = Clock::now();
-    run();
-    return {ms_since(start), cpu_ms() - cpu};
-}
-
-Took median(std::vector<Took> runs)
-{
-    std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
-    return runs[runs.size() / 2];
-}
-
-void line(const char* what, Took t, double target)
-{
-    std::printf("  %-48s %8.1f ms (cpu %6.1f)   target < %.0f ms %s\n", what, t.wall, t.cpu, target,
-                t.wall < target ? "met" : "MISSED");
-}
 
 }
 
@@ -151,9 +124,9 @@ int main(int argc, char** argv)
         app.pop();
         app.destroy_retired();
     }
-    line("preview of the run made", median(made), 50);
-    line("preview painted", median(painted), 20);
-    line("item-wise profit grid opened and painted", median(grid), 300);
+    target_line("preview of the run made", median(made), 50);
+    target_line("preview painted", median(painted), 20);
+    target_line("item-wise profit grid opened and painted", median(grid), 300);
     app.screens.clear();
     return 0;
 }

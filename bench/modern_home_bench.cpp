@@ -23,13 +23,12 @@
 namespace {
 
 using benchkit::Clock;
+using benchkit::Took;
+using benchkit::median;
+using benchkit::target_line;
+using benchkit::timed;
 using benchkit::cpu_ms;
 using benchkit::ms_since;
-
-struct Took {
-    double wall = 0;
-    double cpu = 0;
-};
 
 class ModernScreens : public ClassicScreens {
 public:
@@ -40,27 +39,6 @@ public:
     bool modern_vkey(App& app, const Key& k) override { return mui::modern_vkey(app, k); }
     bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
 };
-
-Took median(std::vector<Took> runs)
-{
-    std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
-    return runs[runs.size() / 2];
-}
-
-void line(const char* what, Took t, double target)
-{
-    std::printf("  %-44s %9.1f ms (cpu %6.1f)   target < %.0f ms %s\n", what, t.wall, t.cpu, target,
-                t.wall < target ? "met" : "MISSED");
-}
-
-template <class F>
-Took time(F f)
-{
-    const double cpu = cpu_ms();
-    const auto start = Clock::now();
-    f();
-    return {ms_since(start), cpu_ms() - cpu};
-}
 
 }
 
@@ -100,25 +78,25 @@ int main(int argc, char** argv)
         paint();
         // An entry saved in between changes the books, so Home reads them afresh.
         app.books.meta_set("bench.touch", std::to_string(run));
-        back_home.push_back(time([&] {
+        back_home.push_back(timed([&] {
             app.pop();
             paint();
         }));
-        home_paint.push_back(time(paint));
-        sale_list.push_back(time([&] {
+        home_paint.push_back(timed(paint));
+        sale_list.push_back(timed([&] {
             app.push(mui::open_section(app, "sale"));
             paint();
         }));
-        list_paint.push_back(time(paint));
+        list_paint.push_back(timed(paint));
         std::printf("  sale list rows: %zu\n", static_cast<mui::TxnList*>(app.top())->rows.size());
         app.pop();
         paint();
     }
     std::printf("\n%d vouchers (median of 5)\n", voucher_count);
-    line("back on Home after an entry closes", median(back_home), 100);
-    line("a year of Sale Invoices read and painted", median(sale_list), 300);
-    line("loaded Home painted again", median(home_paint), 16);
-    line("loaded sale list painted again", median(list_paint), 16);
+    target_line("back on Home after an entry closes", median(back_home), 100);
+    target_line("a year of Sale Invoices read and painted", median(sale_list), 300);
+    target_line("loaded Home painted again", median(home_paint), 16);
+    target_line("loaded sale list painted again", median(list_paint), 16);
     app.screens.clear();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
+#include "bench/classic_only.h"
 #include "bench/busy_books.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
@@ -27,48 +28,23 @@
 namespace {
 
 using benchkit::Clock;
+using benchkit::Took;
+using benchkit::median;
+using benchkit::target_line;
+using benchkit::timed;
 using benchkit::ms_since;
 using benchkit::cpu_ms;
-
-struct Took {
-    double wall = 0;
-    double cpu = 0;
-};
-
-// The Classic screens without the Modern ones.
-class ClassicOnly : public ClassicScreens {
-public:
-    std::unique_ptr<Screen> open_section(App&, const std::string&) override { return nullptr; }
-    bool modern_vkey(App&, const Key&) override { return false; }
-    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
-};
 
 // Push the report's screen and paint its first frame, as a key that opens it does.
 Took first_paint(App& app, plat::Canvas& canvas, const RQuery& q)
 {
-    const double cpu = cpu_ms();
-    const auto start = Clock::now();
-    app.push(make_report_screen(app, q));
-    {
+    const Took took = timed([&] {
+        app.push(make_report_screen(app, q));
         Painter p(canvas, 1.0);
         app.top()->paint(p, Rect{0, 0, 1366, 690});
-    }
-    const Took took{ms_since(start), cpu_ms() - cpu};
+    });
     app.pop();
     return took;
-}
-
-// The median run by its time on the wall.
-Took median(std::vector<Took> runs)
-{
-    std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
-    return runs[runs.size() / 2];
-}
-
-void line(const char* what, Took t, double target)
-{
-    std::printf("  %-44s %9.1f ms (cpu %6.1f)   target < %.0f ms %s\n", what, t.wall, t.cpu, target,
-                t.wall < target ? "met" : "MISSED");
 }
 
 }
@@ -129,11 +105,11 @@ int main(int argc, char** argv)
             cold.push_back(first_paint(app, canvas, q));
             warm.push_back(first_paint(app, canvas, q));
         }
-        line((std::string(r.name) + ", cold").c_str(), median(cold), target);
-        line((std::string(r.name) + ", warm").c_str(), median(warm), target);
+        target_line((std::string(r.name) + ", cold").c_str(), median(cold), target);
+        target_line((std::string(r.name) + ", warm").c_str(), median(warm), target);
     }
     std::printf("\n");
-    line("opening the company (App::open_company, median)", median(opens), 20);
+    target_line("opening the company (App::open_company, median)", median(opens), 20);
     app.screens.clear();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_kit.h"
+#include "bench/classic_only.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "core/books.h"
@@ -83,13 +84,6 @@ std::string make_company(const std::string& dir, int count)
     return path;
 }
 
-// The Classic screens without the Modern ones.
-class ClassicOnly : public ClassicScreens {
-public:
-    std::unique_ptr<Screen> open_section(App&, const std::string&) override { return nullptr; }
-    bool modern_vkey(App&, const Key&) override { return false; }
-    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
-};
 
 void report(const char* what, double ms, const char* target) { std::printf("%-58s %9.2f ms   target %s\n", what, ms, target); }
 
