@@ -70,6 +70,9 @@ private:
     void leave_save_step();
 };
 
+// Ctrl+S or Ctrl+A, the save keys of the Modern forms.
+inline bool is_save_key(const Key& k) { return (k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt && k.ch == 0; }
+
 // The Modern function keys F4 to F9 (ui/modern/home/entry_keys.cpp).
 bool modern_vkey(App& app, const Key& k);
 

@@ -60,12 +60,10 @@ void RoleForm::draw(Painter& p, const Rect& area)
 
 bool RoleForm::on_key(const Key& k)
 {
-    if ((k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt && k.ch == 0) {
-        form.commit();
-        save();
-        return true;
-    }
-    return false;
+    if (!is_save_key(k)) return false;
+    form.commit();
+    save();
+    return true;
 }
 
 void RoleForm::save()

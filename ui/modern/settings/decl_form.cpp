@@ -66,12 +66,10 @@ void DeclForm::draw(Painter& p, const Rect& area)
 
 bool DeclForm::on_key(const Key& k)
 {
-    if ((k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt && k.ch == 0) {
-        form.commit();
-        save();
-        return true;
-    }
-    return false;
+    if (!is_save_key(k)) return false;
+    form.commit();
+    save();
+    return true;
 }
 
 void DeclForm::save()
