@@ -238,7 +238,9 @@ void TxnList::draw(Painter& p, const Rect& a)
     else
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {key == "expenses" ? "Category" : "Party", 0, 'l'},
                 {"Amount", 180, 'r'}};
-    cols.push_back({"", 222, 'r'});
+    // A narrow window keeps the row's View button alone; Edit and Share are on the voucher.
+    const bool narrow = W - 60 < 820;
+    cols.push_back({"", narrow ? 80 : 222, 'r'});
     fit_columns(cols, W - 60);
     shrink_to(cols, W - 60);
     table_head(p, L + 30, y0 + 192, cols);
@@ -285,9 +287,11 @@ void TxnList::draw(Painter& p, const Rect& a)
         form.add_click(L + 20, top, action_x - 20, kRowH, txn_opener(*app, t));
         const int ax = L + action_x;
         form.button(p, ax + 6, top + 5, 62, 26, "View", kNeutral, txn_opener(*app, t));
-        form.button(p, ax + 74, top + 5, 62, 26, "Edit", kAccentOutline, txn_editor(*app, t));
-        App* ap = app;
-        form.button(p, ax + 142, top + 5, 74, 26, "Share", kGreen, [ap, t] { share_voucher(*ap, t); });
+        if (!narrow) {
+            form.button(p, ax + 74, top + 5, 62, 26, "Edit", kAccentOutline, txn_editor(*app, t));
+            App* ap = app;
+            form.button(p, ax + 142, top + 5, 74, 26, "Share", kGreen, [ap, t] { share_voucher(*ap, t); });
+        }
         p.hline(L + 28, L + W - 28, top + kRowH - 1, grid_line());
     }
 }
