@@ -41,6 +41,20 @@ int64_t leading_id(const std::string& text)
     return negative ? -v : v;
 }
 
+// In a narrow window the fixed columns give up width in proportion, down to 90
+// each, so that the column left to fill (width 0, the party) keeps a third of
+// what the action column leaves.
+void make_room(std::vector<Col>& cols, int total)
+{
+    const int avail = total - cols.back().width;
+    int fixed = 0;
+    for (size_t i = 0; i + 1 < cols.size(); ++i) fixed += cols[i].width;
+    const int room = avail - avail / 3;
+    if (fixed <= room || fixed <= 0) return;
+    for (size_t i = 0; i + 1 < cols.size(); ++i)
+        if (cols[i].width > 0) cols[i].width = std::max(90, cols[i].width * room / fixed);
+}
+
 // Columns wider together than the table (a narrow window) give up width in
 // proportion, the action column excepted, down to 40 each.
 void shrink_to(std::vector<Col>& cols, int total)
@@ -228,8 +242,13 @@ void TxnList::draw(Painter& p, const Rect& a)
     const int A = a.height() - 184;
     card(p, L + 20, y0 + 184, W - 40, std::max(A - 16, 60));
     const Table kind = table();
+    // A narrow window keeps the row's View button alone (Edit and Share are on
+    // the voucher) and a document's status without its balance.
+    const bool narrow = W - 60 < 820;
     std::vector<Col> cols;
-    if (kind == Table::document)
+    if (kind == Table::document && narrow)
+        cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'}, {"Status", 120, 'l'}};
+    else if (kind == Table::document)
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'},
                 {"Balance", 160, 'r'}, {"Status", 120, 'l'}};
     else if (kind == Table::money)
@@ -238,9 +257,8 @@ void TxnList::draw(Painter& p, const Rect& a)
     else
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {key == "expenses" ? "Category" : "Party", 0, 'l'},
                 {"Amount", 180, 'r'}};
-    // A narrow window keeps the row's View button alone; Edit and Share are on the voucher.
-    const bool narrow = W - 60 < 820;
     cols.push_back({"", narrow ? 80 : 222, 'r'});
+    make_room(cols, W - 60);
     fit_columns(cols, W - 60);
     shrink_to(cols, W - 60);
     table_head(p, L + 30, y0 + 192, cols);
@@ -264,7 +282,9 @@ void TxnList::draw(Painter& p, const Rect& a)
         if (form.mouse_y >= top && form.mouse_y < top + kRowH && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
             p.round_rect(L + 28, top, W - 56, kRowH - 2, 5, mui::hover());
         std::vector<std::string> cells;
-        if (kind == Table::document)
+        if (kind == Table::document && narrow)
+            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false)};
+        else if (kind == Table::document)
             cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false),
                      money(t.pending, false)};
         else if (kind == Table::money) {
