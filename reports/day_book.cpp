@@ -16,6 +16,7 @@
 #include "util/money.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -81,7 +82,20 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
         int64_t first_amount = 0;
         int64_t own_items = 0;
     };
-    std::unordered_map<int64_t, Own> own;
+    // The period's own vouchers, found by id through a table over the span of their ids
+    // when that is dense, else by a search of the sorted ids.
+    std::vector<std::pair<int64_t, Own>> own;
+    std::vector<int32_t> at_id;
+    int64_t first_id = 0;
+    auto find_own = [&](int64_t id) -> Own* {
+        if (own.empty() || id < first_id || id > own.back().first) return nullptr;
+        if (!at_id.empty()) {
+            const int32_t i = at_id[size_t(id - first_id)];
+            return i < 0 ? nullptr : &own[size_t(i)].second;
+        }
+        auto it = std::lower_bound(own.begin(), own.end(), id, [](const auto& x, int64_t v) { return x.first < v; });
+        return it != own.end() && it->first == id ? &it->second : nullptr;
+    };
     {
         Stmt st(books.db, "SELECT id, IFNULL(party,0), vtype, IFNULL(optional,0)=0 AND IFNULL(cancelled,0)=0 "
                           "FROM vouchers WHERE date BETWEEN ? AND ?");
@@ -90,15 +104,25 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
             auto side = type_side.find(st.column_int(2));
             if (side == type_side.end()) continue; // listed with its type only
             ++out.vouchers;
-            if (st.column_int(3) != 0) own[st.column_int(0)] = Own{.party = st.column_int(1), .side = side->second};
+            if (st.column_int(3) != 0)
+                own.emplace_back(st.column_int(0), Own{.party = st.column_int(1), .side = side->second});
+        }
+    }
+    std::sort(own.begin(), own.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (!own.empty()) {
+        first_id = own.front().first;
+        const uint64_t span = static_cast<uint64_t>(own.back().first) - static_cast<uint64_t>(first_id);
+        if (span <= 4 * own.size() + 4096) {
+            at_id.assign(size_t(span) + 1, -1);
+            for (size_t i = 0; i < own.size(); ++i) at_id[size_t(own[i].first - first_id)] = static_cast<int32_t>(i);
         }
     }
     {
         Stmt st(books.db, "SELECT voucher, ledger, amount, seq, id FROM entries");
         while (st.step()) {
-            auto at = own.find(st.column_int(0));
-            if (at == own.end() || at->second.side != BySign) continue;
-            Own& o = at->second;
+            Own* found = find_own(st.column_int(0));
+            if (!found || found->side != BySign) continue;
+            Own& o = *found;
             const int64_t amount = st.column_int(2);
             if (o.party != 0 && st.column_int(1) == o.party) {
                 o.party_lines = true;
@@ -121,8 +145,8 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
     {
         Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
         while (st.step()) {
-            auto at = own.find(st.column_int(0));
-            if (at != own.end() && at->second.side != BySign) at->second.own_items += st.column_int(1);
+            Own* found = find_own(st.column_int(0));
+            if (found && found->side != BySign) found->own_items += st.column_int(1);
         }
     }
     for (const auto& [id, o] : own) {
