@@ -35,6 +35,16 @@ std::string lower(std::string_view s)
     return out;
 }
 
+std::string join(const std::vector<std::string>& parts, std::string_view sep)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
 std::string name_key(std::string_view s)
 {
     std::string out;

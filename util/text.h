@@ -1,10 +1,11 @@
 // Text helpers every subsystem uses: trimming, ASCII case folding, the loose name key,
-// case-blind matching, and the cleaning of typed phone numbers and e-mail addresses.
+// case-blind matching, joining, and the cleaning of typed phone numbers and e-mail addresses.
 // Texts are UTF-8 bytes; case and character classes act on ASCII only, and every byte of
 // 0x80 and above passes through unchanged.
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // s without leading and trailing blanks, tabs, carriage returns and line feeds.
 std::string trim(std::string_view s);
@@ -16,6 +17,8 @@ std::string name_key(std::string_view s);
 // ASCII letters compared without case; an empty prefix or part always matches.
 bool starts_with_nocase(std::string_view s, std::string_view prefix);
 bool contains_nocase(std::string_view s, std::string_view part);
+// The parts in order with sep between them.
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
 
 // The ten-digit numbers of s (split at ",", "/" or ";") joined by ", ". Blanks, "(", ")",
 // "+" and "-" are skipped; any other character raises "Phone / mobile can have only digits".

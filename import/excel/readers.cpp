@@ -24,16 +24,6 @@ bool has_ascii_letter(std::string_view s)
     return false;
 }
 
-std::string join(const std::vector<std::string>& parts, const char* sep)
-{
-    std::string out;
-    for (const std::string& p : parts) {
-        if (!out.empty()) out += sep;
-        out += p;
-    }
-    return out;
-}
-
 bool blank_row(const std::vector<std::string>& cells)
 {
     for (const std::string& c : cells)

@@ -8,6 +8,7 @@
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/table_preview.h"
 #include "util/money.h"
+#include "util/text.h"
 #include "util/xlsx.h"
 
 #include <cmath>
@@ -48,16 +49,6 @@ void read_and_show(App& app, bool items, const std::string& path)
     } catch (const std::exception& e) {
         app.status(e.what(), true);
     }
-}
-
-std::string join(const std::vector<std::string>& parts, const char* sep)
-{
-    std::string out;
-    for (const std::string& p : parts) {
-        if (!out.empty()) out += sep;
-        out += p;
-    }
-    return out;
 }
 
 std::vector<std::string> item_cells(const App& app, const import_xl::PlanRow& r)

@@ -110,13 +110,6 @@ Columns columns_of(const std::vector<std::string>& first)
     return c;
 }
 
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
-    return out;
-}
-
 }
 
 ItemListImport read_item_list(const Books& b, const std::string& path)
@@ -182,7 +175,7 @@ void import_item_list(App& app, GridPopup& grid)
         g->rows = std::move(rows);
         g->relayout();
         std::string text = std::to_string(got.rows.size()) + " line(s) imported";
-        if (!got.refused.empty()) text += " - not an item or HSN: " + join(got.refused);
+        if (!got.refused.empty()) text += " - not an item or HSN: " + join(got.refused, ", ");
         a->status(text, !got.refused.empty());
     });
 }
