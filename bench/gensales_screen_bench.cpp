@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
-#include "bench/classic_only.h"
+#include "bench/screen_bench.h"
 #include "core/save_masters.h"
 #include "gensales/planner.h"
 #include "platform/canvas.h"
@@ -26,13 +26,10 @@
 
 namespace {
 
-using benchkit::Clock;
 using benchkit::Took;
 using benchkit::median;
 using benchkit::target_line;
 using benchkit::timed;
-using benchkit::cpu_ms;
-using benchkit::ms_since;
 
 }
 
@@ -72,15 +69,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < item_count; i += 3) b.meta_set("profit_i_" + std::to_string(items[size_t(i)]), "15");
         tx.commit();
     }
-    co.books().db.checkpoint();
-    const std::string path = co.db_path();
-    co.close();
-
     App app;
-    app.set_program_dir(co.data());
-    app.settings.sounds = false;
-    app.settings.classic = true;
-    app.ui = std::make_unique<ClassicOnly>();
+    const std::string path = hand_over(co, app, true, std::make_unique<ClassicOnly>());
     app.open_company(path);
     app.books.today = 20270331;
     app.from = 20260401;

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
+#include "bench/screen_bench.h"
 #include "bench/busy_books.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
@@ -22,13 +23,10 @@
 
 namespace {
 
-using benchkit::Clock;
 using benchkit::Took;
 using benchkit::median;
 using benchkit::target_line;
 using benchkit::timed;
-using benchkit::cpu_ms;
-using benchkit::ms_since;
 
 class ModernScreens : public ClassicScreens {
 public:
@@ -50,15 +48,8 @@ int main(int argc, char** argv)
 
     kit::Company co;
     benchkit::make_busy_books(co, voucher_count, item_count);
-    co.books().db.checkpoint();
-    const std::string path = co.db_path();
-    co.close();
-
     App app;
-    app.set_program_dir(co.data());
-    app.settings.sounds = false;
-    app.settings.classic = false;
-    app.ui = std::make_unique<ModernScreens>();
+    const std::string path = hand_over(co, app, false, std::make_unique<ModernScreens>());
     plat::Canvas canvas(1366, 690);
     auto paint = [&] {
         Painter p(canvas, 1.0);

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
-#include "bench/classic_only.h"
+#include "bench/screen_bench.h"
 #include "bench/busy_books.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
@@ -33,7 +33,6 @@ using benchkit::median;
 using benchkit::target_line;
 using benchkit::timed;
 using benchkit::ms_since;
-using benchkit::cpu_ms;
 
 // Push the report's screen and paint its first frame, as a key that opens it does.
 Took first_paint(App& app, plat::Canvas& canvas, const RQuery& q)
@@ -61,15 +60,8 @@ int main(int argc, char** argv)
     const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, item_count);
     std::printf("books: %d vouchers, %lld stock lines, %d items, written in %.1f s\n", voucher_count,
                 static_cast<long long>(busy.inv_lines), item_count, ms_since(made) / 1000);
-    co.books().db.checkpoint();
-    const std::string path = co.db_path();
-    co.close();
-
     App app;
-    app.set_program_dir(co.data());
-    app.settings.sounds = false;
-    app.settings.classic = true;
-    app.ui = std::make_unique<ClassicOnly>();
+    const std::string path = hand_over(co, app, true, std::make_unique<ClassicOnly>());
     plat::Canvas canvas(1366, 690);
 
     struct Report {
@@ -95,10 +87,7 @@ int main(int argc, char** argv)
         std::vector<Took> cold, warm;
         for (int run = 0; run < 5; ++run) {
             app.close_company();
-            const double cpu = cpu_ms();
-            const auto open = Clock::now();
-            app.open_company(path);
-            opens.push_back({ms_since(open), cpu_ms() - cpu});
+            opens.push_back(timed([&] { app.open_company(path); }));
             app.books.today = 20270331;
             app.from = q.from;
             app.to = q.to;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/bench_kit.h"
-#include "bench/classic_only.h"
+#include "bench/screen_bench.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "core/books.h"
