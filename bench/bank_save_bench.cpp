@@ -6,6 +6,7 @@
 #include "bench/bench_kit.h"
 #include "core/books.h"
 #include "import/bank/matching.h"
+#include "tests/kit/busy_statement.h"
 #include "tests/kit/company.h"
 #include "ui/classic/import/bank_import.h"
 
@@ -15,27 +16,9 @@ int main(int argc, char** argv)
 {
     const int rows = benchkit::arg_or(argc, argv, 1, 2000);
     kit::Company co;
-    const int64_t bank = co.ledger("City Bank", "Bank Accounts");
-    const int64_t suspense = co.ledger("Suspense A/c", "Suspense A/c");
-    const int64_t debtors = co.books().group_by_name("Sundry Debtors")->id;
-    co.exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<10000) "
-            "INSERT INTO ledgers(name, grp, phone, bank_acno) SELECT 'Party Ledger ' || i, " +
-            std::to_string(debtors) + ", '9' || printf('%09d', i), printf('5010%08d', i) FROM c");
-    co.books().load_masters();
-
-    bank::Statement st;
-    const char* forms[] = {"UPI/DR/%d/SHOP %d/HDFC/shop%d@okaxis/pay", "NEFT/N%d/SBIN-XXXXXX%04d-PARTY LEDGER %d",
-                           "ATM WDL %d MG ROAD %d %d", "SMS ALERT CHG %d %d %d", "TRF TO 9%09d %d %d",
-                           "BY CLEARING %d %d CHQ %d"};
-    for (int i = 0; i < rows; ++i) {
-        bank::Row r;
-        r.date = 20260401 + i % 28;
-        char text[200];
-        std::snprintf(text, sizeof text, forms[i % 6], i, i % 500 + 1, i % 300);
-        r.narration = text;
-        r.amount = (i % 3 == 0 ? 1 : -1) * (1000 + i);
-        st.rows.push_back(r);
-    }
+    const kit::BusyStatement busy = kit::busy_statement(co, rows);
+    const int64_t bank = busy.bank, suspense = busy.suspense;
+    const bank::Statement& st = busy.statement;
     Books& b = co.books();
     const bank::MatchResult plan =
         bank::match_statement_rows(b, st, bank, 20260401, 20260430, suspense, suspense, bank::MatchOptions{});
