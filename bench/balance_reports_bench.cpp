@@ -7,6 +7,7 @@
 // beside a whole process of ours that opens the company, builds the Trial Balance and exits.
 // Usage: balance_reports_bench [vouchers] [items] (100000 2000 by default);
 //        balance_reports_bench --open-tb books.db (the whole process that is timed).
+// TAMSO_BENCH_KEEP=<file> keeps a copy of the company file.
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
 #include "core/books.h"
@@ -239,6 +240,12 @@ int main(int argc, char** argv)
 
     // A whole process of ours: start, open the company, the Trial Balance, exit.
     b.db.checkpoint();
+    if (const char* keep = std::getenv("TAMSO_BENCH_KEEP")) {
+        // Keeps the company file for profiling the whole process by hand.
+        std::ifstream in(co.db_path(), std::ios::binary);
+        std::ofstream out(keep, std::ios::binary);
+        out << in.rdbuf();
+    }
     double ours_best = 1e12, ours_cpu = 1e12;
     for (int run = 0; run < 5; ++run) {
         const auto t = Clock::now();

@@ -334,13 +334,14 @@ template <class T>
 List<T> read_list(Db& db)
 {
     List<T> out;
+    // Records are large (dozens of texts): room for all of them at once, each read in place.
+    out.rows.reserve(size_t(std::max<int64_t>(0, db.scalar_int(std::string("SELECT COUNT(*) FROM ") + Kind<T>::table))));
     Stmt st(db, select_columns<T>() + " ORDER BY " + Kind<T>::order);
     while (st.step()) {
         Row r(st);
-        T rec;
+        T& rec = out.rows.emplace_back();
         Kind<T>::read(r, rec);
         if (!r.flag()) out.texts = false;
-        out.rows.push_back(std::move(rec));
     }
     return out;
 }

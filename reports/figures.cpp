@@ -11,10 +11,32 @@
 #include <array>
 #include <string_view>
 
+namespace {
+thread_local const KnownTotals* t_known = nullptr;
+}
+
+KnownTotals::KnownTotals(const Books& books, int32_t from, int32_t to, const TotalsMap& totals)
+    : m_books(books), m_from(from), m_to(to), m_totals(totals), m_outer(t_known)
+{
+    t_known = this;
+}
+
+KnownTotals::~KnownTotals() { t_known = m_outer; }
+
+const TotalsMap* KnownTotals::find(const Books& books, int32_t from, int32_t to)
+{
+    for (const KnownTotals* k = t_known; k; k = k->m_outer)
+        if (&k->m_books == &books && k->m_from == from && k->m_to == to) return &k->m_totals;
+    return nullptr;
+}
+
 const TotalsMap& FigureCache::totals(int32_t from, int32_t to)
 {
     auto at = m_totals.find({from, to});
-    if (at == m_totals.end()) at = m_totals.emplace(std::pair{from, to}, all_ledger_totals(books, from, to)).first;
+    if (at == m_totals.end()) {
+        const TotalsMap* known = KnownTotals::find(books, from, to);
+        at = m_totals.emplace(std::pair{from, to}, known ? *known : all_ledger_totals(books, from, to)).first;
+    }
     return at->second;
 }
 

@@ -43,6 +43,27 @@ private:
     std::optional<int64_t> m_item_openings;
 };
 
+// While one lives, the FigureCaches of this thread over the same books take the ledger
+// totals of its period from it instead of reading them again: a report run that regroups
+// the parties has read them already (the regrouping moves parties between two balance
+// sheet groups, which changes no ledger's totals).
+class KnownTotals {
+public:
+    KnownTotals(const Books& books, int32_t from, int32_t to, const TotalsMap& totals);
+    ~KnownTotals();
+    KnownTotals(const KnownTotals&) = delete;
+    KnownTotals& operator=(const KnownTotals&) = delete;
+
+    // The totals known for the books and period on this thread, or null.
+    static const TotalsMap* find(const Books& books, int32_t from, int32_t to);
+
+private:
+    const Books& m_books;
+    int32_t m_from, m_to;
+    const TotalsMap& m_totals;
+    const KnownTotals* m_outer;
+};
+
 // The profit figures of a period.
 struct ProfitFigures {
     int64_t opening_stock = 0;

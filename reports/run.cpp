@@ -2,6 +2,7 @@
 #include "reports/run.h"
 
 #include "reports/builders.h"
+#include "reports/figures.h"
 
 #include <array>
 #include <optional>
@@ -91,7 +92,9 @@ public:
         if (!debtors || !creditors) return;
         const int64_t dr = debtors->id, cr = creditors->id;
 
-        const auto totals = all_ledger_totals(books, from, to);
+        m_totals = all_ledger_totals(books, from, to);
+        m_known.emplace(books, from, to, m_totals);
+        const TotalsMap& totals = m_totals;
         for (size_t i = 0; i < books.ledgers.size(); ++i) {
             Ledger& l = books.ledgers[i];
             if (l.grp != dr && l.grp != cr) continue;
@@ -128,6 +131,8 @@ private:
     };
     Books& m_books;
     std::vector<Change> m_changes;
+    TotalsMap m_totals;
+    std::optional<KnownTotals> m_known; // the run's reports take the totals read here
 };
 
 }
