@@ -16,6 +16,7 @@
 #include "ui/modern/home/sections.h"
 #include "ui/modern/masters/bank_form.h"
 #include "ui/modern/masters/item_form.h"
+#include "ui/modern/masters/master.h"
 #include "ui/modern/masters/party_form.h"
 
 namespace {
@@ -90,8 +91,14 @@ TEST(MastersGallery, PaintsInBothSetsAndSizes)
         const char* name;
         std::function<void(test::ModernHost&)> open;
     } screens[] = {
-        {"parties", [](test::ModernHost& h) { section(h, "parties"); }},
-        {"items", [](test::ModernHost& h) { section(h, "items"); }},
+        {"parties", [](test::ModernHost& h) {
+             section(h, "parties");
+             static_cast<mui::Master*>(h.app().top())->selected = h.app().books.ledger_by_name("Ravi Kumar")->id;
+         }},
+        {"items", [](test::ModernHost& h) {
+             section(h, "items");
+             static_cast<mui::Master*>(h.app().top())->selected = h.app().books.item_by_name("Steel Bottle 1 L")->id;
+         }},
         {"party-form", [](test::ModernHost& h) {
              section(h, "parties");
              mui::open_party_form(h.app(), h.app().books.ledger_by_name("Mehta Traders")->id, "", nullptr, 0);

@@ -113,9 +113,9 @@ TEST(MasterPane, TableScrollsByEightAndClamps)
     mui::Master* m = s.master(false);
     ASSERT_EQ(m->txns.size(), 25u);
     Painter p(s.host.t.paint(), 1.0);
-    // A table 460 high shows (460 - 80) / 38 = 10 rows.
+    // A table 484 high shows (484 - 80 - 24) / 38 = 10 rows above the range line.
     auto footer = [&] {
-        m->draw_txns(p, 396, 0, 1000, 460, m->txns, true);
+        m->draw_txns(p, 396, 0, 1000, 484, m->txns, true);
         return mui::txn_range_text(m->txn_scroll, 10, 25);
     };
     EXPECT_EQ(footer(), "1-10 of 25  (PgUp / PgDn, or the wheel over the list)");

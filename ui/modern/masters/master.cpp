@@ -86,6 +86,9 @@ void Master::draw(Painter& p, const Rect& a)
     m_left = L;
     card(p, L + 20, T + 16, 360, H - 32);
     form.input(p, "q", L + 34, T + 30, 332, 36);
+    // The search box keeps the focus, so its hint is drawn here while it is empty.
+    if (const Field* q = form.find("q"); q && q->value.empty() && !q->hint.empty())
+        p.text(L + 48, T + 30, 310, 36, q->hint, muted(), kFontBody, 'l');
     form.button(p, L + 34, T + 74, 332, 38, items ? "+ Add Item" : "+ Add Party", kRed, [this] { add(); });
     form.button(p, L + 34, T + 120, 161, 32, "Import Excel", kAccentOutline, [this] { import_excel(); });
     form.button(p, L + 205, T + 120, 161, 32, "Excel template", kNeutral, [this] { excel_template(); });
