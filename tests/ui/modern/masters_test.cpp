@@ -215,6 +215,7 @@ TEST(MasterList, SearchKeysAndWheel)
     EXPECT_EQ(s.b.ledger_name(m->selected), "P042");
     s.host.type("x");
     EXPECT_TRUE(m->filtered().empty());
+    EXPECT_EQ(m->empty_text(), "No match");
     EXPECT_EQ(s.b.ledger_name(m->selected), "P042"); // the pane keeps the last one
 }
 
@@ -222,6 +223,8 @@ TEST(MasterList, ImportNeedsTheRole)
 {
     Shop s;
     mui::Master* m = s.master(false);
+    EXPECT_EQ(m->empty_text(), "No parties yet");
+    EXPECT_EQ(m->selected, 0);
     s.app().set_local_user("clerk", "viewer");
     ASSERT_FALSE(s.app().can("import_data"));
     m->loaded = true;
@@ -278,6 +281,17 @@ TEST(PartyForm, SavesWhatTheFieldsSay)
     EXPECT_EQ(f->form.value("payac"), "Yes");
     set(f, "ptype", "Finance company");
     EXPECT_EQ(f->note(), "Shown under Finance in the bill's payments.  Payments through it are Journals, listed as Payment-In / Out");
+    s.app().pop();
+
+    // Picking the value a list shows changes nothing; a typed phone does.
+    f = party_form(s, sup->id);
+    f->form.focus_key("state");
+    f->form.pick(mui::Choice{f->form.value("state"), "", 0, ""});
+    EXPECT_FALSE(f->unsaved);
+    f->form.focus_key("phone");
+    s.host.type("5");
+    EXPECT_TRUE(f->unsaved);
+    f->unsaved = false;
     s.app().pop();
 
     // An empty name stays in the form with its message.

@@ -51,6 +51,11 @@ std::vector<int> Master::filtered()
     return m_match;
 }
 
+std::string Master::empty_text() const
+{
+    return !trim(form.value("q")).empty() ? "No match" : items ? "No items yet" : "No parties yet";
+}
+
 int Master::rows_shown(int height) { return height - 212 < 104 ? 1 : (height - 212) / kRowStep; }
 
 void Master::settle(const std::vector<int>& rows, int shown)
@@ -99,10 +104,7 @@ void Master::draw(Painter& p, const Rect& a)
     const int shown = rows_shown(H);
     m_shown = shown;
     settle(rows, shown);
-    if (rows.empty()) {
-        const std::string msg = !trim(form.value("q")).empty() ? "No match" : items ? "No items yet" : "No parties yet";
-        p.text(L + 38, T + 188, 324, 30, msg, muted(), kFontItalic, 'l');
-    }
+    if (rows.empty()) p.text(L + 38, T + 188, 324, 30, empty_text(), muted(), kFontItalic, 'l');
     const int count = static_cast<int>(rows.size());
     for (int pos = top_row, n = 0; pos < count && n < shown; ++pos, ++n) {
         const int y = T + 188 + n * kRowStep;

@@ -51,6 +51,8 @@ public:
 
     // Positions in the party or item rows matching the search, in list order.
     std::vector<int> filtered();
+    // What the empty filtered list says: "No match", "No parties yet" or "No items yet".
+    std::string empty_text() const;
     // Reads the list again (the first paint does it when not loaded).
     void load();
     // The number of list rows shown in an area this high.
