@@ -1,0 +1,124 @@
+// The parties and items screens painted offscreen in both colour sets at 1366
+// and 1024 wide: both lists with their panes and the party, bank account and
+// item forms. The pictures are written as PNG files into TAMSO_GALLERY_DIR
+// when it is set, to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "app/palette.h"
+#include "platform/canvas.h"
+#include "core/voucher_io.h"
+#include "quick/masters.h"
+#include "tests/kit/vouchers.h"
+#include "tests/ui/modern/modern_host.h"
+#include "ui/modern/home/sections.h"
+#include "ui/modern/masters/bank_form.h"
+#include "ui/modern/masters/item_form.h"
+#include "ui/modern/masters/master.h"
+#include "ui/modern/masters/party_form.h"
+
+namespace {
+
+void fill(App& app)
+{
+    Books& b = app.books;
+    Ledger sales;
+    sales.name = "Sales";
+    sales.grp = b.group_by_name("Sales Accounts")->id;
+    const int64_t s = b.ledger_by_name("Sales") ? b.ledger_by_name("Sales")->id : b.save_ledger(sales);
+    int64_t first = 0;
+    const char* names[] = {"Ravi Kumar", "Mehta Traders", "Sharma Electronics", "Gupta & Sons", "Anand Stores"};
+    for (int i = 0; i < 5; ++i) {
+        quick::Party p;
+        p.name = names[i];
+        p.phone = "09000000" + std::to_string(10 + i);
+        p.gstin = i == 1 ? "08AAPFU0939F1ZV" : "";
+        p.address = "Station Road";
+        p.opening = (i % 2 == 0 ? 1 : -1) * 150000 * (i + 1);
+        const int64_t id = quick::save_party(b, p);
+        if (i == 0) first = id;
+    }
+    quick::Item it;
+    it.name = "Steel Bottle 1 L";
+    it.gst_rate = 18;
+    it.sale_price = 250;
+    it.purchase_price = 180;
+    it.opening_qty = 40;
+    it.opening_rate = 180;
+    it.hsn = "7323";
+    const int64_t bottle = quick::save_item(b, it);
+    quick::Item sv;
+    sv.name = "Repair labour";
+    sv.services = true;
+    sv.sale_price = 500;
+    quick::save_item(b, sv);
+    for (int i = 0; i < 14; ++i) {
+        const int64_t amount = 29500 * (i + 1);
+        Voucher v = kit::voucher(b, "Sales", 20250501 + i,
+                                 {kit::line_of(first, amount, {kit::bill("New Ref", "S" + std::to_string(i + 1), amount)}),
+                                  kit::line_of(s, -amount)},
+                                 first, std::to_string(i + 1));
+        v.inv.push_back(kit::stock(bottle, i + 1, 295, amount));
+        save_voucher(b, v);
+    }
+}
+
+void shoot(const std::string& name, int w, int h, bool dark, const std::function<void(test::ModernHost&)>& open)
+{
+    apply_theme("Default", dark);
+    {
+        test::ModernHost host(w, h);
+        fill(host.app());
+        open(host);
+        host.paint();
+        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+            EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+    }
+    apply_theme("Default", false);
+}
+
+void section(test::ModernHost& host, const std::string& key)
+{
+    host.app().section = key;
+    host.push(mui::open_section(host.app(), key));
+}
+
+TEST(MastersGallery, PaintsInBothSetsAndSizes)
+{
+    const struct {
+        const char* name;
+        std::function<void(test::ModernHost&)> open;
+    } screens[] = {
+        {"parties", [](test::ModernHost& h) {
+             section(h, "parties");
+             static_cast<mui::Master*>(h.app().top())->selected = h.app().books.ledger_by_name("Ravi Kumar")->id;
+         }},
+        {"items", [](test::ModernHost& h) {
+             section(h, "items");
+             static_cast<mui::Master*>(h.app().top())->selected = h.app().books.item_by_name("Steel Bottle 1 L")->id;
+         }},
+        {"party-form", [](test::ModernHost& h) {
+             section(h, "parties");
+             mui::open_party_form(h.app(), h.app().books.ledger_by_name("Mehta Traders")->id, "", nullptr, 0);
+         }},
+        {"bank-form", [](test::ModernHost& h) {
+             section(h, "home");
+             mui::open_bank_form(h.app(), 0, "", true, nullptr);
+         }},
+        {"item-form", [](test::ModernHost& h) {
+             section(h, "items");
+             mui::open_item_form(h.app(), h.app().books.item_by_name("Steel Bottle 1 L")->id, "", nullptr);
+         }},
+    };
+    for (const auto& s : screens)
+        for (bool dark : {false, true})
+            for (int w : {1366, 1024}) {
+                const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
+                SCOPED_TRACE(name);
+                shoot(name, w, 768, dark, s.open);
+            }
+}
+
+}

@@ -1,0 +1,27 @@
+// Small texts of the parties and items screens and their forms, kept apart
+// from the drawing so that they can be checked alone.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace quick {
+struct Party;
+}
+
+namespace mui {
+
+// Rupees as the text of an amount field: "%.2f" with a trailing ".00" cut.
+std::string amount_field_text(double rupees);
+
+// The party pane's contact line: "Phone: ...", "E-mail: ..." each followed by
+// five blanks when there is one, then "GSTIN: ..." or "Unregistered".
+std::string party_contact_line(const quick::Party& p);
+// The address line: address + ", " + state, or the state alone.
+std::string party_address_line(const quick::Party& p);
+
+// The transaction table's footer: "9-18 of 25  (PgUp / PgDn, or the wheel over the list)".
+std::string txn_range_text(int scroll, int shown, int count);
+// The running balance as the table shows it: "1,200.00 Dr", "300.00 Cr".
+std::string running_text(int64_t paise);
+
+}
