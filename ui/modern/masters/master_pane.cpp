@@ -2,6 +2,7 @@
 // header card with its buttons, and the transaction table (see master.h).
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "app/app.h"
 #include "app/painter.h"
