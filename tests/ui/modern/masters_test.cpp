@@ -233,6 +233,19 @@ TEST(MasterList, ImportNeedsTheRole)
     EXPECT_TRUE(m->loaded);
 }
 
+TEST(MasterList, DeletedRecordLeavesNoPane)
+{
+    Shop s;
+    const int64_t ravi = s.party("Ravi");
+    mui::Master* m = s.master(false);
+    ASSERT_EQ(m->selected, ravi);
+    delete_master(s.b, "ledger", ravi);
+    m->reload();
+    s.host.paint();
+    EXPECT_EQ(m->selected, 0);
+    EXPECT_EQ(m->empty_text(), "No parties yet");
+}
+
 // ---- the party form ----
 
 mui::PartyForm* party_form(Shop& s, int64_t id, int mode = 0)

@@ -35,6 +35,13 @@ void Master::load()
         m_keys.reserve(party_rows.size());
         for (const quick::PartyRow& r : party_rows) m_keys.push_back(lower(r.name + " " + r.phone + " " + r.gstin));
     }
+    // A record that is gone (deleted) leaves no pane behind.
+    bool found = false;
+    if (items)
+        found = std::any_of(item_rows.begin(), item_rows.end(), [this](const quick::ItemRow& r) { return r.id == selected; });
+    else
+        found = std::any_of(party_rows.begin(), party_rows.end(), [this](const quick::PartyRow& r) { return r.id == selected; });
+    if (!found) selected = 0;
     m_match_valid = false;
     loaded = true;
 }

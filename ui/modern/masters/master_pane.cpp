@@ -2,6 +2,7 @@
 // header card with its buttons, and the transaction table (see master.h).
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -193,7 +194,8 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
     // party's amount with its side, and 9 the status. A narrow pane shows
     // fewer columns in the small font: the party's debit and credit in one.
     const int total = w - 20;
-    const bool narrow = total < 700;
+    // Narrow: the full set's fixed columns leave the type under 60.
+    const bool narrow = total - (running ? 646 : 512) < 60;
     struct Column {
         Col col;
         int cell;
