@@ -259,6 +259,22 @@ void ExpenseForm::create_supplier(const std::string& text)
     }, 0);
 }
 
+ExpenseForm::Summary ExpenseForm::summary() const
+{
+    const quick::Expense e = to_expense();
+    const quick::ExpenseTax tax = quick::expense_tax(app->books, e);
+    Summary sum;
+    sum.first = "Amount " + money(e.amount, false) + "     ";
+    sum.first += tax.interstate ? "IGST " + money(tax.igst, false)
+                                : "CGST " + money(tax.cgst, false) + "   SGST " + money(tax.sgst, false);
+    sum.total = "Total " + money(tax.total, false);
+    sum.claimed = e.gst_rate > 0 && e.itc;
+    if (sum.claimed) sum.right = "ITC claimed " + money(tax.cgst + tax.sgst + tax.igst, false);
+    else if (e.gst_rate > 0) sum.right = "No ITC: cost " + money(tax.total, false);
+    else sum.right = "No GST";
+    return sum;
+}
+
 void ExpenseForm::draw(Painter& p, const Rect& area)
 {
     Rect d = dialog_rect();
@@ -282,21 +298,12 @@ void ExpenseForm::draw(Painter& p, const Rect& area)
     }
     form.labelled(p, "note", x + 28, y + 284, w - 56, 34);
 
-    const quick::Expense e = to_expense();
-    const quick::ExpenseTax tax = quick::expense_tax(app->books, e);
+    const Summary sum = summary();
     card(p, x + 28, y + 358, w - 56, 70);
-    std::string first = "Amount " + money(e.amount, false) + "     ";
-    first += tax.interstate ? "IGST " + money(tax.igst, false)
-                            : "CGST " + money(tax.cgst, false) + "   SGST " + money(tax.sgst, false);
-    p.text(x + 44, y + 366, w - 88, 24, first, text2(), kFontBody, 'l');
-    p.text(x + 44, y + 394, w - 88, 26, "Total " + money(tax.total, false), text(), kFontBodyBold, 'l');
-    if (e.gst_rate > 0 && e.itc)
-        p.text(x + 44, y + 394, w - 88, 26, "ITC claimed " + money(tax.cgst + tax.sgst + tax.igst, false), green(),
-               kFontBodyBold, 'r');
-    else if (e.gst_rate > 0)
-        p.text(x + 44, y + 394, w - 88, 26, "No ITC: cost " + money(tax.total, false), text2(), kFontBody, 'r');
-    else
-        p.text(x + 44, y + 394, w - 88, 26, "No GST", text2(), kFontBody, 'r');
+    p.text(x + 44, y + 366, w - 88, 24, sum.first, text2(), kFontBody, 'l');
+    p.text(x + 44, y + 394, w - 88, 26, sum.total, text(), kFontBodyBold, 'l');
+    p.text(x + 44, y + 394, w - 88, 26, sum.right, sum.claimed ? green() : text2(),
+           sum.claimed ? kFontBodyBold : kFontBody, 'r');
 
     form.button(p, x + w - 168, y + h - 66, 140, 42, "Save", kPrimary, [this] { save(); });
     form.button(p, x + w - 288, y + h - 66, 110, 42, "Cancel", kNeutral, [this] { back(); });

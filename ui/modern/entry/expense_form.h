@@ -25,6 +25,14 @@ public:
     bool posted = false;
     bool classic_only = false;
 
+    // The GST card under the fields: the amount and tax line, the total, and
+    // on the right what becomes of the GST.
+    struct Summary {
+        std::string first, total, right;
+        bool claimed = false;
+    };
+    Summary summary() const;
+
     quick::Expense to_expense() const;
     void save();
     void ask_delete();
