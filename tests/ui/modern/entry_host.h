@@ -21,7 +21,7 @@ namespace test {
 struct EntryHost : ModernHost {
     int64_t plain = 0, p_one = 0, cash = 0, bank_a = 0;
 
-    EntryHost()
+    explicit EntryHost(int w = 1366, int h = 768) : ModernHost(w, h)
     {
         Books& b = books();
         CompanyInfo info = b.info;

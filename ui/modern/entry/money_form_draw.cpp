@@ -112,7 +112,9 @@ void MoneyForm::draw(Painter& p, const Rect& area)
             }
             p.text(L + 308, T + 168, W - 336, 34, line, c, kFontSmallBold, 'l');
             const int n = static_cast<int>(bills.size());
-            const int card_h = n <= 1 ? 68 : std::min((n + 1) * 34, 200);
+            // A dialog cut short by a small window keeps the rows below the
+            // table on it: the table shows fewer bills and its window moves.
+            const int card_h = std::min(n <= 1 ? 68 : std::min((n + 1) * 34, 200), std::max(68, d.height() - 432));
             draw_bills(p, L, W, T + 218, card_h);
             y = T + 218 + card_h + 12;
         }
