@@ -6,7 +6,10 @@
 #include "core/voucher_io.h"
 #include "quick/extras.h"
 #include "quick/money.h"
+#include "tests/kit/recording_screens.h"
 #include "tests/ui/modern/entry_host.h"
+#include "ui/modern/home/sections.h"
+#include "ui/modern/lists/add_more.h"
 
 namespace {
 
@@ -299,6 +302,57 @@ TEST(MoneyForm, TheReceiptMessage)
     MoneyForm* v = h.money("in", id);
     EXPECT_EQ(v->receipt_text(), "*Test Traders*\nPayment-In No. 1 dated " + v->form.value("date") +
                                      "\nAmount: \xE2\x82\xB9 300.00\nAgainst Sale 1: 300.00\n\nThank you!");
+}
+
+TEST(MoneyForm, TheOpenersReachTheFormsAndCheckTheRight)
+{
+    struct Case {
+        const char* id;
+        std::function<void(test::EntryHost&)> open;
+        const char* title;
+    };
+    auto menu = [](const char* label) {
+        return [label](test::EntryHost& h) {
+            mui::add_more_menu(h.app());
+            auto* m = dynamic_cast<kit::RecordedMenu*>(h.app().top());
+            ASSERT_NE(m, nullptr);
+            for (const MenuEntry& e : m->entries())
+                if (e.label == label) {
+                    auto action = e.action;
+                    action();
+                }
+        };
+    };
+    auto alt = [](int32_t vk) { return [vk](test::EntryHost& h) { h.press(vk, false, false, true); }; };
+    const Case cases[] = {
+        {"3.1 F6", [](test::EntryHost& h) { h.press(VK_F6); }, "Payment-In"},
+        {"3.2 F5", [](test::EntryHost& h) { h.press(VK_F5); }, "Payment-Out"},
+        {"3.3 Alt+I", alt('I'), "Payment-In"},
+        {"3.4 Alt+O", alt('O'), "Payment-Out"},
+        {"3.5 Alt+E", alt('E'), "Expense"},
+        {"3.6 Add More Expense", menu("Expense"), "Expense - New"},
+        {"3.7 Add More Asset Purchase", menu("Asset Purchase"), "Asset Purchase - New"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        test::EntryHost h;
+        h.app().section = "home";
+        h.push(mui::open_section(h.app(), "home"));
+        c.open(h);
+        h.paint();
+        EXPECT_EQ(h.app().top()->title(), c.title);
+        EXPECT_EQ(h.app().screens.size(), 2u); // no menu left under the form
+        EXPECT_TRUE(dynamic_cast<mui::MoneyForm*>(h.app().top()) || dynamic_cast<mui::ExpenseForm*>(h.app().top()));
+    }
+    // A role without "expenses" is refused a new expense, however it is asked for.
+    test::EntryHost h;
+    h.app().company.login_role = "viewer";
+    h.app().company.login_user = "Ravi";
+    ASSERT_FALSE(h.app().can("expenses"));
+    mui::open_expense_form(h.app(), false, 0);
+    mui::open_money_form(h.app(), "expense", 0, 0);
+    EXPECT_TRUE(h.app().screens.empty());
+    EXPECT_EQ(h.status(), "Your role cannot make this entry");
 }
 
 }
