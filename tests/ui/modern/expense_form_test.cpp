@@ -96,6 +96,7 @@ TEST(ExpenseForm, CtrlSOnAViewedExpenseWritesNothing)
     ExpenseForm* f = h.expense(false, id);
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->form.view_mode);
+    EXPECT_FALSE(f->classic_only);
     EXPECT_EQ(f->title(), "Expense");
     EXPECT_EQ(f->form.value("paid"), "Bank A");
     const std::string before = h.dump();
