@@ -253,8 +253,12 @@ TEST(MoneyForm, ASavedFormNeverPostsAgain)
     f->form.find("amount")->value = "100";
     f->save();
     EXPECT_TRUE(f->posted);
+    const std::string before = h.dump();
+    h.app().status("", false);
     f->save(); // the form is off the stack but not yet destroyed
     EXPECT_EQ(h.count("Receipt"), 1);
+    EXPECT_EQ(h.dump(), before);
+    EXPECT_EQ(h.status(), "");
 }
 
 TEST(MoneyForm, CtrlSOnAViewedEntryWritesNothing)
