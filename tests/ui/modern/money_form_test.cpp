@@ -133,6 +133,22 @@ TEST(MoneyForm, PickingAPartyChoosesThePaymentType)
     EXPECT_EQ(f->form.value("ptype"), "Against invoices");
 }
 
+TEST(MoneyForm, AnExpensePaymentTakesAnyHeadAndShowsNoBills)
+{
+    MoneyCase h;
+    MoneyForm* f = h.money("expense");
+    EXPECT_EQ(f->title(), "Expense");
+    EXPECT_EQ(f->section(), "payout");
+    EXPECT_EQ(f->form.find("party")->kind, mui::FK::pick_or_text);
+    h.type("Rent");
+    h.press(VK_RETURN);
+    EXPECT_EQ(f->form.value("party"), "Rent");
+    EXPECT_FALSE(f->uses_bills());
+    EXPECT_FALSE(f->form.find("ptype")->drawn);
+    EXPECT_FALSE(f->form.find("by")->drawn);
+    EXPECT_TRUE(f->form.find("note")->drawn);
+}
+
 TEST(MoneyForm, AnotherModeTakesAnAccountOfItsKind)
 {
     MoneyCase h;
