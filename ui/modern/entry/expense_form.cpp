@@ -39,14 +39,6 @@ std::string rate_text(double rate)
     return std::string(buf, r.ptr);
 }
 
-double number_of(const std::string& text)
-{
-    const std::string t = trim(text);
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    return end == t.c_str() ? 0.0 : v;
-}
-
 }
 
 ExpenseForm::ExpenseForm(App& a, bool is_asset, int64_t id) : asset(is_asset), voucher(id)
@@ -162,7 +154,7 @@ quick::Expense ExpenseForm::to_expense() const
     if (s >= 0 && !trim(form.fields[s].value).empty()) e.supplier = form.fields[s].id;
     e.bill_no = trim(form.value("bill"));
     e.amount = text_to_paise(form.value("amount"));
-    e.gst_rate = number_of(form.value("rate"));
+    e.gst_rate = rate_of(form.value("rate"));
     e.itc = form.value("itc") == "Yes";
     const int p = form.index_of("paid");
     if (p >= 0) e.paid_from = form.fields[p].id;
@@ -170,7 +162,7 @@ quick::Expense ExpenseForm::to_expense() const
         if (const Ledger* cash = books.ledger_by_name("Cash")) e.paid_from = cash->id;
     e.date = parse_typed_date(form.value("date"), app->entry_date());
     e.note = trim(form.value("note"));
-    e.dep_rate = asset ? number_of(form.value("dep")) : 0;
+    e.dep_rate = asset ? rate_of(form.value("dep")) : 0;
     e.place = m_place;
     return e;
 }
@@ -288,7 +280,7 @@ void ExpenseForm::draw(Painter& p, const Rect& area)
     form.labelled(p, "bill", x + 28, y + 140, quarter, 34);
     form.labelled(p, "amount", x + 44 + quarter, y + 140, quarter, 34);
     form.labelled(p, "rate", x + 60 + 2 * quarter, y + 140, quarter, 34);
-    if (number_of(form.value("rate")) > 0) form.labelled(p, "itc", x + 76 + 3 * quarter, y + 140, quarter, 34);
+    if (rate_of(form.value("rate")) > 0) form.labelled(p, "itc", x + 76 + 3 * quarter, y + 140, quarter, 34);
     form.labelled(p, "paid", x + 28, y + 212, half, 34);
     if (asset) {
         form.labelled(p, "date", x + 44 + half, y + 212, quarter, 34);

@@ -1,6 +1,7 @@
 // The expense and fixed-asset ledger form (see head_form.h).
 #include "ui/modern/entry/head_form.h"
 
+#include <charconv>
 #include <exception>
 #include <memory>
 
@@ -13,17 +14,13 @@
 
 namespace mui {
 
-namespace {
-
-// The dep text as a decimal number; text that is not one reads as 0.
 double rate_of(const std::string& text)
 {
-    const std::string t = trim(text);
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    return end == t.c_str() ? 0.0 : v;
-}
-
+    std::string t = trim(text);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() ? v : 0.0;
 }
 
 HeadForm::HeadForm(App& a, bool is_asset, const std::string& name, HeadCreated created)

@@ -29,6 +29,10 @@ public:
     HeadCreated on_created;
 };
 
+// A rate field's text as a decimal number, read without the locale; text that
+// is not a number reads as 0.
+double rate_of(const std::string& text);
+
 // Pushes the head form with the typed name.
 void open_head_form(App& app, bool asset, const std::string& name, HeadCreated created);
 
