@@ -15,6 +15,8 @@
 #include "tests/kit/recording_screens.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/modern/modern_host.h"
+#include "ui/modern/entry/expense_form.h"
+#include "ui/modern/entry/money_form.h"
 #include "ui/modern/home/entry_titles.h"
 #include "ui/modern/home/home.h"
 #include "ui/modern/home/not_there_yet.h"
@@ -354,7 +356,7 @@ TEST(HomeScreen, EmptyBooksAndKeys)
     host.press('S', false, true, true); // Ctrl+Alt+S: nothing here
     EXPECT_EQ(app.screens.size(), 1u);
     host.press('E', false, false, true);
-    EXPECT_EQ(app.top()->title(), "Expense Payment");
+    EXPECT_EQ(app.top()->title(), "Expense");
 }
 
 TEST(TxnListScreen, SearchTilesAndEmptyPeriod)
@@ -455,10 +457,21 @@ TEST(OpenTxn, EachVoucherFindsItsScreen)
                                          {"4 sale", sale, "doc"}}) {
         SCOPED_TRACE(r.id);
         mui::open_txn(app, row(r.voucher));
-        auto* s = t.top_stand_in();
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->opener, r.opener);
-        EXPECT_EQ(s->voucher, r.voucher);
+        const std::string opener = r.opener;
+        if (opener == "money") {
+            auto* f = dynamic_cast<mui::MoneyForm*>(app.top());
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->voucher, r.voucher);
+        } else if (opener == "expense") {
+            auto* f = dynamic_cast<mui::ExpenseForm*>(app.top());
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->voucher, r.voucher);
+        } else {
+            auto* s = t.top_stand_in();
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->opener, r.opener);
+            EXPECT_EQ(s->voucher, r.voucher);
+        }
         app.pop();
     }
     EXPECT_THROW(mui::open_txn(app, row(99999)), std::runtime_error);
