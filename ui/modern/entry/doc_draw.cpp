@@ -53,6 +53,7 @@ void DocForm::draw(Painter& p, const Rect& area)
     for (int m : pays)
         if (!form.view_mode || !trim(form.value(row_key("pm", m))).empty()) ++lines;
     int B = 44 * lines + (opt.note ? 90 : 24);
+    if (W - 644 < 320) B += 22; // the payment status then takes a line of its own
     if (!later.empty()) B += 24 + 22 * static_cast<int>(later.size());
     B = std::max(B, opt.bill_disc ? 238 : 204);
     const int T = std::max(130, area.bottom - y - B - 84);
@@ -276,7 +277,14 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     const int64_t rest = totals.balance - later_sum;
     const std::string status = std::string(sale ? "Received " : "Paid ") + money(totals.paid + later_sum, false) +
                                "     " + (rest >= 0 ? "Pending " + money(rest, false) : "More than the bill by " + money(-rest, false));
-    p.text(left + 200, y, std::max(W - 644, 0), 22, status, rest == 0 ? green() : red(), kFontBodyBold, 'r');
+    // A narrow page leaves the status too little room beside the heading: then it goes below it.
+    const Colour ink = rest == 0 ? green() : red();
+    if (p.text_width(status, kFontBodyBold) <= W - 644) {
+        p.text(left + 200, y, W - 644, 22, status, ink, kFontBodyBold, 'r');
+    } else {
+        y += 22;
+        p.text(left, y, L, 22, status, ink, kFontSmallBold, 'l');
+    }
 
     int m = 0, a = 0, t = 0;
     if (L * 28 < 19000) {
@@ -376,11 +384,17 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
         const Field* pf = form.find("party");
         const Ledger* pl = pf && pf->id != 0 && !trim(pf->value).empty() ? app->books.ledger_by_id(pf->id) : nullptr;
         const std::string phone = pl ? pl->phone : "";
-        form.button(p, left, by, 86, 42, "Print", kNeutral, [ap, v] { ap->ui->print_voucher(*ap, v); });
-        form.button(p, left + 94, by, 96, 42, "Preview", kNeutral, [ap, v] { preview_voucher(*ap, v); });
-        form.button(p, left + 198, by, 112, 42, "Share PDF", kNeutral, [ap, v, phone] { share_invoice_pdf(*ap, v, phone); });
-        form.button(p, left + 318, by, 112, 42, "WhatsApp", kGreen, [ap, v, phone] { share_invoice_text(*ap, v, phone); });
-        if (form.view_mode) form.button(p, left + 438, by, 90, 42, "Delete", kRedOutline, [this] { ask_delete(); });
+        // On a narrow page the left buttons close up so that they end before Close.
+        const int room = (form.view_mode ? R - 248 : R - 520) - left;
+        const int want = form.view_mode ? 528 : 430;
+        auto sx = [&](int v) { return room >= want ? v : v * std::max(room, 0) / want; };
+        form.button(p, left, by, sx(86), 42, "Print", kNeutral, [ap, v] { ap->ui->print_voucher(*ap, v); });
+        form.button(p, left + sx(94), by, sx(96), 42, "Preview", kNeutral, [ap, v] { preview_voucher(*ap, v); });
+        form.button(p, left + sx(198), by, sx(112), 42, "Share PDF", kNeutral,
+                    [ap, v, phone] { share_invoice_pdf(*ap, v, phone); });
+        form.button(p, left + sx(318), by, sx(112), 42, "WhatsApp", kGreen,
+                    [ap, v, phone] { share_invoice_text(*ap, v, phone); });
+        if (form.view_mode) form.button(p, left + sx(438), by, sx(90), 42, "Delete", kRedOutline, [this] { ask_delete(); });
     } else {
         p.text(left, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", muted(),
                kFontSmall, 'l');
