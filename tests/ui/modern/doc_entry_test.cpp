@@ -454,3 +454,31 @@ TEST(DocSerials, CaseMattersAndASerialPickedOnASaleIsNotOfferedAgain)
 }
 
 }
+
+namespace {
+
+// A configured prefix numbers a new document when it is saved, as a series
+// would, so the number shown is the number kept; a manual number is typed.
+TEST(DocEntry, APrefixNumbersTheDocumentItShows)
+{
+    DocHost h;
+    Books& b = h.app().books;
+    b.meta_set("mcfg.sale.prefix", "INV/");
+    mui::DocForm* d = h.open(Kind::Sale);
+    EXPECT_EQ(d->form.value("number"), "INV/1");
+    EXPECT_TRUE(d->form.find("number")->read_only);
+    h.pick_party(h.m.p_one);
+    type_item(h, 0, "Plain");
+    h.fill("p0", "10");
+    h.press('S', false, true);
+    EXPECT_EQ(h.app().status_line.text, "Sale Invoice No. INV/1 saved");
+    EXPECT_EQ(h.sql("SELECT number FROM vouchers"), "INV/1\n");
+    EXPECT_EQ(h.open(Kind::Sale)->form.value("number"), "INV/2");
+
+    b.meta_set("mcfg.sale.numbering", "Manual");
+    d = h.open(Kind::Sale);
+    EXPECT_FALSE(d->form.find("number")->read_only);
+    EXPECT_EQ(d->form.focused_field()->key, "number");
+}
+
+}

@@ -17,6 +17,7 @@
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/home/entry_titles.h"
 #include "ui/modern/home/home.h"
+#include "ui/modern/entry/doc_form.h"
 #include "ui/modern/home/not_there_yet.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/add_more.h"
@@ -455,6 +456,13 @@ TEST(OpenTxn, EachVoucherFindsItsScreen)
                                          {"4 sale", sale, "doc"}}) {
         SCOPED_TRACE(r.id);
         mui::open_txn(app, row(r.voucher));
+        if (std::string(r.opener) == "doc") {
+            auto* d = dynamic_cast<mui::DocForm*>(app.top());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->voucher, r.voucher);
+            app.pop();
+            continue;
+        }
         auto* s = t.top_stand_in();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->opener, r.opener);
