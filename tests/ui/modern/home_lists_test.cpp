@@ -193,12 +193,12 @@ TEST(ModernKeys, ModifiersAndRolesDecide)
         bool taken;
     };
     const std::vector<Row> rows = {
-        {"1 F8", VK_F8, false, false, false, "Sale Invoice", true},
-        {"2 Alt+F8", VK_F8, false, false, true, "Sale Return", true},
+        {"1 F8", VK_F8, false, false, false, "Sale Invoice - New", true},
+        {"2 Alt+F8", VK_F8, false, false, true, "Sale Return - New", true},
         {"3 Ctrl+F8", VK_F8, false, true, false, "", false},
-        {"4 Shift+F8", VK_F8, true, false, false, "Sale Invoice", true},
-        {"5 F9", VK_F9, false, false, false, "Purchase Bill", true},
-        {"6 Alt+F9", VK_F9, false, false, true, "Purchase Return", true},
+        {"4 Shift+F8", VK_F8, true, false, false, "Sale Invoice - New", true},
+        {"5 F9", VK_F9, false, false, false, "Purchase Bill - New", true},
+        {"6 Alt+F9", VK_F9, false, false, true, "Purchase Return - New", true},
         {"7 F4", VK_F4, false, false, false, "Transfer", true},
         {"8 Alt+F4", VK_F4, false, false, true, "", false},
         {"9 F5", VK_F5, false, false, false, "Payment-Out", true},
@@ -243,11 +243,11 @@ TEST(ModernKeys, AChangedEntryAsksFirst)
     EXPECT_EQ(app.top()->title(), "Payment-In");
     host.press(VK_F8);
     host.type("y");
-    EXPECT_EQ(app.top()->title(), "Sale Invoice");
+    EXPECT_EQ(app.top()->title(), "Sale Invoice - New");
     EXPECT_EQ(app.screens.size(), 2u); // the Payment-In went with its screen
     // An unchanged entry is closed without a question.
     host.press(VK_F9);
-    EXPECT_EQ(app.top()->title(), "Purchase Bill");
+    EXPECT_EQ(app.top()->title(), "Purchase Bill - New");
     EXPECT_EQ(app.screens.size(), 2u);
 }
 
@@ -336,7 +336,7 @@ TEST(HomeScreen, FiguresChartAndNewestRows)
 
     // An entry opened from the dashboard closing reads it again.
     t.host.press('S', false, false, true);
-    EXPECT_EQ(app.top()->title(), "Sale Invoice");
+    EXPECT_EQ(app.top()->title(), "Sale Invoice - New");
     t.sale(ravi, 20250610, 100, "S9");
     app.pop();
     t.host.paint();
