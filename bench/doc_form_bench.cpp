@@ -13,10 +13,23 @@
 #include "tests/kit/company.h"
 #include "ui/classic/classic_screens.h"
 #include "ui/modern/entry/doc_form.h"
+#include "ui/modern/home/sections.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The Classic screens with the Modern section opener and entry keys.
+class ModernScreens : public ClassicScreens {
+public:
+    std::unique_ptr<Screen> open_section(App& app, const std::string& key) override { return mui::open_section(app, key); }
+    bool modern_vkey(App& app, const Key& k) override { return mui::modern_vkey(app, k); }
+    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
+};
+
+}
 
 using benchkit::Took;
 using benchkit::median;
@@ -32,7 +45,7 @@ int main(int argc, char** argv)
     kit::Company co;
     benchkit::make_busy_books(co, voucher_count, item_count);
     App app;
-    const std::string path = hand_over(co, app, false, std::make_unique<ClassicScreens>());
+    const std::string path = hand_over(co, app, false, std::make_unique<ModernScreens>());
     plat::Canvas canvas(1366, 690);
     auto paint = [&] {
         Painter p(canvas, 1.0);
