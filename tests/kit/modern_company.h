@@ -16,6 +16,20 @@
 
 namespace kit {
 
+class ProgramFolder;
+
+// The masters of the Modern test company, added to open books.
+struct ModernMasters {
+    int64_t widget = 0, plain = 0;
+    int64_t p_one = 0;
+    int64_t cash = 0, bank_a = 0;
+    int64_t sales = 0, purchase = 0;
+    int64_t cgst = 0, sgst = 0, igst = 0, round_off = 0;
+};
+ModernMasters add_modern_masters(Books& books);
+// "Test Traders" with those masters in the program's data folder; gives its books' file.
+std::string create_modern_traders(const ProgramFolder& program);
+
 class ModernCompany {
 public:
     ModernCompany();

@@ -19,6 +19,7 @@
 #include "ui/modern/entry/money_form.h"
 #include "ui/modern/home/entry_titles.h"
 #include "ui/modern/home/home.h"
+#include "ui/modern/entry/doc_form.h"
 #include "ui/modern/home/not_there_yet.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/add_more.h"
@@ -194,12 +195,12 @@ TEST(ModernKeys, ModifiersAndRolesDecide)
         bool taken;
     };
     const std::vector<Row> rows = {
-        {"1 F8", VK_F8, false, false, false, "Sale Invoice", true},
-        {"2 Alt+F8", VK_F8, false, false, true, "Sale Return", true},
+        {"1 F8", VK_F8, false, false, false, "Sale Invoice - New", true},
+        {"2 Alt+F8", VK_F8, false, false, true, "Sale Return - New", true},
         {"3 Ctrl+F8", VK_F8, false, true, false, "", false},
-        {"4 Shift+F8", VK_F8, true, false, false, "Sale Invoice", true},
-        {"5 F9", VK_F9, false, false, false, "Purchase Bill", true},
-        {"6 Alt+F9", VK_F9, false, false, true, "Purchase Return", true},
+        {"4 Shift+F8", VK_F8, true, false, false, "Sale Invoice - New", true},
+        {"5 F9", VK_F9, false, false, false, "Purchase Bill - New", true},
+        {"6 Alt+F9", VK_F9, false, false, true, "Purchase Return - New", true},
         {"7 F4", VK_F4, false, false, false, "Transfer", true},
         {"8 Alt+F4", VK_F4, false, false, true, "", false},
         {"9 F5", VK_F5, false, false, false, "Payment-Out", true},
@@ -244,11 +245,11 @@ TEST(ModernKeys, AChangedEntryAsksFirst)
     EXPECT_EQ(app.top()->title(), "Payment-In");
     host.press(VK_F8);
     host.type("y");
-    EXPECT_EQ(app.top()->title(), "Sale Invoice");
+    EXPECT_EQ(app.top()->title(), "Sale Invoice - New");
     EXPECT_EQ(app.screens.size(), 2u); // the Payment-In went with its screen
     // An unchanged entry is closed without a question.
     host.press(VK_F9);
-    EXPECT_EQ(app.top()->title(), "Purchase Bill");
+    EXPECT_EQ(app.top()->title(), "Purchase Bill - New");
     EXPECT_EQ(app.screens.size(), 2u);
 }
 
@@ -337,7 +338,7 @@ TEST(HomeScreen, FiguresChartAndNewestRows)
 
     // An entry opened from the dashboard closing reads it again.
     t.host.press('S', false, false, true);
-    EXPECT_EQ(app.top()->title(), "Sale Invoice");
+    EXPECT_EQ(app.top()->title(), "Sale Invoice - New");
     t.sale(ravi, 20250610, 100, "S9");
     app.pop();
     t.host.paint();
@@ -466,6 +467,10 @@ TEST(OpenTxn, EachVoucherFindsItsScreen)
             auto* f = dynamic_cast<mui::ExpenseForm*>(app.top());
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(f->voucher, r.voucher);
+        } else if (opener == "doc") {
+            auto* d = dynamic_cast<mui::DocForm*>(app.top());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->voucher, r.voucher);
         } else {
             auto* s = t.top_stand_in();
             ASSERT_NE(s, nullptr);

@@ -1,0 +1,112 @@
+// Pictures of the document form for looking at: a new and a saved sale, the
+// finance row and the serial-number form, in the light and dark sets at two
+// widths. Written only when TAMSO_GALLERY_DIR names a folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/palette.h"
+#include "platform/canvas.h"
+#include "core/save_masters.h"
+#include "quick/extras.h"
+#include "quick/open_bills.h"
+#include "tests/ui/modern/doc_host.h"
+#include "ui/modern/entry/serial_form.h"
+
+namespace {
+
+using test::DocHost;
+
+void keep(DocHost& h, const std::string& name)
+{
+    h.paint();
+    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+        EXPECT_TRUE(h.t.paint().save_png(std::string(dir) + "/doc-" + name + ".png")) << name;
+}
+
+void fill_sale(DocHost& h)
+{
+    h.pick_party(h.m.p_one);
+    mui::DocForm* d = h.doc();
+    d->form.focus_key("i0");
+    h.type("Widget");
+    h.press(VK_RETURN);
+    h.fill("q0", "3");
+    h.fill("p0", "100");
+    d->form.focus_key("i1");
+    h.type("Plain");
+    h.press(VK_RETURN);
+    h.fill("p1", "1000");
+    d->form.focus_key("pm0");
+    h.type("Cash");
+    h.press(VK_RETURN);
+    h.fill("pa0", "400");
+    d->form.focus_key("note");
+    h.paint();
+}
+
+void shoot(int w, bool dark)
+{
+    const std::string tag = std::string(dark ? "dark-" : "light-") + std::to_string(w);
+    apply_theme("Default", dark);
+    {
+        DocHost h(w, 768);
+        h.open(quick::Kind::Sale);
+        fill_sale(h);
+        keep(h, "new-" + tag);
+        h.press('S', false, true);
+        const int64_t id = quick::txn_list(h.app().books, 20250401, 20260331, "Sales", 0).at(0).voucher;
+        h.open(quick::Kind::Sale, id);
+        keep(h, "saved-" + tag);
+    }
+    {
+        DocHost h(w, 768);
+        h.app().books.meta_set("mcfg.sale.finance", "Yes");
+        const int64_t fin = h.app().books.ledger_by_name("Bank A")->id;
+        quick::set_finance_party(h.app().books, fin, true);
+        mui::DocForm* d = h.open(quick::Kind::Sale);
+        h.pick_party(h.m.p_one);
+        d->form.find("fin")->value = "Yes";
+        d->form.find("fco")->value = "Bank A";
+        d->form.find("fco")->id = fin;
+        d->recalc();
+        d->form.focus_key("i0");
+        h.type("Widget");
+        h.press(VK_RETURN);
+        h.fill("p0", "25423.73");
+        h.fill("fdown", "5000");
+        h.fill("fmon", "12");
+        keep(h, "finance-" + tag);
+    }
+    {
+        DocHost h(w, 768);
+        Item it;
+        it.name = "Phone X";
+        it.gst_rate = 18;
+        it.batches = true;
+        const int64_t phone = save_item(h.app().books, it);
+        quick::set_tracks_serials(h.app().books, phone, true);
+        mui::DocForm* d = h.open(quick::Kind::Purchase);
+        d->form.focus_key("i0");
+        h.type("Phone X");
+        h.press(VK_RETURN);
+        h.fill("q0", "7");
+        ASSERT_NE(dynamic_cast<mui::SerialForm*>(h.app().top()), nullptr);
+        h.type("a1");
+        h.press(VK_TAB);
+        h.type("A2");
+        h.press(VK_TAB);
+        keep(h, "serial-" + tag);
+    }
+    apply_theme("Default", false);
+}
+
+TEST(DocGallery, PaintsInBothSetsAndWidths)
+{
+    shoot(1366, false);
+    shoot(1366, true);
+    shoot(1024, false);
+    shoot(1024, true);
+}
+
+}

@@ -1,0 +1,68 @@
+// The real program, headless, entering sales by key script in the Modern mode
+// and the books read back with sqlite3. The party list of the entry forms is
+// filled elsewhere, so these bills are walk-in sales; the party's own bills are
+// typed in doc_form_test through the same form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/kit/modern_company.h"
+#include "tests/kit/program.h"
+#include "tests/kit/run_tool.h"
+#include "tests/kit/tempdir.h"
+
+namespace {
+
+struct DocProgram {
+    kit::TempDir dir;
+    kit::ProgramFolder program{dir.path()};
+    std::string db;
+
+    DocProgram()
+    {
+        db = kit::create_modern_traders(program);
+        program.write_settings("Mode=Modern\r\n");
+        program.set_today("2026-06-10 10:00:00");
+    }
+    std::string sql(const std::string& query)
+    {
+        std::string out;
+        EXPECT_EQ(kit::run_tool("sqlite3 '" + db + "' \"" + query + "\"", &out), 0);
+        return out;
+    }
+    std::string status() { return kit::read_file(dir.file("test-status.txt")); }
+    void play(const std::string& keys)
+    {
+        const kit::ProgramRun run = program.play_with_hooks("test{ENTER}{WAIT}{WAIT}" + keys + "{WAIT}^{F11}", 60000);
+        ASSERT_TRUE(run.done) << run.done_text;
+        EXPECT_EQ(run.done_text.find("click not found"), std::string::npos) << run.done_text;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));
+    }
+};
+
+// F8, nothing to save yet, then Widget 3 x 100 paid in cash: 354.00 with its receipt.
+TEST(DocProgram, AWalkInSaleTypedByKeysIsSavedWithItsReceipt)
+{
+    DocProgram d;
+    d.play("{F8}{WAIT}^s{WAIT}"                      // refused: no item (the toast), nothing saved
+           "{ENTER}{ENTER}"                          // party: End of List (walk-in); the date
+           "Widget{ENTER}3{TAB}100{TAB}"             // the item row; a new blank row follows
+           "{ENTER}{TAB}"                            // the blank row ends the list; the note
+           "Cash{ENTER}{WAIT}{ENTER}{TAB}354^s{WAIT}");
+    EXPECT_EQ(d.status(), "Sale Invoice No. 1 saved");
+    EXPECT_EQ(d.sql("SELECT t.name, v.number, v.date FROM vouchers v JOIN vtypes t ON t.id=v.vtype ORDER BY v.id"),
+              "Sales|1|20260610\nReceipt|1|20260610\n");
+    EXPECT_EQ(d.sql("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger WHERE e.voucher=1 ORDER BY e.id"),
+              "Walk-in Customer|35400\nSales|-30000\nCGST|-2700\nSGST|-2700\n");
+}
+
+// Plain 1 x 1000 with cash 600 for a walk-in: refused, nothing saved.
+TEST(DocProgram, AWalkInBillPaidInPartIsRefused)
+{
+    DocProgram d;
+    d.play("{F8}{WAIT}{ENTER}{ENTER}Plain{ENTER}{TAB}1000{TAB}{ENTER}{TAB}Cash{ENTER}{WAIT}{ENTER}{TAB}600^s{WAIT}");
+    EXPECT_NE(d.status(), "Sale Invoice No. 1 saved");
+    EXPECT_EQ(d.sql("SELECT count(*) FROM vouchers"), "0\n");
+}
+
+}

@@ -1,0 +1,425 @@
+// The drawing of the document form: header rows, the information line, the
+// item table with its only visible rows, the note, payment lines, later
+// payments, the totals card and the buttons. Everything is laid out afresh at
+// every paint from the switches, the fields and the last totals; the paint
+// reads nothing from the books but the masters kept in memory.
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/shell_screens.h"
+#include "quick/doc_save.h"
+#include "quick/extras.h"
+#include "quick/modes.h"
+#include "ui/modern/entry/doc_form.h"
+#include "ui/modern/framework/kit.h"
+#include "ui/modern/framework/shared.h"
+#include "ui/modern/lists/open_txn.h"
+#include "ui/modern/preview/preview.h"
+#include "ui/modern/share/share.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+namespace mui {
+
+namespace {
+
+constexpr Colour kSerialFill = rgb(255, 241, 214);
+constexpr Colour kSerialInk = rgb(180, 106, 0);
+
+int64_t at(const std::vector<int64_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
+
+// A round remove mark; red under the pointer.
+void remove_mark(Form& form, Painter& p, int x, int y, std::function<void()> action, const std::string& label)
+{
+    const bool under = form.mouse_x >= x && form.mouse_x < x + 26 && form.mouse_y >= y && form.mouse_y < y + 26;
+    p.round_rect(x, y, 26, 26, 13, under ? error_bg() : card_bg());
+    p.text(x, y, 26, 26, "\xC3\x97", under ? red() : muted(), kFontBodyBold, 'c');
+    form.add_click(x, y, 26, 26, std::move(action), label);
+}
+
+}
+
+void DocForm::draw(Painter& p, const Rect& area)
+{
+    const int left = area.left + 20, W = area.width() - 40;
+    int y = area.top + 14;
+    draw_header(p, left, W, y);
+
+    // Later payments and payment lines decide the height of the block below the table.
+    int lines = 0;
+    for (int m : pays)
+        if (!form.view_mode || !trim(form.value(row_key("pm", m))).empty()) ++lines;
+    int B = 44 * lines + (opt.note ? 90 : 24);
+    if (W - 644 < 320) B += 22; // the payment status then takes a line of its own
+    if (!later.empty()) B += 24 + 22 * static_cast<int>(later.size());
+    B = std::max(B, opt.bill_disc ? 238 : 204);
+    const int T = std::max(130, area.bottom - y - B - 84);
+    draw_table(p, area, left, W, y, T);
+    draw_bottom(p, area, left, W, y + T, B);
+}
+
+void DocForm::draw_header(Painter& p, int left, int W, int& y)
+{
+    int x = left;
+    auto place_field = [&](const char* key, int width) {
+        if (x + width > left + W + 1) return;
+        form.labelled(p, key, x, y, width, 34);
+        x += width + 14;
+    };
+    if (opt.series) place_field("series", 130);
+    place_field("number", 150);
+    const int reserve = 154 + (opt.ref ? 174 : 0) + (opt.place ? 204 : 0);
+    const int avail = W - (x - left) - reserve;
+    const bool phone = avail - 144 >= 220 && !form.value("phone").empty();
+    const int P = phone ? std::min(380, avail - 144) : avail >= 380 ? 380 : std::max(200, avail);
+    place_field("party", P);
+    if (phone) place_field("phone", 130);
+    place_field("date", 140);
+    if (opt.ref) place_field("ref", 160);
+    if (opt.place) place_field("place", 190);
+    y += 66;
+
+    if (opt.salesman || opt.referred || opt.finance) {
+        x = left;
+        if (opt.salesman) {
+            form.labelled(p, "salesman", x, y, 220, 34);
+            x += 234;
+        }
+        if (opt.referred) {
+            form.labelled(p, "refby", x, y, 130, 34);
+            if (form.value("refby") == "Yes") {
+                form.labelled(p, "refwho", x + 144, y, 240, 34);
+                x += 398;
+            } else {
+                x += 144;
+            }
+        }
+        if (opt.finance) form.labelled(p, "fin", x, y, 130, 34);
+        y += 66;
+    }
+    if (is_finance()) {
+        const int u = (W - 70) / 10;
+        x = left;
+        const char* keys[] = {"fco", "fref", "fdown", "fmon", "femi", "fchg"};
+        const int parts[] = {26, 15, 15, 11, 15, 18};
+        for (int i = 0; i < 6; ++i) {
+            const int w = u * parts[i] / 10;
+            form.labelled(p, keys[i], x, y, w, 34);
+            x += w + 14;
+        }
+        y += 66;
+    }
+
+    std::string info = totals.interstate ? "Inter-state supply: IGST" : "Within the state: CGST + SGST";
+    const Field* party = form.find("party");
+    if (!party || party->id == 0 || trim(party->value).empty()) info += "   |   Walk-in: to be paid in full";
+    if (is_finance()) {
+        const std::string co = trim(form.value("fco"));
+        info += "   |   Finance amount " + money(financed, false) + " by " + (co.empty() ? "the finance company" : co) +
+                ", down payment " + money(text_to_paise(form.value("fdown")), false);
+        p.text(left, y - 4, W, 20, info, accent_text(), kFontSmallBold, 'l');
+    } else {
+        p.text(left, y - 4, W, 20, info, text2(), kFontSmall, 'l');
+    }
+    y += 22;
+}
+
+void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
+{
+    Books& b = app->books;
+    bool batch = false, expiry = false, cess = false;
+    for (int n : rows)
+        if (const ::Item* it = row_item(n)) {
+            batch |= it->batches;
+            expiry |= it->expiry;
+            cess |= it->cess_rate > 0 || it->cess_qty > 0;
+        }
+    enum C { kNo, kItem, kBatch, kExpiry, kQty, kUnit, kPrice, kDiscPct, kDiscAmt, kTax, kCess, kAmount, kDel };
+    std::vector<Col> cols;
+    std::vector<C> which;
+    auto col = [&](C c, const char* title, int w, char align) {
+        cols.push_back({title, w, align});
+        which.push_back(c);
+    };
+    col(kNo, "#", 36, 'l');
+    col(kItem, "ITEM", 0, 'l');
+    if (batch) col(kBatch, "BATCH / SERIAL", 170, 'l');
+    if (expiry) col(kExpiry, "EXPIRY", 120, 'l');
+    col(kQty, "QTY", 90, 'r');
+    col(kUnit, "UNIT", 60, 'l');
+    col(kPrice, opt.rate_incl ? "PRICE (INCL. GST)" : "PRICE / UNIT", 140, 'r');
+    if (opt.disc_pct) col(kDiscPct, "DISC %", 80, 'r');
+    if (opt.disc_amt) col(kDiscAmt, "DISC \xE2\x82\xB9", 100, 'r');
+    col(kTax, "TAX", 110, 'r');
+    if (cess) col(kCess, "CESS", 90, 'r');
+    col(kAmount, "AMOUNT", 130, 'r');
+    col(kDel, "", 36, 'l');
+    fit_columns(cols, W);
+
+    card(p, left, y, W, T);
+    p.fill(left + 1, y + 1, W - 2, 34, panel());
+    table_head(p, left, y + 2, cols);
+    const int visible = std::max((T - 46) / 42, 1);
+
+    // The rows shown: in view mode the empty ones take no room.
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!form.view_mode || !trim(form.value(row_key("i", rows[i]))).empty()) shown.push_back(i);
+    const Field* f = form.focused_field();
+    if (f && f->group.rfind("row", 0) == 0) {
+        const int n = std::atoi(f->group.c_str() + 3);
+        for (size_t s = 0; s < shown.size(); ++s)
+            if (rows[shown[s]] == n) {
+                const int pos = static_cast<int>(s);
+                if (pos < row_scroll) row_scroll = pos;
+                if (pos >= row_scroll + visible) row_scroll = pos - visible + 1;
+            }
+    }
+    row_scroll = std::clamp(row_scroll, 0, std::max(0, static_cast<int>(shown.size()) - visible));
+
+    for (int s = row_scroll; s < static_cast<int>(shown.size()) && s < row_scroll + visible; ++s) {
+        const size_t i = shown[s];
+        const int n = rows[i];
+        const int ry = y + 40 + (s - row_scroll) * 42;
+        const ::Item* it = row_item(n);
+        const double q = quick::leading_number(form.value(row_key("q", n)));
+        const int64_t amount = at(totals.row_amounts, i), tax = at(totals.row_taxes, i);
+        int64_t row_cess = 0;
+        if (it && (it->cess_rate > 0 || it->cess_qty > 0)) {
+            const double c = 100.0 * (amount / 100.0 * it->cess_rate / 100.0 + (std::isnan(q) ? 0 : q) * it->cess_qty);
+            row_cess = static_cast<int64_t>(std::clamp(std::round(c), -9.0e18, 9.0e18));
+        }
+        int cx = left;
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const int w = cols[c].width;
+            auto input = [&](const char* prefix) { form.input(p, row_key(prefix, n), cx + 4, ry, w - 8, 36); };
+            switch (which[c]) {
+            case kNo: p.text(cx + 10, ry, 30, 36, std::to_string(s + 1), text2(), kFontBody, 'l'); break;
+            case kItem: input("i"); break;
+            case kBatch:
+                if (it && it->batches) {
+                    if (quick::tracks_serials(b, it->id)) {
+                        const std::string serials = form.value(row_key("b", n));
+                        const size_t have = quick::split_list(serials).size();
+                        const long long want = std::llround(q);
+                        const bool full = static_cast<long long>(have) == want;
+                        p.round_rect(cx + 4, ry, w - 8, 36, 6, full ? card_bg() : kSerialFill, border());
+                        const std::string t = have == 0 ? "+ serial nos."
+                                                        : std::to_string(have) + "/" + std::to_string(want) + ": " + serials;
+                        p.text(cx + 12, ry, w - 24, 36, t, full ? text() : kSerialInk, kFontSmall, 'l');
+                        if (!form.view_mode) form.add_click(cx + 4, ry, w - 8, 36, [this, n] { ask_serials(n); }, row_key("serials", n));
+                    } else {
+                        input("b");
+                    }
+                }
+                break;
+            case kExpiry:
+                if (it && it->expiry) input("x");
+                break;
+            case kQty: input("q"); break;
+            case kUnit: p.text(cx + 8, ry, w - 12, 36, it ? b.item_unit(it->id) : "", text2(), kFontBody, 'l'); break;
+            case kPrice: input("p"); break;
+            case kDiscPct: input("d"); break;
+            case kDiscAmt: input("a"); break;
+            case kTax:
+                if (it) {
+                    p.text(cx + 8, ry, w - 16, 18, amount_field_text(it->gst_rate) + "%", text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry + 18, w - 16, 18, fmt_amount(tax - row_cess), text2(), kFontSmall, 'r');
+                }
+                break;
+            case kCess:
+                if (it && (it->cess_rate > 0 || it->cess_qty > 0)) {
+                    std::string rate;
+                    if (it->cess_rate > 0) rate = amount_field_text(it->cess_rate) + "%";
+                    if (it->cess_rate > 0 && it->cess_qty > 0) rate += "+";
+                    if (it->cess_qty > 0) rate += amount_field_text(it->cess_qty) + "/u";
+                    p.text(cx + 8, ry, w - 16, 18, rate, text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry + 18, w - 16, 18, fmt_amount(row_cess), text2(), kFontSmall, 'r');
+                }
+                break;
+            case kAmount:
+                if (it) {
+                    if (quick::leading_number(form.value(row_key("p", n))) == 0)
+                        p.text(cx + 8, ry, w - 16, 36, "FREE / GIFT", green(), kFontBodyBold, 'r');
+                    else
+                        p.text(cx + 8, ry, w - 16, 36, fmt_amount(amount + tax), text(), kFontBodyBold, 'r');
+                }
+                break;
+            case kDel:
+                if (it && rows.size() > 1 && !form.view_mode)
+                    remove_mark(form, p, cx + 5, ry + 6, [this, n] { remove_row(n); }, row_key("remove row", n));
+                break;
+            }
+            cx += w;
+        }
+        p.hline(left + 12, left + W - 12, ry + 39, grid_line());
+    }
+    if (static_cast<int>(shown.size()) > visible)
+        p.text(left + 12, y + T - 22, 400, 20, std::to_string(shown.size()) + " lines - Tab / Enter moves through them",
+               muted(), kFontSmall, 'l');
+}
+
+void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B)
+{
+    const int L = W - 444;
+    const bool sale = sale_side();
+    int y = yb + 14;
+    if (opt.note) {
+        form.labelled(p, "note", left, yb + 14, L, 34);
+        y = yb + 80;
+    }
+    p.text(left, y, 300, 22, sale ? "RECEIVED BY" : "PAID BY", text2(), kFontSmallBold, 'l');
+    int64_t later_sum = 0;
+    for (const quick::DocPayment& d : later) later_sum += d.amount;
+    const int64_t rest = totals.balance - later_sum;
+    const std::string status = std::string(sale ? "Received " : "Paid ") + money(totals.paid + later_sum, false) +
+                               "     " + (rest >= 0 ? "Pending " + money(rest, false) : "More than the bill by " + money(-rest, false));
+    // A narrow page leaves the status too little room beside the heading: then it goes below it.
+    const Colour ink = rest == 0 ? green() : red();
+    if (p.text_width(status, kFontBodyBold) <= W - 644) {
+        p.text(left + 200, y, W - 644, 22, status, ink, kFontBodyBold, 'r');
+    } else {
+        y += 22;
+        p.text(left, y, L, 22, status, ink, kFontSmallBold, 'l');
+    }
+
+    int m = 0, a = 0, t = 0;
+    if (L * 28 < 19000) {
+        m = L * 28 / 100;
+        a = L * 32 / 100;
+        t = L / 5;
+    } else if (L * 32 < 22000) {
+        m = 190;
+        a = L * 32 / 100;
+        t = L / 5;
+    } else {
+        m = 190;
+        a = 220;
+        t = L < 700 ? L / 5 : 140;
+    }
+    const int r = L - m - a - t;
+    y += 24;
+    for (int n : pays) {
+        const bool way = !trim(form.value(row_key("pm", n))).empty();
+        if (form.view_mode && !way) continue;
+        form.input(p, row_key("pm", n), left, y, m, 36);
+        if (way) {
+            form.input(p, row_key("pl", n), left + m + 10, y, a, 36);
+            form.input(p, row_key("pr", n), left + m + a + 20, y, r - 64, 36);
+            form.input(p, row_key("pa", n), left + m + a + r - 34, y, t, 36);
+        }
+        if (pays.size() > 1 && !form.view_mode)
+            remove_mark(form, p, left + L - 28, y + 5, [this, n] { remove_pay(n); }, row_key("remove payment", n));
+        y += 44;
+    }
+    if (!later.empty()) {
+        p.text(left, y, L, 22, sale ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
+        y += 24;
+        for (const quick::DocPayment& d : later) {
+            p.text(left + 10, y, std::max(W - 614, 0), 22, fmt_date(d.date) + "   " + d.how + "   (No. " + d.number + ")",
+                   text(), kFontSmall, 'l');
+            p.text(left + L - 160, y, 150, 22, money(d.amount, false), green(), kFontSmallBold, 'r');
+            App* ap = app;
+            const int64_t pv = d.voucher;
+            form.add_click(left, y, L, 22, [ap, pv] {
+                quick::Txn t;
+                t.voucher = pv;
+                open_txn(*ap, t);
+            });
+            y += 22;
+        }
+    }
+
+    // Totals card.
+    const int R = left + W;
+    card(p, R - 420, yb + 14, 420, B);
+    p.text(R - 400, yb + 24, 200, 24, "Items value", text2(), kFontBody, 'l');
+    p.text(R - 220, yb + 24, 200, 24, money(totals.taxable + totals.discount_share, true), text(), kFontBody, 'r');
+    int ty = yb + 48;
+    if (opt.bill_disc) {
+        p.text(R - 400, yb + 50, 200, 30, "Discount (incl. GST)", text2(), kFontBody, 'l');
+        form.input(p, "bdisc", R - 160, yb + 50, 140, 30);
+        ty = yb + 82;
+        if (totals.discount_share != 0) {
+            p.text(R - 400, yb + 82, 260, 20, "taxable part " + money(totals.discount_share, false), muted(), kFontSmall, 'l');
+            ty = yb + 102;
+        }
+    }
+    auto line = [&](const std::string& label, int64_t v) {
+        p.text(R - 400, ty, 200, 22, label, text2(), kFontBody, 'l');
+        p.text(R - 220, ty, 200, 22, money(v, true), text(), kFontBody, 'r');
+        ty += 22;
+    };
+    line("Taxable value", totals.taxable);
+    if (totals.interstate) {
+        line("IGST", totals.igst);
+    } else {
+        line("CGST", totals.cgst);
+        line("SGST", totals.sgst);
+    }
+    if (totals.cess != 0) line("Cess", totals.cess);
+    if (totals.round_off != 0) line("Round off", totals.round_off);
+    p.hline(R - 404, R - 16, ty + 4, border());
+    p.text(R - 400, ty + 8, 200, 32, "Total", text(), kFontHeading, 'l');
+    p.text(R - 260, ty + 8, 240, 32, money(totals.bill, false), text(), kFontTitle, 'r');
+
+    // Buttons.
+    const int bottom = area.bottom;
+    p.hline(area.left, area.right, bottom - 64, border());
+    const int by = bottom - 56;
+    form.button(p, R - 130, by, 130, 42, "Save", kPrimary, [this] { save(0); });
+    if (!form.view_mode) {
+        form.button(p, R - 266, by, 128, 42, "Save & New", kAccentOutline, [this] { save(1); });
+        form.button(p, R - 402, by, 128, 42, "Save & Print", kAccentOutline, [this] { save(2); });
+        form.button(p, R - 512, by, 100, 42, "Cancel", kNeutral, [this] { back(); });
+    } else {
+        form.button(p, R - 240, by, 100, 42, "Close", kNeutral, [this] { back(); });
+    }
+    if (voucher != 0) {
+        App* ap = app;
+        const int64_t v = voucher;
+        const Field* pf = form.find("party");
+        const Ledger* pl = pf && pf->id != 0 && !trim(pf->value).empty() ? app->books.ledger_by_id(pf->id) : nullptr;
+        const std::string phone = pl ? pl->phone : "";
+        // On a narrow page the left buttons close up so that they end before Close.
+        const int room = (form.view_mode ? R - 248 : R - 520) - left;
+        const int want = form.view_mode ? 528 : 430;
+        auto sx = [&](int v) { return room >= want ? v : v * std::max(room, 0) / want; };
+        form.button(p, left, by, sx(86), 42, "Print", kNeutral, [ap, v] { ap->ui->print_voucher(*ap, v); });
+        form.button(p, left + sx(94), by, sx(96), 42, "Preview", kNeutral, [ap, v] { preview_voucher(*ap, v); });
+        form.button(p, left + sx(198), by, sx(112), 42, "Share PDF", kNeutral,
+                    [ap, v, phone] { share_invoice_pdf(*ap, v, phone); });
+        form.button(p, left + sx(318), by, sx(112), 42, "WhatsApp", kGreen,
+                    [ap, v, phone] { share_invoice_text(*ap, v, phone); });
+        if (form.view_mode) form.button(p, left + sx(438), by, sx(90), 42, "Delete", kRedOutline, [this] { ask_delete(); });
+    } else {
+        p.text(left, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", muted(),
+               kFontSmall, 'l');
+    }
+}
+
+void DocForm::ask_delete()
+{
+    App* a = app;
+    if (!a->can("delete_vouchers")) {
+        a->status("Your role cannot delete entries", true);
+        return;
+    }
+    const int64_t v = voucher;
+    a->confirm("Delete this " + quick::kind_title(kind) + " (and the payments made with it)?", [this, a, v] {
+        try {
+            quick::delete_doc(a->books, v);
+        } catch (const std::exception& e) {
+            a->status(e.what(), true);
+            return;
+        }
+        unsaved = false;
+        a->pop();
+        a->status("Deleted", false);
+    }, nullptr);
+}
+
+}
