@@ -2,6 +2,7 @@
 // clipboard for text, and the X11 layer for the file, the title and the key.
 #include "platform/desktop.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

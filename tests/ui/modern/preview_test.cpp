@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +59,7 @@ struct PreviewHost : test::ModernHost {
     {
         pdf_path = app().exports_dir + "/Sales Register.pdf";
         auto render = [pages] {
-            std::vector<PageShot> shots(size_t(pages));
+            std::vector<PageShot> shots(static_cast<size_t>(pages));
             for (PageShot& s : shots) {
                 s.pixel_width = 992;
                 s.pixel_height = 1403;

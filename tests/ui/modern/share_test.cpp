@@ -186,7 +186,7 @@ TEST(ShareWhatsApp, WhatTheLauncherGetsAndWhatTheStatusSays)
     mui::share_whatsapp(app, "", "hi", "");
     EXPECT_EQ(h.desk.links.back(), "whatsapp://send?text=hi");
     EXPECT_EQ(app.status_line.text, "WhatsApp opened - choose the contact");
-    EXPECT_FALSE(app->window->timer_active(kTimerWhatsApp));
+    EXPECT_FALSE(app.window->timer_active(kTimerWhatsApp));
 
     // A file that the clipboard takes arms the paste.
     mui::share_whatsapp(app, "12345", "hi", "/tmp/x.pdf");
