@@ -53,7 +53,7 @@ TEST(X11Share, TheClipboardServesTheFile)
 
     // Another program taking the clipboard ends our offer; a later copy takes it back.
     std::string ignored;
-    ASSERT_EQ(plat::run_program({"sh", "-c", "printf other | xclip -i -selection clipboard"}, &ignored), 0);
+    ASSERT_EQ(plat::run_program({"sh", "-c", "printf other | xclip -i -selection clipboard >/dev/null 2>&1"}, &ignored), 0);
     EXPECT_EQ(clipboard_as("UTF8_STRING"), "other");
     ASSERT_TRUE(plat::x11::copy_file("/tmp/c.pdf"));
     EXPECT_EQ(clipboard_as("text/uri-list"), "file:///tmp/c.pdf\r\n");

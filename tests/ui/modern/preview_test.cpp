@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/palette.h"
+#include "platform/canvas.h"
 #include "core/books.h"
 #include "core/db.h"
 #include "core/voucher_io.h"
 #include "tests/kit/recording_desktop.h"
 #include "tests/kit/recording_screens.h"
 #include "tests/ui/modern/modern_host.h"
+#include "print/printing.h"
 #include "ui/modern/preview/preview.h"
 
 namespace {
@@ -209,6 +212,44 @@ TEST(Preview, ASavedVoucherUnderItsTypeOrVoucher)
                        "; PRAGMA foreign_keys=ON");
     mui::preview_voucher(h.app(), id);
     EXPECT_EQ(h.app().top()->title(), "Preview - Voucher " + number);
+}
+
+// The preview painted in both colour sets at both window sizes, a real page in
+// it; written as PNG files into TAMSO_GALLERY_DIR when it is set, to be looked at.
+TEST(Preview, PicturesInBothSets)
+{
+    Layout page = [](Page& p) {
+        p.begin_page();
+        p.text(40, 60, "Tax Invoice", true, 16, false);
+        p.line(30, 70, p.width - 30, 70, 0.8);
+        for (int i = 0; i < 12; ++i)
+            p.text(40, 100 + 18 * i, "Widget " + std::to_string(i + 1) + "    3 Nos x 100.00", false, 10, false);
+        p.fill_rect(30, 340, p.width - 60, 20, 220);
+        p.end_page();
+    };
+    struct Shot {
+        const char* name;
+        int w, h;
+        bool dark;
+        const char* keys;
+    };
+    for (const Shot& shot : {Shot{"preview-light", 1366, 768, false, ""}, Shot{"preview-dark", 1366, 768, true, ""},
+                             Shot{"preview-light-zoomed", 900, 600, false, "++++"},
+                             Shot{"preview-dark-900", 900, 600, true, ""}}) {
+        apply_theme("Default", shot.dark);
+        {
+            test::ModernHost host(shot.w, shot.h);
+            mui::PreviewScr* s = host.push(mui::open_preview(
+                host.app(), "Sales 1", [&] { return shot_pages(page); }, {}, [] { return std::string(); }));
+            host.type(shot.keys);
+            ASSERT_EQ(s->page_label(), "1 / 1");
+            plat::Canvas& c = host.t.paint();
+            if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
+                EXPECT_TRUE(c.save_png(std::string(dir) + "/" + shot.name + ".png")) << shot.name;
+            }
+        }
+        apply_theme("Default", false);
+    }
 }
 
 }

@@ -11,6 +11,7 @@
 #include "core/save_masters.h"
 #include "core/voucher_io.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "quick/doc_save.h"
 #include "quick/documents.h"
 #include "quick/money.h"
