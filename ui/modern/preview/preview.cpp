@@ -111,24 +111,33 @@ bool PreviewScr::wheel(int delta)
 void PreviewScr::draw(Painter& p, const Rect& area)
 {
     const int L = area.left, T = area.top, R = area.right, B = area.bottom, W = R - L;
-    p.text(L + 20, T + 12, W - 680, 36, title_text, Palette::text, kFontHeading, 'l');
+    if (W - 680 > 0)
+        p.text(L + 20, T + 12, W - 680, 36, title_text, Palette::text, kFontHeading, 'l');
 
+    // The toolbar's left edges from the right end; a window too narrow for it
+    // (below 846 units) takes narrower buttons, so none falls off the left.
+    struct Bar {
+        int prev, label, next, minus, plus, print, save, share, close, wide;
+    };
+    constexpr Bar kFull{826, 782, 720, 676, 630, 530, 400, 270, 140, 120};
+    constexpr Bar kNarrow{638, 594, 532, 488, 444, 396, 300, 204, 108, 88};
+    const Bar& b = W < kFull.prev + 20 ? kNarrow : kFull;
     const int y = T + 12, h = 36;
-    form.button(p, R - 826, y, 40, h, "<", kNeutral, [this] { previous_page(); });
-    p.text(R - 782, y, 62, h, page_label(), Palette::text_secondary, kFontSmallBold, 'c');
+    form.button(p, R - b.prev, y, 40, h, "<", kNeutral, [this] { previous_page(); });
+    p.text(R - b.label, y, 62, h, page_label(), Palette::text_secondary, kFontSmallBold, 'c');
     const size_t count = m_pages.size();
-    form.button(p, R - 720, y, 40, h, ">", kNeutral, [this, count] {
+    form.button(p, R - b.next, y, 40, h, ">", kNeutral, [this, count] {
         if (m_page + 1 < static_cast<int>(count)) {
             ++m_page;
             scroll = 0;
         }
     });
-    form.button(p, R - 676, y, 40, h, "-", kNeutral, [this] { zoom_out(); });
-    form.button(p, R - 630, y, 40, h, "+", kNeutral, [this] { zoom_in(); });
-    form.button(p, R - 530, y, 120, h, "Print", kPrimary, [this] { run_print(); });
-    form.button(p, R - 400, y, 120, h, "Save PDF", kAccentOutline, [this] { save_pdf(); });
-    form.button(p, R - 270, y, 120, h, "Share PDF", kGreen, [this] { share_pdf(); });
-    form.button(p, R - 140, y, 120, h, "Close", kNeutral, [this] { back(); });
+    form.button(p, R - b.minus, y, 40, h, "-", kNeutral, [this] { zoom_out(); });
+    form.button(p, R - b.plus, y, 40, h, "+", kNeutral, [this] { zoom_in(); });
+    form.button(p, R - b.print, y, b.wide, h, "Print", kPrimary, [this] { run_print(); });
+    form.button(p, R - b.save, y, b.wide, h, "Save PDF", kAccentOutline, [this] { save_pdf(); });
+    form.button(p, R - b.share, y, b.wide, h, "Share PDF", kGreen, [this] { share_pdf(); });
+    form.button(p, R - b.close, y, b.wide, h, "Close", kNeutral, [this] { back(); });
 
     if (m_pages.empty()) {
         p.text(L + 20, T + 82, W - 40, 30, "Nothing to show", Palette::text_muted, kFontItalic, 'l');
