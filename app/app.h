@@ -14,6 +14,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -322,10 +323,18 @@ public:
     void paint_calc(Painter& p, int top, int width);
 
     // ---- sync and WhatsApp sharing (app/sync.cpp) ----
-    // FIXME: stand-ins until the document exchange and the sharing are built.
+    // After each key: applies pulled documents once no entry is open, and
+    // (re)starts timer 2 while local changes wait to be sent.
     void schedule_sync();
+    // FIXME: stand-in until the document exchange is built.
     void sync_now();
+    // Applies the waiting pulled documents; "sync_rev" moves on only when all applied.
+    void apply_pulled();
+    // Copies the online client's state for the screens, unless a job holds the lock.
     void snapshot_session();
+    // A shared PDF waits on the clipboard: the watch (timer 77) pastes it into
+    // WhatsApp once that window has stayed in front 2.5 s, within 20 s.
+    void arm_whatsapp_paste();
     void whatsapp_watch();
 
     // Set while the mouse was last over the sidebar or a Classic hot zone.
@@ -357,6 +366,9 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e);
 // Paints the window into its canvas and presents it; a painting error is
 // written to crash.log ("PAINT ERROR") and what was drawn is still shown.
 void paint_window(App& app);
+// A window title that is WhatsApp's: a leading unread count "(3) " dropped, it
+// begins with the word "WhatsApp".
+bool is_whatsapp_title(std::string_view title);
 // Where the online session is kept: the user's configuration folder joined
 // with "TamsoERPModern", or the program's folder without one.
 std::string session_file_path(const std::string& program_dir, const std::string& user_config_dir);

@@ -19,6 +19,7 @@
 #include "app/palette.h"
 #include "app/screen.h"
 #include "app/shell_forms.h"
+#include "print/device_page.h"
 
 class App;
 class Painter;
@@ -102,4 +103,13 @@ public:
                                                      std::vector<MenuEntry> entries) = 0;
     // Pushes the form of one local user (null: a new user).
     virtual void user_form(App& app, const users::User* user) = 0;
+
+    // The printed pages the Modern screens share and preview: a saved voucher's
+    // PDF file in the exports folder (its path), its preview pictures, the
+    // voucher straight to the printer form, and a ledger account's PDF file.
+    // Failures are raised with the printing code's messages.
+    virtual std::string voucher_pdf(App& app, int64_t voucher) = 0;
+    virtual std::vector<PageShot> voucher_pages(App& app, int64_t voucher) = 0;
+    virtual void print_voucher_now(App& app, int64_t voucher) = 0;
+    virtual std::string ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to) = 0;
 };

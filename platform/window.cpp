@@ -4,6 +4,7 @@
 #include "platform/window.h"
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/timers.h"
@@ -557,6 +558,8 @@ std::unique_ptr<Window> Window::create(const std::string& title)
         throw std::runtime_error("Cannot create the window: " + why);
     }
     impl->headless = is_headless_driver(SDL_GetCurrentVideoDriver());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    set_x11_desktop(driver && std::strcmp(driver, "x11") == 0);
 
     float ddpi = 0, hdpi = 0, vdpi = 0;
     int display = SDL_GetWindowDisplayIndex(impl->window);

@@ -41,7 +41,7 @@ while IFS= read -r f; do
 done < <(find util platform core reports print gst quick import tally cloud gensales app ui main.cpp \
               \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 
-libs=$(grep -rlE '#[[:space:]]*include[[:space:]]*[<"](SDL|cairo|pango|fontconfig|curl/|sodium|jpeglib|nettle/|pcre2)' \
+libs=$(grep -rlE '#[[:space:]]*include[[:space:]]*[<"](SDL|cairo|pango|fontconfig|curl/|sodium|jpeglib|nettle/|pcre2|X11/)' \
          util core reports print gst quick import tally cloud gensales app ui main.cpp 2>/dev/null)
 for f in $libs; do echo "$f includes a Linux library header (only platform/ may)"; bad=1; done
 

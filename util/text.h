@@ -32,3 +32,8 @@ std::string clean_emails(std::string_view s);
 // Appends one trimmed, lower-cased address to list; an empty piece adds nothing; a
 // malformed one raises "E-mail should be like name@example.com (" + piece + ")".
 void clean_email(std::string& list, std::string_view piece);
+
+// Percent-encoding for a link's query: ASCII letters, digits and "-._~" stay; every
+// other byte (blanks, line feeds, each byte of a UTF-8 character) becomes "%" and two
+// upper-case hexadecimal digits.
+std::string url_encode(std::string_view s);

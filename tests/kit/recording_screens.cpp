@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 
 #include "app/shell_menus.h"
 #include "app/sidebar.h"
@@ -315,6 +317,44 @@ void RecordingScreens::user_form(App& app, const users::User* user)
 {
     asked.push_back(user ? "user_form " + user->name : std::string("user_form"));
     app.push(std::make_unique<RecordedScreen>(user ? "User - " + user->name : std::string("New User")));
+}
+
+namespace {
+
+std::string recorded_pdf(App& app, const std::string& name)
+{
+    std::filesystem::create_directories(app.exports_dir);
+    std::string path = app.exports_dir + "/" + name + ".pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n%%EOF\n";
+    return path;
+}
+
+}
+
+std::string RecordingScreens::voucher_pdf(App& app, int64_t voucher)
+{
+    asked.push_back("voucher_pdf " + std::to_string(voucher));
+    return recorded_pdf(app, "Voucher-" + std::to_string(voucher));
+}
+
+std::vector<PageShot> RecordingScreens::voucher_pages(App&, int64_t voucher)
+{
+    asked.push_back("voucher_pages " + std::to_string(voucher));
+    PageShot shot;
+    shot.pixel_width = 992;
+    shot.pixel_height = 1403;
+    return {shot};
+}
+
+void RecordingScreens::print_voucher_now(App&, int64_t voucher)
+{
+    asked.push_back("print_voucher_now " + std::to_string(voucher));
+}
+
+std::string RecordingScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to)
+{
+    asked.push_back("ledger_pdf " + std::to_string(ledger) + " " + std::to_string(from) + " " + std::to_string(to));
+    return recorded_pdf(app, "Ledger-" + std::to_string(ledger));
 }
 
 RecordingScreens* recording(App& app) { return dynamic_cast<RecordingScreens*>(app.ui.get()); }

@@ -121,6 +121,13 @@ public:
                                              std::vector<MenuEntry> entries) override;
     RTable report;
     void user_form(App& app, const users::User* user) override;
+    // Recorded as "voucher_pdf <id>", "voucher_pages <id>", "print_voucher_now <id>"
+    // and "ledger_pdf <id> <from> <to>"; each PDF is a small file in the exports
+    // folder ("Voucher-<id>.pdf", "Ledger-<id>.pdf"), and a voucher has one page.
+    std::string voucher_pdf(App& app, int64_t voucher) override;
+    std::vector<PageShot> voucher_pages(App& app, int64_t voucher) override;
+    void print_voucher_now(App& app, int64_t voucher) override;
+    std::string ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to) override;
 };
 
 // The recording screens an App holds, or null when it holds others.

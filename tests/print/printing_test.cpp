@@ -20,8 +20,8 @@
 #include "print/printing.h"
 #include "tests/kit/tempdir.h"
 #include "tests/print/print_kit.h"
-#include "ui/classic/print/preview_standin.h"
 #include "ui/classic/print/print_pages.h"
+#include "ui/modern/preview/preview.h"
 #include "ui/classic/print/printer_form.h"
 
 namespace {
@@ -391,10 +391,10 @@ TEST(Printing, PreviewPrintsAndSaves)
     PrintHost h;
     int runs = 0;
     show_preview(h.app, "Sales Register", document(2, &runs), true);
-    auto* preview = dynamic_cast<PreviewScr*>(h.app.top());
+    auto* preview = dynamic_cast<mui::PreviewScr*>(h.app.top());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->title(), "Preview - Sales Register");
-    EXPECT_EQ(preview->shots().size(), 2u);
+    EXPECT_EQ(preview->pages().size(), 2u);
     EXPECT_EQ(runs, 1);
 
     // The page fitted into the area, white on the screen's background.
@@ -410,7 +410,7 @@ TEST(Printing, PreviewPrintsAndSaves)
     h.app.dispatch_key(plain(VK_NEXT));
     EXPECT_EQ(preview->page(), 1);
 
-    h.app.dispatch_key(ctrl('S'));
+    preview->save_pdf();  // the Save PDF button
     std::string prefix = h.app.exports_dir + "/Sales_Register-";
     ASSERT_EQ(h.app.status_line.text.rfind("PDF saved: " + prefix, 0), 0u) << h.app.status_line.text;
     std::string path = h.app.status_line.text.substr(11);

@@ -432,3 +432,23 @@ TEST(Dates, ParseTypedDate)
         EXPECT_EQ(parse_typed_date(c.text, c.def), c.date);
     }
 }
+
+// The expectations are Python's urllib.parse.quote(s, safe='-._~') of each text.
+TEST(Text, UrlEncodeKeepsOnlyTheUnreservedCharacters)
+{
+    struct Case {
+        std::string_view text, encoded;
+    };
+    const Case cases[] = {
+        {"A b-c.d_e~f/\xE2\x82\xB9", "A%20b-c.d_e~f%2F%E2%82%B9"},
+        {"", ""},
+        {"Line1\nLine2 & more", "Line1%0ALine2%20%26%20more"},
+        {"+91 90000-00001", "%2B91%2090000-00001"},
+        {"*Sita Stores*", "%2ASita%20Stores%2A"},
+        {"a=b?c#d%e", "a%3Db%3Fc%23d%25e"},
+        {"\xC3\x80Zz09", "%C3%80Zz09"},
+        {std::string_view("\t\r\x7f\0", 4), "%09%0D%7F%00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(url_encode(c.text), c.encoded) << c.text;
+}

@@ -22,6 +22,7 @@
 #include "ui/classic/framework/wait_screen.h"
 #include "ui/classic/gst/export_form.h"
 #include "ui/classic/import/excel_import.h"
+#include "ui/classic/print/pdf_outputs.h"
 #include "ui/classic/print/print_report.h"
 #include "ui/classic/print/print_settings_form.h"
 #include "ui/classic/print/print_voucher.h"
@@ -151,3 +152,17 @@ std::unique_ptr<Screen> ClassicScreens::make_search_menu(App& app, const std::st
 }
 
 void ClassicScreens::user_form(App& app, const users::User* user) { ::user_form(app, user); }
+
+std::string ClassicScreens::voucher_pdf(App& app, int64_t voucher) { return ::voucher_pdf(app, voucher); }
+
+std::vector<PageShot> ClassicScreens::voucher_pages(App& app, int64_t voucher)
+{
+    return ::voucher_pages(app, voucher);
+}
+
+void ClassicScreens::print_voucher_now(App& app, int64_t voucher) { ::print_voucher_now(app, voucher); }
+
+std::string ClassicScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to)
+{
+    return ::ledger_pdf(app, ledger, from, to);
+}

@@ -42,4 +42,8 @@ public:
     std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                              std::vector<MenuEntry> entries) override;
     void user_form(App& app, const users::User* user) override;
+    std::string voucher_pdf(App& app, int64_t voucher) override;
+    std::vector<PageShot> voucher_pages(App& app, int64_t voucher) override;
+    void print_voucher_now(App& app, int64_t voucher) override;
+    std::string ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to) override;
 };

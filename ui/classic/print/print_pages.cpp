@@ -7,8 +7,8 @@
 #include "platform/printers.h"
 #include "print/pdf_file.h"
 #include "print/print_settings.h"
-#include "ui/classic/print/preview_standin.h"
 #include "ui/classic/print/printer_form.h"
+#include "ui/modern/preview/preview.h"
 
 PrintSink& printing_sink()
 {
@@ -49,5 +49,5 @@ void show_preview(App& app, const std::string& title, Layout layout, bool report
     auto render = [layout] { return shot_pages(layout); };
     auto print = [a, title, layout, report] { print_pages(*a, title, layout, report); };
     auto make_pdf = [a, title, layout] { return save_preview_pdf(a->exports_dir, title, layout); };
-    app.push(open_preview(app, title, render, print, make_pdf));
+    app.push(mui::open_preview(app, title, render, print, make_pdf));
 }

@@ -1,10 +1,232 @@
-// FIXME: see preview.h.
+// The preview screen: drawing, zoom, paging and its three actions.
 #include "ui/modern/preview/preview.h"
 
-#include "ui/modern/home/not_there_yet.h"
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "core/books.h"
+#include "core/voucher_io.h"
+#include "platform/desktop.h"
+#include "print/printing.h"
 
 namespace mui {
+namespace {
 
-void preview_voucher(App& app, int64_t voucher) { push_not_there_yet(app, "Preview", "preview", voucher); }
+constexpr double kZoomMin = 0.5, kZoomMax = 3.0, kZoomStep = 0.25;
+constexpr int kScrollKey = 60, kScrollWheel = 80;
+
+bool bare(const Key& k) { return k.ch == 0 && !k.ctrl && !k.alt; }
+
+}
+
+PreviewScr::PreviewScr(App& owner, const std::string& title, std::vector<PageShot> pages,
+                       std::function<void()> print, std::function<std::string()> make_pdf)
+    : m_pages(std::move(pages)), m_print(std::move(print)), m_make_pdf(std::move(make_pdf))
+{
+    app = &owner;
+    form.app = &owner;
+    title_text = "Preview - " + title;
+}
+
+PreviewScr::~PreviewScr() { free_preview_bitmaps(m_pages); }
+
+std::string PreviewScr::page_label() const
+{
+    if (m_pages.empty())
+        return "0";
+    return std::to_string(m_page + 1) + " / " + std::to_string(m_pages.size());
+}
+
+void PreviewScr::zoom_in() { m_zoom = std::min(m_zoom + kZoomStep, kZoomMax); }
+
+void PreviewScr::zoom_out()
+{
+    m_zoom = std::max(m_zoom - kZoomStep, kZoomMin);
+    scroll = 0;
+}
+
+void PreviewScr::next_page()
+{
+    if (m_page + 1 < static_cast<int>(m_pages.size())) {
+        ++m_page;
+        scroll = 0;
+    }
+}
+
+void PreviewScr::previous_page()
+{
+    if (m_page >= 1) {
+        --m_page;
+        scroll = 0;
+    }
+}
+
+void PreviewScr::run_print()
+{
+    auto print = m_print;
+    if (print)
+        print();
+}
+
+void PreviewScr::share_pdf()
+{
+    try {
+        std::string path = m_make_pdf ? m_make_pdf() : std::string();
+        if (path.empty())
+            return;
+        if (copy_file_to_clipboard(path))
+            app->status("PDF copied - press Ctrl+V in WhatsApp / mail to attach it", false);
+        else
+            show_in_explorer(path);
+    } catch (const std::exception& e) {
+        app->status(e.what(), true);
+    }
+}
+
+void PreviewScr::save_pdf()
+{
+    try {
+        std::string path = m_make_pdf ? m_make_pdf() : std::string();
+        if (path.empty())
+            return;
+        shell_open_utf8(path);
+        app->status("PDF saved: " + path, false);
+    } catch (const std::exception& e) {
+        app->status(e.what(), true);
+    }
+}
+
+bool PreviewScr::wheel(int delta)
+{
+    if (delta > 0)
+        scroll = std::max(scroll - kScrollWheel, 0);
+    else
+        scroll += kScrollWheel;
+    return true;
+}
+
+void PreviewScr::draw(Painter& p, const Rect& area)
+{
+    const int L = area.left, T = area.top, R = area.right, B = area.bottom, W = R - L;
+    if (W - 680 > 0)
+        p.text(L + 20, T + 12, W - 680, 36, title_text, Palette::text, kFontHeading, 'l');
+
+    // The toolbar's left edges from the right end; a window too narrow for it
+    // (below 846 units) takes narrower buttons, so none falls off the left.
+    struct Bar {
+        int prev, label, next, minus, plus, print, save, share, close, wide;
+    };
+    constexpr Bar kFull{826, 782, 720, 676, 630, 530, 400, 270, 140, 120};
+    constexpr Bar kNarrow{638, 594, 532, 488, 444, 396, 300, 204, 108, 88};
+    const Bar& b = W < kFull.prev + 20 ? kNarrow : kFull;
+    const int y = T + 12, h = 36;
+    form.button(p, R - b.prev, y, 40, h, "<", kNeutral, [this] { previous_page(); });
+    p.text(R - b.label, y, 62, h, page_label(), Palette::text_secondary, kFontSmallBold, 'c');
+    const size_t count = m_pages.size();
+    form.button(p, R - b.next, y, 40, h, ">", kNeutral, [this, count] {
+        if (m_page + 1 < static_cast<int>(count)) {
+            ++m_page;
+            scroll = 0;
+        }
+    });
+    form.button(p, R - b.minus, y, 40, h, "-", kNeutral, [this] { zoom_out(); });
+    form.button(p, R - b.plus, y, 40, h, "+", kNeutral, [this] { zoom_in(); });
+    form.button(p, R - b.print, y, b.wide, h, "Print", kPrimary, [this] { run_print(); });
+    form.button(p, R - b.save, y, b.wide, h, "Save PDF", kAccentOutline, [this] { save_pdf(); });
+    form.button(p, R - b.share, y, b.wide, h, "Share PDF", kGreen, [this] { share_pdf(); });
+    form.button(p, R - b.close, y, b.wide, h, "Close", kNeutral, [this] { back(); });
+
+    if (m_pages.empty()) {
+        p.text(L + 20, T + 82, W - 40, 30, "Nothing to show", Palette::text_muted, kFontItalic, 'l');
+        return;
+    }
+    m_page = std::clamp(m_page, 0, static_cast<int>(count) - 1);
+    const PageShot& shot = m_pages[size_t(m_page)];
+    const int H0 = B - T - 74, W0 = W - 40;
+    if (H0 <= 0 || W0 <= 0 || shot.pixel_width <= 0 || shot.pixel_height <= 0)
+        return;
+    int ph = static_cast<int>(H0 * m_zoom);
+    int pw = static_cast<int>(static_cast<int64_t>(ph) * shot.pixel_width / shot.pixel_height);
+    int px = 0;
+    if (pw > W0) {
+        pw = W0;
+        px = L + 20;
+        ph = static_cast<int>(static_cast<int64_t>(pw) * shot.pixel_height / shot.pixel_width);
+    } else {
+        px = L + 20 + ((W0 - pw) >> 1);
+    }
+    max_scroll = std::max(0, ph - H0);
+    scroll = std::clamp(scroll, 0, max_scroll);
+    const int py = T + 62 - scroll;
+    {
+        Painter::Clip clip(p, Rect{L, T + 62, R, B});
+        p.fill(px + 4, py + 6, pw, ph, Palette::shadow);
+        if (shot.bitmap && shot.bitmap->w > 0 && shot.bitmap->h > 0)
+            p.canvas.image(*shot.bitmap, p.px(px), p.px(py), p.px(pw), p.px(ph));
+        else
+            p.fill(px, py, pw, ph, Palette::panel);
+    }
+    p.text(L + 20, B - 22, W - 40, 20, "PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close",
+           Palette::text_muted, kFontSmall, 'c');
+}
+
+bool PreviewScr::on_key(const Key& k)
+{
+    if (k.ch == u'+' || k.ch == u'=') {
+        zoom_in();
+        return true;
+    }
+    if (k.ch == u'-') {
+        zoom_out();
+        return true;
+    }
+    if (bare(k) && (k.vk == VK_NEXT || k.vk == VK_RIGHT)) {
+        next_page();
+        return true;
+    }
+    if (bare(k) && (k.vk == VK_PRIOR || k.vk == VK_LEFT)) {
+        previous_page();
+        return true;
+    }
+    if (bare(k) && k.vk == VK_DOWN) {
+        scroll += kScrollKey;
+        return true;
+    }
+    if (bare(k) && k.vk == VK_UP) {
+        scroll = std::max(scroll - kScrollKey, 0);
+        return true;
+    }
+    if (k.ch == 0 && k.vk == 'P' && k.ctrl != k.alt) {
+        run_print();
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
+                                         const std::function<std::vector<PageShot>()>& render,
+                                         std::function<void()> print, std::function<std::string()> make_pdf)
+{
+    if (!render)
+        throw std::logic_error("open_preview needs a render function");
+    return std::make_unique<PreviewScr>(app, title, render(), std::move(print), std::move(make_pdf));
+}
+
+void preview_voucher(App& app, int64_t voucher)
+{
+    Voucher v = load_voucher(app.books, voucher);
+    const VoucherType* type = app.books.vtype_by_id(v.vtype);
+    std::string title = (type ? type->name : std::string("Voucher")) + " " + v.number;
+    App* a = &app;
+    auto render = [a, voucher] { return a->ui->voucher_pages(*a, voucher); };
+    auto print = [a, voucher] { a->ui->print_voucher_now(*a, voucher); };
+    auto make_pdf = [a, voucher] { return a->ui->voucher_pdf(*a, voucher); };
+    app.push(open_preview(app, title, render, print, make_pdf));
+}
+
+bool copy_file_to_clipboard(const std::string& path) { return plat::desktop().copy_file(path); }
 
 }

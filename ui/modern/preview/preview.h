@@ -1,13 +1,67 @@
-// The Modern preview of printed pages, and of one saved voucher.
-// FIXME: stand-in until the preview screen is built: a bare screen titled "Preview".
+// The preview of printed pages: one page at a time scaled to the window, with
+// paging, zoom (0.5 to 3.0 in steps of 0.25), Print, Save PDF, Share PDF and
+// Close. The screen knows nothing of what it shows: three function objects
+// given at construction make the page pictures (once), print, and write the
+// PDF. Reports and other printouts come through the print code's
+// show_preview, a saved document through preview_voucher.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "print/device_page.h"
+#include "ui/modern/framework/mscreen.h"
 
 class App;
 
 namespace mui {
 
-// Previews a saved voucher as it prints.
+class PreviewScr : public MScreen {
+public:
+    PreviewScr(App& app, const std::string& title, std::vector<PageShot> pages, std::function<void()> print,
+               std::function<std::string()> make_pdf);
+    ~PreviewScr() override;
+
+    bool wheel(int delta) override;
+    void draw(Painter& p, const Rect& area) override;
+    bool on_key(const Key& k) override;
+    bool modern_frame() const override { return true; }
+
+    void share_pdf();
+    void save_pdf();
+    void run_print();
+    void zoom_in();
+    void zoom_out();
+    void next_page();
+    void previous_page();
+
+    const std::vector<PageShot>& pages() const { return m_pages; }
+    int page() const { return m_page; }
+    double zoom() const { return m_zoom; }
+    // The page label of the toolbar: "2 / 5", or "0" without pages.
+    std::string page_label() const;
+
+private:
+    std::vector<PageShot> m_pages;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    std::function<void()> m_print;
+    std::function<std::string()> m_make_pdf;
+};
+
+// The preview screen, its pages rendered once now; the caller pushes it. An
+// exception of render passes on and no screen is made.
+std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
+                                         const std::function<std::vector<PageShot>()>& render,
+                                         std::function<void()> print, std::function<std::string()> make_pdf);
+
+// Previews a saved voucher as it prints, under its type's name and number.
 void preview_voucher(App& app, int64_t voucher);
+
+// Puts the file on the clipboard as a file list, so that Ctrl+V attaches it in
+// a mail or chat program; false when the clipboard did not take it.
+bool copy_file_to_clipboard(const std::string& path);
 
 }
