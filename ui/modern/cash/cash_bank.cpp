@@ -221,7 +221,7 @@ void CashBank::draw(Painter& p, const Rect& a)
         p.hline(L + 34, L + W - 34, top + 33, grid_line());
         quick::Txn t;
         t.voucher = row.voucher;
-        form.add_click(L + 28, top, W - 56, 32, txn_opener(*app, t));
+        form.add_click(L + 28, top, W - 56, 32, txn_opener(*app, t), row.number);
     }
 }
 

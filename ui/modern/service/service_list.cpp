@@ -68,7 +68,8 @@ void ServiceList::draw(Painter& p, const Rect& a)
     const int L = a.left, T = a.top, W = a.width(), B = a.bottom;
     form.labelled(p, "period", L + 20, T + 16, 200, 34);
     form.labelled(p, "status", L + 234, T + 16, 180, 34);
-    form.labelled(p, "q", L + 428, T + 16, 320, 34);
+    // A narrow window shortens the search so that it stays clear of the button.
+    form.labelled(p, "q", L + 428, T + 16, std::clamp(W - 220 - 16 - 428, 120, 320), 34);
     form.button(p, L + W - 220, T + 32, 200, 40, "+ New Service Job", kPrimary, [this] { new_job(); });
 
     JobFigures f;
