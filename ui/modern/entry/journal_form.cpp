@@ -70,6 +70,7 @@ JournalForm::JournalForm(App& a, bool is_contra, int64_t id) : contra(is_contra)
     for (const Entry& e : v.entries) add_row(e.ledger, e.amount);
     add_row(0, 0);
     Field note = make_field(FK::text, "note", "Narration", v.narration);
+    note.hint = "Narration";
     note.on_change = changed;
     form.fields.push_back(std::move(note));
     want_save([this] { save(); });

@@ -108,7 +108,12 @@ JobForm::JobForm(App& a, int64_t id) : job_id(id)
     add(FK::pick_or_text, "assigned", "Given to (technician)", job.assigned).choices = [ap] {
         return staff_choices(*ap);
     };
-    add(FK::pick, "status", "Status", job.status).choices = [] { return status_rows(); };
+    {
+        // A short fixed list: a drop-down under the field, clear of the history and the buttons.
+        Field& f = add(FK::pick, "status", "Status", job.status);
+        f.choices = [] { return status_rows(); };
+        f.side_list = false;
+    }
     add(FK::number, "charges", "Charges", job.charges != 0 ? amount_field_text(job.charges) : std::string()).align = 'r';
     add(FK::text, "notes", "Note (what was done)", job.notes);
 
