@@ -69,6 +69,7 @@ std::vector<CashBank::Row> cash_bank_rows(App& app, int64_t ledger)
     const Ledger* l = books.ledger_by_id(ledger);
     int64_t balance = l ? l->opening : 0;
     std::vector<CashBank::Row> out;
+    std::map<std::string, std::string> labels;
     Stmt q(books.db, kRowsSql);
     q.bind_int(ledger).bind_int(books.today);
     while (q.step()) {
@@ -83,11 +84,17 @@ std::vector<CashBank::Row> cash_bank_rows(App& app, int64_t ledger)
         if (!kind.empty()) {
             r.type = kind == "in" ? "Payment-In" : kind == "out" ? "Payment-Out" : "Expense";
         } else {
-            quick::Txn t;
-            t.type_name = q.column_text(2);
-            t.base = base;
-            t.party = r.party;
-            r.type = txn_type_label(app, t);
+            // Without a voucher id the label follows the type alone: ask once a type.
+            std::string type_name = q.column_text(2);
+            auto known = labels.find(type_name);
+            if (known == labels.end()) {
+                quick::Txn t;
+                t.type_name = type_name;
+                t.base = base;
+                t.party = r.party;
+                known = labels.emplace(std::move(type_name), txn_type_label(app, t)).first;
+            }
+            r.type = known->second;
         }
         balance += r.amount;
         r.balance = balance;
