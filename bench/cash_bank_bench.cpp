@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     b.load_masters();
 
     App app;
-    const std::string path = hand_over(co, app, false, std::make_unique<ClassicOnly>());
+    const std::string path = hand_over(co, app, true, std::make_unique<ClassicOnly>());
     app.open_company(path);
     app.books.today = 20270331;
 
