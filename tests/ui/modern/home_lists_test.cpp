@@ -201,11 +201,11 @@ TEST(ModernKeys, ModifiersAndRolesDecide)
         {"4 Shift+F8", VK_F8, true, false, false, "Sale Invoice - New", true},
         {"5 F9", VK_F9, false, false, false, "Purchase Bill - New", true},
         {"6 Alt+F9", VK_F9, false, false, true, "Purchase Return - New", true},
-        {"7 F4", VK_F4, false, false, false, "Transfer", true},
+        {"7 F4", VK_F4, false, false, false, "Transfer - New", true},
         {"8 Alt+F4", VK_F4, false, false, true, "", false},
         {"9 F5", VK_F5, false, false, false, "Payment-Out", true},
         {"10 F6", VK_F6, false, false, false, "Payment-In", true},
-        {"11 F7", VK_F7, false, false, false, "Journal", true},
+        {"11 F7", VK_F7, false, false, false, "Journal - New", true},
         {"12 Ctrl+F7", VK_F7, false, true, false, "", false},
     };
     for (const Row& r : rows) {

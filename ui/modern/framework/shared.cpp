@@ -55,6 +55,16 @@ Paise text_to_paise(std::string_view t)
     return negative ? -max_paise : max_paise; // a plain number that does not fit
 }
 
+std::string amount_field_text(Paise paise)
+{
+    const uint64_t abs = paise < 0 ? 0 - static_cast<uint64_t>(paise) : static_cast<uint64_t>(paise);
+    const unsigned cents = static_cast<unsigned>(abs % 100);
+    std::string t = (paise < 0 ? "-" : "") + std::to_string(abs / 100) + "." + static_cast<char>('0' + cents / 10) +
+                    static_cast<char>('0' + cents % 10);
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, ".00") == 0) t.resize(t.size() - 3);
+    return t;
+}
+
 std::function<void()> over_section(App& app, std::function<void()> opener)
 {
     if (!opener) throw std::logic_error("no opener");

@@ -19,6 +19,9 @@ namespace mui {
 // magnitude beyond 9e18 paise is held at it.
 [[nodiscard]] Paise text_to_paise(std::string_view text);
 
+// Paise as the text of an amount field: two decimals, a trailing ".00" cut.
+std::string amount_field_text(Paise paise);
+
 // `opener` wrapped so that it first closes every screen above the nearest
 // section screen (each pop reloading the screen below), then runs. An empty
 // opener raises.

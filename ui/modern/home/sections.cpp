@@ -9,7 +9,6 @@
 #include "ui/modern/cash/cash_bank.h"
 #include "ui/modern/framework/fixed_lists.h"
 #include "ui/modern/home/home.h"
-#include "ui/modern/home/not_there_yet.h"
 #include "ui/modern/lists/txn_list.h"
 #include "ui/modern/masters/master.h"
 #include "ui/modern/reports/reports.h"
@@ -92,24 +91,21 @@ std::unique_ptr<Screen> open_section(App& app, const std::string& key)
         s = std::make_unique<Settings>();
     } else if (key == "security") {
         s = std::make_unique<Security>();
-    } else if (key == "assets" || key == "service") {
-        std::unique_ptr<NotThereYet> list;
-        if (key == "assets")
-            list = std::make_unique<Assets>();
-        else
-            list = std::make_unique<ServiceList>();
-        // FIXME: the loaded flag is the stand-in's own until these lists are built.
-        list->form.fields.push_back(period_field(&list->stand_in_loaded));
-        if (key == "service") {
-            Field status = make_field(FK::pick, "status", "Status", "Pending");
-            status.choices = [] { return status_choices(); };
-            status.side_list = false;
-            status.end_row = false;
-            bool* loaded = &list->stand_in_loaded;
-            status.on_change = [loaded](Field&) { *loaded = false; };
-            list->form.fields.push_back(std::move(status));
-            list->form.fields.push_back(search_field("Search customer, phone, product, serial"));
-        }
+    } else if (key == "assets") {
+        auto list = std::make_unique<Assets>();
+        list->form.fields.push_back(period_field(&list->loaded));
+        s = std::move(list);
+    } else if (key == "service") {
+        auto list = std::make_unique<ServiceList>();
+        list->form.fields.push_back(period_field(&list->loaded));
+        Field status = make_field(FK::pick, "status", "Status", "Pending");
+        status.choices = [] { return status_choices(); };
+        status.side_list = false;
+        status.end_row = false;
+        bool* loaded = &list->loaded;
+        status.on_change = [loaded](Field&) { *loaded = false; };
+        list->form.fields.push_back(std::move(status));
+        list->form.fields.push_back(search_field("Search customer, phone, product, serial"));
         s = std::move(list);
     } else {
         auto list = std::make_unique<TxnList>(key);
