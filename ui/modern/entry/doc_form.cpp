@@ -53,16 +53,6 @@ DocOptions operator|(DocOptions a, const DocOptions& b)
 
 }
 
-std::string amount_field_text(double rupees)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", rupees);
-    std::string s = buf;
-    if (s == "-0.00") s = "0.00";
-    if (s.size() >= 4 && s.compare(s.size() - 3, 3, ".00") == 0) s.resize(s.size() - 3);
-    return s;
-}
-
 bool doc_option_on(App& app, quick::Kind kind, const std::string& key) { return mcfg_on(app, quick::kind_key(kind), key); }
 
 void DocForm::load_options()

@@ -18,6 +18,7 @@
 #include "quick/doc_voucher.h"
 #include "quick/documents.h"
 #include "ui/modern/framework/mscreen.h"
+#include "ui/modern/framework/shared.h"
 
 class App;
 struct Item;
@@ -27,8 +28,6 @@ namespace mui {
 // The key of a repeated field: the prefix and the row number in decimal ("i3").
 inline std::string row_key(const std::string& prefix, int n) { return prefix + std::to_string(n); }
 
-// Rupees as an input field holds them: "%.2f" with a trailing ".00" cut (12, 12.50, 0).
-std::string amount_field_text(double rupees);
 // The kind's configuration answer for the key is exactly "Yes".
 bool doc_option_on(App& app, quick::Kind kind, const std::string& key);
 

@@ -47,15 +47,6 @@ int64_t bill_origin(Books& books, int64_t party, const std::string& name)
 
 }
 
-std::string amount_field_text(Paise paise)
-{
-    std::string s = fmt_amount(paise);
-    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
-    if (s.compare(0, 3, "(-)") == 0) s = "-" + s.substr(3);
-    if (s.size() > 3 && s.compare(s.size() - 3, 3, ".00") == 0) s.resize(s.size() - 3);
-    return s;
-}
-
 MoneyForm::MoneyForm(App& a, const std::string& k, int64_t id, int64_t party) : kind(k), voucher(id)
 {
     app = &a;

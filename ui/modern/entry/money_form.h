@@ -14,6 +14,7 @@
 
 #include "quick/open_bills.h"
 #include "ui/modern/framework/mscreen.h"
+#include "ui/modern/framework/shared.h"
 #include "util/money.h"
 
 class App;
@@ -83,8 +84,5 @@ private:
 // one, for a role that may make it, with the party preselected when not 0).
 // A voucher that is not stored raises "Voucher not found".
 void open_money_form(App& app, const std::string& kind, int64_t voucher, int64_t party);
-
-// Rupees as an amount field holds them: "%.2f" with a trailing ".00" cut.
-std::string amount_field_text(Paise paise);
 
 }

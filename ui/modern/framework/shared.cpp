@@ -1,6 +1,7 @@
 #include "ui/modern/framework/shared.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -63,6 +64,16 @@ std::string amount_field_text(Paise paise)
                     static_cast<char>('0' + cents % 10);
     if (t.size() > 3 && t.compare(t.size() - 3, 3, ".00") == 0) t.resize(t.size() - 3);
     return t;
+}
+
+std::string amount_field_text(double rupees)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", rupees);
+    std::string s = buf;
+    if (s == "-0.00") s = "0.00";
+    if (s.size() > 3 && s.compare(s.size() - 3, 3, ".00") == 0) s.resize(s.size() - 3);
+    return s;
 }
 
 std::function<void()> over_section(App& app, std::function<void()> opener)

@@ -21,6 +21,8 @@ namespace mui {
 
 // Paise as the text of an amount field: two decimals, a trailing ".00" cut.
 std::string amount_field_text(Paise paise);
+// Rupees as the text of an amount field: "%.2f" with a trailing ".00" cut (12, 12.50, 0).
+std::string amount_field_text(double rupees);
 
 // `opener` wrapped so that it first closes every screen above the nearest
 // section screen (each pop reloading the screen below), then runs. An empty

@@ -8,16 +8,6 @@
 
 namespace mui {
 
-std::string amount_field_text(double rupees)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", rupees);
-    std::string s = buf;
-    if (s.size() > 3 && s.compare(s.size() - 3, 3, ".00") == 0) s.resize(s.size() - 3);
-    if (s == "-0") s = "0";
-    return s;
-}
-
 std::string party_contact_line(const quick::Party& p)
 {
     std::string s;

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/modern/framework/shared.h"
+
 namespace quick {
 struct Party;
 }
 
 namespace mui {
-
-// Rupees as the text of an amount field: "%.2f" with a trailing ".00" cut.
-std::string amount_field_text(double rupees);
 
 // The party pane's contact line: "Phone: ...", "E-mail: ..." each followed by
 // five blanks when there is one, then "GSTIN: ..." or "Unregistered".
