@@ -122,6 +122,21 @@ TEST(CashBank, GroupsRowsAndTheUntouchedBankAccountStays)
     EXPECT_EQ(std::max(y1, y5) - first, 98);
     EXPECT_EQ(ys - first, 2 * 98 + 22);
     EXPECT_EQ(cb->rows.size(), 0u);
+
+    // A second click on a selected bank or staff card opens its form.
+    struct C {
+        const char* card;
+        const char* form;
+    };
+    for (const C& c : std::vector<C>{{"Bank 2", "Bank Account"}, {"Shop Boy", "Party"}}) {
+        SCOPED_TRACE(c.card);
+        ASSERT_TRUE(t.click(c.card));
+        EXPECT_EQ(t.app().top(), cb);
+        ASSERT_TRUE(t.click(c.card));
+        EXPECT_EQ(t.app().top()->title(), c.form);
+        t.app().pop();
+        t.host.paint();
+    }
 }
 
 TEST(CashBank, AddBankAccountSelectsIt)

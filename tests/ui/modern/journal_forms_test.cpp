@@ -181,11 +181,11 @@ TEST(JournalForm, RowsTotalsAndUnequalSides)
     EXPECT_EQ(jf->column_total("cr"), 100000);
 
     // Ctrl+S while only viewed rewrites nothing.
-    const std::string before = load_voucher(t.b, j).altered;
-    t.set("cr1", "1");
+    t.set("note", "changed");
     t.host.press('S', false, true);
     EXPECT_EQ(app.top(), jf);
-    EXPECT_EQ(load_voucher(t.b, j).entries[1].amount, -60000);
+    EXPECT_EQ(load_voucher(t.b, j).narration, "");
+    t.set("note", "");
 
     t.host.type("e");
     t.set("cr1", "500");
@@ -204,7 +204,6 @@ TEST(JournalForm, RowsTotalsAndUnequalSides)
     t.host.press('S', false, true);
     EXPECT_EQ(app.status_line.text, "Journal saved");
     EXPECT_EQ(load_voucher(t.b, j).entries.size(), 2u);
-    (void)before;
 }
 
 TEST(JournalForm, VouchersCarryingMoreOpenOnlyToView)
