@@ -1,4 +1,5 @@
 #include "ui/modern/cash/assets.h"
+#include "ui/modern/masters/report_openers.h"
 
 #include <algorithm>
 #include <map>
@@ -55,12 +56,7 @@ void Assets::load()
 
 void Assets::open_asset(int64_t ledger)
 {
-    RQuery q;
-    q.kind = "ledger";
-    q.id = ledger;
-    q.from = app->books.info.books_from;
-    q.to = std::max(app->entry_date(), current_period_end(*app));
-    app->push(std::make_unique<MReport>(*app, q));
+    open_ledger_report(*app, ledger);
 }
 
 void Assets::draw(Painter& p, const Rect& a)

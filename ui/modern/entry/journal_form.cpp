@@ -10,6 +10,7 @@
 #include "core/books.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
+#include "ui/modern/entry/choices.h"
 #include "ui/modern/entry/journal_lists.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/framework/shared.h"
@@ -124,7 +125,7 @@ int64_t JournalForm::column_total(const char* prefix) const
 
 ChoiceList JournalForm::ledger_choices()
 {
-    return contra ? payment_account_rows(app->books, true) : all_ledger_rows(app->books, false);
+    return journal_ledger_choices(*app, contra);
 }
 
 void JournalForm::save()

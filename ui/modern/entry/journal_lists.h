@@ -1,5 +1,5 @@
-// What the transfer and journal forms share: their ledger lists, the voucher
-// type they save under, and the refusal a failed step shows in the form.
+// What the transfer and journal forms share: the voucher type they save
+// under, and the refusal a failed step shows in the form.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,14 +12,6 @@ namespace mui {
 
 class MScreen;
 
-// Opening + debits - credits from the books' beginning on; 0 for a missing ledger.
-int64_t journal_balance(Books& books, int64_t ledger);
-// The payment accounts with their signed balances; with `employees` the employee
-// ledgers not already listed follow.
-ChoiceList payment_account_rows(Books& books, bool employees);
-// Every ledger by name but the reserved ones ("Cash" stays), its group's name
-// as side text; with `phones` the phone is a search word.
-ChoiceList all_ledger_rows(Books& books, bool phones);
 // The id of the voucher type; raises "Voucher type <name> is missing".
 int64_t journal_vtype(Books& books, const std::string& name);
 // The form's toast with the exclamation beep.

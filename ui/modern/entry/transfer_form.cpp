@@ -9,6 +9,7 @@
 #include "core/voucher_io.h"
 #include "quick/extras.h"
 #include "ui/modern/entry/journal_form.h"
+#include "ui/modern/entry/choices.h"
 #include "ui/modern/entry/journal_lists.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/framework/shared.h"
@@ -98,7 +99,7 @@ TransferForm::TransferForm(App& a, int64_t id, bool is_contra) : voucher(id), co
 
 ChoiceList TransferForm::ledger_choices()
 {
-    return contra ? payment_account_rows(app->books, false) : all_ledger_rows(app->books, true);
+    return transfer_ledger_choices(*app, contra);
 }
 
 void TransferForm::create(const std::string& key, const std::string& name)

@@ -9,6 +9,7 @@
 #include "quick/lists.h"
 #include "quick/modes.h"
 #include "ui/modern/entry/choices.h"
+#include "ui/modern/entry/doc_choices.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/framework/fixed_lists.h"
 #include "ui/modern/framework/kit.h"
@@ -22,16 +23,6 @@
 namespace mui {
 
 namespace {
-
-// The items for the product field, each with its stock (or "Service").
-// FIXME: the document form's sale-side item list replaces this when it is built.
-ChoiceList job_item_choices(Books& books)
-{
-    ChoiceList rows;
-    for (const quick::ItemRow& r : quick::item_list(books, 99991231))
-        rows.push_back({r.name, r.services ? std::string("Service") : qty(r.closing_qty) + " " + r.unit, r.id, ""});
-    return rows;
-}
 
 ChoiceList status_rows()
 {
@@ -99,7 +90,7 @@ JobForm::JobForm(App& a, int64_t id) : job_id(id)
     {
         Field& f = add(FK::pick_or_text, "product", "Product / item", job.product);
         if (job.item != 0) f.id = job.item;
-        f.choices = [ap] { return job_item_choices(ap->books); };
+        f.choices = [ap] { return item_choices(*ap, true); };
         f.group = "Items";
     }
     add(FK::text, "serial", "Serial / IMEI no.", job.serial);
