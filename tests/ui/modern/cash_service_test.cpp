@@ -128,7 +128,7 @@ TEST(CashBank, GroupsRowsAndTheUntouchedBankAccountStays)
         const char* card;
         const char* form;
     };
-    for (const C& c : std::vector<C>{{"Bank 2", "Bank Account"}, {"Shop Boy", "Party"}}) {
+    for (const C& c : std::vector<C>{{"Bank 2", "Bank Account"}, {"Shop Boy", "Edit Party"}}) {
         SCOPED_TRACE(c.card);
         ASSERT_TRUE(t.click(c.card));
         EXPECT_EQ(t.app().top(), cb);
@@ -145,7 +145,7 @@ TEST(CashBank, AddBankAccountSelectsIt)
     auto* cb = t.open<mui::CashBank>("cashbank");
     ASSERT_NE(cb, nullptr);
     ASSERT_TRUE(t.click("+ Add Bank Account"));
-    EXPECT_EQ(t.app().top()->title(), "New Bank Account");
+    EXPECT_EQ(t.app().top()->title(), "Add Bank Account");
     // What the bank form hands back after its save.
     const int64_t id = t.ledger("New Bank", "Bank Accounts");
     cb->bank_added(id);

@@ -1,7 +1,6 @@
 // The real program, headless, entering sales by key script in the Modern mode
-// and the books read back with sqlite3. The party list of the entry forms is
-// filled elsewhere, so these bills are walk-in sales; the party's own bills are
-// typed in doc_form_test through the same form.
+// and the books read back with sqlite3: walk-in sales here; the party's own
+// bills are typed in doc_form_test through the same form.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,11 +55,12 @@ TEST(DocProgram, AWalkInSaleTypedByKeysIsSavedWithItsReceipt)
               "Walk-in Customer|35400\nSales|-30000\nCGST|-2700\nSGST|-2700\n");
 }
 
-// Plain 1 x 1000 with cash 600 for a walk-in: refused, nothing saved.
+// Plain 1 x 1000 with cash 600 for a walk-in (Up from the first party to End of
+// List): refused, nothing saved.
 TEST(DocProgram, AWalkInBillPaidInPartIsRefused)
 {
     DocProgram d;
-    d.play("{F8}{WAIT}{ENTER}{ENTER}Plain{ENTER}{TAB}1000{TAB}{ENTER}{TAB}Cash{ENTER}{WAIT}{ENTER}{TAB}600^s{WAIT}");
+    d.play("{F8}{WAIT}{UP}{ENTER}{ENTER}Plain{ENTER}{TAB}1000{TAB}{ENTER}{TAB}Cash{ENTER}{WAIT}{ENTER}{TAB}600^s{WAIT}");
     EXPECT_NE(d.status(), "Sale Invoice No. 1 saved");
     EXPECT_EQ(d.sql("SELECT count(*) FROM vouchers"), "0\n");
 }
