@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -169,8 +170,11 @@ void PreviewScr::draw(Painter& p, const Rect& area)
         else
             p.fill(px, py, pw, ph, Palette::panel);
     }
-    p.text(L + 20, B - 22, W - 40, 20, "PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close",
-           Palette::text_muted, kFontSmall, 'c');
+    // The hint lies over the page's foot: a band of the screen's colour keeps it readable in both sets.
+    constexpr std::string_view hint = "PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close";
+    const int hint_w = std::min(p.text_width(hint, kFontSmall) + 24, W - 40);
+    p.round_rect(L + 20 + (W - 40 - hint_w) / 2, B - 22, hint_w, 20, 10, Palette::page);
+    p.text(L + 20, B - 22, W - 40, 20, hint, Palette::text_muted, kFontSmall, 'c');
 }
 
 bool PreviewScr::on_key(const Key& k)
