@@ -20,12 +20,6 @@ std::unique_ptr<Screen> make_import(App&) { return make_placeholder("Import Tall
 
 void new_company_from_xml(App& app) { app.push(make_placeholder("New Company from Tally XML", kLater)); }
 
-void export_tally_files(App& app)
-{
-    app.pop();  // the export retires the data menu itself
-    app.push(make_placeholder("Export to Tally", kLater));
-}
-
 // Acts only for an open company not linked online: "Sign in first" as an error.
 void upload_company(App& app)
 {
