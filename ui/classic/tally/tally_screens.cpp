@@ -16,10 +16,6 @@ std::unique_ptr<Screen> make_tally_live(App&, bool new_company)
                             kLater);
 }
 
-std::unique_ptr<Screen> make_import(App&) { return make_placeholder("Import Tally XML", kLater); }
-
-void new_company_from_xml(App& app) { app.push(make_placeholder("New Company from Tally XML", kLater)); }
-
 // Acts only for an open company not linked online: "Sign in first" as an error.
 void upload_company(App& app)
 {

@@ -1,6 +1,7 @@
 // The Tally interchange screens and putting a company online.
-// FIXME: all but export_tally_files are stand-ins until the Tally imports and the
-// online company creation are built: each names what will open, or says it is not available.
+// FIXME: make_tally_live, upload_company and create_online_company are stand-ins until the
+// live import and the online company creation are built: each names what will open, or
+// says it is not available.
 #pragma once
 #include <functional>
 #include <memory>
@@ -11,7 +12,9 @@
 class App;
 
 std::unique_ptr<Screen> make_tally_live(App& app, bool new_company);
+// "Import Tally XML" into the open company: a masters file, then a transactions file.
 std::unique_ptr<Screen> make_import(App& app);
+// Asks for a name, makes and opens that company and puts "Import Tally XML" over it.
 void new_company_from_xml(App& app);
 // Pops the menu, writes the Tally files of the open company into the exports folder and
 // says so on the status line (an error there when a file cannot be written).
