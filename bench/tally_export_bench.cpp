@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 
     kit::TempDir dir;
     reset_peak();
-    const long before = status_mb("VmRSS");
+    const long before = status_mb("VmRSS"), anon_before = status_mb("RssAnon"), file_before = status_mb("RssFile");
     const auto start = benchkit::Clock::now();
     const double cpu0 = benchkit::cpu_ms();
     write_tally_files(co.books(), "Busy Traders", dir.path());
@@ -58,5 +58,9 @@ int main(int argc, char** argv)
                 wall, cpu);
     std::printf("files: masters %.1f MB, vouchers %.1f MB; memory %ld MB before, peak %ld MB (added %ld MB)\n",
                 size_mb("-Masters.xml"), size_mb("-Vouchers.xml"), before, peak, peak - before);
+    // The database's own pages (SQLite's mapped file and its page cache, both bounded by
+    // the connection's settings) grow with the books read, not with the text written.
+    std::printf("of which mapped database file %+ld MB, heap %+ld MB (SQLite's page cache within it)\n",
+                status_mb("RssFile") - file_before, status_mb("RssAnon") - anon_before);
     return wall < 10000 ? 0 : 1;
 }
