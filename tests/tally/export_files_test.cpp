@@ -7,7 +7,6 @@
 #include "core/save_masters.h"
 #include "tally/export.h"
 #include "tally/import.h"
-#include "tests/kit/books_reader.h"
 #include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
@@ -101,81 +100,6 @@ TEST(TallyExportFiles, OverwritesAndKeepsNothingHalfWritten)
     EXPECT_FALSE(std::filesystem::exists(other.file("A___B_Co_-Vouchers.xml")));
 }
 
-// The masters and vouchers a company holds, by name and without ids, over the fields the
-// export writes and the import reads back:
-//   groups: name, parent, sub-ledger; ledgers: name, group, opening, bill-wise, credit
-//   days, cost centres, inventory, round-off, address, state, GSTIN, PAN, registration
-//   type, tax type, duty head, duty rate; opening bills: ledger, name,
-//   amount; units: symbol, formal name, decimals; stock groups: name, parent, addable;
-//   godowns and cost centres: name, parent; items: name, stock group, unit, valuation,
-//   batches, HSN, GST rate; opening rows: item, godown, batch, quantity, rate, amount;
-//   voucher types: name, base, numbering, active; vouchers: type, number, date,
-//   reference and its date, party, narration, optional, post-dated, cancelled; entries
-//   (of vouchers not cancelled, whose rows the import leaves out) with their bills (kind,
-//   name, amount, a due after the voucher's date), cost-centre allocations and inventory lines (item, godown, batch,
-//   quantity, rate, discount, amount, role, order and tracking numbers).
-// Ledger registration types are compared as the export writes them (a party without one
-// as "Regular" with a GSTIN, else "Unregistered"); no godown is "Main Location". The GST
-// switch of ledgers is not compared: the export marks every sales and purchase ledger
-// applicable, as Tally keeps them.
-std::string dump(const std::string& db_path)
-{
-    kit::BooksReader db(db_path);
-    const std::string vkey = "t.name||' '||COALESCE(v.number,'')||' '||v.date";
-    const std::string ekey = vkey + "||' '||l.name";
-    const std::string from_entries = " FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype"
-                                     " JOIN ledgers l ON l.id=e.ledger";
-    const std::string live = " WHERE v.cancelled=0";
-    const std::string reg = "CASE WHEN COALESCE(l.reg_type,'')<>'' THEN l.reg_type WHEN COALESCE(l.gstin,'')<>''"
-                            " THEN 'Regular' WHEN l.grp IN (SELECT id FROM groups) AND (COALESCE(l.state,'')<>''"
-                            " OR g.name IN ('Sundry Debtors','Sundry Creditors') OR g.parent IN (SELECT id FROM groups"
-                            " WHERE name IN ('Sundry Debtors','Sundry Creditors','Z Zones')))"
-                            " THEN 'Unregistered' ELSE '' END";
-    std::string out;
-    auto section = [&](const char* name, const std::string& sql) { out += std::string("\n== ") + name + "\n" + db.rows(sql, "|", "\n"); };
-    section("groups", "SELECT g.name, COALESCE(p.name,''), g.subledger FROM groups g LEFT JOIN groups p ON p.id=g.parent"
-                      " ORDER BY g.name");
-    section("ledgers", "SELECT l.name, COALESCE(g.name,''), l.opening, l.billwise, l.credit_days, l.cost_centres,"
-                       " l.inventory, l.roundoff, COALESCE(l.address,''), COALESCE(l.state,''), COALESCE(l.gstin,''),"
-                       " COALESCE(l.pan,''), " + reg + ", COALESCE(l.tax_type,''), COALESCE(l.duty_head,''),"
-                       " l.duty_rate FROM ledgers l LEFT JOIN groups g ON g.id=l.grp ORDER BY l.name");
-    section("opening bills", "SELECT l.name, b.name, b.amount FROM bills b JOIN ledgers l ON l.id=b.ledger"
-                             " WHERE b.voucher IS NULL ORDER BY l.name, b.name");
-    section("units", "SELECT symbol, COALESCE(formal,''), decimals FROM units WHERE id IN (SELECT unit FROM items)"
-                     " ORDER BY symbol");
-    section("stock groups", "SELECT s.name, COALESCE(p.name,''), s.addable FROM stock_groups s LEFT JOIN stock_groups p"
-                            " ON p.id=s.parent ORDER BY s.name");
-    section("godowns", "SELECT s.name, COALESCE(p.name,'') FROM godowns s LEFT JOIN godowns p ON p.id=s.parent ORDER BY s.name");
-    section("cost centres", "SELECT s.name, COALESCE(p.name,'') FROM cost_centres s LEFT JOIN cost_centres p"
-                            " ON p.id=s.parent ORDER BY s.name");
-    section("items", "SELECT i.name, COALESCE(s.name,''), COALESCE(u.symbol,''), i.valuation, i.batches,"
-                     " COALESCE(i.hsn,''), i.gst_rate FROM items i LEFT JOIN stock_groups s ON s.id=i.grp"
-                     " LEFT JOIN units u ON u.id=i.unit ORDER BY i.name");
-    section("openings", "SELECT i.name, COALESCE(g.name,'Main Location'), COALESCE(o.batch,''), o.qty, o.rate, o.amount"
-                        " FROM item_openings o JOIN items i ON i.id=o.item LEFT JOIN godowns g ON g.id=o.godown"
-                        " ORDER BY 1, 2, 3");
-    section("voucher types", "SELECT name, base, CASE numbering WHEN 'Manual' THEN 'Manual' ELSE 'Automatic' END, active"
-                             " FROM vtypes ORDER BY name");
-    section("vouchers", "SELECT " + vkey + ", COALESCE(v.ref_no,''), v.ref_date, COALESCE(p.name,''),"
-                        " COALESCE(v.narration,''), v.optional, v.postdated, v.cancelled FROM vouchers v"
-                        " JOIN vtypes t ON t.id=v.vtype LEFT JOIN ledgers p ON p.id=v.party ORDER BY 1");
-    section("entries", "SELECT " + ekey + ", e.amount" + from_entries + live + " ORDER BY 1, 2");
-    section("bills", "SELECT " + ekey + ", b.kind, COALESCE(b.name,''), b.amount,"
-                         " CASE WHEN b.due > v.date THEN b.due ELSE 0 END" + from_entries +
-                         " JOIN bills b ON b.entry=e.id" + live + " ORDER BY 1, 2, 3, 4");
-    section("cost-centre allocations", "SELECT " + ekey + ", c.name, a.amount" + from_entries +
-                                           " JOIN cc_allocs a ON a.entry=e.id JOIN cost_centres c ON c.id=a.cc" + live +
-                                           " ORDER BY 1, 2");
-    section("inventory lines",
-            "SELECT t.name||' '||COALESCE(v.number,'')||' '||v.date, COALESCE(l.name,''), i.name,"
-            " COALESCE(g.name,'Main Location'), COALESCE(n.batch,''), n.qty, n.rate, n.disc, n.amount, n.role,"
-            " COALESCE(n.order_no,''), COALESCE(n.tracking_no,'') FROM inv n JOIN vouchers v ON v.id=n.voucher"
-            " JOIN vtypes t ON t.id=v.vtype JOIN items i ON i.id=n.item LEFT JOIN godowns g ON g.id=n.godown"
-            " LEFT JOIN entries e ON e.id=n.entry LEFT JOIN ledgers l ON l.id=e.ledger WHERE v.cancelled=0"
-            " ORDER BY 1, 2, 3, 4, 5, 6");
-    return out;
-}
-
 TEST(TallyExportFiles, RoundTripThroughTheImport)
 {
     kit::Company source(kit::company_info("A & B Co."));
@@ -191,7 +115,7 @@ TEST(TallyExportFiles, RoundTripThroughTheImport)
     }
     source.close();
     copy.close();
-    const std::string before = dump(source.db_path()), after = dump(copy.db_path());
+    const std::string before = tfx::dump(source.db_path()), after = tfx::dump(copy.db_path());
     EXPECT_EQ(before, after);
     EXPECT_NE(before.find("Widget|Shelf|B2|5.0|120.0|60000"), std::string::npos) << before;
 }

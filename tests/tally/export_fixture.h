@@ -16,4 +16,8 @@ inline const std::string kPartyGstin = "08AABCT1234A1Z0";
 // Fills the company; `narration` goes on the journal (tests put awkward bytes there).
 void fill(kit::Company& co, const std::string& narration = "Salaries for April");
 
+// The masters and vouchers of a company file, by name and without ids, over the fields
+// both the Tally export and the Tally import carry (listed in export_fixture.cpp).
+std::string dump(const std::string& db_path);
+
 }
