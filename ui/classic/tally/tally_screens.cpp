@@ -2,19 +2,6 @@
 #include "ui/classic/tally/tally_screens.h"
 
 #include "app/app.h"
-#include "ui/classic/framework/placeholder.h"
-
-namespace {
-
-constexpr const char* kLater = "Not available in this version.";
-
-}
-
-std::unique_ptr<Screen> make_tally_live(App&, bool new_company)
-{
-    return make_placeholder(new_company ? "New Company from Tally (running Tally)" : "Import from Tally (running Tally)",
-                            kLater);
-}
 
 // Acts only for an open company not linked online: "Sign in first" as an error.
 void upload_company(App& app)

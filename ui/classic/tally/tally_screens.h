@@ -1,7 +1,6 @@
 // The Tally interchange screens and putting a company online.
-// FIXME: make_tally_live, upload_company and create_online_company are stand-ins until the
-// live import and the online company creation are built: each names what will open, or
-// says it is not available.
+// FIXME: upload_company and create_online_company are stand-ins until the online company
+// creation is built: each says it is not available.
 #pragma once
 #include <functional>
 #include <memory>
@@ -11,6 +10,7 @@
 
 class App;
 
+// The live import form: into the open company, or into a new one made from Tally's.
 std::unique_ptr<Screen> make_tally_live(App& app, bool new_company);
 // "Import Tally XML" into the open company: a masters file, then a transactions file.
 std::unique_ptr<Screen> make_import(App& app);
