@@ -90,7 +90,10 @@ std::string tally_post(std::string_view url, std::u16string_view xml)
         body += static_cast<char>(u & 0xFF);
         body += static_cast<char>(u >> 8);
     }
-    HttpResult r = http_request("POST", loopback_url(url), {{"Content-Type", "text/xml;charset=utf-16"}}, body, 900000);
+    // A whole company's masters or a busy month can be large: up to 1 GB is taken.
+    constexpr size_t tally_max_reply = size_t(1) << 30;
+    HttpResult r = http_request("POST", loopback_url(url), {{"Content-Type", "text/xml;charset=utf-16"}}, body, 900000,
+                                tally_max_reply);
     if (!r.error.empty())
         throw std::runtime_error("Tally is not answering at " + std::string(url) + " (" + r.error +
                                  "). Open Tally with the company loaded, and in Tally press F1 > Settings > "

@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
       zlib1g-dev nettle-dev libgtest-dev libgmock-dev googletest zip unzip clang cups-client
       poppler-utils qpdf jq python3-openpyxl python3-jsonschema libreoffice-calc-nogui
       libpcre2-dev faketime
-      libx11-dev libxtst-dev xvfb xclip xterm)
+      libx11-dev libxtst-dev xvfb xclip xterm libxml2-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

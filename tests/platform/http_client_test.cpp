@@ -93,6 +93,14 @@ TEST(TallyPost, SendsUtf16LittleEndianWithItsContentType)
     EXPECT_EQ(seen[1].header("Content-Type"), "text/xml;charset=utf-16");
 }
 
+// A whole company's masters can be far larger than other replies: 80 MB arrive whole.
+TEST(TallyPost, TakesLargeAnswers)
+{
+    const std::string big = "<ENVELOPE>" + std::string(size_t(80) << 20, 'x') + "</ENVELOPE>";
+    kit::LoopbackHttp server([&big](const kit::SeenRequest&) { return kit::LoopbackAnswer{kit::http_response(200, big)}; });
+    EXPECT_EQ(tally_post(server.url("/"), u"<ENVELOPE/>").size(), big.size());
+}
+
 TEST(TallyPost, FailuresRaiseTheirMessages)
 {
     kit::LoopbackHttp server(answer_by_path);

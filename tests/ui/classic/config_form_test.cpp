@@ -3,7 +3,11 @@
 // a master form following the saved options when it comes back on top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/painter.h"
 #include "core/db.h"
+#include "platform/canvas.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/config/config_form.h"
 #include "ui/classic/framework/form_editor.h"
@@ -93,6 +97,25 @@ TEST(ConfigForm, VoucherScreensAreNamedByTheirType)
     Options sales("voucher.Sales", {{"narr", "Narration", "Yes", {}}});
     std::unique_ptr<Screen> f = make_config(h.app, sales);
     EXPECT_EQ(f->title(), "Configuration (F12): Voucher type Sales");
+}
+
+// The form draws its note on where its settings are kept.
+TEST(ConfigForm, DrawsItsNote)
+{
+    MenusHost h;
+    h.open_new_company();
+    Options tb("report.tb", {{"c_open", "Show opening", "No", {}}});
+    std::unique_ptr<Screen> f = make_config(h.app, tb);
+    plat::Canvas c(1084, 690);
+    std::vector<std::string> texts;
+    c.watch_text([&](const plat::TextDrawn& t) { texts.emplace_back(t.text); });
+    {
+        Painter p(c, 1.0);
+        f->paint(p, Rect{0, 0, 1084, 690});
+    }
+    c.watch_text(nullptr);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "These settings apply to this screen in this company, on this PC."),
+              texts.end());
 }
 
 TEST(ConfigForm, MasterFormFollowsItsOptions)

@@ -23,6 +23,7 @@ std::unique_ptr<Screen> make_config(App& app, Screen& of)
     f->popup = true;
     f->panel_width = 760;
     f->notes.push_back("These settings apply to this screen in this company, on this PC.");
+    f->show_notes = true;
     for (const ConfigOpt& o : opts) {
         FormField& field = f->add(o.key, o.label, o.choices.empty() ? CELL_YESNO : CELL_LIST, 0);
         field.width = 160;

@@ -1,0 +1,222 @@
+// Import from a running Tally: the address and the last voucher date, the company picked
+// from those Tally has open, then a chain of background requests (the masters, then the
+// Day Book one calendar month at a time), each answer imported on the window's thread as it
+// arrives, and a summary at the end. The books' permission check is lifted for the chain
+// and comes back when the job ends, however it ends.
+#include "ui/classic/tally/tally_screens.h"
+
+#include "app/app.h"
+#include "app/online.h"
+#include "core/company.h"
+#include "platform/http_client.h"
+#include "tally/live.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/menus/menu_builders.h"
+#include "util/dates.h"
+#include "util/typed_values.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct LiveJob {
+    App& app;
+    std::string url;
+    tally_live::Company company;
+    int32_t end = 0;
+    bool new_company = false; // the run goes into a company made for it
+    int32_t cursor = 0;
+    TallyImportResult result{};
+    std::string reply{}; // filled by the worker, emptied by the completion
+    std::function<void(const std::string&)> saved_check{};
+    bool lifted = false;
+
+    ~LiveJob() { restore(); }
+    // Puts the books' permission check back (once).
+    void restore()
+    {
+        if (!lifted) return;
+        lifted = false;
+        app.books.perm_check = std::move(saved_check);
+        app.books.importing = false;
+    }
+};
+
+using Job = std::shared_ptr<LiveJob>;
+
+void live_step(Job job);
+
+void live_finish(Job job)
+{
+    App& app = job->app;
+    job->restore();
+    app.books.load_masters();
+    app.set_default_period();
+    app.go_home();
+    if (!app.company.online.id.empty()) {
+        app.sync_mode = "import";
+        app.sync_now();
+    }
+    std::string message = "Imported from Tally: " + tally_import_summary(job->result);
+    if (!job->result.issues.empty()) message += "  - first issue: " + job->result.issues.front();
+    app.status(message, !job->result.issues.empty());
+}
+
+// A failed request or import: its text becomes the first issue and the chain ends.
+void step_failed(Job job, const std::string& text)
+{
+    job->reply.clear();
+    job->result.issues.insert(job->result.issues.begin(), text);
+    live_finish(job);
+}
+
+// Runs one request in the background; `then` imports its answer on the window's thread.
+void request(Job job, const std::string& message, std::u16string body, std::function<void(Job)> then)
+{
+    job->app.busy(
+        message,
+        [job, body = std::move(body)] { job->reply = tally_post(job->url, body); },
+        [job, then] {
+            try {
+                then(job);
+            } catch (const std::exception& e) {
+                step_failed(job, e.what());
+            }
+        },
+        [job](const std::string& error) { step_failed(job, error); });
+}
+
+void months_done(Job job)
+{
+    std::string text = tally_answer_text(job->reply);
+    job->reply.clear();
+    job->reply.shrink_to_fit();
+    if (text.find("<VOUCHER") != std::string::npos)
+        add_tally_result(job->result, import_tally_text(job->app.books, std::move(text), {}));
+    job->cursor = add_days(month_end(job->cursor), 1);
+    live_step(job);
+}
+
+void live_step(Job job)
+{
+    if (job->cursor == 0 || job->end == 0 || job->cursor > job->end) {
+        live_finish(job);
+        return;
+    }
+    const int32_t to = std::min(month_end(job->cursor), job->end);
+    request(job,
+            "Tally: vouchers " + fmt_date(job->cursor) + " to " + fmt_date(to) + "  (" +
+                std::to_string(job->result.vouchers) + " so far)",
+            tally_day_book_request(job->company.name, job->cursor, to), months_done);
+}
+
+void masters_done(Job job)
+{
+    std::string text = tally_answer_text(job->reply);
+    job->reply.clear();
+    add_tally_result(job->result, import_tally_text(job->app.books, std::move(text), {}));
+    job->app.books.load_masters();
+    job->cursor = job->company.books_from != 0 ? job->company.books_from : job->app.books.info.books_from;
+    live_step(job);
+}
+
+void live_start(Job job)
+{
+    Books& b = job->app.books;
+    job->saved_check = std::move(b.perm_check);
+    b.perm_check = nullptr;
+    job->lifted = true;
+    // Tally's dates go only into a company made for the run.
+    const tally_live::Company& c = job->company;
+    if (c.books_from != 0 && job->new_company) {
+        CompanyInfo info = b.info;
+        info.books_from = c.books_from;
+        info.fy_from = c.starting_from != 0 && c.starting_from < c.books_from ? c.starting_from : c.books_from;
+        b.alter_company(info);
+    }
+    request(job, "Tally: reading masters of " + c.name, tally_masters_request(c.name), masters_done);
+}
+
+void start_live_job(App& app, const std::string& url, const tally_live::Company& company, int32_t end,
+                    bool new_company)
+{
+    app.pop();
+    app.pop();
+    auto job = std::make_shared<LiveJob>(LiveJob{app, url, company, end, new_company});
+    App* a = &app;
+    if (!new_company) {
+        app.confirm("Import " + company.name + " into " + app.books.info.name + "?", [job] { live_start(job); }, {});
+        return;
+    }
+    CompanyInfo info;
+    info.name = company.name;
+    info.mailing = company.name;
+    if (company.books_from != 0) {
+        info.books_from = company.books_from;
+        info.fy_from = company.starting_from != 0 && company.starting_from <= company.books_from ? company.starting_from
+                                                                                                : company.books_from;
+    }
+    if (online_session(app)) {
+        create_online_company(app, info, [job] { live_start(job); });
+        return;
+    }
+    const std::string path = create_books(a->settings.data_dir, info, 0);
+    app.open_company(path);
+    if (app.company_open) live_start(job);
+}
+
+void pick_tally_company(App& app, const std::string& url, int32_t end, bool new_company,
+                        const std::vector<tally_live::Company>& list)
+{
+    if (list.empty()) {
+        app.status("Tally has no company open. Load the company in Tally and try again.", true);
+        return;
+    }
+    std::vector<MenuEntry> rows;
+    App* a = &app;
+    for (const tally_live::Company& c : list) {
+        std::string label = c.name;
+        if (c.books_from != 0) label += "   (books from " + fmt_date(c.books_from) + ")";
+        rows.push_back({label, [a, url, c, end, new_company] { start_live_job(*a, url, c, end, new_company); }});
+    }
+    app.push(make_menu(app, "Companies open in Tally", rows, true));
+}
+
+}
+
+std::unique_ptr<Screen> make_tally_live(App& app, bool new_company)
+{
+    auto f = std::make_unique<FormEditor>();
+    f->title_text = new_company ? "New company from running Tally" : "Import from running Tally into " + app.books.info.name;
+    f->popup = true;
+    f->panel_width = 760;
+    f->confirm_text.clear();
+    const int32_t today = system_local_date();
+    f->values = {{"url", "http://localhost:9000"}, {"to", fmt_date(today)}};
+    f->add("url", "Tally address", CELL_TEXT, 0).width = 300;
+    f->add("to", "Vouchers up to", CELL_DATE, 0);
+    f->notes = {"1. Open TallyPrime and load the company.  2. In Tally: F1 (Help) > Settings > Connectivity >",
+                "   Client/Server configuration: 'TallyPrime acts as' Both or Server, Port 9000.  3. Accept here and pick "
+                "the company.",
+                "Tally's data is only read. Masters come first, then vouchers month by month."};
+    f->show_notes = true;
+    App* a = &app;
+    FormEditor* form = f.get();
+    f->on_accept = [a, form, new_company, today](FormEditor& self) {
+        const std::string url = tally_address(self.values["url"]);
+        const int32_t end = parse_typed_date(self.values["to"], today);
+        auto list = std::make_shared<std::vector<tally_live::Company>>();
+        a->busy(
+            "Asking Tally for its companies",
+            [list, url] {
+                *list = tally_company_list([url](const std::u16string& body) { return tally_post(url, body); });
+            },
+            [a, list, url, end, new_company] { pick_tally_company(*a, url, end, new_company, *list); },
+            [a, form](const std::string& error) {
+                form->error_text = error;
+                a->repaint();
+            });
+    };
+    return f;
+}
