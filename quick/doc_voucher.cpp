@@ -178,7 +178,29 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     if (pl && pl->billwise)
         party.bills.push_back({.kind = "New Ref", .name = doc_bill_name(doc), .amount = -s * out.bill});
 
-    for (int64_t a : out.row_amounts) out.row_taxes.push_back(mul_div_round(a, taxes.sum(), sum));
+    // Each row's share of the taxes follows its amount at its own GST rate, so a row at
+    // 0 % carries none beside a row at 18 %; rows without a rate of their own (the tax
+    // then comes from the ledgers) share by amount alone.
+    std::vector<Wide> weights;
+    Wide weight_sum = 0;
+    size_t k = 0;
+    for (const Line& row : doc.rows) {
+        if (row.item == 0) continue;
+        const Item* item = books.item_by_id(row.item);
+        const auto bp = static_cast<int64_t>(std::llround((item ? item_gst_rate(*item, doc.date) : 0.0) * 100));
+        weights.push_back(Wide(out.row_amounts[k++]) * std::max<int64_t>(bp, 0));
+        weight_sum += weights.back();
+    }
+    if (weight_sum == 0) {
+        for (int64_t a : out.row_amounts) out.row_taxes.push_back(mul_div_round(a, taxes.sum(), sum));
+    } else {
+        const Wide all = taxes.sum();
+        for (const Wide w : weights) {
+            const Wide n = w * all;
+            out.row_taxes.push_back(static_cast<int64_t>(n < 0 ? -((-n * 2 + weight_sum) / (2 * weight_sum))
+                                                                 : (n * 2 + weight_sum) / (2 * weight_sum)));
+        }
+    }
     for (const PayLine& p : doc.payments) out.paid += p.amount;
     out.balance = out.bill - out.paid;
     return v;

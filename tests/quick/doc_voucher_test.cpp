@@ -118,6 +118,13 @@ TEST_F(QuickDocVoucher, TotalsFollowTheRows)
     EXPECT_EQ(t.paid, 5000);
     EXPECT_EQ(t.balance, 23600 - 5000);
     EXPECT_EQ(quick::doc_totals(b, quick::Doc{.payments = {{"Cash", 0, "", 700}}}).balance, -700);
+
+    // Rows at different rates: each row carries the tax of its own rate, not a share by amount.
+    quick::Doc mixed = doc(Kind::Sale, m.p_one, m.widget, 1, 100);
+    mixed.rows.push_back(quick::Line{.item = m.plain, .qty = 1, .rate = 300});
+    const quick::DocTotals mt = quick::doc_totals(b, mixed);
+    EXPECT_EQ(mt.row_amounts, (std::vector<int64_t>{10000, 30000}));
+    EXPECT_EQ(mt.row_taxes, (std::vector<int64_t>{1800, 0}));
 }
 
 }
