@@ -93,7 +93,7 @@ void App::sync_now()
     if (company.pulled_waiting) from = std::max(from, company.pulled_rev);
     const std::string mode = sync_mode;
     const std::string online_id = company.online.id;
-    const uint64_t serial = books.db.open_serial();
+    const int64_t serial = books.db.open_serial();
     const bool refresh = plat::tick_ms() % 10 == 0;
     auto out = std::make_shared<SyncOutcome>();
     sync_running = true;

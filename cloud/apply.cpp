@@ -429,6 +429,15 @@ bool apply_one(Db& db, UidMap& map, const Doc& doc, bool force, ApplyResult& res
             s.reset();
         }
     }
+    if (id != 0) {
+        // A record that already reads as the document needs nothing: applying the same
+        // document again leaves every row, child rows included, as it was.
+        Json now;
+        if (sync_record(db, map, doc.kind, doc.uid, now) && json_dump(now) == json_dump(d)) {
+            ++result.applied;
+            return true;
+        }
+    }
     if (id == 0) {
         id = insert_row(db, map, table, d, {}, {}, doc.uid);
         map.remember(table, doc.uid, id);
