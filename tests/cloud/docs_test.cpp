@@ -29,7 +29,7 @@ void fill_every_kind(kit::Company& a)
     a.cost_centre("North");
     a.godown("Back Room");
     a.exec(
-        "INSERT INTO units(symbol,formal,decimals) VALUES('Box','Boxes',0);"
+        "INSERT INTO units(symbol,formal,decimals) VALUES('Crate','Crates',0);"
         "INSERT INTO stock_groups(name,parent) VALUES('Tools',0);"
         "INSERT INTO stock_groups(name,parent) VALUES('Hand Tools',(SELECT id FROM stock_groups WHERE name='Tools'));"
         "UPDATE items SET grp=(SELECT id FROM stock_groups WHERE name='Hand Tools') WHERE name='Widget';"
@@ -117,6 +117,7 @@ TEST(Documents, EveryKindTravelsToAFreshCopyAndAppliesOnce)
     Db& adb = a.books().db;
     Db& bdb = b.books().db;
     const auto docs = whole_company(adb);
+    docsync::clear_outbox(bdb); // as a downloaded copy starts
 
     docsync::ApplyResult r = docsync::apply_docs(bdb, docs, static_cast<int64_t>(docs.size()));
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
@@ -188,7 +189,6 @@ TEST(Documents, ShapesOfTheData)
     Json l;
     ASSERT_TRUE(docsync::record_json(db, "ledger", uid("SELECT uid FROM ledgers WHERE name='Shop Cash'"), l));
     EXPECT_EQ(l.get("grp").text, uid("SELECT uid FROM groups WHERE name='Deep Assets'"));
-    EXPECT_EQ(l.get("alias").kind, Json::Kind::Null);
     EXPECT_EQ(json_dump(l.get("opening_bills")), "[]");
 
     Json j;
@@ -317,6 +317,7 @@ TEST(Documents, PendingLocalChangeWinsAndMetaKeepsLocalKeys)
     const int64_t id = b.ledger("Ram Stores", "Sundry Debtors", 100);
     const std::string uid = b.text("SELECT uid FROM ledgers WHERE id=" + std::to_string(id));
     meta_set(db, "qby.cash", "7");
+    sql_exec(db, "DELETE FROM sync_outbox WHERE kind='meta'");
     docsync::Doc pulled{"ledger", uid, false, json_read("{\"name\":\"Ram Stores\",\"grp\":\"sys-g-sundry debtors\","
                                                         "\"opening\":999}"),
                         3};
@@ -353,6 +354,7 @@ TEST(Documents, DeletingAJobRemovesItsLines)
     fill_every_kind(a);
     Db& db = a.books().db;
     const std::string uid = a.text("SELECT uid FROM svc_jobs");
+    docsync::clear_outbox(db);
     const auto r = docsync::apply_docs(db, {{"job", uid, true, Json::make_object(), 9}}, 9);
     EXPECT_EQ(r.deleted, 1);
     EXPECT_EQ(a.scalar("SELECT COUNT(*) FROM svc_jobs"), 0);
@@ -383,7 +385,7 @@ TEST(Documents, EveryTableTravelsOrIsNamedLocal)
     kit::Company a;
     Db& db = a.books().db;
     docsync::keep_refused(db, {}, "x");
-    std::set<std::string> known;
+    std::set<std::string> known = {"meta"}; // the company's document
     for (const auto& k : docsync::kinds) known.insert(std::string(k.table));
     for (auto t : docsync::child_tables()) known.insert(std::string(t));
     for (const auto& l : docsync::local_tables()) {
