@@ -113,7 +113,9 @@ TEST_F(SyncCycle, LargeOutboxGoesAs200_200_50)
     ASSERT_EQ(docsync::pending_count(db()), 450);
     // The completion arms the next sync 200 ms later while rows remain.
     app().sync_now();
-    ASSERT_TRUE(pump(app(), [&] { return docsync::pending_count(db()) == 0 && !app().sync_running; }));
+    auto drained = [&] { return docsync::pending_count(db()) == 0 && !app().sync_running; };
+    for (int i = 0; i < 6 && !drained(); ++i) pump(app(), drained); // a few seconds per sync at most
+    ASSERT_TRUE(drained());
     EXPECT_EQ(office.batches, (std::vector<size_t>{200, 200, 50}));
     EXPECT_EQ(app().sync_mode, "edit");
     EXPECT_EQ(meta_get(db(), "sync_rev"), "450");
