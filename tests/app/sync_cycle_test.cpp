@@ -70,9 +70,18 @@ protected:
 
     void SetUp() override
     {
+        // The company list is refreshed in syncs whose tick ends in 0; these tests are
+        // about documents only, so no tick does.
+        plat::set_tick_source([] {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+            return static_cast<uint64_t>(ms % 10 == 0 ? ms + 1 : ms);
+        });
         co.open();
         link(app());
     }
+    void TearDown() override { plat::set_tick_source({}); }
     void link(App& a)
     {
         a.account.signed_in = true;
