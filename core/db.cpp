@@ -345,6 +345,25 @@ int64_t Stmt::column_int(int col) const { return sqlite3_column_int64(m_stmt, co
 double Stmt::column_double(int col) const { return sqlite3_column_double(m_stmt, col); }
 bool Stmt::column_null(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 
+Stmt::Type Stmt::column_type(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
+    }
+}
+
+int Stmt::column_count() const { return sqlite3_column_count(m_stmt); }
+
+std::string Stmt::column_name(int col) const
+{
+    const char* p = sqlite3_column_name(m_stmt, col);
+    return p ? std::string(p) : std::string();
+}
+
 std::string column_text(sqlite3_stmt* stmt, int col)
 {
     const unsigned char* p = sqlite3_column_text(stmt, col);

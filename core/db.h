@@ -191,6 +191,11 @@ public:
     int64_t column_int(int col) const;
     double column_double(int col) const;
     bool column_null(int col) const;
+    // The storage class of a column's value in the current row.
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type column_type(int col) const;
+    int column_count() const;
+    std::string column_name(int col) const;
 
     sqlite3_stmt* get() const { return m_stmt; }
     // Index of the last bound parameter, 0 when nothing is bound.

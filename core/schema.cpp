@@ -3,6 +3,9 @@
 // group of columns (an interrupted upgrade) still receives the rest on its next open.
 // The whole check runs in one savepoint: it either completes or leaves the file as it was.
 // It also keeps the monthly ledger totals in place (rebuilt when missing).
+// Tables that travel to the other copies of a shared company do so inside their record's
+// document; every other table, with the reason it stays with each copy, is named in
+// `docsync::local_tables`.
 #include "core/schema.h"
 
 #include "core/c_number.h"

@@ -1,0 +1,497 @@
+// Pulled documents become rows of the local company: one savepoint "docsync" around the
+// whole list with change capture off, one savepoint "one" around each document, so that a
+// failing document is rolled back alone and listed while the others stay. Parents come
+// before the rows that refer to them (kinds in a fixed order, masters in passes); child
+// rows are deleted and written again, so a document applied twice equals one applied once.
+// Column names come only from the table's own column list and values are bound, so no
+// member name or value of a document reaches the SQL text.
+#include "cloud/sync.h"
+
+#include "core/books.h"
+#include "core/capture.h"
+#include "core/db.h"
+#include "core/schema.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <stdexcept>
+
+namespace docsync {
+
+namespace {
+
+using Names = std::set<std::string, std::less<>>;
+
+const char* const apply_order[] = {"meta",   "group", "vtype", "unit",   "sgroup",  "godown",
+                                   "cc",     "ledger", "item", "budget", "voucher", "job"};
+
+const std::vector<std::string>& columns_of(UidMap& map, std::string_view table)
+{
+    auto it = map.columns.find(table);
+    if (it == map.columns.end()) it = map.columns.emplace(std::string(table), table_columns(map.db, table)).first;
+    return it->second;
+}
+
+// A scalar member as text: strings and numbers as written, true/false as words.
+std::string scalar_text(const Json& v)
+{
+    switch (v.kind) {
+    case Json::Kind::String:
+    case Json::Kind::Number: return v.text;
+    case Json::Kind::Bool: return v.b ? "true" : "false";
+    default: return {};
+    }
+}
+
+int64_t index_of(const Json& v)
+{
+    if (v.kind == Json::Kind::Bool) return v.b ? 1 : 0;
+    if (v.kind != Json::Kind::Number && v.kind != Json::Kind::String) return 0;
+    const std::string& t = v.text;
+    if (v.kind == Json::Kind::Number && t.find_first_of(".eE") != std::string::npos) {
+        double d = 0;
+        std::from_chars(t.data(), t.data() + t.size(), d);
+        if (!(d > -1e15 && d < 1e15)) return 0;
+        return static_cast<int64_t>(d);
+    }
+    int64_t n = 0;
+    std::from_chars(t.data(), t.data() + t.size(), n);
+    return n;
+}
+
+std::string quoted(const std::string& name)
+{
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+void bind_member(Stmt& s, UidMap& map, const std::map<std::string, std::string, std::less<>>& refs,
+                 const std::string& key, const Json& row, const Json& v)
+{
+    auto r = refs.find(key);
+    if (r != refs.end()) {
+        s.bind_int(map.id_of(ref_table(r->second, row), scalar_text(v)));
+        return;
+    }
+    switch (v.kind) {
+    case Json::Kind::Null: s.bind_null(); break;
+    case Json::Kind::Bool: s.bind_int(v.b ? 1 : 0); break;
+    case Json::Kind::Number:
+        if (v.text.find_first_of(".eE") == std::string::npos) {
+            int64_t n = 0;
+            auto res = std::from_chars(v.text.data(), v.text.data() + v.text.size(), n);
+            if (res.ec == std::errc() && res.ptr == v.text.data() + v.text.size()) {
+                s.bind_int(n);
+                break;
+            }
+        }
+        {
+            double d = 0;
+            std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+            s.bind_double(d);
+        }
+        break;
+    default: s.bind_text(v.text); break;
+    }
+}
+
+// The members of a row that become columns: known columns, not id or uid, not left out,
+// scalar, first of their name.
+std::vector<const std::pair<std::string, Json>*> chosen_members(UidMap& map, std::string_view table,
+                                                                const Json& row, const Names& leave_out,
+                                                                Names& taken)
+{
+    const std::vector<std::string>& cols = columns_of(map, table);
+    std::vector<const std::pair<std::string, Json>*> out;
+    for (const auto& m : row.members) {
+        const std::string& k = m.first;
+        if (k == "id" || k == "uid" || leave_out.count(k) || taken.count(k)) continue;
+        if (m.second.kind == Json::Kind::Array || m.second.kind == Json::Kind::Object) continue;
+        if (std::find(cols.begin(), cols.end(), k) == cols.end()) continue;
+        taken.insert(k);
+        out.push_back(&m);
+    }
+    return out;
+}
+
+void delete_where(Db& db, const char* sql, int64_t id)
+{
+    Stmt s(db, sql);
+    s.bind_int(id).run();
+}
+
+void insert_children(Db& db, UidMap& map, const Json& data, const char* member, std::string_view table,
+                     const char* parent_col, int64_t id, const Names& leave_out)
+{
+    for (const Json& row : data.get(member).items) insert_row(db, map, table, row, {{parent_col, id}}, leave_out, "");
+}
+
+void write_voucher_children(Db& db, UidMap& map, const Json& data, int64_t id)
+{
+    delete_where(db, "DELETE FROM inv WHERE voucher=?", id);
+    delete_where(db, "DELETE FROM bills WHERE voucher=?", id);
+    delete_where(db, "DELETE FROM entries WHERE voucher=?", id);
+    std::vector<int64_t> entry_ids;
+    for (const Json& e : data.get("entries").items) {
+        const int64_t eid = insert_row(db, map, "entries", e, {{"voucher", id}}, {"bills", "ccs"}, "");
+        entry_ids.push_back(eid);
+        for (const Json& b : e.get("bills").items)
+            insert_row(db, map, "bills", b, {{"voucher", id}, {"entry", eid}}, {}, "");
+        for (const Json& c : e.get("ccs").items) insert_row(db, map, "cc_allocs", c, {{"entry", eid}}, {}, "");
+    }
+    for (const Json& line : data.get("inv").items) {
+        const int64_t k = index_of(line.get("entry"));
+        if (k >= 0 && k < static_cast<int64_t>(entry_ids.size()))
+            insert_row(db, map, "inv", line, {{"voucher", id}, {"entry", entry_ids[static_cast<size_t>(k)]}}, {}, "");
+        else
+            insert_row(db, map, "inv", line, {{"voucher", id}}, {"entry"}, "");
+    }
+    // The voucher's local links.
+    delete_where(db, "DELETE FROM tally_guids WHERE voucher=?", id);
+    delete_where(db, "DELETE FROM auto_journals WHERE voucher=?", id);
+    delete_where(db, "DELETE FROM gen_links WHERE sale=?", id);
+    const Json& guid = data.get("tally_guid");
+    if (guid.kind == Json::Kind::String) {
+        Stmt s(db, "INSERT INTO tally_guids(voucher,guid) VALUES(?,?)");
+        s.bind_int(id).bind_text(guid.text).run();
+    }
+    const Json& tag = data.get("auto_kind");
+    if (tag.kind == Json::Kind::String) {
+        Stmt s(db, "INSERT INTO auto_journals(voucher,kind) VALUES(?,?)");
+        s.bind_int(id).bind_text(tag.text).run();
+    }
+    const Json& receipt = data.get("gen_receipt");
+    if (receipt.kind == Json::Kind::String) {
+        Stmt s(db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
+        s.bind_int(id).bind_int(map.id_of("vouchers", receipt.text)).run();
+    }
+}
+
+bool children_known(UidMap& map, const std::string& kind, const Json& d)
+{
+    if (kind == "ledger") return child_refs_known(d, map, "opening_bills", "bills");
+    if (kind == "item") return child_refs_known(d, map, "openings", "item_openings");
+    if (kind == "budget") return child_refs_known(d, map, "lines", "budget_lines");
+    if (kind == "voucher") {
+        for (const Json& e : d.get("entries").items) {
+            if (!refs_known(map, "entries", e)) return false;
+            if (!child_refs_known(e, map, "bills", "bills")) return false;
+            if (!child_refs_known(e, map, "ccs", "cc_allocs")) return false;
+        }
+        if (!child_refs_known(d, map, "inv", "inv")) return false;
+        const Json& receipt = d.get("gen_receipt");
+        if (receipt.kind == Json::Kind::String && !receipt.text.empty() && map.id_of("vouchers", receipt.text) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool pending_in_outbox(Db& db, const std::string& kind, const std::string& uid)
+{
+    Stmt s(db, "SELECT 1 FROM sync_outbox WHERE kind=? AND uid=?");
+    s.bind_text(kind).bind_text(uid);
+    const bool found = s.step();
+    s.reset();
+    return found;
+}
+
+// The pending (kind, uid) pairs; a pending history line protects its job.
+std::set<std::pair<std::string, std::string>> read_pending(Db& db)
+{
+    std::set<std::pair<std::string, std::string>> out;
+    Stmt s(db, "SELECT COALESCE(o.kind,''),COALESCE(o.uid,''),COALESCE(j.uid,'') FROM sync_outbox o"
+               " LEFT JOIN svc_log l ON o.kind='joblog' AND l.uid=o.uid LEFT JOIN svc_jobs j ON j.id=l.job");
+    while (s.step()) {
+        out.insert({s.column_text(0), s.column_text(1)});
+        if (s.column_text(0) == "joblog" && !s.column_view(2).empty()) out.insert({"job", s.column_text(2)});
+    }
+    s.reset();
+    return out;
+}
+
+// History keeps every failure once; only one not recorded before is new.
+bool record_problem(Db& db, const Doc& d, const std::string& message)
+{
+    const std::string name = d.kind + " " + d.uid;
+    Stmt seen(db, "SELECT 1 FROM history WHERE kind='Sync' AND name=? AND info=?");
+    seen.bind_text(name).bind_text(message);
+    const bool known = seen.step();
+    seen.reset();
+    if (known) return false;
+    Stmt add(db, "INSERT INTO history(kind,action,name,info) VALUES('Sync','Not applied',?,?)");
+    add.bind_text(name).bind_text(message).run();
+    return true;
+}
+
+ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, bool store, int64_t rev)
+{
+    ApplyResult result;
+    UidMap map(db);
+    std::set<std::pair<std::string, std::string>> pending;
+    if (check_outbox) pending = read_pending(db);
+
+    // The last document of each (kind, uid) wins.
+    std::map<std::pair<std::string, std::string>, const Doc*> last;
+    for (const Doc& d : docs) last[{d.kind, d.uid}] = &d;
+
+    sql_exec(db, "SAVEPOINT docsync");
+    int64_t lowest_failed = INT64_MAX;
+    try {
+        set_applying(db, true);
+        for (const char* kind : apply_order) {
+            std::vector<const Doc*> list;
+            for (const Doc& d : docs) {
+                if (d.kind != kind) continue;
+                auto it = last.find({d.kind, d.uid});
+                if (it->second != &d || pending.count({d.kind, d.uid})) continue;
+                list.push_back(&d);
+            }
+            if (list.empty()) continue;
+            std::stable_sort(list.begin(), list.end(), [](const Doc* a, const Doc* b) { return a->rev < b->rev; });
+            bool force = false;
+            while (!list.empty()) {
+                std::vector<const Doc*> next;
+                bool progress = false;
+                for (const Doc* d : list) {
+                    sql_exec(db, "SAVEPOINT one");
+                    try {
+                        const bool done = apply_one(db, map, *d, force, result);
+                        sql_exec(db, "RELEASE one");
+                        if (done) progress = true;
+                        else next.push_back(d);
+                    } catch (const std::exception& e) {
+                        sql_exec(db, "ROLLBACK TO one; RELEASE one");
+                        // The rolled-back rows may have been remembered.
+                        map.uid_by_id.clear();
+                        map.id_by_uid.clear();
+                        std::string msg = e.what();
+                        if (msg.empty()) msg = "sql error";
+                        result.problems.push_back(d->kind + " " + d->uid + ": " + msg);
+                        lowest_failed = std::min(lowest_failed, d->rev);
+                        if (record_problem(db, *d, msg)) result.new_problems.push_back(result.problems.back());
+                    }
+                }
+                if (force) break;
+                if (!progress) force = true;
+                list = std::move(next);
+            }
+        }
+        if (store) {
+            // A document that failed is pulled again next time: the stored revision stays below it.
+            int64_t keep = rev;
+            if (lowest_failed != INT64_MAX) keep = std::min(keep, lowest_failed - 1);
+            meta_set(db, "sync_rev", std::to_string(std::max<int64_t>(keep, 0)));
+        }
+        set_applying(db, false);
+        sql_exec(db, "RELEASE docsync");
+    } catch (...) {
+        try {
+            sql_exec(db, "ROLLBACK TO docsync; RELEASE docsync");
+        } catch (...) {
+        }
+        try {
+            set_applying(db, false);
+        } catch (...) {
+        }
+        throw;
+    }
+    return result;
+}
+
+}
+
+bool refs_known(UidMap& map, std::string_view table, const Json& row)
+{
+    for (const auto& [column, target] : reference_columns(table)) {
+        const Json& v = row.get(column);
+        if (v.kind != Json::Kind::String || v.text.empty()) continue;
+        if (map.id_of(ref_table(target, row), v.text) == 0) return false;
+    }
+    return true;
+}
+
+bool child_refs_known(const Json& data, UidMap& map, std::string_view member, std::string_view table)
+{
+    for (const Json& row : data.get(member).items)
+        if (!refs_known(map, table, row)) return false;
+    return true;
+}
+
+int64_t insert_row(Db& db, UidMap& map, std::string_view table, const Json& row,
+                   const std::vector<std::pair<std::string, int64_t>>& fixed, const Names& leave_out,
+                   const std::string& uid)
+{
+    Names taken;
+    std::string cols, marks;
+    auto add = [&](const std::string& c) {
+        if (!cols.empty()) {
+            cols += ',';
+            marks += ',';
+        }
+        cols += quoted(c);
+        marks += '?';
+    };
+    for (const auto& f : fixed) {
+        add(f.first);
+        taken.insert(f.first);
+    }
+    if (!uid.empty()) {
+        add("uid");
+        taken.insert("uid");
+    }
+    const auto members = chosen_members(map, table, row, leave_out, taken);
+    for (const auto* m : members) add(m->first);
+    Stmt s(db, "INSERT INTO " + std::string(table) + "(" + cols + ") VALUES(" + marks + ")");
+    for (const auto& f : fixed) s.bind_int(f.second);
+    if (!uid.empty()) s.bind_text(uid);
+    const auto& refs = reference_columns(table);
+    for (const auto* m : members) bind_member(s, map, refs, m->first, row, m->second);
+    s.run();
+    return db.last_insert_id();
+}
+
+void update_row(Db& db, UidMap& map, std::string_view table, int64_t id, const Json& row, const Names& leave_out)
+{
+    Names taken;
+    const auto members = chosen_members(map, table, row, leave_out, taken);
+    if (members.empty()) return;
+    std::string sets;
+    for (const auto* m : members) {
+        if (!sets.empty()) sets += ',';
+        sets += quoted(m->first) + "=?";
+    }
+    Stmt s(db, "UPDATE " + std::string(table) + " SET " + sets + " WHERE id=?");
+    const auto& refs = reference_columns(table);
+    for (const auto* m : members) bind_member(s, map, refs, m->first, row, m->second);
+    s.bind_int(id).run();
+}
+
+bool apply_one(Db& db, UidMap& map, const Doc& doc, bool force, ApplyResult& result)
+{
+    const Json& d = doc.data;
+    if (doc.kind == "meta") {
+        // Only the company's particulars and feature switches; the rest stays per copy.
+        for (const auto& [key, value] : d.members) {
+            if (!meta_key_travels(key)) continue;
+            Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+            s.bind_text(key).bind_text(scalar_text(value)).run();
+        }
+        ++result.applied;
+        return true;
+    }
+    const Kind* k = find_kind(doc.kind);
+    if (!k || doc.kind == "joblog") throw std::runtime_error("unknown document kind " + doc.kind);
+    const std::string table(k->table);
+    int64_t id = map.id_of(table, doc.uid);
+
+    if (doc.deleted) {
+        if (id == 0) return true;
+        if (doc.kind == "ledger") delete_where(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL", id);
+        if (doc.kind == "job") delete_where(db, "DELETE FROM svc_log WHERE job=?", id);
+        if (doc.kind == "voucher") delete_where(db, "DELETE FROM gen_links WHERE sale=?", id);
+        delete_where(db, ("DELETE FROM " + table + " WHERE id=?").c_str(), id);
+        map.id_by_uid[table].erase(doc.uid);
+        map.uid_by_id[table].clear();
+        ++result.deleted;
+        return true;
+    }
+    if (d.kind != Json::Kind::Object) throw std::runtime_error("the document's data is not an object");
+
+    if (!force && (!refs_known(map, table, d) || !children_known(map, doc.kind, d))) return false;
+
+    if (id == 0 && !k->natural_key.empty()) {
+        const std::string key(k->natural_key);
+        Stmt s(db, "SELECT id,COALESCE(uid,'') FROM " + table + " WHERE " + key + "=?");
+        s.bind_text(scalar_text(d.get(key)));
+        if (s.step()) {
+            id = s.column_int(0);
+            const std::string old_uid = s.column_text(1);
+            s.reset();
+            Stmt u(db, "UPDATE " + table + " SET uid=? WHERE id=?");
+            u.bind_text(doc.uid).bind_int(id).run();
+            map.uid_by_id[table].erase(id);
+            map.remember(table, doc.uid, id);
+            if (!old_uid.empty() && old_uid != doc.uid && pending_in_outbox(db, doc.kind, old_uid)) {
+                // The same record was changed here and waits to be sent: the local change
+                // wins and goes under the shared uid.
+                Stmt drop(db, "DELETE FROM sync_outbox WHERE kind=? AND uid=?");
+                drop.bind_text(doc.kind).bind_text(doc.uid).run();
+                Stmt rekey(db, "UPDATE sync_outbox SET uid=? WHERE kind=? AND uid=?");
+                rekey.bind_text(doc.uid).bind_text(doc.kind).bind_text(old_uid).run();
+                return true;
+            }
+        } else {
+            s.reset();
+        }
+    }
+    if (id != 0) {
+        // A record that already reads as the document needs nothing: applying the same
+        // document again leaves every row, child rows included, as it was.
+        Json now;
+        if (sync_record(db, map, doc.kind, doc.uid, now) && json_dump(now) == json_dump(d)) {
+            ++result.applied;
+            return true;
+        }
+    }
+    if (id == 0) {
+        id = insert_row(db, map, table, d, {}, {}, doc.uid);
+        map.remember(table, doc.uid, id);
+    } else {
+        update_row(db, map, table, id, d, {});
+    }
+
+    if (doc.kind == "ledger") {
+        delete_where(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL", id);
+        insert_children(db, map, d, "opening_bills", "bills", "ledger", id, {"voucher", "entry"});
+    } else if (doc.kind == "item") {
+        delete_where(db, "DELETE FROM item_openings WHERE item=?", id);
+        insert_children(db, map, d, "openings", "item_openings", "item", id, {});
+    } else if (doc.kind == "budget") {
+        delete_where(db, "DELETE FROM budget_lines WHERE budget=?", id);
+        insert_children(db, map, d, "lines", "budget_lines", "budget", id, {});
+    } else if (doc.kind == "voucher") {
+        write_voucher_children(db, map, d, id);
+    } else if (doc.kind == "job") {
+        delete_where(db, "DELETE FROM svc_log WHERE job=?", id);
+        insert_children(db, map, d, "log", "svc_log", "job", id, {});
+    }
+    ++result.applied;
+    return true;
+}
+
+ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs) { return apply_all(db, docs, true, false, 0); }
+
+ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs, int64_t rev) { return apply_all(db, docs, true, true, rev); }
+
+ApplyResult apply_docs(Books& books, const std::vector<Doc>& docs, bool check_outbox)
+{
+    return apply_all(books.db, docs, check_outbox, false, 0);
+}
+
+void keep_refused(Db& db, const std::vector<Doc>& docs, const std::string& message)
+{
+    sql_exec(db, "CREATE TABLE IF NOT EXISTS sync_refused(id INTEGER PRIMARY KEY,"
+                 " at TEXT DEFAULT (datetime('now','localtime')), kind TEXT, uid TEXT, deleted INTEGER, data TEXT,"
+                 " message TEXT)");
+    Tx tx(db);
+    for (const Doc& d : docs) {
+        Stmt s(db, "INSERT INTO sync_refused(kind,uid,deleted,data,message) VALUES(?,?,?,?,?)");
+        s.bind_text(d.kind).bind_text(d.uid).bind_int(d.deleted ? 1 : 0);
+        s.bind_text(json_dump(d.data.kind == Json::Kind::Null ? Json::make_object() : d.data)).bind_text(message);
+        s.run();
+    }
+    tx.commit();
+}
+
+int64_t refused_count(Db& db)
+{
+    if (db.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='sync_refused'") == 0) return 0;
+    return db.scalar_int("SELECT COUNT(*) FROM sync_refused");
+}
+
+}
