@@ -102,4 +102,8 @@ public:
                                                      std::vector<MenuEntry> entries) = 0;
     // Pushes the form of one local user (null: a new user).
     virtual void user_form(App& app, const users::User* user) = 0;
+    // The online account's sign-in form, and the online users screen of the
+    // open company (linked online; the caller checks).
+    virtual std::unique_ptr<Screen> make_sign_in(App& app) = 0;
+    virtual std::unique_ptr<Screen> make_online_users(App& app) = 0;
 };

@@ -1,4 +1,6 @@
 // FIXME: stand-ins for the sync and WhatsApp hooks of the shell.
+#include <mutex>
+
 #include "app/app.h"
 #include "app/painter.h"
 
@@ -12,7 +14,19 @@ void App::sync_now()
     if (company_open && books.db.in_transaction()) return;
 }
 
-void App::snapshot_session() {}
+// The window's copy of the session, taken only when no job holds the client.
+void App::snapshot_session()
+{
+    std::unique_lock hold(lock, std::try_to_lock);
+    if (!hold.owns_lock()) return;
+    account.email = cloud.email;
+    account.name = cloud.full_name;
+    account.user = cloud.user_id;
+    account.refresh = cloud.refresh_token;
+    account.server = cloud.base_url;
+    account.admin = cloud.is_admin;
+    account.signed_in = !cloud.refresh_token.empty() && cloud.factor_id.empty();
+}
 
 void App::whatsapp_watch()
 {

@@ -317,6 +317,18 @@ void RecordingScreens::user_form(App& app, const users::User* user)
     app.push(std::make_unique<RecordedScreen>(user ? "User - " + user->name : std::string("New User")));
 }
 
+std::unique_ptr<Screen> RecordingScreens::make_sign_in(App&)
+{
+    asked.push_back("make_sign_in");
+    return std::make_unique<RecordedScreen>("Sign in");
+}
+
+std::unique_ptr<Screen> RecordingScreens::make_online_users(App&)
+{
+    asked.push_back("make_online_users");
+    return std::make_unique<RecordedScreen>("Users and Roles");
+}
+
 RecordingScreens* recording(App& app) { return dynamic_cast<RecordingScreens*>(app.ui.get()); }
 
 }

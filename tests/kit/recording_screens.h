@@ -121,6 +121,8 @@ public:
                                              std::vector<MenuEntry> entries) override;
     RTable report;
     void user_form(App& app, const users::User* user) override;
+    std::unique_ptr<Screen> make_sign_in(App& app) override;
+    std::unique_ptr<Screen> make_online_users(App& app) override;
 };
 
 // The recording screens an App holds, or null when it holds others.

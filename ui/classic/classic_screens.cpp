@@ -28,6 +28,8 @@
 #include "ui/classic/tally/tally_screens.h"
 #include "ui/classic/tools/tools_menu.h"
 #include "ui/classic/users/login_screen.h"
+#include "ui/classic/users/online_users.h"
+#include "ui/classic/users/sign_in.h"
 #include "ui/classic/users/users_screens.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 
@@ -151,3 +153,7 @@ std::unique_ptr<Screen> ClassicScreens::make_search_menu(App& app, const std::st
 }
 
 void ClassicScreens::user_form(App& app, const users::User* user) { ::user_form(app, user); }
+
+std::unique_ptr<Screen> ClassicScreens::make_sign_in(App& app) { return ::make_sign_in(app); }
+
+std::unique_ptr<Screen> ClassicScreens::make_online_users(App&) { return std::make_unique<UsersScreen>(); }

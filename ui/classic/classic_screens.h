@@ -42,4 +42,6 @@ public:
     std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                              std::vector<MenuEntry> entries) override;
     void user_form(App& app, const users::User* user) override;
+    std::unique_ptr<Screen> make_sign_in(App& app) override;
+    std::unique_ptr<Screen> make_online_users(App& app) override;
 };

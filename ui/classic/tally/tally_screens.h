@@ -7,6 +7,7 @@
 
 #include "app/screen.h"
 #include "core/books.h"
+#include "ui/classic/tally/online_company.h"
 
 class App;
 
@@ -14,6 +15,3 @@ std::unique_ptr<Screen> make_tally_live(App& app, bool new_company);
 std::unique_ptr<Screen> make_import(App& app);
 void new_company_from_xml(App& app);
 void export_tally_files(App& app);
-void upload_company(App& app);
-// Never reached while no online session can be active; says so.
-void create_online_company(App& app, const CompanyInfo& info, std::function<void()> done);
