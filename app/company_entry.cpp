@@ -133,12 +133,7 @@ void App::clear_local_user()
 {
     company.login_user.clear();
     company.login_role.clear();
-    const cloud::Company linked = company.online;
     company.online = cloud::Company{};
-    company.online.id = linked.id;
-    company.online.name = linked.name;
-    company.online.number = linked.number;
-    company.online.last_rev = linked.last_rev;
 }
 
 void App::close_company()
