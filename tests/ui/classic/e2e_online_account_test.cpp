@@ -83,8 +83,9 @@ TEST(ProgramOnlineAccount, SignsInWithTheCodeDownloadsAndStaysLinkedAfterARestar
     for (const std::string& secret : {std::string("secret"), std::string("123456"), std::string("r-u-demo")}) {
         EXPECT_EQ(kit::read_file(session).find(secret), std::string::npos) << secret;
         EXPECT_EQ(status.find(secret), std::string::npos) << secret;
-        if (fs::exists(dir.file("crash.log")))
+        if (fs::exists(dir.file("crash.log"))) {
             EXPECT_EQ(kit::read_file(dir.file("crash.log")).find(secret), std::string::npos) << secret;
+        }
     }
 
     // A restart: signed in from the session file; the online row opens the local copy.
