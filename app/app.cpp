@@ -34,19 +34,15 @@ void App::set_program_dir(const std::string& dir)
 
 void App::read_settings()
 {
-    Settings s{settings.data_dir, settings.backup_dir, settings.theme, settings.dark, settings.sounds, settings.classic};
+    Settings s = settings;
     ::read_settings(ini_path, s);
-    settings.data_dir = s.data_dir;
-    settings.backup_dir = s.backup_dir;
-    settings.theme = s.theme;
-    settings.dark = s.dark;
-    settings.sounds = s.sounds;
-    settings.classic = s.classic;
+    settings = s;
 }
 
 void App::save_settings()
 {
-    write_settings(ini_path, Settings{settings.data_dir, settings.backup_dir, settings.theme, settings.dark, settings.sounds, settings.classic});
+    // Every key is written back, the online account's included.
+    write_settings(ini_path, settings);
 }
 
 void App::set_data_dir(const std::string& path, bool save)

@@ -266,7 +266,9 @@ public:
     // ---- the open company (app/company_entry.cpp) ----
     // Opens the company whose books.db is at path: straight in, or behind the
     // company login when it has active users. Failures end on the status line.
-    void open_company(const std::string& path);
+    // With an online record, the company opens linked to that online company
+    // (meta sync_company kept as its id); without one it opens unlinked.
+    void open_company(const std::string& path, const cloud::Company* online = nullptr);
     // Permission check, period, working date, the mode's home screen, the upgrade offer.
     void enter_company();
     // After a successful company login.

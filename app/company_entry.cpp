@@ -42,12 +42,13 @@ void App::push_home()
     push(settings.classic ? ui->make_gateway(*this) : ui->open_section(*this, "home"));
 }
 
-void App::open_company(const std::string& path)
+void App::open_company(const std::string& path, const cloud::Company* online)
 {
     try {
         books.db.close();
         company_open = false;
         company.reset();
+        if (online) company.online = *online;
         // The list offers plain books.db files in plain folders only; one that went away or
         // was swapped for a link or a pipe since is not opened (nor made afresh).
         const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -55,8 +56,10 @@ void App::open_company(const std::string& path)
         if (!folder.empty() && !is_plain_folder(folder))
             throw std::runtime_error("cannot open " + path + " (its folder is a link)");
         books.open(path);
-        // A company opened here is this copy's own: no longer linked online.
-        if (!books.meta_get("sync_company", "").empty()) books.meta_set("sync_company", "");
+        // Opened as an online company it stays linked; opened as this copy's own it
+        // is no longer linked online.
+        const std::string link = online ? online->id : std::string();
+        if (books.meta_get("sync_company", "") != link) books.meta_set("sync_company", link);
         if (!users::active_count(books.db)) {
             enter_company();
             return;
@@ -115,7 +118,13 @@ void App::set_local_user(const std::string& name, const std::string& role)
 {
     company.login_user = name;
     company.login_role = role;
+    // The link to the online company stays; the login's role replaces the online one.
+    const cloud::Company linked = company.online;
     company.online = cloud::Company{};
+    company.online.id = linked.id;
+    company.online.name = linked.name;
+    company.online.number = linked.number;
+    company.online.last_rev = linked.last_rev;
     company.online.role = role;
     company.online.perms = users::role_permissions(books.db, role);
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,14 @@ void apply_line(std::string_view line, Settings& s)
         s.sounds = v != "No";
     } else if (take(line, "Mode=", v)) {
         s.classic = v == "Classic";
+    } else if (take(line, "OnlineServer=", v)) {
+        s.online_server = v;
+    } else if (take(line, "OnlineKey=", v)) {
+        s.online_key = v;
+    } else if (take(line, "OfficeUrl=", v)) {
+        s.office_url = v;
+    } else if (take(line, "OfficeKey=", v)) {
+        s.office_key = v;
     }
 }
 
@@ -86,6 +95,16 @@ std::string settings_text(const Settings& s)
     t += "\r\nMode=";
     t += s.classic ? "Classic" : "Modern";
     t += "\r\n";
+    const std::pair<const char*, const std::string*> online[] = {{"OnlineServer=", &s.online_server},
+                                                                 {"OnlineKey=", &s.online_key},
+                                                                 {"OfficeUrl=", &s.office_url},
+                                                                 {"OfficeKey=", &s.office_key}};
+    for (const auto& [key, value] : online) {
+        if (value->empty()) continue;
+        t += key;
+        t += *value;
+        t += "\r\n";
+    }
     return t;
 }
 

@@ -11,6 +11,12 @@ struct Settings {
     bool dark = false;
     bool sounds = true;
     bool classic = false; // Mode=Classic
+    // The online account's addresses and keys; none is built in, and a key
+    // left empty is not written.
+    std::string online_server;  // OnlineServer=
+    std::string online_key;     // OnlineKey=
+    std::string office_url;     // OfficeUrl=
+    std::string office_key;     // OfficeKey=
 };
 
 // Reads the file over `s`; keys that are missing, and a missing or unreadable

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "app/online.h"
 #include "platform/window.h"
 
 namespace {
@@ -102,6 +103,24 @@ void company_menu(App& app)
         // Closing retires every screen, the menu with them.
         m.push_back({"Shut Company  (Ctrl+F3)", [a] { a->close_company(); }});
     }
+    m.push_back({"#Online account", nullptr});
+    if (!app.account.signed_in) {
+        m.push_back({"Sign in (online account)", [a] {
+                         a->pop();
+                         if (online_configured(*a)) a->push(a->ui->make_sign_in(*a));
+                     }});
+    } else {
+        m.push_back({"Sign out (" + app.account.email + ")", [a] {
+                         a->pop();
+                         sign_out(*a);
+                     }});
+    }
+    if (entered && app.account.signed_in && !app.company.online.id.empty() && app.can("manage_users"))
+        m.push_back({"Online users of this company", [a] {
+                         a->pop();
+                         if (!a->can("manage_users") || a->company.online.id.empty()) return;
+                         a->push(a->ui->make_online_users(*a));
+                     }});
     m.push_back({"#", nullptr});
     m.push_back({"Quit", [a] {
                      a->pop();

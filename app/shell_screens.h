@@ -112,4 +112,8 @@ public:
     virtual std::vector<PageShot> voucher_pages(App& app, int64_t voucher) = 0;
     virtual void print_voucher_now(App& app, int64_t voucher) = 0;
     virtual std::string ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to) = 0;
+    // The online account's sign-in form, and the online users screen of the
+    // open company (linked online; the caller checks).
+    virtual std::unique_ptr<Screen> make_sign_in(App& app) = 0;
+    virtual std::unique_ptr<Screen> make_online_users(App& app) = 0;
 };

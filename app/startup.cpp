@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/crash_log.h"
 #include "app/keyscript.h"
+#include "app/online.h"
 #include "app/painter.h"
 #include "app/palette.h"
 #include "core/company_files.h"
@@ -67,14 +68,18 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     app.account.path = session_file_path(dir, plat::app_data_dir());
 
-    app.cloud.base.clear();
-    app.cloud.api_key.clear();
-    app.cloud.office_url.clear();
-    app.cloud.office_key.clear();
+    // The online account is whatever the settings file names; nothing is built in.
+    app.cloud.base_url = app.settings.online_server;
+    app.cloud.api_key = app.settings.online_key;
+    app.cloud.office_url = app.settings.office_url;
+    app.cloud.office_key = app.settings.office_key;
     // Every online-account call gets two minutes to receive its reply.
     app.cloud.transport = [](std::string_view method, std::string_view url, const HttpHeaders& headers,
                              std::string_view body) { return http_request(method, url, headers, body, 120000); };
     app.cloud.clock = [] { return plat::unix_time(); };
+    // The saved session of this server signs the program in again; its company
+    // list is fetched afresh by the company list.
+    (void)load_session(app);
 
     plat::register_fonts();
     try {

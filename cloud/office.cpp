@@ -1,113 +1,174 @@
-// FIXME: stand-in for the office actions: the least the sync cycle needs, sent straight
-// through the client's transport. The office actions replace this file.
+// The office actions and the records their replies fill.
 #include "cloud/office.h"
-
-#include <charconv>
 
 namespace cloud {
 
 namespace {
 
-std::string send(Client& client, const std::string& body)
+Json none() { return Json::make_object(); }
+
+Json params_of(std::initializer_list<std::pair<const char*, std::string>> members)
 {
-    HttpHeaders headers = {{"Content-Type", "application/json"}};
-    if (!client.office_key.empty()) headers.push_back({"apikey", client.office_key});
-    if (!client.transport) throw Error("No online account is set up for this program (OnlineServer= in TamsoERPModern.ini)", 0);
-    HttpResult r = client.transport("POST", client.office_url, headers, body);
-    if (r.status == 0) throw Error("No internet connection to the server (" + r.error + ")", 0);
-    if (r.status < 200 || r.status > 299) {
-        std::string message = r.body;
-        try {
-            Json j = json_read(r.body);
-            if (j.get("message").kind == Json::Kind::String) message = j.get("message").text;
-        } catch (...) {
-        }
-        throw Error(message, r.status);
-    }
-    return r.body;
+    Json p = Json::make_object();
+    for (const auto& [k, v] : members) p.set(k, Json::make_string(v));
+    return p;
 }
 
-bool flag(const Json& v)
+// The elements of an array reply (none for anything else); v must outlive them.
+const std::vector<Json>& elements(const Json& v)
 {
-    if (v.kind == Json::Kind::Bool) return v.b;
-    if (v.kind == Json::Kind::Number) {
-        double d = 0;
-        std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
-        return d >= 1 || d <= -1;
-    }
-    return v.kind == Json::Kind::String && !v.text.empty();
+    static const std::vector<Json> empty;
+    return v.kind == Json::Kind::Array ? v.items : empty;
 }
 
-int64_t integer(const Json& v)
-{
-    int64_t n = 0;
-    std::from_chars(v.text.data(), v.text.data() + v.text.size(), n);
-    return n;
-}
+const char* const kAllPerms[] = {"view_reports",  "enter_vouchers", "alter_vouchers", "delete_vouchers",
+                                 "manage_masters", "import_data",   "restore_data",   "backup_data",
+                                 "manage_users",  "alter_company"};
 
 }
 
-Json office_action(Client& client, std::string_view action, const Json& params)
+Json office_action(Client& client, const std::string& action, const Json& params)
 {
     Json body = Json::make_object();
-    body.set("action", Json::make_string(std::string(action)));
-    for (const auto& m : params.members) body.members.push_back(m);
-    const std::string reply = send(client, json_dump(body));
-    return reply.empty() ? Json{} : json_read(reply);
+    body.set("action", Json::make_string(action));
+    for (const auto& [k, v] : params.members) body.members.emplace_back(k, v);
+    const HttpReply r = office_request(client, json_dump(body));
+    if (r.body.empty()) return Json();
+    return parse_reply(r.body);
 }
 
-int64_t put_docs(Client& client, const std::string& company, const std::vector<docsync::Doc>& docs,
+void load_profile(Client& client)
+{
+    const Json me = office_action(client, "me", none());
+    client.user_id = json_text(me.get("user_id"));
+    client.email = json_text(me.get("email"));
+    client.full_name = json_text(me.get("full_name"));
+    client.is_admin = json_flag(me.get("is_admin"));
+}
+
+std::vector<Company> my_companies(Client& client)
+{
+    std::vector<Company> out;
+    const Json reply = office_action(client, "my_companies", none());
+    for (const Json& o : elements(reply)) {
+        Company c;
+        c.id = json_text(o.get("id"));
+        c.number = json_int(o.get("number"));
+        c.name = json_text(o.get("name"));
+        c.role = json_text(o.get("role"));
+        c.last_rev = json_int(o.get("last_rev"));
+        c.info = o.get("info");
+        for (const Json& p : elements(o.get("perms"))) c.perms.insert(json_text(p));
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<Staff> office_staff(Client& client)
+{
+    std::vector<Staff> out;
+    const Json reply = office_action(client, "office_staff", none());
+    for (const Json& o : elements(reply))
+        out.push_back(
+            {json_text(o.get("id")), json_text(o.get("email")), json_text(o.get("full_name")), json_text(o.get("role"))});
+    return out;
+}
+
+std::vector<Member> company_users(Client& client, const std::string& company_id)
+{
+    std::vector<Member> out;
+    const Json reply = office_action(client, "company_users", params_of({{"p_company", company_id}}));
+    for (const Json& o : elements(reply))
+        out.push_back({json_text(o.get("user_id")), json_text(o.get("email")), json_text(o.get("full_name")),
+                       json_text(o.get("role"))});
+    return out;
+}
+
+void add_member(Client& client, const std::string& company_id, const std::string& email, const std::string& role_key)
+{
+    office_action(client, "add_member",
+                  params_of({{"p_company", company_id}, {"p_email", email}, {"p_role", role_key}}));
+}
+
+void remove_member(Client& client, const std::string& company_id, const std::string& user_id)
+{
+    office_action(client, "remove_member", params_of({{"p_company", company_id}, {"p_user", user_id}}));
+}
+
+Company create_company(Client& client, const std::string& name, const Json& details)
+{
+    Json p = Json::make_object();
+    p.set("p_name", Json::make_string(name));
+    p.set("p_info", details.kind == Json::Kind::Object ? details : Json::make_object());
+    const Json r = office_action(client, "create_company", p);
+    Company c;
+    c.id = json_text(r.get("id"));
+    c.number = json_int(r.get("number"));
+    c.name = json_text(r.get("name"));
+    c.role = "owner";
+    c.last_rev = 0;
+    for (const char* perm : kAllPerms) c.perms.insert(perm);
+    return c;
+}
+
+int64_t put_docs(Client& client, const std::string& company_id, const std::vector<docsync::Doc>& docs,
                  const std::string& mode)
 {
-    std::string b = "{\"action\":\"put_docs\",\"p_company\":";
-    json_quote(b, company);
-    b += ",\"p_mode\":";
-    json_quote(b, mode);
-    b += ",\"p_docs\":[";
+    std::string body = "{\"action\":\"put_docs\",\"p_company\":";
+    json_quote(body, company_id);
+    body += ",\"p_mode\":";
+    json_quote(body, mode);
+    body += ",\"p_docs\":[";
     for (size_t i = 0; i < docs.size(); ++i) {
         const docsync::Doc& d = docs[i];
-        if (i) b += ',';
-        b += "{\"kind\":";
-        json_quote(b, d.kind);
-        b += ",\"uid\":";
-        json_quote(b, d.uid);
-        b += d.deleted ? ",\"deleted\":true,\"data\":" : ",\"deleted\":false,\"data\":";
-        if (d.data.kind == Json::Kind::Null) b += "{}";
-        else json_dump(b, d.data);
-        b += '}';
+        if (i) body += ',';
+        body += "{\"kind\":";
+        json_quote(body, d.kind);
+        body += ",\"uid\":";
+        json_quote(body, d.uid);
+        body += d.deleted ? ",\"deleted\":true,\"data\":" : ",\"deleted\":false,\"data\":";
+        if (d.data.kind == Json::Kind::Null)
+            body += "{}";
+        else
+            json_dump(body, d.data);
+        body += '}';
     }
-    b += "]}";
-    const std::string reply = send(client, b);
-    return reply.empty() ? 0 : integer(json_read(reply));
+    body += "]}";
+    const HttpReply r = office_request(client, body);
+    if (r.body.empty()) return 0;
+    return json_int(parse_reply(r.body));
 }
 
-std::vector<docsync::Doc> pull(Client& client, const std::string& company, int64_t since, int64_t& top_rev,
+std::vector<docsync::Doc> pull(Client& client, const std::string& company_id, int64_t since, int64_t& highest_rev,
                                const std::function<void(size_t)>& progress)
 {
+    constexpr size_t kPage = 1000;
     std::vector<docsync::Doc> out;
-    top_rev = since;
+    highest_rev = since;
     for (;;) {
+        const int64_t asked = highest_rev;
         Json p = Json::make_object();
-        p.set("p_company", Json::make_string(company));
-        p.set("since", Json::make_number(std::to_string(top_rev)));
-        p.set("limit", Json::make_number("1000"));
-        const int64_t before = top_rev;
-        Json reply = office_action(client, "pull", p);
-        for (Json& e : reply.items) {
+        p.set("p_company", Json::make_string(company_id));
+        p.set("since", Json::make_number(std::to_string(asked)));
+        p.set("limit", Json::make_number(std::to_string(kPage)));
+        const Json reply = office_action(client, "pull", p);
+        const std::vector<Json>& page = elements(reply);
+        for (const Json& o : page) {
             docsync::Doc d;
-            d.kind = e.get("kind").str();
-            d.uid = e.get("uid").str();
-            d.deleted = flag(e.get("deleted"));
-            d.rev = integer(e.get("rev"));
-            d.data = e.get("data");
-            if (d.rev > top_rev) top_rev = d.rev;
+            d.kind = json_text(o.get("kind"));
+            d.uid = json_text(o.get("uid"));
+            d.deleted = json_flag(o.get("deleted"));
+            d.rev = json_int(o.get("rev"));
+            d.data = o.get("data");
+            if (d.rev > highest_rev) highest_rev = d.rev;
             out.push_back(std::move(d));
         }
         if (progress) progress(out.size());
-        if (reply.items.size() < 1000) break;
-        if (top_rev <= before) throw Error("The server sent a full page of changes without a newer revision", 0);
+        if (page.size() < kPage) return out;
+        // Asking again from the same place would bring the same page for ever.
+        if (highest_rev <= asked)
+            throw Error("The server sent a full page of changes without moving on; try again later", 0);
     }
-    return out;
 }
 
 }

@@ -54,7 +54,8 @@ TEST(GlobalKeys, WithoutACompany)
     EXPECT_FALSE(app.global_key(ch(u'k')));
 
     ASSERT_TRUE(app.global_key(vk('K', false, true)));
-    EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"#Company", "Create Company", "Select Company", "#", "Quit"}));
+    EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"#Company", "Create Company", "Select Company", "#Online account",
+                                        "Sign in (online account)", "#", "Quit"}));
     app.pop();
     ASSERT_TRUE(app.global_key(vk('Y', false, true)));
     EXPECT_EQ(app.top()->title(), "Data");
@@ -125,7 +126,8 @@ TEST(GlobalKeys, ClassicCompanyKeys)
     // Alt+F3 without alter_company opens the company menu, without the rows it needs.
     ASSERT_TRUE(app.global_key(fkey(3, false, true)));
     EXPECT_EQ(menu_labels(app), (std::vector<std::string>{"#Company", "Switch Company  (Alt+F1 on Home)",
-                                                          "Shut Company  (Ctrl+F3)", "#", "Quit"}));
+                                                          "Shut Company  (Ctrl+F3)", "#Online account",
+                                                          "Sign in (online account)", "#", "Quit"}));
     app.pop();
     app.clear_local_user();
     ASSERT_TRUE(app.global_key(fkey(3, false, true)));

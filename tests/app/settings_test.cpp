@@ -163,6 +163,24 @@ TEST(Settings, AppDefaultsMissingFileAndRoundTrip)
     EXPECT_TRUE(again.settings.sounds);
 }
 
+TEST(Settings, TheOnlineAccountKeysSurviveARewrite)
+{
+    kit::TempDir dir;
+    App app;
+    app.set_program_dir(dir.path());
+    const std::string keys = "OnlineServer=https://acct.example\r\nOnlineKey=k1\r\nOfficeUrl=https://office.example/rpc\r\n"
+                             "OfficeKey=k2\r\n";
+    kit::write_file(app.ini_path, "Theme=Classic\r\n" + keys);
+    app.read_settings();
+    EXPECT_EQ(app.settings.online_server, "https://acct.example");
+    app.set_data_dir("/srv/books", true);  // the program rewrites the file
+    const std::string text = kit::read_file(app.ini_path);
+    EXPECT_NE(text.find("Mode=Modern\r\n" + keys), std::string::npos) << text;
+    // None is written when none was given.
+    Settings plain;
+    EXPECT_EQ(settings_text(plain).find("Online"), std::string::npos);
+}
+
 TEST(Settings, UnwritableFileRaisesAndKeepsValues)
 {
     App app;

@@ -29,6 +29,8 @@
 #include "ui/classic/tally/tally_screens.h"
 #include "ui/classic/tools/tools_menu.h"
 #include "ui/classic/users/login_screen.h"
+#include "ui/classic/users/online_users.h"
+#include "ui/classic/users/sign_in.h"
 #include "ui/classic/users/users_screens.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 
@@ -166,3 +168,6 @@ std::string ClassicScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, i
 {
     return ::ledger_pdf(app, ledger, from, to);
 }
+std::unique_ptr<Screen> ClassicScreens::make_sign_in(App& app) { return ::make_sign_in(app); }
+
+std::unique_ptr<Screen> ClassicScreens::make_online_users(App&) { return std::make_unique<UsersScreen>(); }

@@ -239,7 +239,8 @@ void CompanySelect::refill()
     // Started once the rows stand: a fetch that ends at once rebuilds them whole.
     if (!online_fetched) {
         online_fetched = true;
-        if (on) refresh_online();
+        // A signed-in session fetches the list; its arrival ends working offline.
+        if (a->account.signed_in) refresh_online();
     }
 }
 
@@ -331,6 +332,7 @@ void online_fetch_done(App& app, const OnlineFetch& result)
         app.status("Working offline: " + result.error, true);
     } else {
         app.account.companies = result.companies;
+        app.account.pending = false;
         save_session(app);
         if (!app.company_open && app.top()) app.top()->reload();
     }

@@ -1,12 +1,11 @@
-// The Tally interchange screens and putting a company online.
-// FIXME: upload_company and create_online_company are stand-ins until the online company
-// creation is built: each says it is not available.
+// The Tally interchange screens, and putting a company online (online_company.h).
 #pragma once
 #include <functional>
 #include <memory>
 
 #include "app/screen.h"
 #include "core/books.h"
+#include "ui/classic/tally/online_company.h"
 
 class App;
 
@@ -19,6 +18,3 @@ void new_company_from_xml(App& app);
 // Pops the menu, writes the Tally files of the open company into the exports folder and
 // says so on the status line (an error there when a file cannot be written).
 void export_tally_files(App& app);
-void upload_company(App& app);
-// Never reached while no online session can be active; says so.
-void create_online_company(App& app, const CompanyInfo& info, std::function<void()> done);

@@ -1,0 +1,381 @@
+// The online account over the stand-in office on 127.0.0.1: the sign-in and
+// two-step forms, the session file, signing out, downloading an online
+// company and opening it again still linked, creating and uploading a
+// company online, and the online users screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "app/online.h"
+#include "app/painter.h"
+#include "app/shell_menus.h"
+#include "cloud/office.h"
+#include "core/capture.h"
+#include "core/company.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "tests/kit/online_stub.h"
+#include "tests/kit/tempdir.h"
+#include "tests/ui/classic/menus_host.h"
+#include "ui/classic/framework/form_editor.h"
+#include "ui/classic/framework/menu_screen.h"
+#include "ui/classic/tally/online_company.h"
+#include "ui/classic/users/online_users.h"
+#include "ui/classic/users/sign_in.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OnlineHost : test::MenusHost {
+    kit::OnlineStub stub;
+
+    OnlineHost()
+    {
+        app.window = plat::Window::offscreen(1366, 768, 1.0);
+        plat::set_tick_source(nullptr);  // real time: the jobs' posts are waited for
+        setenv("TAMSO_KEY_FILE", dir.file("protect.key").c_str(), 1);
+        app.account.path = dir.file("cfg/TamsoERPModern/session.dat");
+        connect(app);
+    }
+    ~OnlineHost()
+    {
+        pump([this] { return app.jobs_running() == 0; });
+        // What the last jobs posted runs too.
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        pump([end] { return std::chrono::steady_clock::now() > end; });
+        unsetenv("TAMSO_KEY_FILE");
+    }
+
+    void connect(App& a)
+    {
+        a.cloud.base_url = stub.base_url();
+        a.cloud.api_key = kit::OnlineStub::api_key;
+        a.cloud.office_url = stub.office_url();
+        a.cloud.office_key = kit::OnlineStub::office_key;
+        a.cloud.transport = [](std::string_view m, std::string_view u, const HttpHeaders& h, std::string_view b) {
+            return http_request(m, u, h, b, 20000);
+        };
+        a.cloud.clock = [] { return plat::unix_time(); };
+    }
+
+    bool pump(const std::function<bool()>& until)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!until()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            plat::Event e = app.window->poll_event();
+            if (e.kind == plat::Event::Kind::Wake && e.data) {
+                std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
+                app.snapshot_session();
+                task->run(app);
+            } else if (e.kind == plat::Event::Kind::Timer) {
+                app.timer(e.timer);
+            } else if (e.kind == plat::Event::Kind::None) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+    bool idle()
+    {
+        return pump([this] { return app.jobs_running() == 0 && !dynamic_cast<WaitScreenBase*>(app.top()); });
+    }
+
+    FormEditor* form() { return top_as<FormEditor>(); }
+
+    // Signs in through the forms; the Demo account asks for a code.
+    void sign_in(const std::string& email, const std::string& code = "123 456")
+    {
+        app.push(make_sign_in(app));
+        form()->value("email") = email;
+        form()->value("pw") = "secret";
+        form()->on_accept(*form());
+        ASSERT_TRUE(idle());
+        if (top_title() == "Two-step verification") {
+            form()->value("code") = code;
+            form()->on_accept(*form());
+            ASSERT_TRUE(idle());
+        }
+    }
+};
+
+TEST(OnlineAccount, TwoStepSignInGreetsAndKeepsTheSession)
+{
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    h.app.push(make_sign_in(h.app));
+    FormEditor* f = h.form();
+    // Blank fields send nothing.
+    EXPECT_THROW(
+        {
+            try {
+                f->on_accept(*f);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Enter e-mail and password");
+                throw;
+            }
+        },
+        std::runtime_error);
+    f->value("email") = " demo@example.com ";
+    f->value("pw") = "wrong";
+    f->on_accept(*f);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.form()->error_text, "Wrong email or password");
+    EXPECT_EQ(h.form()->value("pw"), "");  // never kept in the form
+
+    h.form()->value("pw") = "secret";
+    h.form()->on_accept(*h.form());
+    ASSERT_TRUE(h.idle());
+    ASSERT_EQ(h.top_title(), "Two-step verification");
+    EXPECT_THROW(h.form()->on_accept(*h.form()), std::runtime_error);
+    h.form()->value("code") = "111 111";
+    h.form()->on_accept(*h.form());
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.form()->error_text, "Wrong or expired code - try the current one");
+    h.form()->value("code") = "123 456";
+    h.form()->on_accept(*h.form());
+    ASSERT_TRUE(h.idle());
+
+    EXPECT_EQ(h.app.status_line.text, "Signed in as Demo User");
+    EXPECT_EQ(h.top_title(), "Select Company");
+    EXPECT_TRUE(online_session(h.app));
+    ASSERT_EQ(h.app.account.companies.size(), 1u);
+    EXPECT_EQ(h.app.account.companies[0].name, "Demo");
+
+    // The session file: private, protected, without the tokens.
+    struct stat st {};
+    ASSERT_EQ(stat(h.app.account.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string bytes = kit::read_file(h.app.account.path);
+    EXPECT_EQ(bytes.find(h.app.cloud.refresh_token), std::string::npos);
+    EXPECT_EQ(bytes.find(h.app.cloud.access_token), std::string::npos);
+    EXPECT_EQ(bytes.find("demo@example.com"), std::string::npos);
+
+    // Another start of the program: signed in again from the file, the same server only.
+    {
+        test::MenusHost other;
+        other.app.account.path = h.app.account.path;
+        h.connect(other.app);
+        EXPECT_TRUE(load_session(other.app));
+        EXPECT_EQ(other.app.cloud.refresh_token, h.app.cloud.refresh_token);
+        EXPECT_TRUE(other.app.cloud.access_token.empty());
+        EXPECT_TRUE(other.app.account.signed_in);
+        ASSERT_EQ(other.app.account.companies.size(), 1u);
+        EXPECT_EQ(other.app.account.companies[0].number, 12);
+        EXPECT_EQ(other.app.account.companies[0].perms.count("manage_users"), 1u);
+        // The refresh token buys a session there.
+        EXPECT_NO_THROW(cloud::load_profile(other.app.cloud));
+        EXPECT_EQ(other.app.cloud.full_name, "Demo User");
+    }
+    {
+        test::MenusHost other;
+        other.app.account.path = h.app.account.path;
+        h.connect(other.app);
+        other.app.cloud.base_url = "https://other.example";
+        EXPECT_FALSE(load_session(other.app));
+        EXPECT_TRUE(other.app.cloud.refresh_token.empty());
+        EXPECT_FALSE(other.app.account.signed_in);
+    }
+
+    sign_out(h.app);
+    EXPECT_FALSE(fs::exists(h.app.account.path));
+    EXPECT_FALSE(h.app.account.signed_in);
+    EXPECT_TRUE(h.app.cloud.refresh_token.empty());
+    // The sign-in, the company list's fetch, the other start's profile.
+    EXPECT_EQ(h.stub.count("me"), 3);
+}
+
+TEST(OnlineAccount, WithoutAnAccountAddressTheMenuSaysSoAndSendsNothing)
+{
+    OnlineHost h;
+    h.app.cloud.base_url.clear();
+    company_menu(h.app);
+    auto* menu = h.top_as<MenuScreen>();
+    ASSERT_NE(menu, nullptr);
+    bool found = false;
+    for (const MenuItem& m : menu->shown)
+        if (m.label == "Sign in (online account)" && m.action) {
+            found = true;
+            auto act = m.action;
+            act();
+        }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(h.app.status_line.text,
+              "No online account is set up for this program (OnlineServer= in TamsoERPModern.ini)");
+    EXPECT_NE(h.top_title(), "Sign in");
+    create_online_company(h.app, CompanyInfo{}, nullptr);
+    EXPECT_TRUE(h.stub.seen().empty());
+}
+
+TEST(OnlineAccount, DownloadsAnOnlineCompanyAndOpensItLinkedAgain)
+{
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    h.sign_in("demo@example.com");
+    ASSERT_EQ(h.app.account.companies.size(), 1u);
+    const cloud::Company demo = h.app.account.companies[0];
+
+    open_online(h.app, demo);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.app.status_line.text, "Company ready: Demo");
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.company.online.id, "c1");
+    EXPECT_EQ(h.app.books.meta_get("sync_company", ""), "c1");
+    EXPECT_EQ(h.app.books.info.path, h.app.settings.data_dir + "/12/books.db");
+
+    // Opened again from this PC: the same folder, still linked.
+    h.app.close_company();
+    open_online(h.app, demo);
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.company.online.id, "c1");
+    EXPECT_EQ(h.app.books.meta_get("sync_company", ""), "c1");
+    // A local login keeps the link.
+    h.app.set_local_user("Asha", "accountant");
+    EXPECT_EQ(h.app.company.online.id, "c1");
+
+    // A folder of that number holding another company is not taken over.
+    h.app.close_company();
+    cloud::Company other = demo;
+    other.id = "c-other";
+    open_online(h.app, other);
+    EXPECT_FALSE(h.app.company_open);
+    EXPECT_EQ(h.app.status_line.text, "Data folder 12 holds a different company. Move it away and try again.");
+
+    // A failed download leaves no folder behind.
+    h.stub.add_company("c2", 13, "Second", "u-demo", "admin");
+    cloud::Company second = demo;
+    second.id = "c2";
+    second.number = 13;
+    second.name = "Second";
+    h.stub.fail(500, 1, "pull");
+    open_online(h.app, second);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.app.status_line.text, "Server error");
+    EXPECT_FALSE(fs::exists(h.app.settings.data_dir + "/13"));
+}
+
+TEST(OnlineAccount, CreatesAndUploadsCompaniesOnline)
+{
+    OnlineHost h;
+    h.sign_in("boss@example.com");
+    ASSERT_TRUE(online_session(h.app));
+
+    CompanyInfo info;
+    info.name = "Fresh Traders";
+    create_online_company(h.app, info, nullptr);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.app.status_line.text, "Company created online: Fresh Traders (No. 101)");
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.books.meta_get("sync_company", ""), "c101");
+    EXPECT_GT(docsync::pending_count(h.app.books.db), 5);
+    EXPECT_EQ(h.app.account.companies.back().id, "c101");
+
+    // Uploading: the next number's folder is in the way, so nothing moves and the company stays open.
+    h.app.close_company();
+    const std::string local = h.new_company("Local Co");
+    h.app.open_company(local);
+    ASSERT_TRUE(h.app.company_open);
+    fs::create_directories(h.app.settings.data_dir + "/102");
+    upload_company(h.app);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.app.status_line.text,
+              "Data folder 102 already exists; Local Co stays online as No. 102: open it from the online list");
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.books.info.path, local);
+    EXPECT_TRUE(h.app.company.online.id.empty());
+
+    // With the way clear it moves to the online number, linked and queued.
+    upload_company(h.app);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.app.status_line.text, "Uploading Local Co - it stays usable while it uploads");
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.books.info.path, h.app.settings.data_dir + "/103/books.db");
+    EXPECT_EQ(h.app.books.meta_get("sync_company", ""), "c103");
+    EXPECT_EQ(h.app.company.online.id, "c103");
+    EXPECT_EQ(h.app.sync_mode, "import");
+    EXPECT_FALSE(fs::exists(local));
+    // Linked already: nothing more.
+    upload_company(h.app);
+    EXPECT_EQ(h.app.jobs_running(), 0);
+}
+
+TEST(OnlineAccount, UsersScreenListsMembersAndChangesThem)
+{
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-boss", "admin");
+    h.stub.add_member("c1", "u-demo", "accountant");
+    h.sign_in("boss@example.com");
+    open_online(h.app, h.app.account.companies[0]);
+    ASSERT_TRUE(h.idle());
+    ASSERT_TRUE(h.app.company_open);
+
+    h.app.push(std::make_unique<UsersScreen>());
+    auto* users = h.top_as<UsersScreen>();
+    h.paint(*users);  // the first paint loads
+    ASSERT_TRUE(h.idle());
+    ASSERT_EQ(users->members.size(), 2u);
+    EXPECT_EQ(users->user_cell(users->members[0]), "boss@example.com  (you)");
+    EXPECT_EQ(users->user_cell(users->members[1]), "demo@example.com");
+    {
+        plat::Canvas c(1366, 690);
+        Painter p(c, 1.0);
+        users->paint(p, Rect{0, 0, 1366, 690});
+        if (const char* d = std::getenv("TAMSO_SHOT_DIR")) c.save_png(std::string(d) + "/online-users.png");
+    }
+    h.key(test::vk(VK_UP));
+    EXPECT_EQ(users->selected, 1);
+
+    // Enter: the role menu; "Viewer (reports only)" sends the key "viewer".
+    h.key(test::vk(VK_RETURN));
+    ASSERT_EQ(h.top_title(), "Role for demo@example.com");
+    auto* menu = h.top_as<MenuScreen>();
+    for (const MenuItem& m : menu->shown)
+        if (m.label == "Viewer (reports only)") {
+            auto act = m.action;
+            act();
+            break;
+        }
+    ASSERT_TRUE(h.idle());
+    ASSERT_EQ(users->members.size(), 2u);
+    EXPECT_EQ(users->members[1].role, "viewer");
+
+    // The access form offers no office administrator and starts on Data Entry.
+    users->add_user_form({{"u-boss", "boss@example.com", "Office Boss", "admin"}});
+    auto* f = h.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->value("role"), "Data Entry");
+    EXPECT_EQ(f->fields[0].kind, uint32_t(CELL_TEXT));
+    f->value("role") = "viewer";
+    EXPECT_THROW(f->on_accept(*f), std::runtime_error);
+    f->value("email") = "nobody@example.com";
+    f->value("role") = "Accountant";
+    f->on_accept(*f);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.form()->error_text, "No office login with that e-mail");
+    h.app.pop();
+
+    // Remove after the question.
+    ASSERT_EQ(h.app.top(), users);
+    users->choose_role(users->members[1]);
+    menu = h.top_as<MenuScreen>();
+    for (const MenuItem& m : menu->shown)
+        if (m.label == "Remove from this company") {
+            auto act = m.action;
+            act();
+            break;
+        }
+    EXPECT_EQ(h.top_title(), "Remove this user?");
+    h.keys("y");
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(users->members.size(), 1u);
+    EXPECT_EQ(users->selected, 0);
+}
+
+}
