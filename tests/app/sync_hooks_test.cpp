@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "tests/kit/app_kit.h"
+#include "util/json.h"
 #include "tests/kit/company.h"
 
 namespace {
@@ -87,7 +88,7 @@ protected:
         docsync::Doc d;
         d.kind = "meta";
         d.uid = uid;
-        d.data = data;
+        d.data = json_read(data);
         return d;
     }
 
@@ -138,16 +139,16 @@ TEST_F(SyncHooks, PulledDocumentsWaitForTheOpenEntry)
     // A ledger that another program wrote: the masters in memory learn of it only on a reload.
     kit::raw_sql(path, "INSERT INTO ledgers(name, grp) SELECT 'Pulled Party', id FROM groups WHERE name='Sundry Debtors'");
     ASSERT_EQ(app.books.ledger_by_name("Pulled Party"), nullptr);
-    pull({meta_doc("m1", R"({"note.a":"x"})")}, 41);
+    pull({meta_doc("m1", R"({"f_note":"x"})")}, 41);
     screen->unsaved = true;
     key();
     EXPECT_TRUE(app.company.pulled_waiting);
-    EXPECT_EQ(app.books.meta_get("note.a", ""), "");
+    EXPECT_EQ(app.books.meta_get("f_note", ""), "");
     screen->unsaved = false;
     key();
     EXPECT_FALSE(app.company.pulled_waiting);
     EXPECT_TRUE(app.company.pulled.empty());
-    EXPECT_EQ(app.books.meta_get("note.a", ""), "x");
+    EXPECT_EQ(app.books.meta_get("f_note", ""), "x");
     EXPECT_EQ(app.books.meta_get("sync_rev", ""), "41");
     EXPECT_NE(app.books.ledger_by_name("Pulled Party"), nullptr) << "the masters were read again";
     EXPECT_EQ(screen->reloads, 1);
@@ -157,10 +158,11 @@ TEST_F(SyncHooks, FailedDocumentsKeepTheRevisionAndAreShown)
 {
     link();
     app.books.meta_set("sync_rev", "7");
-    pull({meta_doc("m1", R"({"note.b":"y"})"), meta_doc("m2", "not json"), meta_doc("m3", "[1")}, 50);
+    pull({meta_doc("m1", R"({"f_other":"y"})"), meta_doc("m2", "{}"), meta_doc("m3", "{}")}, 50);
     app.company.pulled[1].kind = "gadget";
+    app.company.pulled[2].kind = "gizmo";
     key();
-    EXPECT_EQ(app.books.meta_get("note.b", ""), "y") << "the good document stays applied";
+    EXPECT_EQ(app.books.meta_get("f_other", ""), "y") << "the good document stays applied";
     EXPECT_EQ(app.books.meta_get("sync_rev", ""), "7");
     EXPECT_TRUE(app.status_line.error);
     EXPECT_EQ(app.status_line.text,
@@ -171,7 +173,7 @@ TEST_F(SyncHooks, FailedDocumentsKeepTheRevisionAndAreShown)
 TEST_F(SyncHooks, ABusyLockLeavesTheSessionCopies)
 {
     app.account.server = "old";
-    app.cloud.base = "https://new.example";
+    app.cloud.base_url = "https://new.example";
     std::mutex m;
     std::condition_variable cv;
     bool held = false, release = false;

@@ -355,6 +355,8 @@ std::string RecordingScreens::ledger_pdf(App& app, int64_t ledger, int32_t from,
 {
     asked.push_back("ledger_pdf " + std::to_string(ledger) + " " + std::to_string(from) + " " + std::to_string(to));
     return recorded_pdf(app, "Ledger-" + std::to_string(ledger));
+}
+
 std::unique_ptr<Screen> RecordingScreens::make_sign_in(App&)
 {
     asked.push_back("make_sign_in");

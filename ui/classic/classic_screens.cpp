@@ -168,6 +168,7 @@ std::string ClassicScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, i
 {
     return ::ledger_pdf(app, ledger, from, to);
 }
+
 std::unique_ptr<Screen> ClassicScreens::make_sign_in(App& app) { return ::make_sign_in(app); }
 
 std::unique_ptr<Screen> ClassicScreens::make_online_users(App&) { return std::make_unique<UsersScreen>(); }
