@@ -86,7 +86,13 @@ protected:
     {
         a.account.signed_in = true;
         a.company.online.id = "c1";
+        a.cloud.base_url = "https://account.test";
+        a.cloud.api_key = "ak";
         a.cloud.office_url = "https://office.test/act";
+        a.cloud.office_key = "ok";
+        a.cloud.access_token = "t1";
+        a.cloud.refresh_token = "r1";
+        a.cloud.expires_at = int64_t{1} << 40;
         a.cloud.transport = [this](std::string_view, std::string_view, const HttpHeaders&, std::string_view body) {
             return office.answer(body);
         };

@@ -159,14 +159,17 @@ TEST_F(SyncHooks, FailedDocumentsKeepTheRevisionAndAreShown)
     link();
     app.books.meta_set("sync_rev", "7");
     pull({meta_doc("m1", R"({"f_other":"y"})"), meta_doc("m2", "{}"), meta_doc("m3", "{}")}, 50);
-    app.company.pulled[1].kind = "gadget";
-    app.company.pulled[2].kind = "gizmo";
+    // Ledgers without a name or a group cannot be made.
+    app.company.pulled[1].kind = "ledger";
+    app.company.pulled[2].kind = "ledger";
+    app.company.pulled[1].rev = 48;
+    app.company.pulled[2].rev = 49;
     key();
     EXPECT_EQ(app.books.meta_get("f_other", ""), "y") << "the good document stays applied";
-    EXPECT_EQ(app.books.meta_get("sync_rev", ""), "7");
+    EXPECT_EQ(app.books.meta_get("sync_rev", ""), "47") << "below the first document that failed, pulled again next time";
     EXPECT_TRUE(app.status_line.error);
-    EXPECT_EQ(app.status_line.text,
-              "Sync: 2 change(s) from other users could not be applied - gadget m2: unknown document kind gadget");
+    EXPECT_EQ(app.status_line.text, "Sync: 2 change(s) from other users could not be applied - ledger m2: step: NOT NULL "
+                                    "constraint failed: ledgers.name");
     EXPECT_FALSE(app.company.pulled_waiting);
 }
 

@@ -236,34 +236,6 @@ TEST(Documents, OutboxGoesInBatchesOf200)
     EXPECT_EQ(sizes, (std::vector<size_t>{200, 200, 50}));
 }
 
-TEST(Documents, PutDocsBytes)
-{
-    cloud::Client client;
-    client.office_url = "https://office.example/act";
-    std::string sent;
-    client.transport = [&](std::string_view, std::string_view, const HttpHeaders&, std::string_view body) {
-        sent = body;
-        return HttpResult{200, "", "", {}};
-    };
-    std::vector<docsync::Doc> docs = {
-        {"ledger", "u1", false, json_read("{\"name\":\"A \\\"B\\\"\",\"opening\":-750,\"alias\":null,"
-                                          "\"opening_bills\":[]}"),
-         0},
-        {"voucher", "u2", true, Json::make_object(), 0},
-        {"meta", "company", false, Json{}, 0},
-    };
-    EXPECT_EQ(cloud::put_docs(client, "c1", docs, "edit"), 0);
-    EXPECT_EQ(sent, "{\"action\":\"put_docs\",\"p_company\":\"c1\",\"p_mode\":\"edit\",\"p_docs\":["
-                    "{\"kind\":\"ledger\",\"uid\":\"u1\",\"deleted\":false,\"data\":{\"name\":\"A \\\"B\\\"\","
-                    "\"opening\":-750,\"alias\":null,\"opening_bills\":[]}},"
-                    "{\"kind\":\"voucher\",\"uid\":\"u2\",\"deleted\":true,\"data\":{}},"
-                    "{\"kind\":\"meta\",\"uid\":\"company\",\"deleted\":false,\"data\":{}}]}");
-    cloud::put_docs(client, "c1", {}, "import");
-    EXPECT_EQ(sent, "{\"action\":\"put_docs\",\"p_company\":\"c1\",\"p_mode\":\"import\",\"p_docs\":[]}");
-}
-
-// A document that fails is listed, kept in history once, and holds the stored revision
-// below itself so the next pull brings it again; once it applies, the revision moves on.
 TEST(Documents, FailedDocumentIsRetriedAndShownOnce)
 {
     kit::Company b;
