@@ -7,6 +7,7 @@
 #include "app/painter.h"
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
+#include "bench/modern_screens.h"
 #include "bench/screen_bench.h"
 #include "core/db.h"
 #include "platform/canvas.h"
@@ -26,16 +27,6 @@ using benchkit::Took;
 using benchkit::median;
 using benchkit::target_line;
 using benchkit::timed;
-
-class ModernScreens : public ClassicScreens {
-public:
-    std::unique_ptr<Screen> open_section(App& app, const std::string& key) override
-    {
-        return mui::open_section(app, key);
-    }
-    bool modern_vkey(App& app, const Key& k) override { return mui::modern_vkey(app, k); }
-    bool icon(Painter&, int, int, int, char16_t, Colour) override { return false; }
-};
 
 }
 
