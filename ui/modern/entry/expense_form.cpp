@@ -310,19 +310,8 @@ void ExpenseForm::draw(Painter& p, const Rect& area)
 bool ExpenseForm::on_key(const Key& k)
 {
     if (k.ch != 0) return false;
-    if (is_save_key(k)) {
-        // Viewing is not editing: the keys never post a stored entry again.
-        if (form.view_mode || posted) return true;
-        form.commit();
-        save();
-        return true;
-    }
-    if (k.vk == 'Q' && k.ctrl && !k.alt) {
-        unsaved = false;
-        app->pop();
-        return true;
-    }
-    return false;
+    // Viewing is not editing: the keys never post a stored entry again.
+    return entry_form_keys(*this, k, posted, [this] { save(); });
 }
 
 void open_expense_form(App& app, bool asset, int64_t voucher)

@@ -167,36 +167,13 @@ void JournalForm::ask_delete()
     app->confirm("Delete this voucher?", [this] { delete_entry(); }, nullptr);
 }
 
-void JournalForm::delete_entry()
-{
-    App* a = app;
-    try {
-        delete_voucher(a->books, voucher);
-    } catch (const std::exception& e) {
-        a->status(e.what(), true);
-        return;
-    }
-    unsaved = false;
-    if (a->top() == this) a->pop();
-    a->status("Deleted", false);
-}
+void JournalForm::delete_entry() { delete_and_close(*this, voucher); }
 
 bool JournalForm::on_key(const Key& k)
 {
     if (k.ch != 0) return false;
-    if (is_save_key(k)) {
-        // Only an entry being edited saves: a viewed voucher is never rewritten.
-        if (form.view_mode) return true;
-        form.commit();
-        save();
-        return true;
-    }
-    if (k.vk == 'Q' && k.ctrl && !k.alt) {
-        unsaved = false;
-        app->pop();
-        return true;
-    }
-    return false;
+    // Only an entry being edited saves: a viewed voucher is never rewritten.
+    return entry_form_keys(*this, k, false, [this] { save(); });
 }
 
 void JournalForm::draw(Painter& p, const Rect& area)

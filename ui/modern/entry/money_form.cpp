@@ -399,17 +399,7 @@ bool MoneyForm::key(const Key& k)
 bool MoneyForm::on_key(const Key& k)
 {
     if (k.ch != 0) return false;
-    if (is_save_key(k)) {
-        if (form.view_mode || posted) return true;
-        form.commit();
-        save();
-        return true;
-    }
-    if (k.vk == 'Q' && k.ctrl && !k.alt) {
-        unsaved = false;
-        app->pop();
-        return true;
-    }
+    if (entry_form_keys(*this, k, posted, [this] { save(); })) return true;
     if (k.vk == VK_F12 && plain(k)) {
         open_config_form(*app, section());
         return true;

@@ -191,35 +191,12 @@ void TransferForm::ask_delete()
     a->confirm("Delete this entry?", [this] { delete_entry(); }, nullptr);
 }
 
-void TransferForm::delete_entry()
-{
-    App* a = app;
-    try {
-        delete_voucher(a->books, voucher);
-    } catch (const std::exception& e) {
-        a->status(e.what(), true);
-        return;
-    }
-    unsaved = false;
-    if (a->top() == this) a->pop();
-    a->status("Deleted", false);
-}
+void TransferForm::delete_entry() { delete_and_close(*this, voucher); }
 
 bool TransferForm::on_key(const Key& k)
 {
     if (k.ch != 0) return false;
-    if (is_save_key(k)) {
-        if (form.view_mode) return true;
-        form.commit();
-        save();
-        return true;
-    }
-    if (k.vk == 'Q' && k.ctrl && !k.alt) {
-        unsaved = false;
-        app->pop();
-        return true;
-    }
-    return false;
+    return entry_form_keys(*this, k, false, [this] { save(); });
 }
 
 void TransferForm::draw(Painter& p, const Rect& area)

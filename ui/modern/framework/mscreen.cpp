@@ -213,4 +213,20 @@ bool MScreen::masked_input() const
 
 bool MScreen::labelled_point(const std::string& label, int& x, int& y) const { return form.area_centre(label, x, y); }
 
+bool entry_form_keys(MScreen& s, const Key& k, bool locked, const std::function<void()>& save)
+{
+    if (is_save_key(k)) {
+        if (s.form.view_mode || locked) return true;
+        s.form.commit();
+        save();
+        return true;
+    }
+    if (k.vk == 'Q' && k.ctrl && !k.alt && k.ch == 0) {
+        s.unsaved = false;
+        s.app->pop();
+        return true;
+    }
+    return false;
+}
+
 }

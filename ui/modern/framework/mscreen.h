@@ -73,6 +73,11 @@ private:
 // Ctrl+S or Ctrl+A, the save keys of the Modern forms.
 inline bool is_save_key(const Key& k) { return (k.vk == 'S' || k.vk == 'A') && k.ctrl && !k.alt && k.ch == 0; }
 
+// The keys every entry form takes alike: a save key saves an entry being edited (nothing
+// while it is only viewed, or when `locked`: already posted), Ctrl+Q closes the form
+// without asking. True when the key was one of them.
+bool entry_form_keys(MScreen& s, const Key& k, bool locked, const std::function<void()>& save);
+
 // The Modern function keys F4 to F9 (ui/modern/home/entry_keys.cpp).
 bool modern_vkey(App& app, const Key& k);
 
