@@ -328,9 +328,11 @@ public:
     // After each key: applies pulled documents once no entry is open, and
     // (re)starts timer 2 while local changes wait to be sent.
     void schedule_sync();
-    // FIXME: stand-in until the document exchange is built.
+    // One sync of the linked company in the background: the outbox in batches, then
+    // what other users changed; it waits while a batch's savepoint is open.
     void sync_now();
-    // Applies the waiting pulled documents; "sync_rev" moves on only when all applied.
+    // Applies the waiting pulled documents; "sync_rev" moves on only up to the first
+    // document that failed, which the next sync pulls again.
     void apply_pulled();
     // Copies the online client's state for the screens, unless a job holds the lock.
     void snapshot_session();
