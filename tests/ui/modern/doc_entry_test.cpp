@@ -482,3 +482,41 @@ TEST(DocEntry, APrefixNumbersTheDocumentItShows)
 }
 
 }
+
+namespace {
+
+TEST(DocEntry, RowsAndPaymentLinesAreRemovedByTheirMarks)
+{
+    DocHost h;
+    mui::DocForm* d = h.open(Kind::Sale);
+    h.pick_party(h.m.p_one);
+    type_item(h, 0, "Widget");
+    h.fill("p0", "100");
+    type_item(h, 1, "Plain");
+    h.fill("p1", "50");
+    pay(h, 0, "Cash", "10");
+    ASSERT_EQ(d->rows, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(d->totals.bill, 16800);
+    d->form.focus_key("q1");
+    h.paint();
+    int x = 0, y = 0;
+    ASSERT_TRUE(d->labelled_point("remove row0", x, y));
+    d->click(x, y);
+    h.paint();
+    EXPECT_EQ(d->rows, (std::vector<int>{1, 2}));
+    EXPECT_EQ(d->form.find("i0"), nullptr);
+    EXPECT_EQ(d->form.focused_field()->key, "q1");
+    EXPECT_EQ(d->totals.bill, 5000);
+
+    ASSERT_EQ(d->pays, (std::vector<int>{0, 1}));
+    ASSERT_TRUE(d->labelled_point("remove payment0", x, y));
+    d->click(x, y);
+    h.paint();
+    EXPECT_EQ(d->pays, (std::vector<int>{1}));
+    EXPECT_FALSE(d->labelled_point("remove payment1", x, y)); // the only line keeps no mark
+    d->remove_pay(1);
+    EXPECT_EQ(d->pays, (std::vector<int>{2}));
+    EXPECT_EQ(d->totals.paid, 0);
+}
+
+}

@@ -33,17 +33,8 @@ std::string ref_hint(const std::string& way)
     return "Cheque / UTR / ref. no.";
 }
 
-}
-
-const ::Item* DocForm::row_item(int row)
-{
-    const Field* f = form.find(row_key("i", row));
-    if (!f || f->id == 0 || trim(f->value).empty()) return nullptr;
-    return app->books.item_by_id(f->id);
-}
-
 // Removes the field at the index; the focus stays on the same field, or none when it was this one.
-static void erase_field(Form& form, int at)
+void erase_field(Form& form, int at)
 {
     if (at < 0) return;
     if (form.focused == at) {
@@ -54,6 +45,15 @@ static void erase_field(Form& form, int at)
         --form.focused;
     }
     form.fields.erase(form.fields.begin() + at);
+}
+
+}
+
+const ::Item* DocForm::row_item(int row)
+{
+    const Field* f = form.find(row_key("i", row));
+    if (!f || f->id == 0 || trim(f->value).empty()) return nullptr;
+    return app->books.item_by_id(f->id);
 }
 
 void DocForm::add_row(const quick::Line* line)
