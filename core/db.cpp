@@ -62,6 +62,10 @@ void Db::open(const std::string& path, const OpenOptions& options)
 std::string Db::try_open(const std::string& path, const OpenOptions& options)
 {
     close();
+    // SQLite's count of its own memory takes a global lock on every allocation; nothing
+    // here reads it. Set before SQLite starts (the first open); later it is refused, harmlessly.
+    static const bool no_memory_count = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)no_memory_count;
     // No per-call locking: a connection belongs to one thread at a time (db.h).
     int flags = (options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (options.create && !options.read_only) flags |= SQLITE_OPEN_CREATE;
