@@ -2,6 +2,7 @@
 // Classic ones, with the Modern section screens beside them), then everything
 // happens in app/.
 #include "app/app.h"
+#include "platform/memory.h"
 #include "ui/classic/classic_screens.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/home/sections.h"
@@ -23,4 +24,8 @@ public:
 
 }
 
-int main(int argc, char** argv) { return app_main(argc, argv, std::make_unique<ProgramScreens>()); }
+int main(int argc, char** argv)
+{
+    plat::prepare_heap(plat::start_heap_bytes);
+    return app_main(argc, argv, std::make_unique<ProgramScreens>());
+}
