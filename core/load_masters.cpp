@@ -24,8 +24,20 @@ public:
     int64_t i64() { return m_st.column_int(m_col++); }
     int32_t i32() { return static_cast<int32_t>(m_st.column_int(m_col++)); }
     bool flag() { return m_st.column_int(m_col++) != 0; }
+    // A flag whose NULL reads as `def`.
+    bool flag_or(bool def)
+    {
+        const int col = m_col++;
+        return m_st.column_null(col) ? def : m_st.column_int(col) != 0;
+    }
     double real() { return m_st.column_double(m_col++); }
-    std::string text() { return m_st.column_text(m_col++); }
+    // A text; NULL reads as empty, or as `def` when one is given.
+    std::string text() { return std::string(m_st.column_view(m_col++)); }
+    std::string text_or(const char* def)
+    {
+        const int col = m_col++;
+        return m_st.column_null(col) ? std::string(def) : std::string(m_st.column_view(col));
+    }
 
 private:
     Stmt& m_st;
@@ -44,7 +56,7 @@ struct Kind<Group> {
     static constexpr bool by_name = false;
     static const std::string& key_of(const Group& r) { return r.name; }
     static constexpr const char* table = "groups";
-    static constexpr const char* columns = "id,name,COALESCE(alias,''),parent,nature,gross,reserved,subledger,sortkey";
+    static constexpr const char* columns = "id,name,alias,parent,nature,gross,reserved,subledger,sortkey";
     static constexpr const char* order = "sortkey,name";
     static constexpr const char* key = "name";
     static void read(Row& r, Group& g)
@@ -70,13 +82,10 @@ struct Kind<Ledger> {
     static const std::string& key_of(const Ledger& r) { return r.name; }
     static constexpr const char* table = "ledgers";
     static constexpr const char* columns =
-        "id,name,COALESCE(alias,''),grp,opening,billwise,credit_days,cost_centres,interest,int_rate,"
-        "inventory,roundoff,reserved,COALESCE(address,''),COALESCE(state,''),COALESCE(gstin,''),"
-        "COALESCE(pan,''),COALESCE(reg_type,''),COALESCE(hsn,''),COALESCE(tax_type,''),COALESCE(duty_head,''),"
-        "COALESCE(payhead_type,''),COALESCE(payhead_calc,''),COALESCE(bank_acno,''),COALESCE(ifsc,''),"
-        "COALESCE(phone,''),COALESCE(email,''),gst_applicable,gst_rate,duty_rate,COALESCE(dep_on,0),"
-        "COALESCE(dep_rate,0),COALESCE(dep_method,'WDV'),COALESCE(dep_half,1),COALESCE(gst_hist,''),"
-        "COALESCE(eco_gstin,''),COALESCE(cess_type,''),COALESCE(cess_unit,0),COALESCE(upi,'')";
+        "id,name,alias,grp,opening,billwise,credit_days,cost_centres,interest,int_rate,inventory,roundoff,"
+        "reserved,address,state,gstin,pan,reg_type,hsn,tax_type,duty_head,payhead_type,payhead_calc,bank_acno,"
+        "ifsc,phone,email,gst_applicable,gst_rate,duty_rate,dep_on,dep_rate,dep_method,dep_half,gst_hist,"
+        "eco_gstin,cess_type,cess_unit,upi";
     static constexpr const char* order = "name";
     static constexpr const char* key = "name";
     static void read(Row& r, Ledger& l)
@@ -115,7 +124,7 @@ struct Kind<Ledger> {
         l.dep_rate = r.real();
         l.dep_method = r.text();
         if (l.dep_method.empty()) l.dep_method = "WDV";
-        l.dep_half = r.flag();
+        l.dep_half = r.flag_or(true);
         l.gst_hist = r.text();
         l.eco_gstin = r.text();
         l.cess_type = r.text();
@@ -132,10 +141,8 @@ struct Kind<VoucherType> {
     static const std::string& key_of(const VoucherType& r) { return r.name; }
     static constexpr const char* table = "vtypes";
     static constexpr const char* columns =
-        "id,name,base,COALESCE(abbr,''),COALESCE(numbering,'Automatic'),COALESCE(prefix,''),"
-        "COALESCE(suffix,''),width,start,prevent_dup,active,effective_date,common_narr,narr_each,print_after,"
-        "single_entry,COALESCE(inv_mode,''),COALESCE(tax_igst,''),COALESCE(tax_cgst,''),COALESCE(tax_sgst,''),"
-        "COALESCE(tax_round,'')";
+        "id,name,base,abbr,numbering,prefix,suffix,width,start,prevent_dup,active,effective_date,common_narr,"
+        "narr_each,print_after,single_entry,inv_mode,tax_igst,tax_cgst,tax_sgst,tax_round";
     static constexpr const char* order = "name";
     static constexpr const char* key = "name";
     static void read(Row& r, VoucherType& v)
@@ -144,7 +151,7 @@ struct Kind<VoucherType> {
         v.name = r.text();
         v.base = r.text();
         v.abbr = r.text();
-        v.numbering = r.text();
+        v.numbering = r.text_or("Automatic");
         v.prefix = r.text();
         v.suffix = r.text();
         v.width = r.i32();
@@ -171,7 +178,7 @@ struct Kind<Unit> {
     static constexpr bool by_name = true;
     static const std::string& key_of(const Unit& r) { return r.symbol; }
     static constexpr const char* table = "units";
-    static constexpr const char* columns = "id,symbol,COALESCE(formal,''),decimals,COALESCE(uqc,'')";
+    static constexpr const char* columns = "id,symbol,formal,decimals,uqc";
     static constexpr const char* order = "symbol";
     static constexpr const char* key = "symbol";
     static void read(Row& r, Unit& u)
@@ -228,7 +235,7 @@ struct Kind<Godown> {
     static constexpr bool by_name = true;
     static const std::string& key_of(const Godown& r) { return r.name; }
     static constexpr const char* table = "godowns";
-    static constexpr const char* columns = "id,name,parent,COALESCE(address,'')";
+    static constexpr const char* columns = "id,name,parent,address";
     static constexpr const char* order = "name";
     static constexpr const char* key = "name";
     static void read(Row& r, Godown& g)
@@ -248,10 +255,8 @@ struct Kind<Item> {
     static const std::string& key_of(const Item& r) { return r.name; }
     static constexpr const char* table = "items";
     static constexpr const char* columns =
-        "id,name,COALESCE(alias,''),grp,unit,COALESCE(hsn,''),COALESCE(valuation,'Avg. Cost'),"
-        "COALESCE(part_no,''),gst_rate,std_rate,reorder,batches,expiry,COALESCE(gst_hist,''),"
-        "COALESCE(kind,'Goods'),COALESCE(category,''),COALESCE(cess_rate,0),COALESCE(cess_qty,0),"
-        "COALESCE(gst_app,1)";
+        "id,name,alias,grp,unit,hsn,valuation,part_no,gst_rate,std_rate,reorder,batches,expiry,gst_hist,kind,"
+        "category,cess_rate,cess_qty,gst_app";
     static constexpr const char* order = "name";
     static constexpr const char* key = "name";
     static void read(Row& r, Item& it)
@@ -262,7 +267,7 @@ struct Kind<Item> {
         it.grp = r.i64();
         it.unit = r.i64();
         it.hsn = r.text();
-        it.valuation = r.text();
+        it.valuation = r.text_or("Avg. Cost");
         it.part_no = r.text();
         it.gst_rate = r.real();
         it.std_rate = r.real();
@@ -275,7 +280,7 @@ struct Kind<Item> {
         it.category = r.text();
         it.cess_rate = r.real();
         it.cess_qty = r.real();
-        it.gst_app = r.flag();
+        it.gst_app = r.flag_or(true);
     }
 };
 
@@ -287,9 +292,8 @@ struct Kind<CostCentre> {
     static const std::string& key_of(const CostCentre& r) { return r.name; }
     static constexpr const char* table = "cost_centres";
     static constexpr const char* columns =
-        "id,name,parent,employee,joining,dob,COALESCE(designation,''),COALESCE(emp_no,''),"
-        "COALESCE(gender,''),COALESCE(pan,''),COALESCE(aadhaar,''),COALESCE(uan,''),COALESCE(pf,''),"
-        "COALESCE(esi,''),COALESCE(bank,''),COALESCE(phone,''),COALESCE(email,''),COALESCE(address,'')";
+        "id,name,parent,employee,joining,dob,designation,emp_no,gender,pan,aadhaar,uan,pf,esi,bank,phone,"
+        "email,address";
     static constexpr const char* order = "name";
     static constexpr const char* key = "name";
     static void read(Row& r, CostCentre& c)
