@@ -4,7 +4,8 @@
 // Balance, the Balance Sheet and the Profit & Loss A/c through run_report (best of five
 // runs, and the first), and the other balance reports for reference; then writes the same
 // postings as a ledger-cli journal and times `ledger bal` on it when ledger is installed,
-// beside a whole process of ours that opens the company, builds the Trial Balance and exits.
+// beside a whole process of ours that starts as the program does, opens the company, builds
+// the Trial Balance and exits; and the time of opening the company alone.
 // Usage: balance_reports_bench [vouchers] [items] (100000 2000 by default);
 //        balance_reports_bench --open-tb books.db (the whole process that is timed).
 // TAMSO_BENCH_KEEP=<file> keeps a copy of the company file.
@@ -12,6 +13,7 @@
 #include "bench/busy_books.h"
 #include "core/books.h"
 #include "core/stock.h"
+#include "platform/memory.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
 #include "util/dates.h"
@@ -103,9 +105,11 @@ Timing time_report(Books& b, const std::string& kind, int32_t from, int32_t to)
     return t;
 }
 
-// Opens the company, builds the year's Trial Balance and ends, as a short run of the program does.
+// Starts as the program does, opens the company, builds the year's Trial Balance and ends,
+// as a short run of the program does.
 int open_trial_balance(const std::string& path)
 {
+    plat::prepare_heap(plat::start_heap_bytes);
     Books b;
     b.open(path);
     RQuery q;
@@ -246,6 +250,16 @@ int main(int argc, char** argv)
         std::ofstream out(keep, std::ios::binary);
         out << in.rdbuf();
     }
+    // Opening the company alone, in this process (its pages already in memory).
+    double open_best = 1e12;
+    for (int run = 0; run < 5; ++run) {
+        Books other;
+        const auto t = Clock::now();
+        other.open(co.db_path());
+        open_best = std::min(open_best, ms_since(t));
+    }
+    std::printf("\nopening the company (Books::open, in process): %.1f ms (best of 5)   target < 20 ms %s\n", open_best,
+                open_best < 20 ? "met" : "MISSED");
     double ours_best = 1e12, ours_cpu = 1e12;
     for (int run = 0; run < 5; ++run) {
         const auto t = Clock::now();
@@ -259,7 +273,8 @@ int main(int argc, char** argv)
     }
     std::printf("open + Trial Balance + exit (whole process): %.1f ms, cpu %.1f ms (best of 5)\n", ours_best,
                 ours_cpu);
-    std::printf("ledger bal / ours: %.1fx on the wall, %.1fx in processor time   target >= 50x %s\n",
-                ledger_best / ours_best, ledger_cpu / ours_cpu, ledger_best / ours_best >= 50 ? "met" : "MISSED");
+    std::printf("ledger bal / ours: %.1fx on the wall, %.1fx in processor time   target >= 50x (<= %.1f ms) %s\n",
+                ledger_best / ours_best, ledger_cpu / ours_cpu, ledger_best / 50,
+                ledger_best / ours_best >= 50 ? "met" : "MISSED");
     return 0;
 }
