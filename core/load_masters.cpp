@@ -438,9 +438,10 @@ void index_list(NameIndex& names, IdIndex& ids, const std::vector<T>& list)
     names.clear();
     ids.clear();
     ids.reserve(list.size());
+    // A list read in name order meets its keys in the map's order: each goes in at the end.
     for (size_t i = 0; i < list.size(); ++i) {
         ids[list[i].id] = i;
-        names[lower(Kind<T>::key_of(list[i]))] = list[i].id;
+        names.insert_or_assign(names.end(), lower(Kind<T>::key_of(list[i])), list[i].id);
     }
     if constexpr (requires { list[0].alias; }) {
         for (const T& r : list)
