@@ -80,7 +80,7 @@ struct Source {
     TallyPost post(const std::string& typed) const
     {
         const std::string url = tally_address(typed);
-        return [url](const std::u16string& request) { return tally_post(url, request); };
+        return [url](const std::u16string& request, const std::string& path) { tally_post(url, request, path); };
     }
 };
 
@@ -88,7 +88,7 @@ TEST(TallyLive, ImportsTheCompanyMonthByMonth)
 {
     Source src;
     const TallyPost post = src.post("HTTP://127.0.0.1:" + std::to_string(src.tally->port()));
-    const auto companies = tally_company_list(post);
+    const auto companies = tally_company_list(post, folder_of(src.co.db_path()));
     ASSERT_EQ(companies.size(), 1u);
     EXPECT_EQ(companies[0].name, "A & B Co.");
 
