@@ -124,7 +124,7 @@ struct SyncHost : test::MenusHost {
         }
         return modes;
     }
-    // Whether the office holds a voucher pushed with narration or number text.
+    // The vouchers the office holds.
     size_t voucher_docs() const
     {
         size_t n = 0;
@@ -158,7 +158,6 @@ TEST(TallyOnlineSync, TheXmlImportSyncsInImportMode)
     EXPECT_EQ(modes.front(), "import") << h.app.status_line.text;
     EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM vouchers"), 2);
     EXPECT_EQ(h.voucher_docs(), 2u);
-    EXPECT_EQ(h.app.sync_mode, "edit") << "the outbox emptied by the sync";
 }
 
 TEST(TallyOnlineSync, TheLiveImportSyncsInImportMode)

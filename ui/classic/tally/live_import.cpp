@@ -15,6 +15,7 @@
 #include "util/dates.h"
 #include "util/typed_values.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -212,6 +213,8 @@ std::unique_ptr<Screen> make_tally_live(App& app, bool new_company)
         a->busy(
             "Asking Tally for its companies",
             [list, url, folder = a->settings.data_dir] {
+                std::error_code ignored; // a folder that cannot be made fails as the answer's file
+                std::filesystem::create_directories(folder, ignored);
                 *list = tally_company_list(
                     [url](const std::u16string& body, const std::string& path) { tally_post(url, body, path); },
                     folder);
