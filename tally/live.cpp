@@ -164,7 +164,8 @@ TallyImportResult tally_live_import(Books& books, const TallyPost& post, const t
     auto import_answer = [&](const std::u16string& request, bool day_book) {
         const TallyTempFile answer(folder, "answer");
         post(request, answer.path());
-        add_tally_result(result, import_tally_file(books, answer.path(), progress, {true, day_book}));
+        const TallyFileRules rules{.tally_answer = true, .day_book = day_book};
+        add_tally_result(result, import_tally_file(books, answer.path(), progress, rules));
     };
     if (progress) progress("Reading masters from Tally...");
     import_answer(tally_masters_request(company.name), false);

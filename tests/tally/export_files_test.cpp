@@ -143,7 +143,7 @@ TEST(TallyExportFiles, ReadInPiecesAsFromTheWholeText)
         kit::Company copy(kit::company_info("A & B Co."));
         TallyImportResult total;
         for (const char* file : files)
-            add_tally_result(total, import_tally_file(copy.books(), dir.path() + file, {}, {false, false, piece}));
+            add_tally_result(total, import_tally_file(copy.books(), dir.path() + file, {}, {.piece = piece}));
         EXPECT_TRUE(total.issues.empty()) << total.issues.front();
         EXPECT_GT(total.vouchers, 10);
         const std::string folder = copy.db_path().substr(0, copy.db_path().rfind('/'));

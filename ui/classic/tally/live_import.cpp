@@ -92,7 +92,8 @@ void request(Job job, const std::string& message, std::u16string body, std::func
 // Imports the answer's file, then removes it.
 void import_answer(Job job, bool day_book)
 {
-    add_tally_result(job->result, import_tally_file(job->app.books, job->answer->path(), {}, {true, day_book}));
+    const TallyFileRules rules{.tally_answer = true, .day_book = day_book};
+    add_tally_result(job->result, import_tally_file(job->app.books, job->answer->path(), {}, rules));
     job->answer.reset();
 }
 
