@@ -67,6 +67,9 @@ struct SyncHost : test::MenusHost {
     ~SyncHost()
     {
         idle();
+        // What the last jobs posted runs too.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        pump([end] { return std::chrono::steady_clock::now() > end; });
         unsetenv("QV_PICK_FILE");
         unsetenv("TAMSO_KEY_FILE");
     }
