@@ -2,7 +2,8 @@
 // well-formed XML for xmllint once Tally's own "&#4;" marker is taken out (also with a
 // narration holding control bytes, names holding & < > " ' and bytes that are not UTF-8),
 // and read back by our own Tally import into a new company that then holds the same
-// masters and vouchers over the fields both the export and the import carry.
+// masters and vouchers over the fields both the export and the import carry, whatever the
+// size of the pieces the import reads the files in.
 #include "core/books.h"
 #include "core/save_masters.h"
 #include "tally/export.h"

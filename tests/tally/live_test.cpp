@@ -1,7 +1,8 @@
 // Reading a company out of a running Tally: the exact request envelopes, the company list
 // read from Tally's answer, and the whole import against a stub Tally that answers from a
 // source company through our own writers, into a new company that then equals the source;
-// a Tally that hangs up, answers a web page or an error, and the address in capitals.
+// a Tally that hangs up, answers a web page or an error, and the address in capitals; the
+// answers saved to files and removed, and an answer over the cap that imports nothing.
 #include "core/books.h"
 #include "platform/http_client.h"
 #include "tally/export.h"
