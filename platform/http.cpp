@@ -7,6 +7,9 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -63,6 +66,8 @@ struct Transfer {
     const HttpCall* call = nullptr;
     HttpReply* reply = nullptr;
     bool too_large = false;
+    bool cannot_save = false;
+    size_t received = 0;
     bool idle_out = false;
     bool moving = false;  // the connection is up and the idle clock runs
     curl_off_t last_up = 0, last_down = 0;
@@ -73,11 +78,24 @@ size_t on_data(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * count;
-    if (len > t->call->max_reply - t->reply->body.size()) {
+    if (len > t->call->max_reply - t->received) {
         t->too_large = true;
         return 0;  // any count but len ends the transfer
     }
-    t->reply->body.append(data, len);
+    t->received += len;
+    if (t->call->body_fd < 0) {
+        t->reply->body.append(data, len);
+        return len;
+    }
+    for (size_t done = 0; done < len;) {
+        const ssize_t n = ::write(t->call->body_fd, data + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            t->cannot_save = true;
+            return 0;
+        }
+        done += static_cast<size_t>(n);
+    }
     return len;
 }
 
@@ -134,6 +152,7 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
 HttpFail fail_of(CURLcode rc, const Transfer& t)
 {
     if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) return HttpFail::TooLarge;
+    if (t.cannot_save) return HttpFail::CannotSave;
     if (t.idle_out || rc == CURLE_OPERATION_TIMEDOUT) return HttpFail::TimedOut;
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:

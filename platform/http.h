@@ -23,6 +23,7 @@ enum class HttpFail {
     Dropped,        // the connection broke while sending or receiving
     Secure,         // TLS handshake or certificate check failed
     TooLarge,       // the reply passed max_reply bytes
+    CannotSave,     // the reply's file could not be written
     Other,          // see HttpReply::code
 };
 
@@ -40,11 +41,14 @@ struct HttpCall {
     int64_t send_ms = 120000;
     int64_t receive_ms = 120000;
     size_t max_reply = http_default_max_reply;
+    // When not -1, the reply's body goes to this open file as it arrives, not into
+    // HttpReply::body; a failed write ends the request (CannotSave).
+    int body_fd = -1;
 };
 
 struct HttpReply {
     int32_t status = 0;  // 0 when no response header was read
-    std::string body;    // what was received, also when the request failed later
+    std::string body;    // what was received, also when the request failed later (empty with body_fd)
     HttpFail fail = HttpFail::None;
     int code = 0;        // the library's own error code when fail is not None
     // The header lines of the final response as (name, value), in order, names as sent.

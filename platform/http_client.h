@@ -38,7 +38,14 @@ inline constexpr int32_t http_cannot_connect = 12029;
 inline constexpr int32_t http_dropped = 12030;
 inline constexpr int32_t http_secure_failed = 12175;
 
-// POSTs xml as UTF-16LE (no byte-order mark) to a running Tally and returns its
-// reply bytes as they came. "localhost" right after "://" is sent to 127.0.0.1.
-// Raises std::runtime_error when Tally cannot be reached or answers other than 200.
-std::string tally_post(std::string_view url, std::u16string_view xml);
+// The largest answer tally_post takes.
+inline constexpr uint64_t tally_max_reply = uint64_t(1) << 30;
+
+// POSTs xml as UTF-16LE (no byte-order mark) to a running Tally and saves its answer,
+// bytes as they came, in a new file at answer_path (owner-only; an existing path is
+// refused), written as it arrives so an answer never stands in memory whole. "localhost"
+// right after "://" is sent to 127.0.0.1. Raises std::runtime_error when Tally cannot be
+// reached, answers other than 200, or sends more than max_reply bytes; the file is then
+// removed.
+void tally_post(std::string_view url, std::u16string_view xml, const std::string& answer_path,
+                uint64_t max_reply = tally_max_reply);

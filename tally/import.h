@@ -4,6 +4,7 @@
 // on; what escapes (a refused stock group, godown or cost centre, a refused change of
 // the books beginning, the savepoint itself) rolls the whole run back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,10 +29,23 @@ struct TallyImportResult {
 
 using TallyProgress = std::function<void(const std::string&)>;
 
+inline constexpr const char* kNotTallyXml = "Tally did not answer with XML. Is this the Tally HTTP port?";
+
+// How import_tally_file takes a file.
+struct TallyFileRules {
+    bool tally_answer = false;          // an answer of Tally: without "<ENVELOPE", kNotTallyXml
+    bool day_book = false;              // without "<VOUCHER" nothing is imported
+    size_t piece = size_t(8) << 20;     // bytes of text read at a time
+};
+
 // The masters are read from the text at once and each voucher when its turn comes; the
 // text is released when the vouchers are done. The progress function may be empty.
 TallyImportResult import_tally_text(Books& books, std::string text, const TallyProgress& progress);
-// Reads and decodes the file first ("Cannot open <path>", or too large, before anything).
-TallyImportResult import_tally_file(Books& books, const std::string& path, const TallyProgress& progress);
+// The file is decoded into a file of its own in the company's folder and read from there a
+// piece at a time: the masters are held, each voucher read when its turn comes, so a file
+// near 1 GB never stands in memory whole. Decoding fails before anything is imported
+// ("Cannot open <path>", or too large), and so does a rule that is not met.
+TallyImportResult import_tally_file(Books& books, const std::string& path, const TallyProgress& progress,
+                                    const TallyFileRules& rules = {});
 // "Groups 1, Ledgers 2, ... Vouchers 5 (skipped 0, failed 1)".
 std::string tally_import_summary(const TallyImportResult& result);

@@ -7,6 +7,7 @@
 #include "tally/xml_reader.h"
 
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,10 +29,17 @@ struct TallyRun {
     Books& books;
     TallyImportResult& result;
     const TallyProgress& progress;
-    std::string text;
-    std::vector<std::unique_ptr<XNode>> masters;
-    TagIndex index;
-    std::vector<VoucherSpan> vouchers;
+    std::string text{};       // the whole text, when it is held in memory
+    std::ifstream file{};     // else the decoded text's file, read a voucher at a time
+    std::string file_path{};
+    std::vector<std::unique_ptr<XNode>> masters{};
+    TagIndex index{};
+    std::vector<VoucherSpan> vouchers{}; // offsets in the text or the file
+    bool envelope = false;    // "<ENVELOPE" occurs in the text
+    bool voucher_tag = false; // "<VOUCHER" occurs in the text
+
+    // Parses the voucher at span into root.
+    void parse_voucher(const VoucherSpan& span, XNode& root);
 
     const std::vector<const XNode*>& elements(const std::string& tag) const;
     void say(const std::string& what) const

@@ -255,8 +255,7 @@ void import_vouchers(TallyRun& run)
             run.say("Vouchers: " + std::to_string(i + 1) + " / " + std::to_string(total));
         const VoucherSpan& span = run.vouchers[i];
         XNode root;
-        size_t p = span.begin;
-        parse_xml_nodes(run.text, p, span.end, root);
+        run.parse_voucher(span, root);
         if (root.children.empty()) continue;
         import_one(run, *root.children.front(), dups, repeated);
     }

@@ -50,16 +50,18 @@ std::string tally_address(const std::string& typed)
     return lower(url.substr(0, 4)) == "http" ? url : "http://" + url;
 }
 
-std::string tally_answer_text(const std::string& reply)
+std::string tally_answer_text(const std::string& answer_path)
 {
-    std::string text = decode_tally_bytes(reply);
+    std::string text = read_tally_file(answer_path);
     if (text.find("<ENVELOPE") == std::string::npos) throw std::runtime_error(kNotTallyXml);
     return text;
 }
 
-std::vector<tally_live::Company> tally_company_list(const TallyPost& post)
+std::vector<tally_live::Company> tally_company_list(const TallyPost& post, const std::string& folder)
 {
-    return parse_tally_companies(tally_answer_text(post(tally_companies_request())));
+    const TallyTempFile answer(folder, "answer");
+    post(tally_companies_request(), answer.path());
+    return parse_tally_companies(tally_answer_text(answer.path()));
 }
 
 namespace {
@@ -158,9 +160,15 @@ TallyImportResult tally_live_import(Books& books, const TallyPost& post, const t
                                                                                               : company.books_from;
         books.alter_company(info);
     }
+    const std::string folder = folder_of(books.path);
+    auto import_answer = [&](const std::u16string& request, bool day_book) {
+        const TallyTempFile answer(folder, "answer");
+        post(request, answer.path());
+        const TallyFileRules rules{.tally_answer = true, .day_book = day_book};
+        add_tally_result(result, import_tally_file(books, answer.path(), progress, rules));
+    };
     if (progress) progress("Reading masters from Tally...");
-    add_tally_result(result, import_tally_text(books, tally_answer_text(post(tally_masters_request(company.name))),
-                                               progress));
+    import_answer(tally_masters_request(company.name), false);
     int32_t cursor = company.books_from != 0 ? company.books_from : books.info.books_from;
     while (end != 0 && cursor != 0 && cursor <= end) {
         const int32_t to = std::min(month_end(cursor), end);
@@ -168,9 +176,7 @@ TallyImportResult tally_live_import(Books& books, const TallyPost& post, const t
         if (progress)
             progress("Reading vouchers " + fmt_date(cursor) + " to " + fmt_date(to) + "  (" +
                      std::to_string(result.vouchers) + " so far)");
-        std::string text = tally_answer_text(post(tally_day_book_request(company.name, cursor, to)));
-        if (text.find("<VOUCHER") != std::string::npos)
-            add_tally_result(result, import_tally_text(books, std::move(text), progress));
+        import_answer(tally_day_book_request(company.name, cursor, to), true);
         cursor = add_days(month_end(cursor), 1);
     }
     books.load_masters();

@@ -2,9 +2,11 @@
 // requests (the open companies, all masters of one, its Day Book between two dates), the
 // company list read from Tally's answer, and the whole import done in one call. Requests
 // go out through a `TallyPost` the caller gives (the shell's `tally_post` bound to the
-// address typed); every answer must be Tally XML (hold "<ENVELOPE") or the step fails.
+// address typed), which saves each answer in a file, read from there and then removed;
+// every answer must be Tally XML (hold "<ENVELOPE") or the step fails.
 #pragma once
 #include "tally/import.h"
+#include "tally/temp_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,10 +24,9 @@ struct Company {
 
 }
 
-// Sends one request (UTF-16) and gives Tally's raw answer; throws the user's text.
-using TallyPost = std::function<std::string(const std::u16string& request)>;
-
-inline constexpr const char* kNotTallyXml = "Tally did not answer with XML. Is this the Tally HTTP port?";
+// Sends one request (UTF-16) and saves Tally's raw answer in a new file at answer_path;
+// throws the user's text (and leaves no file).
+using TallyPost = std::function<void(const std::u16string& request, const std::string& answer_path)>;
 
 std::u16string tally_request(const std::string& type, const std::string& id, const std::string& statics,
                              const std::string& extra);
@@ -37,9 +38,10 @@ std::u16string tally_day_book_request(const std::string& company, int32_t from, 
 // (in any case: "HTTP://host" stays as it is).
 std::string tally_address(const std::string& typed);
 
-// Tally's answer decoded; throws kNotTallyXml when it holds no "<ENVELOPE".
-std::string tally_answer_text(const std::string& reply);
-std::vector<tally_live::Company> tally_company_list(const TallyPost& post);
+// The decoded text of Tally's answer in a file; throws kNotTallyXml when it holds no "<ENVELOPE".
+std::string tally_answer_text(const std::string& answer_path);
+// The answer's file is made in folder.
+std::vector<tally_live::Company> tally_company_list(const TallyPost& post, const std::string& folder);
 std::vector<tally_live::Company> parse_tally_companies(const std::string& text);
 // The eight digits inside the first element whose tag begins with `tag`, else 0.
 int32_t tally_tag_date(const std::string& text, const std::string& tag);
@@ -50,7 +52,8 @@ enum class TallyDates { Keep, FromTally };
 
 // The masters, then the Day Book one calendar month at a time from the books beginning up
 // to `end` (0: no vouchers), each answer imported on its own; the counts summed. Failures
-// are thrown; what earlier answers saved stays. The masters are reloaded at the end.
+// are thrown; what earlier answers saved stays. The masters are reloaded at the end. The
+// answers are saved in the company's folder while they are read.
 TallyImportResult tally_live_import(Books& books, const TallyPost& post, const tally_live::Company& company,
                                     int32_t end, const TallyProgress& progress, TallyDates dates = TallyDates::Keep);
 

@@ -1,11 +1,15 @@
 // The Tally XML reader: byte decoding, entity references and the element tree.
 #include "tally/xml_reader.h"
 
+#include "core/file_ops.h"
 #include "platform/memory.h"
 #include "util/text.h"
 #include "util/utf16.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,11 +55,14 @@ bool valid_utf8(const std::string& bytes, size_t from)
 constexpr size_t kLargeText = size_t(8) << 20;
 
 // Output gathered in a small buffer and appended in runs: decoding is one pass of
-// single bytes, and a string append per byte would cost more than the decoding.
+// single bytes, and a string append per byte would cost more than the decoding. With a
+// file the runs are written to it instead and nothing is held.
 class Utf8Out {
 public:
-    explicit Utf8Out(size_t reserve)
+    explicit Utf8Out(size_t reserve, std::FILE* file = nullptr, const std::string* file_path = nullptr)
+        : m_file(file), m_file_path(file_path)
     {
+        if (m_file) return;
         m_out.reserve(reserve);
         if (reserve >= kLargeText) plat::advise_large_pages(m_out.data(), m_out.capacity());
     }
@@ -66,8 +73,20 @@ public:
     }
     void code_point(char32_t cp)
     {
+        if (m_file) {
+            m_cp.clear();
+            append_utf8(m_cp, cp);
+            for (char c : m_cp) byte(c);
+            return;
+        }
         flush();
         append_utf8(m_out, cp);
+    }
+    void text(const std::string& t)
+    {
+        flush();
+        if (m_file) write(t.data(), t.size());
+        else m_out += t;
     }
     std::string take()
     {
@@ -78,10 +97,18 @@ public:
 private:
     void flush()
     {
-        m_out.append(m_buf, m_used);
+        if (m_file) write(m_buf, m_used);
+        else m_out.append(m_buf, m_used);
         m_used = 0;
     }
+    void write(const char* data, size_t n)
+    {
+        if (n != 0 && std::fwrite(data, 1, n, m_file) != n) throw std::runtime_error("Cannot write " + *m_file_path);
+    }
+    std::FILE* m_file = nullptr;
+    const std::string* m_file_path = nullptr;
     std::string m_out;
+    std::string m_cp;
     char m_buf[16384];
     size_t m_used = 0;
 };
@@ -322,7 +349,10 @@ std::string decode_tally_bytes(const std::string& bytes)
     return decode_8bit(bytes, bom ? 3 : 0);
 }
 
-std::string read_tally_file(const std::string& path)
+namespace {
+
+// The decoded text of the file at path, or with a file to write, "" and the text in it.
+std::string decode_file(const std::string& path, std::FILE* sink, const std::string* sink_path)
 {
     const std::string too_large = path + " is too large for a Tally import (over 1 GB)";
     std::error_code ec;
@@ -351,9 +381,12 @@ std::string read_tally_file(const std::string& path)
             bytes.append(piece.data(), got);
             if (bytes.size() > kMaxTallyFileBytes) throw std::runtime_error(too_large);
         }
-        return decode_tally_bytes(bytes);
+        if (!sink) return decode_tally_bytes(bytes);
+        Utf8Out out(0, sink, sink_path);
+        out.text(decode_tally_bytes(bytes));
+        return out.take();
     }
-    Utf8Out out(ec ? got / 2 : static_cast<size_t>(size / 2));
+    Utf8Out out(ec ? got / 2 : static_cast<size_t>(size / 2), sink, sink_path);
     Utf16Decoder decoder(out);
     size_t skip = start;
     while (true) {
@@ -370,6 +403,27 @@ std::string read_tally_file(const std::string& path)
     }
     decoder.finish();
     return out.take();
+}
+
+}
+
+std::string read_tally_file(const std::string& path) { return decode_file(path, nullptr, nullptr); }
+
+void decode_tally_file(const std::string& path, const std::string& out_path)
+{
+    const int fd = create_private(out_path);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        throw std::runtime_error("Cannot write " + out_path);
+    }
+    try {
+        decode_file(path, file, &out_path);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (std::fclose(file) != 0) throw std::runtime_error("Cannot write " + out_path);
 }
 
 std::string xml_unescape(const std::string& s)

@@ -42,6 +42,9 @@ std::string decode_tally_bytes(const std::string& bytes);
 // The decoded text of a file. Throws "Cannot open <path>" and
 // "<path> is too large for a Tally import (over 1 GB)".
 std::string read_tally_file(const std::string& path);
+// The same decoding written into a new owner-only file at out_path, UTF-16 text piece by
+// piece, so the text never stands in memory whole. Also throws "Cannot write <out_path>".
+void decode_tally_file(const std::string& path, const std::string& out_path);
 
 // The five entities and character references; anything else is copied as written.
 // A reference above 0x10FFFF or to a surrogate gives U+FFFD.

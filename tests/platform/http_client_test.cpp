@@ -7,6 +7,9 @@
 
 #include "platform/http_client.h"
 #include "tests/kit/loopback_http.h"
+#include "tests/kit/tempdir.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -71,9 +74,13 @@ TEST(TallyPost, SendsUtf16LittleEndianWithItsContentType)
     kit::LoopbackHttp server(answer_by_path);
     // "₹" is one UTF-16 unit, the musical G clef a surrogate pair.
     std::u16string xml = u"<ENVELOPE>₹ 𝄞</ENVELOPE>";
-    std::string reply = tally_post("http://localhost:" + std::to_string(server.port()), xml);
-    EXPECT_EQ(reply, "<ENVELOPE>ok</ENVELOPE>");
-    EXPECT_EQ(tally_post(server.url("/"), u""), "<ENVELOPE>ok</ENVELOPE>");
+    kit::TempDir dir;
+    tally_post("http://localhost:" + std::to_string(server.port()), xml, dir.file("a"));
+    EXPECT_EQ(kit::read_file(dir.file("a")), "<ENVELOPE>ok</ENVELOPE>");
+    tally_post(server.url("/"), u"", dir.file("b"));
+    EXPECT_EQ(kit::read_file(dir.file("b")), "<ENVELOPE>ok</ENVELOPE>");
+    EXPECT_EQ(std::filesystem::status(dir.file("a")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     auto seen = server.seen();
     ASSERT_EQ(seen.size(), 2u);
@@ -93,12 +100,41 @@ TEST(TallyPost, SendsUtf16LittleEndianWithItsContentType)
     EXPECT_EQ(seen[1].header("Content-Type"), "text/xml;charset=utf-16");
 }
 
-// A whole company's masters can be far larger than other replies: 80 MB arrive whole.
-TEST(TallyPost, TakesLargeAnswers)
+// A whole company's masters can be far larger than other replies: they go to the file as
+// they arrive, past the cap of replies held in memory; one byte over the cap given is
+// refused and leaves no file, and an existing file is never written over.
+TEST(TallyPost, SavesLargeAnswersAndRefusesOverTheCap)
 {
-    const std::string big = "<ENVELOPE>" + std::string(size_t(80) << 20, 'x') + "</ENVELOPE>";
-    kit::LoopbackHttp server([&big](const kit::SeenRequest&) { return kit::LoopbackAnswer{kit::http_response(200, big)}; });
-    EXPECT_EQ(tally_post(server.url("/"), u"<ENVELOPE/>").size(), big.size());
+    const std::string big = "<ENVELOPE>" + std::string(http_max_reply, 'x') + "</ENVELOPE>";
+    kit::LoopbackHttp server([&big](const kit::SeenRequest& r) {
+        return kit::LoopbackAnswer{kit::http_response(200, r.target == "/small" ? std::string(1000, 'y') : big)};
+    });
+    kit::TempDir dir;
+    tally_post(server.url("/"), u"<ENVELOPE/>", dir.file("big"));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("big")), big.size());
+
+    tally_post(server.url("/small"), u"<ENVELOPE/>", dir.file("at-cap"), 1000);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("at-cap")), 1000u);
+    const std::pair<uint64_t, std::string> caps[] = {
+        {999, "Tally's answer is larger than 999 bytes, too large to import. Nothing of it was imported."},
+        {512, "Tally's answer is larger than 512 bytes, too large to import. Nothing of it was imported."},
+    };
+    for (const auto& [cap, message] : caps) {
+        try {
+            tally_post(server.url("/small"), u"<ENVELOPE/>", dir.file("over"), cap);
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("over")));
+    }
+    try {
+        tally_post(server.url("/small"), u"<ENVELOPE/>", dir.file("at-cap"));
+        ADD_FAILURE() << "an existing file written over";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + dir.file("at-cap"), 0), 0u) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir.file("at-cap")), 1000u);
 }
 
 TEST(TallyPost, FailuresRaiseTheirMessages)
@@ -112,14 +148,16 @@ TEST(TallyPost, FailuresRaiseTheirMessages)
         {server.url("/fail"), "Tally answered with error 500"},
         {server.url("/missing"), "Tally answered with error 404"},
     };
+    kit::TempDir dir;
     for (const auto& [url, message] : cases) {
         SCOPED_TRACE(url);
         try {
-            tally_post(url, u"<ENVELOPE/>");
+            tally_post(url, u"<ENVELOPE/>", dir.file("answer"));
             ADD_FAILURE() << "no error raised";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), message);
         }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("answer")));
     }
 }
 

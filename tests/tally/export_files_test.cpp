@@ -2,11 +2,14 @@
 // well-formed XML for xmllint once Tally's own "&#4;" marker is taken out (also with a
 // narration holding control bytes, names holding & < > " ' and bytes that are not UTF-8),
 // and read back by our own Tally import into a new company that then holds the same
-// masters and vouchers over the fields both the export and the import carry.
+// masters and vouchers over the fields both the export and the import carry, whatever the
+// size of the pieces the import reads the files in.
 #include "core/books.h"
 #include "core/save_masters.h"
 #include "tally/export.h"
 #include "tally/import.h"
+#include "tally/live.h"
+#include "tally/xml_reader.h"
 #include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
@@ -118,6 +121,38 @@ TEST(TallyExportFiles, RoundTripThroughTheImport)
     const std::string before = tfx::dump(source.db_path()), after = tfx::dump(copy.db_path());
     EXPECT_EQ(before, after);
     EXPECT_NE(before.find("Widget|Shelf|B2|5.0|120.0|60000"), std::string::npos) << before;
+}
+
+// A file is read a piece at a time, blocks cut by a piece's end carried over: whatever the
+// piece, the company equals one imported from the whole text in memory, and no file of the
+// import's own is left in the company's folder.
+TEST(TallyExportFiles, ReadInPiecesAsFromTheWholeText)
+{
+    kit::Company source(kit::company_info("A & B Co."));
+    tfx::fill(source);
+    kit::TempDir dir;
+    write_tally_files(source.books(), "A & B Co.", dir.path());
+    const char* files[] = {"/A___B_Co_-Masters.xml", "/A___B_Co_-Vouchers.xml"};
+
+    kit::Company whole(kit::company_info("A & B Co."));
+    for (const char* file : files) import_tally_text(whole.books(), read_tally_file(dir.path() + file), {});
+    whole.close();
+    const std::string want = tfx::dump(whole.db_path());
+
+    for (const size_t piece : {size_t(64), size_t(999), size_t(1) << 20}) {
+        SCOPED_TRACE(piece);
+        kit::Company copy(kit::company_info("A & B Co."));
+        TallyImportResult total;
+        for (const char* file : files)
+            add_tally_result(total, import_tally_file(copy.books(), dir.path() + file, {}, {.piece = piece}));
+        EXPECT_TRUE(total.issues.empty()) << total.issues.front();
+        EXPECT_GT(total.vouchers, 10);
+        const std::string folder = copy.db_path().substr(0, copy.db_path().rfind('/'));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().rfind("tally-", 0), std::string::npos) << entry.path();
+        copy.close();
+        EXPECT_EQ(tfx::dump(copy.db_path()), want);
+    }
 }
 
 }

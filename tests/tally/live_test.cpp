@@ -1,7 +1,8 @@
 // Reading a company out of a running Tally: the exact request envelopes, the company list
 // read from Tally's answer, and the whole import against a stub Tally that answers from a
 // source company through our own writers, into a new company that then equals the source;
-// a Tally that hangs up, answers a web page or an error, and the address in capitals.
+// a Tally that hangs up, answers a web page or an error, and the address in capitals; the
+// answers saved to files and removed, and an answer over the cap that imports nothing.
 #include "core/books.h"
 #include "platform/http_client.h"
 #include "tally/export.h"
@@ -12,6 +13,8 @@
 #include "util/utf16.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -80,7 +83,7 @@ struct Source {
     TallyPost post(const std::string& typed) const
     {
         const std::string url = tally_address(typed);
-        return [url](const std::u16string& request) { return tally_post(url, request); };
+        return [url](const std::u16string& request, const std::string& path) { tally_post(url, request, path); };
     }
 };
 
@@ -88,7 +91,7 @@ TEST(TallyLive, ImportsTheCompanyMonthByMonth)
 {
     Source src;
     const TallyPost post = src.post("HTTP://127.0.0.1:" + std::to_string(src.tally->port()));
-    const auto companies = tally_company_list(post);
+    const auto companies = tally_company_list(post, folder_of(src.co.db_path()));
     ASSERT_EQ(companies.size(), 1u);
     EXPECT_EQ(companies[0].name, "A & B Co.");
 
@@ -154,6 +157,37 @@ TEST(TallyLive, ATallyThatFails)
         }
         EXPECT_EQ(src.tally->requests().size(), size_t(c.at));
     }
+}
+
+// Each answer is saved to a file in the company's folder and removed once read. A Day Book
+// answer over the cap (a small one here, 1 GB in use) fails with its message: the masters
+// before it stay, nothing of that month is imported and no file is left behind.
+TEST(TallyLive, AnswersGoThroughFilesAndOneOverTheCapImportsNothing)
+{
+    Source src;
+    const std::string url = src.tally->url();
+    kit::Company copy(kit::company_info("Copy"));
+    const std::string folder = folder_of(copy.db_path());
+    std::vector<std::string> seen_files;
+    const TallyPost post = [&](const std::u16string& request, const std::string& path) {
+        seen_files.push_back(path);
+        const bool day_book = utf8(request).find("<ID>Day Book</ID>") != std::string::npos;
+        tally_post(url, request, path, day_book ? 512 : tally_max_reply);
+    };
+    tally_live::Company company{"A & B Co.", 20260401, 20260401};
+    try {
+        tally_live_import(copy.books(), post, company, 20260930, {});
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Tally's answer is larger than 512 bytes, too large to import. Nothing of it was imported.");
+    }
+    ASSERT_EQ(seen_files.size(), 2u);
+    EXPECT_EQ(folder_of(seen_files[0]), folder);
+    EXPECT_FALSE(copy.books().ledgers.empty());
+    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("tally-", 0), std::string::npos) << entry.path();
 }
 
 }

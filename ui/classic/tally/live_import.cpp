@@ -15,6 +15,7 @@
 #include "util/dates.h"
 #include "util/typed_values.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -28,7 +29,7 @@ struct LiveJob {
     bool new_company = false; // the run goes into a company made for it
     int32_t cursor = 0;
     TallyImportResult result{};
-    std::string reply{}; // filled by the worker, emptied by the completion
+    std::shared_ptr<TallyTempFile> answer{}; // written by the worker, read and removed by the completion
     std::function<void(const std::string&)> saved_check{};
     bool lifted = false;
 
@@ -66,7 +67,7 @@ void live_finish(Job job)
 // A failed request or import: its text becomes the first issue and the chain ends.
 void step_failed(Job job, const std::string& text)
 {
-    job->reply.clear();
+    job->answer.reset();
     job->result.issues.insert(job->result.issues.begin(), text);
     live_finish(job);
 }
@@ -74,9 +75,10 @@ void step_failed(Job job, const std::string& text)
 // Runs one request in the background; `then` imports its answer on the window's thread.
 void request(Job job, const std::string& message, std::u16string body, std::function<void(Job)> then)
 {
+    job->answer = std::make_shared<TallyTempFile>(folder_of(job->app.books.path), "answer");
     job->app.busy(
         message,
-        [job, body = std::move(body)] { job->reply = tally_post(job->url, body); },
+        [job, body = std::move(body), path = job->answer->path()] { tally_post(job->url, body, path); },
         [job, then] {
             try {
                 then(job);
@@ -87,13 +89,17 @@ void request(Job job, const std::string& message, std::u16string body, std::func
         [job](const std::string& error) { step_failed(job, error); });
 }
 
+// Imports the answer's file, then removes it.
+void import_answer(Job job, bool day_book)
+{
+    const TallyFileRules rules{.tally_answer = true, .day_book = day_book};
+    add_tally_result(job->result, import_tally_file(job->app.books, job->answer->path(), {}, rules));
+    job->answer.reset();
+}
+
 void months_done(Job job)
 {
-    std::string text = tally_answer_text(job->reply);
-    job->reply.clear();
-    job->reply.shrink_to_fit();
-    if (text.find("<VOUCHER") != std::string::npos)
-        add_tally_result(job->result, import_tally_text(job->app.books, std::move(text), {}));
+    import_answer(job, true);
     job->cursor = add_days(month_end(job->cursor), 1);
     live_step(job);
 }
@@ -113,9 +119,7 @@ void live_step(Job job)
 
 void masters_done(Job job)
 {
-    std::string text = tally_answer_text(job->reply);
-    job->reply.clear();
-    add_tally_result(job->result, import_tally_text(job->app.books, std::move(text), {}));
+    import_answer(job, false);
     job->app.books.load_masters();
     job->cursor = job->company.books_from != 0 ? job->company.books_from : job->app.books.info.books_from;
     live_step(job);
@@ -209,8 +213,12 @@ std::unique_ptr<Screen> make_tally_live(App& app, bool new_company)
         auto list = std::make_shared<std::vector<tally_live::Company>>();
         a->busy(
             "Asking Tally for its companies",
-            [list, url] {
-                *list = tally_company_list([url](const std::u16string& body) { return tally_post(url, body); });
+            [list, url, folder = a->settings.data_dir] {
+                std::error_code ignored; // a folder that cannot be made fails as the answer's file
+                std::filesystem::create_directories(folder, ignored);
+                *list = tally_company_list(
+                    [url](const std::u16string& body, const std::string& path) { tally_post(url, body, path); },
+                    folder);
             },
             [a, list, url, end, new_company] { pick_tally_company(*a, url, end, new_company, *list); },
             [a, form](const std::string& error) {
