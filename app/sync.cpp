@@ -96,6 +96,9 @@ struct SyncOutcome {
     std::string error;
     int32_t status = -1;
     std::vector<cloud::Company> companies;
+    bool listed = false;     // the company list was refreshed
+    std::string list_error;  // or its refresh failed: what was sent and pulled stands
+    int32_t list_status = -1;
 };
 
 // A push refused for lack of permission: every change made here (the refused batch and
@@ -134,9 +137,12 @@ void App::sync_now()
     }
     auto batch = std::make_shared<std::vector<docsync::Doc>>();
     int64_t max_id = 0, from = 0;
+    bool refresh = plat::tick_ms() % 10 == 0;
     try {
         *batch = docsync::read_outbox(books.db, 200, max_id);
         from = docsync::stored_rev(books.db);
+        // A company list that could not be refreshed last time is asked for again.
+        if (meta_get(books.db, "sync_list_due", "") == "1") refresh = true;
     } catch (const std::exception&) {
         return; // the next trigger tries again
     }
@@ -144,7 +150,6 @@ void App::sync_now()
     const std::string mode = sync_mode;
     const std::string online_id = company.online.id;
     const int64_t serial = books.db.open_serial();
-    const bool refresh = plat::tick_ms() % 10 == 0;
     auto out = std::make_shared<SyncOutcome>();
     sync_running = true;
     repaint();
@@ -154,7 +159,18 @@ void App::sync_now()
             if (!batch->empty()) cloud::put_docs(cloud, online_id, *batch, mode);
             out->sent = true; // the server took the batch
             out->pulled = cloud::pull(cloud, online_id, from, out->top_rev);
-            if (refresh) out->companies = cloud::my_companies(cloud);
+            if (refresh) {
+                // The list rides along with the sync: its failure leaves what was sent and pulled standing.
+                try {
+                    out->companies = cloud::my_companies(cloud);
+                    out->listed = true;
+                } catch (const cloud::Error& e) {
+                    out->list_error = e.what();
+                    out->list_status = e.status;
+                } catch (const std::exception& e) {
+                    out->list_error = *e.what() ? e.what() : "Unexpected error";
+                }
+            }
         } catch (const cloud::Error& e) {
             out->error = e.what();
             out->status = e.status;
@@ -194,6 +210,15 @@ void App::sync_now()
                     if (!any_editing()) apply_pulled();
                 }
                 if (docsync::pending_count(books.db) > 0) set_timer(kTimerSyncOnce, 200);
+            }
+            // A failed list refresh is only noted; the next sync asks again.
+            if (!out->list_error.empty()) {
+                meta_set(books.db, "sync_list_due", "1");
+                books.log_history("Sync", "Company list not refreshed", company.online.name, out->list_error);
+                if (out->list_status == 401)
+                    status("Session expired - please sign in again (Alt+K > Sign out, then sign in)", true);
+            } else if (out->listed && meta_get(books.db, "sync_list_due", "") == "1") {
+                meta_set(books.db, "sync_list_due", "0");
             }
         } catch (const std::exception&) {
             // The rows stay queued and the stored revision unchanged; the next sync tries again.

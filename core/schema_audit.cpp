@@ -19,8 +19,9 @@
 
 namespace {
 
-// Tables kept in a company file outside the schema proper: local users and their roles.
-const char* const other_own_tables[] = {"app_users", "app_roles"};
+// Tables kept in a company file outside the schema proper, made on first use: local users
+// and their roles, and the changes an online company refused, kept aside on this PC.
+const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"};
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.

@@ -174,6 +174,9 @@ TEST_F(SyncCycle, RefusedPushKeepsTheChangesAside)
     EXPECT_EQ(docsync::refused_count(db()), 3);
     EXPECT_EQ(db().scalar_int("SELECT COUNT(*) FROM sync_refused WHERE data LIKE '%\"name\":\"L1\"%'"), 1);
     EXPECT_EQ(meta_get(db(), "sync_rev"), "0");
+    // The table that keeps them is the program's own: the company opens again.
+    Books again;
+    EXPECT_NO_THROW(again.open(app().books.info.path));
 }
 
 // A batch's savepoint is open: no request goes out and nothing is acknowledged until it

@@ -91,8 +91,11 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
-        env_text.push_back(v);
+        bool replaced = false;
+        for (const auto& [name, value] : m_env) replaced = replaced || v.rfind(name + "=", 0) == 0;
+        if (!replaced) env_text.push_back(v);
     }
+    for (const auto& [name, value] : m_env) env_text.push_back(name + "=" + value);
     env_text.push_back("SDL_VIDEODRIVER=offscreen");
     env_text.push_back("SDL_AUDIODRIVER=dummy");
     if (!m_today.empty()) add_fake_clock(env_text, m_today);

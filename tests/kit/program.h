@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -29,6 +31,10 @@ public:
     // libfaketime, for scripts that need a fixed today; empty: the real clock.
     void set_today(std::string when) { m_today = std::move(when); }
 
+    // Later runs see this environment variable with that value, whatever the test's own
+    // environment holds; programs of one test can then run at once with settings of their own.
+    void set_env(const std::string& name, const std::string& value) { m_env.emplace_back(name, value); }
+
     // Writes `script` to a file, runs the program with "--play" on it under
     // the offscreen video driver, waits for the completion file at most
     // `timeout_ms`, then ends the program and waits for it.
@@ -40,6 +46,7 @@ public:
 private:
     std::string m_folder;
     std::string m_today;
+    std::vector<std::pair<std::string, std::string>> m_env;
 };
 
 }

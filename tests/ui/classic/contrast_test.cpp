@@ -19,6 +19,7 @@
 #include "ui/classic/framework/picklist.h"
 #include "ui/classic/gst/gstin_fetch.h"
 #include "ui/classic/masters/master_form.h"
+#include "ui/classic/users/online_users.h"
 
 namespace {
 
@@ -303,6 +304,31 @@ TEST_P(Contrast, TheLedgerFormAndTheGstinLookup)
     check("the GSTIN lookup, loading");
     f->captcha_note = "GST portal not reachable - F5 to try again";
     check("the GSTIN lookup without a captcha");
+}
+
+TEST_P(Contrast, TheOnlineUsersScreen)
+{
+    h.open_new_company("Asha Traders");
+    app.account.user = "u-boss";
+    auto users = std::make_unique<UsersScreen>();
+    users->loaded = true;  // the rows as the office gave them, without a load
+    users->members = {{"u-boss", "boss@example.com", "Office Boss", "admin"},
+                      {"u-demo", "demo@example.com", "Demo User", "accountant"}};
+    app.push(std::move(users));
+    check("the online users");
+    Painted p = paint(app, GetParam());
+    ASSERT_NE(p.find("boss@example.com  (you)"), nullptr);
+
+    // In a narrow window the columns shrink: no cell runs into the side buttons.
+    p = paint(app, GetParam(), whole_window, 900, 600);
+    EXPECT_EQ(unreadable(p), "") << GetParam().name;
+    const Line* add = p.find("Add User");
+    ASSERT_NE(add, nullptr);
+    for (const char* cell : {"Role", "Administrator", "Accountant", "Office Boss"}) {
+        const Line* l = p.find(cell);
+        ASSERT_NE(l, nullptr) << cell;
+        EXPECT_LT(l->r, add->l) << cell;
+    }
 }
 
 TEST_P(Contrast, VouchersReportsAndTheirBoxes)

@@ -261,6 +261,60 @@ TEST(OnlineAccount, DownloadsAnOnlineCompanyAndOpensItLinkedAgain)
     EXPECT_FALSE(fs::exists(h.app.settings.data_dir + "/13"));
 }
 
+// The company list rides along with about one sync in ten; when it fails, what the sync
+// sent and pulled stands, the failure goes to history, and the next sync asks again.
+TEST(OnlineAccount, SyncKeepsItsPullWhenTheCompanyListFails)
+{
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    h.sign_in("demo@example.com");
+    ASSERT_EQ(h.app.account.companies.size(), 1u);
+    open_online(h.app, h.app.account.companies[0]);
+    ASSERT_TRUE(h.idle());
+    ASSERT_TRUE(h.app.company_open);
+    Ledger l;
+    l.name = "Ravi Traders";
+    l.grp = h.app.books.group_by_name("Sundry Debtors")->id;
+    h.app.books.save_ledger(l);
+    ASSERT_EQ(docsync::pending_count(h.app.books.db), 1);
+
+    auto ms = [] {
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    };
+    auto sync = [&h] {
+        h.app.sync_now();
+        return h.pump([&h] { return !h.app.sync_running && h.app.jobs_running() == 0; });
+    };
+    // Every request for the list, answered or failed.
+    auto lists_asked = [&h] {
+        int n = 0;
+        for (const kit::SeenRequest& r : h.stub.seen()) n += r.body.find("\"my_companies\"") != std::string::npos;
+        return n;
+    };
+    const int lists = lists_asked();
+    plat::set_tick_source([ms] { return ms() / 10 * 10; });  // this sync refreshes the list
+    h.stub.fail(500, 1, "my_companies");
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(lists_asked(), lists + 1);
+    EXPECT_EQ(docsync::pending_count(h.app.books.db), 0);
+    EXPECT_EQ(h.app.books.meta_get("sync_rev", ""), std::to_string(h.stub.revision()));
+    EXPECT_FALSE(h.app.company.pulled_waiting);
+    EXPECT_EQ(h.app.books.db.scalar_int(
+                  "SELECT COUNT(*) FROM history WHERE kind='Sync' AND action='Company list not refreshed' "
+                  "AND info='Server error'"),
+              1);
+
+    plat::set_tick_source([ms] { return ms() / 10 * 10 + 1; });  // no sync of its own would
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(lists_asked(), lists + 2);
+    EXPECT_EQ(h.app.books.meta_get("sync_list_due", ""), "0");
+    ASSERT_TRUE(sync());
+    plat::set_tick_source(nullptr);
+    EXPECT_EQ(lists_asked(), lists + 2);
+}
+
 TEST(OnlineAccount, CreatesAndUploadsCompaniesOnline)
 {
     OnlineHost h;

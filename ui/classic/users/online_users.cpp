@@ -1,15 +1,20 @@
 #include "ui/classic/users/online_users.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/palette.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/menus/menu_builders.h"
 #include "util/text.h"
 
 namespace {
+
+// The right end of the role column (its x plus its width, and the band's margin) in a wide area.
+constexpr int kColumnsRight = 916;
 
 const char* const kRoleKeys[] = {"admin", "accountant", "data_entry", "viewer"};
 
@@ -225,21 +230,27 @@ void UsersScreen::paint(Painter& p, const Rect& area)
         load();
     }
     const int x0 = area.left, y0 = area.top, right = area.right - area.left;
+    // The columns as laid out for a wide area; a narrower one shrinks them in proportion,
+    // so no cell runs past the area's right edge.
+    const double f = std::min(1.0, right / double(kColumnsRight));
+    const auto at = [f](int v) { return int(v * f); };
     p.fill(area.left, area.top, area.width(), area.height(), Palette::page);
-    p.text(x0 + 24, y0 + 10, 800, 26, "Users of " + app->books.info.name, Palette::header, kFontHeading, 'L');
+    // The heading colour is a dark one in every set: the dark sets take their heading ink.
+    p.text(x0 + 24, y0 + 10, std::min(800, right - 48), 26, "Users of " + app->books.info.name,
+           readable_on(Palette::page, Palette::header, accent_ink()), kFontHeading, 'L');
     p.fill(x0 + 16, y0 + 48, right - 32, 24, Palette::soft);
-    p.text(x0 + 28, y0 + 48, 360, 24, "User", Palette::text_secondary, kFontSmallBold, 'L');
-    p.text(x0 + 400, y0 + 48, 260, 24, "Name", Palette::text_secondary, kFontSmallBold, 'L');
-    p.text(x0 + 680, y0 + 48, 220, 24, "Role", Palette::text_secondary, kFontSmallBold, 'L');
+    p.text(x0 + 28, y0 + 48, at(360), 24, "User", Palette::text_secondary, kFontSmallBold, 'L');
+    p.text(x0 + at(400), y0 + 48, at(260), 24, "Name", Palette::text_secondary, kFontSmallBold, 'L');
+    p.text(x0 + at(680), y0 + 48, at(220), 24, "Role", Palette::text_secondary, kFontSmallBold, 'L');
     int y = 76;
     for (size_t i = 0; i < members.size(); ++i, y += 22) {
         const cloud::Member& m = members[i];
         const bool sel = int(i) == selected;
         if (sel) p.fill(x0 + 16, y0 + y, right - 32, 22, Palette::selection);
         const Colour c = sel ? Palette::selection_text : Palette::text;
-        p.text(x0 + 28, y0 + y, 360, 22, user_cell(m), c, kFontBody, 'L');
-        p.text(x0 + 400, y0 + y, 260, 22, m.full_name, c, kFontBody, 'L');
-        p.text(x0 + 680, y0 + y, 220, 22, role_label(m.role), c, kFontBodyBold, 'L');
+        p.text(x0 + 28, y0 + y, at(360), 22, user_cell(m), c, kFontBody, 'L');
+        p.text(x0 + at(400), y0 + y, at(260), 22, m.full_name, c, kFontBody, 'L');
+        p.text(x0 + at(680), y0 + y, at(220), 22, role_label(m.role), c, kFontBodyBold, 'L');
     }
     y += 24;
     const char* const help[] = {
