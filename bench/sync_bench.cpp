@@ -1,12 +1,14 @@
 // The documents of a shared company: reading a batch of 200 voucher documents from the
 // outbox, applying 1,000 pulled vouchers to a fresh copy, and downloading a company of
-// many vouchers (pull by pages of 1000 through the client, then the apply) from an
-// in-process office. Usage: sync_bench [vouchers to download] (100000 by default).
+// many vouchers (pull by pages of 1000 through the client, then the apply) from the stub
+// office over HTTP on 127.0.0.1, and from pages made ready in process. Usage: sync_bench [vouchers to download] (100000 by default).
 #include "bench/bench_kit.h"
 #include "cloud/office.h"
 #include "cloud/sync.h"
 #include "core/capture.h"
+#include "platform/http_client.h"
 #include "tests/kit/company.h"
+#include "tests/kit/online_stub.h"
 
 #include <map>
 #include <string>
@@ -47,6 +49,24 @@ std::vector<docsync::Doc> all_docs(Db& db)
     return docs;
 }
 
+// Pulls the whole company into a fresh one and applies it, timed as one, with its two
+// halves shown beside.
+void download_and_apply(cloud::Client& client, const char* what)
+{
+    using namespace benchkit;
+    kit::Company b;
+    std::vector<docsync::Doc> pulled;
+    int64_t top = 0;
+    const Took pull = timed([&] { pulled = cloud::pull(client, "c1", 0, top); });
+    const Took apply = timed([&] {
+        const auto r = docsync::apply_docs(b.books().db, pulled, top);
+        if (!r.problems.empty()) std::printf("  %zu problems, first: %s\n", r.problems.size(), r.problems[0].c_str());
+    });
+    std::printf("    pulled %zu documents in %.1f ms (cpu %.1f), applied in %.1f ms (cpu %.1f)\n", pulled.size(),
+                pull.wall, pull.cpu, apply.wall, apply.cpu);
+    target_line(what, {pull.wall + apply.wall, pull.cpu + apply.cpu}, 120000);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -84,12 +104,30 @@ int main(int argc, char** argv)
         kit::Company a;
         lay_vouchers(a, download);
         const auto docs = all_docs(a.books().db);
-        // The office answers pages of 1000 from revision `since`.
+        const std::string what = std::to_string(download) + " vouchers downloaded and applied";
+
+        // Over HTTP on 127.0.0.1: the stub office answers pages of 1000, as a user waits for them.
+        kit::OnlineStub stub(3600000);
+        stub.add_company("c1", 12, "Demo", "u-boss", "owner");
+        {
+            std::vector<kit::StubDoc> held;
+            held.reserve(docs.size());
+            for (const auto& d : docs) held.push_back({d.kind, d.uid, d.deleted, json_dump(d.data), 0});
+            stub.load_docs("c1", std::move(held));
+        }
         cloud::Client client;
-        client.office_url = "https://office.test/act";
-        client.transport = [&](std::string_view, std::string_view, const HttpHeaders&, std::string_view body) {
-            Json req = json_read(body);
-            const size_t since = static_cast<size_t>(std::stoll(req.get("since").str()));
+        client.base_url = stub.base_url();
+        client.office_url = stub.office_url();
+        client.api_key = kit::OnlineStub::api_key;
+        client.office_key = kit::OnlineStub::office_key;
+        client.transport = [](std::string_view method, std::string_view url, const HttpHeaders& headers,
+                              std::string_view body) { return http_request(method, url, headers, body, 120000); };
+        cloud::sign_in(client, "boss@example.com", "secret");
+        download_and_apply(client, (what + " (HTTP)").c_str());
+
+        // In process: pages made ready beforehand, so the figure is the client's and the apply's own.
+        std::vector<std::string> pages;
+        for (size_t since = 0; since <= docs.size(); since += 1000) {
             std::string out = "[";
             for (size_t i = since; i < docs.size() && i < since + 1000; ++i) {
                 if (i > since) out += ',';
@@ -101,17 +139,19 @@ int main(int argc, char** argv)
                 json_dump(out, docs[i].data);
                 out += '}';
             }
-            return HttpResult{200, out + "]", "", {}};
+            pages.push_back(out + "]");
+        }
+        cloud::Client local;
+        local.base_url = "https://office.test";
+        local.office_url = "https://office.test/act";
+        local.access_token = "bench";
+        local.refresh_token = "bench";
+        local.transport = [&](std::string_view, std::string_view, const HttpHeaders&, std::string_view body) {
+            const Json req = json_read(body);
+            const size_t page = static_cast<size_t>(std::stoll(req.get("since").str())) / 1000;
+            return HttpResult{200, page < pages.size() ? pages[page] : "[]", "", {}};
         };
-        kit::Company b;
-        const Took t = timed([&] {
-            int64_t top = 0;
-            const auto pulled = cloud::pull(client, "c1", 0, top);
-            const auto r = docsync::apply_docs(b.books().db, pulled, top);
-            if (!r.problems.empty()) std::printf("  %zu problems, first: %s\n", r.problems.size(), r.problems[0].c_str());
-        });
-        const std::string what = std::to_string(download) + " vouchers downloaded and applied";
-        target_line(what.c_str(), t, 120000);
+        download_and_apply(local, (what + " (in process)").c_str());
     }
     return 0;
 }

@@ -60,14 +60,14 @@ int64_t index_of(const Json& v)
     return n;
 }
 
-std::string quoted(const std::string& name)
+void quote_to(std::string& out, std::string_view name)
 {
-    std::string q = "\"";
+    out += '"';
     for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
+        if (c == '"') out += '"';
+        out += c;
     }
-    return q + "\"";
+    out += '"';
 }
 
 void bind_member(Stmt& s, UidMap& map, const std::map<std::string, std::string, std::less<>>& refs,
@@ -102,18 +102,23 @@ void bind_member(Stmt& s, UidMap& map, const std::map<std::string, std::string, 
 
 // The members of a row that become columns: known columns, not id or uid, not left out,
 // scalar, first of their name.
+using Taken = std::vector<std::string_view>;
+
 std::vector<const std::pair<std::string, Json>*> chosen_members(UidMap& map, std::string_view table,
                                                                 const Json& row, const Names& leave_out,
-                                                                Names& taken)
+                                                                Taken& taken)
 {
     const std::vector<std::string>& cols = columns_of(map, table);
     std::vector<const std::pair<std::string, Json>*> out;
+    out.reserve(row.members.size());
     for (const auto& m : row.members) {
         const std::string& k = m.first;
-        if (k == "id" || k == "uid" || leave_out.count(k) || taken.count(k)) continue;
+        if (k == "id" || k == "uid") continue;
         if (m.second.kind == Json::Kind::Array || m.second.kind == Json::Kind::Object) continue;
+        if (std::find(taken.begin(), taken.end(), k) != taken.end()) continue;
+        if (!leave_out.empty() && leave_out.count(k)) continue;
         if (std::find(cols.begin(), cols.end(), k) == cols.end()) continue;
-        taken.insert(k);
+        taken.push_back(k);
         out.push_back(&m);
     }
     return out;
@@ -236,8 +241,9 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
     if (check_outbox) pending = read_pending(db);
 
     // The last document of each (kind, uid) wins.
-    std::map<std::pair<std::string, std::string>, const Doc*> last;
-    for (const Doc& d : docs) last[{d.kind, d.uid}] = &d;
+    using Key = std::pair<std::string_view, std::string_view>;
+    std::map<Key, const Doc*> last;
+    for (const Doc& d : docs) last[Key(d.kind, d.uid)] = &d;
 
     sql_exec(db, "SAVEPOINT docsync");
     int64_t lowest_failed = INT64_MAX;
@@ -247,8 +253,8 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
             std::vector<const Doc*> list;
             for (const Doc& d : docs) {
                 if (d.kind != kind) continue;
-                auto it = last.find({d.kind, d.uid});
-                if (it->second != &d || pending.count({d.kind, d.uid})) continue;
+                if (last.find(Key(d.kind, d.uid))->second != &d) continue;
+                if (!pending.empty() && pending.count({d.kind, d.uid})) continue;
                 list.push_back(&d);
             }
             if (list.empty()) continue;
@@ -258,10 +264,10 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
                 std::vector<const Doc*> next;
                 bool progress = false;
                 for (const Doc* d : list) {
-                    sql_exec(db, "SAVEPOINT one");
+                    Stmt(db, "SAVEPOINT one").run();
                     try {
                         const bool done = apply_one(db, map, *d, force, result);
-                        sql_exec(db, "RELEASE one");
+                        Stmt(db, "RELEASE one").run();
                         if (done) progress = true;
                         else next.push_back(d);
                     } catch (const std::exception& e) {
@@ -269,9 +275,9 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
                         // The rolled-back rows may have been remembered.
                         map.uid_by_id.clear();
                         map.id_by_uid.clear();
-                        std::string msg = e.what();
-                        if (msg.empty()) msg = "sql error";
-                        result.problems.push_back(d->kind + " " + d->uid + ": " + msg);
+                        const auto* told = dynamic_cast<const DocProblem*>(&e);
+                        const std::string msg = told ? std::string(told->what()) : problem_text(db, map, *d, e.what());
+                        result.problems.push_back(msg);
                         lowest_failed = std::min(lowest_failed, d->rev);
                         if (record_problem(db, *d, msg)) result.new_problems.push_back(result.problems.back());
                     }
@@ -326,27 +332,33 @@ int64_t insert_row(Db& db, UidMap& map, std::string_view table, const Json& row,
                    const std::vector<std::pair<std::string, int64_t>>& fixed, const Names& leave_out,
                    const std::string& uid)
 {
-    Names taken;
-    std::string cols, marks;
+    Taken taken;
+    std::string sql = "INSERT INTO ";
+    sql += table;
+    sql += '(';
+    std::string marks;
     auto add = [&](const std::string& c) {
-        if (!cols.empty()) {
-            cols += ',';
+        if (!marks.empty()) {
+            sql += ',';
             marks += ',';
         }
-        cols += quoted(c);
+        quote_to(sql, c);
         marks += '?';
     };
     for (const auto& f : fixed) {
         add(f.first);
-        taken.insert(f.first);
+        taken.push_back(f.first);
     }
     if (!uid.empty()) {
         add("uid");
-        taken.insert("uid");
+        taken.push_back("uid");
     }
     const auto members = chosen_members(map, table, row, leave_out, taken);
     for (const auto* m : members) add(m->first);
-    Stmt s(db, "INSERT INTO " + std::string(table) + "(" + cols + ") VALUES(" + marks + ")");
+    sql += ") VALUES(";
+    sql += marks;
+    sql += ')';
+    Stmt s(db, sql);
     for (const auto& f : fixed) s.bind_int(f.second);
     if (!uid.empty()) s.bind_text(uid);
     const auto& refs = reference_columns(table);
@@ -357,13 +369,14 @@ int64_t insert_row(Db& db, UidMap& map, std::string_view table, const Json& row,
 
 void update_row(Db& db, UidMap& map, std::string_view table, int64_t id, const Json& row, const Names& leave_out)
 {
-    Names taken;
+    Taken taken;
     const auto members = chosen_members(map, table, row, leave_out, taken);
     if (members.empty()) return;
     std::string sets;
     for (const auto* m : members) {
         if (!sets.empty()) sets += ',';
-        sets += quoted(m->first) + "=?";
+        quote_to(sets, m->first);
+        sets += "=?";
     }
     Stmt s(db, "UPDATE " + std::string(table) + " SET " + sets + " WHERE id=?");
     const auto& refs = reference_columns(table);
@@ -385,7 +398,7 @@ bool apply_one(Db& db, UidMap& map, const Doc& doc, bool force, ApplyResult& res
         return true;
     }
     const Kind* k = find_kind(doc.kind);
-    if (!k || doc.kind == "joblog") throw std::runtime_error("unknown document kind " + doc.kind);
+    if (!k || doc.kind == "joblog") throw DocProblem(record_label(db, doc) + " cannot be applied by this program");
     const std::string table(k->table);
     int64_t id = map.id_of(table, doc.uid);
 
@@ -400,9 +413,15 @@ bool apply_one(Db& db, UidMap& map, const Doc& doc, bool force, ApplyResult& res
         ++result.deleted;
         return true;
     }
-    if (d.kind != Json::Kind::Object) throw std::runtime_error("the document's data is not an object");
+    if (d.kind != Json::Kind::Object) throw DocProblem(record_label(db, doc) + " came without its details");
 
     if (!force && (!refs_known(map, table, d) || !children_known(map, doc.kind, d))) return false;
+    if (doc.kind == "ledger") {
+        // Every ledger stands under a group: one this copy does not hold is not taken as none.
+        const Json& grp = d.get("grp");
+        if (grp.kind == Json::Kind::String && !grp.text.empty() && map.id_of("groups", grp.text) == 0)
+            throw DocProblem(record_label(db, doc) + " refers to a group that is not in these books");
+    }
 
     if (id == 0 && !k->natural_key.empty()) {
         const std::string key(k->natural_key);

@@ -178,7 +178,9 @@ const std::vector<std::string_view>& child_tables()
 int64_t UidMap::id_of(std::string_view table, std::string_view uid)
 {
     if (uid.empty()) return 0;
-    auto& cache = id_by_uid[std::string(table)];
+    auto t = id_by_uid.find(table);
+    if (t == id_by_uid.end()) t = id_by_uid.emplace(std::string(table), std::map<std::string, int64_t, std::less<>>()).first;
+    auto& cache = t->second;
     auto it = cache.find(uid);
     if (it != cache.end()) return it->second;
     Stmt s(db, "SELECT id FROM " + std::string(table) + " WHERE uid=?");
@@ -192,7 +194,9 @@ int64_t UidMap::id_of(std::string_view table, std::string_view uid)
 std::string UidMap::uid_of(std::string_view table, int64_t id)
 {
     if (id == 0) return {};
-    auto& cache = uid_by_id[std::string(table)];
+    auto t = uid_by_id.find(table);
+    if (t == uid_by_id.end()) t = uid_by_id.emplace(std::string(table), std::map<int64_t, std::string>()).first;
+    auto& cache = t->second;
     auto it = cache.find(id);
     if (it != cache.end()) return it->second;
     Stmt s(db, "SELECT COALESCE(uid,'') FROM " + std::string(table) + " WHERE id=?");
@@ -205,8 +209,12 @@ std::string UidMap::uid_of(std::string_view table, int64_t id)
 
 void UidMap::remember(std::string_view table, const std::string& uid, int64_t id)
 {
-    uid_by_id[std::string(table)][id] = uid;
-    id_by_uid[std::string(table)][uid] = id;
+    auto u = uid_by_id.find(table);
+    if (u == uid_by_id.end()) u = uid_by_id.emplace(std::string(table), std::map<int64_t, std::string>()).first;
+    u->second[id] = uid;
+    auto i = id_by_uid.find(table);
+    if (i == id_by_uid.end()) i = id_by_uid.emplace(std::string(table), std::map<std::string, int64_t, std::less<>>()).first;
+    i->second[uid] = id;
 }
 
 Json rows_json(Db& db, UidMap& map, std::string_view table, std::string_view where, int64_t key,

@@ -151,20 +151,25 @@ std::vector<docsync::Doc> pull(Client& client, const std::string& company_id, in
         p.set("p_company", Json::make_string(company_id));
         p.set("since", Json::make_number(std::to_string(asked)));
         p.set("limit", Json::make_number(std::to_string(kPage)));
-        const Json reply = office_action(client, "pull", p);
-        const std::vector<Json>& page = elements(reply);
-        for (const Json& o : page) {
+        Json reply = office_action(client, "pull", p);
+        if (reply.kind != Json::Kind::Array) reply.items.clear();
+        for (Json& o : reply.items) {
             docsync::Doc d;
             d.kind = json_text(o.get("kind"));
             d.uid = json_text(o.get("uid"));
             d.deleted = json_flag(o.get("deleted"));
             d.rev = json_int(o.get("rev"));
-            d.data = o.get("data");
+            // The page goes when the loop ends: its data moves rather than copies.
+            for (auto& [key, value] : o.members)
+                if (key == "data") {
+                    d.data = std::move(value);
+                    break;
+                }
             if (d.rev > highest_rev) highest_rev = d.rev;
             out.push_back(std::move(d));
         }
         if (progress) progress(out.size());
-        if (page.size() < kPage) return out;
+        if (reply.items.size() < kPage) return out;
         // Asking again from the same place would bring the same page for ever.
         if (highest_rev <= asked)
             throw Error("The server sent a full page of changes without moving on; try again later", 0);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,8 @@ const std::vector<std::string_view>& child_tables();
 struct ApplyResult {
     int32_t applied = 0;
     int32_t deleted = 0;
-    // One line per failed document: kind, a blank, uid, ": " and the message.
+    // One line per failed document, in the user's words: the record (its kind and name,
+    // a voucher's number and date, or its uid) and what is wrong with it.
     std::vector<std::string> problems;
     // The failures not met before, to be shown once; every one is kept in history.
     std::vector<std::string> new_problems;
@@ -95,6 +97,17 @@ ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs, int64_t rev);
 ApplyResult apply_docs(Books& books, const std::vector<Doc>& docs, bool check_outbox);
 
 bool apply_one(Db& db, UidMap& map, const Doc& doc, bool force, ApplyResult& result);
+
+// A document that cannot be applied, with the text the user reads.
+struct DocProblem : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// The record a document names, as a sentence begins with it: "Ledger 'Cash'",
+// "Voucher No. 12 of 1-Apr-26", "Group 9f2c..." (apply_problem.cpp).
+std::string record_label(Db& db, const Doc& doc);
+// The user's text for a document that failed with the database message `raw`; it names
+// the record and what is wrong and never repeats the database's words.
+std::string problem_text(Db& db, UidMap& map, const Doc& doc, const std::string& raw);
 bool refs_known(UidMap& map, std::string_view table, const Json& row);
 bool child_refs_known(const Json& data, UidMap& map, std::string_view member, std::string_view table);
 int64_t insert_row(Db& db, UidMap& map, std::string_view table, const Json& row,

@@ -173,6 +173,7 @@ Json parse_value(JsonCursor& c, int depth)
             }
             if (*c.p == '}') {
                 ++c.p;
+                if (obj.members.capacity() - obj.members.size() > 2) obj.members.shrink_to_fit();
                 return obj;
             }
             json_error("expected , or }");
@@ -196,6 +197,7 @@ Json parse_value(JsonCursor& c, int depth)
             }
             if (*c.p == ']') {
                 ++c.p;
+                if (arr.items.capacity() - arr.items.size() > 2) arr.items.shrink_to_fit();
                 return arr;
             }
             json_error("expected , or ]");

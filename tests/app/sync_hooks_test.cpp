@@ -168,8 +168,7 @@ TEST_F(SyncHooks, FailedDocumentsKeepTheRevisionAndAreShown)
     EXPECT_EQ(app.books.meta_get("f_other", ""), "y") << "the good document stays applied";
     EXPECT_EQ(app.books.meta_get("sync_rev", ""), "47") << "below the first document that failed, pulled again next time";
     EXPECT_TRUE(app.status_line.error);
-    EXPECT_EQ(app.status_line.text, "Sync: 2 change(s) from other users could not be applied - ledger m2: step: NOT NULL "
-                                    "constraint failed: ledgers.name");
+    EXPECT_EQ(app.status_line.text, "Sync: 2 change(s) from other users could not be applied - Ledger m2 has no name");
     EXPECT_FALSE(app.company.pulled_waiting);
 }
 

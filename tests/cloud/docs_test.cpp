@@ -249,7 +249,7 @@ TEST(Documents, FailedDocumentIsRetriedAndShownOnce)
     };
     auto r = docsync::apply_docs(db, docs, 9);
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].rfind("voucher v-bad: ", 0), 0u) << r.problems[0];
+    EXPECT_EQ(r.problems[0], "Voucher v-bad refers to a voucher type that is not in these books");
     EXPECT_EQ(r.new_problems, r.problems);
     EXPECT_EQ(r.applied, 2);
     EXPECT_EQ(meta_get(db, "sync_rev"), "6");

@@ -121,6 +121,19 @@ void OnlineStub::expire_access()
     m_access.clear();
 }
 
+void OnlineStub::load_docs(const std::string& company_id, std::vector<StubDoc> docs)
+{
+    std::lock_guard g(m_mutex);
+    for (Company& c : m_companies) {
+        if (c.id != company_id) continue;
+        c.docs.reserve(c.docs.size() + docs.size());
+        for (StubDoc& d : docs) {
+            d.rev = ++m_rev;
+            c.docs.push_back(std::move(d));
+        }
+    }
+}
+
 std::vector<StubDoc> OnlineStub::docs(const std::string& company_id) const
 {
     std::lock_guard g(m_mutex);
@@ -353,14 +366,13 @@ LoopbackAnswer OnlineStub::office(const SeenRequest& r)
         const int64_t since = std::stoll("0" + text_of(q.get("since")));
         int64_t limit = std::stoll("0" + text_of(q.get("limit")));
         if (limit <= 0) limit = 1000;
-        std::vector<const StubDoc*> after;
-        for (const StubDoc& d : company->docs)
-            if (d.rev > since) after.push_back(&d);
-        std::sort(after.begin(), after.end(), [](const StubDoc* a, const StubDoc* b) { return a->rev < b->rev; });
+        // Documents are kept in revision order: a push appends under a higher one.
+        const auto from = std::upper_bound(company->docs.begin(), company->docs.end(), since,
+                                           [](int64_t r, const StubDoc& d) { return r < d.rev; });
         std::string s = "[";
-        for (size_t i = 0; i < after.size() && int64_t(i) < limit; ++i) {
-            const StubDoc& d = *after[i];
-            if (i) s += ',';
+        for (auto it = from; it != company->docs.end() && it - from < limit; ++it) {
+            const StubDoc& d = *it;
+            if (it != from) s += ',';
             s += "{\"kind\":" + quoted(d.kind) + ",\"uid\":" + quoted(d.uid) +
                  ",\"deleted\":" + (d.deleted ? "true" : "false") + ",\"rev\":" + std::to_string(d.rev) +
                  ",\"data\":" + (d.data.empty() ? "{}" : d.data) + "}";

@@ -82,6 +82,9 @@ public:
     std::vector<SeenRequest> seen() const { return m_http.seen(); }
     // Office requests of that action seen so far.
     int count(const std::string& action) const;
+    // Stores documents of kinds+uids it does not hold yet, each under a new revision, as
+    // a push would but without a request (for benches of large companies).
+    void load_docs(const std::string& company_id, std::vector<StubDoc> docs);
 
 private:
     struct Switch {
