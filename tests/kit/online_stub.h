@@ -80,8 +80,11 @@ public:
     std::vector<StubDoc> docs(const std::string& company_id) const;
     int64_t revision() const;
     std::vector<SeenRequest> seen() const { return m_http.seen(); }
+    size_t seen_count() const { return m_http.seen_count(); }
     // Office requests of that action seen so far.
     int count(const std::string& action) const;
+    // The same, counting also those a switch answered.
+    int asked(const std::string& action) const;
 
 private:
     struct Switch {
@@ -107,6 +110,7 @@ private:
     std::map<std::string, std::string> m_access;   // token -> user id
     std::map<std::string, std::string> m_refresh;  // token -> user id
     std::map<std::string, int> m_actions;
+    std::map<std::string, int> m_asked;
     std::vector<Switch> m_switches;
     int64_t m_rev = 0;
     int64_t m_serial = 0;
