@@ -212,8 +212,9 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
 
         // The kill falls before the sync's first request or a random time after one of
         // its next few, so it lands in the start, a push, an acknowledgement, a pull or
-        // an apply.
-        const int after = int(rng() % 5);
+        // an apply; while more than a batch waits, after the second push began, so
+        // between batches.
+        const int after = waiting > 200 ? 3 : int(rng() % 5);
         const double delay = std::uniform_real_distribution<double>(0, after == 0 ? first_ms : gap_ms)(rng);
         const auto start = Clock::now();
         const pid_t pid = program.start(script);
