@@ -170,6 +170,10 @@ public:
     cloud::Client cloud;     // changed by background jobs under `lock`
     std::shared_mutex lock;  // the application lock
     AccountSession account;
+    // The session file's writers: the window thread and a job whose request refreshed the
+    // tokens; `newest_refresh` is the refresh token the client holds last known to them.
+    std::mutex session_file_lock;
+    std::string newest_refresh;
     std::string sync_mode = "edit";
     bool sync_running = false;
 
@@ -334,8 +338,9 @@ public:
     // Applies the waiting pulled documents; "sync_rev" moves on only up to the first
     // document that failed, which the next sync pulls again.
     void apply_pulled();
-    // Copies the online client's state for the screens, unless a job holds the lock.
-    void snapshot_session();
+    // Copies the online client's state for the screens, unless a job holds the lock
+    // (then false).
+    bool snapshot_session();
     // A shared PDF waits on the clipboard: the watch (timer 77) pastes it into
     // WhatsApp once that window has stayed in front 2.5 s, within 20 s.
     void arm_whatsapp_paste();

@@ -54,15 +54,19 @@ bool online_configured(App& app)
 void save_session(App& app)
 {
     if (app.account.path.empty()) return;
-    app.snapshot_session();
+    const bool current = app.snapshot_session();
+    std::lock_guard<std::mutex> writing(app.session_file_lock);
     if (!app.account.signed_in) {
+        app.newest_refresh.clear();
         std::error_code ec;
         fs::remove(app.account.path, ec);
         return;
     }
+    // A job holding the client may have refreshed the tokens since the copy was taken.
+    if (current || app.newest_refresh.empty()) app.newest_refresh = app.account.refresh;
     Json s = Json::make_object();
     s.set("email", Json::make_string(app.account.email));
-    s.set("refresh", Json::make_string(app.account.refresh));
+    s.set("refresh", Json::make_string(app.newest_refresh));
     s.set("user", Json::make_string(app.account.user));
     s.set("name", Json::make_string(app.account.name));
     s.set("admin", Json::make_bool(app.account.admin));
@@ -74,8 +78,35 @@ void save_session(App& app)
     (void)protect_to_file(app.account.path, json_dump(s));
 }
 
+namespace {
+
+// Runs on the thread whose request refreshed the tokens, holding the client: the session
+// file takes the new refresh token at once, since the server no longer takes the old one
+// and the program may end before its next save.
+void keep_refreshed_token(App& app)
+{
+    std::lock_guard<std::mutex> writing(app.session_file_lock);
+    app.newest_refresh = app.cloud.refresh_token;
+    if (app.account.path.empty() || app.cloud.refresh_token.empty()) return;
+    const std::string text = unprotect_from_file(app.account.path);
+    if (text.empty()) return;  // no session saved yet: its first save writes the token
+    try {
+        Json s = json_read(text);
+        if (cloud::json_text(s.get("server")) != app.cloud.base_url ||
+            cloud::json_text(s.get("user")) != app.cloud.user_id)
+            return;
+        s.set("refresh", Json::make_string(app.cloud.refresh_token));
+        (void)protect_to_file(app.account.path, json_dump(s));
+    } catch (const std::exception&) {
+    }
+}
+
+}
+
 bool load_session(App& app)
 {
+    App* a = &app;
+    app.cloud.on_refresh = [a] { keep_refreshed_token(*a); };
     if (app.account.path.empty()) return false;
     const std::string text = unprotect_from_file(app.account.path);
     if (text.empty()) return false;

@@ -18,6 +18,7 @@ void sign_out(App& app);
 void save_session(App& app);
 // Reads the session file into the client and the company list; true when a usable
 // signed-in session of this program's server was loaded. Anything else changes nothing.
+// From then on a refresh of the tokens rewrites the file's refresh token at once.
 bool load_session(App& app);
 // Signed in to the online account and not working offline.
 bool online_session(const App& app);

@@ -229,11 +229,11 @@ void App::sync_now()
     if (!run_bg(work, done, true)) sync_running = false;
 }
 
-void App::snapshot_session()
+bool App::snapshot_session()
 {
     std::unique_lock<std::shared_mutex> held(lock, std::try_to_lock);
     if (!held.owns_lock())
-        return;
+        return false;
     account.email = cloud.email;
     account.name = cloud.full_name;
     account.user = cloud.user_id;
@@ -241,6 +241,7 @@ void App::snapshot_session()
     account.server = cloud.base_url;
     account.admin = cloud.is_admin;
     account.signed_in = !cloud.refresh_token.empty() && cloud.factor_id.empty();
+    return true;
 }
 
 void App::arm_whatsapp_paste()

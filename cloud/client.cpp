@@ -211,6 +211,7 @@ void refresh_session(Client& client)
         throw Error("Session expired - please sign in again", 401);
     }
     store_session(client, parse_reply(r.body));
+    if (client.on_refresh) client.on_refresh();
 }
 
 void ensure_token(Client& client)

@@ -38,6 +38,9 @@ struct Client {
     bool is_admin = false;
     int64_t expires_at = 0;
     std::string factor_id;  // a two-step sign-in waits for this factor's code
+    // Called on the requesting thread right after a refresh replaced the tokens: the old
+    // refresh token is spent, so whoever keeps the session keeps the new one at once.
+    std::function<void()> on_refresh;
 };
 
 // One online company of the signed-in user; a default one stands for none.

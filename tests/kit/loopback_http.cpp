@@ -88,6 +88,12 @@ std::vector<SeenRequest> LoopbackHttp::seen() const
     return m_seen;
 }
 
+size_t LoopbackHttp::seen_count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_seen.size();
+}
+
 void LoopbackHttp::serve(int lifetime_ms)
 {
     auto end = Clock::now() + std::chrono::milliseconds(lifetime_ms);

@@ -39,6 +39,7 @@ public:
     // "http://127.0.0.1:<port>" followed by path.
     std::string url(std::string_view path = "/") const;
     std::vector<SeenRequest> seen() const;
+    size_t seen_count() const;
 
 private:
     void serve(int lifetime_ms);

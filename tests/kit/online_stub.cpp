@@ -155,6 +155,13 @@ int OnlineStub::count(const std::string& action) const
     return it == m_actions.end() ? 0 : it->second;
 }
 
+int OnlineStub::asked(const std::string& action) const
+{
+    std::lock_guard g(m_mutex);
+    auto it = m_asked.find(action);
+    return it == m_asked.end() ? 0 : it->second;
+}
+
 std::string OnlineStub::token_reply(const StubUser& u, const std::string& level, bool with_factors)
 {
     const std::string n = std::to_string(++m_serial);
@@ -189,6 +196,7 @@ LoopbackAnswer OnlineStub::handle(const SeenRequest& r)
             action = text_of(json_read(r.body).get("action"));
         } catch (const std::exception&) {
         }
+    if (!action.empty()) ++m_asked[action];
     for (Switch& s : m_switches) {
         if (s.times <= 0 || !(s.match.empty() || s.match == path || s.match == action)) continue;
         --s.times;

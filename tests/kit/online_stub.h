@@ -80,11 +80,14 @@ public:
     std::vector<StubDoc> docs(const std::string& company_id) const;
     int64_t revision() const;
     std::vector<SeenRequest> seen() const { return m_http.seen(); }
+    size_t seen_count() const { return m_http.seen_count(); }
     // Office requests of that action seen so far.
     int count(const std::string& action) const;
     // Stores documents of kinds+uids it does not hold yet, each under a new revision, as
     // a push would but without a request (for benches of large companies).
     void load_docs(const std::string& company_id, std::vector<StubDoc> docs);
+    // The same, counting also those a switch answered.
+    int asked(const std::string& action) const;
 
 private:
     struct Switch {
@@ -110,6 +113,7 @@ private:
     std::map<std::string, std::string> m_access;   // token -> user id
     std::map<std::string, std::string> m_refresh;  // token -> user id
     std::map<std::string, int> m_actions;
+    std::map<std::string, int> m_asked;
     std::vector<Switch> m_switches;
     int64_t m_rev = 0;
     int64_t m_serial = 0;

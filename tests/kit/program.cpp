@@ -78,7 +78,7 @@ static void add_fake_clock(std::vector<std::string>& env, const std::string& whe
     env.push_back("DONT_FAKE_MONOTONIC=1");
 }
 
-ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
+pid_t ProgramFolder::start(const std::string& script) const
 {
     std::string script_path = m_folder + "/script.keys";
     std::string done_path = script_path + ".done";
@@ -109,7 +109,20 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     pid_t pid = 0;
     if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         throw std::runtime_error("cannot start " + exe);
+    return pid;
+}
 
+int end_program(pid_t pid, int signal)
+{
+    kill(pid, signal);
+    int64_t cpu_ms = 0;
+    return wait_exit(pid, 10000, &cpu_ms);
+}
+
+ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
+{
+    const std::string done_path = m_folder + "/script.keys.done";
+    const pid_t pid = start(script);
     ProgramRun run;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < until) {

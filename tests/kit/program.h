@@ -2,6 +2,8 @@
 // the binary is linked (or copied) into the folder, so Data/, the settings
 // file and crash.log land there, and the test reads them afterwards.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,11 +44,17 @@ public:
     // The same with the program's test hooks on (Ctrl+F11 writes the status line out,
     // Ctrl+F12 throws on the screen on top).
     ProgramRun play_with_hooks(const std::string& script, int timeout_ms = 30000) const;
+    // Starts the program on `script` as play() does and returns at once; the caller
+    // ends it with end_program.
+    pid_t start(const std::string& script) const;
 
 private:
     std::string m_folder;
     std::string m_today;
     std::vector<std::pair<std::string, std::string>> m_env;
 };
+
+// Sends `signal` to a program start() began and waits for it; its exit code, or 128 + signal.
+int end_program(pid_t pid, int signal);
 
 }

@@ -173,6 +173,14 @@ TEST(OnlineAccount, TwoStepSignInGreetsAndKeepsTheSession)
         // The refresh token buys a session there.
         EXPECT_NO_THROW(cloud::load_profile(other.app.cloud));
         EXPECT_EQ(other.app.cloud.full_name, "Demo User");
+        // The refresh spent the saved token; the file already holds the new one, so a
+        // program ended now starts signed in again.
+        test::MenusHost third;
+        third.app.account.path = h.app.account.path;
+        h.connect(third.app);
+        EXPECT_TRUE(load_session(third.app));
+        EXPECT_EQ(third.app.cloud.refresh_token, other.app.cloud.refresh_token);
+        EXPECT_NO_THROW(cloud::load_profile(third.app.cloud));
     }
     {
         test::MenusHost other;
@@ -188,8 +196,8 @@ TEST(OnlineAccount, TwoStepSignInGreetsAndKeepsTheSession)
     EXPECT_FALSE(fs::exists(h.app.account.path));
     EXPECT_FALSE(h.app.account.signed_in);
     EXPECT_TRUE(h.app.cloud.refresh_token.empty());
-    // The sign-in, the company list's fetch, the other start's profile.
-    EXPECT_EQ(h.stub.count("me"), 3);
+    // The sign-in, the company list's fetch, the other two starts' profiles.
+    EXPECT_EQ(h.stub.count("me"), 4);
 }
 
 TEST(OnlineAccount, WithoutAnAccountAddressTheMenuSaysSoAndSendsNothing)
