@@ -113,6 +113,56 @@ private:
     int64_t m_first = 0;
 };
 
+struct Keyed {
+    StockStep step;
+    int64_t seq; // opening rows: their row id, before every line
+};
+
+bool book_order(const Keyed& x, const Keyed& y)
+{
+    if (x.step.date != y.step.date) return x.step.date < y.step.date;
+    if (x.step.voucher != y.step.voucher) return x.step.voucher < y.step.voucher;
+    return x.seq < y.seq;
+}
+
+// The steps by item, then in book order, ties in the order read. The lines come mostly in
+// book order already: they are dealt to their items (ids close together) and each item's
+// share sorted only when it is out of order.
+void sort_by_item(std::vector<Keyed>& rows, std::vector<StockStep>& out)
+{
+    out.clear();
+    out.reserve(rows.size());
+    if (rows.empty()) return;
+    int64_t low = rows.front().step.item, high = low;
+    for (const Keyed& k : rows) {
+        low = std::min(low, k.step.item);
+        high = std::max(high, k.step.item);
+    }
+    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    if (span > 4 * rows.size() + 4096) {
+        std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
+            return x.step.item != y.step.item ? x.step.item < y.step.item : book_order(x, y);
+        });
+        for (const Keyed& k : rows) out.push_back(k.step);
+        return;
+    }
+    std::vector<size_t> start(size_t(span) + 2, 0);
+    for (const Keyed& k : rows) ++start[size_t(k.step.item - low) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<Keyed> dealt(rows.size());
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (Keyed& k : rows) dealt[next[size_t(k.step.item - low)]++] = k;
+    }
+    rows.clear();
+    rows.shrink_to_fit();
+    for (size_t i = 0; i + 1 < start.size(); ++i) {
+        const auto first = dealt.begin() + std::ptrdiff_t(start[i]), last = dealt.begin() + std::ptrdiff_t(start[i + 1]);
+        if (!std::is_sorted(first, last, book_order)) std::stable_sort(first, last, book_order);
+    }
+    for (const Keyed& k : dealt) out.push_back(k.step);
+}
+
 void load_steps(Books& b, StockCache& c)
 {
     c.steps.clear();
@@ -121,10 +171,6 @@ void load_steps(Books& b, StockCache& c)
     if (b.items.empty()) return;
     BatchNames batch(c.batches);
 
-    struct Keyed {
-        StockStep step;
-        int64_t seq; // opening rows: their row id, before every line
-    };
     std::vector<Keyed> rows;
     {
         Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
@@ -176,19 +222,13 @@ void load_steps(Books& b, StockCache& c)
             rows.push_back({s, st.column_int(2)});
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
-        if (x.step.item != y.step.item) return x.step.item < y.step.item;
-        if (x.step.date != y.step.date) return x.step.date < y.step.date;
-        if (x.step.voucher != y.step.voucher) return x.step.voucher < y.step.voucher;
-        return x.seq < y.seq;
-    });
-
-    c.steps.reserve(rows.size());
-    for (const Keyed& k : rows) c.steps.push_back(k.step);
+    sort_by_item(rows, c.steps);
     for (size_t i = 0; i < c.steps.size();) {
         size_t j = i;
-        while (j < c.steps.size() && c.steps[j].item == c.steps[i].item) ++j;
-        apply_counts(c.steps.data() + i, c.steps.data() + j);
+        bool counted = false;
+        for (; j < c.steps.size() && c.steps[j].item == c.steps[i].item; ++j)
+            counted = counted || (c.steps[j].kind & StockStep::kPhysical);
+        if (counted) apply_counts(c.steps.data() + i, c.steps.data() + j);
         c.spans.emplace(c.steps[i].item, std::pair{i, j});
         i = j;
     }
