@@ -9,6 +9,7 @@
 #include "reports/builders.h"
 
 #include "core/bills.h"
+#include "core/books_stamp.h"
 #include "reports/drill.h"
 #include "reports/lines.h"
 #include "reports/voucher_details.h"
@@ -85,6 +86,7 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
     // The period's own vouchers, found by id through a table over the span of their ids
     // when that is dense, else by a search of the sorted ids.
     std::vector<std::pair<int64_t, Own>> own;
+    own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0, int64_t(1) << 22)));
     std::vector<int32_t> at_id;
     int64_t first_id = 0;
     auto find_own = [&](int64_t id) -> Own* {
@@ -159,6 +161,29 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
         }
     }
     return out;
+}
+
+// The last totals read, kept until the books change: paging and reopening the Day Book
+// of the same period reads them once.
+struct KeptTotals {
+    BooksStamp stamp;
+    int32_t from = 0, to = 0;
+    DayBookTotals totals;
+};
+
+DayBookTotals kept_day_book_totals(Books& books, int32_t from, int32_t to)
+{
+    thread_local KeptTotals kept;
+    const BooksStamp now = books_stamp(books);
+    if (now == BooksStamp{}) return day_book_totals(books, from, to);
+    if (kept.stamp != now || kept.from != from || kept.to != to) {
+        kept.stamp = {};
+        kept.totals = day_book_totals(books, from, to);
+        kept.stamp = now;
+        kept.from = from;
+        kept.to = to;
+    }
+    return kept.totals;
 }
 
 RRow detail_row(std::string text, std::string last = {}, bool second = false)
@@ -256,7 +281,7 @@ RTable day_book(Books& books, const RQuery& q)
         if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
     }
     if (cut) {
-        const DayBookTotals whole = day_book_totals(books, q.from, q.to);
+        const DayBookTotals whole = kept_day_book_totals(books, q.from, q.to);
         debit = whole.debit;
         credit = whole.credit;
         t.unlisted = whole.vouchers - int64_t(list.size());
