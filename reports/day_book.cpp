@@ -86,7 +86,6 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
     // The period's own vouchers, found by id through a table over the span of their ids
     // when that is dense, else by a search of the sorted ids.
     std::vector<std::pair<int64_t, Own>> own;
-    own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0, int64_t(1) << 22)));
     std::vector<int32_t> at_id;
     int64_t first_id = 0;
     auto find_own = [&](int64_t id) -> Own* {
