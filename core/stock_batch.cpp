@@ -7,6 +7,7 @@
 #include "core/stock.h"
 #include "core/stock_valuer.h"
 #include "core/voucher.h"
+#include "platform/memory.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -81,6 +82,13 @@ private:
 // reserve no more than a few million.
 size_t room_for(int64_t highest_id) { return size_t(std::clamp<int64_t>(highest_id, 0, int64_t(1) << 22)); }
 
+// Reserves room for n rows in large pages: a cold read fills tens of megabytes.
+template <class T> void make_room(std::vector<T>& v, size_t n)
+{
+    v.reserve(n);
+    plat::advise_large_pages(v.data(), v.capacity() * sizeof(T));
+}
+
 // The date and type of every voucher that moves stock (neither optional nor cancelled), by id:
 // a table indexed by id when the ids are close together, else a search.
 class VoucherStockInfo {
@@ -92,7 +100,7 @@ public:
 
     explicit VoucherStockInfo(Db& db)
     {
-        m_rows.reserve(room_for(db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers")));
+        make_room(m_rows, room_for(db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers")));
         Stmt st(db, "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id");
         while (st.step())
             m_rows.push_back(Row{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
@@ -146,7 +154,7 @@ void sort_by_item(std::vector<Keyed>& rows, std::vector<StockStep>& out)
         high = std::max(high, k.step.item);
     }
     const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
-    out.reserve(rows.size());
+    make_room(out, rows.size());
     if (span > 4 * rows.size() + 4096 || rows.size() > UINT32_MAX) {
         std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
             return x.step.item != y.step.item ? x.step.item < y.step.item : book_order(x, y);
@@ -180,8 +188,8 @@ void load_steps(Books& b, StockCache& c)
     BatchNames batch(c.batches);
 
     std::vector<Keyed> rows;
-    rows.reserve(room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
-                          b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
+    make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
+                             b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
     {
         Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
         while (st.step()) {
