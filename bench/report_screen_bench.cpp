@@ -8,6 +8,8 @@
 // the wall, the processor time of the same run, which a machine busy with other work
 // inflates far less.
 // Usage: report_screen_bench [vouchers] [items]
+// BENCH_KEEP=file keeps a copy of the company; BENCH_OPEN=file times such a copy again
+// without writing the books (the counts given are then only for the targets).
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,12 +59,24 @@ int main(int argc, char** argv)
     plat::register_fonts();
 
     kit::Company co;
-    const auto made = Clock::now();
-    const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, item_count);
-    std::printf("books: %d vouchers, %lld stock lines, %d items, written in %.1f s\n", voucher_count,
-                static_cast<long long>(busy.inv_lines), item_count, ms_since(made) / 1000);
+    benchkit::BusyBooks busy;
+    if (const char* open = std::getenv("BENCH_OPEN")) {
+        // The books of an earlier run kept with BENCH_KEEP, read again without writing them.
+        co.close();
+        std::system(("cp '" + std::string(open) + "' '" + co.db_path() + "'; rm -f '" + co.db_path() + "-wal'").c_str());
+        co.reopen();
+        busy.cash = co.books().ledger_by_name("Cash")->id;
+        std::printf("books: %s\n", open);
+    } else {
+        const auto made = Clock::now();
+        busy = benchkit::make_busy_books(co, voucher_count, item_count);
+        std::printf("books: %d vouchers, %lld stock lines, %d items, written in %.1f s\n", voucher_count,
+                    static_cast<long long>(busy.inv_lines), item_count, ms_since(made) / 1000);
+    }
     App app;
     const std::string path = hand_over(co, app, true, std::make_unique<ClassicOnly>());
+    if (const char* keep = std::getenv("BENCH_KEEP"))
+        std::system(("cp '" + path + "' '" + std::string(keep) + "'").c_str());
     plat::Canvas canvas(1366, 690);
 
     struct Report {

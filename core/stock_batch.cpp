@@ -3,18 +3,21 @@
 // one walk. The steps and the closing values per date are kept on the Books until the
 // books change (this connection's changes, another connection's commits, a reopening).
 #include "core/books.h"
+#include "core/books_stamp.h"
 #include "core/stock.h"
 #include "core/stock_valuer.h"
 #include "core/voucher.h"
+#include "platform/memory.h"
 #include "util/dates.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 struct StockCache {
-    int64_t serial = -1, changes = -1, version = -1;
+    BooksStamp stamp;
     std::vector<StockStep> steps;                                // by item, then in book order
     std::unordered_map<int64_t, std::pair<size_t, size_t>> spans; // item -> [begin, end) of steps
     std::vector<std::string> batches;                            // batch names by StockStep::batch
@@ -74,6 +77,18 @@ private:
     std::unordered_map<std::string, int32_t> m_index;
 };
 
+// Room for the rows of a table whose highest row id is given: ids bound the count, and
+// growing by copies would touch the memory of a million rows several times. Ids far apart
+// reserve no more than a few million.
+size_t room_for(int64_t highest_id) { return size_t(std::clamp<int64_t>(highest_id, 0, int64_t(1) << 22)); }
+
+// Reserves room for n rows in large pages: a cold read fills tens of megabytes.
+template <class T> void make_room(std::vector<T>& v, size_t n)
+{
+    v.reserve(n);
+    plat::advise_large_pages(v.data(), v.capacity() * sizeof(T));
+}
+
 // The date and type of every voucher that moves stock (neither optional nor cancelled), by id:
 // a table indexed by id when the ids are close together, else a search.
 class VoucherStockInfo {
@@ -85,6 +100,7 @@ public:
 
     explicit VoucherStockInfo(Db& db)
     {
+        make_room(m_rows, room_for(db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers")));
         Stmt st(db, "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id");
         while (st.step())
             m_rows.push_back(Row{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
@@ -113,6 +129,56 @@ private:
     int64_t m_first = 0;
 };
 
+struct Keyed {
+    StockStep step;
+    int64_t seq; // opening rows: their row id, before every line
+};
+
+bool book_order(const Keyed& x, const Keyed& y)
+{
+    if (x.step.date != y.step.date) return x.step.date < y.step.date;
+    if (x.step.voucher != y.step.voucher) return x.step.voucher < y.step.voucher;
+    return x.seq < y.seq;
+}
+
+// The steps by item, then in book order, ties in the order read. The lines come mostly in
+// book order already: their places are dealt out by item (ids close together), and each
+// item's share sorted only when it is out of order. Only the places move, not the rows.
+void sort_by_item(std::vector<Keyed>& rows, std::vector<StockStep>& out)
+{
+    out.clear();
+    if (rows.empty()) return;
+    int64_t low = rows.front().step.item, high = low;
+    for (const Keyed& k : rows) {
+        low = std::min(low, k.step.item);
+        high = std::max(high, k.step.item);
+    }
+    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    make_room(out, rows.size());
+    if (span > 4 * rows.size() + 4096 || rows.size() > UINT32_MAX) {
+        std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
+            return x.step.item != y.step.item ? x.step.item < y.step.item : book_order(x, y);
+        });
+        for (const Keyed& k : rows) out.push_back(k.step);
+        return;
+    }
+    std::vector<uint32_t> start(size_t(span) + 2, 0);
+    for (const Keyed& k : rows) ++start[size_t(k.step.item - low) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::unique_ptr<uint32_t[]> order(new uint32_t[rows.size()]);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < rows.size(); ++i) order[next[size_t(rows[i].step.item - low)]++] = uint32_t(i);
+    }
+    auto before = [&rows](uint32_t x, uint32_t y) { return book_order(rows[x], rows[y]); };
+    for (size_t i = 0; i + 1 < start.size(); ++i) {
+        uint32_t* first = order.get() + start[i];
+        uint32_t* last = order.get() + start[i + 1];
+        if (!std::is_sorted(first, last, before)) std::stable_sort(first, last, before);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) out.push_back(rows[order[i]].step);
+}
+
 void load_steps(Books& b, StockCache& c)
 {
     c.steps.clear();
@@ -121,11 +187,9 @@ void load_steps(Books& b, StockCache& c)
     if (b.items.empty()) return;
     BatchNames batch(c.batches);
 
-    struct Keyed {
-        StockStep step;
-        int64_t seq; // opening rows: their row id, before every line
-    };
     std::vector<Keyed> rows;
+    make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
+                             b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
     {
         Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
         while (st.step()) {
@@ -176,19 +240,13 @@ void load_steps(Books& b, StockCache& c)
             rows.push_back({s, st.column_int(2)});
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) {
-        if (x.step.item != y.step.item) return x.step.item < y.step.item;
-        if (x.step.date != y.step.date) return x.step.date < y.step.date;
-        if (x.step.voucher != y.step.voucher) return x.step.voucher < y.step.voucher;
-        return x.seq < y.seq;
-    });
-
-    c.steps.reserve(rows.size());
-    for (const Keyed& k : rows) c.steps.push_back(k.step);
+    sort_by_item(rows, c.steps);
     for (size_t i = 0; i < c.steps.size();) {
         size_t j = i;
-        while (j < c.steps.size() && c.steps[j].item == c.steps[i].item) ++j;
-        apply_counts(c.steps.data() + i, c.steps.data() + j);
+        bool counted = false;
+        for (; j < c.steps.size() && c.steps[j].item == c.steps[i].item; ++j)
+            counted = counted || (c.steps[j].kind & StockStep::kPhysical);
+        if (counted) apply_counts(c.steps.data() + i, c.steps.data() + j);
         c.spans.emplace(c.steps[i].item, std::pair{i, j});
         i = j;
     }
@@ -199,15 +257,11 @@ StockCache& stock_cache(Books& b)
 {
     if (!b.stock_cache) b.stock_cache = std::make_shared<StockCache>();
     StockCache& c = *b.stock_cache;
-    const int64_t serial = b.db.open_serial();
-    const int64_t changes = b.db.total_changes();
-    const int64_t version = b.db.scalar_int("PRAGMA data_version");
-    if (c.serial != serial || c.changes != changes || c.version != version) {
-        c.serial = -1;
+    const BooksStamp now = books_stamp(b);
+    if (c.stamp != now || now == BooksStamp{}) {
+        c.stamp = {};
         load_steps(b, c);
-        c.serial = serial;
-        c.changes = changes;
-        c.version = version;
+        c.stamp = now;
     }
     return c;
 }

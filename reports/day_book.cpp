@@ -9,6 +9,7 @@
 #include "reports/builders.h"
 
 #include "core/bills.h"
+#include "core/books_stamp.h"
 #include "reports/drill.h"
 #include "reports/lines.h"
 #include "reports/voucher_details.h"
@@ -161,6 +162,29 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
     return out;
 }
 
+// The last totals read, kept until the books change: paging and reopening the Day Book
+// of the same period reads them once.
+struct KeptTotals {
+    BooksStamp stamp;
+    int32_t from = 0, to = 0;
+    DayBookTotals totals;
+};
+
+DayBookTotals kept_day_book_totals(Books& books, int32_t from, int32_t to)
+{
+    thread_local KeptTotals kept;
+    const BooksStamp now = books_stamp(books);
+    if (now == BooksStamp{}) return day_book_totals(books, from, to);
+    if (kept.stamp != now || kept.from != from || kept.to != to) {
+        kept.stamp = {};
+        kept.totals = day_book_totals(books, from, to);
+        kept.stamp = now;
+        kept.from = from;
+        kept.to = to;
+    }
+    return kept.totals;
+}
+
 RRow detail_row(std::string text, std::string last = {}, bool second = false)
 {
     RRow row({"", std::move(text), "", "", "", std::move(last)}, 1);
@@ -256,7 +280,7 @@ RTable day_book(Books& books, const RQuery& q)
         if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
     }
     if (cut) {
-        const DayBookTotals whole = day_book_totals(books, q.from, q.to);
+        const DayBookTotals whole = kept_day_book_totals(books, q.from, q.to);
         debit = whole.debit;
         credit = whole.credit;
         t.unlisted = whole.vouchers - int64_t(list.size());

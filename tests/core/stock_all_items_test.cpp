@@ -32,7 +32,8 @@ struct RandomStock {
     std::mt19937 rng;
     std::vector<int64_t> items, godowns;
 
-    explicit RandomStock(unsigned seed) : rng(seed)
+    // far_ids: half the items numbered millions after the rest.
+    explicit RandomStock(unsigned seed, bool far_ids = false) : rng(seed)
     {
         godowns.push_back(b.godown_by_name("Main Location")->id);
         for (const char* name : {"Shop", "Yard"}) {
@@ -42,6 +43,7 @@ struct RandomStock {
         }
         const char* methods[] = {"Avg. Cost", "FIFO", "Last Purchase Cost", "Std. Cost"};
         for (int n = 0; n < 12; ++n) {
+            if (far_ids && n == 6) co.exec("INSERT INTO items(id,name,valuation) VALUES(5000000,'Far Item','FIFO')");
             Item i;
             i.name = "Item " + std::to_string(n);
             i.valuation = methods[n % 4];
@@ -100,9 +102,9 @@ TEST(StockAllItems, OnePassEqualsItemByItemOnRandomBooks)
 {
     const std::vector<int32_t> dates{20260301, 20260331, 20260401, 20260615, 20260930, 20261231, 20270331,
                                      20270401, 20270531, 20271010, 20280331, 20290331};
-    for (unsigned seed : {1u, 7u, 42u, 2026u}) {
+    for (unsigned seed : {1u, 7u, 42u, 2026u, 99u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomStock r(seed);
+        RandomStock r(seed, seed == 99u);
         const std::vector<int64_t> all = closing_stock_values(r.b, dates);
         ASSERT_EQ(all.size(), dates.size());
         bool any = false;

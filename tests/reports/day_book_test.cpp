@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -236,6 +238,39 @@ TEST_F(DayBook, APageIsTheStartOfTheWholeWithItsTotal) {
             EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
             EXPECT_EQ(p.headers, w.headers);
         }
+}
+
+// The total a page carries is kept between pages, and follows every change to the books:
+// a save, a change on the same connection, a commit by another connection.
+TEST_F(DayBook, APageTotalFollowsEveryChange) {
+    b.today = 20260430;
+    for (int day = 1; day <= 5; ++day) rent_paid(20260400 + day, 1000 * day);
+    auto totals = [&] {
+        RQuery q = query();
+        const std::string whole = rtext::row(run_report(b, q).sections[0].total);
+        q.page = 2;
+        return std::pair{rtext::row(run_report(b, q).sections[0].total), whole};
+    };
+    const auto before = totals();
+    EXPECT_EQ(before.first, before.second);
+    const std::function<void()> changes[] = {
+        [&] { rent_paid(20260410, 700); },
+        [&] { co.exec("UPDATE entries SET amount=amount*2 WHERE voucher=(SELECT MIN(id) FROM vouchers)"); },
+        [&] {
+            Db other;
+            other.open(co.db_path());
+            sql_exec(other, "UPDATE vouchers SET cancelled=1 WHERE id=(SELECT MAX(id) FROM vouchers)");
+        },
+    };
+    std::string last = before.first;
+    for (size_t k = 0; k < std::size(changes); ++k) {
+        SCOPED_TRACE(k);
+        changes[k]();
+        const auto now = totals();
+        EXPECT_EQ(now.first, now.second);
+        EXPECT_NE(now.first, last);
+        last = now.first;
+    }
 }
 
 TEST_F(DayBook, RegisterDropsTheUnusedColumn) {
