@@ -83,11 +83,11 @@ public:
     size_t seen_count() const { return m_http.seen_count(); }
     // Office requests of that action seen so far.
     int count(const std::string& action) const;
+    // The same, counting also those a switch answered.
+    int asked(const std::string& action) const;
     // Stores documents of kinds+uids it does not hold yet, each under a new revision, as
     // a push would but without a request (for benches of large companies).
     void load_docs(const std::string& company_id, std::vector<StubDoc> docs);
-    // The same, counting also those a switch answered.
-    int asked(const std::string& action) const;
 
 private:
     struct Switch {
