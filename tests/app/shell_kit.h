@@ -82,10 +82,11 @@ inline Probe* push_probe(App& app, const std::string& title, bool modern = false
 }
 
 // Runs what reaches the window (posted completions, timers) as the loop does,
-// until `until` holds or five seconds pass. False on time-out.
-inline bool pump(App& app, const std::function<bool()>& until)
+// until `until` holds or `limit` passes. False on time-out.
+inline bool pump(App& app, const std::function<bool()>& until,
+                 std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + limit;
     while (!until()) {
         if (std::chrono::steady_clock::now() > end) return false;
         plat::Event e = app.window->poll_event();

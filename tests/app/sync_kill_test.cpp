@@ -36,30 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string pause(int ticks)
-{
-    std::string s;
-    for (int i = 0; i < ticks; ++i) s += "{WAIT}";
-    return s;
-}
-
-struct ConfigHome {
-    explicit ConfigHome(const std::string& cfg)
-    {
-        if (const char* was = std::getenv("APPDATA")) saved = was, had = true;
-        setenv("APPDATA", cfg.c_str(), 1);
-        unsetenv("TAMSO_KEY_FILE");
-    }
-    ~ConfigHome()
-    {
-        if (had)
-            setenv("APPDATA", saved.c_str(), 1);
-        else
-            unsetenv("APPDATA");
-    }
-    std::string saved;
-    bool had = false;
-};
+std::string pause(int ticks) { return kit::waits(ticks); }
 
 // Changes made in the company file while the program is not running; they wait in the outbox.
 class Changes {
@@ -134,7 +111,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
     kit::TempDir dir;
     kit::OnlineStub stub;
     stub.add_company("c1", 12, "Demo", "u-boss", "owner");
-    ConfigHome home(dir.file("cfg"));
+    kit::ConfigHome home(dir.file("cfg"));
     fs::create_directories(dir.file("A"));
     kit::ProgramFolder program(dir.file("A"));
     program.write_settings("Mode=Classic\r\nOnlineServer=" + stub.base_url() + "\r\nOnlineKey=" +

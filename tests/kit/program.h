@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,5 +57,35 @@ private:
 
 // Sends `signal` to a program start() began and waits for it; its exit code, or 128 + signal.
 int end_program(pid_t pid, int signal);
+
+// Script text that lets `ticks` ticks of the replay timer pass.
+inline std::string waits(int ticks)
+{
+    std::string s;
+    for (int i = 0; i < ticks; ++i) s += "{WAIT}";
+    return s;
+}
+
+// Points APPDATA (where the program keeps its settings and session) at `cfg` for this
+// process and the programs it starts, and without a key file; restored at the end.
+struct ConfigHome {
+    explicit ConfigHome(const std::string& cfg)
+    {
+        if (const char* was = std::getenv("APPDATA")) saved = was, had = true;
+        setenv("APPDATA", cfg.c_str(), 1);
+        unsetenv("TAMSO_KEY_FILE");
+    }
+    ~ConfigHome()
+    {
+        if (had)
+            setenv("APPDATA", saved.c_str(), 1);
+        else
+            unsetenv("APPDATA");
+    }
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+    std::string saved;
+    bool had = false;
+};
 
 }

@@ -19,31 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ticks of the replay timer, time for a background step on the loopback office.
-std::string pause(int ticks = 100)
-{
-    std::string s;
-    for (int i = 0; i < ticks; ++i) s += "{WAIT}";
-    return s;
-}
-
-struct Env {
-    explicit Env(const std::string& cfg)
-    {
-        const char* was = std::getenv("APPDATA");
-        if (was) saved = was, had = true;
-        setenv("APPDATA", cfg.c_str(), 1);
-        unsetenv("TAMSO_KEY_FILE");
-    }
-    ~Env()
-    {
-        if (had)
-            setenv("APPDATA", saved.c_str(), 1);
-        else
-            unsetenv("APPDATA");
-    }
-    std::string saved;
-    bool had = false;
-};
+std::string pause(int ticks = 100) { return kit::waits(ticks); }
 
 std::string meta(const std::string& db_path, const std::string& key)
 {
@@ -56,7 +32,7 @@ TEST(ProgramOnlineAccount, SignsInWithTheCodeDownloadsAndStaysLinkedAfterARestar
     kit::TempDir dir;
     kit::OnlineStub stub;
     stub.add_company("c1", 12, "Demo", "u-demo", "admin");
-    Env env(dir.file("cfg"));
+    kit::ConfigHome env(dir.file("cfg"));
     kit::ProgramFolder program(dir.path());
     program.write_settings("Mode=Classic\r\nOnlineServer=" + stub.base_url() + "\r\nOnlineKey=" +
                            kit::OnlineStub::api_key + "\r\nOfficeUrl=" + stub.office_url() + "\r\nOfficeKey=" +
@@ -101,7 +77,7 @@ TEST(ProgramOnlineAccount, WithoutOnlineServerNothingIsSent)
 {
     kit::TempDir dir;
     kit::OnlineStub stub;
-    Env env(dir.file("cfg"));
+    kit::ConfigHome env(dir.file("cfg"));
     kit::ProgramFolder program(dir.path());
     program.write_settings("Mode=Classic\r\n");
     const kit::ProgramRun run = program.play_with_hooks("%ki" + pause(5) + "^{F11}", 30000);

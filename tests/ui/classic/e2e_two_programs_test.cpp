@@ -27,12 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ticks of the replay timer (30 ms each), time for a background step on the loopback office.
-std::string pause(int ticks = 100)
-{
-    std::string s;
-    for (int i = 0; i < ticks; ++i) s += "{WAIT}";
-    return s;
-}
+std::string pause(int ticks = 100) { return kit::waits(ticks); }
 
 // Alt+K, "Sign in (online account)", the e-mail and password, then the code typed with a blank.
 const std::string sign_in =

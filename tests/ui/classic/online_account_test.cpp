@@ -20,6 +20,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "tests/app/shell_kit.h"
 #include "tests/kit/online_stub.h"
 #include "tests/kit/tempdir.h"
 #include "tests/ui/classic/menus_host.h"
@@ -67,21 +68,7 @@ struct OnlineHost : test::MenusHost {
 
     bool pump(const std::function<bool()>& until)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!until()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            plat::Event e = app.window->poll_event();
-            if (e.kind == plat::Event::Kind::Wake && e.data) {
-                std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
-                app.snapshot_session();
-                task->run(app);
-            } else if (e.kind == plat::Event::Kind::Timer) {
-                app.timer(e.timer);
-            } else if (e.kind == plat::Event::Kind::None) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return true;
+        return shellkit::pump(app, until, std::chrono::seconds(10));
     }
     bool idle()
     {

@@ -16,6 +16,7 @@
 #include "platform/http_client.h"
 #include "platform/window.h"
 #include "tally/export.h"
+#include "tests/app/shell_kit.h"
 #include "tests/kit/company.h"
 #include "tests/kit/online_stub.h"
 #include "tests/kit/stub_tally.h"
@@ -76,21 +77,7 @@ struct SyncHost : test::MenusHost {
 
     bool pump(const std::function<bool()>& until)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!until()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            plat::Event e = app.window->poll_event();
-            if (e.kind == plat::Event::Kind::Wake && e.data) {
-                std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
-                app.snapshot_session();
-                task->run(app);
-            } else if (e.kind == plat::Event::Kind::Timer) {
-                app.timer(e.timer);
-            } else if (e.kind == plat::Event::Kind::None) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return true;
+        return shellkit::pump(app, until, std::chrono::seconds(20));
     }
     bool idle()
     {
