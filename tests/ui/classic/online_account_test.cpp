@@ -256,6 +256,31 @@ TEST(OnlineAccount, DownloadsAnOnlineCompanyAndOpensItLinkedAgain)
     EXPECT_FALSE(fs::exists(h.app.settings.data_dir + "/13"));
 }
 
+// A document the download cannot apply is said, and the stored revision stays below it so
+// that the first sync pulls it again.
+TEST(OnlineAccount, ADownloadedDocumentThatFailsIsPulledAgain)
+{
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    h.stub.load_docs("c1", {{"unit", "u-ok", false, R"({"symbol":"Crate"})"},
+                            {"ledger", "m2", false, "{}"},
+                            {"unit", "u-late", false, R"({"symbol":"Tin"})"}});
+    h.sign_in("demo@example.com");
+    ASSERT_EQ(h.app.account.companies.size(), 1u);
+    open_online(h.app, h.app.account.companies[0]);
+    ASSERT_TRUE(h.idle());
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.status_line.text, "Downloaded with 1 problem(s): Ledger m2 has no name");
+    EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM units WHERE symbol IN ('Crate','Tin')"), 2);
+    int64_t failed_rev = 0;
+    for (const kit::StubDoc& d : h.stub.docs("c1"))
+        if (d.uid == "m2") failed_rev = d.rev;
+    ASSERT_GT(failed_rev, 0);
+    EXPECT_EQ(h.app.books.meta_get("sync_rev", ""), std::to_string(failed_rev - 1));
+    EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM history WHERE kind='Sync' AND info='Ledger m2 has no name'"),
+              1);
+}
+
 // The company list rides along with about one sync in ten; when it fails, what the sync
 // sent and pulled stands, the failure goes to history, and the next sync asks again.
 TEST(OnlineAccount, SyncKeepsItsPullWhenTheCompanyListFails)
