@@ -36,7 +36,8 @@ Json company_json(const cloud::Company& c)
 
 // The documents of a download, handed from the worker to the completion.
 struct Download {
-    std::string problem;
+    std::vector<docsync::Doc> docs;
+    int64_t rev = 0;
 };
 
 }
@@ -212,27 +213,25 @@ void open_online(App& app, const cloud::Company& company)
     auto got = std::make_shared<Download>();
     const std::string id = company.id;
     const fs::path made = folder;
-    // Pulled and written into the new books on the job's thread, through a connection of its
-    // own: the window stays live while a large company is written.
     a->busy(
         "Downloading " + company.name,
-        [a, got, id, path] {
-            int64_t rev = 0;
-            std::vector<docsync::Doc> docs = cloud::pull(a->cloud, id, 0, rev);
-            Books b;
-            b.open(path);
-            // The revision is stored with the documents, below one that failed: the first
-            // sync pulls that one again.
-            const docsync::ApplyResult r = docsync::apply_docs(b.db, docs, rev);
-            if (!r.problems.empty())
-                got->problem = "Downloaded with " + std::to_string(r.problems.size()) + " problem(s): " + r.problems[0];
-            b.db.close();
-        },
+        [a, got, id] { got->docs = cloud::pull(a->cloud, id, 0, got->rev); },
         [a, got, company, path] {
+            std::string problem;
+            {
+                Books b;
+                b.open(path);
+                // The revision is stored with the documents, below one that failed: the first
+                // sync pulls that one again.
+                const docsync::ApplyResult r = docsync::apply_docs(b.db, got->docs, got->rev);
+                if (!r.problems.empty())
+                    problem = "Downloaded with " + std::to_string(r.problems.size()) + " problem(s): " + r.problems[0];
+                b.db.close();
+            }
             a->open_company(path, &company);
             // A problem is said last, so that "ready" does not hide it.
-            if (!got->problem.empty())
-                a->status(got->problem, true);
+            if (!problem.empty())
+                a->status(problem, true);
             else if (a->company_open)
                 a->status("Company ready: " + a->books.info.name, false);
         },

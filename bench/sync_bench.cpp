@@ -6,7 +6,6 @@
 #include "cloud/office.h"
 #include "cloud/sync.h"
 #include "core/capture.h"
-#include "platform/http_client.h"
 #include "tests/kit/company.h"
 #include "tests/kit/online_stub.h"
 
@@ -116,12 +115,7 @@ int main(int argc, char** argv)
             stub.load_docs("c1", std::move(held));
         }
         cloud::Client client;
-        client.base_url = stub.base_url();
-        client.office_url = stub.office_url();
-        client.api_key = kit::OnlineStub::api_key;
-        client.office_key = kit::OnlineStub::office_key;
-        client.transport = [](std::string_view method, std::string_view url, const HttpHeaders& headers,
-                              std::string_view body) { return http_request(method, url, headers, body, 120000); };
+        stub.connect(client, 120000);
         cloud::sign_in(client, "boss@example.com", "secret");
         download_and_apply(client, (what + " (HTTP)").c_str());
 

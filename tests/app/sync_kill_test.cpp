@@ -23,7 +23,6 @@
 #include "core/company.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
-#include "platform/http_client.h"
 #include "tests/kit/books_reader.h"
 #include "tests/kit/online_stub.h"
 #include "tests/kit/program.h"
@@ -128,12 +127,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
 
     // The test's own client, for another copy's changes and for the download at the end.
     cloud::Client client;
-    client.transport = [](std::string_view method, std::string_view url, const HttpHeaders& headers,
-                          std::string_view body) { return http_request(method, url, headers, body, 30000); };
-    client.base_url = stub.base_url();
-    client.api_key = kit::OnlineStub::api_key;
-    client.office_url = stub.office_url();
-    client.office_key = kit::OnlineStub::office_key;
+    stub.connect(client, 30000);
     cloud::sign_in(client, "boss@example.com", "secret");
     // Another copy of the company sends new ledgers now and then, which A applies amid the kills.
     CompanyInfo other_info;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/http_client.h"
 #include "util/json.h"
 
 namespace kit {
@@ -388,6 +389,18 @@ LoopbackAnswer OnlineStub::office(const SeenRequest& r)
         return reply(200, s + "]");
     }
     return reply(400, message("Unknown action " + action));
+}
+
+void OnlineStub::connect(cloud::Client& client, int timeout_ms) const
+{
+    client.base_url = base_url();
+    client.api_key = api_key;
+    client.office_url = office_url();
+    client.office_key = office_key;
+    client.transport = [timeout_ms](std::string_view method, std::string_view url, const HttpHeaders& headers,
+                                    std::string_view body) {
+        return http_request(method, url, headers, body, timeout_ms);
+    };
 }
 
 }

@@ -4,9 +4,7 @@
 //
 // Use:
 //   kit::OnlineStub stub;                       // accounts below
-//   client.base_url = stub.base_url();          // REST: /auth/v1/...
-//   client.office_url = stub.office_url();      // office actions: POST /office
-//   client.api_key = kit::OnlineStub::api_key;  client.office_key = kit::OnlineStub::office_key;
+//   stub.connect(client);  // REST at base_url() + /auth/v1/..., office actions POST office_url()
 //
 // Accounts: "demo@example.com" / "secret" ("Demo User", id "u-demo", office
 // staff, two-step: a password sign-in gives an "aal1" token and one verified
@@ -36,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/client.h"
 #include "tests/kit/loopback_http.h"
 
 namespace kit {
@@ -62,6 +61,9 @@ public:
 
     std::string base_url() const;    // "http://127.0.0.1:<port>"
     std::string office_url() const;  // base_url() + "/office"
+    // Points `client` at this stub: both addresses, both keys, and real HTTP requests
+    // that give up after `timeout_ms`.
+    void connect(cloud::Client& client, int timeout_ms = 20000) const;
 
     void add_user(const StubUser& u);
     // A company with a fixed id and number; user_id gets the role in it.

@@ -164,7 +164,8 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
     stub.refuse(403, "No permission to change this company", 1, "put_docs");
     {
         auto refused = a.start(open_demo + pause(30) + "^{F11}");
-        ASSERT_TRUE(b.play(open_demo + pause(30) + "^{F11}").done);
+        // Time for the download of B's books.
+        ASSERT_TRUE(b.play(open_demo + pause(300) + "^{F11}").done);
         ASSERT_TRUE(refused.get().done);
     }
     EXPECT_EQ(a.status(),

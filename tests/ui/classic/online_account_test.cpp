@@ -56,13 +56,7 @@ struct OnlineHost : test::MenusHost {
 
     void connect(App& a)
     {
-        a.cloud.base_url = stub.base_url();
-        a.cloud.api_key = kit::OnlineStub::api_key;
-        a.cloud.office_url = stub.office_url();
-        a.cloud.office_key = kit::OnlineStub::office_key;
-        a.cloud.transport = [](std::string_view m, std::string_view u, const HttpHeaders& h, std::string_view b) {
-            return http_request(m, u, h, b, 20000);
-        };
+        stub.connect(a.cloud);
         a.cloud.clock = [] { return plat::unix_time(); };
     }
 

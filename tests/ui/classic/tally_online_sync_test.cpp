@@ -13,7 +13,6 @@
 #include "core/books.h"
 #include "core/voucher_io.h"
 #include "platform/clock.h"
-#include "platform/http_client.h"
 #include "platform/window.h"
 #include "tally/export.h"
 #include "tests/app/shell_kit.h"
@@ -43,13 +42,7 @@ struct SyncHost : test::MenusHost {
         setenv("TAMSO_KEY_FILE", dir.file("protect.key").c_str(), 1);
         setenv("QV_PICK_FILE", "", 1);
         app.account.path = dir.file("cfg/TamsoERPModern/session.dat");
-        app.cloud.base_url = stub.base_url();
-        app.cloud.api_key = kit::OnlineStub::api_key;
-        app.cloud.office_url = stub.office_url();
-        app.cloud.office_key = kit::OnlineStub::office_key;
-        app.cloud.transport = [](std::string_view m, std::string_view u, const HttpHeaders& h, std::string_view b) {
-            return http_request(m, u, h, b, 20000);
-        };
+        stub.connect(app.cloud);
         app.cloud.clock = [] { return plat::unix_time(); };
 
         Books& b = source.books();
