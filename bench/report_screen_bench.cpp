@@ -49,6 +49,27 @@ Took first_paint(App& app, plat::Canvas& canvas, const RQuery& q)
     return took;
 }
 
+// One more sale with a stock line, as a save writes it, so whatever the books keep goes stale.
+void add_sale(Books& b, int n)
+{
+    Tx tx(b.db);
+    const int64_t item = b.items[size_t(n * 7919) % b.items.size()].id;
+    const int64_t party = b.ledger_by_name("Customer 1")->id, sales = b.ledger_by_name("Sales")->id;
+    Stmt(b.db, "INSERT INTO vouchers(vtype,number,date,party,posting) VALUES(?,?,?,?,1)")
+        .bind_int(b.vtype_by_name("Sales")->id)
+        .bind_text("extra " + std::to_string(n))
+        .bind_int(20261015)
+        .bind_int(party)
+        .run();
+    const int64_t v = b.db.last_insert_id();
+    Stmt(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,1,?,50000),(?,2,?,-50000)")
+        .bind_int(v).bind_int(party).bind_int(v).bind_int(sales).run();
+    Stmt(b.db, "INSERT INTO inv(voucher,entry,seq,item,godown,batch,qty,rate,amount,tracking_no) "
+               "VALUES(?,NULL,1,?,?,'',1,500,50000,'')")
+        .bind_int(v).bind_int(item).bind_int(b.godowns.front().id).run();
+    tx.commit();
+}
+
 }
 
 int main(int argc, char** argv)
@@ -92,14 +113,15 @@ int main(int argc, char** argv)
     };
 
     std::vector<Took> opens;
-    std::printf("\nfirst paint after the key, %d vouchers (median of 5)\n", voucher_count);
+    int extra = 0;
+    std::printf("\nfirst paint after the key, %d vouchers (cold and warm: median of 4 later opens)\n", voucher_count);
     for (const Report& r : reports) {
         RQuery q;
         q.kind = r.kind;
         q.id = r.id;
         q.from = 20260401;
         q.to = 20270331;
-        std::vector<Took> cold, warm;
+        std::vector<Took> cold, warm, changed;
         for (int run = 0; run < 5; ++run) {
             app.close_company();
             opens.push_back(timed([&] { app.open_company(path); }));
@@ -109,8 +131,15 @@ int main(int argc, char** argv)
             cold.push_back(first_paint(app, canvas, q));
             warm.push_back(first_paint(app, canvas, q));
         }
+        for (int run = 0; run < 5; ++run) {
+            add_sale(app.books, ++extra);
+            changed.push_back(first_paint(app, canvas, q));
+        }
+        target_line((std::string(r.name) + ", cold, first after writing").c_str(), cold.front(), target);
+        cold.erase(cold.begin());
         target_line((std::string(r.name) + ", cold").c_str(), median(cold), target);
         target_line((std::string(r.name) + ", warm").c_str(), median(warm), target);
+        target_line((std::string(r.name) + ", after a new voucher").c_str(), median(changed), target);
     }
     std::printf("\n");
     target_line("opening the company (App::open_company, median)", median(opens), 20);
