@@ -62,6 +62,7 @@ void Db::open(const std::string& path, const OpenOptions& options)
 std::string Db::try_open(const std::string& path, const OpenOptions& options)
 {
     close();
+    m_busy_ms = 0;
     // SQLite's count of its own memory takes a global lock on every allocation; nothing
     // here reads it. Set before SQLite starts (the first open); later it is refused, harmlessly.
     static const bool no_memory_count = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -92,7 +93,8 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     if (options.company) {
         // Another connection to the same file (the company list, a second copy of the program)
         // waits briefly for a lock instead of failing at once.
-        sqlite3_busy_timeout(h, 3000);
+        sqlite3_busy_timeout(h, kBusyMs);
+        m_busy_ms = kBusyMs;
         // Besides the three the books rely on: a page cache of 64 MiB instead of 2, so a report
         // reads its pages from memory rather than again from the file on every run; and
         // temporary data in memory, above all the copies of changed pages each statement keeps
@@ -317,6 +319,13 @@ Stmt& Stmt::bind_null()
     return *this;
 }
 
+Stmt& Stmt::bind_blob(const void* data, size_t length)
+{
+    static const char none = 0;
+    check_bind(sqlite3_bind_blob64(m_stmt, ++n, data ? data : &none, length, SQLITE_TRANSIENT), m_stmt);
+    return *this;
+}
+
 bool Stmt::step()
 {
     int rc = sqlite3_step(m_stmt);
@@ -346,6 +355,11 @@ std::string_view Stmt::column_view(int col) const
     return text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, col))) : std::string_view();
 }
 int64_t Stmt::column_int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+std::string_view Stmt::column_blob(int col) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+    return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(m_stmt, col))) : std::string_view();
+}
 double Stmt::column_double(int col) const { return sqlite3_column_double(m_stmt, col); }
 bool Stmt::column_null(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 
@@ -398,3 +412,14 @@ Tx::~Tx()
 }
 
 bool Db::in_transaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
+
+bool Db::try_begin_write()
+{
+    if (!m_handle || in_transaction() || sqlite3_db_readonly(m_handle, "main") == 1) return false;
+    sqlite3_busy_timeout(m_handle, 0);
+    const int rc = sqlite3_exec(m_handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_handle, m_busy_ms);
+    if (rc == SQLITE_OK) return true;
+    if (!sqlite3_get_autocommit(m_handle)) sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}

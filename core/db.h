@@ -86,6 +86,9 @@ public:
     sqlite3* handle() const { return m_handle; }
     // True while a transaction or savepoint is open on the connection.
     bool in_transaction() const;
+    // "BEGIN IMMEDIATE" without waiting for another connection's write lock: false, with
+    // nothing begun, when that lock is held, the file is read only or a transaction is open.
+    bool try_begin_write();
 
     // The first column of the first row as an integer, 0 when there is no row.
     // With bind set, arg is bound as parameter 1.
@@ -157,6 +160,8 @@ private:
     sqlite3* m_handle = nullptr;
     // Steady-clock nanoseconds after which statements are interrupted (0: never).
     int64_t m_deadline_ns = 0;
+    static constexpr int kBusyMs = 3000;
+    int m_busy_ms = 0; // the connection's wait for another's lock
     int m_wal_pages = 0;
     int m_wal_primed = 0; // pages of the log that only start it (checkpoint())
     // Bumped on every close, so statements lent by an earlier connection are never cached.
@@ -177,6 +182,8 @@ public:
     Stmt& bind_int(int64_t value);
     Stmt& bind_double(double value);
     Stmt& bind_null();
+    // Bytes, copied by SQLite (an empty span binds an empty blob, not NULL).
+    Stmt& bind_blob(const void* data, size_t length);
 
     // True when a row is ready, false when done; never resets.
     bool step();
@@ -189,6 +196,8 @@ public:
     // The text of a column without a copy, valid until the next step or reset; NULL reads as empty.
     std::string_view column_view(int col) const;
     int64_t column_int(int col) const;
+    // The bytes of a column without a copy, valid until the next step or reset; NULL is empty.
+    std::string_view column_blob(int col) const;
     double column_double(int col) const;
     bool column_null(int col) const;
     // The storage class of a column's value in the current row.

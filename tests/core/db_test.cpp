@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -412,4 +413,53 @@ TEST_F(DbTest, CrashBeforeCopyLosesNothingCommitted)
     d.open(path);
     EXPECT_EQ(d.scalar_int("SELECT COUNT(*) FROM saved"), 300);
     EXPECT_EQ(d.scalar_int("SELECT SUM(n) FROM saved"), 299 * 300 / 2);
+}
+
+TEST_F(DbTest, BlobsRoundTripAndWriteLockIsTriedWithoutWaiting)
+{
+    const std::string bytes("a\0b\xff", 4);
+    Stmt(db, "CREATE TABLE b(x BLOB)").run();
+    Stmt(db, "INSERT INTO b VALUES(?),(?)").bind_blob(bytes.data(), bytes.size()).bind_blob(nullptr, 0).run();
+    {
+        Stmt s(db, "SELECT x, typeof(x) FROM b ORDER BY rowid");
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.column_blob(0), bytes);
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.column_blob(0), "");
+        EXPECT_EQ(s.column_text(1), "blob");
+    }
+
+    // Another connection holds the write lock: refused at once, nothing begun.
+    Db other;
+    other.open(dir.file("books.db"));
+    sql_exec(other, "BEGIN IMMEDIATE");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db.try_begin_write());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_FALSE(db.in_transaction());
+    sql_exec(other, "COMMIT");
+
+    ASSERT_TRUE(db.try_begin_write());
+    EXPECT_FALSE(db.try_begin_write()); // already in a transaction
+    insert("x");
+    sql_exec(db, "COMMIT");
+    EXPECT_EQ(other.scalar_int("SELECT COUNT(*) FROM t"), 1);
+
+    // The usual wait for another's lock is back after a refusal.
+    sql_exec(other, "BEGIN IMMEDIATE");
+    EXPECT_FALSE(db.try_begin_write());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sql_exec(other, "COMMIT");
+    });
+    EXPECT_NO_THROW(insert("y"));
+    release.join();
+
+    Db reader;
+    reader.open(dir.file("books.db"), [] {
+        OpenOptions o;
+        o.read_only = true;
+        return o;
+    }());
+    EXPECT_FALSE(reader.try_begin_write());
 }
