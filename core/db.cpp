@@ -63,6 +63,7 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
 {
     close();
     m_busy_ms = 0;
+    m_set_aside = 0;
     // SQLite's count of its own memory takes a global lock on every allocation; nothing
     // here reads it. Set before SQLite starts (the first open); later it is refused, harmlessly.
     static const bool no_memory_count = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -264,7 +265,7 @@ void Db::vacuum_into(const std::string& target)
     sqlite3_finalize(st);
 }
 
-int64_t Db::total_changes() const { return m_handle ? sqlite3_total_changes64(m_handle) : 0; }
+int64_t Db::total_changes() const { return m_handle ? sqlite3_total_changes64(m_handle) - m_set_aside : 0; }
 
 size_t Db::idle_count(std::string_view sql) const
 {

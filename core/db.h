@@ -97,10 +97,13 @@ public:
     int64_t scalar_int(std::string_view sql, int64_t arg) { return scalar_int(sql, arg, true); }
 
     // The row id of the last successful INSERT, the rows changed by the last INSERT,
-    // UPDATE or DELETE, and the rows changed since the open.
+    // UPDATE or DELETE, and the rows changed since the open, less those set aside.
     int64_t last_insert_id() const;
     int64_t changes() const;
     int64_t total_changes() const;
+    // Leaves changed rows out of total_changes from now on: rows of figures kept beside
+    // the books, which change nothing a cache keyed on the books' changes depends on.
+    void set_aside_changes(int64_t rows) { m_set_aside += rows; }
     // A number given to each open of any connection, never reused in the process;
     // 0 while closed. Caches keyed on total_changes add it to tell connections apart.
     int64_t open_serial() const { return m_handle ? m_serial : 0; }
@@ -162,6 +165,7 @@ private:
     int64_t m_deadline_ns = 0;
     static constexpr int kBusyMs = 3000;
     int m_busy_ms = 0; // the connection's wait for another's lock
+    int64_t m_set_aside = 0;
     int m_wal_pages = 0;
     int m_wal_primed = 0; // pages of the log that only start it (checkpoint())
     // Bumped on every close, so statements lent by an earlier connection are never cached.

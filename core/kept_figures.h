@@ -10,7 +10,8 @@
 // One snapshot of the books for a reader of kept figures: with the write lock when asked
 // for and it can be taken at once, else a plain read (nothing may be written). Inside a
 // transaction already open it adds nothing and never writes. Ends with a rollback unless
-// committed.
+// committed. What it writes is left out of the connection's count of changes, so the
+// caches keyed on the books' changes (the books stamp among them) stay true.
 class KeptTx {
 public:
     KeptTx(Db& db, bool want_write);
@@ -23,7 +24,10 @@ public:
     void commit();
 
 private:
+    void end(const char* sql);
+
     Db& m_db;
+    int64_t m_changes_at_begin = 0;
     bool m_own = false;   // this guard began the transaction
     bool m_write = false;
 };

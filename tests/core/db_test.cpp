@@ -1,6 +1,7 @@
 // Db, Stmt and Tx against real SQLite files: pragmas, error texts, the statement cache
 // and nested savepoints.
 #include "core/db.h"
+#include "core/kept_figures.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/errors.h"
 
@@ -462,4 +463,47 @@ TEST_F(DbTest, BlobsRoundTripAndWriteLockIsTriedWithoutWaiting)
         return o;
     }());
     EXPECT_FALSE(reader.try_begin_write());
+}
+
+TEST_F(DbTest, KeptFiguresWriteOutsideTheCountOfChanges)
+{
+    Stmt(db, "CREATE TABLE kept(k INTEGER PRIMARY KEY)").run();
+    const int64_t before = db.total_changes();
+    {
+        KeptTx tx(db, true);
+        ASSERT_TRUE(tx.can_write());
+        Stmt(db, "INSERT INTO kept VALUES(1),(2)").run();
+        tx.commit();
+    }
+    {
+        KeptTx tx(db, true);
+        Stmt(db, "INSERT INTO kept VALUES(3)").run();
+    } // rolled back
+    EXPECT_EQ(db.total_changes(), before);
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM kept"), 2);
+    insert("counted");
+    EXPECT_EQ(db.total_changes(), before + 1);
+
+    // Inside a transaction already open it neither begins nor ends one.
+    Tx outer(db);
+    {
+        KeptTx tx(db, true);
+        EXPECT_FALSE(tx.can_write());
+        tx.commit();
+    }
+    EXPECT_TRUE(db.in_transaction());
+    outer.commit();
+
+    // Without the write lock it still reads one snapshot.
+    Db other;
+    other.open(dir.file("books.db"));
+    sql_exec(other, "BEGIN IMMEDIATE");
+    {
+        KeptTx tx(db, true);
+        EXPECT_FALSE(tx.can_write());
+        EXPECT_TRUE(db.in_transaction());
+        EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM kept"), 2);
+    }
+    EXPECT_FALSE(db.in_transaction());
+    sql_exec(other, "COMMIT");
 }
