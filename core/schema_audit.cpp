@@ -25,7 +25,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "1a9e3586960846157014503ca7ed2be900ce50308a64dd7eb256266319db883e";
+constexpr const char* kOwnSchemaDigest = "6bef428efcc439da4500d1a13ad74f8d095f4f04fd7e11e777455786a32d846a";
 
 struct SchemaRow {
     std::string type, name, sql;

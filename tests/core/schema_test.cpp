@@ -87,6 +87,8 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
+    {"day_totals", "date,debit,credit,vouchers"},
+    {"day_marks", "date"},
     {"gen_links", "sale,receipt"},
     {"auto_journals", "voucher,kind"},
 };
@@ -134,8 +136,11 @@ void expect_full_structure(Db& db)
     for (const char* t : {"mt_entries_ai", "mt_entries_ad", "mt_entries_au", "mt_vouchers_ai", "mt_vouchers_bd",
                           "mt_vouchers_au"})
         triggers.insert(t);
+    // The marks of the kept Day Book totals.
+    for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
+        for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("dt_" + std::string(t) + s);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 44u);
+    EXPECT_EQ(triggers.size(), 56u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

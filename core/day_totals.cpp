@@ -1,0 +1,181 @@
+// The kept Day Book totals: tables, the triggers that mark stale dates, and the kept rows.
+// A trigger only ever adds a mark (INSERT OR IGNORE), so it costs a lookup of the voucher's
+// date and never fails a save. A ledger or item line whose voucher is gone marks nothing:
+// the voucher's own delete marked its date.
+#include "core/day_totals.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string cat(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts) s += p;
+    return s;
+}
+
+const char* const tables_sql =
+    "CREATE TABLE IF NOT EXISTS day_totals(date INTEGER PRIMARY KEY, debit INTEGER NOT NULL,"
+    " credit INTEGER NOT NULL, vouchers INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS day_marks(date INTEGER PRIMARY KEY);";
+
+// Marks the date of the voucher row (NEW or OLD) when it is a whole number.
+std::string mark_row(std::string_view row)
+{
+    return cat({"INSERT OR IGNORE INTO day_marks(date) SELECT ", row, ".date WHERE typeof(", row,
+                ".date)='integer'; "});
+}
+
+// Marks the date of the voucher a line row (NEW or OLD) belongs to.
+std::string mark_voucher_of(std::string_view row)
+{
+    return cat({"INSERT OR IGNORE INTO day_marks(date) SELECT v.date FROM vouchers v WHERE v.id=", row,
+                ".voucher AND typeof(v.date)='integer'; "});
+}
+
+const char* const mark_every = "INSERT OR IGNORE INTO day_marks(date) VALUES(0); ";
+
+struct Trigger {
+    std::string name;
+    std::string sql;
+};
+
+// A trigger after each INSERT or DELETE (event) of a row of the table.
+Trigger row_trigger(std::string_view name, std::string_view event, std::string_view table, std::string_view body)
+{
+    return {std::string(name),
+            cat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER ", event, " ON ", table, " BEGIN ", body, "END"})};
+}
+
+// "AFTER UPDATE OF a,b ON t WHEN OLD.a IS NOT NEW.a OR ...": an update that leaves the
+// columns as they were (a save that writes every column again) marks nothing.
+Trigger update_trigger(std::string_view name, std::string_view table, std::initializer_list<std::string_view> columns,
+                       std::string_view body)
+{
+    std::string of, when;
+    for (std::string_view c : columns) {
+        of += cat({of.empty() ? "" : ",", c});
+        when += cat({when.empty() ? "" : " OR ", "OLD.", c, " IS NOT NEW.", c});
+    }
+    return {std::string(name), cat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER UPDATE OF ", of, " ON ", table,
+                                    " WHEN ", when, " BEGIN ", body, "END"})};
+}
+
+// A trigger on the lines of a voucher (entries or inv) for each kind of change.
+void line_triggers(std::vector<Trigger>& out, std::string_view table, std::initializer_list<std::string_view> columns)
+{
+    const std::string ai = cat({"dt_", table, "_ai"}), ad = cat({"dt_", table, "_ad"}), au = cat({"dt_", table, "_au"});
+    out.push_back(row_trigger(ai, "INSERT", table, mark_voucher_of("NEW")));
+    out.push_back(row_trigger(ad, "DELETE", table, mark_voucher_of("OLD")));
+    out.push_back(update_trigger(au, table, columns, cat({mark_voucher_of("OLD"), mark_voucher_of("NEW")})));
+}
+
+std::vector<Trigger> triggers()
+{
+    std::vector<Trigger> out = {
+        row_trigger("dt_vouchers_ai", "INSERT", "vouchers", mark_row("NEW")),
+        row_trigger("dt_vouchers_ad", "DELETE", "vouchers", mark_row("OLD")),
+        // The columns the Day Book's totals read.
+        update_trigger("dt_vouchers_au", "vouchers", {"id", "date", "vtype", "party", "optional", "cancelled"},
+                       cat({mark_row("OLD"), mark_row("NEW")})),
+    };
+    line_triggers(out, "entries", {"voucher", "ledger", "amount", "seq", "id"});
+    line_triggers(out, "inv", {"voucher", "amount", "entry"});
+    // A type's base decides the side of every voucher of the type.
+    out.push_back(row_trigger("dt_vtypes_ai", "INSERT", "vtypes", mark_every));
+    out.push_back(row_trigger("dt_vtypes_ad", "DELETE", "vtypes", mark_every));
+    out.push_back(update_trigger("dt_vtypes_au", "vtypes", {"id", "base"}, mark_every));
+    return out;
+}
+
+bool object_exists(Db& db, std::string_view type, std::string_view name)
+{
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
+    s.bind_text(type).bind_text(name);
+    return s.step();
+}
+
+void delete_mark(Db& db, int64_t date)
+{
+    Stmt(db, "DELETE FROM day_marks WHERE date=?").bind_int(date).run();
+}
+
+void insert_day(Db& db, const DayTotal& d)
+{
+    Stmt(db, "INSERT OR REPLACE INTO day_totals(date,debit,credit,vouchers) VALUES(?,?,?,?)")
+        .bind_int(d.date)
+        .bind_int(d.debit)
+        .bind_int(d.credit)
+        .bind_int(d.vouchers)
+        .run();
+}
+
+}
+
+void install_day_totals(Db& db)
+{
+    Tx tx(db);
+    bool complete = object_exists(db, "table", "day_totals") && object_exists(db, "table", "day_marks");
+    sql_exec(db, tables_sql);
+    for (const Trigger& t : triggers()) {
+        if (!object_exists(db, "trigger", t.name)) complete = false;
+        sql_exec(db, t.sql);
+    }
+    // Without a table or a trigger the kept rows may have missed changes.
+    if (!complete) sql_exec(db, mark_every);
+    tx.commit();
+}
+
+bool day_marks_touch(Db& db, int64_t from, int64_t to)
+{
+    Stmt s(db, "SELECT 1 FROM day_marks WHERE date=0 OR date BETWEEN ? AND ? LIMIT 1");
+    s.bind_int(from).bind_int(to);
+    return s.step();
+}
+
+DayMarks read_day_marks(Db& db, int64_t from, int64_t to)
+{
+    DayMarks out;
+    {
+        Stmt s(db, "SELECT 1 FROM day_marks WHERE date=0");
+        out.every = s.step();
+    }
+    Stmt s(db, "SELECT date FROM day_marks WHERE date BETWEEN ? AND ? ORDER BY date");
+    s.bind_int(from).bind_int(to);
+    while (s.step())
+        if (s.column_int(0) != kEveryDate) out.dates.push_back(s.column_int(0));
+    return out;
+}
+
+std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to)
+{
+    std::vector<DayTotal> out;
+    Stmt s(db, "SELECT date, debit, credit, vouchers FROM day_totals WHERE date BETWEEN ? AND ? ORDER BY date");
+    s.bind_int(from).bind_int(to);
+    while (s.step()) out.push_back({s.column_int(0), s.column_int(1), s.column_int(2), s.column_int(3)});
+    return out;
+}
+
+void write_day_totals(Db& db, const std::vector<DayTotal>& days)
+{
+    Tx tx(db);
+    for (const DayTotal& d : days) {
+        if (d.vouchers != 0 || d.debit != 0 || d.credit != 0) insert_day(db, d);
+        else Stmt(db, "DELETE FROM day_totals WHERE date=?").bind_int(d.date).run();
+        delete_mark(db, d.date);
+    }
+    tx.commit();
+}
+
+void replace_day_totals(Db& db, const std::vector<DayTotal>& days)
+{
+    Tx tx(db);
+    sql_exec(db, "DELETE FROM day_totals; DELETE FROM day_marks");
+    for (const DayTotal& d : days)
+        if (d.vouchers != 0 || d.debit != 0 || d.credit != 0) insert_day(db, d);
+    tx.commit();
+}

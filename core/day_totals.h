@@ -1,0 +1,46 @@
+// The Day Book's totals kept per date in the company file: for every date (yyyymmdd) the
+// debits and credits of its vouchers as the Day Book totals them and the count of the
+// vouchers it lists. Triggers on the vouchers, their ledger lines, their item lines and the
+// voucher types mark the dates a change touches (`day_marks`; the date 0 marks every date);
+// the reader works out the marked dates afresh and writes them back. Only whole-number
+// dates are kept: a voucher dated otherwise is never stored or marked here.
+#pragma once
+#include "core/db.h"
+
+#include <cstdint>
+#include <vector>
+
+// The Day Book's figures of one date.
+struct DayTotal {
+    int64_t date = 0;
+    int64_t debit = 0;
+    int64_t credit = 0;
+    int64_t vouchers = 0;
+    bool operator==(const DayTotal&) const = default;
+};
+
+// The mark that stands for every date.
+inline constexpr int64_t kEveryDate = 0;
+
+// Creates the tables and their triggers when missing; when a table or a trigger was
+// missing, marks every date. Safe to run on every open.
+void install_day_totals(Db& db);
+
+// The marks that concern the dates from..to: every date, and the marked dates within.
+struct DayMarks {
+    bool every = false;
+    std::vector<int64_t> dates; // ascending
+};
+// True when some mark concerns the dates from..to.
+bool day_marks_touch(Db& db, int64_t from, int64_t to);
+DayMarks read_day_marks(Db& db, int64_t from, int64_t to);
+
+// The kept rows of the dates from..to, in date order.
+std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to);
+
+// Keeps the figures of these dates (a date with no voucher loses its row) and clears their
+// marks. The caller holds the write lock.
+void write_day_totals(Db& db, const std::vector<DayTotal>& days);
+
+// Replaces every kept row with these and clears every mark. The caller holds the write lock.
+void replace_day_totals(Db& db, const std::vector<DayTotal>& days);
