@@ -283,21 +283,13 @@ DayBookTotals day_book_totals(Books& books, int32_t from, int32_t to)
 DayBookTotals day_book_totals_kept(Books& books, int32_t from, int32_t to, int64_t& version)
 {
     Db& db = books.db;
-    const bool outer = db.in_transaction();
     KeptTx tx(db, day_marks_touch(db, from, to));
-    // A write-back that fails loses nothing: the figures stand, the marks stay for the next
-    // reader. A commit that fails leaves the transaction open, and it is ended here.
+    // A write-back that fails loses nothing: the figures stand, the marks stay for the next reader.
     auto keep = [&](auto&& write) {
         try {
             write();
             tx.commit();
         } catch (const std::exception&) {
-            if (!outer && db.in_transaction()) {
-                try {
-                    sql_exec(db, "ROLLBACK");
-                } catch (const std::exception&) {
-                }
-            }
         }
     };
     const DayMarks marks = read_day_marks(db, from, to);
