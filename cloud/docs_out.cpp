@@ -153,6 +153,8 @@ const std::vector<LocalTable>& local_tables()
     static const std::vector<LocalTable> t = {
         {"history", "each copy's own audit trail of what was done on that PC"},
         {"month_totals", "totals rebuilt from the vouchers of each copy"},
+        {"stock_kept", "stock steps worked out from the books of each copy"},
+        {"stock_marks", "items whose kept stock steps each copy works out again"},
         {"sync_ctl", "the change capture switch of this copy"},
         {"sync_outbox", "this copy's changes waiting to be sent"},
         {"sync_refused", "changes the server refused, kept aside on this PC"},

@@ -2,7 +2,8 @@
 // Every column that a migration adds is tested on its own, so a file left with part of a
 // group of columns (an interrupted upgrade) still receives the rest on its next open.
 // The whole check runs in one savepoint: it either completes or leaves the file as it was.
-// It also keeps the monthly ledger totals in place (rebuilt when missing).
+// It also keeps the monthly ledger totals in place (rebuilt when missing) and the tables of
+// the kept stock steps.
 // Tables that travel to the other copies of a shared company do so inside their record's
 // document; every other table, with the reason it stays with each copy, is named in
 // `docsync::local_tables`.
@@ -12,6 +13,7 @@
 #include "core/capture.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
+#include "core/stock_kept.h"
 
 #include <climits>
 
@@ -212,6 +214,7 @@ void ensure_schema(Db& db)
     sql_exec(db.handle(), gen_links_text);
     sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
+    install_stock_kept(db);
     docsync::install_capture(db);
     tx.commit();
 }

@@ -25,7 +25,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "1a9e3586960846157014503ca7ed2be900ce50308a64dd7eb256266319db883e";
+constexpr const char* kOwnSchemaDigest = "8e420b45ccb79f3a93397d16f7c36da1e533e76b5457c2f1fa795190d4ebbbd0";
 
 struct SchemaRow {
     std::string type, name, sql;
