@@ -8,7 +8,9 @@
 //   kind byte, batch index, godown, voucher (from the previous step's), qty, counted, amount.
 #include "core/stock_kept.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
