@@ -84,7 +84,13 @@ struct Changes {
     kit::Company& co;
     int n = 1000;
 
-    int64_t any(const std::string& sql) { return co.scalar(sql + " ORDER BY random() LIMIT 1"); }
+    // One of the ids the query selects, chosen by the seed; 0 when there is none.
+    int64_t any(const std::string& sql)
+    {
+        const int64_t count = co.scalar("SELECT COUNT(*) FROM (" + sql + ")");
+        if (count == 0) return 0;
+        return co.scalar(sql + " ORDER BY id LIMIT 1 OFFSET " + std::to_string(r.pick(0, count - 1)));
+    }
     std::string id(int64_t v) { return std::to_string(v); }
 
     // One random change; returns what it was.
@@ -104,8 +110,10 @@ struct Changes {
         case 4: exec("UPDATE vouchers SET cancelled=1-cancelled WHERE id=" + id(v)); return "cancelled";
         case 5: exec("UPDATE vouchers SET optional=1-optional WHERE id=" + id(v)); return "optional";
         case 6:
-            exec("UPDATE vouchers SET vtype=(SELECT id FROM vtypes WHERE base IN ('Purchase','Sales','Physical Stock',"
-                 "'Stock Journal','Debit Note') ORDER BY random() LIMIT 1) WHERE id=" + id(v));
+            exec("UPDATE vouchers SET vtype=" +
+                 id(any("SELECT id FROM vtypes WHERE base IN ('Purchase','Sales','Physical Stock','Stock Journal',"
+                        "'Debit Note')")) +
+                 " WHERE id=" + id(v));
             return "type changed";
         case 7:
             exec("INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(" + id(r.items[r.pick(0, 5)]) +
