@@ -2,8 +2,8 @@
 // Every column that a migration adds is tested on its own, so a file left with part of a
 // group of columns (an interrupted upgrade) still receives the rest on its next open.
 // The whole check runs in one savepoint: it either completes or leaves the file as it was.
-// It also keeps the monthly ledger totals in place (rebuilt when missing) and the Day
-// Book's totals per date.
+// It also keeps the monthly ledger totals in place (rebuilt when missing), the Day Book's
+// totals per date and the kept stock steps.
 // Tables that travel to the other copies of a shared company do so inside their record's
 // document; every other table, with the reason it stays with each copy, is named in
 // `docsync::local_tables`.
@@ -14,6 +14,7 @@
 #include "core/day_totals.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
+#include "core/stock_kept.h"
 
 #include <climits>
 
@@ -215,6 +216,7 @@ void ensure_schema(Db& db)
     sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
     install_day_totals(db);
+    install_stock_kept(db);
     docsync::install_capture(db);
     tx.commit();
 }

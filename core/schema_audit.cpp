@@ -25,7 +25,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "6bef428efcc439da4500d1a13ad74f8d095f4f04fd7e11e777455786a32d846a";
+constexpr const char* kOwnSchemaDigest = "1f79090fbbb36f78eb0fedd48ff9c5e3d6061306634aa0e2c454264315e90961";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -2,9 +2,13 @@
 // compact steps (no texts), sorted by item, and valued at every date a report needs in
 // one walk. The steps and the closing values per date are kept on the Books until the
 // books change (this connection's changes, another connection's commits, a reopening).
+// Each item's steps are also kept in the company file (core/stock_kept.h): a fresh read
+// takes them from there and reads only the items a change touched from their rows.
 #include "core/books.h"
 #include "core/books_stamp.h"
+#include "core/kept_figures.h"
 #include "core/stock.h"
+#include "core/stock_kept.h"
 #include "core/stock_valuer.h"
 #include "core/voucher.h"
 #include "platform/memory.h"
@@ -18,7 +22,7 @@
 
 struct StockCache {
     BooksStamp stamp;
-    std::vector<StockStep> steps;                                // by item, then in book order
+    std::vector<StockStep> steps;                                // each item's together, in book order
     std::unordered_map<int64_t, std::pair<size_t, size_t>> spans; // item -> [begin, end) of steps
     std::vector<std::string> batches;                            // batch names by StockStep::batch
     std::unordered_map<int32_t, int64_t> closing;                // closing value per date
@@ -179,65 +183,84 @@ void sort_by_item(std::vector<Keyed>& rows, std::vector<StockStep>& out)
     for (size_t i = 0; i < rows.size(); ++i) out.push_back(rows[order[i]].step);
 }
 
-void load_steps(Books& b, StockCache& c)
-{
-    c.steps.clear();
-    c.spans.clear();
-    c.closing.clear();
-    if (b.items.empty()) return;
-    BatchNames batch(c.batches);
+// Turns opening rows and inventory lines into steps; the full read and the read of one
+// item's rows share it, so both give the same steps.
+class StepMaker {
+public:
+    StepMaker(Books& b, std::vector<std::string>& batches) : m_rules(type_rules(b)), m_batch(batches) {}
 
+    int32_t batch(std::string_view name) { return m_batch(name); }
+
+    // An opening row read as item,godown,batch,qty,amount,id.
+    Keyed opening(const Stmt& st)
+    {
+        StockStep s;
+        s.kind = StockStep::kOpening;
+        s.item = st.column_int(0);
+        s.godown = st.column_int(1);
+        s.batch = m_batch(st.column_view(2));
+        s.qty = to_milli(st.column_double(3));
+        s.amount = st.column_int(4);
+        return {s, st.column_int(5)};
+    }
+
+    // A line read as item,voucher,seq,godown,batch,qty,amount,role,tracked, of a voucher that
+    // moves stock; false when the line moves nothing.
+    bool line(const Stmt& st, int64_t vtype, int32_t date, Keyed& out)
+    {
+        auto rule = m_rules.find(vtype);
+        if (rule == m_rules.end() || rule->second.kind == TypeRule::None) return false;
+        const TypeRule& r = rule->second;
+        if (r.kind == TypeRule::Direct && r.invoice && st.column_int(8) != 0) return false;
+        const int64_t q = to_milli(st.column_double(5));
+        StockStep s;
+        s.item = st.column_int(0);
+        s.date = date;
+        s.voucher = st.column_int(1);
+        s.godown = st.column_int(3);
+        s.batch = m_batch(st.column_view(4));
+        if (r.kind == TypeRule::Count) {
+            s.kind = StockStep::kPhysical;
+            s.counted = q;
+        } else {
+            if (r.kind == TypeRule::Journal) {
+                const int64_t role = st.column_int(7);
+                s.qty = role == 1 ? -q : role == 2 ? q : 0;
+            } else {
+                s.qty = r.direction * q;
+            }
+            s.counted = q;
+            s.amount = st.column_int(6);
+            if (r.return_out) s.kind = StockStep::kReturnOut;
+        }
+        out = {s, st.column_int(2)};
+        return true;
+    }
+
+private:
+    std::unordered_map<int64_t, TypeRule> m_rules;
+    BatchNames m_batch;
+};
+
+// Every item's steps from every opening row and inventory line.
+void scan_all(Books& b, StepMaker& make, StockCache& c)
+{
     std::vector<Keyed> rows;
     make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
                              b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
     {
         Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
-        while (st.step()) {
-            StockStep s;
-            s.kind = StockStep::kOpening;
-            s.item = st.column_int(0);
-            s.godown = st.column_int(1);
-            s.batch = batch(st.column_view(2));
-            s.qty = to_milli(st.column_double(3));
-            s.amount = st.column_int(4);
-            rows.push_back({s, st.column_int(5)});
-        }
+        while (st.step()) rows.push_back(make.opening(st));
     }
-    const auto rules = type_rules(b);
     // Driven by the inventory lines: books without stock read nothing more. The vouchers are
     // read once in their own order, not looked up line by line.
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
         const VoucherStockInfo vouchers(b.db);
         Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
+        Keyed k;
         while (st.step()) {
             const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
-            if (!v) continue;
-            auto rule = rules.find(v->vtype);
-            if (rule == rules.end() || rule->second.kind == TypeRule::None) continue;
-            const TypeRule& r = rule->second;
-            if (r.kind == TypeRule::Direct && r.invoice && st.column_int(8) != 0) continue;
-            const int64_t q = to_milli(st.column_double(5));
-            StockStep s;
-            s.item = st.column_int(0);
-            s.date = v->date;
-            s.voucher = v->id;
-            s.godown = st.column_int(3);
-            s.batch = batch(st.column_view(4));
-            if (r.kind == TypeRule::Count) {
-                s.kind = StockStep::kPhysical;
-                s.counted = q;
-            } else {
-                if (r.kind == TypeRule::Journal) {
-                    const int64_t role = st.column_int(7);
-                    s.qty = role == 1 ? -q : role == 2 ? q : 0;
-                } else {
-                    s.qty = r.direction * q;
-                }
-                s.counted = q;
-                s.amount = st.column_int(6);
-                if (r.return_out) s.kind = StockStep::kReturnOut;
-            }
-            rows.push_back({s, st.column_int(2)});
+            if (v && make.line(st, v->vtype, v->date, k)) rows.push_back(k);
         }
     }
     sort_by_item(rows, c.steps);
@@ -252,7 +275,157 @@ void load_steps(Books& b, StockCache& c)
     }
 }
 
-// The books' stock, read again when the books changed since it was read.
+// One item's steps from its own rows, appended to c.steps, in the order the full read
+// gives them: openings by id, then lines in their table's order, before the book-order sort.
+void scan_item(Books& b, StepMaker& make, int64_t item, StockCache& c)
+{
+    std::vector<Keyed> rows;
+    {
+        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings WHERE item=? ORDER BY id");
+        st.bind_int(item);
+        while (st.step()) rows.push_back(make.opening(st));
+    }
+    {
+        Stmt st(b.db, "SELECT i.item,i.voucher,i.seq,i.godown,i.batch,i.qty,i.amount,i.role,"
+                      "COALESCE(i.tracking_no,'')<>'',v.date,v.vtype FROM inv i JOIN vouchers v ON v.id=i.voucher"
+                      " WHERE i.item=? AND v.optional=0 AND v.cancelled=0 ORDER BY i.id");
+        st.bind_int(item);
+        Keyed k;
+        while (st.step())
+            if (make.line(st, st.column_int(10), static_cast<int32_t>(st.column_int(9)), k)) rows.push_back(k);
+    }
+    if (rows.empty()) return;
+    std::stable_sort(rows.begin(), rows.end(), book_order);
+    const size_t first = c.steps.size();
+    bool counted = false;
+    for (const Keyed& k : rows) {
+        c.steps.push_back(k.step);
+        counted = counted || (k.step.kind & StockStep::kPhysical);
+    }
+    if (counted) apply_counts(c.steps.data() + first, c.steps.data() + c.steps.size());
+    c.spans.emplace(item, std::pair{first, c.steps.size()});
+}
+
+// Replaces the kept steps of every item with those just read (each item's steps together).
+void keep_all(Books& b, const StockCache& c)
+{
+    sql_exec(b.db, "DELETE FROM stock_kept");
+    Stmt put(b.db, "INSERT INTO stock_kept(item,steps) VALUES(?,?)");
+    for (size_t i = 0; i < c.steps.size();) {
+        size_t j = i;
+        while (j < c.steps.size() && c.steps[j].item == c.steps[i].item) ++j;
+        const std::string blob = pack_stock_steps(c.steps.data() + i, c.steps.data() + j, c.batches);
+        put.bind_int(c.steps[i].item).bind_blob(blob.data(), blob.size()).run();
+        i = j;
+    }
+    sql_exec(b.db, "DELETE FROM stock_marks");
+}
+
+// Replaces the kept steps of the items worked out again; an item left without steps has none kept.
+void keep_items(Books& b, const StockCache& c, const std::vector<int64_t>& items)
+{
+    Stmt put(b.db, "INSERT OR REPLACE INTO stock_kept(item,steps) VALUES(?,?)");
+    Stmt drop(b.db, "DELETE FROM stock_kept WHERE item=?");
+    Stmt unmark(b.db, "DELETE FROM stock_marks WHERE item=?");
+    for (int64_t item : items) {
+        if (auto at = c.spans.find(item); at != c.spans.end()) {
+            const std::string blob = pack_stock_steps(c.steps.data() + at->second.first,
+                                                      c.steps.data() + at->second.second, c.batches);
+            put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
+        } else {
+            drop.bind_int(item).run();
+        }
+        unmark.bind_int(item).run();
+    }
+}
+
+// Reads the steps through the kept tables: the kept blobs of unmarked items, the marked
+// (and unreadable) ones from their rows, everything from the rows when most are marked.
+// Without want_write it only reads, and gives false as soon as it finds something to write
+// back. A failed write back loses nothing: the steps are read, the marks stay.
+bool load_kept(Books& b, StockCache& c, bool want_write)
+{
+    c.steps.clear();
+    c.spans.clear();
+    KeptTx tx(b.db, want_write);
+    std::vector<int64_t> stale;
+    {
+        Stmt st(b.db, "SELECT item FROM stock_marks ORDER BY item");
+        while (st.step()) stale.push_back(st.column_int(0));
+    }
+    if (!want_write && !stale.empty()) return false;
+    StepMaker make(b, c.batches);
+    const bool everything = std::find(stale.begin(), stale.end(), 0) != stale.end();
+    if (everything || stale.size() * 8 > b.items.size()) {
+        scan_all(b, make, c);
+        if (tx.can_write()) {
+            try {
+                keep_all(b, c);
+                tx.commit();
+            } catch (const std::exception&) {
+                // Kept as they were; the next reader tries again.
+            }
+        }
+        return true;
+    }
+    const std::vector<int64_t> marked = stale;
+    {
+        make_room(c.steps, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
+                                    b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
+        Stmt st(b.db, "SELECT item,steps FROM stock_kept ORDER BY item");
+        std::vector<std::string_view> names;
+        std::vector<int32_t> batch_ids;
+        while (st.step()) {
+            const int64_t item = st.column_int(0);
+            if (std::binary_search(marked.begin(), marked.end(), item)) continue;
+            const size_t first = c.steps.size();
+            if (!unpack_stock_steps(st.column_blob(1), item, c.steps, names) || first == c.steps.size()) {
+                stale.push_back(item);
+                continue;
+            }
+            batch_ids.resize(names.size());
+            for (size_t k = 0; k < names.size(); ++k) batch_ids[k] = make.batch(names[k]);
+            for (size_t k = first; k < c.steps.size(); ++k) c.steps[k].batch = batch_ids[size_t(c.steps[k].batch)];
+            c.spans.emplace(item, std::pair{first, c.steps.size()});
+        }
+    }
+    if (!want_write && !stale.empty()) return false;
+    for (int64_t item : stale) scan_item(b, make, item, c);
+    if (tx.can_write() && !stale.empty()) {
+        try {
+            keep_items(b, c, stale);
+            tx.commit();
+        } catch (const std::exception&) {
+            // Kept as they were; the next reader tries again.
+        }
+    }
+    return true;
+}
+
+bool has_kept_tables(Db& db)
+{
+    return db.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN"
+                         " ('stock_kept','stock_marks')") == 2;
+}
+
+void load_steps(Books& b, StockCache& c)
+{
+    c.steps.clear();
+    c.spans.clear();
+    c.closing.clear();
+    if (b.items.empty()) return;
+    if (!has_kept_tables(b.db)) {
+        StepMaker make(b, c.batches);
+        scan_all(b, make, c);
+        return;
+    }
+    const bool marked = b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM stock_marks)") != 0;
+    if (!load_kept(b, c, marked)) load_kept(b, c, true);
+}
+
+// The books' stock, read again when the books changed since it was read. The stamp is
+// taken after the read, whose write back changes it; a commit of another connection in
+// between leaves the stamp from before, so the next call reads again.
 StockCache& stock_cache(Books& b)
 {
     if (!b.stock_cache) b.stock_cache = std::make_shared<StockCache>();
@@ -261,7 +434,8 @@ StockCache& stock_cache(Books& b)
     if (c.stamp != now || now == BooksStamp{}) {
         c.stamp = {};
         load_steps(b, c);
-        c.stamp = now;
+        const BooksStamp after = books_stamp(b);
+        c.stamp = after.version == now.version ? after : now;
     }
     return c;
 }

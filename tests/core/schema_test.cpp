@@ -91,6 +91,8 @@ const std::map<std::string, std::string> current_columns = {
     {"day_marks", "date"},
     {"gen_links", "sale,receipt"},
     {"auto_journals", "voucher,kind"},
+    {"stock_kept", "item,steps"},
+    {"stock_marks", "item"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
@@ -139,8 +141,13 @@ void expect_full_structure(Db& db)
     // The marks of the kept Day Book totals.
     for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
         for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("dt_" + std::string(t) + s);
+    // The kept stock steps.
+    for (const char* t : {"sk_inv_ai", "sk_inv_ad", "sk_inv_au", "sk_openings_ai", "sk_openings_ad", "sk_openings_au",
+                          "sk_vouchers_ai", "sk_vouchers_bd", "sk_vouchers_au", "sk_items_ai", "sk_items_ad",
+                          "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au"})
+        triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 56u);
+    EXPECT_EQ(triggers.size(), 70u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

@@ -1,0 +1,230 @@
+// The kept stock steps: tables, the triggers that mark what a change touches, and the blob
+// of one item's steps. Every trigger only adds a mark; working the steps out again is left
+// to the next reader. A blob is read with suspicion: any doubt makes the item marked.
+//
+// Blob, version 1 (integers as little-endian base-128 groups, signed ones zigzagged):
+//   version byte; batch count, then each batch name as length and bytes (the empty batch
+//   is index 0 and not written); step count, then per step: date (from the previous step's),
+//   kind byte, batch index, godown, voucher (from the previous step's), qty, counted, amount.
+#include "core/stock_kept.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+constexpr uint8_t kVersion = 1;
+constexpr uint8_t kKinds = StockStep::kOpening | StockStep::kPhysical | StockStep::kReturnOut;
+constexpr size_t kLeastStep = 8; // bytes of the smallest step
+
+const char* const tables_sql = "CREATE TABLE IF NOT EXISTS stock_kept(item INTEGER PRIMARY KEY, steps BLOB NOT NULL);"
+                               "CREATE TABLE IF NOT EXISTS stock_marks(item INTEGER PRIMARY KEY);";
+
+struct Trigger {
+    const char* name;
+    const char* sql;
+};
+
+// The columns of the lines and the vouchers that the steps are made of.
+const Trigger triggers[] = {
+    {"sk_inv_ai", "CREATE TRIGGER IF NOT EXISTS sk_inv_ai AFTER INSERT ON inv BEGIN "
+                  "INSERT OR IGNORE INTO stock_marks(item) VALUES(NEW.item); END"},
+    {"sk_inv_ad", "CREATE TRIGGER IF NOT EXISTS sk_inv_ad AFTER DELETE ON inv BEGIN "
+                  "INSERT OR IGNORE INTO stock_marks(item) VALUES(OLD.item); END"},
+    {"sk_inv_au", "CREATE TRIGGER IF NOT EXISTS sk_inv_au AFTER UPDATE OF id,item,voucher,seq,godown,batch,qty,"
+                  "amount,role,tracking_no ON inv BEGIN "
+                  "INSERT OR IGNORE INTO stock_marks(item) VALUES(OLD.item),(NEW.item); END"},
+    {"sk_openings_ai", "CREATE TRIGGER IF NOT EXISTS sk_openings_ai AFTER INSERT ON item_openings BEGIN "
+                       "INSERT OR IGNORE INTO stock_marks(item) VALUES(NEW.item); END"},
+    {"sk_openings_ad", "CREATE TRIGGER IF NOT EXISTS sk_openings_ad AFTER DELETE ON item_openings BEGIN "
+                       "INSERT OR IGNORE INTO stock_marks(item) VALUES(OLD.item); END"},
+    {"sk_openings_au", "CREATE TRIGGER IF NOT EXISTS sk_openings_au AFTER UPDATE OF id,item,godown,batch,qty,"
+                       "amount ON item_openings BEGIN "
+                       "INSERT OR IGNORE INTO stock_marks(item) VALUES(OLD.item),(NEW.item); END"},
+    {"sk_vouchers_ai", "CREATE TRIGGER IF NOT EXISTS sk_vouchers_ai AFTER INSERT ON vouchers BEGIN "
+                       "INSERT OR IGNORE INTO stock_marks(item) SELECT item FROM inv WHERE voucher=NEW.id; END"},
+    // Before the row goes: the cascade takes the lines away afterwards.
+    {"sk_vouchers_bd", "CREATE TRIGGER IF NOT EXISTS sk_vouchers_bd BEFORE DELETE ON vouchers BEGIN "
+                       "INSERT OR IGNORE INTO stock_marks(item) SELECT item FROM inv WHERE voucher=OLD.id; END"},
+    // A voucher saved again with the same values marks nothing.
+    {"sk_vouchers_au",
+     "CREATE TRIGGER IF NOT EXISTS sk_vouchers_au AFTER UPDATE OF id,date,vtype,optional,cancelled ON vouchers "
+     "WHEN OLD.id IS NOT NEW.id OR OLD.date IS NOT NEW.date OR OLD.vtype IS NOT NEW.vtype OR "
+     "OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled BEGIN "
+     "INSERT OR IGNORE INTO stock_marks(item) SELECT item FROM inv WHERE voucher=OLD.id OR voucher=NEW.id; END"},
+    // Item ids can be used again by a later item.
+    {"sk_items_ai", "CREATE TRIGGER IF NOT EXISTS sk_items_ai AFTER INSERT ON items BEGIN "
+                    "INSERT OR IGNORE INTO stock_marks(item) VALUES(NEW.id); END"},
+    {"sk_items_ad", "CREATE TRIGGER IF NOT EXISTS sk_items_ad AFTER DELETE ON items BEGIN "
+                    "INSERT OR IGNORE INTO stock_marks(item) VALUES(OLD.id); END"},
+    // A voucher type decides how all its lines move stock: every item is stale.
+    {"sk_vtypes_ai", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_ai AFTER INSERT ON vtypes BEGIN "
+                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0); END"},
+    {"sk_vtypes_ad", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_ad AFTER DELETE ON vtypes BEGIN "
+                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0); END"},
+    {"sk_vtypes_au", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_au AFTER UPDATE OF id,base ON vtypes BEGIN "
+                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0); END"},
+};
+
+bool object_exists(Db& db, const char* type, const char* name)
+{
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
+    s.bind_text(std::string_view(type)).bind_text(std::string_view(name));
+    return s.step();
+}
+
+uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ (v < 0 ? ~uint64_t(0) : 0); }
+int64_t unzigzag(uint64_t u) { return static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1)); }
+
+void put(std::string& out, uint64_t v)
+{
+    for (; v >= 0x80; v >>= 7) out += static_cast<char>(static_cast<uint8_t>(v) | 0x80);
+    out += static_cast<char>(v);
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    size_t left() const { return size_t(m_end - m_at); }
+    bool byte(uint8_t& v)
+    {
+        if (m_at == m_end) return false;
+        v = static_cast<uint8_t>(*m_at++);
+        return true;
+    }
+    bool number(uint64_t& v)
+    {
+        v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            uint8_t b;
+            if (!byte(b)) return false;
+            if (shift == 63 && b > 1) return false; // more than 64 bits
+            v |= uint64_t(b & 0x7f) << shift;
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
+    bool signed_number(int64_t& v)
+    {
+        uint64_t u;
+        if (!number(u)) return false;
+        v = unzigzag(u);
+        return true;
+    }
+    bool bytes(size_t n, std::string_view& v)
+    {
+        if (n > left()) return false;
+        v = std::string_view(m_at, n);
+        m_at += n;
+        return true;
+    }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+}
+
+void install_stock_kept(Db& db)
+{
+    Tx tx(db);
+    bool complete = object_exists(db, "table", "stock_kept") && object_exists(db, "table", "stock_marks");
+    sql_exec(db, tables_sql);
+    for (const Trigger& t : triggers) {
+        if (!object_exists(db, "trigger", t.name)) complete = false;
+        sql_exec(db, t.sql);
+    }
+    if (!complete) sql_exec(db, "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
+    tx.commit();
+}
+
+std::string pack_stock_steps(const StockStep* first, const StockStep* last, const std::vector<std::string>& names)
+{
+    // The item's own batches, numbered from 1 in the order its steps name them.
+    std::vector<int32_t> local;
+    std::vector<const std::string*> used;
+    for (const StockStep* s = first; s != last; ++s) {
+        const auto b = size_t(s->batch);
+        if (b == 0) continue;
+        if (local.size() <= b) local.resize(b + 1, 0);
+        if (local[b] == 0) {
+            used.push_back(&names[b]);
+            local[b] = static_cast<int32_t>(used.size());
+        }
+    }
+    std::string out;
+    out.reserve(16 + size_t(last - first) * 20);
+    out += static_cast<char>(kVersion);
+    put(out, used.size());
+    for (const std::string* n : used) {
+        put(out, n->size());
+        out += *n;
+    }
+    put(out, uint64_t(last - first));
+    int64_t date = 0, voucher = 0;
+    for (const StockStep* s = first; s != last; ++s) {
+        put(out, zigzag(int64_t(s->date) - date));
+        out += static_cast<char>(s->kind);
+        put(out, s->batch == 0 ? 0 : uint64_t(local[size_t(s->batch)]));
+        put(out, zigzag(s->godown));
+        put(out, zigzag(static_cast<int64_t>(static_cast<uint64_t>(s->voucher) - static_cast<uint64_t>(voucher))));
+        put(out, zigzag(s->qty));
+        put(out, zigzag(s->counted));
+        put(out, zigzag(s->amount));
+        date = s->date;
+        voucher = s->voucher;
+    }
+    return out;
+}
+
+bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockStep>& out,
+                        std::vector<std::string_view>& names)
+{
+    const size_t out_size = out.size();
+    names.assign(1, std::string_view());
+    auto fail = [&] {
+        out.resize(out_size);
+        names.clear();
+        return false;
+    };
+    Reader r(blob);
+    uint8_t version;
+    if (!r.byte(version) || version != kVersion) return fail();
+    uint64_t count;
+    if (!r.number(count) || count > r.left()) return fail();
+    for (uint64_t k = 0; k < count; ++k) {
+        uint64_t length;
+        std::string_view name;
+        if (!r.number(length) || !r.bytes(size_t(std::min<uint64_t>(length, SIZE_MAX)), name) || name.empty())
+            return fail();
+        names.push_back(name);
+    }
+    if (!r.number(count) || count > r.left() / kLeastStep) return fail();
+    out.reserve(out_size + size_t(count));
+    int64_t date = 0;
+    uint64_t voucher = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+        StockStep s;
+        int64_t date_step, voucher_step;
+        uint64_t batch;
+        if (!r.signed_number(date_step) || !r.byte(s.kind) || !r.number(batch) || !r.signed_number(s.godown) ||
+            !r.signed_number(voucher_step) || !r.signed_number(s.qty) || !r.signed_number(s.counted) ||
+            !r.signed_number(s.amount))
+            return fail();
+        if (date_step < -int64_t(UINT32_MAX) || date_step > int64_t(UINT32_MAX)) return fail();
+        date += date_step;
+        if (date < INT32_MIN || date > INT32_MAX) return fail();
+        if ((s.kind & ~kKinds) != 0 || batch >= names.size()) return fail();
+        voucher += static_cast<uint64_t>(voucher_step);
+        s.date = static_cast<int32_t>(date);
+        s.voucher = static_cast<int64_t>(voucher);
+        s.batch = static_cast<int32_t>(batch);
+        s.item = item;
+        out.push_back(s);
+    }
+    if (r.left() != 0) return fail();
+    return true;
+}

@@ -1,0 +1,28 @@
+// Each item's stock steps kept in the company file, so that a fresh connection reads one
+// blob per item instead of every inventory line. `stock_kept` holds the steps of an item
+// exactly as the full read of the lines produces them; `stock_marks` names the items a
+// change touched since (item 0: every item). Triggers on the lines, the opening rows, the
+// vouchers, the items and the voucher types set the marks; the stock reader works marked
+// items out from their lines and writes them back (core/stock_batch.cpp).
+#pragma once
+#include "core/db.h"
+#include "core/stock_valuer.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Creates the tables and their triggers when missing; a file that lacked the tables (new
+// or older) or one of the triggers gets the mark 0, so its first reader fills every item.
+// Safe to run on every open.
+void install_stock_kept(Db& db);
+
+// One item's steps as a blob. The steps' batch fields index names (0 is the empty batch).
+std::string pack_stock_steps(const StockStep* first, const StockStep* last, const std::vector<std::string>& names);
+
+// Appends the steps kept in blob to out, with `item` set and their batch fields indexing
+// names (names[0] is the empty batch; the others view into blob). False, with out as it
+// was, when the blob is not one this program wrote: another format
+// version, a length or count that does not fit, a batch out of range, unknown kind bits.
+[[nodiscard]] bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockStep>& out,
+                                      std::vector<std::string_view>& names);
