@@ -39,6 +39,13 @@ std::string mark_voucher_of(std::string_view row)
 
 const char* const mark_every = "INSERT OR IGNORE INTO day_marks(date) VALUES(0); ";
 
+// Marks the dates of the vouchers of the type row (NEW or OLD).
+std::string mark_type(std::string_view row)
+{
+    return cat({"INSERT OR IGNORE INTO day_marks(date) SELECT date FROM vouchers WHERE vtype=", row,
+                ".id AND typeof(date)='integer'; "});
+}
+
 struct Trigger {
     std::string name;
     std::string sql;
@@ -85,10 +92,12 @@ std::vector<Trigger> triggers()
     };
     line_triggers(out, "entries", {"voucher", "ledger", "amount", "seq", "id"});
     line_triggers(out, "inv", {"voucher", "amount", "entry"});
-    // A type's base decides the side of every voucher of the type.
-    out.push_back(row_trigger("dt_vtypes_ai", "INSERT", "vtypes", mark_every));
-    out.push_back(row_trigger("dt_vtypes_ad", "DELETE", "vtypes", mark_every));
-    out.push_back(update_trigger("dt_vtypes_au", "vtypes", {"id", "base"}, mark_every));
+    // A type's base decides the side of every voucher of the type, and only vouchers of a
+    // known type are counted: the dates of its vouchers are stale (a new or deleted type has
+    // none while the foreign keys hold).
+    out.push_back(row_trigger("dt_vtypes_ai", "INSERT", "vtypes", mark_type("NEW")));
+    out.push_back(row_trigger("dt_vtypes_ad", "DELETE", "vtypes", mark_type("OLD")));
+    out.push_back(update_trigger("dt_vtypes_au", "vtypes", {"id", "base"}, cat({mark_type("OLD"), mark_type("NEW")})));
     return out;
 }
 

@@ -58,13 +58,19 @@ const Trigger triggers[] = {
                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(NEW.id); END"},
     {"sk_items_ad", "CREATE TRIGGER IF NOT EXISTS sk_items_ad AFTER DELETE ON items BEGIN "
                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(OLD.id); END"},
-    // A voucher type decides how all its lines move stock: every item is stale.
+    // A voucher type decides how its vouchers' lines move stock: their items are stale. A
+    // new or deleted type has no vouchers while the foreign keys hold; should any be found,
+    // their items are stale too.
     {"sk_vtypes_ai", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_ai AFTER INSERT ON vtypes BEGIN "
-                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0); END"},
+                     "INSERT OR IGNORE INTO stock_marks(item) SELECT i.item FROM vouchers v JOIN inv i ON "
+                     "i.voucher=v.id WHERE v.vtype=NEW.id; END"},
     {"sk_vtypes_ad", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_ad AFTER DELETE ON vtypes BEGIN "
-                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0); END"},
-    {"sk_vtypes_au", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_au AFTER UPDATE OF id,base ON vtypes BEGIN "
-                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0); END"},
+                     "INSERT OR IGNORE INTO stock_marks(item) SELECT i.item FROM vouchers v JOIN inv i ON "
+                     "i.voucher=v.id WHERE v.vtype=OLD.id; END"},
+    {"sk_vtypes_au", "CREATE TRIGGER IF NOT EXISTS sk_vtypes_au AFTER UPDATE OF id,base ON vtypes "
+                     "WHEN OLD.id IS NOT NEW.id OR OLD.base IS NOT NEW.base BEGIN "
+                     "INSERT OR IGNORE INTO stock_marks(item) SELECT i.item FROM vouchers v JOIN inv i ON "
+                     "i.voucher=v.id WHERE v.vtype=OLD.id OR v.vtype=NEW.id; END"},
 };
 
 bool object_exists(Db& db, const char* type, const char* name)

@@ -164,9 +164,15 @@ TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
             ASSERT_FALSE(rows.empty());
         }
         EXPECT_GE(by_item, 12);
-        // A voucher type's base changed: every item is worked out again.
+        // A voucher type's base changed: the items of its vouchers are worked out again; a new
+        // type marks nothing.
+        co.exec("INSERT INTO vtypes(name,base) VALUES('Fresh Type','Sales')");
+        EXPECT_EQ(marks(co), 0);
+        const int64_t sold = co.scalar("SELECT COUNT(DISTINCT i.item) FROM inv i JOIN vouchers v ON v.id=i.voucher"
+                                       " JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales'");
         co.exec("UPDATE vtypes SET base='Purchase' WHERE base='Sales'");
-        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks WHERE item=0"), 1);
+        EXPECT_GT(sold, 0);
+        EXPECT_EQ(marks(co), sold);
         const std::vector<std::string> kept = figures_of(co.db_path());
         EXPECT_EQ(kept, fresh_fill(co).figures);
     }
