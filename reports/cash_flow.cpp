@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,14 +47,22 @@ RTable cash_flow(Books& books, const RQuery& q)
     t.title = "Cash Flow Summary";
     t.company = books.info.name + "  " + fmt_date(q.from) + " to " + fmt_date(q.to);
 
-    // Every entry of the period's posted vouchers in one pass, a voucher's entries together.
+    // Every entry of the period's posted vouchers that touch a cash or bank ledger, in one
+    // pass, a voucher's entries together: the others move no cash.
     std::unordered_map<int64_t, bool> cash_ledger;
     std::map<int64_t, int64_t> by_group;
-    {
+    std::string cash_ids;
+    for (const Ledger& l : books.ledgers) {
+        const bool cash = is_cash_or_bank(books, l.id);
+        cash_ledger.emplace(l.id, cash);
+        if (cash) cash_ids += (cash_ids.empty() ? "" : ",") + std::to_string(l.id);
+    }
+    if (!cash_ids.empty()) {
         Stmt st(books.db, "SELECT e.voucher, e.ledger, e.amount FROM vouchers v JOIN entries e ON e.voucher=v.id "
-                          "WHERE v.date BETWEEN ? AND ? AND " +
+                          "WHERE v.id IN (SELECT c.voucher FROM entries c WHERE c.ledger IN "
+                          "(SELECT value FROM json_each(?))) AND v.date BETWEEN ? AND ? AND " +
                               posting_filter(books, "v") + " ORDER BY e.voucher");
-        st.bind_int(q.from).bind_int(q.to);
+        st.bind_text("[" + cash_ids + "]").bind_int(q.from).bind_int(q.to);
         VoucherCash current;
         int64_t voucher = 0;
         while (st.step()) {
