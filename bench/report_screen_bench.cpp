@@ -104,12 +104,16 @@ int main(int argc, char** argv)
         const char* name;
         const char* kind;
         int64_t id;
+        const char* vtype = "";
+        int32_t to = 20270331;
     } reports[] = {
         {"Balance Sheet", "bs", 0},
         {"Profit & Loss", "pl", 0},
         {"Stock Summary", "stock", 0},
         {"Ledger Vouchers (Cash, the year)", "ledger", busy.cash},
         {"Day Book (the year)", "daybook", 0},
+        {"Sales Register (month-wise, the year)", "register", 0, "Sales"},
+        {"Sales Register (the first month)", "daybook", 0, "Sales", 20260430},
     };
 
     std::vector<Took> opens;
@@ -119,8 +123,9 @@ int main(int argc, char** argv)
         RQuery q;
         q.kind = r.kind;
         q.id = r.id;
+        q.vtype = r.vtype;
         q.from = 20260401;
-        q.to = 20270331;
+        q.to = r.to;
         std::vector<Took> cold, warm, changed;
         for (int run = 0; run < 5; ++run) {
             app.close_company();

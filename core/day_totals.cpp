@@ -19,8 +19,9 @@ std::string cat(std::initializer_list<std::string_view> parts)
 }
 
 const char* const tables_sql =
-    "CREATE TABLE IF NOT EXISTS day_totals(date INTEGER PRIMARY KEY, debit INTEGER NOT NULL,"
-    " credit INTEGER NOT NULL, vouchers INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS day_totals(date INTEGER NOT NULL, vtype INTEGER NOT NULL, debit INTEGER NOT NULL,"
+    " credit INTEGER NOT NULL, vouchers INTEGER NOT NULL, counted INTEGER NOT NULL, PRIMARY KEY(date,vtype))"
+    " WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS day_marks(date INTEGER PRIMARY KEY);";
 
 // Marks the date of the voucher row (NEW or OLD) when it is a whole number.
@@ -115,11 +116,13 @@ void delete_mark(Db& db, int64_t date)
 
 void insert_day(Db& db, const DayTotal& d)
 {
-    Stmt(db, "INSERT OR REPLACE INTO day_totals(date,debit,credit,vouchers) VALUES(?,?,?,?)")
+    Stmt(db, "INSERT OR REPLACE INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(?,?,?,?,?,?)")
         .bind_int(d.date)
+        .bind_int(d.vtype)
         .bind_int(d.debit)
         .bind_int(d.credit)
         .bind_int(d.vouchers)
+        .bind_int(d.counted)
         .run();
 }
 
@@ -163,20 +166,24 @@ DayMarks read_day_marks(Db& db, int64_t from, int64_t to)
 std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to)
 {
     std::vector<DayTotal> out;
-    Stmt s(db, "SELECT date, debit, credit, vouchers FROM day_totals WHERE date BETWEEN ? AND ? ORDER BY date");
+    Stmt s(db, "SELECT date, vtype, debit, credit, vouchers, counted FROM day_totals WHERE date BETWEEN ? AND ?"
+               " ORDER BY date, vtype");
     s.bind_int(from).bind_int(to);
-    while (s.step()) out.push_back({s.column_int(0), s.column_int(1), s.column_int(2), s.column_int(3)});
+    while (s.step())
+        out.push_back({s.column_int(0), s.column_int(1), s.column_int(2), s.column_int(3), s.column_int(4),
+                       s.column_int(5)});
     return out;
 }
 
-void write_day_totals(Db& db, const std::vector<DayTotal>& days)
+void write_day_totals(Db& db, const std::vector<int64_t>& dates, const std::vector<DayTotal>& rows)
 {
     Tx tx(db);
-    for (const DayTotal& d : days) {
-        if (d.vouchers != 0 || d.debit != 0 || d.credit != 0) insert_day(db, d);
-        else Stmt(db, "DELETE FROM day_totals WHERE date=?").bind_int(d.date).run();
-        delete_mark(db, d.date);
+    for (int64_t date : dates) {
+        Stmt(db, "DELETE FROM day_totals WHERE date=?").bind_int(date).run();
+        delete_mark(db, date);
     }
+    for (const DayTotal& d : rows)
+        if (d.vouchers != 0) insert_day(db, d);
     tx.commit();
 }
 
@@ -185,6 +192,6 @@ void replace_day_totals(Db& db, const std::vector<DayTotal>& days)
     Tx tx(db);
     sql_exec(db, "DELETE FROM day_totals; DELETE FROM day_marks");
     for (const DayTotal& d : days)
-        if (d.vouchers != 0 || d.debit != 0 || d.credit != 0) insert_day(db, d);
+        if (d.vouchers != 0) insert_day(db, d);
     tx.commit();
 }

@@ -1,6 +1,7 @@
-// The Day Book's totals kept per date in the company file: for every date (yyyymmdd) the
-// debits and credits of its vouchers as the Day Book totals them and the count of the
-// vouchers it lists. Triggers on the vouchers, their ledger lines, their item lines and the
+// The Day Book's totals kept per date and voucher type in the company file: for every date
+// (yyyymmdd) and type the debits and credits of its vouchers as the Day Book totals them,
+// the count of the vouchers it lists and of those it totals (neither optional nor
+// cancelled), which the voucher registers add up by month. Triggers on the vouchers, their ledger lines, their item lines and the
 // voucher types mark the dates a change touches (`day_marks`; the date 0 marks every date);
 // the reader works out the marked dates afresh and writes them back. Only whole-number
 // dates are kept: a voucher dated otherwise is never stored or marked here.
@@ -10,12 +11,14 @@
 #include <cstdint>
 #include <vector>
 
-// The Day Book's figures of one date.
+// The Day Book's figures of the vouchers of one type on one date.
 struct DayTotal {
     int64_t date = 0;
+    int64_t vtype = 0;
     int64_t debit = 0;
     int64_t credit = 0;
-    int64_t vouchers = 0;
+    int64_t vouchers = 0; // listed
+    int64_t counted = 0;  // totalled
     bool operator==(const DayTotal&) const = default;
 };
 
@@ -35,12 +38,12 @@ struct DayMarks {
 bool day_marks_touch(Db& db, int64_t from, int64_t to);
 DayMarks read_day_marks(Db& db, int64_t from, int64_t to);
 
-// The kept rows of the dates from..to, in date order.
+// The kept rows of the dates from..to, in date and type order.
 std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to);
 
-// Keeps the figures of these dates (a date with no voucher loses its row) and clears their
-// marks. The caller holds the write lock.
-void write_day_totals(Db& db, const std::vector<DayTotal>& days);
+// Keeps the figures of these dates in place of their kept rows (a date with no voucher keeps
+// none) and clears their marks. The caller holds the write lock.
+void write_day_totals(Db& db, const std::vector<int64_t>& dates, const std::vector<DayTotal>& rows);
 
 // Replaces every kept row with these and clears every mark. The caller holds the write lock.
 void replace_day_totals(Db& db, const std::vector<DayTotal>& days);

@@ -25,7 +25,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "80234b13ef9502b2ce831045a38d55cfd67e351d4ee85467a42811a289061f65";
+constexpr const char* kOwnSchemaDigest = "836f503638594dad96a1538a9de5fc0a8e4e4bbb5957224c2bb7cadbc1562d2c";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -5,12 +5,14 @@
 // single "Amount" column.
 #include "reports/builders.h"
 
-#include "core/bills.h"
+#include "reports/day_figures.h"
 #include "util/dates.h"
 #include "util/money.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -51,17 +53,29 @@ RTable voucher_register(Books& books, const RQuery& q)
     else if (vt->name == vt->base) base = vt->base;
     else vtype = vt->id;
 
+    // The figures of the period's dates for the register's types, added up by month.
+    std::unordered_set<int64_t> types;
+    for (const VoucherType& t : books.vtypes)
+        if (vtype != 0 ? t.id == vtype : t.base == base) types.insert(t.id);
+    std::map<int32_t, DayTotal> by_date;
+    for (const DayTotal& d : day_figures(books, q.from, q.to)) {
+        if (!types.contains(d.vtype)) continue;
+        DayTotal& sum = by_date[int32_t(d.date)];
+        sum.debit += d.debit;
+        sum.credit += d.credit;
+        sum.counted += d.counted;
+    }
+
     int64_t debit = 0, credit = 0, count = 0;
     for (int32_t m = q.from; m <= q.to;) {
         const int32_t last = month_end(m);
         if (last == 0) break; // no month: nothing to walk
         const int32_t end = std::min(last, q.to);
         int64_t month_debit = 0, month_credit = 0, month_count = 0;
-        for (const VoucherRow& v : list_vouchers(books, m, end, base, 0, vtype)) {
-            if (v.optional || v.cancelled) continue;
-            month_debit += v.debit;
-            month_credit += v.credit;
-            ++month_count;
+        for (auto at = by_date.lower_bound(m); at != by_date.end() && at->first <= end; ++at) {
+            month_debit += at->second.debit;
+            month_credit += at->second.credit;
+            month_count += at->second.counted;
         }
         debit += month_debit;
         credit += month_credit;

@@ -87,7 +87,7 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
-    {"day_totals", "date,debit,credit,vouchers"},
+    {"day_totals", "date,vtype,debit,credit,vouchers,counted"},
     {"day_marks", "date"},
     {"gen_links", "sale,receipt"},
     {"auto_journals", "voucher,kind"},

@@ -4,6 +4,7 @@
 // of what it leaves out equal the whole book's, on this connection and a fresh one, and the
 // kept rows equal a fresh fill. Another connection's write lock or a read-only open still
 // gives the right totals at once and leaves the marks; an older file gets the tables.
+#include "core/bills.h"
 #include "core/day_totals.h"
 #include "core/voucher_io.h"
 #include "reports/run.h"
@@ -11,9 +12,13 @@
 #include "tests/kit/stock_rows.h"
 #include "tests/kit/vouchers.h"
 #include "tests/reports/rtable_text.h"
+#include "util/dates.h"
+#include "util/money.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <initializer_list>
 #include <random>
@@ -56,6 +61,57 @@ Figures whole(Books& b, int32_t from, int32_t to)
     return f;
 }
 
+// A register's month rows (month, debit, credit, count) as the vouchers list them one by one.
+std::vector<std::string> listed_register(Books& b, const std::string& name, int32_t from, int32_t to)
+{
+    const VoucherType* vt = b.vtype_by_name(name);
+    const std::string base = !vt ? name : vt->name == vt->base ? vt->base : std::string();
+    const int64_t vtype = vt && vt->name != vt->base ? vt->id : 0;
+    std::vector<std::array<int64_t, 3>> months;
+    int64_t debit = 0, credit = 0;
+    for (int32_t m = from; m <= to;) {
+        const int32_t last = month_end(m);
+        std::array<int64_t, 3> sums{};
+        for (const VoucherRow& v : list_vouchers(b, m, std::min(last, to), base, 0, vtype)) {
+            if (v.optional || v.cancelled) continue;
+            sums[0] += v.debit;
+            sums[1] += v.credit;
+            ++sums[2];
+        }
+        debit += sums[0];
+        credit += sums[1];
+        months.push_back(sums);
+        m = add_days(last, 1);
+    }
+    const bool one_side = (debit == 0) != (credit == 0);
+    std::vector<std::string> out;
+    for (const auto& [d, c, n] : months) {
+        std::string row = one_side ? fmt_amount(debit == 0 ? c : d, true)
+                                   : fmt_amount(d, true) + " | " + fmt_amount(c, true);
+        out.push_back(row + " | " + (n != 0 ? std::to_string(n) : std::string()));
+    }
+    return out;
+}
+
+// The same rows of the register report.
+std::vector<std::string> register_rows(Books& b, const std::string& name, int32_t from, int32_t to)
+{
+    RQuery q;
+    q.kind = "register";
+    q.vtype = name;
+    q.from = from;
+    q.to = to;
+    const RTable t = run_report(b, q);
+    std::vector<std::string> out;
+    for (const RRow& r : t.sections[0].rows) {
+        std::string row;
+        for (size_t k = 1; k < r.cells.size(); ++k)
+            row += (k > 1 ? " | " : "") + r.cells[k];
+        out.push_back(row);
+    }
+    return out;
+}
+
 // A page of one voucher: the total and the count of the rest from the kept figures.
 Figures paged(Books& b, int32_t from, int32_t to)
 {
@@ -69,8 +125,8 @@ Figures paged(Books& b, int32_t from, int32_t to)
 
 std::string kept_rows(Db& db)
 {
-    Stmt q(db, "SELECT group_concat(date||':'||debit||':'||credit||':'||vouchers, ' ') FROM "
-               "(SELECT * FROM day_totals ORDER BY date)");
+    Stmt q(db, "SELECT group_concat(date||':'||vtype||':'||debit||':'||credit||':'||vouchers||':'||counted, ' ') "
+               "FROM (SELECT * FROM day_totals ORDER BY date, vtype)");
     return q.step() ? q.column_text(0) : "";
 }
 
@@ -214,6 +270,11 @@ protected:
             const Figures want = whole(on, p.from, p.to);
             EXPECT_EQ(paged(on, p.from, p.to), want);
         }
+        // The month-wise registers add up the same figures by type.
+        for (const char* name : {"Sales", "Counter", "Receipt", "Payment", "Journal"}) {
+            SCOPED_TRACE(std::string(where) + ", register " + name);
+            EXPECT_EQ(register_rows(on, name, 20260401, 20270331), listed_register(on, name, 20260401, 20270331));
+        }
     }
 };
 
@@ -270,9 +331,9 @@ TEST_F(DayBookKept, MarkedDatesAreWorkedOutAfresh)
     } cases[] = {{"1 a few marks", 3}, {"2 more than three months", 120}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1");
-        run(b.db, "INSERT INTO day_totals(date,debit,credit,vouchers) VALUES(20280101,5,5,1)");
-        run(b.db, "INSERT INTO day_marks(date) SELECT date FROM day_totals");
+        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1, counted=counted+1");
+        run(b.db, "INSERT INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(20280101,1,5,5,1,1)");
+        run(b.db, "INSERT INTO day_marks(date) SELECT DISTINCT date FROM day_totals");
         for (int64_t d = 0; d < c.empty_days; ++d) run(b.db, "INSERT INTO day_marks(date) VALUES(?)", {20290101 + d});
         expect_right(b, "marked");
         EXPECT_EQ(kept_rows(b.db), kept);

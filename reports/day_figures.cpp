@@ -1,0 +1,312 @@
+// The Day Book's figures per date and voucher type: each voucher's amount as its line shows
+// it (an inventory voucher's own item lines on its base's side, else its party's lines, or
+// its first line, by sign), optional and cancelled ones left out, the count of the vouchers
+// the book lists (of a known type, whatever their flags) and of those it totals. Kept in the
+// company file (core/day_totals.h) and worked out afresh for the dates a change marked; the
+// last period read is also kept in memory until the books change.
+#include "reports/day_figures.h"
+
+#include "core/books_stamp.h"
+#include "core/kept_figures.h"
+#include "core/month_totals.h"
+#include "core/voucher.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+enum Side : int8_t { BySign, Debit, Credit };
+
+// The side of each voucher type's vouchers: an inventory base's own, else by sign.
+std::unordered_map<int64_t, Side> type_sides(Books& books)
+{
+    std::unordered_map<int64_t, Side> out;
+    Stmt st(books.db, "SELECT id, base FROM vtypes");
+    while (st.step()) {
+        const std::string base = st.column_text(1);
+        Side side = BySign;
+        if (is_inventory_base(base))
+            side = base == "Purchase Order" || (base != "Sales Order" && stock_direction(base) == 1) ? Debit : Credit;
+        out[st.column_int(0)] = side;
+    }
+    return out;
+}
+
+// What a voucher counted in the totals gathers from its lines.
+struct Own {
+    int64_t date = 0;
+    int64_t vtype = 0;
+    int64_t party = 0;
+    Side side = BySign;
+    bool party_lines = false;
+    int64_t party_sum = 0;
+    bool first_seen = false;
+    bool first_null = false; // the first line's seq is NULL, which sorts before any number
+    int64_t first_seq = 0;
+    int64_t first_id = 0;
+    int64_t first_amount = 0;
+    int64_t own_items = 0;
+};
+
+// One ledger line of a voucher totalled by sign: its party's lines add up, and the first
+// line by seq (NULL first), then by id, stands in when there are none.
+void take_line(Own& o, int64_t ledger, int64_t amount, bool null_seq, int64_t seq, int64_t id)
+{
+    if (o.party != 0 && ledger == o.party) {
+        o.party_lines = true;
+        o.party_sum += amount;
+    }
+    const bool before = !o.first_seen || (null_seq && !o.first_null) ||
+                        (null_seq == o.first_null && (null_seq || seq == o.first_seq ? id < o.first_id
+                                                                                      : seq < o.first_seq));
+    if (before) {
+        o.first_seen = true;
+        o.first_null = null_seq;
+        o.first_seq = seq;
+        o.first_id = id;
+        o.first_amount = amount;
+    }
+}
+
+void add_own(DayTotal& day, const Own& o)
+{
+    if (o.side == Debit) day.debit += o.own_items;
+    else if (o.side == Credit) day.credit += o.own_items;
+    else {
+        const int64_t amount = o.party_lines ? o.party_sum : o.first_amount;
+        if (amount < 0) day.credit -= amount;
+        else day.debit += amount;
+    }
+}
+
+// The vouchers a statement selects (id, party or 0, type, counted, date), each counted on
+// its date and type; the counted ones are added to own.
+using Days = std::map<std::pair<int64_t, int64_t>, DayTotal>;
+
+DayTotal& day_of(Days& days, int64_t date, int64_t vtype)
+{
+    DayTotal& d = days[{date, vtype}];
+    d.date = date;
+    d.vtype = vtype;
+    return d;
+}
+
+void read_vouchers(Stmt& st, const std::unordered_map<int64_t, Side>& sides, Days& days,
+                   std::vector<std::pair<int64_t, Own>>& own)
+{
+    while (st.step()) {
+        auto side = sides.find(st.column_int(2));
+        if (side == sides.end()) continue; // listed with its type only
+        const int64_t date = st.column_int(4), vtype = st.column_int(2);
+        DayTotal& day = day_of(days, date, vtype);
+        ++day.vouchers;
+        if (st.column_int(3) != 0) {
+            ++day.counted;
+            own.emplace_back(st.column_int(0),
+                             Own{.date = date, .vtype = vtype, .party = st.column_int(1), .side = side->second});
+        }
+    }
+}
+
+const char* const voucher_columns =
+    "SELECT id, IFNULL(party,0), vtype, IFNULL(optional,0)=0 AND IFNULL(cancelled,0)=0, date FROM vouchers ";
+
+// The figures per date of the vouchers selected by `where` (binding from..to when asked)
+// from three plain passes (the vouchers, every ledger line, every own item line): summed
+// here they cost far less than looking up each voucher's lines apart.
+Days days_by_scan(Books& books, const char* where, const int32_t* range = nullptr)
+{
+    const auto sides = type_sides(books);
+    Days days;
+    // The counted vouchers, found by id through a table over the span of their ids when
+    // that is dense, else by a search of the sorted ids.
+    std::vector<std::pair<int64_t, Own>> own;
+    std::vector<int32_t> at_id;
+    int64_t first_id = 0;
+    auto find_own = [&](int64_t id) -> Own* {
+        if (own.empty() || id < first_id || id > own.back().first) return nullptr;
+        if (!at_id.empty()) {
+            const int32_t i = at_id[size_t(id - first_id)];
+            return i < 0 ? nullptr : &own[size_t(i)].second;
+        }
+        auto it = std::lower_bound(own.begin(), own.end(), id, [](const auto& x, int64_t v) { return x.first < v; });
+        return it != own.end() && it->first == id ? &it->second : nullptr;
+    };
+    {
+        Stmt st(books.db, std::string(voucher_columns) + where);
+        if (range) st.bind_int(range[0]).bind_int(range[1]);
+        read_vouchers(st, sides, days, own);
+    }
+    std::sort(own.begin(), own.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (!own.empty()) {
+        first_id = own.front().first;
+        const uint64_t span = static_cast<uint64_t>(own.back().first) - static_cast<uint64_t>(first_id);
+        if (span <= 4 * own.size() + 4096) {
+            at_id.assign(size_t(span) + 1, -1);
+            for (size_t i = 0; i < own.size(); ++i) at_id[size_t(own[i].first - first_id)] = static_cast<int32_t>(i);
+        }
+    }
+    {
+        Stmt st(books.db, "SELECT voucher, ledger, amount, seq, id FROM entries");
+        while (st.step()) {
+            Own* found = find_own(st.column_int(0));
+            if (found && found->side == BySign)
+                take_line(*found, st.column_int(1), st.column_int(2), st.column_null(3), st.column_int(3),
+                          st.column_int(4));
+        }
+    }
+    {
+        Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
+        while (st.step()) {
+            Own* found = find_own(st.column_int(0));
+            if (found && found->side != BySign) found->own_items += st.column_int(1);
+        }
+    }
+    for (const auto& [id, o] : own) add_own(day_of(days, o.date, o.vtype), o);
+    return days;
+}
+
+// The same figures for a few vouchers, each voucher's lines looked up by the voucher.
+void add_by_lookup(Books& books, std::vector<std::pair<int64_t, Own>>& own, Days& days)
+{
+    for (auto& [id, o] : own) {
+        if (o.side == BySign) {
+            Stmt st(books.db, "SELECT ledger, amount, seq, id FROM entries WHERE voucher=?");
+            st.bind_int(id);
+            while (st.step())
+                take_line(o, st.column_int(0), st.column_int(1), st.column_null(2), st.column_int(2), st.column_int(3));
+        } else {
+            // The test of entry stays out of the lookup, which goes by the voucher.
+            Stmt st(books.db, "SELECT amount, entry IS NULL FROM inv WHERE voucher=?");
+            st.bind_int(id);
+            while (st.step())
+                if (st.column_int(1) != 0) o.own_items += st.column_int(0);
+        }
+        add_own(day_of(days, o.date, o.vtype), o);
+    }
+}
+
+// The figures of each of these dates, worked out afresh.
+std::vector<DayTotal> days_of(Books& books, const std::vector<int64_t>& dates)
+{
+    std::vector<DayTotal> out;
+    if (dates.empty()) return out;
+    const auto sides = type_sides(books);
+    for (int64_t date : dates) {
+        Days days;
+        std::vector<std::pair<int64_t, Own>> own;
+        {
+            Stmt st(books.db, std::string(voucher_columns) + "WHERE date=?");
+            st.bind_int(date);
+            read_vouchers(st, sides, days, own);
+        }
+        add_by_lookup(books, own, days);
+        for (const auto& [key, d] : days) out.push_back(d);
+    }
+    return out;
+}
+
+// The vouchers of the period dated by a number that is not whole: never kept, so worked
+// out each time; the partial index of the vouchers left out of the monthly totals holds
+// them, and the condition below carries its text so the search goes through it.
+void add_strays(Books& books, int32_t from, int32_t to, std::vector<DayTotal>& out)
+{
+    Days days;
+    std::vector<std::pair<int64_t, Own>> own;
+    {
+        Stmt st(books.db, std::string(voucher_columns) + "WHERE " + left_out_voucher_sql("") +
+                              " AND typeof(date)='real' AND date BETWEEN ? AND ?");
+        st.bind_int(from).bind_int(to);
+        read_vouchers(st, type_sides(books), days, own);
+    }
+    add_by_lookup(books, own, days);
+    for (const auto& [key, d] : days) out.push_back(d);
+}
+
+// The whole computation over the vouchers of the period, nothing kept.
+std::vector<DayTotal> scanned_days(Books& books, int32_t from, int32_t to)
+{
+    const int32_t range[2] = {from, to};
+    std::vector<DayTotal> out;
+    for (const auto& [key, d] : days_by_scan(books, "WHERE date BETWEEN ? AND ?", range)) out.push_back(d);
+    return out;
+}
+
+// The kept rows of the period and the marked dates worked out afresh, in one snapshot of the
+// books; the fresh dates are written back when the write lock can be had at once.
+// version: the books' data version of that snapshot.
+std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to, int64_t& version)
+{
+    Db& db = books.db;
+    KeptTx tx(db, day_marks_touch(db, from, to));
+    // A write-back that fails loses nothing: the figures stand, the marks stay for the next reader.
+    auto keep = [&](auto&& write) {
+        try {
+            write();
+            tx.commit();
+        } catch (const std::exception&) {
+        }
+    };
+    const DayMarks marks = read_day_marks(db, from, to);
+    version = db.scalar_int("PRAGMA data_version");
+    std::vector<DayTotal> out;
+    add_strays(books, from, to, out);
+    // Past some three months of marked dates (a large import), one pass over every line
+    // costs less than looking up the vouchers of each date.
+    if (marks.every || marks.dates.size() > 90) {
+        const Days all = days_by_scan(books, "WHERE typeof(date)='integer'");
+        std::vector<DayTotal> rows;
+        rows.reserve(all.size());
+        for (const auto& [key, d] : all) {
+            if (d.date >= from && d.date <= to) out.push_back(d);
+            rows.push_back(d);
+        }
+        if (tx.can_write()) keep([&] { replace_day_totals(db, rows); });
+        return out;
+    }
+    for (const DayTotal& d : read_day_totals(db, from, to))
+        if (!std::binary_search(marks.dates.begin(), marks.dates.end(), d.date)) out.push_back(d);
+    const std::vector<DayTotal> fresh = days_of(books, marks.dates);
+    out.insert(out.end(), fresh.begin(), fresh.end());
+    if (!marks.dates.empty() && tx.can_write()) keep([&] { write_day_totals(db, marks.dates, fresh); });
+    return out;
+}
+
+// The last period read, kept until the books change: paging and reopening the Day Book
+// or a register of the same period reads it once.
+struct KeptPeriod {
+    BooksStamp stamp;
+    int32_t from = 0, to = 0;
+    std::vector<DayTotal> days;
+};
+
+}
+
+const std::vector<DayTotal>& day_figures(Books& books, int32_t from, int32_t to)
+{
+    thread_local KeptPeriod kept;
+    if (books.db.is_open() && kept.stamp == books_stamp(books) && kept.from == from && kept.to == to)
+        return kept.days;
+    kept.stamp = {};
+    kept.from = from;
+    kept.to = to;
+    if (!books.db.is_open()) {
+        kept.days.clear();
+        return kept.days;
+    }
+    int64_t version = -1;
+    try {
+        kept.days = kept_days(books, from, to, version);
+    } catch (const std::exception&) {
+        // Kept figures that cannot be read (a file opened read only before it had them).
+        kept.days = scanned_days(books, from, to);
+        return kept.days;
+    }
+    // The version is the snapshot's, so a commit by another connection since then still tells.
+    kept.stamp = {books.db.open_serial(), books.db.total_changes(), version};
+    return kept.days;
+}

@@ -1,0 +1,13 @@
+// The Day Book's figures per date and voucher type over a period (core/day_totals.h):
+// what the Day Book's total and the voucher registers add up.
+#pragma once
+#include "core/books.h"
+#include "core/day_totals.h"
+
+#include <cstdint>
+#include <vector>
+
+// Every date and type of the period with a voucher listed, in no set order; valid until the
+// next call on the thread. Figures kept in the company file are read and the stale ones
+// worked out afresh (and kept again when the file can be written at once).
+const std::vector<DayTotal>& day_figures(Books& books, int32_t from, int32_t to);
