@@ -4,6 +4,8 @@
 // the voucher's own delete marked its date.
 #include "core/day_totals.h"
 
+#include "core/schema.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -102,13 +104,6 @@ std::vector<Trigger> triggers()
     return out;
 }
 
-bool object_exists(Db& db, std::string_view type, std::string_view name)
-{
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
-    s.bind_text(type).bind_text(name);
-    return s.step();
-}
-
 void delete_mark(Db& db, int64_t date)
 {
     Stmt(db, "DELETE FROM day_marks WHERE date=?").bind_int(date).run();
@@ -131,10 +126,11 @@ void insert_day(Db& db, const DayTotal& d)
 void install_day_totals(Db& db)
 {
     Tx tx(db);
-    bool complete = object_exists(db, "table", "day_totals") && object_exists(db, "table", "day_marks");
+    bool complete =
+        schema_object_exists(db, "table", "day_totals") && schema_object_exists(db, "table", "day_marks");
     sql_exec(db, tables_sql);
     for (const Trigger& t : triggers()) {
-        if (!object_exists(db, "trigger", t.name)) complete = false;
+        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db, t.sql);
     }
     // Without a table or a trigger the kept rows may have missed changes.

@@ -6,6 +6,8 @@
 // the voucher and takes nothing away twice.
 #include "core/month_totals.h"
 
+#include "core/schema.h"
+
 #include <initializer_list>
 #include <vector>
 
@@ -88,13 +90,6 @@ const char* const table_sql =
     " debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0, lines INTEGER NOT NULL DEFAULT 0,"
     " PRIMARY KEY(ledger,month)) WITHOUT ROWID";
 
-bool object_exists(Db& db, const char* type, const char* name)
-{
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
-    s.bind_text(std::string_view(type)).bind_text(std::string_view(name));
-    return s.step();
-}
-
 }
 
 std::string kept_in_month_sql(std::string_view p)
@@ -142,11 +137,11 @@ void rebuild_month_totals(Db& db)
 void install_month_totals(Db& db)
 {
     Tx tx(db);
-    bool complete = object_exists(db, "table", "month_totals");
+    bool complete = schema_object_exists(db, "table", "month_totals");
     sql_exec(db.handle(), table_sql);
     sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_v_left_out ON vouchers(date) WHERE " + left_out_voucher_sql(""));
     for (const Trigger& t : triggers()) {
-        if (!object_exists(db, "trigger", t.name)) complete = false;
+        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db.handle(), t.sql);
     }
     if (!complete) rebuild_month_totals(db);

@@ -229,6 +229,13 @@ bool column_exists(Db& db, std::string_view table, std::string_view column)
     return s.step();
 }
 
+bool schema_object_exists(Db& db, std::string_view type, std::string_view name)
+{
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
+    s.bind_text(type).bind_text(name);
+    return s.step();
+}
+
 std::string meta_get(Db& db, std::string_view key, std::string_view def)
 {
     Stmt s(db, "SELECT v FROM meta WHERE k=?");

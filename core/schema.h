@@ -18,6 +18,8 @@ void ensure_schema(Db& db);
 
 // True when the table has a column of exactly this name (case counts).
 bool column_exists(Db& db, std::string_view table, std::string_view column);
+// Whether the file's schema holds an object of the type ("table", "trigger" ...) and name.
+bool schema_object_exists(Db& db, std::string_view type, std::string_view name);
 
 // The stored value of a setting; the default when the key has no row, an empty text when
 // the value is NULL.

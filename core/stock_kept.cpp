@@ -8,6 +8,8 @@
 //   kind byte, batch index, godown, voucher (from the previous step's), qty, counted, amount.
 #include "core/stock_kept.h"
 
+#include "core/schema.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -73,13 +75,6 @@ const Trigger triggers[] = {
                      "i.voucher=v.id WHERE v.vtype=OLD.id OR v.vtype=NEW.id; END"},
 };
 
-bool object_exists(Db& db, const char* type, const char* name)
-{
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
-    s.bind_text(std::string_view(type)).bind_text(std::string_view(name));
-    return s.step();
-}
-
 uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ (v < 0 ? ~uint64_t(0) : 0); }
 int64_t unzigzag(uint64_t u) { return static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1)); }
 
@@ -137,10 +132,11 @@ private:
 void install_stock_kept(Db& db)
 {
     Tx tx(db);
-    bool complete = object_exists(db, "table", "stock_kept") && object_exists(db, "table", "stock_marks");
+    bool complete =
+        schema_object_exists(db, "table", "stock_kept") && schema_object_exists(db, "table", "stock_marks");
     sql_exec(db, tables_sql);
     for (const Trigger& t : triggers) {
-        if (!object_exists(db, "trigger", t.name)) complete = false;
+        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db, t.sql);
     }
     if (!complete) sql_exec(db, "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
