@@ -414,13 +414,7 @@ Tx::~Tx()
 
 bool Db::in_transaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
 
-bool Db::try_begin_write()
+void Db::wait_for_locks(bool wait)
 {
-    if (!m_handle || in_transaction() || sqlite3_db_readonly(m_handle, "main") == 1) return false;
-    sqlite3_busy_timeout(m_handle, 0);
-    const int rc = sqlite3_exec(m_handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_handle, m_busy_ms);
-    if (rc == SQLITE_OK) return true;
-    if (!sqlite3_get_autocommit(m_handle)) sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+    if (m_handle) sqlite3_busy_timeout(m_handle, wait ? m_busy_ms : 0);
 }

@@ -86,9 +86,9 @@ public:
     sqlite3* handle() const { return m_handle; }
     // True while a transaction or savepoint is open on the connection.
     bool in_transaction() const;
-    // "BEGIN IMMEDIATE" without waiting for another connection's write lock: false, with
-    // nothing begun, when that lock is held, the file is read only or a transaction is open.
-    bool try_begin_write();
+    // Whether a statement waits (briefly) for another connection's lock, as a company's
+    // connection does, or fails at once with "database is locked".
+    void wait_for_locks(bool wait);
 
     // The first column of the first row as an integer, 0 when there is no row.
     // With bind set, arg is bound as parameter 1.

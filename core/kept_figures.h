@@ -7,11 +7,13 @@
 #pragma once
 #include "core/db.h"
 
-// One snapshot of the books for a reader of kept figures: with the write lock when asked
-// for and it can be taken at once, else a plain read (nothing may be written). Inside a
-// transaction already open it adds nothing and never writes. Ends with a rollback unless
-// committed. What it writes is left out of the connection's count of changes, so the
-// caches keyed on the books' changes (the books stamp among them) stay true.
+// One snapshot of the books for a reader of kept figures. The figures are worked out under
+// a plain read, which holds up no other connection, and written back only when asked for,
+// at the end, without waiting: a write lock held elsewhere, a commit of another connection
+// since the snapshot (which may have marked more) or a read-only file leaves everything as
+// it was, and the next reader tries again. Inside a transaction already open it adds
+// nothing and never writes. What it writes is left out of the connection's count of
+// changes, so the caches keyed on the books' changes (the books stamp among them) stay true.
 class KeptTx {
 public:
     KeptTx(Db& db, bool want_write);
@@ -20,11 +22,27 @@ public:
     KeptTx& operator=(const KeptTx&) = delete;
 
     bool can_write() const { return m_write; }
-    // Ends the transaction, keeping what was written. Nothing when none was begun.
-    void commit();
+    // Runs the writes and commits them; false, with nothing written, when they could not be
+    // made at once or failed. Ends the snapshot either way.
+    template <class Writes> bool write(Writes&& writes)
+    {
+        if (!m_write) return false;
+        m_db.wait_for_locks(false);
+        try {
+            writes();
+            end("COMMIT");
+            m_db.wait_for_locks(true);
+            return true;
+        } catch (...) {
+            m_db.wait_for_locks(true);
+            abandon();
+            return false;
+        }
+    }
 
 private:
     void end(const char* sql);
+    void abandon() noexcept;
 
     Db& m_db;
     int64_t m_changes_at_begin = 0;

@@ -358,14 +358,7 @@ bool load_kept(Books& b, StockCache& c, bool want_write)
     const bool everything = std::find(stale.begin(), stale.end(), 0) != stale.end();
     if (everything || stale.size() * 8 > b.items.size()) {
         scan_all(b, make, c);
-        if (tx.can_write()) {
-            try {
-                keep_all(b, c);
-                tx.commit();
-            } catch (const std::exception&) {
-                // Kept as they were; the next reader tries again.
-            }
-        }
+        tx.write([&] { keep_all(b, c); });
         return true;
     }
     const std::vector<int64_t> marked = stale;
@@ -391,14 +384,7 @@ bool load_kept(Books& b, StockCache& c, bool want_write)
     }
     if (!want_write && !stale.empty()) return false;
     for (int64_t item : stale) scan_item(b, make, item, c);
-    if (tx.can_write() && !stale.empty()) {
-        try {
-            keep_items(b, c, stale);
-            tx.commit();
-        } catch (const std::exception&) {
-            // Kept as they were; the next reader tries again.
-        }
-    }
+    if (!stale.empty()) tx.write([&] { keep_items(b, c, stale); });
     return true;
 }
 

@@ -243,14 +243,6 @@ std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to, int64_t&
 {
     Db& db = books.db;
     KeptTx tx(db, day_marks_touch(db, from, to));
-    // A write-back that fails loses nothing: the figures stand, the marks stay for the next reader.
-    auto keep = [&](auto&& write) {
-        try {
-            write();
-            tx.commit();
-        } catch (const std::exception&) {
-        }
-    };
     const DayMarks marks = read_day_marks(db, from, to);
     version = db.scalar_int("PRAGMA data_version");
     std::vector<DayTotal> out;
@@ -265,14 +257,14 @@ std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to, int64_t&
             if (d.date >= from && d.date <= to) out.push_back(d);
             rows.push_back(d);
         }
-        if (tx.can_write()) keep([&] { replace_day_totals(db, rows); });
+        tx.write([&] { replace_day_totals(db, rows); });
         return out;
     }
     for (const DayTotal& d : read_day_totals(db, from, to))
         if (!std::binary_search(marks.dates.begin(), marks.dates.end(), d.date)) out.push_back(d);
     const std::vector<DayTotal> fresh = days_of(books, marks.dates);
     out.insert(out.end(), fresh.begin(), fresh.end());
-    if (!marks.dates.empty() && tx.can_write()) keep([&] { write_day_totals(db, marks.dates, fresh); });
+    if (!marks.dates.empty()) tx.write([&] { write_day_totals(db, marks.dates, fresh); });
     return out;
 }
 

@@ -416,94 +416,96 @@ TEST_F(DbTest, CrashBeforeCopyLosesNothingCommitted)
     EXPECT_EQ(d.scalar_int("SELECT SUM(n) FROM saved"), 299 * 300 / 2);
 }
 
-TEST_F(DbTest, BlobsRoundTripAndWriteLockIsTriedWithoutWaiting)
+TEST_F(DbTest, BlobsRoundTrip)
 {
     const std::string bytes("a\0b\xff", 4);
     Stmt(db, "CREATE TABLE b(x BLOB)").run();
     Stmt(db, "INSERT INTO b VALUES(?),(?)").bind_blob(bytes.data(), bytes.size()).bind_blob(nullptr, 0).run();
+    Stmt s(db, "SELECT x, typeof(x) FROM b ORDER BY rowid");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column_blob(0), bytes);
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column_blob(0), "");
+    EXPECT_EQ(s.column_text(1), "blob");
+}
+
+TEST_F(DbTest, KeptFiguresAreWrittenAtOnceOrNotAtAll)
+{
+    Stmt(db, "CREATE TABLE kept(k INTEGER PRIMARY KEY)").run();
+    auto kept = [&] { return db.scalar_int("SELECT COUNT(*) FROM kept"); };
+    const int64_t before = db.total_changes();
     {
-        Stmt s(db, "SELECT x, typeof(x) FROM b ORDER BY rowid");
-        ASSERT_TRUE(s.step());
-        EXPECT_EQ(s.column_blob(0), bytes);
-        ASSERT_TRUE(s.step());
-        EXPECT_EQ(s.column_blob(0), "");
-        EXPECT_EQ(s.column_text(1), "blob");
+        KeptTx tx(db, true);
+        EXPECT_TRUE(tx.write([&] { Stmt(db, "INSERT INTO kept VALUES(1),(2)").run(); }));
+        EXPECT_FALSE(db.in_transaction());
+    }
+    {
+        KeptTx tx(db, true);
+        EXPECT_FALSE(tx.write([&] {
+            Stmt(db, "INSERT INTO kept VALUES(3)").run();
+            throw std::runtime_error("disk full");
+        }));
+        EXPECT_FALSE(db.in_transaction());
+    }
+    {
+        KeptTx tx(db, false);
+        EXPECT_FALSE(tx.write([&] { Stmt(db, "INSERT INTO kept VALUES(4)").run(); }));
+    }
+    // Written outside the count of changes; the rows that count still do.
+    EXPECT_EQ(db.total_changes(), before);
+    EXPECT_EQ(kept(), 2);
+    insert("counted");
+    EXPECT_EQ(db.total_changes(), before + 1);
+
+    // Inside a transaction already open it neither begins, writes nor ends one.
+    {
+        Tx outer(db);
+        {
+            KeptTx tx(db, true);
+            EXPECT_FALSE(tx.can_write());
+        }
+        EXPECT_TRUE(db.in_transaction());
+        outer.commit();
     }
 
-    // Another connection holds the write lock: refused at once, nothing begun.
     Db other;
     other.open(dir.file("books.db"));
+    const auto at_once = [](auto&& run) {
+        const auto started = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500);
+    };
+    // Another connection holds the write lock: nothing written, no wait.
     sql_exec(other, "BEGIN IMMEDIATE");
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(db.try_begin_write());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_TRUE(at_once([&] {
+        KeptTx tx(db, true);
+        EXPECT_EQ(kept(), 2);
+        EXPECT_FALSE(tx.write([&] { Stmt(db, "INSERT INTO kept VALUES(5)").run(); }));
+    }));
     EXPECT_FALSE(db.in_transaction());
     sql_exec(other, "COMMIT");
-
-    ASSERT_TRUE(db.try_begin_write());
-    EXPECT_FALSE(db.try_begin_write()); // already in a transaction
-    insert("x");
-    sql_exec(db, "COMMIT");
-    EXPECT_EQ(other.scalar_int("SELECT COUNT(*) FROM t"), 1);
-
-    // The usual wait for another's lock is back after a refusal.
+    // Another connection committed since the snapshot: nothing written over its change.
+    {
+        KeptTx tx(db, true);
+        EXPECT_EQ(kept(), 2);
+        Stmt(other, "INSERT INTO kept VALUES(6)").run();
+        EXPECT_TRUE(at_once([&] { EXPECT_FALSE(tx.write([&] { Stmt(db, "INSERT INTO kept VALUES(7)").run(); })); }));
+    }
+    EXPECT_EQ(kept(), 3);
+    // The usual wait for another's lock is back afterwards.
     sql_exec(other, "BEGIN IMMEDIATE");
-    EXPECT_FALSE(db.try_begin_write());
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         sql_exec(other, "COMMIT");
     });
-    EXPECT_NO_THROW(insert("y"));
+    EXPECT_NO_THROW(insert("waited"));
     release.join();
 
+    OpenOptions read_only;
+    read_only.read_only = true;
     Db reader;
-    reader.open(dir.file("books.db"), [] {
-        OpenOptions o;
-        o.read_only = true;
-        return o;
-    }());
-    EXPECT_FALSE(reader.try_begin_write());
-}
-
-TEST_F(DbTest, KeptFiguresWriteOutsideTheCountOfChanges)
-{
-    Stmt(db, "CREATE TABLE kept(k INTEGER PRIMARY KEY)").run();
-    const int64_t before = db.total_changes();
-    {
-        KeptTx tx(db, true);
-        ASSERT_TRUE(tx.can_write());
-        Stmt(db, "INSERT INTO kept VALUES(1),(2)").run();
-        tx.commit();
-    }
-    {
-        KeptTx tx(db, true);
-        Stmt(db, "INSERT INTO kept VALUES(3)").run();
-    } // rolled back
-    EXPECT_EQ(db.total_changes(), before);
-    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM kept"), 2);
-    insert("counted");
-    EXPECT_EQ(db.total_changes(), before + 1);
-
-    // Inside a transaction already open it neither begins nor ends one.
-    Tx outer(db);
-    {
-        KeptTx tx(db, true);
-        EXPECT_FALSE(tx.can_write());
-        tx.commit();
-    }
-    EXPECT_TRUE(db.in_transaction());
-    outer.commit();
-
-    // Without the write lock it still reads one snapshot.
-    Db other;
-    other.open(dir.file("books.db"));
-    sql_exec(other, "BEGIN IMMEDIATE");
-    {
-        KeptTx tx(db, true);
-        EXPECT_FALSE(tx.can_write());
-        EXPECT_TRUE(db.in_transaction());
-        EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM kept"), 2);
-    }
-    EXPECT_FALSE(db.in_transaction());
-    sql_exec(other, "COMMIT");
+    reader.open(dir.file("books.db"), read_only);
+    KeptTx tx(reader, true);
+    EXPECT_FALSE(tx.write([&] { Stmt(reader, "INSERT INTO kept VALUES(8)").run(); }));
+    EXPECT_EQ(reader.scalar_int("SELECT COUNT(*) FROM kept"), 3);
 }
