@@ -138,13 +138,6 @@ void install_day_totals(Db& db)
     tx.commit();
 }
 
-bool day_marks_touch(Db& db, int64_t from, int64_t to)
-{
-    Stmt s(db, "SELECT 1 FROM day_marks WHERE date=0 OR date BETWEEN ? AND ? LIMIT 1");
-    s.bind_int(from).bind_int(to);
-    return s.step();
-}
-
 DayMarks read_day_marks(Db& db, int64_t from, int64_t to)
 {
     DayMarks out;

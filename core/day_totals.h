@@ -34,8 +34,6 @@ struct DayMarks {
     bool every = false;
     std::vector<int64_t> dates; // ascending
 };
-// True when some mark concerns the dates from..to.
-bool day_marks_touch(Db& db, int64_t from, int64_t to);
 DayMarks read_day_marks(Db& db, int64_t from, int64_t to);
 
 // The kept rows of the dates from..to, in date and type order.

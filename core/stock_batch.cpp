@@ -7,6 +7,7 @@
 #include "core/books.h"
 #include "core/books_stamp.h"
 #include "core/kept_figures.h"
+#include "core/schema.h"
 #include "core/stock.h"
 #include "core/stock_kept.h"
 #include "core/stock_valuer.h"
@@ -340,26 +341,23 @@ void keep_items(Books& b, const StockCache& c, const std::vector<int64_t>& items
 }
 
 // Reads the steps through the kept tables: the kept blobs of unmarked items, the marked
-// (and unreadable) ones from their rows, everything from the rows when most are marked.
-// Without want_write it only reads, and gives false as soon as it finds something to write
-// back. A failed write back loses nothing: the steps are read, the marks stay.
-bool load_kept(Books& b, StockCache& c, bool want_write)
+// (and unreadable) ones from their rows, everything from the rows when most are marked, and
+// keeps again what it read from the rows. A failed write back loses nothing: the steps are
+// read, the marks stay.
+void load_kept(Books& b, StockCache& c)
 {
-    c.steps.clear();
-    c.spans.clear();
-    KeptTx tx(b.db, want_write);
+    KeptTx tx(b.db, true);
     std::vector<int64_t> stale;
     {
         Stmt st(b.db, "SELECT item FROM stock_marks ORDER BY item");
         while (st.step()) stale.push_back(st.column_int(0));
     }
-    if (!want_write && !stale.empty()) return false;
     StepMaker make(b, c.batches);
     const bool everything = std::find(stale.begin(), stale.end(), 0) != stale.end();
     if (everything || stale.size() * 8 > b.items.size()) {
         scan_all(b, make, c);
         tx.write([&] { keep_all(b, c); });
-        return true;
+        return;
     }
     const std::vector<int64_t> marked = stale;
     {
@@ -382,16 +380,8 @@ bool load_kept(Books& b, StockCache& c, bool want_write)
             c.spans.emplace(item, std::pair{first, c.steps.size()});
         }
     }
-    if (!want_write && !stale.empty()) return false;
     for (int64_t item : stale) scan_item(b, make, item, c);
     if (!stale.empty()) tx.write([&] { keep_items(b, c, stale); });
-    return true;
-}
-
-bool has_kept_tables(Db& db)
-{
-    return db.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN"
-                         " ('stock_kept','stock_marks')") == 2;
 }
 
 void load_steps(Books& b, StockCache& c)
@@ -400,18 +390,19 @@ void load_steps(Books& b, StockCache& c)
     c.spans.clear();
     c.closing.clear();
     if (b.items.empty()) return;
-    if (!has_kept_tables(b.db)) {
+    // A file opened read only before it had the kept tables is read from its rows.
+    if (!schema_object_exists(b.db, "table", "stock_kept") ||
+        !schema_object_exists(b.db, "table", "stock_marks")) {
         StepMaker make(b, c.batches);
         scan_all(b, make, c);
         return;
     }
-    const bool marked = b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM stock_marks)") != 0;
-    if (!load_kept(b, c, marked)) load_kept(b, c, true);
+    load_kept(b, c);
 }
 
 // The books' stock, read again when the books changed since it was read. The stamp is
-// taken after the read, whose write back changes it; a commit of another connection in
-// between leaves the stamp from before, so the next call reads again.
+// taken before the read: a commit of another connection in between leaves the stamp from
+// before, so the next call reads again. Writing the kept steps back leaves it as it was.
 StockCache& stock_cache(Books& b)
 {
     if (!b.stock_cache) b.stock_cache = std::make_shared<StockCache>();
@@ -420,8 +411,7 @@ StockCache& stock_cache(Books& b)
     if (c.stamp != now || now == BooksStamp{}) {
         c.stamp = {};
         load_steps(b, c);
-        const BooksStamp after = books_stamp(b);
-        c.stamp = after.version == now.version ? after : now;
+        c.stamp = now;
     }
     return c;
 }

@@ -238,13 +238,11 @@ std::vector<DayTotal> scanned_days(Books& books, int32_t from, int32_t to)
 
 // The kept rows of the period and the marked dates worked out afresh, in one snapshot of the
 // books; the fresh dates are written back when the write lock can be had at once.
-// version: the books' data version of that snapshot.
-std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to, int64_t& version)
+std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to)
 {
     Db& db = books.db;
-    KeptTx tx(db, day_marks_touch(db, from, to));
+    KeptTx tx(db, true);
     const DayMarks marks = read_day_marks(db, from, to);
-    version = db.scalar_int("PRAGMA data_version");
     std::vector<DayTotal> out;
     add_strays(books, from, to, out);
     // Past some three months of marked dates (a large import), one pass over every line
@@ -290,15 +288,16 @@ const std::vector<DayTotal>& day_figures(Books& books, int32_t from, int32_t to)
         kept.days.clear();
         return kept.days;
     }
-    int64_t version = -1;
+    // Taken before the read: a commit of another connection in between makes the next call
+    // read again. Writing the kept rows back leaves it as it was.
+    const BooksStamp now = books_stamp(books);
     try {
-        kept.days = kept_days(books, from, to, version);
+        kept.days = kept_days(books, from, to);
     } catch (const std::exception&) {
         // Kept figures that cannot be read (a file opened read only before it had them).
         kept.days = scanned_days(books, from, to);
         return kept.days;
     }
-    // The version is the snapshot's, so a commit by another connection since then still tells.
-    kept.stamp = {books.db.open_serial(), books.db.total_changes(), version};
+    kept.stamp = now;
     return kept.days;
 }
