@@ -2,6 +2,7 @@
 
 #include "core/balances.h"
 #include "core/books.h"
+#include "core/books_stamp.h"
 #include "core/stock.h"
 #include "quick/extras.h"
 #include "quick/foundations.h"
@@ -105,8 +106,7 @@ Summary compute_summary(Books& books, int32_t date)
 
 // The last figures handed out and what they were computed from.
 struct KeptSummary {
-    int64_t serial = 0;
-    int64_t changes = -1;
+    BooksStamp stamp{};
     int32_t date = 0;
     int32_t today = 0;
     Summary summary;
@@ -161,11 +161,10 @@ Summary home_summary(Books& books, int32_t date)
 {
     // Window thread only, like every quick-entry function.
     static KeptSummary kept;
-    const int64_t serial = books.db.open_serial(), changes = books.db.total_changes();
-    if (kept.serial == serial && kept.changes == changes && kept.date == date && kept.today == books.today)
-        return kept.summary;
+    const BooksStamp stamp = books_stamp(books);
+    if (kept.stamp == stamp && kept.date == date && kept.today == books.today) return kept.summary;
     Summary s = compute_summary(books, date);
-    kept = {serial, books.db.total_changes(), date, books.today, s};
+    kept = {stamp, date, books.today, s};
     return s;
 }
 

@@ -77,7 +77,7 @@ std::vector<ItemRow> item_list(Books& books, int32_t date);
 // The party lines of the base's posted vouchers in the period, without sign.
 int64_t party_turnover(Books& books, int32_t from, int32_t to, const std::string& base);
 // The dashboard at the date. The figures are kept and handed out again until a write
-// changes the books (or the date or working date differs).
+// changes the books, here or through another copy (or the date or working date differs).
 Summary home_summary(Books& books, int32_t date);
 // Fixed-asset ledgers with a balance or a movement in the period.
 std::vector<AssetRow> asset_register(Books& books, int32_t from, int32_t to);

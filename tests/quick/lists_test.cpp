@@ -141,6 +141,20 @@ TEST_F(QuickLists, SummaryKeptUntilAWrite)
     EXPECT_EQ(quick::home_summary(b, 20260410).sales, 10000) << "another date";
 }
 
+TEST_F(QuickLists, SummaryFollowsAnotherCopysSave)
+{
+    const int64_t ram = kit::party(co, "Ram");
+    post("Sales", 20260410, {kit::line_of(ram, 10000), kit::line_of(sales, -10000)}, ram);
+    EXPECT_EQ(quick::home_summary(b, 20260415).sales, 10000);
+    Books other;
+    other.open(co.db_path());
+    Voucher v = kit::voucher(other, "Sales", 20260411, {kit::line_of(ram, 700), kit::line_of(sales, -700)}, ram);
+    save_voucher(other, v);
+    const quick::Summary s = quick::home_summary(b, 20260415);
+    EXPECT_EQ(s.sales, 10700) << "the other copy's sale counts";
+    EXPECT_EQ(s.receivable, 10700);
+}
+
 TEST_F(QuickLists, AssetRegister)
 {
     const int64_t van = co.ledger("Van", "Fixed Assets");
