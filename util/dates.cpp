@@ -49,31 +49,6 @@ bool valid64(int64_t d)
     return civil_from_days(days_of(d)) == d;
 }
 
-// The value of the leading digits of a part, held below a bound that no date reaches.
-int64_t leading_digits(std::string_view s)
-{
-    int64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') break;
-        if (v < 100000000000LL) v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
-bool is_separator(char c) { return c == '-' || c == '.' || c == '/' || c == ' '; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int month_by_name(std::string_view part)
-{
-    if (part.size() < 3) return 0;
-    for (int m = 0; m < 12; ++m) {
-        const char* n = month_names[m];
-        if (fold(part[0]) == fold(n[0]) && fold(part[1]) == n[1] && fold(part[2]) == n[2]) return m + 1;
-    }
-    return 0;
-}
-
 void append_int(std::string& out, int64_t v, int min_digits = 1)
 {
     char buf[24];

@@ -1,12 +1,10 @@
-// Paise and quantity conversions. Formatting goes through std::to_chars and reading through
-// strtod in the "C" locale, so a user's decimal comma never changes a stored amount.
+// Paise and quantity conversions. Formatting goes through std::to_chars, never the user's
+// locale, so a decimal comma never changes a written amount.
 #include "util/money.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace {
 
@@ -36,12 +34,6 @@ std::string fixed(double v, int decimals)
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return {};
     return std::string(buf, r.ptr);
-}
-
-locale_t c_locale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
 }
 
 }

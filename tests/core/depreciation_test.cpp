@@ -148,8 +148,9 @@ TEST_F(DepTest, WholeRupeesAndRowsThatRoundAway)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DepRow* r = row_of(rows, b.ledger_by_name(c.name)->id);
-        if (c.expect == 0) EXPECT_EQ(r, nullptr);
-        else {
+        if (c.expect == 0) {
+            EXPECT_EQ(r, nullptr);
+        } else {
             ASSERT_NE(r, nullptr);
             EXPECT_EQ(r->depreciation, c.expect);
         }

@@ -363,12 +363,14 @@ TEST(GstMonth, ChecksListWhatThePortalWouldRefuse)
                                                             {month.roadside_sale, "nopos"},
                                                             {month.no_sgst, "taxdiff"}};
     EXPECT_EQ(found, want);
-    for (const GstIssue& i : gst_voucher_checks(g.books(), kFrom, kTo))
-        if (i.code == "taxdiff")
+    for (const GstIssue& i : gst_voucher_checks(g.books(), kFrom, kTo)) {
+        if (i.code == "taxdiff") {
             EXPECT_EQ(i.problem, "Tax posted (IGST 0.00, CGST 270.00, SGST 0.00) differs from the tax its rates give "
                                  "(IGST 0.00, CGST 270.00, SGST 270.00)");
-        else if (i.code == "nopos")
+        } else if (i.code == "nopos") {
             EXPECT_EQ(i.problem, "Place of supply unknown: the party has neither a State nor a GSTIN");
+        }
+    }
 
     // The corrections list shows them, and the return's banner counts them.
     RQuery q;

@@ -99,8 +99,11 @@ TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
         }, sanitized ? 3.0 : 2.0);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.result, "rows " + std::to_string(c.rows));
-        if (sanitized) EXPECT_LT(r.cpu_s, 3.0);
-        else EXPECT_LT(r.wall_s, 2.0);
+        if (sanitized) {
+            EXPECT_LT(r.cpu_s, 3.0);
+        } else {
+            EXPECT_LT(r.wall_s, 2.0);
+        }
         EXPECT_LT(r.rss_mb, 300);
         std::printf("  %-45s %6.3f s wall %6.3f s cpu %5ld MB\n", c.id, r.wall_s, r.cpu_s, r.rss_mb);
     }

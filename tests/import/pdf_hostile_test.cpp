@@ -157,8 +157,11 @@ TEST(PdfHostile, EachEndsInBounds)
         Reading r = read_in_child(c.bytes);
         EXPECT_TRUE(r.ended) << r.result;
         EXPECT_FALSE(r.result.empty());
-        if (sanitized) EXPECT_LT(r.cpu_s, 3.0);
-        else EXPECT_LT(r.wall_s, 2.0);
+        if (sanitized) {
+            EXPECT_LT(r.cpu_s, 3.0);
+        } else {
+            EXPECT_LT(r.wall_s, 2.0);
+        }
         EXPECT_LT(r.rss_mb, 300);
         std::printf("  %-28s %-32s wall %.2f s, cpu %.2f s, %ld MB\n", c.id, r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb);
     }

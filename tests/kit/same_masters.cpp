@@ -170,7 +170,9 @@ void expect_same_masters(const Books& got, const Books& want, const std::set<std
     do {                                                                                                           \
         const auto* r = got.lookup(id);                                                                            \
         EXPECT_EQ(id_of(r), id_of(want.lookup(id))) << where << " " what " id " << id;                            \
-        if (r) EXPECT_EQ(r->id, id) << where << " " what " id " << id;                                            \
+        if (r) {                                                                                                   \
+            EXPECT_EQ(r->id, id) << where << " " what " id " << id;                                                \
+        }                                                                                                          \
     } while (0)
     for (int64_t id : ids) {
         SAME_ID(group_by_id, "group");

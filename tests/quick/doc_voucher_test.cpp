@@ -42,8 +42,11 @@ TEST_F(QuickDocVoucher, RoundOffToTheRupee)
         const Voucher v = quick::build_doc_voucher(b, doc(Kind::Sale, m.p_one, m.plain, 1, c.rate), t, false);
         EXPECT_EQ(t.bill, c.bill);
         EXPECT_EQ(t.round_off, -c.line);
-        if (c.line != 0) EXPECT_EQ(lines(v).back(), std::make_pair(m.round_off, c.line));
-        else EXPECT_EQ(v.entries.size(), 2u);
+        if (c.line != 0) {
+            EXPECT_EQ(lines(v).back(), std::make_pair(m.round_off, c.line));
+        } else {
+            EXPECT_EQ(v.entries.size(), 2u);
+        }
     }
 }
 

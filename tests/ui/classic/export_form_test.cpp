@@ -286,8 +286,9 @@ TEST(ExportForm, Gstr1FilesOfOneReturnPeriodOnly)
             continue;
         }
         EXPECT_EQ(h.app.status_line.text, "Exported: " + dir + "/g1" + ext);
-        if (!c.fp.empty())
+        if (!c.fp.empty()) {
             EXPECT_NE(kit::read_file(dir + "/g1.json").find("\"fp\":\"" + c.fp + "\""), std::string::npos);
+        }
     }
 }
 

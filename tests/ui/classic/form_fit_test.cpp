@@ -259,7 +259,9 @@ TEST(FormFit, PopupFormsKeepClearOfThePickList)
                     EXPECT_GE(box.left + shift, 0);
                     EXPECT_LE(box.right, body.right);
                     EXPECT_LE(box.right + shift, w);
-                    if (list_open) EXPECT_FALSE(overlaps(box, panel)) << "under the list";
+                    if (list_open) {
+                        EXPECT_FALSE(overlaps(box, panel)) << "under the list";
+                    }
                     if (c.id == focus.id) {
                         EXPECT_GE(box.top, body.top);
                         EXPECT_LE(box.bottom, body.bottom);
@@ -313,8 +315,9 @@ TEST(FormFit, InvoiceKeepsTheFocusedCellAndItsRowsInView)
             EXPECT_GE(box.top, body.top);
             EXPECT_LT(y + 21, limit);
         }
-        if (v->charges_top != 0 && !c->fixed && c->y >= v->charges_top)
+        if (v->charges_top != 0 && !c->fixed && c->y >= v->charges_top) {
             EXPECT_LE(v->body_end - v->scroll, limit - body.top) << "a ledger row under the footer";
+        }
         if (v->focused_pick()) {
             (void)v->list_rows();
             const Rect panel = v->list_panel(body);

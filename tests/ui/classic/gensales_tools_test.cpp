@@ -435,8 +435,11 @@ TEST(AutoEntry, DepreciationFormDefaultsFollowThePeriod)
         EXPECT_EQ(f.values["date"], c.year_to);
         h.key(vk('A', true));
         h.keys("y");
-        if (c.to == 20260430) EXPECT_EQ(f.error_text, "The journal date must be inside the current period (Alt+F2)");
-        else EXPECT_EQ(h.app.status_line.text, "Nothing to post: no asset has depreciation for this year");
+        if (c.to == 20260430) {
+            EXPECT_EQ(f.error_text, "The journal date must be inside the current period (Alt+F2)");
+        } else {
+            EXPECT_EQ(h.app.status_line.text, "Nothing to post: no asset has depreciation for this year");
+        }
         if (h.form() == &f) h.app.pop();
     }
 }

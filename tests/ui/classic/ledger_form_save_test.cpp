@@ -114,10 +114,11 @@ TEST(LedgerSave, TidiedValues)
         for (const auto& [k, v] : c.values) f->values[k] = v;
         ASSERT_EQ(LedgerHost::save(*f), "");
         const Ledger& l = h.ledger(c.name);
-        if (std::string(c.name) == "Credit balance")
+        if (std::string(c.name) == "Credit balance") {
             EXPECT_EQ(c.field(l), "-200000 " + std::to_string(creditors));  // parties go by their balance
-        else
+        } else {
             EXPECT_EQ(c.field(l), c.stored);
+        }
         h.app.pop();  // the next creation form
     }
 }

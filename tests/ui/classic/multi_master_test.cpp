@@ -112,7 +112,9 @@ TEST(MultiMaster, TitlesColumnsAndKeyBar)
         EXPECT_EQ(keys_of(m->cols), c.cols);
         EXPECT_FALSE(m->is_popup());
         EXPECT_EQ(m->alter, c.alter);
-        if (!c.alter) EXPECT_TRUE(m->rows.empty());
+        if (!c.alter) {
+            EXPECT_TRUE(m->rows.empty());
+        }
     }
     auto m = make_multi_master(h.app, "ledger", false);
     const std::vector<KeyButton> bar = m->key_bar();

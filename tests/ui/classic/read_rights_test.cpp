@@ -98,7 +98,9 @@ TEST(VoucherReadRight, PagingNarrationPickersAndBalances)
         ASSERT_NE(v, nullptr);
         h.key(test::vk('R', true));
         EXPECT_EQ(v->narration_text, c.reads ? "Sold to Ram" : "");
-        if (!c.reads) EXPECT_EQ(h.app.status_line.text, refusal);
+        if (!c.reads) {
+            EXPECT_EQ(h.app.status_line.text, refusal);
+        }
         v->changed = false;
         h.key(test::vk(VK_NEXT));
         EXPECT_EQ(h.app.status_line.text, c.reads ? "This is a new voucher - Page Up opens the earlier ones" : refusal);
@@ -122,7 +124,9 @@ TEST(VoucherReadRight, PagingNarrationPickersAndBalances)
         h.key(test::vk(VK_NEXT));
         ASSERT_NE(h.top_voucher(), nullptr);
         EXPECT_EQ(h.top_voucher()->voucher.id, c.reads ? saved[1] : saved[0]);
-        if (!c.reads) EXPECT_EQ(h.app.status_line.text, refusal);
+        if (!c.reads) {
+            EXPECT_EQ(h.app.status_line.text, refusal);
+        }
         h.app.pop();
 
         // The pickers: names, GSTIN, HSN and GST rate always; figures with the right only.

@@ -515,7 +515,9 @@ TEST(VoucherPainting, GstSalesInvoicePaints)
     Painter p(canvas, 1.0);
     v->paint(p, Rect{0, 0, 1366, 690});
     EXPECT_EQ(p.clip_depth(), 0);
-    if (const char* shot = std::getenv("TAMSO_SHOT")) EXPECT_TRUE(canvas.save_png(shot));
+    if (const char* shot = std::getenv("TAMSO_SHOT")) {
+        EXPECT_TRUE(canvas.save_png(shot));
+    }
 }
 
 }

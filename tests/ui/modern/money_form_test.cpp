@@ -240,8 +240,11 @@ TEST(MoneyForm, RefusedSavesWriteNothing)
         ASSERT_NE(f, nullptr);
         h.ctrl('S');
         EXPECT_EQ(h.app().top(), f);
-        if (c.toast) EXPECT_EQ(f->form.toast, c.toast);
-        else EXPECT_EQ(f->form.toast, "Date is before books beginning (1-Apr-25)");
+        if (c.toast) {
+            EXPECT_EQ(f->form.toast, c.toast);
+        } else {
+            EXPECT_EQ(f->form.toast, "Date is before books beginning (1-Apr-25)");
+        }
         EXPECT_EQ(h.dump(), before);
         EXPECT_EQ(h.books().ledger_by_name("Brand New Head"), nullptr);
         h.ctrl('Q');

@@ -22,6 +22,24 @@ std::string parent_of(const std::string& folder)
     return p.empty() ? folder : p.string();
 }
 
+// A row that opens a folder or picks a file.
+MenuItem action_row(std::string label, std::function<void()> action)
+{
+    MenuItem m;
+    m.label = std::move(label);
+    m.action = std::move(action);
+    return m;
+}
+
+// A row that only tells something; it cannot be chosen.
+MenuItem note_row(std::string label)
+{
+    MenuItem m;
+    m.label = std::move(label);
+    m.header = true;
+    return m;
+}
+
 class FilePicker : public MenuScreen {
 public:
     FilePicker(std::vector<FileFilter> filters, std::function<void(const std::string&)> chosen)
@@ -51,16 +69,16 @@ public:
         std::sort(files.begin(), files.end(), by_name);
         name = m_folder + "   (" + m_filters[m_filter].description + ")";
         shown.clear();
-        if (ec) shown.push_back(MenuItem{"This folder cannot be read", nullptr, 0, true});
+        if (ec) shown.push_back(note_row("This folder cannot be read"));
         for (const std::string& d : dirs) {
             const std::string path = (fs::path(folder) / d).string();
-            shown.push_back(MenuItem{d + "/", [this, path] { open_folder(path); }});
+            shown.push_back(action_row(d + "/", [this, path] { open_folder(path); }));
         }
         for (const std::string& f : files) {
             const std::string path = (fs::path(folder) / f).string();
-            shown.push_back(MenuItem{f, [this, path] { pick(path); }});
+            shown.push_back(action_row(f, [this, path] { pick(path); }));
         }
-        if (dirs.empty() && files.empty() && !ec) shown.push_back(MenuItem{"No files here", nullptr, 0, true});
+        if (dirs.empty() && files.empty() && !ec) shown.push_back(note_row("No files here"));
         selected = 0;
         top = 0;
         while (selected < int(shown.size()) && shown[size_t(selected)].header) ++selected;

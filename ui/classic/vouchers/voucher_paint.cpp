@@ -190,7 +190,7 @@ void VoucherScreen::paint_row_notes(Painter& p, const Rect& r)
 {
     if (!columns.empty() &&
         (mode == EntryMode::invoice || mode == EntryMode::stock_journal || mode == EntryMode::physical_stock))
-        paint_item_notes(p, r, r.top - scroll);
+        paint_item_notes(p, r);
     if (opt("bal", true)) paint_ledger_notes(p, r);
 }
 
@@ -231,7 +231,7 @@ void VoucherScreen::paint_info_lines(Painter& p, int y0)
                    kFontSmall, 'l');
 }
 
-void VoucherScreen::paint_item_notes(Painter& p, const Rect& r, int y0)
+void VoucherScreen::paint_item_notes(Painter& p, const Rect& r)
 {
     Books& b = books();
     const int d = voucher_date();

@@ -330,7 +330,7 @@ private:
     // The serial, HSN and GST columns and the notes inside item and ledger rows:
     // drawn over the cells, before the footer.
     void paint_row_notes(Painter& p, const Rect& r);
-    void paint_item_notes(Painter& p, const Rect& r, int y0);
+    void paint_item_notes(Painter& p, const Rect& r);
     void paint_ledger_notes(Painter& p, const Rect& r);
 
     // A loaded invoice's automatic rows whose saved amounts are what the
