@@ -134,43 +134,6 @@ bool is_plain_folder(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-PlainRead read_plain_file(const std::string& path, size_t limit, std::string& out)
-{
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return PlainRead::cannot_open;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return PlainRead::not_regular;
-    }
-    if (st.st_size > 0 && size_t(st.st_size) > limit) {
-        ::close(fd);
-        return PlainRead::too_large;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    char buf[1 << 16];
-    PlainRead result = PlainRead::ok;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result = PlainRead::cannot_open;
-            break;
-        }
-        if (n == 0) break;
-        // A file still growing is bounded as it is read.
-        if (size_t(n) > limit - out.size()) {
-            result = PlainRead::too_large;
-            break;
-        }
-        out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    if (result != PlainRead::ok) out.clear();
-    return result;
-}
-
 void copy_private(const std::string& src, const std::string& dst)
 {
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "platform/files.h"
+
 // Creates a new file for writing, readable and writable by its owner only (0600). An
 // existing path, a link included, is refused. Returns the open descriptor; raises
 // "cannot write " + path and the reason.
@@ -49,11 +51,12 @@ bool is_plain_folder(const std::string& path);
 void copy_private(const std::string& src, const std::string& dst);
 
 // How read_plain_file went.
-enum class PlainRead { ok, cannot_open, not_regular, too_large };
-// The whole of the regular file at path into out, at most `limit` bytes. Opened without
-// waiting, so a FIFO or a device named by a user's path never hangs the program: such a
-// path is not_regular and nothing is read.
-[[nodiscard]] PlainRead read_plain_file(const std::string& path, size_t limit, std::string& out);
+using PlainRead = plat::FileRead;
+// The whole of the regular file at path into out, at most `limit` bytes (plat::read_user_file).
+[[nodiscard]] inline PlainRead read_plain_file(const std::string& path, size_t limit, std::string& out)
+{
+    return plat::read_user_file(path, limit, out);
+}
 
 // The temporary file a file of the user's (an export, a PDF) is written under before it
 // takes its name: path + ".part" + this process's id + "-" + serial.

@@ -1,8 +1,10 @@
 // Program location, per-user folder, environment and xdg-open.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +90,61 @@ bool shell_open(const std::string& target)
         }
     }).detach();
     return true;
+}
+
+FileRead read_user_file(const std::string& path, std::size_t limit, std::string& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENXIO ? FileRead::not_regular : FileRead::cannot_open;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::not_regular;
+    }
+    if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        return FileRead::too_large;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    FileRead result = FileRead::ok;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = FileRead::cannot_open;
+            break;
+        }
+        if (n == 0) break;
+        if (static_cast<std::size_t>(n) > limit - out.size()) {
+            result = FileRead::too_large;
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (result != FileRead::ok) std::string().swap(out);
+    return result;
+}
+
+std::string file_read_message(FileRead result, const std::string& path, std::size_t limit)
+{
+    switch (result) {
+    case FileRead::ok:
+        return {};
+    case FileRead::not_regular:
+        return path + " is not a file that can be read";
+    case FileRead::too_large: {
+        const size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        return name + " is larger than " + std::to_string(limit >> 20) + " MB";
+    }
+    case FileRead::cannot_open:
+        break;
+    }
+    return "Cannot open " + path;
 }
 
 }

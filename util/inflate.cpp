@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -95,11 +96,31 @@ constexpr std::uint8_t clen_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4
 
 [[noreturn]] void fail(const char* text) { throw std::runtime_error(text); }
 
+// The most a copy may reach back: what a streaming decoder keeps of its output.
+constexpr std::size_t window = 32768;
+
 class Decoder {
 public:
     Decoder(const unsigned char* data, std::size_t size, std::size_t limit) : m_in(data), m_size(size), m_limit(limit) {}
 
+    // Output not yet handed on (all of it, without a sink); with a sink it keeps the window.
     std::string out;
+    const std::function<void(std::string_view)>* sink = nullptr;
+    std::size_t flush_at = 0;
+    std::size_t handed = 0; // bytes already given to the sink
+
+    // Gives the sink what lies before the window; called between codes.
+    void flush(bool all)
+    {
+        if (!sink) return;
+        if (!all && out.size() < flush_at) return;
+        const std::size_t keep = all ? 0 : window;
+        const std::size_t n = out.size() - keep;
+        if (n == 0) return;
+        (*sink)(std::string_view(out.data(), n));
+        handed += n;
+        out.erase(0, n);
+    }
 
     void run()
     {
@@ -140,7 +161,7 @@ private:
 
     void grow(std::size_t n)
     {
-        if (n > m_limit - out.size()) fail("damaged file (too large)");
+        if (n > m_limit - handed - out.size()) fail("damaged file (too large)");
     }
 
     void stored()
@@ -156,6 +177,7 @@ private:
         grow(len);
         out.append(reinterpret_cast<const char*>(m_in + m_pos), len);
         m_pos += len;
+        flush(false);
     }
 
     int decode(const Huffman& h)
@@ -179,6 +201,7 @@ private:
             if (sym < 256) {
                 grow(1);
                 out.push_back(static_cast<char>(sym));
+                flush(false);
                 continue;
             }
             if (sym == 256) return;
@@ -199,6 +222,7 @@ private:
                 out.append(out, from, piece);
                 len -= piece;
             }
+            flush(false);
         }
     }
 
@@ -263,6 +287,17 @@ std::string inflate_raw(const unsigned char* data, std::size_t size, std::size_t
     } catch (const std::runtime_error&) {
     }
     return std::move(d.out);
+}
+
+void inflate_stream(const unsigned char* data, std::size_t size, std::size_t limit,
+                    const std::function<void(std::string_view)>& sink)
+{
+    Decoder d(data, size, limit);
+    d.sink = &sink;
+    d.flush_at = std::size_t(1) << 20;
+    d.out.reserve(d.flush_at + 2 * window);
+    d.run();
+    d.flush(true);
 }
 
 std::string inflate_raw(std::string_view data, std::size_t size_hint, bool lenient, std::size_t limit)

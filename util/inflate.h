@@ -3,6 +3,7 @@
 // A plain bit-by-bit canonical Huffman decoder, strict unless asked to be lenient.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,3 +21,9 @@ std::string inflate_raw(const unsigned char* data, std::size_t size, std::size_t
                         std::size_t limit = inflate_limit);
 std::string inflate_raw(std::string_view data, std::size_t size_hint, bool lenient,
                         std::size_t limit = inflate_limit);
+
+// The same decoding with the output handed to sink in pieces (about a megabyte each) as
+// it is made: only the last 32 KiB, which later copies may reach, are kept, so a stream
+// of any size is read in bounded memory. At most limit bytes in all; strict.
+void inflate_stream(const unsigned char* data, std::size_t size, std::size_t limit,
+                    const std::function<void(std::string_view)>& sink);

@@ -5,7 +5,10 @@
 // of exhausting memory.
 #include "util/xlsx.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -163,23 +166,6 @@ Styles read_styles(const std::map<std::string, std::string>& entries)
     return st;
 }
 
-std::vector<std::string> read_shared_strings(const std::map<std::string, std::string>& entries)
-{
-    std::vector<std::string> strings;
-    auto it = entries.find("xl/sharedStrings.xml");
-    if (it == entries.end()) return strings;
-    std::string_view xml = it->second;
-    for (std::size_t p = 0;;) {
-        std::size_t i = xml.find("<si", p);
-        if (i == npos) break;
-        std::size_t e = xml.find("</si>", i);
-        if (e == npos) break;
-        strings.push_back(xlsx_text_runs(xml.substr(i, e - i)));
-        p = e + 5;
-    }
-    return strings;
-}
-
 [[noreturn]] void unreadable() { throw std::runtime_error("The sheet could not be read"); }
 
 struct Grid {
@@ -210,8 +196,71 @@ struct Grid {
 };
 
 // The cells of one row's content into row.
+// The shared strings of a workbook, end to end in one text: a string costs four bytes
+// beside its text, so two million of them stay small.
+struct SharedStrings {
+    std::string text;
+    std::vector<std::uint32_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view at(std::size_t k) const
+    {
+        const std::size_t from = k == 0 ? 0 : ends[k - 1];
+        return std::string_view(text).substr(from, ends[k] - from);
+    }
+    void add(const std::string& s)
+    {
+        if (ends.size() >= static_cast<std::size_t>(xlsx_max_cells) || s.size() > xlsx_max_text - text.size())
+            Grid::too_large();
+        text += s;
+        ends.push_back(static_cast<std::uint32_t>(text.size()));
+    }
+};
+
+// Hands a part's XML, as it is unpacked, to `take` in stretches that end after a whole
+// element (`close` for elements with a body); take returns how much it used. An element
+// longer than max_element fails as too large.
+class ElementFeed {
+public:
+    ElementFeed(std::size_t max_element, std::function<std::size_t(std::string_view, bool last)> take)
+        : m_max(max_element), m_take(std::move(take))
+    {
+    }
+    void operator()(std::string_view piece)
+    {
+        m_pending.append(piece);
+        m_pending.erase(0, m_take(m_pending, false));
+        if (m_pending.size() > m_max) Grid::too_large();
+    }
+    void finish() { m_take(m_pending, true); }
+
+private:
+    std::size_t m_max;
+    std::function<std::size_t(std::string_view, bool)> m_take;
+    std::string m_pending;
+};
+
+// The whole elements from the start of xml ("<si ...>...</si>"): calls one(element) for
+// each and returns where the unused rest begins. The last stretch gives all that is left.
+std::size_t whole_elements(std::string_view xml, bool last, std::string_view open, std::string_view close,
+                           const std::function<void(std::string_view)>& one)
+{
+    std::size_t p = 0;
+    for (;;) {
+        std::size_t i = xml.find(open, p);
+        if (i == npos) {
+            // Keep a tail that may be the start of the next opening tag.
+            return last ? xml.size() : std::max(p, xml.size() > open.size() ? xml.size() - open.size() : 0);
+        }
+        std::size_t e = xml.find(close, i);
+        if (e == npos) return last ? xml.size() : i;
+        one(xml.substr(i, e - i));
+        p = e + close.size();
+    }
+}
+
 void read_cells(std::string_view content, std::vector<std::string>& row, Grid& grid,
-                const std::vector<std::string>& shared, const Styles& styles)
+                const SharedStrings& shared, const Styles& styles)
 {
     std::size_t p = 0;
     for (;;) {
@@ -268,7 +317,7 @@ void read_cells(std::string_view content, std::vector<std::string>& row, Grid& g
             long k = to_long(raw);
             if (k >= 0 && static_cast<std::size_t>(k) < shared.size()) {
                 // Many cells may name one long string: each copy counts before it is made.
-                const std::string& s = shared[static_cast<std::size_t>(k)];
+                const std::string_view s = shared.at(static_cast<std::size_t>(k));
                 grid.need(s.size());
                 text = s;
             }
@@ -437,51 +486,125 @@ std::vector<std::pair<std::string, std::string>> xlsx_sheets(const std::map<std:
     return sheets;
 }
 
+
+namespace {
+
+// The most one small part (workbook, relationships, styles) may unpack to, and the most
+// one row or shared string of the XML may take.
+constexpr std::size_t max_small_part = std::size_t(16) << 20;
+constexpr std::size_t max_element = std::size_t(16) << 20;
+
+std::string whole_part(std::string_view workbook, const std::map<std::string, ZipPart>& parts, const std::string& name)
+{
+    std::string out;
+    const auto it = parts.find(name);
+    if (it == parts.end()) return out;
+    unzip_stream(workbook, it->second, max_small_part, [&out](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+}
+
 std::vector<std::string> xlsx_sheet_names(std::string_view workbook)
 {
+    const std::string wb_name = "xl/workbook.xml", rels_name = "xl/_rels/workbook.xml.rels";
+    const std::map<std::string, ZipPart> parts = zip_find(workbook, {wb_name, rels_name});
+    std::map<std::string, std::string> entries;
+    for (const std::string& name : {wb_name, rels_name})
+        if (parts.count(name)) entries[name] = whole_part(workbook, parts, name);
     std::vector<std::string> names;
-    for (auto& s : xlsx_sheets(unzip(workbook))) names.push_back(std::move(s.first));
+    for (auto& s : xlsx_sheets(entries)) names.push_back(std::move(s.first));
     return names;
 }
 
 XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index)
 {
-    std::map<std::string, std::string> entries = unzip(workbook);
-    Styles styles = read_styles(entries);
-    auto sheets = xlsx_sheets(entries);
+    // Only the parts needed are unpacked, the large ones as a stream: the sheet and its
+    // shared strings are never held whole, however far an archive claims to unpack.
+    const std::string wb_name = "xl/workbook.xml", rels_name = "xl/_rels/workbook.xml.rels";
+    const std::string styles_name = "xl/styles.xml", strings_name = "xl/sharedStrings.xml";
+    const std::map<std::string, ZipPart> parts = zip_find(workbook, {wb_name, rels_name, styles_name, strings_name});
+    Styles styles;
+    {
+        std::map<std::string, std::string> entries;
+        if (parts.count(styles_name)) entries[styles_name] = whole_part(workbook, parts, styles_name);
+        styles = read_styles(entries);
+    }
+    std::vector<std::pair<std::string, std::string>> sheets;
+    {
+        std::map<std::string, std::string> entries;
+        for (const std::string& name : {wb_name, rels_name})
+            if (parts.count(name)) entries[name] = whole_part(workbook, parts, name);
+        sheets = xlsx_sheets(entries);
+    }
     if (sheet_index < 0 || static_cast<std::size_t>(sheet_index) >= sheets.size())
         throw std::runtime_error("The workbook has no sheet " + std::to_string(static_cast<long>(sheet_index) + 1));
-    std::vector<std::string> shared = read_shared_strings(entries);
-    auto part = entries.find(sheets[static_cast<std::size_t>(sheet_index)].second);
-    if (part == entries.end()) unreadable();
-    std::string_view xml = part->second;
+
+    // Later parts may unpack only what the earlier ones left of the archive's allowance.
+    std::size_t budget = inflate_limit;
+    SharedStrings shared;
+    if (const auto it = parts.find(strings_name); it != parts.end()) {
+        std::size_t used = 0;
+        ElementFeed feed(max_element, [&shared](std::string_view xml, bool last) {
+            return whole_elements(xml, last, "<si", "</si>",
+                                  [&shared](std::string_view si) { shared.add(xlsx_text_runs(si)); });
+        });
+        unzip_stream(workbook, it->second, budget, [&](std::string_view piece) {
+            used += piece.size();
+            feed(piece);
+        });
+        feed.finish();
+        budget -= used;
+    }
+    const std::string& sheet_name = sheets[static_cast<std::size_t>(sheet_index)].second;
+    const std::map<std::string, ZipPart> sheet_part = zip_find(workbook, {sheet_name});
+    if (sheet_part.empty()) unreadable();
 
     Grid grid;
-    for (std::size_t p = 0;;) {
-        std::size_t i = xml.find("<row", p);
-        if (i == npos) break;
-        // "<rowBreaks" and the like are other elements.
-        if (i + 4 < xml.size() && xml[i + 4] != ' ' && xml[i + 4] != '>' && xml[i + 4] != '/') {
-            p = i + 4;
-            continue;
+    bool stopped = false; // a row without its end ends the reading, as a damaged sheet does
+    auto take = [&](std::string_view xml, bool last) -> std::size_t {
+        std::size_t p = 0;
+        while (!stopped) {
+            std::size_t i = xml.find("<row", p);
+            if (i == npos) return last ? xml.size() : std::max(p, xml.size() > 4 ? xml.size() - 4 : 0);
+            if (i + 4 >= xml.size()) return last ? xml.size() : i;
+            // "<rowBreaks" and the like are other elements.
+            if (xml[i + 4] != ' ' && xml[i + 4] != '>' && xml[i + 4] != '/') {
+                p = i + 4;
+                continue;
+            }
+            std::size_t gt = xml.find('>', i);
+            if (gt == npos) {
+                if (last) stopped = true;
+                return i;
+            }
+            std::string_view tag = xml.substr(i, gt - i + 1);
+            std::string_view content;
+            std::size_t next;
+            if (xml[gt - 1] == '/') {
+                next = gt + 1;
+            } else {
+                std::size_t end = xml.find("</row>", gt + 1);
+                if (end == npos) {
+                    if (last) stopped = true;
+                    return i;
+                }
+                content = xml.substr(gt + 1, end - gt - 1);
+                next = end + 6;
+            }
+            long r = to_long(xlsx_attr(tag, "r"));
+            if (r < 1) r = static_cast<long>(grid.rows.size()) + 1;
+            if (r > xlsx_max_rows) unreadable();
+            if (grid.rows.size() < static_cast<std::size_t>(r)) grid.rows.resize(static_cast<std::size_t>(r));
+            read_cells(content, grid.rows[static_cast<std::size_t>(r - 1)], grid, shared, styles);
+            p = next;
         }
-        std::size_t gt = xml.find('>', i);
-        if (gt == npos) break;
-        std::string_view tag = xml.substr(i, gt - i + 1);
-        std::string_view content;
-        if (xml[gt - 1] == '/') {
-            p = gt + 1;
-        } else {
-            std::size_t end = xml.find("</row>", gt + 1);
-            if (end == npos) break;
-            content = xml.substr(gt + 1, end - gt - 1);
-            p = end + 6;
-        }
-        long r = to_long(xlsx_attr(tag, "r"));
-        if (r < 1) r = static_cast<long>(grid.rows.size()) + 1;
-        if (r > xlsx_max_rows) unreadable();
-        if (grid.rows.size() < static_cast<std::size_t>(r)) grid.rows.resize(static_cast<std::size_t>(r));
-        read_cells(content, grid.rows[static_cast<std::size_t>(r - 1)], grid, shared, styles);
-    }
+        return xml.size();
+    };
+    ElementFeed feed(max_element, take);
+    unzip_stream(workbook, sheet_part.begin()->second, budget, [&](std::string_view piece) {
+        if (!stopped) feed(piece);
+    });
+    feed.finish();
     return std::move(grid.rows);
 }

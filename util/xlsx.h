@@ -13,13 +13,15 @@
 
 using XlsxRows = std::vector<std::vector<std::string>>;
 
+// The largest workbook file read (Excel's own largest sheets, zipped, stay far below it).
+inline constexpr std::size_t xlsx_max_file = std::size_t(64) << 20;
 // The largest sheet Excel itself writes; a reference beyond it fails with
 // "The sheet could not be read".
 inline constexpr long xlsx_max_rows = 1048576;
 inline constexpr long xlsx_max_columns = 16384;
 // Cells held in the grid (sum of the row lengths); more fails with
 // "The sheet could not be read (too large)" instead of exhausting memory.
-inline constexpr long xlsx_max_cells = 1L << 22;
+inline constexpr long xlsx_max_cells = 1L << 21;
 // Text held by those cells together: a shared string or a unit word that many
 // cells repeat is counted each time, and more fails the same way.
 inline constexpr std::size_t xlsx_max_text = std::size_t(32) << 20;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -70,7 +71,11 @@ void zip64_values(const unsigned char* extra, std::uint64_t size, std::uint64_t&
 
 }
 
-std::map<std::string, std::string> unzip(std::string_view archive, std::size_t limit)
+namespace {
+
+// Calls each(part) for every stored or deflated entry whose data lies inside the
+// archive, in directory order.
+void walk_directory(std::string_view archive, const std::function<void(const ZipPart&)>& each)
 {
     const auto* a = reinterpret_cast<const unsigned char*>(archive.data());
     const std::uint64_t n = archive.size();
@@ -95,8 +100,7 @@ std::map<std::string, std::string> unzip(std::string_view archive, std::size_t l
         pos = le64(a + at + 48);
     }
 
-    std::map<std::string, std::string> entries;
-    std::size_t budget = limit;
+    ZipPart part;
     // Entries that share their data are each read in full: the input read may
     // not exceed the archive itself, so a directory of many entries over one
     // payload cannot make the work grow with the square of the file.
@@ -105,8 +109,8 @@ std::map<std::string, std::string> unzip(std::string_view archive, std::size_t l
         if (pos > n || n - pos < 46) damaged();
         const unsigned char* h = a + pos;
         if (!signed_as(h, 0x01, 0x02)) damaged();
-        std::uint32_t method = le16(h + 10);
-        std::uint32_t crc = le32(h + 16);
+        part.method = le16(h + 10);
+        part.crc = le32(h + 16);
         std::uint64_t csize = le32(h + 20);
         std::uint64_t usize = le32(h + 24);
         std::uint64_t name_len = le16(h + 28);
@@ -114,7 +118,7 @@ std::map<std::string, std::string> unzip(std::string_view archive, std::size_t l
         std::uint64_t comment_len = le16(h + 32);
         std::uint64_t local = le32(h + 42);
         std::uint64_t name_end = std::min(pos + 46 + name_len, n);
-        std::string name(archive.substr(pos + 46, name_end - (pos + 46)));
+        part.name.assign(archive.substr(pos + 46, name_end - (pos + 46)));
         std::uint64_t extra_end = std::min(name_end + extra_len, n);
         if (csize == wide32 || usize == wide32 || local == wide32)
             zip64_values(a + name_end, extra_end - name_end, usize, csize, local);
@@ -123,20 +127,73 @@ std::map<std::string, std::string> unzip(std::string_view archive, std::size_t l
         if (local > n || n - local < 30) continue;
         std::uint64_t data = local + 30 + le16(a + local + 26) + le16(a + local + 28);
         if (data > n || csize > n - data) continue;
-        if (method != 0 && method != 8) continue;
+        if (part.method != 0 && part.method != 8) continue;
         if (csize > input) damaged();
         input -= csize;
-        std::string bytes;
-        if (method == 0) {
-            if (csize > budget) throw std::runtime_error("damaged file (too large)");
-            bytes.assign(archive.substr(data, csize));
-        } else {
-            std::size_t hint = usize > budget ? budget : static_cast<std::size_t>(usize);
-            bytes = inflate_raw(a + data, csize, hint, false, budget);
-        }
-        if (crc32(bytes) != crc) damaged();
-        budget -= bytes.size();
-        entries[std::move(name)] = std::move(bytes);
+        part.data = data;
+        part.csize = csize;
+        part.usize = usize;
+        each(part);
     }
+}
+
+std::uint32_t crc_update(std::uint32_t c, std::string_view s)
+{
+    const std::uint32_t* table = crc_table.data();
+    for (unsigned char ch : s) c = table[(c ^ ch) & 0xFF] ^ (c >> 8);
+    return c;
+}
+
+}
+
+std::map<std::string, ZipPart> zip_find(std::string_view archive, const std::set<std::string>& names)
+{
+    std::map<std::string, ZipPart> found;
+    walk_directory(archive, [&](const ZipPart& p) {
+        if (names.count(p.name)) found[p.name] = p;
+    });
+    return found;
+}
+
+void unzip_stream(std::string_view archive, const ZipPart& part, std::size_t limit,
+                  const std::function<void(std::string_view)>& sink)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    const std::string_view body = archive.substr(part.data, part.csize);
+    if (part.method == 0) {
+        if (body.size() > limit) throw std::runtime_error("damaged file (too large)");
+        for (std::size_t at = 0; at < body.size(); at += std::size_t(1) << 20) {
+            const std::string_view piece = body.substr(at, std::size_t(1) << 20);
+            crc = crc_update(crc, piece);
+            sink(piece);
+        }
+    } else {
+        inflate_stream(reinterpret_cast<const unsigned char*>(body.data()), body.size(), limit,
+                       [&](std::string_view piece) {
+                           crc = crc_update(crc, piece);
+                           sink(piece);
+                       });
+    }
+    if ((crc ^ 0xFFFFFFFFu) != part.crc) damaged();
+}
+
+std::map<std::string, std::string> unzip(std::string_view archive, std::size_t limit)
+{
+    const auto* a = reinterpret_cast<const unsigned char*>(archive.data());
+    std::map<std::string, std::string> entries;
+    std::size_t budget = limit;
+    walk_directory(archive, [&](const ZipPart& p) {
+        std::string bytes;
+        if (p.method == 0) {
+            if (p.csize > budget) throw std::runtime_error("damaged file (too large)");
+            bytes.assign(archive.substr(p.data, p.csize));
+        } else {
+            std::size_t hint = p.usize > budget ? budget : static_cast<std::size_t>(p.usize);
+            bytes = inflate_raw(a + p.data, p.csize, hint, false, budget);
+        }
+        if (crc32(bytes) != p.crc) damaged();
+        budget -= bytes.size();
+        entries[p.name] = std::move(bytes);
+    });
     return entries;
 }

@@ -3,7 +3,10 @@
 // messages name the Excel workbook, the only archive the system reads.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -18,3 +21,22 @@
 // archive holds), or the inflate error of an entry. All entries together may
 // unpack to at most limit bytes ("damaged file (too large)").
 std::map<std::string, std::string> unzip(std::string_view archive, std::size_t limit = inflate_limit);
+
+// One stored or deflated entry as the central directory gives it.
+struct ZipPart {
+    std::string name{};
+    unsigned method = 0;        // 0 stored, 8 deflated
+    std::uint32_t crc = 0;
+    std::uint64_t data = 0;     // offset of its bytes in the archive
+    std::uint64_t csize = 0;    // bytes in the archive
+    std::uint64_t usize = 0;    // unpacked size the directory claims
+};
+
+// The entries of those names (a name that occurs twice: its later entry), without
+// unpacking anything; the errors of unzip about the archive itself.
+std::map<std::string, ZipPart> zip_find(std::string_view archive, const std::set<std::string>& names);
+// Unpacks one entry, handing its bytes to sink in pieces of about a megabyte, so only a
+// piece is held at a time; at most limit bytes ("damaged file (too large)"), and
+// "damaged Excel file" when its CRC-32 does not match (after the last piece).
+void unzip_stream(std::string_view archive, const ZipPart& part, std::size_t limit,
+                  const std::function<void(std::string_view)>& sink);

@@ -5,6 +5,7 @@
 
 #include "core/bills.h"
 #include "core/books.h"
+#include "core/master_batch.h"
 #include "core/save_masters.h"
 #include "core/stock.h"
 
@@ -88,25 +89,26 @@ void save_item_row(Books& books, const PlanRow& row)
 int32_t apply_plan(Books& books, const Plan& plan)
 {
     const bool ledgers = plan.kind == "ledgers";
-    Tx tx(books.db);
     int32_t count = 0;
-    {
-        NoHistory quiet(books);
-        for (const PlanRow& row : plan.rows) {
-            if (row.action == "Error") continue;
-            try {
-                if (ledgers)
-                    save_ledger_row(books, row);
-                else
-                    save_item_row(books, row);
-            } catch (const std::runtime_error& e) {
-                throw std::runtime_error("Row " + std::to_string(row.number) + " (" + row.name + "): " + e.what());
+    // A failed import leaves the masters in memory as the file holds them again.
+    save_masters_together(books, [&] {
+        {
+            NoHistory quiet(books);
+            for (const PlanRow& row : plan.rows) {
+                if (row.action == "Error") continue;
+                try {
+                    if (ledgers)
+                        save_ledger_row(books, row);
+                    else
+                        save_item_row(books, row);
+                } catch (const std::runtime_error& e) {
+                    throw std::runtime_error("Row " + std::to_string(row.number) + " (" + row.name + "): " + e.what());
+                }
+                ++count;
             }
-            ++count;
         }
-    }
-    books.log_history(ledgers ? "Ledger" : "Stock Item", "Imported", std::to_string(count) + " from Excel", "");
-    tx.commit();
+        books.log_history(ledgers ? "Ledger" : "Stock Item", "Imported", std::to_string(count) + " from Excel", "");
+    });
     return count;
 }
 

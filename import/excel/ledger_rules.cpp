@@ -224,27 +224,49 @@ void read_gst(RowContext& ctx)
     if (l.pan.empty()) l.pan = g.substr(2, 10);
 }
 
+// A Dr or Cr mark at either end of an opening ("5,000 Cr", "Dr 300", "1200 credit"):
+// 'c' or 'd', taken off the text; 0 when there is none.
+char take_side(std::string& text)
+{
+    std::string low = lower(text);
+    for (const char* word : {"credit", "debit", "cr.", "dr.", "cr", "dr"}) {
+        const std::string w = word;
+        if (low.size() > w.size() && low.compare(low.size() - w.size(), w.size(), w) == 0) {
+            const char before = low[low.size() - w.size() - 1];
+            if (before != ' ' && before != ')' && !(before >= '0' && before <= '9')) continue;
+            text = trim(text.substr(0, text.size() - w.size()));
+            return w[0];
+        }
+        if (low.size() > w.size() && low.compare(0, w.size(), w) == 0) {
+            const char after = low[w.size()];
+            if (after != ' ' && after != '.' && after != '(' && after != '-' && !(after >= '0' && after <= '9')) continue;
+            text = trim(text.substr(w.size()));
+            return w[0];
+        }
+    }
+    return 0;
+}
+
 void read_opening(Books& books, RowContext& ctx, int64_t stored_opening)
 {
     Ledger& l = ctx.row.ledger;
     std::string side = lower(ctx.text("drcr"));
     const std::string ob = ctx.text("opening");
     if (ob.empty()) return;
-    const std::string low = lower(ob);
-    if (has(low, "cr"))
-        side = "cr";
-    else if (has(low, "dr"))
-        side = "dr";
-    std::string digits;
-    for (char c : ob)
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.') digits += c;
-    bool ok = false;
-    const double v = parse_number(digits, ok);
-    if (!ok) {
+    std::string figure = ob;
+    if (const char mark = take_side(figure)) side = std::string(1, mark);
+    double v = 0;
+    const std::string low = lower(figure);
+    const bool nil = low == "nil" || low == "-" || low == "--";
+    if (!nil && !read_figure(figure, v)) {
         add_error(ctx.row, "Opening balance '" + ob + "' is not a number");
         return;
     }
     const int64_t amount = to_paise(std::fabs(v));
+    if (!within_amount_limit(amount)) {
+        add_error(ctx.row, amount_limit_message("Opening balance '" + ob + "'"));
+        return;
+    }
     if (!side.empty()) {
         l.opening = side[0] == 'c' ? -amount : amount;
     } else {

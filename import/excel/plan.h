@@ -71,8 +71,14 @@ ColumnMap find_heading_row(const SheetRows& rows, const std::vector<ColumnRule>&
 // The field's trimmed cell texts of one row joined by ", "; "" when the sheet lacks it.
 std::string cell_text(const std::vector<std::string>& cells, const ColumnMap& map, std::string_view key);
 
-// A number typed in a cell: blanks, commas and "%" dropped, then a leading "Rs"/"rs"
-// and the rupee sign; empty reads as 0. ok is false unless every character was read.
+// A figure as a person types it: a rupee prefix ("Rs.", "Rs", "INR", the rupee sign), a
+// sign ("-", "+", "(-)") before or after it, brackets for a negative, digits grouped the
+// Indian or the Western way, a fraction and an exponent. False (out 0) for anything else,
+// such as a date, words or misplaced commas.
+[[nodiscard]] bool read_figure(std::string_view text, double& out);
+
+// A number typed in a cell as read_figure reads it, a trailing "%" allowed; empty reads
+// as 0. ok is false unless the whole text is such a number.
 double parse_number(std::string_view text, bool& ok);
 
 // "2.5 per Box" gives "2.5" and "Box"; text without a leading number gives itself and "".

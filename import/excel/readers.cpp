@@ -81,22 +81,140 @@ std::string cell_text(const std::vector<std::string>& cells, const ColumnMap& ma
     return out;
 }
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Blanks, tabs and no-break spaces (UTF-8) at both ends.
+void skip_blanks(std::string_view& s)
+{
+    for (bool more = true; more;) {
+        more = false;
+        if (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1), more = true;
+        if (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1), more = true;
+        if (s.size() >= 2 && s[0] == '\xC2' && s[1] == '\xA0') s.remove_prefix(2), more = true;
+        if (s.size() >= 2 && s[s.size() - 2] == '\xC2' && s.back() == '\xA0') s.remove_suffix(2), more = true;
+    }
+}
+
+// "Rs.", "Rs", "INR" or the rupee sign at the front, with the blanks after it.
+bool take_currency(std::string_view& s)
+{
+    for (std::string_view p : {std::string_view("rs."), std::string_view("rs"), std::string_view("inr"),
+                               std::string_view("\xE2\x82\xB9")})
+        if (starts_with_nocase(s, p)) {
+            s.remove_prefix(p.size());
+            skip_blanks(s);
+            return true;
+        }
+    return false;
+}
+
+// The integer digits with their grouping commas: every comma must stand where Indian
+// (12,34,567) or Western (1,234,567) grouping puts one; the commas are dropped.
+bool take_grouped(std::string_view digits, std::string& out)
+{
+    if (digits.find(',') == std::string_view::npos) {
+        out.append(digits);
+        return true;
+    }
+    std::vector<std::string_view> groups;
+    size_t from = 0;
+    for (size_t comma; (comma = digits.find(',', from)) != std::string_view::npos; from = comma + 1)
+        groups.push_back(digits.substr(from, comma - from));
+    groups.push_back(digits.substr(from));
+    if (groups.front().empty() || groups.front().size() > 3 || groups.back().size() != 3) return false;
+    bool indian = true, western = true;
+    for (size_t i = 1; i + 1 < groups.size(); ++i) {
+        indian = indian && groups[i].size() == 2;
+        western = western && groups[i].size() == 3;
+    }
+    if (groups.size() > 2 && indian && groups.front().size() > 2) indian = false;
+    if (!indian && !western) return false;
+    for (std::string_view g : groups) out.append(g);
+    return true;
+}
+
+}
+
+bool read_figure(std::string_view text, double& out)
+{
+    std::string_view s = text;
+    skip_blanks(s);
+    out = 0;
+    if (s.empty()) return false;
+    bool negative = false;
+    // A credit in brackets, "(1,200)"; "(-)" is this program's own minus.
+    if (s.front() == '(' && s.back() == ')' && !starts_with_nocase(s, "(-)")) {
+        negative = true;
+        s.remove_prefix(1);
+        s.remove_suffix(1);
+        skip_blanks(s);
+    }
+    // The sign may stand before or after the rupee prefix: "-Rs. 500", "Rs. -500".
+    const bool currency = take_currency(s);
+    if (starts_with_nocase(s, "(-)")) {
+        negative = !negative;
+        s.remove_prefix(3);
+    } else if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        if (s.front() == '-') negative = !negative;
+        s.remove_prefix(1);
+    }
+    skip_blanks(s);
+    if (!currency) take_currency(s);
+    // Mantissa: grouped digits, an optional fraction; then an optional exponent.
+    size_t i = 0;
+    while (i < s.size() && (is_digit(s[i]) || s[i] == ',')) ++i;
+    std::string number;
+    if (!take_grouped(s.substr(0, i), number)) return false;
+    if (i < s.size() && s[i] == '.') {
+        number += '.';
+        ++i;
+        while (i < s.size() && is_digit(s[i])) number += s[i++];
+    }
+    bool any_digit = false;
+    for (char c : number) any_digit = any_digit || is_digit(c);
+    if (!any_digit) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        number += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
+        const size_t first = i;
+        while (i < s.size() && is_digit(s[i])) number += s[i++];
+        if (i == first) return false;
+    }
+    if (i != s.size()) return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    // Infinity, NaN and overflow are no figures a sheet can mean.
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) return false;
+    out = negative ? -v : v;
+    return true;
+}
+
 double parse_number(std::string_view text, bool& ok)
 {
-    std::string s;
-    for (char c : text)
-        if (c != ' ' && c != ',' && c != '%') s += c;
-    if (s.rfind("Rs", 0) == 0 || s.rfind("rs", 0) == 0) s.erase(0, 2);
-    if (s.rfind("\xE2\x82\xB9", 0) == 0) s.erase(0, 3);
+    std::string_view s = text;
+    skip_blanks(s);
     ok = true;
     if (s.empty()) return 0;
-    // A plus sign is read as the C library reads it; from_chars takes only a minus.
-    std::string_view digits = s;
-    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
+    if (s.back() == '%') {
+        s.remove_suffix(1);
+        skip_blanks(s);
+    }
     double v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    // Infinity, NaN and overflow are no figures a sheet can mean.
-    ok = ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(v);
+    ok = read_figure(s, v);
     return ok ? v : 0;
 }
 

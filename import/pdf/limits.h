@@ -3,11 +3,13 @@
 // end or maps of millions of codes; every such path counts against these limits,
 // and a file that passes a file-wide one is refused as a whole.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
 namespace pdf {
 
+inline constexpr std::size_t max_file_size = std::size_t(256) << 20;            // the file itself
 inline constexpr int max_nesting = 256;                                   // arrays and dictionaries inside each other
 inline constexpr std::uint64_t max_stream_output = std::uint64_t(64) << 20;   // one stream, decoded (cut there)
 inline constexpr std::uint64_t max_file_output = std::uint64_t(256) << 20;    // all decoding of one file

@@ -9,6 +9,7 @@
 #include "import/excel/plan.h"
 #include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
+#include "tests/kit/same_masters.h"
 
 #include <stdexcept>
 
@@ -141,4 +142,59 @@ TEST(ExcelApply, BillwiseOpeningFollowsOrRefuses)
     EXPECT_EQ(bills[0].name, "Opening Balance");
     EXPECT_EQ(bills[0].amount, 250000);
     EXPECT_EQ(b.ledger_by_name("Asha Stores")->opening, 250000);
+}
+
+// A failed import leaves the masters in memory as the file holds them, so the next plan
+// of the same sheet sees the masters that are really there and a good one saves them.
+TEST(ExcelApply, AFailedImportLeavesTheMastersOfTheFile)
+{
+    kit::Company co;
+    Books& b = co.books();
+    Books fresh;
+    fresh.open(co.db_path());
+    const import_xl::SheetRows ledgers{{"Name", "Alias", "Group"},
+                                       {"Alpha One", "", "Debtors"},
+                                       {"Gamma Three", "Delta", "Debtors"},
+                                       {"Delta", "", "Debtors"}};
+    const std::string before = dump(co.db_path());
+    try {
+        import_xl::apply_plan(b, import_xl::ledger_rules(b, ledgers));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Row 4 (Delta): Name 'Delta' is already the alias of ledger 'Gamma Three'");
+    }
+    EXPECT_EQ(dump(co.db_path()), before);
+    EXPECT_EQ(b.ledger_by_name("Alpha One"), nullptr);
+    EXPECT_EQ(b.ledger_by_name("Gamma Three"), nullptr);
+    fresh.load_masters();
+    kit::expect_same_masters(b, fresh, {"Alpha One", "Gamma Three", "Delta"}, "after the failed ledger import");
+    const Plan again = import_xl::ledger_rules(b, ledgers);
+    for (const auto& r : again.rows) EXPECT_EQ(r.action, "Create") << r.name;
+
+    // An item sheet that makes a stock group and a unit, then fails on a clash.
+    co.item("Washer");
+    const import_xl::SheetRows items{{"Name", "Alias", "Group", "Opening Qty", "Opening Rate"},
+                                     {"Bolt", "", "Spares", "10 Trays", "5"},
+                                     {"Nut", "Washer", "Spares", "20 Trays", "2"}};
+    Plan bad = import_xl::item_rules(b, items);
+    ASSERT_EQ(bad.rows.size(), 2u);
+    EXPECT_THROW(import_xl::apply_plan(b, bad), std::runtime_error);
+    EXPECT_EQ(b.stock_group_by_name("Spares"), nullptr);
+    EXPECT_EQ(b.unit_by_symbol("Trays"), nullptr);
+    fresh.load_masters();
+    kit::expect_same_masters(b, fresh, {"Bolt", "Nut", "Spares", "Trays"}, "after the failed item import");
+
+    // The good sheets afterwards save what their plans say.
+    const Plan good_items = import_xl::item_rules(b, {items[0], items[1]});
+    ASSERT_EQ(good_items.rows.size(), 1u);
+    EXPECT_EQ(good_items.rows[0].new_group, "Spares");
+    EXPECT_EQ(import_xl::apply_plan(b, good_items), 1);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM items i JOIN stock_groups g ON g.id=i.grp WHERE i.name='Bolt' AND "
+                        "g.name='Spares'"),
+              1);
+    const Plan good_ledgers = import_xl::ledger_rules(b, {ledgers[0], ledgers[1], ledgers[2]});
+    EXPECT_EQ(import_xl::apply_plan(b, good_ledgers), 2);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name IN ('Alpha One','Gamma Three')"), 2);
+    fresh.load_masters();
+    kit::expect_same_masters(b, fresh, {}, "after the good imports");
 }

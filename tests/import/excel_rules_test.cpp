@@ -6,6 +6,7 @@
 #include "core/books.h"
 #include "import/excel/plan.h"
 #include "tests/kit/company.h"
+#include "util/money.h"
 #include "tests/kit/run_tool.h"
 
 #include <stdexcept>
@@ -178,6 +179,69 @@ TEST(ExcelLedgers, OpeningBalance)
         const PlanRow r = ledger_row(b, {"Name", "Group", "Opening Balance", "Dr/Cr"}, {"Asha", c.group, c.opening, c.drcr});
         EXPECT_EQ(r.ledger.opening, c.paise);
         EXPECT_EQ(r.notes, c.error);
+    }
+}
+
+// Opening texts people type: each is read to the paise it plainly means, or the row is an
+// error naming the column and the text; never a figure made of the digits left over.
+TEST(ExcelLedgers, OpeningTextsAreReadOrRefused)
+{
+    kit::Company co;
+    Books& b = co.books();
+    struct Case {
+        const char* id;
+        const char* group;
+        const char* opening;
+        int64_t paise; // debit positive
+        const char* error;
+    };
+    const std::string limit = "Opening balance '1E+20' cannot exceed " + fmt_amount(amount_limit);
+    const Case cases[] = {
+        {"1.1", "Sundry Debtors", "Rs. 500", 50000, ""},
+        {"1.2", "Sundry Debtors", "Rs 500", 50000, ""},
+        {"1.3", "Sundry Debtors", "Rs.500.50", 50050, ""},
+        {"1.4", "Sundry Debtors", "\xE2\x82\xB9 1,250", 125000, ""},
+        {"1.5", "Sundry Debtors", "\xE2\x82\xB9" "500", 50000, ""},
+        {"1.6", "Sundry Debtors", "INR 75", 7500, ""},
+        {"2.1", "Sundry Debtors", "1,00,000", 10000000, ""},
+        {"2.2", "Sundry Debtors", "12,34,567.89", 123456789, ""},
+        {"2.3", "Sundry Debtors", "1,234,567.89", 123456789, ""},
+        {"2.4", "Sundry Debtors", "100,000", 10000000, ""},
+        {"2.5", "Sundry Debtors", "1,2,3", 0, "Opening balance '1,2,3' is not a number"},
+        {"2.6", "Sundry Debtors", "12,00", 0, "Opening balance '12,00' is not a number"},
+        {"3.1", "Sundry Debtors", "5,000 Cr", -500000, ""},
+        {"3.2", "Sundry Creditors", "5,000 Dr", 500000, ""},
+        {"3.3", "Sundry Debtors", "5000Cr", -500000, ""},
+        {"3.4", "Sundry Debtors", "Rs. 5,000 Cr.", -500000, ""},
+        {"3.5", "Sundry Debtors", "Dr 300", 30000, ""},
+        {"3.6", "Sundry Debtors", "1200 credit", -120000, ""},
+        {"4.1", "Sundry Debtors", "(1,200)", -120000, ""},
+        {"4.2", "Sundry Debtors", "(Rs. 1,200)", -120000, ""},
+        {"4.3", "Sundry Debtors", "-1,200", -120000, ""},
+        {"4.4", "Sundry Debtors", "(-)1,200.00", -120000, ""},
+        {"4.5", "Sundry Debtors", "-Rs. 50", -5000, ""},
+        {"4.6", "Sundry Debtors", "Rs. -50", -5000, ""},
+        {"5.1", "Sundry Debtors", "1e5", 10000000, ""},
+        {"5.2", "Sundry Debtors", "1.5E+3", 150000, ""},
+        {"5.3", "Sundry Debtors", "1E+20", 0, limit.c_str()},
+        {"5.4", "Sundry Debtors", "1234.5600000000001", 123456, ""},
+        {"6.1", "Sundry Debtors", "01/04/2026", 0, "Opening balance '01/04/2026' is not a number"},
+        {"6.2", "Sundry Debtors", "five hundred", 0, "Opening balance 'five hundred' is not a number"},
+        {"6.3", "Sundry Debtors", "Rs.", 0, "Opening balance 'Rs.' is not a number"},
+        {"6.4", "Sundry Debtors", "500 rupees", 0, "Opening balance '500 rupees' is not a number"},
+        {"6.5", "Sundry Debtors", "1 200", 0, "Opening balance '1 200' is not a number"},
+        {"6.6", "Sundry Debtors", "inf", 0, "Opening balance 'inf' is not a number"},
+        {"6.7", "Sundry Debtors", "Nil", 0, ""},
+        {"6.8", "Sundry Debtors", "12-04-2026", 0, "Opening balance '12-04-2026' is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const PlanRow r = ledger_row(b, {"Name", "Group", "Opening Balance"}, {"Asha", c.group, c.opening});
+        EXPECT_EQ(r.notes, c.error);
+        EXPECT_EQ(r.action, *c.error ? "Error" : "Create");
+        if (!*c.error) {
+            EXPECT_EQ(r.ledger.opening, c.paise);
+        }
     }
 }
 

@@ -99,3 +99,41 @@ TEST(Files, ShellOpenPassesTheTargetAsOneArgument)
 }
 
 }
+
+// A file a user names is read only when it is a regular file within the bound: a FIFO
+// nobody writes to, a device without end, a folder and a file past the bound are refused
+// at once, with nothing read.
+TEST(Files, UserFilesAreReadWithoutWaitingAndWithinTheirBound)
+{
+    kit::TempDir dir;
+    const std::string fifo = dir.file("pipe.xlsx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = dir.file("plain.pdf");
+    kit::write_file(plain, "0123456789");
+    struct Case {
+        const char* id;
+        std::string path;
+        size_t limit;
+        plat::FileRead result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"plain", plain, 10, plat::FileRead::ok, ""},
+        {"past the bound", plain, 9, plat::FileRead::too_large, "plain.pdf is larger than 0 MB"},
+        {"fifo", fifo, 1 << 20, plat::FileRead::not_regular, fifo + " is not a file that can be read"},
+        {"character device", "/dev/zero", 1 << 20, plat::FileRead::not_regular,
+         "/dev/zero is not a file that can be read"},
+        {"folder", dir.path(), 1 << 20, plat::FileRead::not_regular, dir.path() + " is not a file that can be read"},
+        {"missing", dir.file("none.xlsx"), 1 << 20, plat::FileRead::cannot_open, "Cannot open " + dir.file("none.xlsx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string out = "left over";
+        const auto t0 = std::chrono::steady_clock::now();
+        const plat::FileRead r = plat::read_user_file(c.path, c.limit, out);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(out, r == plat::FileRead::ok ? "0123456789" : "");
+        EXPECT_EQ(plat::file_read_message(r, c.path, c.limit), c.message);
+    }
+}

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "cloud/users.h"
+#include "core/books.h"
+#include "core/save_masters.h"
 #include "import/excel/plan.h"
 #include "tests/kit/classic_program.h"
 #include "tests/kit/run_tool.h"
@@ -136,4 +139,137 @@ TEST(ProgramExcelImport, AltOImportsLedgersFromExcel)
     EXPECT_EQ(sql(p.db, "SELECT name FROM history WHERE action='Imported'"), "12 from Excel\n");
     EXPECT_EQ(sql(p.db, "SELECT opening || ' ' || state FROM ledgers WHERE name='Bina Traders'"), "-120000 Gujarat\n");
     EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM ledgers WHERE name IN ('Mystery Co','Nanda Paper')"), "0\n");
+}
+
+namespace {
+
+// A workbook written by openpyxl from CSV text, every cell a text as typed.
+std::string openpyxl_book(const kit::TempDir& dir, const std::string& name, const std::string& csv)
+{
+    const std::string csv_path = dir.file(name + ".csv");
+    kit::write_file(csv_path, csv);
+    const std::string path = dir.file(name);
+    std::string out;
+    kit::run_tool("/usr/bin/python3 -c \"import csv,sys,openpyxl; wb=openpyxl.Workbook(); ws=wb.active; "
+                  "[ws.append(r) for r in csv.reader(open(sys.argv[1]))]; wb.save(sys.argv[2])\" '" +
+                      csv_path + "' '" + path + "'",
+                  &out);
+    fs::remove(csv_path);
+    return path;
+}
+
+// The books as text, without the users' last login times.
+std::string books_dump(const std::string& db)
+{
+    std::string out, kept;
+    kit::run_tool("sqlite3 '" + db + "' .dump", &out);
+    size_t from = 0;
+    for (size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1) {
+        const std::string line = out.substr(from, nl - from + 1);
+        if (line.rfind("INSERT INTO app_users", 0) != 0) kept += line;
+    }
+    return kept;
+}
+
+}
+
+// A failed import rolls back and leaves the masters in memory as the file holds them, so
+// a good import after it in the same run saves exactly what its preview says. The files
+// are picked in the Classic file picker from the home folder.
+TEST(ProgramExcelImport, AGoodImportAfterAFailedOneSavesWhatItSays)
+{
+    kit::ClassicProgram p([](const kit::ProgramFolder& f) {
+        const std::string path = kit::create_test_traders(f, "Rajasthan", true);
+        Books b;
+        b.open(path);
+        Item washer;
+        washer.name = "Washer";
+        washer.unit = b.unit_by_symbol("Nos")->id;
+        save_item(b, washer, nullptr);
+        return path;
+    });
+    const std::string home = p.dir.file("home");
+    fs::create_directories(home);
+    kit::TempDir made;
+    const std::pair<const char*, const char*> books[] = {
+        {"a-ledgers-bad.xlsx", "Name,Alias,Group\nAlpha One,,Debtors\nGamma Three,Delta,Debtors\nDelta,,Debtors\n"},
+        {"b-ledgers-good.xlsx", "Name,Alias,Group\nAlpha One,,Debtors\nGamma Three,Delta,Debtors\n"},
+        {"c-items-bad.xlsx", "Name,Alias,Group,Opening Qty,Opening Rate\nBolt,,Spares,10 Trays,5\n"
+                             "Nut,Washer,Spares,20 Trays,2\n"},
+        {"d-items-good.xlsx", "Name,Group,Opening Qty,Opening Rate\nBolt,Spares,10 Trays,5\n"},
+    };
+    for (const auto& [name, csv] : books) {
+        const std::string path = openpyxl_book(made, name, csv);
+        ASSERT_TRUE(fs::exists(path)) << name;
+        fs::copy_file(path, home + "/" + name);
+    }
+    p.program.set_env("HOME", home);
+    unsetenv("QV_PICK_FILE");
+    // Alt+O, "Excel and bank statements" opens the Import menu on "Ledgers from Excel"; the
+    // picker lists the four files in name order. Ctrl+A saves; a refused save is discarded
+    // with Esc, y, and the menu below keeps its row.
+    const std::string save = "{ENTER}{WAIT}^a{WAIT}", drop = "{ESC}y{WAIT}";
+    const kit::ProgramRun run = p.play("test{ENTER}%oe{WAIT}{ENTER}{WAIT}" + save + drop +              // a: refused
+                                           "{ENTER}{WAIT}{DOWN}" + save +                              // b: saved
+                                           "{DOWN}{ENTER}{WAIT}{DOWN}{DOWN}" + save + drop +           // c: refused
+                                           "{ENTER}{WAIT}{DOWN}{DOWN}{DOWN}" + save +                  // d: saved
+                                           "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x",
+                                       60000);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(p.crash_log(), "");
+    EXPECT_EQ(p.status(), "1 stock item(s) imported from Excel");
+    EXPECT_EQ(sql(p.db, "SELECT name || '/' || alias FROM ledgers WHERE name IN ('Alpha One','Gamma Three','Delta') "
+                        "ORDER BY name"),
+              "Alpha One/\nGamma Three/Delta\n");
+    EXPECT_EQ(sql(p.db, "SELECT name FROM history WHERE action='Imported' ORDER BY id"), "2 from Excel\n1 from Excel\n");
+    EXPECT_EQ(sql(p.db, "SELECT i.name || '/' || g.name || '/' || u.symbol FROM items i JOIN stock_groups g ON "
+                        "g.id=i.grp JOIN units u ON u.id=i.unit WHERE i.name IN ('Bolt','Nut')"),
+              "Bolt/Spares/Trays\n");
+    EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM stock_groups WHERE name='Spares'"), "1\n");
+    // A fresh load of the masters finds what the file holds.
+    Books fresh;
+    fresh.open(p.db);
+    ASSERT_NE(fresh.ledger_by_name("Delta"), nullptr);
+    EXPECT_EQ(fresh.ledger_by_name("Delta")->name, "Gamma Three");
+    ASSERT_NE(fresh.item_by_name("Bolt"), nullptr);
+    EXPECT_NE(fresh.stock_group_by_id(fresh.item_by_name("Bolt")->grp), nullptr);
+}
+
+// A role that may import data but not make masters is refused at the start of both Excel
+// imports, in the openers' words, and the books stay as they were; with every right the
+// import goes on as before.
+TEST(ProgramExcelImport, ARoleWithoutMastersWritesNothing)
+{
+    kit::TempDir made;
+    const std::string book = openpyxl_book(made, "ledgers.xlsx", "Name,Group\nAsha Stores,Debtors\n");
+    ASSERT_TRUE(fs::exists(book));
+    kit::ClassicProgram p([](const kit::ProgramFolder& f) {
+        const std::string path = kit::create_test_traders(f, "Rajasthan", true);
+        Books b;
+        b.open(path);
+        users::save_role(b.db, "", users::Role{"Importer", {"import_data", "view_reports", "enter_vouchers"}, false});
+        users::save_user(b.db, "", users::User{"Ram", "admin", true, ""}, "secret");
+        users::save_user(b.db, "", users::User{"Sita", "Importer", true, ""}, "sita-pw");
+        return path;
+    });
+    p.program.set_env("QV_PICK_FILE", book);
+    const std::string quit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+    kit::ProgramRun run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}" + quit);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string before = books_dump(p.db);
+    run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}%oe{WAIT}{ENTER}{WAIT}^{F11}" + quit);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(p.status(), "Your role cannot create or alter masters");
+    run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}%oe{WAIT}{DOWN}{ENTER}{WAIT}^{F11}" + quit);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(p.crash_log(), "");
+    EXPECT_EQ(p.status(), "Your role cannot create or alter masters");
+    EXPECT_EQ(books_dump(p.db), before);
+    EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM ledgers WHERE name='Asha Stores'"), "0\n");
+
+    // The administrator imports the same sheet.
+    run = p.play("test{ENTER}ram{ENTER}secret^a{WAIT}%oe{WAIT}{ENTER}{WAIT}^a{WAIT}^{F11}" + quit);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(p.status(), "1 ledger(s) imported from Excel");
+    EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM ledgers WHERE name='Asha Stores'"), "1\n");
 }

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cloud/users.h"
 #include "import/excel/plan.h"
 #include "tests/kit/run_tool.h"
 #include "tests/ui/classic/menus_host.h"
@@ -40,6 +43,21 @@ std::string write(const std::string& path, const std::string& bytes)
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+    return path;
+}
+
+// A named pipe nobody writes to: opening it for reading would wait for ever.
+std::string fifo(const std::string& path)
+{
+    ::mkfifo(path.c_str(), 0600);
+    return path;
+}
+
+// A sparse file of that many bytes.
+std::string sized(const std::string& path, size_t bytes)
+{
+    write(path, "PK");
+    fs::resize_file(path, bytes);
     return path;
 }
 
@@ -127,6 +145,10 @@ TEST(ExcelImportScreens, FilesThatCannotBeRead)
         {"3 bytes", write(h.file("tiny.xlsx"), "PK\x03"), not_xlsx},
         {"old xls", write(h.file("old.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest"), not_xlsx},
         {"missing", h.file("nowhere.xlsx"), "Cannot open " + h.file("nowhere.xlsx")},
+        {"fifo", fifo(h.file("pipe.xlsx")), h.file("pipe.xlsx") + " is not a file that can be read"},
+        {"device", "/dev/zero", "/dev/zero is not a file that can be read"},
+        {"folder", h.file(""), h.file("") + " is not a file that can be read"},
+        {"past the bound", sized(h.file("big.xlsx"), xlsx_max_file + 1), "big.xlsx is larger than 64 MB"},
         {"headings only",
          write(h.file("empty.xlsx"), make_xlsx("Ledgers", {import_xl::ledger_headings(), {"", " "}})),
          "The sheet has headings but no rows below them"},
@@ -137,7 +159,10 @@ TEST(ExcelImportScreens, FilesThatCannotBeRead)
         SCOPED_TRACE(c.id);
         PickFile pick(c.path);
         h.app.status("", false);
+        // Nothing waits for a writer or reads without end: the answer comes at once.
+        const auto t0 = std::chrono::steady_clock::now();
         import_excel(h.app, false);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
         EXPECT_EQ(h.app.status_line.text, c.status);
         EXPECT_EQ(h.top_as<TablePreview>(), nullptr);
     }
@@ -176,6 +201,30 @@ TEST(ExcelImportScreens, ARoleWithoutImportIsRefused)
         EXPECT_EQ(h.app.status_line.text, "Your role cannot import data into this company");
         EXPECT_EQ(h.app.top(), below);
     }
+}
+
+// A role that may import but not make or alter masters is refused before the file is
+// read, in the words of the openers, and nothing reaches the books.
+TEST(ExcelImportScreens, ARoleWithoutMastersIsRefusedBeforeTheFile)
+{
+    ImportHost h;
+    PickFile pick(write(h.file("ledgers.xlsx"), make_xlsx("Ledgers", fifteen_ledgers())));
+    users::save_role(h.app.books.db, "", users::Role{"Importer", {"import_data", "view_reports"}, false});
+    h.app.set_local_user("Asha", "Importer");
+    ASSERT_TRUE(h.app.can("import_data"));
+    const int64_t ledgers = h.count("SELECT COUNT(*) FROM ledgers");
+    const int64_t history = h.count("SELECT COUNT(*) FROM history");
+    Screen* below = h.app.top();
+    for (bool items : {false, true}) {
+        SCOPED_TRACE(items);
+        h.app.status("", false);
+        import_excel(h.app, items);
+        EXPECT_EQ(h.app.status_line.text, "Your role cannot create or alter masters");
+        EXPECT_TRUE(h.app.status_line.error);
+        EXPECT_EQ(h.app.top(), below);
+    }
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers"), ledgers);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM history"), history);
 }
 
 TEST(ExcelImportScreens, ImportMenu)

@@ -8,7 +8,9 @@
 #include "core/balances.h"
 #include "core/books.h"
 #include "import/pdf/decrypt.h"
+#include "import/pdf/limits.h"
 #include "import/pdf/page_text.h"
+#include "platform/files.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/pick_sources.h"
@@ -172,10 +174,9 @@ void bank_import(App& app)
         auto job = std::make_shared<Job>();
         job->path = path;
         job->file_name = file_name_of(path);
-        std::ifstream in(path, std::ios::binary);
-        if (in) job->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.is_open() || in.bad()) {
-            a->status("Cannot open " + path, true);
+        const plat::FileRead read = plat::read_user_file(path, pdf::max_file_size, job->data);
+        if (read != plat::FileRead::ok) {
+            a->status(plat::file_read_message(read, path, pdf::max_file_size), true);
             return;
         }
         open_file(*a, job);

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "import/excel/plan.h"
+#include "platform/files.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/table_preview.h"
 #include "util/money.h"
@@ -12,20 +13,18 @@
 #include "util/xlsx.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
 
 constexpr const char* kRefused = "Your role cannot import data into this company";
+constexpr const char* kNoMasters = "Your role cannot create or alter masters";
 
 std::string read_workbook(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot open " + path);
+    std::string bytes;
+    const plat::FileRead read = plat::read_user_file(path, xlsx_max_file, bytes);
+    if (read != plat::FileRead::ok) throw std::runtime_error(plat::file_read_message(read, path, xlsx_max_file));
     if (bytes.size() < 4 || bytes[0] != 'P' || bytes[1] != 'K')
         throw std::runtime_error("This is not an .xlsx workbook (an old .xls? Save it in Excel as .xlsx)");
     return bytes;
@@ -77,6 +76,11 @@ void import_excel(App& app, bool items)
     if (!app.company_open) return;
     if (!app.can("import_data")) {
         app.status(kRefused, true);
+        return;
+    }
+    // Every row makes or alters a master: a role that may not is refused before the file.
+    if (!app.can("manage_masters")) {
+        app.status(kNoMasters, true);
         return;
     }
     App* a = &app;

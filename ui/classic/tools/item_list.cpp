@@ -12,6 +12,7 @@
 #include "core/books.h"
 #include "core/c_number.h"
 #include "core/gst.h"
+#include "platform/files.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/picklist.h"
 #include "util/money.h"
@@ -68,19 +69,17 @@ std::string footer_of(const GridPopup& g)
 
 std::string read_bytes(const std::string& path)
 {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kItemListMaxBytes) throw std::runtime_error("larger than 50 MB");
-    // Read with the cap as well: a pipe or a device has no size to ask first.
-    std::ifstream in(path, std::ios::binary);
+    // Opened without waiting and read with the cap: a pipe or a device is refused at once.
     std::string bytes;
-    char buf[1 << 16];
-    while (in) {
-        in.read(buf, sizeof buf);
-        const std::streamsize n = in.gcount();
-        if (n <= 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-        if (bytes.size() > kItemListMaxBytes) throw std::runtime_error("larger than 50 MB");
+    const size_t cap = static_cast<size_t>(kItemListMaxBytes);
+    switch (const plat::FileRead read = plat::read_user_file(path, cap, bytes)) {
+    case plat::FileRead::ok:
+    case plat::FileRead::cannot_open: // no bytes: not a workbook
+        break;
+    case plat::FileRead::too_large:
+        throw std::runtime_error("larger than 50 MB");
+    case plat::FileRead::not_regular:
+        throw std::runtime_error(plat::file_read_message(read, path, cap));
     }
     return bytes;
 }

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/shell_screens.h"
 #include "core/db.h"
+#include "core/master_batch.h"
 #include "quick/extras.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/framework/shared.h"
@@ -139,10 +140,11 @@ void DocForm::save(int mode)
         // Automatic numbers are given when saving: the series', else the configured prefix's, else the type's.
         if (opt.numbering && voucher == 0)
             d.number = d.series.empty() && !prefix.empty() ? quick::next_series_number(b, kind, prefix) : "";
-        Tx tx(b.db);
-        id = quick::save_doc(b, d);
-        if (!d.referred_by.empty()) quick::add_referrer(b, d.referred_by);
-        tx.commit();
+        // A party made for the document goes again with it when the referrer cannot be kept.
+        save_masters_together(b, [&] {
+            id = quick::save_doc(b, d);
+            if (!d.referred_by.empty()) quick::add_referrer(b, d.referred_by);
+        });
     } catch (const std::exception& e) {
         form.toast = e.what();
         a.sound(1);
