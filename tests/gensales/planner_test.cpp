@@ -313,6 +313,24 @@ TEST_F(PlannerTest, AReceiptIsSoldOnce)
     EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM gen_links WHERE receipt<>0"), 1);
 }
 
+// The run without a screen asks the rights of Sales invoices before it writes anything.
+TEST_F(PlannerTest, TheRunWithoutAScreenAsksTheRightsOfSales)
+{
+    for (const std::string right : {"enter_vouchers", "sales"}) {
+        SCOPED_TRACE(right);
+        const int64_t before = g.scalar("SELECT COUNT(*) FROM vouchers");
+        b.perm_check = [right](const std::string& p) {
+            if (p == right) throw std::runtime_error("Your role cannot make this entry");
+        };
+        std::string notes;
+        EXPECT_EQ(error_of([&] { gensales::run_generate_sales(b, settings(), notes); }),
+                  "Your role cannot make this entry");
+        b.perm_check = nullptr;
+        EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM vouchers"), before);
+        EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM gen_links"), 0);
+    }
+}
+
 TEST_F(PlannerTest, ProfitSolve)
 {
     GenSettings s = settings();
