@@ -111,6 +111,16 @@ std::vector<DepRow> depreciation_schedule(Books& b, int32_t from, int32_t to)
     return rows;
 }
 
+std::vector<std::string> depreciation_rights(Books& b, int32_t from, int32_t to)
+{
+    std::vector<std::string> out;
+    if (depreciation_schedule(b, from, to).empty()) return out;
+    if (!auto_journals(b, from, to).empty()) out.push_back("delete_vouchers");
+    if (!b.ledger_by_name("Depreciation")) out.push_back("manage_masters");
+    out.push_back("enter_vouchers");
+    return out;
+}
+
 int64_t post_depreciation(Books& b, int32_t from, int32_t to, int32_t date)
 {
     if (depreciation_schedule(b, from, to).empty()) return 0;
@@ -120,8 +130,7 @@ int64_t post_depreciation(Books& b, int32_t from, int32_t to, int32_t date)
     if (!journal) throw std::runtime_error("Journal voucher type not found");
     const int64_t journal_type = journal->id;
     const std::vector<int64_t> earlier = auto_journals(b, from, to);
-    if (!earlier.empty()) b.check_perm("delete_vouchers");
-    b.check_perm("enter_vouchers");
+    for (const std::string& right : depreciation_rights(b, from, to)) b.check_perm(right);
 
     try {
         Tx tx(b.db);

@@ -6,6 +6,7 @@
 // journal typed by hand is never one of them, whatever its narration says.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Books;
@@ -28,6 +29,11 @@ inline constexpr const char* kAutoDepreciationKind = "depreciation";
 
 // Assets with depreciation on, a rate above 0 and a group under Fixed Assets, by name.
 std::vector<DepRow> depreciation_schedule(Books& b, int32_t from, int32_t to);
+
+// The rights a post for the period asks for, in the order it asks them: "delete_vouchers"
+// when it replaces an earlier automatic journal, "manage_masters" when the Depreciation
+// ledger is still to be made, then "enter_vouchers"; none when there is nothing to post.
+std::vector<std::string> depreciation_rights(Books& b, int32_t from, int32_t to);
 
 // Posts the schedule as one tagged Journal dated `date` (debit Depreciation, credit each
 // asset) after deleting the period's earlier tagged journals ("delete_vouchers" is asked

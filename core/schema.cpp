@@ -180,10 +180,10 @@ void drop_retired_indexes(Db& db)
     for (const RetiredIndex& r : retired) sql_exec(db.handle(), std::string("DROP INDEX IF EXISTS ") + r.name);
 }
 
-// Which generated sale was made from which receipt (receipt 0: none); rows are never
-// deleted, a row whose sale is gone is ignored by its reader.
+// Which generated sale was made from which receipt (receipt 0: none). A link goes with its
+// sale, so a voucher saved later under the same id never inherits it.
 const char* const gen_links_text =
-    "CREATE TABLE IF NOT EXISTS gen_links(sale INTEGER, receipt INTEGER);"
+    "CREATE TABLE IF NOT EXISTS gen_links(sale INTEGER REFERENCES vouchers(id) ON DELETE CASCADE, receipt INTEGER);"
     "CREATE INDEX IF NOT EXISTS ix_gl_sale ON gen_links(sale);"
     "CREATE INDEX IF NOT EXISTS ix_gl_receipt ON gen_links(receipt);";
 
@@ -192,6 +192,30 @@ const char* const gen_links_text =
 const char* const auto_journals_text =
     "CREATE TABLE IF NOT EXISTS auto_journals(voucher INTEGER PRIMARY KEY REFERENCES vouchers(id) ON DELETE CASCADE,"
     " kind TEXT NOT NULL);";
+
+// Files made while links outlived their sales still hold the links of deleted sales, some
+// of them now naming a later voucher that took the id. The table is made again with the
+// cascade, keeping only the links whose voucher is a generated sale, in their order.
+void ensure_gen_links(Db& db)
+{
+    bool cascades = true;
+    if (schema_object_exists(db, "table", "gen_links")) {
+        Stmt fk(db, "SELECT 1 FROM pragma_foreign_key_list('gen_links') WHERE \"table\"='vouchers' "
+                    "AND on_delete='CASCADE'");
+        cascades = fk.step();
+    }
+    if (cascades) {
+        sql_exec(db.handle(), gen_links_text);
+        return;
+    }
+    sql_exec(db.handle(), "DROP INDEX IF EXISTS ix_gl_sale; DROP INDEX IF EXISTS ix_gl_receipt;"
+                          "ALTER TABLE gen_links RENAME TO gen_links_old;");
+    sql_exec(db.handle(), gen_links_text);
+    sql_exec(db.handle(), "INSERT INTO gen_links(rowid,sale,receipt) SELECT g.rowid,g.sale,g.receipt"
+                          " FROM gen_links_old g JOIN vouchers v ON v.id=g.sale"
+                          " WHERE instr(COALESCE(v.narration,''),'Sale (generated)')>0 ORDER BY g.rowid;"
+                          "DROP TABLE gen_links_old;");
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -212,7 +236,7 @@ void ensure_schema(Db& db)
     if (data_version(db) >= current_data_version) drop_retired_indexes(db);
     else
         for (const RetiredIndex& r : retired) sql_exec(db.handle(), r.create);
-    sql_exec(db.handle(), gen_links_text);
+    ensure_gen_links(db);
     sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
     install_day_totals(db);

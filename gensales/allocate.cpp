@@ -1,18 +1,23 @@
 // Stock allocation: fills a slot that has only a date and a target total with goods from
 // what is in stock on that date, favouring what was bought more. It picks how many items
-// the invoice holds, shares the target among them, turns each share into a quantity in
-// the item's steps, tops the invoice up until its total, tax included, meets the target,
-// prices the lines and hands them to finish_sale. A slot with fixed lines (an item list)
+// the invoice holds (never more than the run allows), shares the target among them, turns
+// each share into a quantity in the item's steps, and then fits the invoice to its target:
+// first by quantity, a step at a time (or by another item while lines are allowed), until
+// the target lies between the lines at cost and at cost plus twice the profit set; then
+// by the lines' values, to the paisa. Every line keeps a price between those two. A slot
+// that cannot be met so is left out with a note. A slot with fixed lines (an item list)
 // is priced line by line instead.
 #include "gensales/planner.h"
 
 #include "core/books.h"
+#include "core/gst.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/typed_values.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gensales {
 
@@ -26,24 +31,52 @@ std::string qty_text(double q) { return std::fabs(q) < 1e-9 ? std::string("0") :
 // The running figures of one slot.
 struct Fill {
     SalesPlanner& p;
-    double target = 0; // T, rupees
-    double got = 0;    // A, rupees with tax
-    double cost = 0;   // rupees
+    const SaleSlot& slot;
+    double target = 0; // rupees, tax included
+    double got = 0;    // rupees with tax, the lines at their amounts
+    bool interstate = false;
     std::vector<InvLine> lines{};
     std::vector<Candidate> of{}; // the candidate of each line
 
     bool neg() const { return p.settings.neg; }
+    bool room() const { return static_cast<int>(lines.size()) < p.settings.lmax; }
 };
+
+double gst_factor(const Candidate& c) { return 1.0 + c.gst / 100.0; }
+
+// The most a line of the candidate may hold: its largest quantity and, unless negative
+// stock is allowed, what its godown can give.
+double most_qty(const Fill& f, const Candidate& c)
+{
+    double q = std::numeric_limits<double>::max();
+    if (c.stock->limits.max > 0) q = down_to(c.stock->limits.max, c.step);
+    if (!f.neg()) q = std::min(q, down_to(c.avail, c.step));
+    return q;
+}
+
+double least_qty(const Candidate& c)
+{
+    return c.stock->limits.min > 0 ? std::max(c.step, up_to(c.stock->limits.min, c.step)) : c.step;
+}
+
+void push_line(Fill& f, const Candidate& c, double q, int64_t amount)
+{
+    InvLine line;
+    line.item = c.item;
+    line.godown = c.godown;
+    line.batch = c.batch;
+    line.qty = q;
+    line.amount = amount;
+    f.got += gst_factor(c) * static_cast<double>(amount) / 100.0;
+    f.lines.push_back(std::move(line));
+    f.of.push_back(c);
+}
 
 bool add_stock_line(Fill& f, const Candidate& c, double value)
 {
-    const double g = 1.0 + c.gst / 100.0;
+    const double g = gst_factor(c);
     const ItemLimits& lim = c.stock->limits;
-    auto limit = [&](double q) {
-        if (lim.max > 0) q = std::min(q, down_to(lim.max, c.step));
-        if (!f.neg()) q = std::min(q, down_to(c.avail, c.step));
-        return q;
-    };
+    auto limit = [&](double q) { return std::min(q, most_qty(f, c)); };
     double q = limit(down_to(value / (g * c.rate), c.step));
     if (lim.min <= 0) {
         if (q <= 0) return false;
@@ -54,21 +87,226 @@ bool add_stock_line(Fill& f, const Candidate& c, double value)
     double amount = c.rate * q;
     if (f.p.settings.txro) amount = std::floor(amount);
     if (amount <= 0) return false;
-    InvLine line;
-    line.item = c.item;
-    line.godown = f.p.first_godown();
-    line.batch = c.batch;
-    line.qty = q;
-    line.amount = rupees_to_paise(amount);
-    f.got += g * static_cast<double>(line.amount) / 100.0;
-    f.cost += q * c.cost;
-    f.lines.push_back(std::move(line));
-    f.of.push_back(c);
+    push_line(f, c, q, rupees_to_paise(amount));
     return true;
 }
 
 // The unit price of a line, rupees.
 double unit_price(const InvLine& l) { return static_cast<double>(l.amount) / 100.0 / l.qty; }
+
+// The invoice total (paise) of lines with these amounts, tax worked out as the books do.
+int64_t total_of(const Fill& f, const std::vector<InvLine>& lines)
+{
+    return build_sale_voucher(f.p.settings, f.slot.date, f.slot.party, lines, f.interstate, f.p.books, 0)
+        .entries[0]
+        .amount;
+}
+
+// Values of the line (paise) its band allows; with taxable values in whole rupees, every
+// line but the last keeps to whole rupees.
+struct Band {
+    int64_t low = 0;
+    int64_t high = 0;
+    int64_t unit = 1; // the smallest change
+};
+
+Band band_of(const Fill& f, size_t i)
+{
+    const Candidate& c = f.of[i];
+    const double q = f.lines[i].qty;
+    Band b;
+    b.low = static_cast<int64_t>(std::ceil(c.lowest * q * 100.0 - 1e-6));
+    b.high = static_cast<int64_t>(std::floor(c.highest * q * 100.0 + 1e-6));
+    b.low = std::max<int64_t>(b.low, 1);
+    b.high = std::max(b.high, b.low); // a band narrower than a paisa keeps its lowest value
+    if (f.p.settings.txro && i + 1 < f.lines.size() && (b.low + 99) / 100 * 100 <= b.high / 100 * 100) {
+        b.unit = 100;
+        b.low = (b.low + 99) / 100 * 100;
+        b.high = b.high / 100 * 100;
+    }
+    return b;
+}
+
+// The range of invoice totals (rupees, tax included) the lines' quantities allow.
+std::pair<double, double> reach(const Fill& f)
+{
+    double low = 0, high = 0;
+    for (size_t i = 0; i < f.lines.size(); ++i) {
+        const Band b = band_of(f, i);
+        const double g = gst_factor(f.of[i]);
+        low += g * static_cast<double>(b.low) / 100.0;
+        high += g * static_cast<double>(b.high) / 100.0;
+    }
+    return {low, high};
+}
+
+// The lines' value at their candidates' rates, rupees with tax.
+double at_rates(const Fill& f)
+{
+    double v = 0;
+    for (size_t i = 0; i < f.lines.size(); ++i) v += gst_factor(f.of[i]) * f.of[i].rate * f.lines[i].qty;
+    return v;
+}
+
+// Moves quantities (and, while lines are allowed, adds items from the pool) until the
+// target lies within the range the lines' bands reach. False when that cannot be done.
+bool fit_quantities(Fill& f, std::vector<size_t>& pool)
+{
+    const std::vector<Candidate>& all = f.p.candidates;
+    const double t = f.target;
+    for (int round = 0; round < 60; ++round) {
+        const auto [low, high] = reach(f);
+        if (!f.lines.empty() && low <= t + 0.005 && t <= high + 0.005) return true;
+        const double gap = t - at_rates(f);
+        if (f.lines.empty() || t > high) {
+            // More goods: the line whose steps come nearest the gap without passing it at cost.
+            size_t best = f.lines.size();
+            double best_steps = 0, best_miss = 0;
+            for (size_t i = 0; i < f.lines.size(); ++i) {
+                const Candidate& c = f.of[i];
+                const double g = gst_factor(c);
+                const double room = (most_qty(f, c) - f.lines[i].qty) / c.step;
+                if (room < 1 - 1e-9) continue;
+                const double step_low = g * c.lowest * c.step;
+                double n = std::max(1.0, std::floor(std::max(gap, 0.0) / (g * c.rate * c.step) + 1e-9));
+                n = std::min(n, std::floor(room + 1e-9));
+                n = std::min(n, std::floor((t - low) / step_low + 1e-9));
+                if (n < 1) continue;
+                const double miss = std::fabs(gap - n * g * c.rate * c.step);
+                if (best == f.lines.size() || miss < best_miss) {
+                    best = i;
+                    best_steps = n;
+                    best_miss = miss;
+                }
+            }
+            if (best < f.lines.size()) {
+                InvLine& l = f.lines[best];
+                l.qty = round3(l.qty + best_steps * f.of[best].step);
+                l.amount = rupees_to_paise(f.of[best].rate * l.qty);
+                continue;
+            }
+            // Another item, while the invoice may hold one more: the first in the pool that
+            // fits between its cost and its highest price.
+            bool added = false;
+            for (size_t k = 0; f.room() && k < pool.size() && !added; ++k) {
+                const Candidate& c = all[pool[k]];
+                const double g = gst_factor(c);
+                const double left = t - low;
+                double q = std::max(least_qty(c), down_to(std::max(gap, 0.0) / (g * c.rate), c.step));
+                q = std::min(q, most_qty(f, c));
+                if (q < least_qty(c) - 1e-9) continue;
+                if (g * c.lowest * q > left + 1e-9) q = down_to(left / (g * c.lowest), c.step);
+                if (q < least_qty(c) - 1e-9 || q <= 0) continue;
+                push_line(f, c, q, rupees_to_paise(c.rate * q));
+                pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(k));
+                added = true;
+            }
+            if (!added) return false;
+        } else {
+            // Fewer goods: the line whose steps come nearest the excess without falling
+            // short at the highest prices; a line may go when others remain.
+            size_t best = f.lines.size();
+            double best_steps = 0, best_miss = 0;
+            for (size_t i = 0; i < f.lines.size(); ++i) {
+                const Candidate& c = f.of[i];
+                const double g = gst_factor(c);
+                const double q = f.lines[i].qty;
+                double room = (q - least_qty(c)) / c.step;
+                if (f.lines.size() > 1) room = std::max(room, q / c.step);
+                if (room < 1 - 1e-9) continue;
+                const double step_high = g * c.highest * c.step;
+                double n = std::max(1.0, std::floor(-gap / (g * c.rate * c.step) + 1e-9));
+                n = std::min(n, std::floor(room + 1e-9));
+                n = std::min(n, std::floor((high - t) / step_high + 1e-9));
+                if (n < 1) continue;
+                // A line cut below its least quantity goes whole.
+                const double left = q - n * c.step;
+                if (left > 1e-9 && left < least_qty(c) - 1e-9) continue;
+                const double miss = std::fabs(-gap - n * g * c.rate * c.step);
+                if (best == f.lines.size() || miss < best_miss) {
+                    best = i;
+                    best_steps = n;
+                    best_miss = miss;
+                }
+            }
+            if (best == f.lines.size()) return false;
+            InvLine& l = f.lines[best];
+            l.qty = round3(l.qty - best_steps * f.of[best].step);
+            if (l.qty <= 1e-9) {
+                f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(best));
+                f.of.erase(f.of.begin() + static_cast<std::ptrdiff_t>(best));
+            } else {
+                l.amount = rupees_to_paise(f.of[best].rate * l.qty);
+            }
+        }
+    }
+    return false;
+}
+
+// Sets the lines' values within their bands so that the invoice comes to the slot's
+// amount; returns what is left over (paise, the slot less the invoice), 0 when it is met.
+int64_t fit_values(Fill& f)
+{
+    const int64_t target = f.slot.amount;
+    const size_t n = f.lines.size();
+    std::vector<Band> bands(n);
+    for (size_t i = 0; i < n; ++i) {
+        bands[i] = band_of(f, i);
+        InvLine& l = f.lines[i];
+        l.amount = std::clamp(l.amount / bands[i].unit * bands[i].unit, bands[i].low, bands[i].high);
+    }
+    std::vector<InvLine> best = f.lines;
+    int64_t best_gap = target - total_of(f, f.lines);
+    int64_t gap = best_gap;
+    for (int round = 0; round < 40 && gap != 0; ++round) {
+        const int dir = gap > 0 ? 1 : -1;
+        auto room = [&](size_t i) {
+            return dir > 0 ? bands[i].high - f.lines[i].amount : f.lines[i].amount - bands[i].low;
+        };
+        bool moved = false;
+        if (round < 4) {
+            // Shared over the lines by the room each has.
+            int64_t all_room = 0;
+            for (size_t i = 0; i < n; ++i) all_room += room(i);
+            if (all_room > 0) {
+                double left = static_cast<double>(gap);
+                for (size_t i = 0; i < n; ++i) {
+                    const double share = static_cast<double>(gap) * static_cast<double>(room(i)) /
+                                         static_cast<double>(all_room);
+                    const double g = gst_factor(f.of[i]);
+                    int64_t d = static_cast<int64_t>(std::round((i + 1 < n ? share : left) / g / 100.0 *
+                                                                static_cast<double>(100 / bands[i].unit))) *
+                                bands[i].unit;
+                    d = dir > 0 ? std::min(d, room(i)) : std::max(d, -room(i));
+                    if (d == 0) continue;
+                    f.lines[i].amount += d;
+                    left -= static_cast<double>(d) * g;
+                    moved = true;
+                }
+            }
+        }
+        if (!moved) {
+            // A paisa or two at a time, each line in turn, so lines of other rates are tried.
+            for (size_t k = 0; k < n && !moved; ++k) {
+                const size_t i = (n - 1 + static_cast<size_t>(round) + k) % n;
+                if (bands[i].unit != 1 || room(i) <= 0) continue;
+                int64_t d = static_cast<int64_t>(std::round(static_cast<double>(gap) / gst_factor(f.of[i])));
+                if (d == 0) d = dir;
+                d = dir > 0 ? std::min(d, room(i)) : std::max(d, -room(i));
+                f.lines[i].amount += d;
+                moved = true;
+            }
+        }
+        if (!moved) break;
+        gap = target - total_of(f, f.lines);
+        if (std::llabs(gap) < std::llabs(best_gap)) {
+            best = f.lines;
+            best_gap = gap;
+        }
+    }
+    f.lines = std::move(best);
+    return best_gap;
+}
 
 }
 
@@ -94,7 +332,7 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     pool.reserve(cands.size());
     for (size_t i : cands)
         if (all[i].gross_step <= target) pool.push_back(i);
-    if (pool.empty()) pool = std::move(cands);
+    if (pool.empty()) pool = cands;
 
     // C. Number of lines.
     const uint32_t u = p.draw();
@@ -127,14 +365,16 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     for (size_t i = 0; i < picked.size(); ++i) shares.push_back(0.5 + std::min(p.uniform(), 1.0));
 
     // F. First pass.
-    Fill f{p, target};
+    Fill f{p, slot, target};
+    const Ledger* who = p.books.ledger_by_id(slot.party);
+    f.interstate = who ? is_interstate(p.books, slot.party) : false;
     for (size_t i = 0; i < picked.size(); ++i) {
         double rest = 0;
         for (size_t j = i; j < picked.size(); ++j) rest += shares[j];
         if (!add_stock_line(f, picked[i], (f.target - f.got) * shares[i] / rest)) pool.push_back(picked[i].order);
     }
 
-    // G. Top-up, cheapest first.
+    // G. Top-up of the lines made, cheapest first.
     {
         std::vector<size_t> order(f.lines.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -144,14 +384,11 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
             InvLine& l = f.lines[i];
             const Candidate& c = f.of[i];
             const double unit = unit_price(l) * c.step;
-            const double g = 1.0 + c.gst / 100.0;
+            const double g = gst_factor(c);
             if (unit * g <= 0) continue;
             double extra = std::floor((f.target - f.got) / (unit * g) + 1e-9);
-            if (c.stock->limits.max > 0)
-                extra = std::min(extra, std::floor((c.stock->limits.max - l.qty) / c.step + 1e-9));
-            if (!s.neg) extra = std::min(extra, std::floor((c.avail - l.qty) / c.step + 1e-9));
+            extra = std::min(extra, std::floor((most_qty(f, c) - l.qty) / c.step + 1e-9));
             if (extra < 1) continue;
-            f.cost += c.cost * c.step * extra;
             l.qty = round3(l.qty + c.step * extra);
             const int64_t growth = static_cast<int64_t>(std::round(unit * extra * 100.0));
             l.amount += growth;
@@ -159,85 +396,74 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
         }
     }
 
-    // H. More items.
-    for (int tries = 0; tries < 8 && f.target - f.got > std::max(0.01 * f.target, 1.0) && !pool.empty(); ++tries) {
+    // H. More items, while the invoice may hold more.
+    for (int tries = 0; tries < 8 && f.room() && f.target - f.got > std::max(0.01 * f.target, 1.0) && !pool.empty();
+         ++tries) {
         const size_t i = p.draw() % pool.size();
         const size_t c = pool[i];
         pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
         add_stock_line(f, all[c], f.target - f.got);
     }
 
-    // I. One step of the cheapest picked item when nothing else fits.
-    if (f.lines.empty() && !picked.empty()) {
-        const Candidate* cheap = &picked.front();
-        for (const Candidate& c : picked)
-            if ((1.0 + c.gst / 100.0) * c.rate < (1.0 + cheap->gst / 100.0) * cheap->rate) cheap = &c;
-        if (s.neg || cheap->step <= cheap->avail) {
-            InvLine line;
-            line.item = cheap->item;
-            line.godown = p.first_godown();
-            line.batch = cheap->batch;
-            line.qty = cheap->step;
-            line.amount = static_cast<int64_t>(std::round(f.target / (1.0 + cheap->gst / 100.0) * 100.0));
-            f.got = f.target;
-            f.cost += cheap->step * cheap->cost;
-            f.lines.push_back(std::move(line));
-            f.of.push_back(*cheap);
-        }
-    }
+    // I. Nothing made yet: the picked items, cheapest first, then the rest of the pool.
     if (f.lines.empty()) {
+        std::vector<size_t> order;
+        for (const Candidate& c : picked) order.push_back(c.order);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return gst_factor(all[a]) * all[a].rate < gst_factor(all[b]) * all[b].rate;
+        });
+        for (size_t i : pool)
+            if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+        pool = order;
+    }
+
+    // J. Quantities until the target is within reach at the lines' prices.
+    if (!fit_quantities(f, pool)) {
         p.notes += fmt_date(slot.date) + ": not enough stock for " + fmt_amount(slot.amount, true) + "\n";
         return false;
     }
 
-    // J. Closing with single steps.
-    double gap = f.target - f.got;
-    for (int round = 0; round < 3 && gap > 0.004; ++round) {
-        size_t best = f.lines.size();
-        double best_diff = 0;
-        for (size_t i = 0; i < f.lines.size(); ++i) {
-            const InvLine& l = f.lines[i];
-            const Candidate& c = f.of[i];
-            const double one = (1.0 + c.gst / 100.0) * unit_price(l) * c.step;
-            if (!(one > 0) || one > 2 * gap) continue;
-            if (c.stock->limits.max > 0 && l.qty + c.step > c.stock->limits.max + 1e-9) continue;
-            if (!s.neg && l.qty + c.step > c.avail + 1e-9) continue;
-            const double diff = std::fabs(gap - one);
-            if (best == f.lines.size() || diff < best_diff) {
-                best = i;
-                best_diff = diff;
-            }
+    // K. Values to the paisa; with rounding on, the round-off takes less than a rupee. An
+    // amount that no values reach (tax rounds in steps) may be met with one more item.
+    const bool rounding = s.round && s.roundl != 0;
+    int64_t left = fit_values(f);
+    for (int more = 0; more < 2 && left != 0 && !(rounding && std::llabs(left) < 100) && f.room(); ++more) {
+        std::vector<size_t> others;
+        for (size_t i : pool) {
+            bool other_rate = true;
+            for (const Candidate& c : f.of) other_rate = other_rate && c.gst != all[i].gst;
+            if (other_rate) others.push_back(i);
         }
-        if (best == f.lines.size()) break;
-        InvLine& l = f.lines[best];
-        const Candidate& c = f.of[best];
-        const double unit = unit_price(l) * c.step;
-        f.cost += c.cost * c.step;
-        l.amount += static_cast<int64_t>(std::round(unit * 100.0));
-        l.qty = round3(l.qty + c.step);
-        gap -= (1.0 + c.gst / 100.0) * unit;
+        if (others.empty()) break;
+        Fill trial = f;
+        const Candidate& c = all[others.front()];
+        if (least_qty(c) > most_qty(trial, c) + 1e-9) break;
+        push_line(trial, c, least_qty(c), rupees_to_paise(c.rate * least_qty(c)));
+        std::vector<size_t> rest = pool;
+        std::erase(rest, others.front());
+        if (!fit_quantities(trial, rest)) break;
+        const int64_t trial_left = fit_values(trial);
+        if (std::llabs(trial_left) >= std::llabs(left)) break;
+        f.lines = std::move(trial.lines);
+        f.of = std::move(trial.of);
+        pool = std::move(rest);
+        left = trial_left;
+    }
+    if (left != 0 && !(rounding && std::llabs(left) < 100)) {
+        p.notes += fmt_date(slot.date) + ": " + fmt_amount(slot.amount, true) +
+                   " cannot be met at prices from cost to cost + twice the profit - not made\n";
+        return false;
     }
 
-    // K. Spreading what is left over the lines.
-    if (std::fabs(gap) > 0.004) {
-        const size_t n = f.lines.size();
-        const double per = gap / static_cast<double>(n);
-        for (size_t i = 0; i < n; ++i) {
-            InvLine& l = f.lines[i];
-            const double g = 1.0 + f.of[i].gst / 100.0;
-            int64_t d = static_cast<int64_t>(std::round((i + 1 < n ? per : gap) / g * 100.0));
-            if (s.txro && i + 1 < n) d = d / 100 * 100;
-            d = std::max(d, 1 - l.amount);
-            l.amount += d;
-            gap -= static_cast<double>(d) / 100.0 * g;
-        }
-    }
-
-    // L. Rates to the paisa.
-    for (InvLine& l : f.lines)
+    // L. Rates to the paisa, and the cost of the goods.
+    double cost = 0;
+    for (size_t i = 0; i < f.lines.size(); ++i) {
+        InvLine& l = f.lines[i];
         l.rate = l.qty > 0 ? std::round(static_cast<double>(l.amount) / 100.0 / l.qty * 100.0) / 100.0 : 0.0;
+        cost += l.qty * f.of[i].cost;
+    }
 
-    return p.finish_sale(slot.date, slot.party, f.lines, slot.amount, f.cost, slot.receipt);
+    return p.finish_sale(slot.date, slot.party, f.lines, slot.amount, cost, slot.receipt);
 }
 
 bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
@@ -250,10 +476,26 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
         stock_changed(st);
         double qty = sl.qty;
         int64_t value = sl.value;
+        // The godowns that give the line, the fullest first; with negative stock allowed
+        // (or an item that is nowhere) the first of them, or the company's first godown.
+        std::vector<std::pair<int64_t, double>> from;
         if (!settings.neg) {
-            // Never more than the item holds from this date on.
+            // Never more than a godown holds from this date on.
             const double step = qty_step(sl.item);
-            const double can = std::max(0.0, down_to(st.sellable(), step));
+            std::vector<std::pair<double, int64_t>> held;
+            for (const ItemPlace& pl : st.places)
+                if (const double can = down_to(std::min(pl.sellable(), st.sellable()), step); can > 0)
+                    held.emplace_back(can, pl.godown);
+            std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            double can = 0, want = qty, item_left = std::max(0.0, down_to(st.sellable(), step));
+            for (const auto& [q, godown] : held) {
+                const double take = std::min({q, want, item_left});
+                if (take <= 0) break;
+                from.emplace_back(godown, take);
+                can += take;
+                want -= take;
+                item_left -= take;
+            }
             if (qty > can + 1e-9) {
                 const Item* rec = books.item_by_id(sl.item);
                 notes += fmt_date(slot.date) + ": " + (rec ? rec->name : std::string("?")) + ": " + qty_text(can) +
@@ -262,25 +504,36 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
                 qty = can;
                 if (qty <= 0) continue;
             }
+        } else {
+            from.emplace_back(st.places.empty() ? first_godown() : st.places.front().godown, qty);
         }
-        InvLine line;
-        line.item = sl.item;
-        line.godown = first_godown();
-        if (st.has_batches) {
-            const std::string* best = nullptr;
-            double best_qty = 0;
-            for (const auto& [name, q] : st.batches)
-                if (!best || q > best_qty) {
-                    best = &name;
-                    best_qty = q;
-                }
-            line.batch = best && !best->empty() ? *best : std::string("Primary");
+        int64_t value_left = value;
+        for (size_t k = 0; k < from.size(); ++k) {
+            const auto& [godown, q] = from[k];
+            const int64_t v =
+                k + 1 < from.size() && qty > 0
+                    ? static_cast<int64_t>(std::round(static_cast<double>(value) * q / qty))
+                    : value_left;
+            value_left -= v;
+            InvLine line;
+            line.item = sl.item;
+            line.godown = godown;
+            if (st.has_batches) {
+                const std::string* best = nullptr;
+                double best_qty = 0;
+                for (const auto& [name, bq] : st.place(godown).batches)
+                    if (!best || bq > best_qty) {
+                        best = &name;
+                        best_qty = bq;
+                    }
+                line.batch = best && !best->empty() ? *best : std::string("Primary");
+            }
+            line.qty = q;
+            line.rate = q > 0 ? std::round(static_cast<double>(v) / 100.0 / q * 100.0) / 100.0 : 0.0;
+            line.amount = v;
+            cost += q * st.cost_rate();
+            lines.push_back(std::move(line));
         }
-        line.qty = qty;
-        line.rate = qty > 0 ? std::round(static_cast<double>(value) / 100.0 / qty * 100.0) / 100.0 : 0.0;
-        line.amount = value;
-        cost += qty * st.cost_rate();
-        lines.push_back(std::move(line));
     }
     if (lines.empty()) return false;
     return finish_sale(slot.date, slot.party, lines, 0, cost, 0);

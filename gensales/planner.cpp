@@ -7,6 +7,7 @@
 #include "core/gst.h"
 #include "core/profit.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 #include "util/typed_values.h"
 
@@ -28,6 +29,11 @@ constexpr int32_t kLastDate = 29991231;
 
 int64_t rupees_to_paise(double rupees) { return to_paise(rupees); }
 
+std::string too_many_invoices(int64_t n)
+{
+    return "These settings make " + fmt_int(n) + " invoices: a run makes at most " + fmt_int(kMostInvoices);
+}
+
 std::shared_ptr<const RunMoves> read_run_moves(Books& b)
 {
     auto run = std::make_shared<RunMoves>();
@@ -38,8 +44,46 @@ std::shared_ptr<const RunMoves> read_run_moves(Books& b)
         std::vector<double>& low = run->low[item];
         low.assign(moves.size() + 1, 0.0);
         for (size_t i = moves.size(); i-- > 0;) low[i] = std::min(0.0, moves[i].qty + low[i + 1]);
+
+        // The same for each godown over its own moves.
+        std::vector<PlaceMoves>& places = run->places[item];
+        std::vector<uint32_t>& place_of = run->place_of[item];
+        place_of.resize(moves.size());
+        std::vector<std::vector<size_t>> members;
+        for (size_t i = 0; i < moves.size(); ++i) {
+            size_t k = 0;
+            while (k < places.size() && places[k].godown != moves[i].godown) ++k;
+            if (k == places.size()) {
+                places.push_back(PlaceMoves{.godown = moves[i].godown});
+                members.emplace_back();
+            }
+            place_of[i] = static_cast<uint32_t>(k);
+            members[k].push_back(i);
+        }
+        for (size_t k = 0; k < places.size(); ++k) {
+            std::vector<double>& pl = places[k].low;
+            pl.assign(members[k].size() + 1, 0.0);
+            for (size_t j = members[k].size(); j-- > 0;) pl[j] = std::min(0.0, moves[members[k][j]].qty + pl[j + 1]);
+        }
     }
     return run;
+}
+
+ItemPlace& ItemStock::place(int64_t godown)
+{
+    for (ItemPlace& p : places)
+        if (p.godown == godown) return p;
+    places.push_back(ItemPlace{.godown = godown});
+    return places.back();
+}
+
+void ItemStock::take(int64_t godown, const std::string& batch, double qty)
+{
+    on_hand -= qty;
+    batches[batch] -= qty;
+    ItemPlace& p = place(godown);
+    p.on_hand -= qty;
+    p.batches[batch] -= qty;
 }
 
 void ItemStock::advance_to(int32_t date)
@@ -49,6 +93,12 @@ void ItemStock::advance_to(int32_t date)
         const StockMove& m = (*moves)[cursor];
         on_hand += m.qty;
         batches[m.batch] += m.qty;
+        if (place_of && cursor < place_of->size()) {
+            ItemPlace& p = places[(*place_of)[cursor]];
+            p.on_hand += m.qty;
+            p.batches[m.batch] += m.qty;
+            ++p.cursor;
+        }
         if (m.qty > 0 && m.role == 0) {
             if (m.date != 0)
                 bought += m.qty;
@@ -101,6 +151,9 @@ ItemStock& SalesPlanner::stock_of(int64_t item)
     if (m != m_moves->moves.end()) {
         st.moves = &m->second;
         st.low = &m_moves->low.at(item);
+        st.place_of = &m_moves->place_of.at(item);
+        for (const PlaceMoves& pm : m_moves->places.at(item))
+            st.places.push_back(ItemPlace{.godown = pm.godown, .low = &pm.low});
     } else {
         st.moves = &m_moves->none;
         st.low = &m_moves->none_low;
@@ -137,8 +190,7 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     const GenSettings& s = settings;
     auto& [id, st] = item_order[i];
     const double step = st->step > 0 ? st->step : qty_step(id);
-    const double sellable = st->sellable();
-    if (!s.neg && sellable < step) return false;
+    if (!s.neg && st->sellable() < step) return false;
     const double c = st->cost_rate();
     const double rate = sale_rate_at(c, st->profit, margin_on_sale);
     if (rate <= 0) return false;
@@ -146,26 +198,45 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     cand.weight = st->bought > 0 ? st->bought : st->opening > 0 ? st->opening : 1.0;
     cand.rate = rate;
     cand.cost = c;
+    cand.lowest = std::min(c, rate);
+    cand.highest = std::max(c, c + 2.0 * (rate - c));
     cand.stock = st;
     cand.step = step;
     cand.order = i;
     cand.batch.clear();
-    if (st->has_batches) {
-        const std::string* best = nullptr;
-        double best_qty = 0;
-        for (const auto& [name, qty] : st->batches) {
-            if (name.empty() || !(s.neg ? qty > -1e18 : qty > 0)) continue;
-            if (!best || qty > best_qty) {
-                best = &name;
-                best_qty = qty;
+    // The godown that can give the most on this date and after (its fullest batch for
+    // an item kept in batches); the first among equals.
+    bool found = false;
+    for (const ItemPlace& pl : st->places) {
+        const double sellable = s.neg ? pl.on_hand : pl.sellable();
+        double avail = sellable;
+        const std::string* batch = nullptr;
+        if (st->has_batches) {
+            double best_qty = 0;
+            for (const auto& [name, qty] : pl.batches) {
+                if (name.empty() || !(s.neg ? qty > -1e18 : qty > 0)) continue;
+                if (!batch || qty > best_qty) {
+                    batch = &name;
+                    best_qty = qty;
+                }
             }
+            if (!batch) continue;
+            if (!s.neg) avail = std::min(best_qty, sellable);
         }
-        if (!best) return false;
-        cand.batch = *best;
-        cand.avail = s.neg ? st->on_hand : std::min(best_qty, sellable);
-    } else {
-        cand.avail = s.neg ? st->on_hand : sellable;
+        if (!s.neg && avail < step) continue;
+        if (!found || avail > cand.avail) {
+            found = true;
+            cand.avail = avail;
+            cand.godown = pl.godown;
+            cand.batch = batch ? *batch : std::string();
+        }
     }
+    if (!found) {
+        if (!s.neg || st->has_batches) return false;
+        cand.avail = st->on_hand;
+        cand.godown = m_godown;
+    }
+    if (!s.neg) cand.avail = std::min(cand.avail, st->sellable());
     if (st->gst_date != date) {
         st->gst = gst_rate(id, date);
         st->gst_date = date;
@@ -253,15 +324,62 @@ double SalesPlanner::round_to_step(int64_t item, double qty)
     return s * std::floor(qty / s + 1e-9);
 }
 
+bool SalesPlanner::fill_one(const SaleSlot& slot)
+{
+    const size_t noted = notes.size();
+    const bool made = slot.lines.empty() ? allocate_stock(*this, slot) : fill_listed_slot(slot);
+    if (!made) {
+        ++unmade;
+        if (first_unmade.empty() && notes.size() > noted) {
+            const size_t end = notes.find('\n', noted);
+            first_unmade = notes.substr(noted, end == std::string::npos ? std::string::npos : end - noted);
+        }
+    }
+    return made;
+}
+
+void SalesPlanner::fill_receipt(size_t end)
+{
+    const size_t first = static_cast<size_t>(next);
+    const size_t listed = list.size();
+    int64_t made = 0, amount = 0;
+    for (size_t i = first; i < end; ++i) {
+        amount += slots[i].amount;
+        if (fill_one(slots[i])) ++made;
+    }
+    next = static_cast<int64_t>(end);
+    const auto pieces = static_cast<int64_t>(end - first);
+    if (made == pieces || made == 0) return;
+    // A receipt is sold whole or not at all: its invoices made so far give their goods back.
+    for (size_t k = listed; k < list.size(); ++k)
+        for (const Entry& e : list[k].voucher.entries)
+            for (const InvLine& l : e.inv) {
+                ItemStock& st = stock_of(l.item);
+                st.take(l.godown, l.batch, -l.qty);
+                stock_changed(st);
+            }
+    list.resize(listed);
+    unmade += made;
+    const std::string line = fmt_date(slots[first].date) + ": receipt of " + fmt_amount(amount, true) + ": " +
+                             fmt_int(pieces - made) + " of its " + fmt_int(pieces) +
+                             " invoices could not be made - not sold";
+    if (first_unmade.empty()) first_unmade = line;
+    notes += line + "\n";
+}
+
 bool SalesPlanner::step(int n)
 {
     const auto size = static_cast<int64_t>(slots.size());
     for (int done = 0; done < n && next < size; ++done) {
         const SaleSlot& slot = slots[static_cast<size_t>(next)];
-        if (slot.lines.empty())
-            allocate_stock(*this, slot);
-        else
-            fill_listed_slot(slot);
+        if (slot.receipt != 0) {
+            // The pieces of one receipt stand together (they share its date).
+            size_t end = static_cast<size_t>(next) + 1;
+            while (end < slots.size() && slots[end].receipt == slot.receipt) ++end;
+            fill_receipt(end);
+            continue;
+        }
+        fill_one(slot);
         ++next;
     }
     return next < size;

@@ -4,9 +4,11 @@
 // and keeps them as `PlannedSale` records. Planning writes nothing to the books.
 //
 // All randomness comes from the planner's own MT19937, seeded from the settings, so a
-// seed and the same books give the same plan. Stock is never sold below what an item
-// holds from the invoice's date on (every later voucher counted), unless negative stock
-// is allowed. The stock movements of a run are read once and shared by the planners of
+// seed and the same books give the same plan. Stock is never sold below what an item,
+// and the godown each line comes from, holds from the invoice's date on (every later
+// voucher counted), unless negative stock is allowed. An invoice made for an amount comes
+// to it to the paisa with every line priced between its cost and the cost plus twice the
+// profit set, and a receipt's invoices are kept only when they add up to the receipt. The stock movements of a run are read once and shared by the planners of
 // its profit estimates.
 //
 // Sections: the records; the planner; the entry points (set-up, estimate, run).
@@ -44,11 +46,21 @@ struct SaleSlot {
     int64_t receipt = 0;
 };
 
+// One godown's share of an item's moves: the godown, and the lowest running change from
+// each of its moves on (low[j]: min(0, q_j + low[j+1]) over the godown's own moves).
+struct PlaceMoves {
+    int64_t godown = 0;
+    std::vector<double> low{0.0};
+};
+
 // Every item's stock movements of a run, read once, sorted by date, with the lowest
-// running change from each move on (so the least stock from any date on is known).
+// running change from each move on (so the least stock from any date on is known), for
+// the item and for each godown that holds it.
 struct RunMoves {
     std::unordered_map<int64_t, std::vector<StockMove>> moves;
     std::unordered_map<int64_t, std::vector<double>> low; // low[i]: min(0, q_i + low[i+1])
+    std::unordered_map<int64_t, std::vector<PlaceMoves>> places;  // by item, in first-move order
+    std::unordered_map<int64_t, std::vector<uint32_t>> place_of;  // by item: each move's place
     std::vector<StockMove> none;
     std::vector<double> none_low{0.0};
 };
@@ -65,16 +77,35 @@ struct Candidate {
     double gst = 0;  // per cent
     double cost = 0; // rupees per unit
     std::string batch{};
+    int64_t godown = 0;    // the godown the goods come from
     ItemStock* stock = nullptr;
     double step = 1;
     double gross_step = 0; // one step with tax, rupees
     size_t order = 0;      // the place in the planner's item order
+    // The prices a line may take, rupees per unit: from the cost to the cost plus twice
+    // the profit set.
+    double lowest = 0;
+    double highest = 0;
+};
+
+// One godown's stock of an item as planning advances.
+struct ItemPlace {
+    int64_t godown = 0;
+    const std::vector<double>* low = nullptr;
+    size_t cursor = 0; // the godown's moves taken so far
+    double on_hand = 0;
+    std::map<std::string, double> batches{};
+
+    // What may be taken now without the godown falling below 0 on this or any later date.
+    double sellable() const { return on_hand + (low && cursor < low->size() ? (*low)[cursor] : 0.0); }
 };
 
 // One item's moving stock picture.
 struct ItemStock {
     const std::vector<StockMove>* moves = nullptr;
     const std::vector<double>* low = nullptr;
+    const std::vector<uint32_t>* place_of = nullptr;
+    std::vector<ItemPlace> places{}; // by godown, in the order the moves first name them
     size_t cursor = 0;
     double on_hand = 0;
     double bought = 0;
@@ -95,6 +126,10 @@ struct ItemStock {
     // What may be sold now without the item falling below 0 on this or any later date.
     double sellable() const;
     double cost_rate() const;
+    // The godown's stock, added empty when the item has none there yet.
+    ItemPlace& place(int64_t godown);
+    // Takes the line's goods out of (or, with a negative sign, back into) the picture.
+    void take(int64_t godown, const std::string& batch, double qty);
 };
 
 class SalesPlanner {
@@ -111,6 +146,9 @@ public:
     std::map<int64_t, ItemStock> stock{};
     std::mt19937 rng;
     bool margin_on_sale = false;
+    // Invoices of the plan that could not be made, and the remark of the first of them.
+    int64_t unmade = 0;
+    std::string first_unmade{};
     // The stock pictures in the books' item order (pointers into `stock`).
     std::vector<std::pair<int64_t, ItemStock*>> item_order{};
 
@@ -148,6 +186,9 @@ public:
 private:
     std::shared_ptr<const RunMoves> m_moves;
     bool make_candidate(size_t i, int32_t date, Candidate& out);
+    // Fills the slots of one receipt from `next` on; its invoices stay only when all are made.
+    void fill_receipt(size_t end);
+    bool fill_one(const SaleSlot& slot);
 
     struct GstSteps {
         double before = 0;                            // before the first date of the history
@@ -162,6 +203,11 @@ private:
     std::vector<char> m_is_changed{};
     std::vector<std::pair<int32_t, size_t>> m_next_moves{};
 };
+
+// The most invoices one run makes; settings that would make more are refused at set-up.
+inline constexpr int64_t kMostInvoices = 100000;
+// The refusal of settings that would make n invoices.
+std::string too_many_invoices(int64_t n);
 
 // The planner of a run: checks the settings, plans every slot and, when a total profit is
 // asked for, solves the profit percentage; fills no slot. Raises the user's message.

@@ -3,6 +3,7 @@
 // at most eight plans); and the run without a screen, which plans and saves a whole run.
 #include "gensales/planner.h"
 
+#include "core/books.h"
 #include "util/money.h"
 
 #include <cmath>
@@ -80,6 +81,9 @@ int32_t run_generate_sales(Books& books, const GenSettings& settings, std::strin
     while (planner->step(500)) {
     }
     notes = planner->notes;
+    // Sales invoices: the role is asked before anything is written.
+    books.check_perm("enter_vouchers");
+    books.check_perm("sales");
     SalesSaver saver(books, planner->list);
     while (saver.step(500)) {
     }

@@ -101,6 +101,14 @@ void collect_receipts(SalesPlanner& p, const std::vector<int32_t>&)
     }
 
     const int64_t cap = s.rcap > 0 ? s.rcap : 0;
+    if (cap > 0 && !s.rsmall) {
+        // Counted before any slot is made: a tiny cap would make millions of them.
+        int64_t pieces = 0;
+        for (const GenReceipt& r : list) pieces += r.amount <= cap ? 1 : r.amount / cap + (r.amount % cap != 0);
+        if (pieces > kMostInvoices)
+            throw std::runtime_error("One invoice at most " + fmt_amount(cap, true) + " makes " + fmt_int(pieces) +
+                                     " invoices: a run makes at most " + fmt_int(kMostInvoices));
+    }
     for (const GenReceipt& r : list) {
         const int64_t party = s.rparty ? r.party : s.party;
         auto slot = [&](int64_t amount) {
@@ -139,6 +147,9 @@ void collect_receipts(SalesPlanner& p, const std::vector<int32_t>&)
                     piece = rest;
                 rest -= piece;
                 slot(piece);
+                if (static_cast<int64_t>(p.slots.size()) > kMostInvoices)
+                    throw std::runtime_error(too_many_invoices(static_cast<int64_t>(p.slots.size())) +
+                                             " (give a larger invoice range)");
             }
         }
     }

@@ -64,13 +64,19 @@ bool SalesPlanner::finish_sale(int32_t date, int64_t party, std::vector<InvLine>
 
     Voucher v = build_sale_voucher(s, date, party, lines, interstate, books, 0);
     const int64_t total = v.entries[0].amount;
-    const bool receipts = s.basis == "receipts";
-    if (s.round && s.roundl != 0) {
-        const int64_t want = receipts ? target : static_cast<int64_t>(std::round(static_cast<double>(total) / 100.0)) * 100;
+    const bool rounding = s.round && s.roundl != 0;
+    if (target > 0) {
+        // An invoice made for an amount comes to it to the paisa; a round-off entry takes
+        // no more than the paise below a rupee.
+        const int64_t diff = target - total;
+        if (diff != 0 && (!rounding || diff <= -100 || diff >= 100)) {
+            notes += fmt_date(date) + ": " + fmt_amount(target, true) + " cannot be met to the paisa - not made\n";
+            return false;
+        }
+        if (diff != 0) v = build_sale_voucher(s, date, party, lines, interstate, books, diff);
+    } else if (rounding) {
+        const int64_t want = static_cast<int64_t>(std::round(static_cast<double>(total) / 100.0)) * 100;
         if (want != total) v = build_sale_voucher(s, date, party, lines, interstate, books, want - total);
-    } else if (receipts && total != target && !lines.empty()) {
-        lines.back().amount += target - total;
-        v = build_sale_voucher(s, date, party, lines, interstate, books, 0);
     }
 
     const std::string broken = validate_voucher(books, v);
@@ -81,8 +87,7 @@ bool SalesPlanner::finish_sale(int32_t date, int64_t party, std::vector<InvLine>
 
     for (const InvLine& l : lines) {
         ItemStock& st = stock_of(l.item);
-        st.on_hand -= l.qty;
-        st.batches[l.batch] -= l.qty;
+        st.take(l.godown, l.batch, l.qty);
         stock_changed(st);
     }
 

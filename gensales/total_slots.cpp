@@ -3,6 +3,8 @@
 // amount in whole rupees; the last one takes the rest, paise included.
 #include "gensales/planner.h"
 
+#include "util/money.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -37,10 +39,13 @@ void plan_total_slots(SalesPlanner& p, const std::vector<int32_t>& days)
             const int hi = std::max(s.pdmax, lo);
             const uint32_t u = p.draw();
             const uint32_t k = static_cast<uint32_t>(lo) + u % (static_cast<uint32_t>(hi - lo) + 1u);
+            if (weighted.size() + k > static_cast<uint64_t>(kMostInvoices))
+                throw std::runtime_error(too_many_invoices(static_cast<int64_t>(weighted.size() + k)) + " or more");
             for (uint32_t i = 0; i < k; ++i) weighted.push_back({day, weight_draw(p)});
         }
     } else {
         const uint64_t n = s.count >= 1 ? static_cast<uint64_t>(s.count) : 2 * d_count;
+        if (n > static_cast<uint64_t>(kMostInvoices)) throw std::runtime_error(too_many_invoices(static_cast<int64_t>(n)));
         for (uint64_t i = 0; i < n; ++i) weighted.push_back({days[i * d_count / n], weight_draw(p)});
     }
 

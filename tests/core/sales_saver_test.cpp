@@ -3,6 +3,7 @@
 // byte for byte as it was.
 #include "core/sales_saver.h"
 
+#include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
@@ -125,6 +126,48 @@ TEST_F(SalesSaverTest, SoldReceiptsWhileTheirSaleExists)
     co.exec("DELETE FROM entries WHERE voucher IN (SELECT sale FROM gen_links);"
             "DELETE FROM vouchers WHERE id IN (SELECT sale FROM gen_links)");
     EXPECT_TRUE(generated_receipts(b).empty());
+}
+
+// A deleted sale takes its link with it: the next voucher, which takes the freed id, is
+// no generated sale and the receipt is offered again.
+TEST_F(SalesSaverTest, ADeletedSaleTakesItsLink)
+{
+    const int64_t receipt = kit::raw_voucher(co, kit::vtype_id(b, "Receipt"), "R1", 20250402);
+    const auto l = list(1, -1, receipt);
+    SalesSaver saver(b, l);
+    EXPECT_FALSE(saver.step(100));
+    const int64_t sale = co.scalar("SELECT sale FROM gen_links");
+    delete_voucher(b, sale);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM gen_links"), 0);
+    Voucher typed = kit::voucher(b, "Sales", 20250403, {kit::line_of(cash, 5000), kit::line_of(sales, -5000)});
+    EXPECT_EQ(save_voucher(b, typed), sale);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM gen_links"), 0);
+    EXPECT_TRUE(generated_receipts(b).empty());
+}
+
+// A file from before: links of deleted sales, one of them now naming a typed voucher that
+// took the id, are cleaned on open; the link of a sale that exists stays, in its order.
+TEST_F(SalesSaverTest, StaleLinksOfAnOlderFileAreCleanedOnOpen)
+{
+    const int64_t r1 = kit::raw_voucher(co, kit::vtype_id(b, "Receipt"), "R1", 20250402);
+    const int64_t r2 = kit::raw_voucher(co, kit::vtype_id(b, "Receipt"), "R2", 20250403);
+    const auto l = list(1, -1, r1);
+    SalesSaver saver(b, l);
+    EXPECT_FALSE(saver.step(100));
+    const int64_t sale = co.scalar("SELECT sale FROM gen_links");
+    Voucher typed = kit::voucher(b, "Sales", 20250404, {kit::line_of(cash, 5000), kit::line_of(sales, -5000)});
+    const int64_t typed_id = save_voucher(b, typed);
+    co.exec("DROP TABLE gen_links; CREATE TABLE gen_links(sale INTEGER, receipt INTEGER);"
+            "CREATE INDEX ix_gl_sale ON gen_links(sale); CREATE INDEX ix_gl_receipt ON gen_links(receipt);"
+            "INSERT INTO gen_links(sale,receipt) VALUES(" + std::to_string(typed_id) + "," + std::to_string(r2) +
+            "),(" + std::to_string(sale) + "," + std::to_string(r1) + "),(999999," + std::to_string(r2) + ")");
+    co.reopen();
+    EXPECT_EQ(co.text("SELECT group_concat(sale||':'||receipt) FROM gen_links"),
+              std::to_string(sale) + ":" + std::to_string(r1));
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM pragma_foreign_key_list('gen_links') WHERE on_delete='CASCADE'"), 1);
+    EXPECT_EQ(generated_receipts(co.books()), std::set<int64_t>{r1});
+    delete_voucher(co.books(), sale);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM gen_links"), 0);
 }
 
 }

@@ -139,7 +139,7 @@ TEST_F(PlannerTest, TotalsBroughtToTheirTarget)
     const std::vector<Case> cases = {
         {"3.1", "total", 0, 123450, 0, -50, 123500},
         {"3.2", "total", 0, 123449, 0, 49, 123400},
-        {"3.3", "receipts", 0, 498730, 500000, -1270, 500000},
+        {"3.3", "receipts", 0, 499930, 500000, -70, 500000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -154,6 +154,33 @@ TEST_F(PlannerTest, TotalsBroughtToTheirTarget)
         EXPECT_EQ(v.entries[2].ledger, round_off);
         EXPECT_EQ(v.entries[2].amount, c.round);
         EXPECT_EQ(p.list.back().total, c.total);
+    }
+}
+
+// An invoice made for an amount comes to it to the paisa: a round-off entry takes less than
+// a rupee, and without rounding the total must meet it exactly.
+TEST_F(PlannerTest, AnInvoiceForAnAmountIsMadeOnlyToThePaisa)
+{
+    struct Case {
+        const char* id;
+        bool round;
+        int64_t built;
+        bool made;
+    };
+    const std::vector<Case> cases = {
+        {"4.1", true, 499901, true}, {"4.2", true, 499900, false}, {"4.3", true, 500099, true},
+        {"4.4", false, 499999, false}, {"4.5", false, 500000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        GenSettings s = settings();
+        s.round = c.round;
+        s.roundl = c.round ? round_off : 0;
+        SalesPlanner p(b, s, gensales::read_run_moves(b));
+        std::vector<InvLine> lines = {kit::stock(g.book, 1, static_cast<double>(c.built) / 100.0, c.built)};
+        EXPECT_EQ(p.finish_sale(20260410, g.walkin, lines, 500000, 0, 0), c.made) << p.notes;
+        if (c.made) EXPECT_EQ(p.list.back().total, 500000);
+        else EXPECT_EQ(p.notes, "10-Apr-26: 5,000.00 cannot be met to the paisa - not made\n");
     }
 }
 
@@ -211,6 +238,50 @@ TEST_F(PlannerTest, BigReceiptSplitOnItsOwnDate)
     for (const auto& slot : q->slots) EXPECT_EQ(slot.party, g.walkin);
 }
 
+// A receipt is sold whole or not at all: with stock for only some of its pieces, none is
+// kept, the goods go back for the next receipt, and every piece counts as not made.
+TEST_F(PlannerTest, AReceiptIsSoldWholeOrNotAtAll)
+{
+    receipt(20260410, 12000000, cash, g.jaipur); // more than all the stock
+    receipt(20260411, 300000, cash, g.walkin);
+    GenSettings s = settings();
+    s.basis = "receipts";
+    s.rledger = cash;
+    s.rcap = 4999900;
+    s.ppct = 10;
+    auto p = plan_generated_sales(b, s);
+    ASSERT_EQ(p->slots.size(), 4u);
+    while (p->step(50)) {
+    }
+    ASSERT_EQ(p->list.size(), 1u) << p->notes;
+    EXPECT_EQ(p->list[0].total, 300000);
+    EXPECT_EQ(p->unmade, 3);
+    EXPECT_NE(p->notes.find("10-Apr-26: receipt of 1,20,000.00: "), std::string::npos) << p->notes;
+    EXPECT_NE(p->notes.find(" of its 3 invoices could not be made - not sold\n"), std::string::npos) << p->notes;
+    // Nothing of it is saved, so it stays on offer.
+    SalesSaver saver(b, p->list);
+    while (saver.step(100)) {
+    }
+    auto again = plan_generated_sales(b, s);
+    EXPECT_EQ(again->slots.size(), 3u);
+}
+
+// A cap that makes more invoices than a run may is refused before any slot is made.
+TEST_F(PlannerTest, ACapOfAPaisaIsRefused)
+{
+    receipt(20260410, 1200000, cash, g.jaipur);
+    GenSettings s = settings();
+    s.basis = "receipts";
+    s.rledger = cash;
+    s.rcap = 1;
+    EXPECT_EQ(error_of([&] { plan_generated_sales(b, s); }),
+              "One invoice at most 0.01 makes 12,00,000 invoices: a run makes at most 1,00,000");
+    GenSettings t = settings();
+    t.count = 2000000;
+    EXPECT_EQ(error_of([&] { plan_generated_sales(b, t); }),
+              "These settings make 20,00,000 invoices: a run makes at most 1,00,000");
+}
+
 TEST_F(PlannerTest, TooFewUpiSamples)
 {
     for (int i = 0; i < 4; ++i) receipt(20260402 + i, 50000 + i * 100, bank, g.jaipur);
@@ -240,6 +311,24 @@ TEST_F(PlannerTest, AReceiptIsSoldOnce)
     EXPECT_TRUE(again->slots.empty());
     EXPECT_EQ(again->notes, "1 receipt(s) already sold earlier - left out (delete their sale to sell them again)\n");
     EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM gen_links WHERE receipt<>0"), 1);
+}
+
+// The run without a screen asks the rights of Sales invoices before it writes anything.
+TEST_F(PlannerTest, TheRunWithoutAScreenAsksTheRightsOfSales)
+{
+    for (const std::string right : {"enter_vouchers", "sales"}) {
+        SCOPED_TRACE(right);
+        const int64_t before = g.scalar("SELECT COUNT(*) FROM vouchers");
+        b.perm_check = [right](const std::string& p) {
+            if (p == right) throw std::runtime_error("Your role cannot make this entry");
+        };
+        std::string notes;
+        EXPECT_EQ(error_of([&] { gensales::run_generate_sales(b, settings(), notes); }),
+                  "Your role cannot make this entry");
+        b.perm_check = nullptr;
+        EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM vouchers"), before);
+        EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM gen_links"), 0);
+    }
 }
 
 TEST_F(PlannerTest, ProfitSolve)

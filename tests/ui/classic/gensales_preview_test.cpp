@@ -70,7 +70,11 @@ TEST_F(PreviewTest, NoInvoiceShowsADashAndTheReasonInTheErrorColour)
     const auto s = g.settings(3, 3000000);
     auto plan = g.plan(s);
     plan->list.clear();
-    plan->notes = "No stock to sell on 01-Apr-26\nNo stock to sell on 02-Apr-26\n";
+    // Two invoices not made, after a remark that is no failure; the count is of invoices.
+    plan->notes = "1 receipt(s) already sold earlier - left out\nNo stock to sell on 01-Apr-26\n"
+                  "No stock to sell on 02-Apr-26\n";
+    plan->unmade = 2;
+    plan->first_unmade = "No stock to sell on 01-Apr-26";
     open(plan, s);
     const auto t = pv->tiles();
     EXPECT_EQ(t[0].second, "0");

@@ -183,6 +183,67 @@ TEST(AutoEntry, RunChecksInTheirOrder)
     EXPECT_EQ(h.scalar("SELECT COUNT(*) FROM vouchers WHERE vtype=(SELECT id FROM vtypes WHERE name='Sales')"), 0);
 }
 
+// A cap that would cut the receipts into more invoices than a run makes is refused at the
+// form with the number it would make; the cap's label says nothing of earlier days.
+TEST(AutoEntry, ATinyCapIsRefusedWithTheInvoicesItWouldMake)
+{
+    ToolsHost h;
+    const int64_t cash = h.app.books.ledger_by_name("Cash")->id;
+    Voucher r = kit::voucher(h.app.books, "Receipt", 20260410,
+                             {kit::line_of(cash, 1200000), kit::line_of(h.g->walkin, -1200000)});
+    save_voucher(h.app.books, r);
+    FormEditor& f = h.open_form();
+    for (const FormField& x : f.fields)
+        if (x.key == "rcap") EXPECT_EQ(x.label, "  One invoice at most");
+    f.values["basis"] = kBasisReceipts;
+    f.values["rledger"] = "Cash";
+    f.values["rsplit"] = "Yes";
+    f.values["rcap"] = "0.01";
+    f.values["to"] = "15-4-26";
+    const std::string before = h.dump();
+    h.key(vk('A', true));
+    EXPECT_EQ(f.error_text, "One invoice at most 0.01 makes 12,00,000 invoices: a run makes at most 1,00,000");
+    EXPECT_EQ(h.form(), &f);
+    EXPECT_EQ(h.dump(), before);
+    // A cap that makes few enough is taken.
+    h.app.pop();
+    FormEditor& again = h.open_form();
+    again.values["basis"] = kBasisReceipts;
+    again.values["rledger"] = "Cash";
+    again.values["rcap"] = "49,999";
+    h.key(vk('A', true));
+    EXPECT_EQ(again.error_text, "");
+    EXPECT_NE(h.top_as<ProgressScreen>(), nullptr);
+}
+
+// Saving the planned invoices asks the rights of Sales invoices before anything is
+// written; so does the run, before it plans.
+TEST(AutoEntry, SavingGeneratedSalesAsksTheRightsOfSales)
+{
+    ToolsHost h;
+    FormEditor& f = h.open_form();
+    f.values["total"] = "30,000";
+    f.values["count"] = "3";
+    h.key(vk('A', true));
+    h.finish_steps();
+    ASSERT_EQ(h.top_title(), "Generated Sales - Preview");
+    const std::string before = h.dump();
+    h.app.company.login_role = "Clerk";
+    for (const char* lacking : {"enter_vouchers", "sales"}) {
+        SCOPED_TRACE(lacking);
+        h.app.company.online.perms = {"view_reports", "enter_vouchers", "sales", "import_data"};
+        h.app.company.online.perms.erase(lacking);
+        h.key(vk('A', true));
+        EXPECT_EQ(h.app.status_line.text, "Your role cannot make this entry");
+        EXPECT_EQ(h.top_title(), "Generated Sales - Preview");
+        EXPECT_EQ(h.dump(), before);
+    }
+    h.app.company.online.perms.insert("sales");
+    h.key(vk('A', true));
+    h.finish_steps();
+    EXPECT_EQ(h.app.status_line.text, "3 sales invoice(s) saved");
+}
+
 TEST(AutoEntry, RunPlansBehindTheProgressScreenAndOpensThePreview)
 {
     ToolsHost h;

@@ -176,7 +176,7 @@ std::unique_ptr<FormEditor> make_generate_sales_form(App& app)
     f.add("rnet", "Less payments back to the same party", CELL_YESNO, 0).show_if = is_receipts;
     f.add("rsplit", "Split a big receipt into invoices", CELL_YESNO, 0).show_if = is_receipts;
     const auto split_on = show_if(f, "rsplit", "Yes");
-    f.add("rcap", "  One invoice at most (on earlier days)", CELL_AMOUNT, 0).show_if = [is_receipts, split_on] {
+    f.add("rcap", "  One invoice at most", CELL_AMOUNT, 0).show_if = [is_receipts, split_on] {
         return is_receipts() && split_on();
     };
     f.add("rsmall", "Many small invoices per receipt (cash)", CELL_YESNO, 0).show_if = is_receipts;

@@ -51,7 +51,8 @@ SalesPreview::SalesPreview(App& app, std::shared_ptr<gensales::SalesPlanner> p, 
         dates.insert(sale.voucher.date);
     }
     days = static_cast<int32_t>(dates.size());
-    problems = static_cast<int32_t>(std::count(plan->notes.begin(), plan->notes.end(), '\n'));
+    // Invoices that could not be made, not remarks: one slot may leave several lines.
+    problems = static_cast<int32_t>(plan->unmade);
 }
 
 std::vector<KeyButton> SalesPreview::side_buttons() const
@@ -90,7 +91,9 @@ std::string SalesPreview::summary_line() const
     if (round_off != 0) s += "    Round off " + blank_amount(round_off);
     if (problems != 0) {
         const std::string& notes = plan->notes;
-        s += "    " + fmt_int(problems) + " could not be made: " + notes.substr(0, notes.find('\n'));
+        const std::string reason =
+            plan->first_unmade.empty() ? notes.substr(0, notes.find('\n')) : plan->first_unmade;
+        s += "    " + fmt_int(problems) + " could not be made: " + reason;
     }
     return s;
 }

@@ -13,6 +13,7 @@
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/tools/gensales_form.h"
 #include "ui/classic/tools/gensales_preview.h"
+#include "ui/classic/tools/tool_rights.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -147,6 +148,11 @@ gensales::GenSettings gen_settings_from_form(App& app, FormEditor& form, const s
 void start_generate_sales(FormEditor& form, const std::vector<GridRow>& list)
 {
     App& app = *form.app;
+    // The run makes Sales invoices: a role that may not save them is told before planning.
+    if (const std::string refused = tool_refusal(app, {"enter_vouchers", "sales"}); !refused.empty()) {
+        app.status(refused, true);
+        return;
+    }
     gensales::GenSettings s = gen_settings_from_form(app, form, list);
     s.seed = plat::tick_ms();
     std::shared_ptr<gensales::SalesPlanner> planner = gensales::plan_generated_sales(app.books, s);

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "core/sales_saver.h"
 #include "ui/classic/reports/report_screen.h"
+#include "ui/classic/tools/tool_rights.h"
 #include "util/money.h"
 
 namespace {
@@ -36,6 +37,11 @@ void start_gensales_save(App& app, std::shared_ptr<gensales::SalesPlanner> plan,
 {
     if (!plan || plan->list.empty()) {
         app.status("Nothing to save", true);
+        return;
+    }
+    // Sales invoices, asked of the role before the savepoint opens.
+    if (const std::string refused = tool_refusal(app, {"enter_vouchers", "sales"}); !refused.empty()) {
+        app.status(refused, true);
         return;
     }
     // Opens the savepoint now; a failure comes out of here and no job starts.

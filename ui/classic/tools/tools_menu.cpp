@@ -15,6 +15,7 @@
 #include "ui/classic/tools/item_setting.h"
 #include "ui/classic/tools/profit_grid.h"
 #include "ui/classic/tools/profit_setting.h"
+#include "ui/classic/tools/tool_rights.h"
 #include "util/dates.h"
 
 namespace {
@@ -106,6 +107,13 @@ void post_depreciation_entry(FormEditor& form)
     if (from == 0 || to == 0 || date == 0 || from > to) throw std::runtime_error("Enter valid dates");
     if (date < app.from || date > app.to)
         throw std::runtime_error("The journal date must be inside the current period (Alt+F2)");
+    // A Journal (the Modern mode's "payments"), and what the post replaces or makes.
+    std::vector<std::string> rights = depreciation_rights(app.books, from, to);
+    if (!rights.empty()) rights.push_back("payments");
+    if (const std::string refused = tool_refusal(app, rights); !refused.empty()) {
+        app.status(refused, true);
+        return;
+    }
     const int64_t id = post_depreciation(app.books, from, to, date);
     app.remove_screen(&form);
     if (id == 0) {
