@@ -37,6 +37,16 @@ std::string open_record(const char* kind, const std::string& name)
 
 std::string close_record(const char* kind) { return std::string("</") + kind + ">"; }
 
+// A group's nature as Tally writes it: income and expenses are revenue, expenses and
+// assets deemed positive; a top-level group is read back by these alone.
+std::string nature_flags(const Group& g)
+{
+    const bool revenue = g.nature == 'I' || g.nature == 'E';
+    const bool positive = g.nature == 'E' || g.nature == 'A';
+    return xml_element("ISREVENUE", yes_no(revenue)) + xml_element("AFFECTSGROSSPROFIT", yes_no(g.gross)) +
+           xml_element("ISDEEMEDPOSITIVE", yes_no(positive));
+}
+
 // Writes the masters of a tree, each after its parent. `parent_of` answers the parent's
 // id (0 for none); `found` whether an id names a master to write at all.
 class TreeWriter {
@@ -85,7 +95,7 @@ struct MastersWriter {
                 const Group* up = g.parent ? books.group_by_id(g.parent) : nullptr;
                 record(open_record("GROUP", g.name) + name_list(g.name, g.alias) +
                        xml_element("PARENT", up ? esc(up->name) : "") + xml_element("ISSUBLEDGER", yes_no(g.subledger)) +
-                       close_record("GROUP"));
+                       nature_flags(g) + close_record("GROUP"));
             });
         for (const Group& g : books.groups) tree.write(g.id);
     }

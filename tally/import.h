@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,21 @@ using TallyProgress = std::function<void(const std::string&)>;
 
 inline constexpr const char* kNotTallyXml = "Tally did not answer with XML. Is this the Tally HTTP port?";
 
+// What an import would make, for the rights it needs: whether it creates or alters any
+// master, and the bases of the voucher types of its vouchers.
+struct TallyMakes {
+    bool masters = false;
+    std::set<std::string> voucher_bases{};
+};
+// Called with what an import will make before it writes anything; throws to refuse it.
+using TallyCheck = std::function<void(const TallyMakes&)>;
+
 // How import_tally_file takes a file.
 struct TallyFileRules {
     bool tally_answer = false;          // an answer of Tally: without "<ENVELOPE", kNotTallyXml
     bool day_book = false;              // without "<VOUCHER" nothing is imported
     size_t piece = size_t(8) << 20;     // bytes of text read at a time
+    TallyCheck check{};                 // asked before the first write
 };
 
 // The masters are read from the text at once and each voucher when its turn comes; the
@@ -47,5 +58,7 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
 // ("Cannot open <path>", or too large), and so does a rule that is not met.
 TallyImportResult import_tally_file(Books& books, const std::string& path, const TallyProgress& progress,
                                     const TallyFileRules& rules = {});
+// What importing the file would make, read as import_tally_file reads it; writes nothing.
+TallyMakes tally_file_makes(Books& books, const std::string& path, const TallyFileRules& rules = {});
 // "Groups 1, Ledgers 2, ... Vouchers 5 (skipped 0, failed 1)".
 std::string tally_import_summary(const TallyImportResult& result);

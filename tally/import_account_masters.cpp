@@ -4,6 +4,7 @@
 #include "core/save_masters.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
+#include "util/text.h"
 
 #include <climits>
 #include <stdexcept>
@@ -35,6 +36,26 @@ int leading_int(const std::string& s)
     return static_cast<int>(neg ? -v : v);
 }
 
+// The RESERVEDNAME of a built-in voucher type, as attribute or child.
+std::string reserved_name(const XNode& e)
+{
+    if (const auto it = e.attributes.find("RESERVEDNAME"); it != e.attributes.end()) return trim(it->second);
+    return e.child_text("RESERVEDNAME");
+}
+
+}
+
+std::map<std::string, std::string> vtype_parents(const TallyRun& run)
+{
+    std::map<std::string, std::string> parent_of;
+    for (const XNode* e : run.elements("VOUCHERTYPE")) {
+        const std::string name = e->master_name();
+        std::string parent = e->child_text("PARENT");
+        // A built-in type the user renamed names itself as parent and keeps its reserved name.
+        if (parent.empty() || parent == name) parent = reserved_name(*e);
+        parent_of[name] = parent;
+    }
+    return parent_of;
 }
 
 void import_groups(TallyRun& run)
@@ -100,8 +121,7 @@ void import_units(TallyRun& run)
 void import_vtypes(TallyRun& run)
 {
     Books& b = run.books;
-    std::map<std::string, std::string> parent_of;
-    for (const XNode* e : run.elements("VOUCHERTYPE")) parent_of[e->master_name()] = e->child_text("PARENT");
+    const std::map<std::string, std::string> parent_of = vtype_parents(run);
     for (const XNode* e : run.elements("VOUCHERTYPE")) {
         const std::string name = e->master_name();
         if (name.empty() || b.vtype_by_name(name)) continue;

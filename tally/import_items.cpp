@@ -48,7 +48,7 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const XNode& e)
         row.godown = g ? g->id : run.first_godown();
         row.batch = tally_ref(a->child_text("BATCHNAME"));
         row.rate = tally_rate(a->child_text("OPENINGRATE"));
-        row.amount = std::llabs(tally_paise(a->child_text("OPENINGVALUE")));
+        row.amount = std::llabs(tally_paise_checked(a->child_text("OPENINGVALUE")));
         rows.push_back(row);
     }
     if (rows.empty()) {
@@ -57,7 +57,7 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const XNode& e)
         if (row.qty != 0) {
             row.godown = run.first_godown();
             row.rate = tally_rate(e.child_text("OPENINGRATE"));
-            row.amount = std::llabs(tally_paise(e.child_text("OPENINGVALUE")));
+            row.amount = std::llabs(tally_paise_checked(e.child_text("OPENINGVALUE")));
             rows.push_back(row);
         }
     }
@@ -80,11 +80,11 @@ void import_items(TallyRun& run)
         item.expiry = tally_yes(e->child_text("ISPERISHABLEON"));
         item.valuation = valuation_of(e->child_text("COSTINGMETHOD"));
         read_gst_details(*e, item);
-        std::vector<ItemOpening> rows = openings_of(run, *e);
-        if (item.batches)
-            for (ItemOpening& row : rows)
-                if (row.batch.empty()) row.batch = "Primary Batch";
         try {
+            std::vector<ItemOpening> rows = openings_of(run, *e);
+            if (item.batches)
+                for (ItemOpening& row : rows)
+                    if (row.batch.empty()) row.batch = "Primary Batch";
             save_item(b, item, &rows);
             ++run.result.items;
         } catch (const std::exception& ex) {

@@ -36,7 +36,7 @@ std::string upper_ascii(std::string s)
 }
 
 // Debit positive, as the books hold it.
-int64_t opening_of(const std::string& text) { return -tally_paise(text); }
+int64_t opening_of(const std::string& text) { return -tally_paise_checked(text); }
 
 // The opening bills of e, made to add up to the opening balance of a bill-wise ledger.
 std::vector<BillAlloc> opening_bills(const XNode& e, int64_t opening, bool billwise)
@@ -44,7 +44,7 @@ std::vector<BillAlloc> opening_bills(const XNode& e, int64_t opening, bool billw
     std::vector<BillAlloc> bills;
     int64_t sum = 0;
     for (const XNode* b : e.children_named("BILLALLOCATIONS.LIST")) {
-        const int64_t r = tally_paise(b->child_text("OPENINGBALANCE"));
+        const int64_t r = tally_paise_checked(b->child_text("OPENINGBALANCE"));
         if (r == 0) continue;
         BillAlloc bill;
         bill.kind = "New Ref";
@@ -79,8 +79,8 @@ int64_t suspense_group(TallyRun& run)
 void change_opening(TallyRun& run, const XNode& e, const Ledger& stored)
 {
     Ledger l = stored;
-    l.opening = opening_of(e.child_text("OPENINGBALANCE"));
     try {
+        l.opening = opening_of(e.child_text("OPENINGBALANCE"));
         if (l.billwise) {
             const std::vector<BillAlloc> bills = opening_bills(e, l.opening, true);
             run.books.save_ledger(l, &bills);
@@ -104,7 +104,6 @@ void create_ledger(TallyRun& run, const XNode& e, const std::string& name)
         l.grp = suspense_group(run);
         run.issue("Ledger " + name + ": group '" + parent + "' not found, put under Suspense A/c");
     }
-    l.opening = opening_of(e.child_text("OPENINGBALANCE"));
     l.billwise = tally_yes(e.child_text("ISBILLWISEON"));
     const double days = std::trunc(tally_number(e.child_text("BILLCREDITPERIOD")));
     l.credit_days = days > 1e9 || days < -1e9 ? 0 : static_cast<int32_t>(days);
@@ -144,8 +143,9 @@ void create_ledger(TallyRun& run, const XNode& e, const std::string& name)
                  (!rounding.empty() && rounding.find("not") == std::string::npos);
     l.bank_acno = e.child_text("BANKDETAILS");
     l.ifsc = e.child_text("IFSCODE");
-    const std::vector<BillAlloc> bills = opening_bills(e, l.opening, l.billwise);
     try {
+        l.opening = opening_of(e.child_text("OPENINGBALANCE"));
+        const std::vector<BillAlloc> bills = opening_bills(e, l.opening, l.billwise);
         b.save_ledger(l, l.billwise ? &bills : nullptr);
         ++run.result.ledgers;
     } catch (const std::exception& ex) {

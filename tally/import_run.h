@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ struct TallyRun {
     std::vector<VoucherSpan> vouchers{}; // offsets in the text or the file
     bool envelope = false;    // "<ENVELOPE" occurs in the text
     bool voucher_tag = false; // "<VOUCHER" occurs in the text
+    bool doctype = false;     // "<!DOCTYPE" occurs in the text
+    std::set<std::string> voucher_types{}; // the type names the vouchers give
 
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);
@@ -55,6 +58,14 @@ struct TallyRun {
     // The company's first godown by name; a company without any gets "Main Location".
     int64_t first_godown();
 };
+
+// "NARRATION, ADDRESS cut to 4096 characters".
+std::string texts_cut_note(const std::vector<std::string>& tags);
+
+// Each VOUCHERTYPE's parent by name, a renamed built-in type's being its reserved name.
+std::map<std::string, std::string> vtype_parents(const TallyRun& run);
+// The type name of a VOUCHER element.
+std::string voucher_type_name(const XNode& voucher);
 
 void import_groups(TallyRun& run);
 void import_units(TallyRun& run);

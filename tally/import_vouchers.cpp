@@ -2,7 +2,8 @@
 // place in the text, built (header, ledger entries with bills and cost centres, stock
 // lines), saved in import mode and freed. A deleted voucher, one of a type the company
 // lacks and one imported before (the same Tally GUID; without one, the same type, number,
-// date and total) are skipped; one naming a missing ledger or item, or refused by the
+// date and total; without a number either, the same type, date, party, narration and
+// entries) are skipped; one naming a missing ledger or item, or refused by the
 // saver, fails with an issue. Before the first, the books beginning moves back to the
 // financial year of the earliest voucher.
 #include "core/books.h"
@@ -13,8 +14,11 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -32,9 +36,15 @@ void move_books_beginning(TallyRun& run)
     if (earliest == 0 || b.info.books_from <= earliest) return;
     int year = earliest / 10000;
     if ((earliest / 100) % 100 <= 3) --year;
+    const int32_t was = b.info.books_from;
     CompanyInfo info = b.info;
     info.fy_from = info.books_from = year * 10000 + 401;
     b.alter_company(info);
+    // Opening bills are dated at the books beginning; a masters file imported first
+    // dated them at the one the company had then.
+    Stmt st(b.db, "UPDATE bills SET date=? WHERE voucher IS NULL AND date=?");
+    st.bind_int(info.books_from).bind_int(was);
+    st.run();
 }
 
 void read_ledger_entry(VoucherBuild& build, const XNode& e)
@@ -48,10 +58,10 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
     }
     if (build.inventory_only) return;
     Entry& entry = build.entry_for_ledger(l->id);
-    add_paise(entry.amount, -tally_paise(e.child_text("AMOUNT")));
+    add_paise(entry.amount, -build.paise(e.child_text("AMOUNT")));
     for (const XNode* a : e.children_named("BILLALLOCATIONS.LIST")) {
         const std::string kind = a->child_text("BILLTYPE");
-        const int64_t r = tally_paise(a->child_text("AMOUNT"));
+        const int64_t r = build.paise(a->child_text("AMOUNT"));
         if (r == 0 && kind.empty()) continue;
         BillAlloc bill;
         bill.kind = kind.empty() ? "New Ref" : kind;
@@ -65,7 +75,7 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
     for (const XNode* cat : e.children_named("CATEGORYALLOCATIONS.LIST"))
         for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST"))
             if (const CostCentre* cc = b.cost_centre_by_name(a->child_text("NAME")))
-                entry.cc_allocs.push_back({cc->id, -tally_paise(a->child_text("AMOUNT"))});
+                entry.cc_allocs.push_back({cc->id, -build.paise(a->child_text("AMOUNT"))});
 }
 
 // Lines add up to their entry; bills to theirs, the rest "On Account".
@@ -130,21 +140,31 @@ public:
         return st.step();
     }
 
-    // A voucher saved before this run with the same type, number, date and total.
+    // A voucher saved before this run with the same type, number, date and total; one
+    // without a number (the books may have numbered it) by its type, date, party,
+    // narration and entries. Each stored voucher answers for one voucher of the text.
     bool known_voucher(const Voucher& v)
     {
-        if (v.number.empty()) return false;
-        Stmt st(m_books.db, "SELECT id FROM vouchers WHERE vtype=? AND number=? AND date=? AND id<=?");
-        st.bind_int(v.vtype).bind_text(v.number).bind_int(v.date).bind_int(m_before);
+        const bool numbered = !v.number.empty();
+        Stmt st(m_books.db, numbered ? "SELECT id FROM vouchers WHERE vtype=? AND number=? AND date=? AND id<=?"
+                                     : "SELECT id FROM vouchers WHERE vtype=?1 AND date=?2 AND (?3=0 OR party=?3)"
+                                       " AND COALESCE(narration,'')=?4 AND id<=?5");
+        if (numbered) st.bind_int(v.vtype).bind_text(v.number).bind_int(v.date).bind_int(m_before);
+        else st.bind_int(v.vtype).bind_int(v.date).bind_int(v.party).bind_text(v.narration).bind_int(m_before);
         std::vector<int64_t> ids;
         while (st.step()) ids.push_back(st.column_int(0));
         const int64_t total = total_of(v);
+        const std::string lines = numbered ? std::string() : entries_key(v);
         for (int64_t id : ids) {
+            if (m_matched.contains(id)) continue;
             Stmt t(m_books.db,
                    "SELECT (SELECT COALESCE(SUM(amount),0) FROM entries WHERE voucher=?1 AND amount>0)"
                    " + (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=?1 AND entry IS NULL)");
             t.bind_int(id);
-            if (t.step() && t.column_int(0) == total) return true;
+            if (!t.step() || t.column_int(0) != total) continue;
+            if (!numbered && stored_entries_key(id) != lines) continue;
+            m_matched.insert(id);
+            return true;
         }
         return false;
     }
@@ -157,20 +177,40 @@ public:
     }
 
 private:
+    // The voucher's ledger amounts, ledger by ledger in ledger order.
+    static std::string entries_key(const Voucher& v)
+    {
+        std::vector<std::pair<int64_t, int64_t>> lines;
+        for (const Entry& e : v.entries) lines.emplace_back(e.ledger, e.amount);
+        std::sort(lines.begin(), lines.end());
+        std::string key;
+        for (const auto& [ledger, amount] : lines) key += std::to_string(ledger) + ":" + std::to_string(amount) + ";";
+        return key;
+    }
+
+    std::string stored_entries_key(int64_t voucher)
+    {
+        Stmt st(m_books.db, "SELECT ledger, amount FROM entries WHERE voucher=? ORDER BY ledger, amount");
+        st.bind_int(voucher);
+        std::string key;
+        while (st.step()) key += std::to_string(st.column_int(0)) + ":" + std::to_string(st.column_int(1)) + ";";
+        return key;
+    }
+
     Books& m_books;
     int64_t m_before = 0;
+    std::unordered_set<int64_t> m_matched{};
 };
 
-void import_one(TallyRun& run, const XNode& x, Duplicates& dups, int& repeated)
+void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& cut, Duplicates& dups,
+                int& repeated)
 {
     Books& b = run.books;
     if (tally_yes(x.child_text("ISDELETED"))) {
         ++run.result.skipped;
         return;
     }
-    std::string type_name = x.child_text("VOUCHERTYPENAME");
-    if (type_name.empty())
-        if (const auto it = x.attributes.find("VCHTYPE"); it != x.attributes.end()) type_name = it->second;
+    const std::string type_name = voucher_type_name(x);
     const VoucherType* vt = b.vtype_by_name(type_name);
     if (!vt) {
         ++run.result.skipped;
@@ -213,6 +253,8 @@ void import_one(TallyRun& run, const XNode& x, Duplicates& dups, int& repeated)
             if (line.role == 0) line.role = 2;
     settle_amounts(v);
     if (build.problem.empty() && size_of(v) >= kLargestVoucher) build.problem = "Amount too large";
+    if (build.problem.empty() && !v.cancelled && v.entries.empty() && v.inv.empty())
+        build.problem = "The voucher has no lines";
 
     const std::string where = fmt_date(v.date) + " " + type_name + " " + number + ": ";
     if (!build.problem.empty()) {
@@ -229,6 +271,7 @@ void import_one(TallyRun& run, const XNode& x, Duplicates& dups, int& repeated)
         ++repeated;
         return;
     }
+    if (!cut.empty()) run.voucher_issue(where + texts_cut_note(cut));
     try {
         Tx tx(b.db);
         const int64_t id = save_voucher(b, v);
@@ -241,6 +284,14 @@ void import_one(TallyRun& run, const XNode& x, Duplicates& dups, int& repeated)
     }
 }
 
+}
+
+std::string voucher_type_name(const XNode& x)
+{
+    std::string type_name = x.child_text("VOUCHERTYPENAME");
+    if (type_name.empty())
+        if (const auto it = x.attributes.find("VCHTYPE"); it != x.attributes.end()) type_name = it->second;
+    return type_name;
 }
 
 void import_vouchers(TallyRun& run)
@@ -257,7 +308,8 @@ void import_vouchers(TallyRun& run)
         XNode root;
         run.parse_voucher(span, root);
         if (root.children.empty()) continue;
-        import_one(run, *root.children.front(), dups, repeated);
+        XNode& x = *root.children.front();
+        import_one(run, x, cut_long_texts(x), dups, repeated);
     }
     if (repeated > 0) run.issue(std::to_string(repeated) + " voucher(s) already imported, skipped");
 }

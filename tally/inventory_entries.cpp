@@ -20,6 +20,14 @@ Entry& VoucherBuild::entry_for_ledger(int64_t ledger)
     return voucher.entries.back();
 }
 
+int64_t VoucherBuild::paise(const std::string& text)
+{
+    std::string unreadable = tally_amount_problem(text);
+    if (unreadable.empty()) return tally_paise(text);
+    problem = std::move(unreadable);
+    return 0;
+}
+
 namespace {
 
 double quantity_of(const XNode& e)
@@ -28,9 +36,9 @@ double quantity_of(const XNode& e)
     return std::fabs(tally_qty(actual.empty() ? e.child_text("BILLEDQTY") : actual));
 }
 
-int64_t amount_of(const XNode& e)
+int64_t amount_of(VoucherBuild& build, const XNode& e)
 {
-    return std::llabs(tally_paise(e.child_text("AMOUNT")));
+    return std::llabs(build.paise(e.child_text("AMOUNT")));
 }
 
 void add_cost_centres(VoucherBuild& build, const XNode& allocation, int64_t ledger)
@@ -38,7 +46,7 @@ void add_cost_centres(VoucherBuild& build, const XNode& allocation, int64_t ledg
     for (const XNode* cat : allocation.children_named("CATEGORYALLOCATIONS.LIST"))
         for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST"))
             if (const CostCentre* cc = build.run.books.cost_centre_by_name(a->child_text("NAME")))
-                build.entry_for_ledger(ledger).cc_allocs.push_back({cc->id, -tally_paise(a->child_text("AMOUNT"))});
+                build.entry_for_ledger(ledger).cc_allocs.push_back({cc->id, -build.paise(a->child_text("AMOUNT"))});
 }
 
 }
@@ -70,7 +78,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         line.batch = tally_ref(a->child_text("BATCHNAME"));
         if (!batches && lower(line.batch) == "primary batch") line.batch.clear();
         line.qty = quantity_of(*a);
-        line.amount = amount_of(*a);
+        line.amount = amount_of(build, *a);
         line.order_no = tally_ref(a->child_text("ORDERNO"));
         line.tracking_no = tally_ref(a->child_text("TRACKINGNUMBER"));
         line.due = tally_date(a->child_text("ORDERDUEDATE"));
@@ -84,7 +92,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         line.disc = disc;
         line.godown = build.run.first_godown();
         line.qty = quantity_of(e);
-        line.amount = amount_of(e);
+        line.amount = amount_of(build, e);
         lines.push_back(line);
     }
     for (InvLine& line : lines) {
@@ -112,7 +120,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
             continue;
         }
         const int64_t id = l->id;
-        add_paise(build.entry_for_ledger(id).amount, -tally_paise(a->child_text("AMOUNT")));
+        add_paise(build.entry_for_ledger(id).amount, -build.paise(a->child_text("AMOUNT")));
         add_cost_centres(build, *a, id);
     }
     std::vector<InvLine>& target = build.entry_for_ledger(first_id).inv;

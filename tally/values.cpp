@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -52,6 +53,32 @@ double tally_number(const char* text, size_t length)
         if (buf.size() > 400) break; // no real value is this long
     }
     return buf.empty() ? 0 : leading_decimal(buf);
+}
+
+bool tally_amount_readable(const std::string& text)
+{
+    bool digits = false, started = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') digits = started = true;
+        else if (c == '-' || c == '.') started = true;
+        else if (c == ' ' && started) break;
+        else if (c == '/') break;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
+    }
+    return digits || trim(text).empty();
+}
+
+std::string tally_amount_problem(const std::string& text)
+{
+    if (tally_amount_readable(text)) return "";
+    constexpr size_t kShown = 40;
+    return "Amount '" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "' is not a number";
+}
+
+int64_t tally_paise_checked(const std::string& text)
+{
+    if (std::string problem = tally_amount_problem(text); !problem.empty()) throw std::runtime_error(problem);
+    return tally_paise(text);
 }
 
 int64_t tally_round_paise(double x)

@@ -15,6 +15,14 @@ inline double tally_number(const std::string& text) { return tally_number(text.d
 // tally_number times 100, rounded half away from zero; NaN gives 0; limited to +-9e18.
 int64_t tally_paise(const char* text, size_t length);
 inline int64_t tally_paise(const std::string& text) { return tally_paise(text.data(), text.size()); }
+// Whether an amount text reads as a plain number: empty, or digits with sign, grouping
+// and point before a blank or "/" and no letter among them ("1e20", "-NaN" and "inf" do
+// not; "-1,500.50", "(-)25" and "12.50 Dr" do).
+bool tally_amount_readable(const std::string& text);
+// "" for a readable amount text, else "Amount '<text>' is not a number".
+std::string tally_amount_problem(const std::string& text);
+// tally_paise of a readable amount text; throws tally_amount_problem otherwise.
+int64_t tally_paise_checked(const std::string& text);
 // Rupees as paise, rounded half away from zero, limited to +-9e18; NaN gives 0.
 int64_t tally_round_paise(double rupees_times_100);
 // to + v, held at the int64 limits instead of overflowing (amounts come from files).

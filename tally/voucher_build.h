@@ -22,6 +22,9 @@ struct VoucherBuild {
     // The voucher's one entry for the ledger, appended when first asked for; valid until
     // the next entry is appended.
     Entry& entry_for_ledger(int64_t ledger);
+    // The paise of an amount text; a text that is not a plain amount ("1e20", "NaN")
+    // becomes the problem and reads as 0.
+    int64_t paise(const std::string& text);
 };
 
 // Role 0 for ordinary lines, 1 for the consumed side and 2 for the produced side of a

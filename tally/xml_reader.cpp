@@ -2,6 +2,7 @@
 #include "tally/xml_reader.h"
 
 #include "core/file_ops.h"
+#include "core/text_limits.h"
 #include "platform/memory.h"
 #include "util/text.h"
 #include "util/utf16.h"
@@ -21,34 +22,56 @@ namespace {
 
 bool dropped_control(uint32_t c) { return c < 32 && c != 9 && c != 10 && c != 13; }
 
-// Whether bytes[from, n) is well-formed UTF-8 (no overlong forms, surrogates or values
-// above U+10FFFF).
-bool valid_utf8(const std::string& bytes, size_t from)
+// The code points that are not characters: U+FDD0 to U+FDEF and the last two of every plane.
+bool noncharacter(uint32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; }
+
+// The bytes of the UTF-8 sequence that lead byte c starts, or 0 for a byte that starts none.
+size_t utf8_length(unsigned char c)
 {
-    const size_t n = bytes.size();
-    size_t i = from;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) return 2;
+    if ((c & 0xF0) == 0xE0) return 3;
+    if ((c & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+// The code point of the well-formed sequence of len bytes at b, or UINT32_MAX when it is
+// not one (a bad continuation, an overlong form, a surrogate, past U+10FFFF).
+uint32_t utf8_code(const unsigned char* b, size_t len)
+{
+    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    uint32_t cp = len == 1 ? b[0] : b[0] & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if ((b[k] & 0xC0) != 0x80) return UINT32_MAX;
+        cp = (cp << 6) | (b[k] & 0x3F);
+    }
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return UINT32_MAX;
+    return cp;
+}
+
+// Checks b[0, n) as UTF-8; returns where a sequence cut by the end begins (n when none)
+// and clears ok at the first byte that is not UTF-8.
+size_t check_utf8(const unsigned char* b, size_t n, bool& ok)
+{
+    size_t i = 0;
     while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
+        if (b[i] < 0x80) {
             ++i;
             continue;
         }
-        size_t len = 0;
-        uint32_t cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
-        else return false;
-        if (n - i < len) return false;
-        for (size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(bytes[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
+        const size_t len = utf8_length(b[i]);
+        if (len == 0) {
+            ok = false;
+            return n;
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (n - i < len) return i;
+        if (utf8_code(b + i, len) == UINT32_MAX) {
+            ok = false;
+            return n;
+        }
         i += len;
     }
-    return true;
+    return n;
 }
 
 // Texts from this size on are filled in large pages.
@@ -82,6 +105,13 @@ public:
         flush();
         append_utf8(m_out, cp);
     }
+    // U+FFFD in place of what is not a character.
+    void replacement()
+    {
+        ++m_replaced;
+        code_point(0xFFFD);
+    }
+    uint64_t replaced() const { return m_replaced; }
     void text(const std::string& t)
     {
         flush();
@@ -111,24 +141,75 @@ private:
     std::string m_cp;
     char m_buf[16384];
     size_t m_used = 0;
+    uint64_t m_replaced = 0;
 };
 
-std::string decode_8bit(const std::string& bytes, size_t from)
-{
-    const bool utf8 = valid_utf8(bytes, from);
-    Utf8Out out(utf8 ? bytes.size() : bytes.size() + bytes.size() / 2);
-    for (size_t i = from; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (dropped_control(c)) continue;
-        if (c < 0x80 || utf8) {
-            out.byte(static_cast<char>(c));
-        } else {
-            const char32_t cp = cp1252_code(c);
-            out.code_point(cp ? cp : 0xFFFD);
+// 8-bit text to UTF-8, fed in pieces: UTF-8 (checked whole beforehand) is copied with
+// its noncharacters replaced, a character cut by a piece's end waiting for the next;
+// other text is read as Windows-1252.
+class EightBitDecoder {
+public:
+    EightBitDecoder(bool utf8, Utf8Out& out) : m_utf8(utf8), m_out(out) {}
+
+    void feed(const unsigned char* b, size_t n)
+    {
+        if (!m_utf8) {
+            for (size_t i = 0; i < n; ++i) {
+                if (b[i] < 0x80) {
+                    if (!dropped_control(b[i])) m_out.byte(static_cast<char>(b[i]));
+                } else if (const char32_t cp = cp1252_code(b[i])) {
+                    m_out.code_point(cp);
+                } else {
+                    m_out.code_point(0xFFFD);
+                }
+            }
+            return;
+        }
+        size_t i = 0;
+        // The rest of a character the last piece cut.
+        while (!m_carry.empty() && i < n) {
+            m_carry += static_cast<char>(b[i++]);
+            if (m_carry.size() == utf8_length(static_cast<unsigned char>(m_carry[0]))) {
+                sequence(reinterpret_cast<const unsigned char*>(m_carry.data()), m_carry.size());
+                m_carry.clear();
+            }
+        }
+        while (i < n) {
+            if (b[i] < 0x80) {
+                if (!dropped_control(b[i])) m_out.byte(static_cast<char>(b[i]));
+                ++i;
+                continue;
+            }
+            const size_t len = std::max<size_t>(utf8_length(b[i]), 1);
+            if (n - i < len) {
+                m_carry.assign(reinterpret_cast<const char*>(b + i), n - i);
+                return;
+            }
+            sequence(b + i, len);
+            i += len;
         }
     }
-    return out.take();
-}
+    void finish()
+    {
+        if (!m_carry.empty()) m_out.replacement();
+        m_carry.clear();
+    }
+
+private:
+    void sequence(const unsigned char* b, size_t len)
+    {
+        const uint32_t cp = utf8_code(b, len);
+        if (cp == UINT32_MAX || noncharacter(cp)) {
+            m_out.replacement();
+            return;
+        }
+        for (size_t k = 0; k < len; ++k) m_out.byte(static_cast<char>(b[k]));
+    }
+
+    bool m_utf8;
+    Utf8Out& m_out;
+    std::string m_carry;
+};
 
 // UTF-16LE units to UTF-8, fed in pieces of whole units; a high surrogate at the end of
 // one piece waits for the next.
@@ -144,23 +225,27 @@ public:
                 const uint32_t high = m_high;
                 m_high = 0;
                 if (u >= 0xDC00 && u <= 0xDFFF) {
-                    m_out.code_point(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+                    const uint32_t cp = 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00);
+                    if (noncharacter(cp)) m_out.replacement();
+                    else m_out.code_point(cp);
                     continue;
                 }
-                m_out.code_point(0xFFFD); // a high surrogate without its partner
+                m_out.replacement(); // a high surrogate without its partner
             }
             if (u < 0x80) {
                 if (!dropped_control(u)) m_out.byte(static_cast<char>(u));
             } else if (u >= 0xD800 && u <= 0xDBFF) {
                 m_high = u;
+            } else if ((u >= 0xDC00 && u <= 0xDFFF) || noncharacter(u)) {
+                m_out.replacement(); // a lone low surrogate, U+FFFE, U+FFFF ...
             } else {
-                m_out.code_point(u); // a lone low surrogate becomes U+FFFD there
+                m_out.code_point(u);
             }
         }
     }
     void finish()
     {
-        if (m_high) m_out.code_point(0xFFFD);
+        if (m_high) m_out.replacement();
         m_high = 0;
     }
 
@@ -168,15 +253,6 @@ private:
     Utf8Out& m_out;
     uint32_t m_high = 0;
 };
-
-std::string decode_utf16(const std::string& bytes, size_t from)
-{
-    Utf8Out out(bytes.size() / 2);
-    Utf16Decoder d(out);
-    if (bytes.size() > from) d.feed(reinterpret_cast<const unsigned char*>(bytes.data()) + from, bytes.size() - from);
-    d.finish();
-    return out.take();
-}
 
 // Where UTF-16 text starts in a file's first bytes, or npos for 8-bit text.
 size_t utf16_start(const std::string& head)
@@ -257,14 +333,14 @@ size_t skip_declaration(const std::string& t, size_t p, size_t e)
     return gt == std::string::npos || gt >= e ? e : gt + 1;
 }
 
-bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int depth)
+XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int depth, size_t& nodes_left)
 {
     while (p < e) {
         const size_t lt = find_in(t, "<", p, e);
         if (lt == std::string::npos || lt >= e) {
             append_text(t, p, e, parent);
             p = e;
-            return true;
+            return XmlParse::Whole;
         }
         append_text(t, p, lt, parent);
         p = lt;
@@ -273,7 +349,7 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             const size_t close = find_in(t, "-->", p + 4, e);
             if (close == std::string::npos || close + 3 > e) {
                 p = e;
-                return true;
+                return XmlParse::Whole;
             }
             p = close + 3;
             continue;
@@ -282,7 +358,7 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             const size_t close = find_in(t, "]]>", p + 9, e);
             if (close == std::string::npos || close + 3 > e) {
                 p = e;
-                return true;
+                return XmlParse::Whole;
             }
             parent.text.append(t, p + 9, close - (p + 9));
             p = close + 3;
@@ -296,7 +372,7 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             const size_t close = find_in(t, "?>", p + 2, e);
             if (close == std::string::npos || close + 2 > e) {
                 p = e;
-                return true;
+                return XmlParse::Whole;
             }
             p = close + 2;
             continue;
@@ -304,15 +380,20 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
         if (rest.starts_with("</")) {
             const size_t gt = find_in(t, ">", p, e);
             p = gt == std::string::npos || gt >= e ? e : gt + 1;
-            return true;
+            return XmlParse::Whole;
         }
         const size_t gt = find_in(t, ">", p, e);
         if (gt == std::string::npos || gt >= e) {
             p = e;
-            return true;
+            return XmlParse::Whole;
         }
         const bool self_closing = t[gt - 1] == '/' && gt - 1 > p;
         const std::string_view inner(t.data() + p + 1, (self_closing ? gt - 1 : gt) - (p + 1));
+        if (nodes_left == 0) {
+            p = e;
+            return XmlParse::TooLarge;
+        }
+        --nodes_left;
         auto node = std::make_unique<XNode>();
         size_t sep = 0;
         while (sep < inner.size() && !is_separator(inner[sep])) ++sep;
@@ -326,33 +407,57 @@ bool parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int d
             if (depth >= kMaxXmlDepth) {
                 parent.children.pop_back();
                 p = e;
-                return false;
+                return XmlParse::TooDeep;
             }
-            if (!parse_level(t, p, e, child, depth + 1)) {
+            if (const XmlParse inner_end = parse_level(t, p, e, child, depth + 1, nodes_left);
+                inner_end != XmlParse::Whole) {
                 parent.children.pop_back();
-                return false;
+                return inner_end;
             }
         }
         child.end = p;
     }
-    return true;
+    return XmlParse::Whole;
 }
 
 }
 
-std::string decode_tally_bytes(const std::string& bytes)
+namespace {
+
+bool utf8_mark(const unsigned char* b, size_t n) { return n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF; }
+
+}
+
+std::string decode_tally_bytes(const std::string& bytes, uint64_t* replaced)
 {
-    if (const size_t start = utf16_start(bytes); start != std::string::npos) return decode_utf16(bytes, start);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const bool bom = n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
-    return decode_8bit(bytes, bom ? 3 : 0);
+    if (const size_t start = utf16_start(bytes); start != std::string::npos) {
+        Utf8Out out(n / 2);
+        Utf16Decoder d(out);
+        if (n > start) d.feed(b + start, n - start);
+        d.finish();
+        if (replaced) *replaced = out.replaced();
+        return out.take();
+    }
+    const size_t from = utf8_mark(b, n) ? 3 : 0;
+    bool utf8 = true;
+    if (check_utf8(b + from, n - from, utf8) != n - from) utf8 = false;
+    Utf8Out out(utf8 ? n : n + n / 2);
+    EightBitDecoder d(utf8, out);
+    d.feed(b + from, n - from);
+    d.finish();
+    if (replaced) *replaced = out.replaced();
+    return out.take();
 }
 
 namespace {
 
 // The decoded text of the file at path, or with a file to write, "" and the text in it.
-std::string decode_file(const std::string& path, std::FILE* sink, const std::string* sink_path)
+// Either way the file is read a piece at a time, so its bytes never stand in memory whole:
+// UTF-16 text, as Tally writes it, in one pass; 8-bit text in two, the first deciding
+// whether it is UTF-8.
+std::string decode_file(const std::string& path, std::FILE* sink, const std::string* sink_path, uint64_t* replaced)
 {
     const std::string too_large = path + " is too large for a Tally import (over 1 GB)";
     std::error_code ec;
@@ -361,55 +466,79 @@ std::string decode_file(const std::string& path, std::FILE* sink, const std::str
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + path);
 
-    // UTF-16 text, as Tally writes it, is decoded piece by piece, so the raw bytes never
-    // stand in memory whole; 8-bit text is read whole, its UTF-8 validity decides how.
     std::vector<char> piece(1 << 20);
+    auto bytes = [&](size_t from) { return reinterpret_cast<const unsigned char*>(piece.data()) + from; };
+    uint64_t total = 0;
+    // Reads the next piece after the offset bytes kept at the front; answers the bytes held.
     auto read_piece = [&](size_t offset) {
         in.read(piece.data() + offset, static_cast<std::streamsize>(piece.size() - offset));
         if (in.bad()) throw std::runtime_error("Cannot open " + path);
-        return offset + static_cast<size_t>(in.gcount());
+        const size_t got = static_cast<size_t>(in.gcount());
+        total += got;
+        if (total > kMaxTallyFileBytes) throw std::runtime_error(too_large);
+        return offset + got;
     };
-    uint64_t total = 0;
     size_t got = read_piece(0);
-    total += got;
     const std::string head(piece.data(), std::min<size_t>(got, 4));
     const size_t start = utf16_start(head);
+    const size_t size_hint = ec ? got : static_cast<size_t>(size);
+
     if (start == std::string::npos) {
-        std::string bytes(piece.data(), got);
-        while (got > 0 && in) {
-            got = read_piece(0);
-            bytes.append(piece.data(), got);
-            if (bytes.size() > kMaxTallyFileBytes) throw std::runtime_error(too_large);
+        const size_t from = utf8_mark(bytes(0), got) ? 3 : 0;
+        bool utf8 = true;
+        for (size_t skip = from;;) {
+            const size_t n = got - skip;
+            const size_t cut = check_utf8(bytes(skip), n, utf8);
+            if (!utf8) break;
+            const size_t left = n - cut; // a character cut by the piece's end
+            std::memmove(piece.data(), bytes(skip + cut), left);
+            skip = 0;
+            got = in ? read_piece(left) : left;
+            if (got == left) {
+                utf8 = left == 0;
+                break;
+            }
         }
-        if (!sink) return decode_tally_bytes(bytes);
-        Utf8Out out(0, sink, sink_path);
-        out.text(decode_tally_bytes(bytes));
+        in.clear();
+        in.seekg(0);
+        total = 0;
+        got = read_piece(0);
+        Utf8Out out(utf8 ? size_hint : size_hint + size_hint / 2, sink, sink_path);
+        EightBitDecoder decoder(utf8, out);
+        for (size_t skip = from; got > 0; skip = 0) {
+            decoder.feed(bytes(skip), got - skip);
+            got = in ? read_piece(0) : 0;
+        }
+        decoder.finish();
+        if (replaced) *replaced = out.replaced();
         return out.take();
     }
-    Utf8Out out(ec ? got / 2 : static_cast<size_t>(size / 2), sink, sink_path);
+    Utf8Out out(size_hint / 2, sink, sink_path);
     Utf16Decoder decoder(out);
     size_t skip = start;
     while (true) {
         const size_t whole = (got - skip) & ~size_t(1);
-        decoder.feed(reinterpret_cast<const unsigned char*>(piece.data()) + skip, whole);
+        decoder.feed(bytes(skip), whole);
         const size_t left = got - skip - whole; // an odd byte waits for its partner
         if (left) piece[0] = piece[skip + whole];
         skip = 0;
         if (!in) break;
         got = read_piece(left);
-        total += got - left;
-        if (total > kMaxTallyFileBytes) throw std::runtime_error(too_large);
         if (got == left) break;
     }
     decoder.finish();
+    if (replaced) *replaced = out.replaced();
     return out.take();
 }
 
 }
 
-std::string read_tally_file(const std::string& path) { return decode_file(path, nullptr, nullptr); }
+std::string read_tally_file(const std::string& path, uint64_t* replaced)
+{
+    return decode_file(path, nullptr, nullptr, replaced);
+}
 
-void decode_tally_file(const std::string& path, const std::string& out_path)
+uint64_t decode_tally_file(const std::string& path, const std::string& out_path)
 {
     const int fd = create_private(out_path);
     std::FILE* file = ::fdopen(fd, "wb");
@@ -417,13 +546,15 @@ void decode_tally_file(const std::string& path, const std::string& out_path)
         ::close(fd);
         throw std::runtime_error("Cannot write " + out_path);
     }
+    uint64_t replaced = 0;
     try {
-        decode_file(path, file, &out_path);
+        decode_file(path, file, &out_path, &replaced);
     } catch (...) {
         std::fclose(file);
         throw;
     }
     if (std::fclose(file) != 0) throw std::runtime_error("Cannot write " + out_path);
+    return replaced;
 }
 
 std::string xml_unescape(const std::string& s)
@@ -452,7 +583,7 @@ std::string xml_unescape(const std::string& s)
         else if (name.starts_with('#')) {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const uint32_t cp = leading_number(name.substr(hex ? 2 : 1), hex ? 16 : 10);
-            if (!dropped_control(cp)) append_utf8(out, cp);
+            if (!dropped_control(cp)) append_utf8(out, noncharacter(cp) ? 0xFFFD : cp);
         } else {
             out.append(s, i, semi - i + 1);
         }
@@ -461,10 +592,10 @@ std::string xml_unescape(const std::string& s)
     return out;
 }
 
-bool parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent)
+XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent, size_t max_nodes)
 {
     if (end > text.size()) end = text.size();
-    return parse_level(text, pos, end, parent, 0);
+    return parse_level(text, pos, end, parent, 0, max_nodes);
 }
 
 std::vector<const XNode*> XNode::children_named(const std::string& t) const
@@ -494,4 +625,26 @@ std::string XNode::master_name() const
     if (const XNode* list = first_child("NAME.LIST"))
         if (const XNode* name = list->first_child("NAME")) return trim(name->text);
     return child_text("NAME");
+}
+
+namespace {
+
+void cut_texts(XNode& node, std::vector<std::string>& cut)
+{
+    auto note = [&cut](const std::string& what) {
+        if (std::find(cut.begin(), cut.end(), what) == cut.end()) cut.push_back(what);
+    };
+    if (cut_to_text_limit(node.text)) note(node.tag);
+    for (auto& [name, value] : node.attributes)
+        if (cut_to_text_limit(value)) note(name);
+    for (auto& child : node.children) cut_texts(*child, cut);
+}
+
+}
+
+std::vector<std::string> cut_long_texts(XNode& node)
+{
+    std::vector<std::string> cut;
+    cut_texts(node, cut);
+    return cut;
 }

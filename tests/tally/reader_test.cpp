@@ -193,7 +193,7 @@ TEST(TallyTree, DeepNestingIsCut)
     XNode root;
     const std::string t = "<KEEP>k</KEEP><DEEP>" + deep + "</DEEP><LOST/>";
     size_t p = 0;
-    EXPECT_FALSE(parse_xml_nodes(t, p, t.size(), root));
+    EXPECT_EQ(parse_xml_nodes(t, p, t.size(), root), XmlParse::TooDeep);
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(root.children[0]->tag, "KEEP");
     EXPECT_EQ(p, t.size());
@@ -202,7 +202,21 @@ TEST(TallyTree, DeepNestingIsCut)
     for (int i = 0; i < kMaxXmlDepth; ++i) ok += "<X>";
     XNode fine;
     p = 0;
-    EXPECT_TRUE(parse_xml_nodes(ok, p, ok.size(), fine));
+    EXPECT_EQ(parse_xml_nodes(ok, p, ok.size(), fine), XmlParse::Whole);
+}
+
+// A block's tree holds a bounded count of elements: one more refuses the parse.
+TEST(TallyTree, ElementCountIsBounded)
+{
+    std::string many = "<KEEP/>";
+    for (int i = 0; i < 9; ++i) many += "<A>x</A>";
+    for (const auto& [limit, want] : {std::pair{size_t(10), XmlParse::Whole}, std::pair{size_t(9), XmlParse::TooLarge}}) {
+        SCOPED_TRACE(limit);
+        XNode root;
+        size_t p = 0;
+        EXPECT_EQ(parse_xml_nodes(many, p, many.size(), root, limit), want);
+        EXPECT_EQ(p, many.size());
+    }
 }
 
 TEST(TallyFile, PiecesJoinAsOneText)
