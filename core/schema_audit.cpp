@@ -25,7 +25,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "836f503638594dad96a1538a9de5fc0a8e4e4bbb5957224c2bb7cadbc1562d2c";
+constexpr const char* kOwnSchemaDigest = "2722edb13639197dcc658da14ab4d24e18e7d6a6c543a7c97a4a2d745cf1e0cb";
 
 struct SchemaRow {
     std::string type, name, sql;
