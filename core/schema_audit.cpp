@@ -25,7 +25,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "1515f5aa1f0b0edec2f54942ab10aea046d4891587d8c87822255ce307a46264";
+constexpr const char* kOwnSchemaDigest = "84704271b4526d2ad394435b3005d5356a1a44c7fc160db4426cce6f585b2900";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -185,7 +185,8 @@ StockStep to_step(const StockMove& m)
     st.date = m.date;
     st.kind = static_cast<uint8_t>((m.voucher == 0 && m.base == "Opening" ? StockStep::kOpening : 0) |
                                    (m.physical ? StockStep::kPhysical : 0) |
-                                   (m.base == "Debit Note" ? StockStep::kReturnOut : 0));
+                                   (m.base == "Debit Note" ? StockStep::kReturnOut : 0) |
+                                   (is_customer_return(m.base) ? StockStep::kReturnIn : 0));
     st.item = m.item;
     st.godown = m.godown;
     st.voucher = m.voucher;

@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/stock.h"
 #include "core/stock_kept.h"
+#include "core/stock_months.h"
 #include "core/stock_valuer.h"
 #include "core/voucher.h"
 #include "platform/memory.h"
@@ -23,10 +24,15 @@
 
 struct StockCache {
     BooksStamp stamp;
-    std::vector<StockStep> steps;                                // each item's together, in book order
+    bool steps_loaded = false;
+    std::vector<StockStep> steps;                                // each item's together
     std::unordered_map<int64_t, std::pair<size_t, size_t>> spans; // item -> [begin, end) of steps
+    size_t dropped = 0;                                          // steps no span holds any more
     std::vector<std::string> batches;                            // batch names by StockStep::batch
+    bool months_loaded = false;
+    std::unordered_map<int64_t, StockMonths> months;             // items without stock have none
     std::unordered_map<int32_t, int64_t> closing;                // closing value per date
+    bool in_tx = false; // read inside a transaction, which may yet be rolled back
 };
 
 namespace {
@@ -37,6 +43,7 @@ struct TypeRule {
     int8_t direction = 0;
     bool invoice = false; // a tracked line moved its stock with its note
     bool return_out = false;
+    bool return_in = false;
 };
 
 std::unordered_map<int64_t, TypeRule> type_rules(Books& b)
@@ -53,18 +60,20 @@ std::unordered_map<int64_t, TypeRule> type_rules(Books& b)
             r.direction = static_cast<int8_t>(d);
             r.invoice = base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note";
             r.return_out = base == "Debit Note";
+            r.return_in = is_customer_return(base);
         }
         rules.emplace(st.column_int(0), r);
     }
     return rules;
 }
 
+// Numbers batch names, going on from the names already held.
 class BatchNames {
 public:
     explicit BatchNames(std::vector<std::string>& names) : m_names(names)
     {
-        m_names.assign(1, std::string());
-        m_index.emplace(std::string(), 0);
+        if (m_names.empty()) m_names.emplace_back();
+        for (size_t k = 0; k < m_names.size(); ++k) m_index.emplace(m_names[k], static_cast<int32_t>(k));
     }
     int32_t operator()(std::string_view name)
     {
@@ -233,6 +242,7 @@ public:
             s.counted = q;
             s.amount = st.column_int(6);
             if (r.return_out) s.kind = StockStep::kReturnOut;
+            if (r.return_in) s.kind = StockStep::kReturnIn;
         }
         out = {s, st.column_int(2)};
         return true;
@@ -307,37 +317,101 @@ void scan_item(Books& b, StepMaker& make, int64_t item, StockCache& c)
     c.spans.emplace(item, std::pair{first, c.steps.size()});
 }
 
-// Replaces the kept steps of every item with those just read (each item's steps together).
-void keep_all(Books& b, const StockCache& c)
+// The steps of an item in the cache.
+std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int64_t item)
 {
-    sql_exec(b.db, "DELETE FROM stock_kept");
-    Stmt put(b.db, "INSERT INTO stock_kept(item,steps) VALUES(?,?)");
-    for (size_t i = 0; i < c.steps.size();) {
-        size_t j = i;
-        while (j < c.steps.size() && c.steps[j].item == c.steps[i].item) ++j;
-        const std::string blob = pack_stock_steps(c.steps.data() + i, c.steps.data() + j, c.batches);
-        put.bind_int(c.steps[i].item).bind_blob(blob.data(), blob.size()).run();
-        i = j;
+    auto at = c.spans.find(item);
+    if (at == c.spans.end()) return {nullptr, nullptr};
+    return {c.steps.data() + at->second.first, c.steps.data() + at->second.second};
+}
+
+StockMonths months_from_steps(const StockCache& c, const Item& item, int32_t year_end)
+{
+    const auto [first, last] = steps_of(c, item.id);
+    return stock_months(first, last, item.valuation, item.std_rate, year_end);
+}
+
+// Writes the month figures of the item worked out from the cache's steps (an item no
+// longer in the books has none), and keeps them in the cache when it holds months.
+void keep_months(Books& b, StockCache& from, int64_t item, Stmt& put, Stmt& drop, StockCache* into)
+{
+    const Item* it = b.item_by_id(item);
+    if (!it) {
+        drop.bind_int(item).run();
+        if (into) into->months.erase(item);
+        return;
     }
+    StockMonths m = months_from_steps(from, *it, first_year_end(b));
+    const std::string blob = pack_stock_months(m);
+    put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
+    if (into) {
+        if (m.months.empty()) into->months.erase(item);
+        else into->months[item] = std::move(m);
+    }
+}
+
+// Replaces the kept steps and months of every item with those just read (each item's steps
+// together); the cache takes the months.
+void keep_all(Books& b, StockCache& c)
+{
+    sql_exec(b.db, "DELETE FROM stock_kept; DELETE FROM stock_closing");
+    {
+        Stmt put(b.db, "INSERT INTO stock_kept(item,steps) VALUES(?,?)");
+        for (size_t i = 0; i < c.steps.size();) {
+            size_t j = i;
+            while (j < c.steps.size() && c.steps[j].item == c.steps[i].item) ++j;
+            const std::string blob = pack_stock_steps(c.steps.data() + i, c.steps.data() + j, c.batches);
+            put.bind_int(c.steps[i].item).bind_blob(blob.data(), blob.size()).run();
+            i = j;
+        }
+    }
+    Stmt put(b.db, "INSERT OR REPLACE INTO stock_closing(item,months) VALUES(?,?)");
+    Stmt drop(b.db, "DELETE FROM stock_closing WHERE item=?");
+    c.months.clear();
+    for (const Item& it : b.items) keep_months(b, c, it.id, put, drop, &c);
+    c.months_loaded = true;
     sql_exec(b.db, "DELETE FROM stock_marks");
 }
 
-// Replaces the kept steps of the items worked out again; an item left without steps has none kept.
-void keep_items(Books& b, const StockCache& c, const std::vector<int64_t>& items)
+// Replaces the kept steps and months of the items worked out again in `from`; an item left
+// without steps has none kept.
+void keep_items(Books& b, StockCache& from, const std::vector<int64_t>& items)
 {
     Stmt put(b.db, "INSERT OR REPLACE INTO stock_kept(item,steps) VALUES(?,?)");
     Stmt drop(b.db, "DELETE FROM stock_kept WHERE item=?");
+    Stmt put_months(b.db, "INSERT OR REPLACE INTO stock_closing(item,months) VALUES(?,?)");
+    Stmt drop_months(b.db, "DELETE FROM stock_closing WHERE item=?");
     Stmt unmark(b.db, "DELETE FROM stock_marks WHERE item=?");
     for (int64_t item : items) {
-        if (auto at = c.spans.find(item); at != c.spans.end()) {
-            const std::string blob = pack_stock_steps(c.steps.data() + at->second.first,
-                                                      c.steps.data() + at->second.second, c.batches);
+        if (auto at = from.spans.find(item); at != from.spans.end()) {
+            const std::string blob = pack_stock_steps(from.steps.data() + at->second.first,
+                                                      from.steps.data() + at->second.second, from.batches);
             put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
         } else {
             drop.bind_int(item).run();
         }
+        keep_months(b, from, item, put_months, drop_months, nullptr);
         unmark.bind_int(item).run();
     }
+}
+
+std::vector<int64_t> read_marks(Books& b)
+{
+    std::vector<int64_t> marks;
+    Stmt st(b.db, "SELECT item FROM stock_marks ORDER BY item");
+    while (st.step()) marks.push_back(st.column_int(0));
+    return marks;
+}
+
+bool too_many(const Books& b, const std::vector<int64_t>& marks)
+{
+    return (!marks.empty() && marks.front() == 0) || marks.size() * 8 > b.items.size();
+}
+
+bool has_kept_tables(Db& db)
+{
+    return schema_object_exists(db, "table", "stock_kept") && schema_object_exists(db, "table", "stock_marks") &&
+           schema_object_exists(db, "table", "stock_closing");
 }
 
 // Reads the steps through the kept tables: the kept blobs of unmarked items, the marked
@@ -347,14 +421,9 @@ void keep_items(Books& b, const StockCache& c, const std::vector<int64_t>& items
 void load_kept(Books& b, StockCache& c)
 {
     KeptTx tx(b.db, true);
-    std::vector<int64_t> stale;
-    {
-        Stmt st(b.db, "SELECT item FROM stock_marks ORDER BY item");
-        while (st.step()) stale.push_back(st.column_int(0));
-    }
+    std::vector<int64_t> stale = read_marks(b);
     StepMaker make(b, c.batches);
-    const bool everything = std::find(stale.begin(), stale.end(), 0) != stale.end();
-    if (everything || stale.size() * 8 > b.items.size()) {
+    if (too_many(b, stale)) {
         scan_all(b, make, c);
         tx.write([&] { keep_all(b, c); });
         return;
@@ -380,6 +449,14 @@ void load_kept(Books& b, StockCache& c)
             c.spans.emplace(item, std::pair{first, c.steps.size()});
         }
     }
+    if (stale.size() * 8 > b.items.size()) {
+        // Most kept steps could not be used (a file kept by another version): read them all.
+        c.steps.clear();
+        c.spans.clear();
+        scan_all(b, make, c);
+        tx.write([&] { keep_all(b, c); });
+        return;
+    }
     for (int64_t item : stale) scan_item(b, make, item, c);
     if (!stale.empty()) tx.write([&] { keep_items(b, c, stale); });
 }
@@ -388,11 +465,11 @@ void load_steps(Books& b, StockCache& c)
 {
     c.steps.clear();
     c.spans.clear();
-    c.closing.clear();
+    c.dropped = 0;
+    c.steps_loaded = true;
     if (b.items.empty()) return;
     // A file opened read only before it had the kept tables is read from its rows.
-    if (!schema_object_exists(b.db, "table", "stock_kept") ||
-        !schema_object_exists(b.db, "table", "stock_marks")) {
+    if (!has_kept_tables(b.db)) {
         StepMaker make(b, c.batches);
         scan_all(b, make, c);
         return;
@@ -400,27 +477,222 @@ void load_steps(Books& b, StockCache& c)
     load_kept(b, c);
 }
 
-// The books' stock, read again when the books changed since it was read. The stamp is
-// taken before the read: a commit of another connection in between leaves the stamp from
-// before, so the next call reads again. Writing the kept steps back leaves it as it was.
-StockCache& stock_cache(Books& b)
+// The months of every item from the kept months, the marked items (and those whose months
+// are missing, unreadable or of another basis) worked out from their rows and kept again.
+// False, with nothing held, when most items would be: the steps then serve.
+bool load_kept_months(Books& b, StockCache& c)
+{
+    if (!has_kept_tables(b.db)) return false;
+    KeptTx tx(b.db, true);
+    const std::vector<int64_t> marked = read_marks(b);
+    if (too_many(b, marked)) return false;
+    std::vector<int64_t> stale = marked;
+    const int32_t year_end = first_year_end(b);
+    std::unordered_map<int64_t, StockMonths> months;
+    {
+        Stmt st(b.db, "SELECT item,months FROM stock_closing");
+        StockMonths m;
+        while (st.step()) {
+            const int64_t item = st.column_int(0);
+            const Item* it = b.item_by_id(item);
+            if (!it || std::binary_search(marked.begin(), marked.end(), item)) continue;
+            if (!unpack_stock_months(st.column_blob(1), m) ||
+                !(m.basis == stock_basis(it->valuation, it->std_rate, year_end)))
+                continue;
+            months.emplace(item, std::move(m));
+        }
+    }
+    for (const Item& it : b.items)
+        if (!months.contains(it.id) && !std::binary_search(marked.begin(), marked.end(), it.id)) stale.push_back(it.id);
+    if (stale.size() * 8 > b.items.size()) return false;
+    StockCache fresh;
+    if (!stale.empty()) {
+        StepMaker make(b, fresh.batches);
+        for (int64_t item : stale) scan_item(b, make, item, fresh);
+        for (int64_t item : stale)
+            if (const Item* it = b.item_by_id(item)) months[item] = months_from_steps(fresh, *it, year_end);
+    }
+    for (auto at = months.begin(); at != months.end();)
+        at = at->second.months.empty() ? months.erase(at) : std::next(at);
+    c.months = std::move(months);
+    c.months_loaded = true;
+    if (!stale.empty()) tx.write([&] { keep_items(b, fresh, stale); });
+    return true;
+}
+
+void forget(StockCache& c)
+{
+    c.steps_loaded = false;
+    c.steps.clear();
+    c.steps.shrink_to_fit();
+    c.spans.clear();
+    c.dropped = 0;
+    c.batches.clear();
+    c.months_loaded = false;
+    c.months.clear();
+    c.closing.clear();
+}
+
+// Moves each item's steps together again once many were dropped.
+void compact(StockCache& c)
+{
+    if (c.dropped * 2 <= c.steps.size()) return;
+    std::vector<StockStep> steps;
+    steps.reserve(c.steps.size() - c.dropped);
+    for (auto& [item, span] : c.spans) {
+        const size_t first = steps.size();
+        steps.insert(steps.end(), c.steps.begin() + std::ptrdiff_t(span.first), c.steps.begin() + std::ptrdiff_t(span.second));
+        span = {first, steps.size()};
+    }
+    c.steps = std::move(steps);
+    c.dropped = 0;
+}
+
+// After changes through this connection alone, works out again only the items they
+// marked, in the steps and months held; false when a full read is the better way.
+bool refresh_marked(Books& b, StockCache& c)
+{
+    if (!c.steps_loaded && !c.months_loaded) return true;
+    if (!has_kept_tables(b.db)) return false;
+    KeptTx tx(b.db, true);
+    const std::vector<int64_t> marked = read_marks(b);
+    if (too_many(b, marked)) return false;
+    if (marked.empty()) return true;
+    const int32_t year_end = first_year_end(b);
+    StockCache fresh;
+    StockCache& into = c.steps_loaded ? c : fresh;
+    StepMaker make(b, into.batches);
+    for (int64_t item : marked) {
+        if (auto at = into.spans.find(item); at != into.spans.end()) {
+            into.dropped += at->second.second - at->second.first;
+            into.spans.erase(at);
+        }
+        scan_item(b, make, item, into);
+    }
+    if (c.months_loaded)
+        for (int64_t item : marked) {
+            const Item* it = b.item_by_id(item);
+            StockMonths m = it ? months_from_steps(into, *it, year_end) : StockMonths{};
+            if (m.months.empty()) c.months.erase(item);
+            else c.months[item] = std::move(m);
+        }
+    tx.write([&] { keep_items(b, into, marked); });
+    if (c.steps_loaded) compact(c);
+    return true;
+}
+
+// The books' stock cache, brought up to the books: held figures of a connection whose own
+// changes alone came since are mended item by item; anything else is read again when asked
+// for. The stamp is taken before the read: a commit of another connection in between leaves
+// the stamp from before, so the next call reads again. Writing kept figures back leaves it
+// as it was.
+StockCache& synced(Books& b)
 {
     if (!b.stock_cache) b.stock_cache = std::make_shared<StockCache>();
     StockCache& c = *b.stock_cache;
     const BooksStamp now = books_stamp(b);
     if (c.stamp != now || now == BooksStamp{}) {
+        // Figures read inside a transaction may be rolled back, marks and all: read again.
+        const bool own = c.stamp.serial == now.serial && c.stamp.version == now.version && !(now == BooksStamp{}) &&
+                         !c.in_tx;
         c.stamp = {};
-        load_steps(b, c);
+        c.closing.clear();
+        if (!own || !refresh_marked(b, c)) forget(c);
+        c.in_tx = b.db.is_open() && b.db.in_transaction();
         c.stamp = now;
     }
     return c;
 }
 
-std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int64_t item)
+// The books' stock with every item's steps.
+StockCache& stock_cache(Books& b)
 {
-    auto at = c.spans.find(item);
-    if (at == c.spans.end()) return {nullptr, nullptr};
-    return {c.steps.data() + at->second.first, c.steps.data() + at->second.second};
+    StockCache& c = synced(b);
+    if (!c.steps_loaded) {
+        const BooksStamp stamp = c.stamp;
+        c.stamp = {};
+        load_steps(b, c);
+        c.in_tx = c.in_tx || b.db.in_transaction();
+        c.stamp = stamp;
+    }
+    return c;
+}
+
+// The books' stock with every item's months: kept ones, or from the steps.
+StockCache& months_cache(Books& b)
+{
+    StockCache& c = synced(b);
+    if (c.months_loaded) return c;
+    const BooksStamp stamp = c.stamp;
+    c.stamp = {};
+    if (c.steps_loaded || !load_kept_months(b, c)) {
+        if (!c.steps_loaded) load_steps(b, c);
+        if (!c.months_loaded) {
+            const int32_t year_end = first_year_end(b);
+            c.months.clear();
+            for (const Item& it : b.items) {
+                StockMonths m = months_from_steps(c, it, year_end);
+                if (!m.months.empty()) c.months.emplace(it.id, std::move(m));
+            }
+            c.months_loaded = true;
+        }
+    }
+    c.in_tx = c.in_tx || b.db.in_transaction();
+    c.stamp = stamp;
+    return c;
+}
+
+// The item's months in the cache, worked out again when the item is now valued otherwise;
+// null for an item without stock.
+const StockMonths* item_months(Books& b, StockCache& c, const Item& item, int32_t year_end)
+{
+    auto at = c.months.find(item.id);
+    if (at == c.months.end()) return nullptr;
+    if (at->second.basis == stock_basis(item.valuation, item.std_rate, year_end)) return &at->second;
+    if (c.steps_loaded) {
+        at->second = months_from_steps(c, item, year_end);
+    } else {
+        StockCache fresh;
+        StepMaker make(b, fresh.batches);
+        scan_item(b, make, item.id, fresh);
+        at->second = months_from_steps(fresh, item, year_end);
+    }
+    return &at->second;
+}
+
+// Steps of the items: all the books' steps, or when they are not read and the items are
+// few, theirs alone read into `few`.
+const StockCache& steps_for(Books& b, const std::vector<const Item*>& items, StockCache& few)
+{
+    StockCache& c = synced(b);
+    if (c.steps_loaded || items.size() * 8 > b.items.size()) return stock_cache(b);
+    StepMaker make(b, few.batches);
+    for (const Item* item : items) scan_item(b, make, item->id, few);
+    return few;
+}
+
+// The valuation of one item from the cache's steps.
+StockValue value_steps(const StockCache& c, const Item& item, int32_t from, int32_t to, int32_t year_end,
+                       bool opening_by_value, bool places_wanted)
+{
+    const auto [first, last] = steps_of(c, item.id);
+    const int32_t day_before = add_days(from, -1);
+    StockValuer valuer(item.valuation, item.std_rate, year_end);
+    PeriodFigures figures;
+    std::map<std::pair<int64_t, int32_t>, int64_t> places;
+    std::optional<int64_t> open_value;
+    for (const StockStep* m = first; m != last && m->date <= to; ++m) {
+        if (opening_by_value && !open_value && m->date > day_before) open_value = valuer.close_value(day_before);
+        valuer.feed(*m);
+        figures.count(*m, from);
+        if (places_wanted) places[{m->godown, m->batch}] += m->qty;
+    }
+    StockValue sv = figures.value();
+    sv.close_value = valuer.close_value(to);
+    if (opening_by_value) sv.open_value = open_value ? *open_value : valuer.close_value(day_before);
+    for (const auto& [place, qty] : places)
+        sv.by_place.emplace(std::pair{place.first, c.batches[size_t(place.second)]}, double(qty) / 1000.0);
+    return sv;
 }
 
 }
@@ -429,7 +701,7 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
 {
     std::vector<int64_t> sums(dates.size(), 0);
     if (dates.empty() || b.items.empty()) return sums;
-    StockCache& c = stock_cache(b);
+    StockCache& c = months_cache(b);
 
     std::vector<int32_t> missing;
     for (int32_t d : dates)
@@ -438,13 +710,27 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
 
     if (!missing.empty()) {
+        const int32_t year_end = first_year_end(b);
         std::vector<int64_t> values(missing.size(), 0);
-        if (!c.steps.empty()) {
-            const int32_t year_end = first_year_end(b);
-            for (const Item& item : b.items) {
-                const auto [first, last] = steps_of(c, item.id);
-                if (first == last) continue;
-                StockValuer valuer(item.valuation, item.std_rate, year_end);
+        std::vector<const Item*> by_steps; // items a date falls inside a month of
+        for (const Item& item : b.items) {
+            const StockMonths* m = item_months(b, c, item, year_end);
+            if (!m) continue;
+            std::vector<int64_t> own(missing.size(), 0);
+            bool known = true;
+            for (size_t k = 0; k < missing.size() && known; ++k) known = closing_from_months(*m, missing[k], own[k]);
+            if (!known) {
+                by_steps.push_back(&item);
+                continue;
+            }
+            for (size_t k = 0; k < missing.size(); ++k) values[k] += own[k];
+        }
+        if (!by_steps.empty()) {
+            StockCache few;
+            const StockCache& s = steps_for(b, by_steps, few);
+            for (const Item* item : by_steps) {
+                const auto [first, last] = steps_of(s, item->id);
+                StockValuer valuer(item->valuation, item->std_rate, year_end);
                 size_t k = 0;
                 for (const StockStep* m = first; m != last; ++m) {
                     for (; k < missing.size() && m->date > missing[k]; ++k) values[k] += valuer.close_value(missing[k]);
@@ -460,7 +746,9 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
     return sums;
 }
 
-std::vector<StockValue> all_stock_valuations(Books& b, int32_t from, int32_t to)
+namespace {
+
+std::vector<StockValue> valuations(Books& b, int32_t from, int32_t to, bool places)
 {
     std::vector<StockValue> out;
     out.reserve(b.items.size());
@@ -469,29 +757,39 @@ std::vector<StockValue> all_stock_valuations(Books& b, int32_t from, int32_t to)
         for (const Item& item : b.items) out.push_back(stock_valuation(b, item.id, from, to));
         return out;
     }
-    const StockCache& c = stock_cache(b);
     const int32_t year_end = first_year_end(b);
     const bool opening_by_value = b.info.books_from < from;
-    const int32_t day_before = add_days(from, -1);
-
-    for (const Item& item : b.items) {
-        const auto [first, last] = steps_of(c, item.id);
-        StockValuer valuer(item.valuation, item.std_rate, year_end);
-        PeriodFigures figures;
-        std::map<std::pair<int64_t, int32_t>, int64_t> places;
-        std::optional<int64_t> open_value;
-        for (const StockStep* m = first; m != last && m->date <= to; ++m) {
-            if (opening_by_value && !open_value && m->date > day_before) open_value = valuer.close_value(day_before);
-            valuer.feed(*m);
-            figures.count(*m, from);
-            places[{m->godown, m->batch}] += m->qty;
+    std::vector<size_t> by_steps;
+    if (!places) {
+        StockCache& c = months_cache(b);
+        for (const Item& item : b.items) {
+            out.emplace_back();
+            const StockMonths* m = item_months(b, c, item, year_end);
+            if (m && !value_from_months(*m, from, to, opening_by_value, out.back())) by_steps.push_back(out.size() - 1);
         }
-        StockValue sv = figures.value();
-        sv.close_value = valuer.close_value(to);
-        if (opening_by_value) sv.open_value = open_value ? *open_value : valuer.close_value(day_before);
-        for (const auto& [place, qty] : places)
-            sv.by_place.emplace(std::pair{place.first, c.batches[size_t(place.second)]}, double(qty) / 1000.0);
-        out.push_back(std::move(sv));
+        if (by_steps.empty()) return out;
     }
+    if (places) {
+        const StockCache& c = stock_cache(b);
+        for (const Item& item : b.items) out.push_back(value_steps(c, item, from, to, year_end, opening_by_value, true));
+        return out;
+    }
+    std::vector<const Item*> items;
+    for (size_t i : by_steps) items.push_back(&b.items[i]);
+    StockCache few;
+    const StockCache& c = steps_for(b, items, few);
+    for (size_t i : by_steps) out[i] = value_steps(c, b.items[i], from, to, year_end, opening_by_value, false);
     return out;
+}
+
+}
+
+std::vector<StockValue> all_stock_valuations(Books& b, int32_t from, int32_t to)
+{
+    return valuations(b, from, to, true);
+}
+
+std::vector<StockValue> all_stock_figures(Books& b, int32_t from, int32_t to)
+{
+    return valuations(b, from, to, false);
 }

@@ -2,7 +2,7 @@
 // of one item's steps. Every trigger only adds a mark; working the steps out again is left
 // to the next reader. A blob is read with suspicion: any doubt makes the item marked.
 //
-// Blob, version 1 (integers as little-endian base-128 groups, signed ones zigzagged):
+// Blob, version 2 (integers as little-endian base-128 groups, signed ones zigzagged):
 //   version byte; batch count, then each batch name as length and bytes (the empty batch
 //   is index 0 and not written); step count, then per step: date (from the previous step's),
 //   kind byte, batch index, godown, voucher (from the previous step's), qty, counted, amount.
@@ -16,12 +16,17 @@
 
 namespace {
 
-constexpr uint8_t kVersion = 1;
-constexpr uint8_t kKinds = StockStep::kOpening | StockStep::kPhysical | StockStep::kReturnOut;
+// Version 2 marks the customers' returns; steps of version 1 are worked out again.
+constexpr uint8_t kVersion = 2;
+constexpr uint8_t kKinds = StockStep::kOpening | StockStep::kPhysical | StockStep::kReturnOut | StockStep::kReturnIn;
 constexpr size_t kLeastStep = 8; // bytes of the smallest step
 
 const char* const tables_sql = "CREATE TABLE IF NOT EXISTS stock_kept(item INTEGER PRIMARY KEY, steps BLOB NOT NULL);"
-                               "CREATE TABLE IF NOT EXISTS stock_marks(item INTEGER PRIMARY KEY);";
+                               "CREATE TABLE IF NOT EXISTS stock_marks(item INTEGER PRIMARY KEY);"
+                               "CREATE TABLE IF NOT EXISTS stock_closing(item INTEGER PRIMARY KEY, months BLOB NOT NULL);";
+
+constexpr uint8_t kMonthsVersion = 1;
+constexpr size_t kLeastMonth = 10; // bytes of the smallest month
 
 struct Trigger {
     const char* name;
@@ -73,6 +78,14 @@ const Trigger triggers[] = {
                      "WHEN OLD.id IS NOT NEW.id OR OLD.base IS NOT NEW.base BEGIN "
                      "INSERT OR IGNORE INTO stock_marks(item) SELECT i.item FROM vouchers v JOIN inv i ON "
                      "i.voucher=v.id WHERE v.vtype=OLD.id OR v.vtype=NEW.id; END"},
+    // Kept months hold only while the steps they were worked out from do: steps written
+    // again (by any version of the program) drop the item's months until they are written too.
+    {"sk_kept_ai", "CREATE TRIGGER IF NOT EXISTS sk_kept_ai AFTER INSERT ON stock_kept BEGIN "
+                   "DELETE FROM stock_closing WHERE item=NEW.item; END"},
+    {"sk_kept_ad", "CREATE TRIGGER IF NOT EXISTS sk_kept_ad AFTER DELETE ON stock_kept BEGIN "
+                   "DELETE FROM stock_closing WHERE item=OLD.item; END"},
+    {"sk_kept_au", "CREATE TRIGGER IF NOT EXISTS sk_kept_au AFTER UPDATE ON stock_kept BEGIN "
+                   "DELETE FROM stock_closing WHERE item=OLD.item OR item=NEW.item; END"},
 };
 
 uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ (v < 0 ? ~uint64_t(0) : 0); }
@@ -132,8 +145,8 @@ private:
 void install_stock_kept(Db& db)
 {
     Tx tx(db);
-    bool complete =
-        schema_object_exists(db, "table", "stock_kept") && schema_object_exists(db, "table", "stock_marks");
+    bool complete = schema_object_exists(db, "table", "stock_kept") && schema_object_exists(db, "table", "stock_marks") &&
+                    schema_object_exists(db, "table", "stock_closing");
     sql_exec(db, tables_sql);
     for (const Trigger& t : triggers) {
         if (!schema_object_exists(db, "trigger", t.name)) complete = false;
@@ -228,5 +241,58 @@ bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockSt
         out.push_back(s);
     }
     if (r.left() != 0) return fail();
+    return true;
+}
+
+std::string pack_stock_months(const StockMonths& m)
+{
+    std::string out;
+    out.reserve(16 + m.months.size() * 24);
+    out += static_cast<char>(kMonthsVersion);
+    out += static_cast<char>(m.basis.method);
+    put(out, zigzag(m.basis.std_rate));
+    put(out, zigzag(m.basis.year_end));
+    put(out, m.months.size());
+    for (const StockMonth& r : m.months)
+        for (int64_t v : {int64_t(r.month), int64_t(r.first), int64_t(r.last), r.in_qty, r.in_value, r.out_qty,
+                          r.out_value, r.openings, r.close_qty, r.close_value})
+            put(out, zigzag(v));
+    return out;
+}
+
+bool unpack_stock_months(std::string_view blob, StockMonths& out)
+{
+    out = {};
+    Reader r(blob);
+    uint8_t version;
+    int64_t year_end;
+    uint64_t count;
+    if (!r.byte(version) || version != kMonthsVersion || !r.byte(out.basis.method) ||
+        !r.signed_number(out.basis.std_rate) || !r.signed_number(year_end) || !r.number(count) ||
+        count > r.left() / kLeastMonth || year_end < INT32_MIN || year_end > INT32_MAX)
+        return false;
+    out.basis.year_end = static_cast<int32_t>(year_end);
+    out.months.resize(size_t(count));
+    int32_t previous = -1;
+    for (StockMonth& m : out.months) {
+        int64_t month, first, last;
+        if (!r.signed_number(month) || !r.signed_number(first) || !r.signed_number(last) ||
+            !r.signed_number(m.in_qty) || !r.signed_number(m.in_value) || !r.signed_number(m.out_qty) ||
+            !r.signed_number(m.out_value) || !r.signed_number(m.openings) || !r.signed_number(m.close_qty) ||
+            !r.signed_number(m.close_value))
+            return false;
+        // Months in order, each date inside its month.
+        if (month <= previous || month > INT32_MAX / 100 || first > last || first / 100 != month ||
+            last / 100 != month)
+            return false;
+        m.month = static_cast<int32_t>(month);
+        m.first = static_cast<int32_t>(first);
+        m.last = static_cast<int32_t>(last);
+        previous = m.month;
+    }
+    if (r.left() != 0) {
+        out = {};
+        return false;
+    }
     return true;
 }

@@ -1,11 +1,14 @@
 // Each item's stock steps kept in the company file, so that a fresh connection reads one
 // blob per item instead of every inventory line. `stock_kept` holds the steps of an item
 // exactly as the full read of the lines produces them; `stock_marks` names the items a
-// change touched since (item 0: every item). Triggers on the lines, the opening rows, the
-// vouchers, the items and the voucher types set the marks; the stock reader works marked
-// items out from their lines and writes them back (core/stock_batch.cpp).
+// change touched since (item 0: every item); `stock_closing` holds each item's month
+// figures (core/stock_months.h), worked out from its kept steps, so that the closing stock
+// needs not even the steps. Triggers on the lines, the opening rows, the vouchers, the
+// items and the voucher types set the marks; the stock reader works marked items out from
+// their lines and writes them back (core/stock_batch.cpp).
 #pragma once
 #include "core/db.h"
+#include "core/stock_months.h"
 #include "core/stock_valuer.h"
 
 #include <string>
@@ -26,3 +29,8 @@ std::string pack_stock_steps(const StockStep* first, const StockStep* last, cons
 // version, a length or count that does not fit, a batch out of range, unknown kind bits.
 [[nodiscard]] bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockStep>& out,
                                       std::vector<std::string_view>& names);
+
+// One item's month figures as a blob, and back; false, with out empty, for a blob this
+// program did not write.
+std::string pack_stock_months(const StockMonths& m);
+[[nodiscard]] bool unpack_stock_months(std::string_view blob, StockMonths& out);

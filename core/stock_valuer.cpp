@@ -94,12 +94,22 @@ StockValue PeriodFigures::value() const
     return sv;
 }
 
+uint8_t StockValuer::method_code(const std::string& method)
+{
+    const Method m = method == "FIFO"                 ? Method::Fifo
+                     : method == "Last Purchase Cost" ? Method::LastPurchase
+                     : method == "Std. Cost"          ? Method::Standard
+                                                      : Method::Average;
+    return static_cast<uint8_t>(m);
+}
+
+int64_t StockValuer::std_rate_code(double std_rate)
+{
+    return std::isfinite(std_rate) && std::fabs(std_rate) < 9e12 ? std::llround(std_rate * 1e6) : 0;
+}
+
 StockValuer::StockValuer(const std::string& method, double std_rate, int32_t first_year_end)
-    : m_method(method == "FIFO"                 ? Method::Fifo
-               : method == "Last Purchase Cost" ? Method::LastPurchase
-               : method == "Std. Cost"          ? Method::Standard
-                                                : Method::Average),
-      m_std_rate(std::isfinite(std_rate) && std::fabs(std_rate) < 9e12 ? std::llround(std_rate * 1e6) : 0),
+    : m_method(static_cast<Method>(method_code(method))), m_std_rate(std_rate_code(std_rate)),
       m_year_end(first_year_end)
 {
 }
@@ -119,6 +129,7 @@ StockValuer::Pool StockValuer::recosted(Pool pool, int64_t total)
 
 void StockValuer::recost()
 {
+    m_avg_known = m_avg_known || m_pool_qty > 0;
     const Pool pool = recosted({m_pool_qty, m_pool_value, m_avg}, m_total);
     m_pool_qty = pool.qty;
     m_pool_value = pool.value;
@@ -128,9 +139,13 @@ void StockValuer::recost()
 
 void StockValuer::take_off(int64_t qty, bool newest_first)
 {
+    ExactSum cost;
+    int64_t taken = 0;
     while (qty > 0 && !m_fifo.empty()) {
         Layer& l = newest_first ? m_fifo.back() : m_fifo.front();
         const int64_t used = std::min(l.left, qty);
+        cost.add(Wide(l.amount) * used, l.qty);
+        taken += used;
         l.left -= used;
         qty -= used;
         if (l.left == 0) {
@@ -139,6 +154,24 @@ void StockValuer::take_off(int64_t qty, bool newest_first)
         }
     }
     m_owed += qty;
+    if (!newest_first && taken > 0) {
+        m_out_cost = cost;
+        m_out_qty = taken;
+    }
+}
+
+void StockValuer::return_in(const StockStep& m)
+{
+    const int64_t a = m.qty;
+    // The last purchase rate, or the note's own amount when not even that is known.
+    const auto fallback = [&] { return m_last_known ? value_at(m_last.paise, m_last.qty, a) : m.amount; };
+    m_pool_value += m_pool_qty > 0 ? value_at(m_pool_value, m_pool_qty, a)
+                    : m_avg_known  ? value_at(m_avg.paise, m_avg.qty, a)
+                                   : fallback();
+    m_pool_qty += a;
+    int64_t layer = a;
+    make_up(layer);
+    if (layer > 0) m_fifo.push_front({layer, a, m_out_qty > 0 ? m_out_cost.rounded(a, m_out_qty) : fallback()});
 }
 
 void StockValuer::make_up(int64_t& qty)
@@ -163,13 +196,18 @@ void StockValuer::feed(const StockStep& m)
         } else {
             take_off(a, false);
         }
+    } else if (m.kind & StockStep::kReturnIn) {
+        return_in(m);
     } else if (!(m.kind & StockStep::kPhysical)) {
         m_pool_qty += m.qty;
         m_pool_value += m.amount;
         int64_t layer = m.qty;
         make_up(layer);
         if (layer > 0) m_fifo.push_back({layer, m.qty, m.amount});
-        if (m.amount != 0) m_last = {m.amount, m.qty};
+        if (m.amount != 0) {
+            m_last = {m.amount, m.qty};
+            m_last_known = true;
+        }
     } else {
         // A count above the book figure: quantity without cost, first making up what is owed.
         int64_t gain = m.qty;

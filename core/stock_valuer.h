@@ -7,22 +7,32 @@
 // before they were bought are never valued again. A positive closing quantity is worth
 // the newest layers holding it. The average pool restarts at every financial year end
 // from the closing quantity at that year's average.
+//
+// Stock is carried at cost: goods a customer returns come back at the cost they went out
+// at, whatever the note says: into the average pool at the pool's rate of the day, and
+// into the FIFO queue, as its oldest layer, at the rate of the layers last taken off; at
+// the last purchase rate when the pool or the queue knows none.
 #pragma once
+#include "core/exact.h"
 #include "core/stock.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Books;
+
+// Whether the voucher base brings back goods a customer returns (valued at cost).
+inline bool is_customer_return(std::string_view base) { return base == "Credit Note" || base == "Rejections In"; }
 
 // A quantity in thousandths of a unit, rounded to the nearest.
 int64_t to_milli(double qty);
 
 // One movement as the valuation reads it: no texts.
 struct StockStep {
-    enum : uint8_t { kOpening = 1, kPhysical = 2, kReturnOut = 4 };
+    enum : uint8_t { kOpening = 1, kPhysical = 2, kReturnOut = 4, kReturnIn = 8 };
     int32_t date = 0;    // 0 for an opening row
     uint8_t kind = 0;
     int32_t batch = 0;   // the batch's place in the caller's table of batch names
@@ -55,13 +65,17 @@ class StockValuer {
 public:
     StockValuer(const std::string& method, double std_rate, int32_t first_year_end);
 
+    // The method a valuation text names, and a standard rate as the valuer holds it.
+    static uint8_t method_code(const std::string& method);
+    static int64_t std_rate_code(double std_rate);
+
     void feed(const StockStep& m);
     // The closing value at the date of the quantity fed so far.
     int64_t close_value(int32_t to) const;
     int64_t quantity() const { return m_total; }
 
 private:
-    enum class Method { Average, Fifo, LastPurchase, Standard };
+    enum class Method : uint8_t { Average, Fifo, LastPurchase, Standard };
     struct Layer {
         int64_t left;   // thousandths still in stock
         int64_t qty;    // thousandths received
@@ -87,6 +101,7 @@ private:
     void recost();
     void take_off(int64_t qty, bool newest_first);
     void make_up(int64_t& qty);
+    void return_in(const StockStep& m);
 
     Method m_method;
     int64_t m_std_rate; // millionths of a rupee per unit
@@ -98,4 +113,9 @@ private:
     int64_t m_pool_value = 0;
     Rate m_avg;
     Rate m_last;
+    bool m_avg_known = false;  // a year end has set m_avg from a pool holding stock
+    bool m_last_known = false; // a receipt with an amount has set m_last
+    // What the last issue took off the layers (oldest first): its cost and quantity.
+    ExactSum m_out_cost;
+    int64_t m_out_qty = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/books.h"
 #include "core/books_stamp.h"
 #include "core/stock.h"
+#include "core/stock_months.h"
 #include "quick/extras.h"
 #include "quick/foundations.h"
 #include "util/dates.h"
@@ -122,7 +123,7 @@ std::vector<PartyRow> party_list(Books& books, int32_t date)
 std::vector<ItemRow> item_list(Books& books, int32_t date)
 {
     // In the order of the item list.
-    const std::vector<StockValue> stock = all_stock_valuations(books, books.info.books_from, date);
+    const std::vector<StockValue> stock = all_stock_figures(books, books.info.books_from, date);
     const std::unordered_map<int64_t, double> sale = item_prices(books, PriceKind::Sale);
     const std::unordered_map<int64_t, double> buy = item_prices(books, PriceKind::Purchase);
     std::vector<ItemRow> rows;

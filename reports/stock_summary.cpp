@@ -8,6 +8,7 @@
 
 #include "core/gst.h"
 #include "core/stock.h"
+#include "core/stock_months.h"
 #include "reports/drill.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -57,7 +58,7 @@ class StockWalk {
 public:
     StockWalk(Books& books, const RQuery& q, RSection& section) : m_books(books), m_q(q), m_section(section)
     {
-        std::vector<StockValue> values = all_stock_valuations(books, q.from, q.to);
+        std::vector<StockValue> values = all_stock_figures(books, q.from, q.to);
         for (size_t i = 0; i < books.items.size(); ++i) {
             const Item& item = books.items[i];
             StockValue& v = values[i];

@@ -93,6 +93,7 @@ const std::map<std::string, std::string> current_columns = {
     {"auto_journals", "voucher,kind"},
     {"stock_kept", "item,steps"},
     {"stock_marks", "item"},
+    {"stock_closing", "item,months"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
@@ -144,10 +145,10 @@ void expect_full_structure(Db& db)
     // The kept stock steps.
     for (const char* t : {"sk_inv_ai", "sk_inv_ad", "sk_inv_au", "sk_openings_ai", "sk_openings_ad", "sk_openings_au",
                           "sk_vouchers_ai", "sk_vouchers_bd", "sk_vouchers_au", "sk_items_ai", "sk_items_ad",
-                          "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au"})
+                          "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au", "sk_kept_ai", "sk_kept_ad", "sk_kept_au"})
         triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 70u);
+    EXPECT_EQ(triggers.size(), 73u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

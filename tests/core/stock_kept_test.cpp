@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/db.h"
 #include "core/stock.h"
+#include "core/stock_months.h"
 #include "tests/core/random_stock.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,36 @@ namespace {
 
 using kit::RandomStock;
 
-const std::vector<int32_t> kDates{20260331, 20260401, 20260930, 20270331, 20270531, 20280331, 20290331};
-const std::pair<int32_t, int32_t> kPeriods[] = {{20260401, 20270331}, {20260615, 20270531}, {20270401, 20280331}};
+const std::vector<int32_t> kDates{20260331, 20260401, 20260930, 20261015, 20270331, 20270531, 20270515, 20280331, 20290331};
+const std::pair<int32_t, int32_t> kPeriods[] = {
+    {20260401, 20270331}, {20260615, 20270531}, {20270401, 20280331}, {20260501, 20270515}, {20261001, 20290331}};
 
 int64_t milli(double q) { return std::llround(q * 1000); }
 
-// Every figure the stock reports take from the steps, one line each.
+std::string line_of(const std::string& head, const StockValue& v)
+{
+    std::string line = head;
+    for (int64_t n : {milli(v.open_qty), v.open_value, milli(v.in_qty), v.in_value, milli(v.out_qty), v.out_value,
+                      milli(v.close_qty), v.close_value})
+        line += " " + std::to_string(n);
+    for (const auto& [place, qty] : v.by_place)
+        line += " [" + std::to_string(place.first) + "/" + place.second + " " + std::to_string(milli(qty)) + "]";
+    return line;
+}
+
+// Every figure the stock reports take from the kept steps and months, one line each: the
+// closing values of all items at each date, each item's period figures without places
+// (from the months where they serve) and with them (from the steps).
 std::vector<std::string> figures(Books& b)
 {
     std::vector<std::string> out;
     const std::vector<int64_t> closing = closing_stock_values(b, kDates);
     for (size_t k = 0; k < kDates.size(); ++k) out.push_back(std::to_string(kDates[k]) + " " + std::to_string(closing[k]));
+    for (const auto& [from, to] : kPeriods) {
+        const std::vector<StockValue> plain = all_stock_figures(b, from, to);
+        for (size_t i = 0; i < plain.size(); ++i)
+            out.push_back(line_of("plain " + std::to_string(from) + " " + b.items[i].name, plain[i]));
+    }
     for (const auto& [from, to] : kPeriods) {
         const std::vector<StockValue> all = all_stock_valuations(b, from, to);
         for (size_t i = 0; i < all.size(); ++i) {
@@ -47,6 +67,25 @@ std::vector<std::string> figures(Books& b)
     return out;
 }
 
+// The same figures from scratch: each item valued alone from its rows.
+std::vector<std::string> scratch_figures(Books& b)
+{
+    std::vector<std::string> out;
+    for (int32_t d : kDates) {
+        int64_t sum = 0;
+        for (const Item& item : b.items) sum += stock_valuation(b, item.id, b.info.books_from, d).close_value;
+        out.push_back(std::to_string(d) + " " + std::to_string(sum));
+    }
+    for (bool places : {false, true})
+        for (const auto& [from, to] : kPeriods)
+            for (const Item& item : b.items) {
+                StockValue v = stock_valuation(b, item.id, from, to);
+                if (!places) v.by_place.clear();
+                out.push_back(line_of((places ? "" : "plain ") + std::to_string(from) + " " + item.name, v));
+            }
+    return out;
+}
+
 std::vector<std::string> figures_of(const std::string& path)
 {
     Books fresh;
@@ -54,12 +93,14 @@ std::vector<std::string> figures_of(const std::string& path)
     return figures(fresh);
 }
 
-// The kept rows as item and hex of the blob.
+// The kept rows as item and hex of the blob: the steps, then the months.
 std::vector<std::string> kept_rows(kit::Company& co)
 {
     std::vector<std::string> out;
     Stmt st(co.books().db, "SELECT item,hex(steps) FROM stock_kept ORDER BY item");
     while (st.step()) out.push_back(std::to_string(st.column_int(0)) + " " + st.column_text(1));
+    Stmt months(co.books().db, "SELECT item,hex(months) FROM stock_closing ORDER BY item");
+    while (months.step()) out.push_back("months " + std::to_string(months.column_int(0)) + " " + months.column_text(1));
     return out;
 }
 
@@ -154,12 +195,16 @@ TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
             if (marked * 8 <= int64_t(b.items.size()) && co.scalar("SELECT COUNT(*) FROM stock_marks WHERE item=0") == 0)
                 ++by_item;
             const std::vector<std::string> kept = figures_of(co.db_path());
-            const std::vector<std::string> own = figures(b); // this connection's cache, read again
+            const std::vector<std::string> own = figures(b); // this connection's cache, mended or read again
+            const std::vector<std::string> other = figures(second); // the other connection's
             const std::vector<std::string> rows = kept_rows(co);
             EXPECT_EQ(marks(co), 0);
+            const std::vector<std::string> scratch = scratch_figures(b);
             const Fill fill = fresh_fill(co);
-            ASSERT_EQ(kept, fill.figures);
-            ASSERT_EQ(own, fill.figures);
+            ASSERT_EQ(kept, scratch);
+            ASSERT_EQ(own, scratch);
+            ASSERT_EQ(other, scratch);
+            ASSERT_EQ(fill.figures, scratch);
             ASSERT_EQ(rows, fill.kept);
             ASSERT_FALSE(rows.empty());
         }
@@ -197,15 +242,16 @@ TEST(StockKeptSteps, UntrustedBlobsAreWorkedOutAgainAndRewritten)
         return v;
     }();
     co.exec("UPDATE stock_kept SET steps=substr(steps,1,length(steps)-3) WHERE item=" + std::to_string(items[0]));
-    co.exec("UPDATE stock_kept SET steps=X'02'||substr(steps,2) WHERE item=" + std::to_string(items[1]));
+    // the version before customers' returns were marked
+    co.exec("UPDATE stock_kept SET steps=X'01'||substr(steps,2) WHERE item=" + std::to_string(items[1]));
     // version, no batches, one step: date 0, opening, batch 5 of none.
-    put_blob(co, items[2], std::string("\x01\x00\x01\x00\x01\x05\x00\x00\x00\x00\x00", 11));
+    put_blob(co, items[2], std::string("\x02\x00\x01\x00\x01\x05\x00\x00\x00\x00\x00", 11));
     // an unknown kind bit
-    put_blob(co, items[3], std::string("\x01\x00\x01\x00\x08\x00\x00\x00\x00\x00\x00", 11));
+    put_blob(co, items[3], std::string("\x02\x00\x01\x00\x10\x00\x00\x00\x00\x00\x00", 11));
     put_blob(co, items[4], std::string());
-    put_blob(co, items[5], std::string("\x01\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01", 12));
+    put_blob(co, items[5], std::string("\x02\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01", 12));
     // a batch name running past the end
-    put_blob(co, items[6], std::string("\x01\x01\x40" "B1", 5));
+    put_blob(co, items[6], std::string("\x02\x01\x40" "B1", 5));
     co.exec("DELETE FROM stock_marks");
     ASSERT_NE(kept_rows(co), fill.kept);
 
@@ -301,9 +347,9 @@ TEST(StockKeptSteps, OlderFileGetsTheTablesAndFillsOnFirstRead)
         std::vector<std::string> triggers;
         Stmt st(raw, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'sk\\_%' ESCAPE '\\'");
         while (st.step()) triggers.push_back(st.column_text(0));
-        EXPECT_EQ(triggers.size(), 14u);
+        EXPECT_EQ(triggers.size(), 17u);
         for (const std::string& t : triggers) sql_exec(raw, "DROP TRIGGER " + t);
-        sql_exec(raw, "DROP TABLE stock_kept; DROP TABLE stock_marks");
+        sql_exec(raw, "DROP TABLE stock_kept; DROP TABLE stock_marks; DROP TABLE stock_closing");
     }
     co.reopen();
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks WHERE item=0"), 1);
@@ -311,6 +357,66 @@ TEST(StockKeptSteps, OlderFileGetsTheTablesAndFillsOnFirstRead)
     EXPECT_EQ(figures_of(path), want);
     EXPECT_EQ(marks(co), 0);
     EXPECT_GT(co.scalar("SELECT COUNT(*) FROM stock_kept"), 0);
+}
+
+}
+
+namespace {
+
+TEST(StockKeptMonths, AnItemValuedAnotherWayIsWorkedOutAgain)
+{
+    RandomStock r(33, false, 8);
+    kit::Company& co = r.co;
+    fresh_fill(co);
+    Books& b = r.b;
+    const std::vector<std::string> before = figures(b);
+    for (int64_t id : r.items) {
+        Item it = *b.item_by_id(id);
+        it.valuation = it.valuation == "FIFO" ? "Avg. Cost" : "FIFO";
+        it.std_rate += 1;
+        save_item(b, it, nullptr);
+    }
+    const std::vector<std::string> scratch = scratch_figures(b);
+    EXPECT_NE(before, scratch);
+    EXPECT_EQ(figures(b), scratch);
+    EXPECT_EQ(figures_of(co.db_path()), scratch);
+    EXPECT_EQ(figures_of(co.db_path()), scratch); // the months kept by the reader before
+}
+
+TEST(StockKeptMonths, AFileKeptByTheVersionBeforeReturnsWereMarkedIsWorkedOutAgain)
+{
+    RandomStock r(41, false, 16);
+    kit::Company& co = r.co;
+    const Fill fill = fresh_fill(co);
+    // Steps as the earlier version kept them, without months: their blobs are refused.
+    co.exec("UPDATE stock_kept SET steps=X'01'||substr(steps,2); DELETE FROM stock_closing");
+    EXPECT_EQ(figures_of(co.db_path()), fill.figures);
+    EXPECT_EQ(kept_rows(co), fill.kept);
+}
+
+TEST(StockKeptMonths, MonthsRoundTripAndDamagedOnesAreRefused)
+{
+    StockMonths m;
+    m.basis = {1, -3250000, 20270331};
+    m.months = {{.month = 0, .first = 0, .last = 0, .in_qty = 5000, .in_value = 900, .openings = 900,
+                 .close_qty = 5000, .close_value = 900},
+                {.month = 202604, .first = 20260402, .last = 20260430, .in_qty = 1, .in_value = -7, .out_qty = 3,
+                 .out_value = INT64_MAX, .close_qty = INT64_MIN, .close_value = -1}};
+    const std::string blob = pack_stock_months(m);
+    StockMonths back;
+    ASSERT_TRUE(unpack_stock_months(blob, back));
+    EXPECT_EQ(back, m);
+    for (size_t n = 0; n < blob.size(); ++n) EXPECT_FALSE(unpack_stock_months(blob.substr(0, n), back)) << n;
+    EXPECT_FALSE(unpack_stock_months(blob + '\0', back));
+    std::string other = blob;
+    other[0] = 2; // another version
+    EXPECT_FALSE(unpack_stock_months(other, back));
+    StockMonths disordered = m;
+    std::swap(disordered.months[0], disordered.months[1]);
+    EXPECT_FALSE(unpack_stock_months(pack_stock_months(disordered), back));
+    StockMonths outside = m;
+    outside.months[1].last = 20260501; // a date outside its month
+    EXPECT_FALSE(unpack_stock_months(pack_stock_months(outside), back));
 }
 
 }

@@ -1,0 +1,56 @@
+// Each item's stock by month: the month's movements and the closing quantity and value at
+// its end, worked out from the item's steps by its valuation method. Kept in the company
+// file beside the steps (core/stock_kept.h), they give the closing stock and a period's
+// figures of every item from one row per item, as long as no date asked for falls between
+// two steps of the same month; otherwise the steps are valued as before.
+#pragma once
+#include "core/stock.h"
+#include "core/stock_valuer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Books;
+
+// all_stock_valuations without places (by_place left empty): the kept month figures serve
+// every item whose months the period's edges do not split; the others are valued from
+// their steps.
+std::vector<StockValue> all_stock_figures(Books& b, int32_t from, int32_t to);
+
+struct StockMonth {
+    int32_t month = 0;           // yyyymm; 0 for the opening rows
+    int32_t first = 0, last = 0; // the dates of its first and last steps
+    int64_t in_qty = 0, in_value = 0, out_qty = 0, out_value = 0; // thousandths and paise
+    int64_t openings = 0;        // the amounts of the opening rows
+    int64_t close_qty = 0, close_value = 0; // at the month's end
+    bool operator==(const StockMonth&) const = default;
+};
+
+// What the closing values were worked out by: the method, the standard rate and the first
+// year end. Months of another basis are worked out again.
+struct StockBasis {
+    uint8_t method = 0;
+    int64_t std_rate = 0; // millionths of a rupee
+    int32_t year_end = 0;
+    bool operator==(const StockBasis&) const = default;
+};
+
+struct StockMonths {
+    StockBasis basis;
+    std::vector<StockMonth> months; // in month order
+    bool operator==(const StockMonths&) const = default;
+};
+
+StockBasis stock_basis(const std::string& method, double std_rate, int32_t year_end);
+
+// The months of one item's steps (in book order).
+StockMonths stock_months(const StockStep* first, const StockStep* last, const std::string& method, double std_rate,
+                         int32_t year_end);
+
+// The closing value at the end of the date; false when the date falls between two steps
+// of one month.
+bool closing_from_months(const StockMonths& m, int32_t date, int64_t& value);
+// The period's figures without places, as the steps give them (open_value by value when
+// the books begin before `from`); false when from - 1 or to falls inside a month's steps.
+bool value_from_months(const StockMonths& m, int32_t from, int32_t to, bool opening_by_value, StockValue& out);
