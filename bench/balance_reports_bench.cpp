@@ -45,15 +45,6 @@ using benchkit::arg_or;
 using benchkit::BusyPosting;
 using benchkit::BusyVoucher;
 
-std::string rupees(int64_t paise)
-{
-    char buf[32];
-    const int64_t a = paise < 0 ? -paise : paise;
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(a / 100),
-                  static_cast<long long>(a % 100));
-    return buf;
-}
-
 // Runs the program with the arguments, its output discarded; the exit status, or -1 when
 // it cannot be started. With cpu, the child's processor time in milliseconds.
 int run_quietly(const std::vector<std::string>& args, double* cpu = nullptr)
@@ -136,23 +127,7 @@ int main(int argc, char** argv)
     std::vector<BusyVoucher> journal;
     const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, item_count, &journal);
     const int64_t inv_lines = busy.inv_lines;
-    const std::map<int64_t, int64_t>& openings = busy.openings;
 
-    // The ledger-cli account of each ledger the books post to.
-    std::map<int64_t, std::string> account;
-    auto name_account = [&](const std::string& name, const std::string& path) {
-        account[b.ledger_by_name(name)->id] = path;
-    };
-    for (int i = 0; i < 500; ++i)
-        name_account("Customer " + std::to_string(i), "Assets:Debtors:Customer " + std::to_string(i));
-    for (int i = 0; i < 100; ++i)
-        name_account("Supplier " + std::to_string(i), "Liabilities:Creditors:Supplier " + std::to_string(i));
-    for (int i = 0; i < 40; ++i) name_account("Expense " + std::to_string(i), "Expenses:Expense " + std::to_string(i));
-    name_account("Cash", "Assets:Cash");
-    name_account("City Bank", "Assets:Bank");
-    name_account("Sales", "Income:Sales");
-    name_account("Purchase", "Expenses:Purchase");
-    name_account("Owner", "Equity:Owner");
     std::printf("database: %lld pages of %lld bytes\n", static_cast<long long>(b.db.scalar_int("PRAGMA page_count")),
                 static_cast<long long>(b.db.scalar_int("PRAGMA page_size")));
     std::printf("books: %d vouchers, %lld stock lines, %d items, %zu ledgers, written in %.1f s\n", voucher_count,
@@ -207,21 +182,7 @@ int main(int argc, char** argv)
 
     // The same postings for ledger-cli.
     const std::string path = co.data() + "/postings.ledger";
-    {
-        std::ofstream out(path);
-        out << "2026/04/01 Opening balances\n";
-        int64_t sum = 0;
-        for (auto [id, o] : openings) {
-            out << "    " << account[id] << "  " << rupees(o) << "\n";
-            sum += o;
-        }
-        if (sum != 0) out << "    Equity:Difference  " << rupees(-sum) << "\n";
-        for (size_t i = 0; i < journal.size(); ++i) {
-            const BusyVoucher& t = journal[i];
-            out << t.date / 10000 << "/" << (t.date / 100 % 100) << "/" << (t.date % 100) << " V" << (i + 1) << "\n";
-            for (const BusyPosting& p : t.postings) out << "    " << account[p.ledger] << "  " << rupees(p.amount) << "\n";
-        }
-    }
+    benchkit::write_ledger_journal(b, busy, journal, path);
     if (run_quietly({"ledger", "--version"}) != 0) {
         std::printf("\nledger bal: ledger-cli is not installed; no comparison\n");
         return 0;
