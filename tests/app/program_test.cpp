@@ -77,7 +77,8 @@ std::string folder_state(const std::string& dir)
 
 // The fonts' caches of a start are the program's own, kept apart for a faked clock: a
 // start under a fixed today neither reads nor rewrites the real clock's, and neither
-// writes the machine's or the user's fontconfig caches.
+// loads the machine's font configuration (here one named by FONTCONFIG_FILE, whose
+// cache folder a program that loaded it would fill) nor writes the user's caches.
 TEST(Program, FontCachesStayTheProgramsOwn)
 {
     kit::TempDir dir;
@@ -86,7 +87,10 @@ TEST(Program, FontCachesStayTheProgramsOwn)
     kit::ProgramFolder program(dir.path());
     program.set_env("HOME", home);
     program.set_env("XDG_CACHE_HOME", cache);
-    const std::string machine = folder_state("/var/cache/fontconfig");
+    const std::string machine_conf = dir.file("machine.conf"), machine_cache = dir.file("machine-cache");
+    ASSERT_TRUE(kit::write_file(machine_conf, "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir><cachedir>" +
+                                                  machine_cache + "</cachedir></fontconfig>\n"));
+    program.set_env("FONTCONFIG_FILE", machine_conf);
 
     ASSERT_TRUE(program.play("a").done) << program.progress();
     const std::string real = folder_state(cache + "/tamso/fonts");
@@ -105,7 +109,7 @@ TEST(Program, FontCachesStayTheProgramsOwn)
 
     EXPECT_EQ(folder_state(home + "/.cache"), "");
     EXPECT_EQ(folder_state(home + "/.fontconfig"), "");
-    EXPECT_EQ(folder_state("/var/cache/fontconfig"), machine);
+    EXPECT_EQ(folder_state(machine_cache), "");
 }
 
 TEST(Program, AFailingKeyIsLoggedShownAndSurvived)
