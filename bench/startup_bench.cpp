@@ -40,6 +40,7 @@ namespace {
 
 using benchkit::Clock;
 using benchkit::ms_since;
+using benchkit::run_quietly;
 
 long long steady_us()
 {
@@ -87,29 +88,6 @@ double median(std::vector<double> v)
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// Runs a command with its output discarded; the exit status (-1: not started), and the
-// child's processor time in ms.
-int run_quietly(const std::vector<std::string>& args, double* cpu)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) < 0) return -1;
-    *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000 +
-           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void verdict(const char* what, double value, const char* target, bool met)
