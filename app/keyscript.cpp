@@ -129,6 +129,23 @@ std::vector<Key> parse_key_script(std::string_view utf8, std::vector<ScriptClick
     return keys;
 }
 
+std::string describe_script_key(const Key& k)
+{
+    std::string prefix = k.ctrl ? "^" : k.alt ? "%" : k.shift ? "+" : "";
+    if (k.vk == VK_SCRIPT_CLICK) return "{CLICK}";
+    for (const NamedKey& n : kNamedKeys)
+        if (n.vk == k.vk) return prefix + "{" + u16_to_utf8(n.name) + "}";
+    if (k.vk == 0) return u16_to_utf8(std::u16string(1, k.ch));
+    return prefix + u16_to_utf8(std::u16string(1, static_cast<char16_t>(k.vk)));
+}
+
+std::string KeyReplay::progress() const
+{
+    std::string s = "replayed " + std::to_string(pos) + " of " + std::to_string(keys.size()) + " keys";
+    if (pos > 0) s += ", the last " + describe_script_key(keys[pos - 1]);
+    return s;
+}
+
 void KeyReplay::load_from_args(const std::vector<std::string>& args)
 {
     if (args.size() >= 2 && args.back() == "--play") asked = true;

@@ -24,6 +24,9 @@ struct ScriptClick {
 // Clicks become VK_SCRIPT_CLICK entries numbering `clicks` (skipped without it).
 std::vector<Key> parse_key_script(std::string_view utf8, std::vector<ScriptClick>* clicks = nullptr);
 
+// A key as a script writes it: "{ENTER}", "^S", "%{F4}", "a".
+std::string describe_script_key(const Key& k);
+
 // The process's replay state: the keys, the position reached and the path of
 // the completion file.
 struct KeyReplay {
@@ -44,6 +47,9 @@ struct KeyReplay {
 
     bool active() const { return pos < keys.size(); }
 
+    // How far the replay got: "replayed 12 of 30 keys, the last {ENTER}".
+    std::string progress() const;
+
     // Reports the replay finished: "done N keys\n" into the completion file, or on
     // standard output when "--play" came without a path. A script that yields no keys
     // (empty, unknown names only, missing) is finished at once this way.
@@ -56,3 +62,10 @@ struct KeyReplay {
     bool tick(const std::function<void(const Key&)>& dispatch,
               const std::function<bool(const ScriptClick&)>& click = nullptr);
 };
+
+#ifdef TAMSO_TEST_HOOKS
+// The progress a test or benchmark may ask for (TAMSO_PLAY_PROGRESS names a file;
+// app/test_hooks.cpp): the first frame was painted; the key script got this far.
+void test_hook_painted();
+void test_hook_replayed(const KeyReplay& replay);
+#endif

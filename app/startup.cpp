@@ -55,9 +55,10 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
     App app;
     app.ui = std::move(screens);
 
-    // A missing or damaged list is left empty; nothing is reported.
+    // A missing or damaged list is left empty; nothing is reported. It is read when
+    // first asked for: the first screen needs none of it.
     std::span<const unsigned char> hsn = plat::resource("HSNSAC");
-    hsn_load_resource(hsn.data(), hsn.size());
+    hsn_defer_resource(hsn.data(), hsn.size());
 
     app.set_program_dir(dir);
     app.read_settings();

@@ -5,12 +5,20 @@
 // serve them, so they work over whichever screen is shown:
 //   Ctrl+F12  throws "Test hook failure" from the key handler;
 //   Ctrl+F11  writes the status line's text to test-status.txt next to the program.
+// Apart from those, when TAMSO_PLAY_PROGRESS names a file, the program writes into
+// it how far it got: the moment of its first frame on the steady clock and how
+// much of the key script it replayed, so a test that gives up can say where the
+// program was, and a benchmark can time the start.
 #ifdef TAMSO_TEST_HOOKS
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "app/app.h"
+#include "app/keyscript.h"
 #include "app/write_file.h"
 
 namespace {
@@ -21,6 +29,45 @@ bool test_hooks()
     return v && std::strcmp(v, "1") == 0;
 }
 
+}
+
+namespace {
+
+long long g_first_frame_us = -1;
+std::string g_replayed;
+
+void write_progress()
+{
+    const char* path = std::getenv("TAMSO_PLAY_PROGRESS");
+    if (!path || !*path) return;
+    std::string text = g_first_frame_us < 0 ? "no frame painted yet\n"
+                                            : "first frame at " + std::to_string(g_first_frame_us) + " us\n";
+    text += g_replayed.empty() ? "no key replayed yet\n" : g_replayed + "\n";
+    const std::string part = std::string(path) + ".part";
+    if (FILE* f = std::fopen(part.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::rename(part.c_str(), path);
+    }
+}
+
+}
+
+void test_hook_painted()
+{
+    if (g_first_frame_us >= 0) return;
+    g_first_frame_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    write_progress();
+}
+
+void test_hook_replayed(const KeyReplay& replay)
+{
+    std::string now = replay.progress();
+    if (now == g_replayed) return;
+    g_replayed = std::move(now);
+    write_progress();
 }
 
 bool test_hook_key(App& app, const Key& k)

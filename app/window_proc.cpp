@@ -138,6 +138,9 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
             if (replay.tick([&app](const Key& k) { replay_key(app, k); },
                             [&app](const ScriptClick& c) { return replay_click(app, c); }))
                 w.kill_timer(kTimerReplay);
+#ifdef TAMSO_TEST_HOOKS
+            test_hook_replayed(replay);
+#endif
         } else {
             app.timer(e.timer);
         }
@@ -147,6 +150,9 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
         break;
     case K::Paint:
         paint_window(app);
+#ifdef TAMSO_TEST_HOOKS
+        test_hook_painted();
+#endif
         break;
     case K::Resize:
         app.repaint();

@@ -44,39 +44,7 @@ using benchkit::cpu_ms;
 using benchkit::arg_or;
 using benchkit::BusyPosting;
 using benchkit::BusyVoucher;
-
-std::string rupees(int64_t paise)
-{
-    char buf[32];
-    const int64_t a = paise < 0 ? -paise : paise;
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(a / 100),
-                  static_cast<long long>(a % 100));
-    return buf;
-}
-
-// Runs the program with the arguments, its output discarded; the exit status, or -1 when
-// it cannot be started. With cpu, the child's processor time in milliseconds.
-int run_quietly(const std::vector<std::string>& args, double* cpu = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0) return -1;
-    if (cpu)
-        *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using benchkit::run_quietly;
 
 struct Timing {
     double first = 0; // the first run, on the wall
@@ -136,23 +104,7 @@ int main(int argc, char** argv)
     std::vector<BusyVoucher> journal;
     const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, item_count, &journal);
     const int64_t inv_lines = busy.inv_lines;
-    const std::map<int64_t, int64_t>& openings = busy.openings;
 
-    // The ledger-cli account of each ledger the books post to.
-    std::map<int64_t, std::string> account;
-    auto name_account = [&](const std::string& name, const std::string& path) {
-        account[b.ledger_by_name(name)->id] = path;
-    };
-    for (int i = 0; i < 500; ++i)
-        name_account("Customer " + std::to_string(i), "Assets:Debtors:Customer " + std::to_string(i));
-    for (int i = 0; i < 100; ++i)
-        name_account("Supplier " + std::to_string(i), "Liabilities:Creditors:Supplier " + std::to_string(i));
-    for (int i = 0; i < 40; ++i) name_account("Expense " + std::to_string(i), "Expenses:Expense " + std::to_string(i));
-    name_account("Cash", "Assets:Cash");
-    name_account("City Bank", "Assets:Bank");
-    name_account("Sales", "Income:Sales");
-    name_account("Purchase", "Expenses:Purchase");
-    name_account("Owner", "Equity:Owner");
     std::printf("database: %lld pages of %lld bytes\n", static_cast<long long>(b.db.scalar_int("PRAGMA page_count")),
                 static_cast<long long>(b.db.scalar_int("PRAGMA page_size")));
     std::printf("books: %d vouchers, %lld stock lines, %d items, %zu ledgers, written in %.1f s\n", voucher_count,
@@ -207,21 +159,7 @@ int main(int argc, char** argv)
 
     // The same postings for ledger-cli.
     const std::string path = co.data() + "/postings.ledger";
-    {
-        std::ofstream out(path);
-        out << "2026/04/01 Opening balances\n";
-        int64_t sum = 0;
-        for (auto [id, o] : openings) {
-            out << "    " << account[id] << "  " << rupees(o) << "\n";
-            sum += o;
-        }
-        if (sum != 0) out << "    Equity:Difference  " << rupees(-sum) << "\n";
-        for (size_t i = 0; i < journal.size(); ++i) {
-            const BusyVoucher& t = journal[i];
-            out << t.date / 10000 << "/" << (t.date / 100 % 100) << "/" << (t.date % 100) << " V" << (i + 1) << "\n";
-            for (const BusyPosting& p : t.postings) out << "    " << account[p.ledger] << "  " << rupees(p.amount) << "\n";
-        }
-    }
+    benchkit::write_ledger_journal(b, busy, journal, path);
     if (run_quietly({"ledger", "--version"}) != 0) {
         std::printf("\nledger bal: ledger-cli is not installed; no comparison\n");
         return 0;

@@ -1,6 +1,10 @@
 // What the benchmarks share: the clocks they read, their numeric arguments and a
 // fixed-seed generator, so every run lays down the same books.
 #pragma once
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -9,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace benchkit {
 
@@ -87,6 +94,30 @@ inline Timing best_of(int runs, const std::function<void()>& run)
         t.cpu = std::min(t.cpu, cpu_ms() - cpu);
     }
     return t;
+}
+
+// Runs the program with the arguments, its output discarded; the exit status, or -1 when
+// it cannot be started. With cpu, the child's processor time in milliseconds.
+inline int run_quietly(const std::vector<std::string>& args, double* cpu = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0) return -1;
+    if (cpu)
+        *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }

@@ -4,6 +4,9 @@
 // tables with a fixed seed, so every run lays down the same books. The ledgers' openings
 // and, when asked, every voucher's postings come back for checking against another tool.
 #pragma once
+#include <fstream>
+#include <map>
+#include <cstdio>
 #include "bench/bench_kit.h"
 #include "core/books.h"
 #include "tests/kit/company.h"
@@ -181,6 +184,47 @@ inline BusyBooks make_busy_books(kit::Company& co, int voucher_count, int item_c
     out.bank = bank;
     out.inv_lines = inv_lines;
     return out;
+}
+
+// Writes the books' postings (the ledgers' openings, then every voucher of `journal`) as a
+// ledger-cli journal at `path`, each ledger under an account of ledger-cli's kind.
+inline void write_ledger_journal(Books& b, const BusyBooks& busy, const std::vector<BusyVoucher>& journal,
+                                 const std::string& path)
+{
+    auto rupees = [](int64_t paise) {
+        char buf[32];
+        const int64_t a = paise < 0 ? -paise : paise;
+        std::snprintf(buf, sizeof buf, "%s%lld.%02lld", paise < 0 ? "-" : "", static_cast<long long>(a / 100),
+                      static_cast<long long>(a % 100));
+        return std::string(buf);
+    };
+    std::map<int64_t, std::string> account;
+    auto name_account = [&](const std::string& name, const std::string& full) {
+        account[b.ledger_by_name(name)->id] = full;
+    };
+    for (int i = 0; i < 500; ++i)
+        name_account("Customer " + std::to_string(i), "Assets:Debtors:Customer " + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        name_account("Supplier " + std::to_string(i), "Liabilities:Creditors:Supplier " + std::to_string(i));
+    for (int i = 0; i < 40; ++i) name_account("Expense " + std::to_string(i), "Expenses:Expense " + std::to_string(i));
+    name_account("Cash", "Assets:Cash");
+    name_account("City Bank", "Assets:Bank");
+    name_account("Sales", "Income:Sales");
+    name_account("Purchase", "Expenses:Purchase");
+    name_account("Owner", "Equity:Owner");
+    std::ofstream out(path);
+    out << "2026/04/01 Opening balances\n";
+    int64_t sum = 0;
+    for (auto [id, o] : busy.openings) {
+        out << "    " << account[id] << "  " << rupees(o) << "\n";
+        sum += o;
+    }
+    if (sum != 0) out << "    Equity:Difference  " << rupees(-sum) << "\n";
+    for (size_t i = 0; i < journal.size(); ++i) {
+        const BusyVoucher& t = journal[i];
+        out << t.date / 10000 << "/" << (t.date / 100 % 100) << "/" << (t.date % 100) << " V" << (i + 1) << "\n";
+        for (const BusyPosting& p : t.postings) out << "    " << account[p.ledger] << "  " << rupees(p.amount) << "\n";
+    }
 }
 
 }

@@ -73,6 +73,14 @@ std::string read_listed_company(const fs::path& folder, const fs::path& db_file,
     std::string refused = db.try_open(db_file.string(), options);
     if (!refused.empty()) return refused;
     try {
+        // Our own structure is worked out only for a file that differs from it, and
+        // outside the file's time: the file is opened again after.
+        if (!own_schema_learned() && !schema_is_own(db)) {
+            db.close();
+            learn_own_schema();
+            refused = db.try_open(db_file.string(), options);
+            if (!refused.empty()) return refused;
+        }
         const SchemaAudit audit = audit_schema(db);
         const std::vector<SchemaObject> blocking = audit.blocking();
         if (!audit.has_table("meta") && audit.shadowing.empty()) return "not a company book (no meta table)";
@@ -151,7 +159,11 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder, std::vec
     if (!fs::exists(data_folder, ec) || ec) return out;
     fs::directory_iterator it(data_folder, ec);
     if (ec) return out;
-    learn_own_schema();  // before any company's time starts
+#ifndef NDEBUG
+    // A debug build's audit checks the compiled-in digest against our own structure:
+    // worked out here, before any company's time starts.
+    learn_own_schema();
+#endif
     for (; it != fs::directory_iterator(); ++it) {
         const fs::path entry = it->path();
         const fs::path db_file = entry / "books.db";

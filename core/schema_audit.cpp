@@ -7,6 +7,8 @@
 // company file are named below.
 #include "core/schema_audit.h"
 
+#include <atomic>
+
 #include "core/schema.h"
 #include "core/schema_retired.h"
 #include "util/sha256.h"
@@ -117,9 +119,12 @@ OwnSchema build_own_schema()
     return own;
 }
 
+std::atomic<bool> g_own_learned{false};
+
 const OwnSchema& own_schema()
 {
     static const OwnSchema own = build_own_schema();
+    g_own_learned.store(true, std::memory_order_release);
     return own;
 }
 
@@ -145,6 +150,10 @@ int drop_order(const std::string& type)
 }
 
 void learn_own_schema() { own_schema(); }
+
+bool own_schema_learned() { return g_own_learned.load(std::memory_order_acquire); }
+
+bool schema_is_own(Db& db) { return schema_digest(read_schema_rows(db)) == kOwnSchemaDigest; }
 
 std::string own_schema_digest() { return own_schema().digest; }
 

@@ -36,8 +36,12 @@ struct SchemaAudit {
 
 // Works out this program's own structure now; otherwise it is done on the first audit of a
 // file whose structure differs from ours.
-// Callers that bound the time of an audit's connection call this first.
+// Callers that bound the time of an audit's connection call this first, or, when
+// schema_is_own says the file needs it, before they open the file again.
 void learn_own_schema();
+bool own_schema_learned();
+// The file's structure is exactly ours (an audit of it needs no own structure).
+bool schema_is_own(Db& db);
 
 // The hex SHA-256 of this program's own structure as built now, and the one compiled in; an
 // audit takes a file whose structure has the compiled-in digest as current without building

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       libsqlite3-dev sqlite3 libsdl2-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
-      fonts-open-sans fonts-liberation2 libcurl4-openssl-dev libsodium-dev libjpeg62-turbo-dev
+      fonts-open-sans fonts-liberation2 fonts-dejavu-core libcurl4-openssl-dev libsodium-dev libjpeg62-turbo-dev
       zlib1g-dev nettle-dev libgtest-dev libgmock-dev googletest zip unzip clang cups-client
       poppler-utils qpdf jq python3-openpyxl python3-jsonschema libreoffice-calc-nogui
       libpcre2-dev faketime

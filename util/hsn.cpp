@@ -3,8 +3,10 @@
 // The index holds the first row of a code that occurs twice; the list keeps both.
 #include "util/hsn.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 
 #include "util/inflate.h"
@@ -21,10 +23,31 @@ struct HsnTable {
     std::unordered_map<std::string, std::size_t, CodeHash, std::equal_to<>> index;
 };
 
-HsnTable& table()
+HsnTable& filled()
 {
     static HsnTable t;
     return t;
+}
+
+// A resource handed over at start is read the first time the list is asked for.
+std::mutex g_mutex;
+std::atomic<bool> g_ready{true};
+const unsigned char* g_pending = nullptr;
+std::size_t g_pending_size = 0;
+
+void fill(std::string_view text);
+void fill_from(const unsigned char* data, std::size_t size);
+
+HsnTable& table()
+{
+    if (!g_ready.load(std::memory_order_acquire)) {
+        std::lock_guard lock(g_mutex);
+        if (!g_ready.load(std::memory_order_relaxed)) {
+            fill_from(g_pending, g_pending_size);
+            g_ready.store(true, std::memory_order_release);
+        }
+    }
+    return filled();
 }
 
 bool all_digits(std::string_view s)
@@ -49,9 +72,11 @@ bool contains_lower(std::string_view text, std::string_view lowered_query)
 
 }
 
-void hsn_load(std::string_view text)
+namespace {
+
+void fill(std::string_view text)
 {
-    HsnTable& t = table();
+    HsnTable& t = filled();
     t.rows.clear();
     t.index.clear();
     std::size_t start = 0;
@@ -75,20 +100,46 @@ void hsn_load(std::string_view text)
     }
 }
 
-bool hsn_load_resource(const unsigned char* data, std::size_t size)
+void fill_from(const unsigned char* data, std::size_t size)
 {
     try {
         if (data == nullptr || size <= 4) {
-            hsn_load({});
-            return false;
+            fill({});
+            return;
         }
         std::uint32_t length = data[0] | (std::uint32_t(data[1]) << 8) | (std::uint32_t(data[2]) << 16) |
                                (std::uint32_t(data[3]) << 24);
-        hsn_load(inflate_raw(data + 4, size - 4, length, false));
+        fill(inflate_raw(data + 4, size - 4, length, false));
     } catch (...) {
-        hsn_load({});
+        fill({});
+    }
+}
+
+}
+
+void hsn_load(std::string_view text)
+{
+    std::lock_guard lock(g_mutex);
+    fill(text);
+    g_ready.store(true, std::memory_order_release);
+}
+
+bool hsn_load_resource(const unsigned char* data, std::size_t size)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        fill_from(data, size);
+        g_ready.store(true, std::memory_order_release);
     }
     return hsn_loaded();
+}
+
+void hsn_defer_resource(const unsigned char* data, std::size_t size)
+{
+    std::lock_guard lock(g_mutex);
+    g_pending = data;
+    g_pending_size = size;
+    g_ready.store(false, std::memory_order_release);
 }
 
 bool hsn_loaded() { return !table().rows.empty(); }

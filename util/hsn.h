@@ -1,6 +1,7 @@
 // The GST HSN (goods) and SAC (services) code list, carried in the program as a
 // compressed resource and loaded once at start into a process-wide list with an
-// index by code. Written once before the window exists, only read afterwards.
+// index by code. The program hands the resource over at start and the list is
+// read from it the first time it is asked for; only read afterwards.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -18,6 +19,8 @@ void hsn_load(std::string_view text);
 // Loads from the embedded resource: a 4-byte little-endian length, then raw
 // DEFLATE. Any failure leaves the list empty; returns whether rows were loaded.
 bool hsn_load_resource(const unsigned char* data, std::size_t size);
+// The same, read the first time the list is asked for (the bytes must stay).
+void hsn_defer_resource(const unsigned char* data, std::size_t size);
 bool hsn_loaded();
 // The whole list in file order.
 const std::vector<HsnEntry>& hsn_list();

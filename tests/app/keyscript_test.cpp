@@ -178,4 +178,30 @@ TEST(KeyScript, ClicksByLabelOrPoint)
     EXPECT_EQ(kit::read_file(dir.file("c.keys.done")), "done 5 keys\nclick not found: Save & New\n");
 }
 
+// How far a replay got, in the script's own notation, so a test that gives up can say it.
+TEST(KeyScript, ProgressNamesTheLastKeyAsTheScriptWritesIt)
+{
+    struct Case {
+        const char* script;
+        const char* last;
+    } cases[] = {
+        {"{ENTER}", "{ENTER}"}, {"^s", "^S"},     {"%{F4}", "%{F4}"}, {"+{TAB}", "+{TAB}"},
+        {"a", "a"},             {"{{}", "{"},     {"^{F12}", "^{F12}"}, {"x{WAIT}", "{WAIT}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        KeyReplay replay;
+        replay.keys = parse_key_script(c.script);
+        EXPECT_EQ(replay.progress(), "replayed 0 of " + std::to_string(replay.keys.size()) + " keys");
+        replay.pos = replay.keys.size();
+        EXPECT_EQ(replay.progress(), "replayed " + std::to_string(replay.keys.size()) + " of " +
+                                         std::to_string(replay.keys.size()) + " keys, the last " + c.last);
+    }
+    // Part-way through: a WAIT ends the first tick after "ab".
+    KeyReplay replay;
+    replay.keys = parse_key_script("ab{WAIT}{ENTER}");
+    EXPECT_FALSE(replay.tick([](const Key&) {}));
+    EXPECT_EQ(replay.progress(), "replayed 3 of 4 keys, the last {WAIT}");
+}
+
 }

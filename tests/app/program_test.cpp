@@ -3,9 +3,13 @@
 // settings file left alone, and both frames.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "core/company.h"
 #include "tests/kit/program.h"
@@ -24,6 +28,88 @@ TEST(Program, ReplaysAScript)
     // Start-up writes no settings file and no crash record of its own.
     EXPECT_FALSE(std::filesystem::exists(dir.file("TamsoERPModern.ini")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("crash.log")));
+}
+
+// The program says how far it got: its first frame, then the keys replayed; a wait that
+// runs out gives up with that in the run's account.
+TEST(Program, SaysHowFarItGot)
+{
+    kit::TempDir dir;
+    kit::ProgramFolder program(dir.path());
+    const pid_t pid = program.start("ab" + kit::waits(3000));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(30000));
+    std::string said;
+    while (std::chrono::steady_clock::now() < until) {
+        said = program.progress();
+        if (said.find("first frame at") != std::string::npos && said.find(" keys, the last {WAIT}") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(kit::end_program(pid, SIGTERM), 0);
+    EXPECT_TRUE(std::regex_match(said, std::regex(R"(first frame at \d+ us; replayed \d+ of 3002 keys, the last \{WAIT\})")))
+        << said;
+
+    // A limit far too short for the script: the run gives up and says where the program was.
+    setenv("TAMSO_WAIT_FACTOR", "1", 1);
+    const kit::ProgramRun run = program.play("ab" + kit::waits(3000), 300);
+    unsetenv("TAMSO_WAIT_FACTOR");
+    EXPECT_FALSE(run.done);
+    EXPECT_TRUE(run.gave_up);
+    EXPECT_TRUE(std::regex_match(run.progress, std::regex(R"(gave up after \d+ ms \(limit 300 ms scaled to 300\); .+)")))
+        << run.progress;
+}
+
+// Names, sizes and change times of the files under a folder ("" for a missing folder).
+std::string folder_state(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    std::string out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code e2;
+        const auto when = fs::last_write_time(it->path(), e2).time_since_epoch().count();
+        const auto size = it->is_regular_file(e2) ? fs::file_size(it->path(), e2) : 0;
+        out += it->path().string() + " " + std::to_string(size) + " " + std::to_string(when) + "\n";
+    }
+    return out;
+}
+
+// The fonts' caches of a start are the program's own, kept apart for a faked clock: a
+// start under a fixed today neither reads nor rewrites the real clock's, and neither
+// loads the machine's font configuration (here one named by FONTCONFIG_FILE, whose
+// cache folder a program that loaded it would fill) nor writes the user's caches.
+TEST(Program, FontCachesStayTheProgramsOwn)
+{
+    kit::TempDir dir;
+    const std::string home = dir.file("home"), cache = dir.file("cache");
+    std::filesystem::create_directories(home);
+    kit::ProgramFolder program(dir.path());
+    program.set_env("HOME", home);
+    program.set_env("XDG_CACHE_HOME", cache);
+    const std::string machine_conf = dir.file("machine.conf"), machine_cache = dir.file("machine-cache");
+    ASSERT_TRUE(kit::write_file(machine_conf, "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir><cachedir>" +
+                                                  machine_cache + "</cachedir></fontconfig>\n"));
+    program.set_env("FONTCONFIG_FILE", machine_conf);
+
+    ASSERT_TRUE(program.play("a").done) << program.progress();
+    const std::string real = folder_state(cache + "/tamso/fonts");
+    EXPECT_NE(real.find("-le64.cache-"), std::string::npos) << real;
+    EXPECT_EQ(folder_state(cache + "/tamso/fonts-faked-clock"), "");
+
+    program.set_today("2019-06-15 10:00:00");
+    ASSERT_TRUE(program.play("a").done) << program.progress();
+    const std::string faked = folder_state(cache + "/tamso/fonts-faked-clock");
+    EXPECT_NE(faked.find("-le64.cache-"), std::string::npos) << faked;
+    EXPECT_EQ(folder_state(cache + "/tamso/fonts"), real);
+    // The real clock again: its caches are still good and left as they were.
+    program.set_today("");
+    ASSERT_TRUE(program.play("a").done) << program.progress();
+    EXPECT_EQ(folder_state(cache + "/tamso/fonts"), real);
+
+    EXPECT_EQ(folder_state(home + "/.cache"), "");
+    EXPECT_EQ(folder_state(home + "/.fontconfig"), "");
+    EXPECT_EQ(folder_state(machine_cache), "");
 }
 
 TEST(Program, AFailingKeyIsLoggedShownAndSurvived)

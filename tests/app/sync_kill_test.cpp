@@ -190,7 +190,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
         const auto start = Clock::now();
         const pid_t pid = program.start(script);
         auto last = start;
-        for (int seen = 0; seen < after && Clock::now() - last < std::chrono::seconds(8);) {
+        for (int seen = 0; seen < after && Clock::now() - last < std::chrono::milliseconds(kit::scaled_ms(8000));) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             const int now_seen = sync_calls() - before;
             if (now_seen == seen) continue;
@@ -214,7 +214,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
     std::string clean = pause(5) + "demo{ENTER}";
     for (int i = 0; i < 20; ++i) clean += pause(40) + "%{F5}";
     const pid_t pid = program.start(clean + pause(100));
-    const auto until = Clock::now() + std::chrono::seconds(40);
+    const auto until = Clock::now() + std::chrono::milliseconds(kit::scaled_ms(40000));
     auto settled = [&] {
         kit::BooksReader r(a_path);
         return r.text("SELECT COUNT(*) FROM sync_outbox") == "0" &&

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +35,25 @@ void ProgramFolder::write_settings(const std::string& text) const
 {
     if (!write_file(m_folder + "/TamsoERPModern.ini", text)) throw std::runtime_error("cannot write settings");
 }
+
+double wait_factor()
+{
+    if (const char* v = std::getenv("TAMSO_WAIT_FACTOR")) {
+        const double f = std::atof(v);
+        if (f > 0) return f;
+    }
+#ifdef TAMSO_SANITIZED_BUILD
+    double f = 4;
+#else
+    double f = 1;
+#endif
+    double load = 0;
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    if (getloadavg(&load, 1) == 1 && cpus > 0) f *= std::clamp(load / double(cpus), 1.0, 3.0);
+    return f;
+}
+
+int scaled_ms(int ms) { return int(std::min(double(ms) * wait_factor(), 3600000.0)); }
 
 static int64_t cpu_ms_of(const struct rusage& ru)
 {
@@ -82,15 +103,19 @@ pid_t ProgramFolder::start(const std::string& script) const
 {
     std::string script_path = m_folder + "/script.keys";
     std::string done_path = script_path + ".done";
+    const std::string progress_path = script_path + ".progress";
     if (!write_file(script_path, script)) throw std::runtime_error("cannot write script");
     // An earlier run's completion file must not pass for this run's.
     std::error_code gone;
     fs::remove(done_path, gone);
+    fs::remove(progress_path, gone);
 
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+        if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
+            v.rfind("TAMSO_PLAY_PROGRESS=", 0) == 0)
+            continue;
         bool replaced = false;
         for (const auto& [name, value] : m_env) replaced = replaced || v.rfind(name + "=", 0) == 0;
         if (!replaced) env_text.push_back(v);
@@ -98,6 +123,7 @@ pid_t ProgramFolder::start(const std::string& script) const
     for (const auto& [name, value] : m_env) env_text.push_back(name + "=" + value);
     env_text.push_back("SDL_VIDEODRIVER=offscreen");
     env_text.push_back("SDL_AUDIODRIVER=dummy");
+    env_text.push_back("TAMSO_PLAY_PROGRESS=" + progress_path);
     if (!m_today.empty()) add_fake_clock(env_text, m_today);
     std::vector<char*> envp;
     for (std::string& v : env_text) envp.push_back(v.data());
@@ -112,11 +138,19 @@ pid_t ProgramFolder::start(const std::string& script) const
     return pid;
 }
 
+std::string ProgramFolder::progress() const
+{
+    std::string text = read_file(m_folder + "/script.keys.progress");
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "; ");
+    return text.empty() ? "the program said nothing of its progress (not started?)" : text;
+}
+
 int end_program(pid_t pid, int signal)
 {
     kill(pid, signal);
     int64_t cpu_ms = 0;
-    return wait_exit(pid, 10000, &cpu_ms);
+    return wait_exit(pid, scaled_ms(10000), &cpu_ms);
 }
 
 ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
@@ -124,7 +158,9 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     const std::string done_path = m_folder + "/script.keys.done";
     const pid_t pid = start(script);
     ProgramRun run;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const int limit_ms = scaled_ms(timeout_ms);
+    const auto began = std::chrono::steady_clock::now();
+    auto until = began + std::chrono::milliseconds(limit_ms);
     while (std::chrono::steady_clock::now() < until) {
         if (fs::exists(done_path)) {
             run.done = true;
@@ -137,15 +173,24 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
             run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             run.done = fs::exists(done_path);
             run.done_text = read_file(done_path);
+            run.progress = progress();
             return run;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.progress = progress();
+    if (!run.done) {
+        run.gave_up = true;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        run.progress = "gave up after " + std::to_string(waited.count()) + " ms (limit " + std::to_string(timeout_ms) +
+                       " ms scaled to " + std::to_string(limit_ms) + "); " + run.progress;
+        std::fprintf(stderr, "[kit] %s: %s\n", m_folder.c_str(), run.progress.c_str());
     }
     // Let the last tick's keys settle, then close the program as a window close would.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.done_text = read_file(done_path);
     kill(pid, SIGTERM);
-    run.exit_status = wait_exit(pid, 10000, &run.cpu_ms);
+    run.exit_status = wait_exit(pid, scaled_ms(10000), &run.cpu_ms);
     if (run.exit_status == -1) {
         kill(pid, SIGKILL);
         run.exit_status = wait_exit(pid, 5000, &run.cpu_ms);

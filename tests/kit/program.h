@@ -17,7 +17,18 @@ struct ProgramRun {
     std::string done_text;   // its content
     int exit_status = -1;    // exit code, or 128 + signal
     int64_t cpu_ms = -1;     // processor time the program used (user and system), once it ended
+    // How far the program got, as it said itself ("first frame at ... us", "replayed 12 of 30
+    // keys, the last {ENTER}"); with "gave up after N ms" first when the wait ran out.
+    std::string progress;
+    bool gave_up = false;    // the wait ran out and the program was ended
 };
+
+// How much slower than a plain build on a quiet machine the programs of this build run
+// now: 4 for a sanitized build, more while the machine's load exceeds its processors
+// (up to 3 times). TAMSO_WAIT_FACTOR in the environment, when set, replaces it.
+double wait_factor();
+// A limit of `ms` on a quiet machine and a plain build, scaled by wait_factor().
+int scaled_ms(int ms);
 
 class ProgramFolder {
 public:
@@ -40,7 +51,9 @@ public:
 
     // Writes `script` to a file, runs the program with "--play" on it under
     // the offscreen video driver, waits for the completion file at most
-    // `timeout_ms`, then ends the program and waits for it.
+    // scaled_ms(timeout_ms), then ends the program and waits for it. When the
+    // wait runs out, standard error and ProgramRun::progress say how far the
+    // program got.
     ProgramRun play(const std::string& script, int timeout_ms = 30000) const;
     // The same with the program's test hooks on (Ctrl+F11 writes the status line out,
     // Ctrl+F12 throws on the screen on top).
@@ -48,6 +61,8 @@ public:
     // Starts the program on `script` as play() does and returns at once; the caller
     // ends it with end_program.
     pid_t start(const std::string& script) const;
+    // What the program started last said of its progress (see ProgramRun::progress).
+    std::string progress() const;
 
 private:
     std::string m_folder;
@@ -55,7 +70,8 @@ private:
     std::vector<std::pair<std::string, std::string>> m_env;
 };
 
-// Sends `signal` to a program start() began and waits for it; its exit code, or 128 + signal.
+// Sends `signal` to a program start() began and waits for it (at most scaled_ms(10000)); its
+// exit code, or 128 + signal.
 int end_program(pid_t pid, int signal);
 
 // Script text that lets `ticks` ticks of the replay timer pass.

@@ -167,6 +167,27 @@ TEST(Hsn, ResourceLoads)
     EXPECT_FALSE(hsn_load_resource(nullptr, 0));
 }
 
+// Handed over at start, the resource is read when the list is first asked for; a list
+// loaded in the meantime wins over it, and a damaged one still leaves the list empty.
+TEST(Hsn, ResourceReadWhenFirstAskedFor)
+{
+    const std::vector<unsigned char> good = pack(sample);
+    hsn_load({});
+    hsn_defer_resource(good.data(), good.size());
+    EXPECT_TRUE(hsn_loaded());
+    EXPECT_EQ(hsn_list().size(), 9u);
+
+    hsn_defer_resource(good.data(), good.size());
+    hsn_load("H\t01\tLIVE ANIMALS\n");
+    EXPECT_EQ(hsn_list().size(), 1u);
+
+    std::vector<unsigned char> bad = pack(sample);
+    bad.resize(bad.size() / 2);
+    hsn_defer_resource(bad.data(), bad.size());
+    EXPECT_FALSE(hsn_loaded());
+    EXPECT_EQ(hsn_find("01"), nullptr);
+}
+
 TEST(Hsn, EmbeddedListLoads)
 {
     std::vector<unsigned char> res = embedded_hsn();

@@ -195,7 +195,8 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
     make_changes(a.books(), 1, 0, "Late");
     const int listed = stub.count("my_companies");
     auto late = a.start(open_demo + pause(30) + "^{F11}");
-    for (int i = 0; i < 1000 && stub.count("my_companies") == listed; ++i)
+    const auto listed_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(10000));
+    while (stub.count("my_companies") == listed && std::chrono::steady_clock::now() < listed_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stub.expire_access();
     stub.fail(500, 20, "/auth/v1/token");
