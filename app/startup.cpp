@@ -14,6 +14,7 @@
 #include "app/online.h"
 #include "app/painter.h"
 #include "app/palette.h"
+#include "app/stale_files.h"
 #include "core/company_files.h"
 #include "core/file_ops.h"
 #include "util/hsn.h"
@@ -62,9 +63,11 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     app.set_program_dir(dir);
     app.read_settings();
-    // What a killed run left half-way: exports not yet renamed, backups cut short.
+    // What a killed run left half-way: exports not yet renamed, backups cut short, the
+    // Tally import's decoded copies beside the books.
     remove_stale_temporaries(app.exports_dir);
     remove_stale_parts(app.settings.backup_dir);
+    remove_stale_company_temporaries(app.settings.data_dir);
     apply_theme(app.settings.theme, app.settings.dark);
 
     app.account.path = session_file_path(dir, plat::app_data_dir());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/online.h"
 #include "app/painter.h"
 #include "cloud/office.h"
 #include "cloud/sync.h"
@@ -76,7 +77,12 @@ void App::apply_pulled()
                 s->reload();
         }
         // Each failure is shown once; history keeps them all.
-        if (!result.new_problems.empty())
+        if (!result.set_aside.empty())
+            status("Sync: " + std::to_string(result.set_aside.size()) +
+                       " change(s) from other users failed on every try and were set aside - " +
+                       result.set_aside.front(),
+                   true);
+        else if (!result.new_problems.empty())
             status("Sync: " + std::to_string(result.new_problems.size()) +
                        " change(s) from other users could not be applied - " + result.new_problems.front(),
                    true);
@@ -192,6 +198,11 @@ void App::sync_now()
                 account.companies = out->companies;
                 for (const cloud::Company& c : out->companies)
                     if (c.id == online_id) company.online = c;
+                // The session file keeps the list, as sign-in writes it.
+                try {
+                    save_session(*this);
+                } catch (const std::exception&) {
+                }
             }
             if (!out->error.empty()) {
                 if (out->error.rfind("No permission", 0) == 0) keep_aside(*this, *batch, out->error);

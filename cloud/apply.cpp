@@ -233,6 +233,40 @@ bool record_problem(Db& db, const Doc& d, const std::string& message)
     return true;
 }
 
+// A document that fails the same way on this many syncs in a row is set aside: the
+// stored revision moves past it, and only a later change of it is pulled again.
+constexpr int kSetAsideAfter = 3;
+
+std::string failure_key(const Doc& d) { return "sync_fail:" + d.kind + ":" + d.uid; }
+
+// Counts one more failure of this revision of the document with this message; answers
+// how many syncs in a row it has now failed so.
+int count_failure(Db& db, const Doc& d, const std::string& message)
+{
+    const std::string before = meta_get(db, failure_key(d));
+    int count = 1;
+    const size_t tab1 = before.find('\t');
+    const size_t tab2 = tab1 == std::string::npos ? std::string::npos : before.find('\t', tab1 + 1);
+    if (tab2 != std::string::npos && before.substr(0, tab1) == std::to_string(d.rev) &&
+        before.compare(tab2 + 1, std::string::npos, message) == 0)
+        count += std::atoi(before.c_str() + tab1 + 1);
+    meta_set(db, failure_key(d), std::to_string(d.rev) + "\t" + std::to_string(count) + "\t" + message);
+    return count;
+}
+
+void forget_failure(Db& db, const Doc& d)
+{
+    Stmt s(db, "DELETE FROM meta WHERE k=?");
+    s.bind_text(failure_key(d)).run();
+}
+
+void record_set_aside(Db& db, const Doc& d, const std::string& message)
+{
+    Stmt add(db, "INSERT INTO history(kind,action,name,info) VALUES('Sync','Set aside',?,?)");
+    add.bind_text(d.kind + " " + d.uid).bind_text(message).run();
+    forget_failure(db, d);
+}
+
 ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, bool store, int64_t rev)
 {
     ApplyResult result;
@@ -268,8 +302,12 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
                     try {
                         const bool done = apply_one(db, map, *d, force, result);
                         Stmt(db, "RELEASE one").run();
-                        if (done) progress = true;
-                        else next.push_back(d);
+                        if (done) {
+                            progress = true;
+                            if (store) forget_failure(db, *d);
+                        } else {
+                            next.push_back(d);
+                        }
                     } catch (const std::exception& e) {
                         sql_exec(db, "ROLLBACK TO one; RELEASE one");
                         // The rolled-back rows may have been remembered.
@@ -278,8 +316,13 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
                         const auto* told = dynamic_cast<const DocProblem*>(&e);
                         const std::string msg = told ? std::string(told->what()) : problem_text(db, map, *d, e.what());
                         result.problems.push_back(msg);
-                        lowest_failed = std::min(lowest_failed, d->rev);
                         if (record_problem(db, *d, msg)) result.new_problems.push_back(result.problems.back());
+                        if (store && count_failure(db, *d, msg) >= kSetAsideAfter) {
+                            record_set_aside(db, *d, msg);
+                            result.set_aside.push_back(msg);
+                        } else {
+                            lowest_failed = std::min(lowest_failed, d->rev);
+                        }
                     }
                 }
                 if (force) break;
@@ -309,6 +352,16 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
     return result;
 }
 
+}
+
+std::vector<std::string> set_aside_problems(Db& db, int limit)
+{
+    std::vector<std::string> out;
+    Stmt s(db, "SELECT COALESCE(info,'') FROM history WHERE kind='Sync' AND action='Set aside' ORDER BY id DESC LIMIT ?");
+    s.bind_int(limit);
+    while (s.step()) out.push_back(s.column_text(0));
+    s.reset();
+    return out;
 }
 
 bool refs_known(UidMap& map, std::string_view table, const Json& row)

@@ -84,6 +84,9 @@ struct ApplyResult {
     std::vector<std::string> problems;
     // The failures not met before, to be shown once; every one is kept in history.
     std::vector<std::string> new_problems;
+    // Documents set aside: they failed the same way on several syncs in a row, so the
+    // stored revision moved past them (history "Set aside"); a later change is pulled again.
+    std::vector<std::string> set_aside;
 };
 
 // Applies pulled documents in one savepoint "docsync" with capture off, each document in
@@ -91,7 +94,8 @@ struct ApplyResult {
 // record waits in the outbox are skipped: the local change wins.
 ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs);
 // The same, and stores `rev` as meta "sync_rev" in the same savepoint: below the lowest
-// revision that failed, so the next pull brings that document again.
+// revision that failed, so the next pull brings that document again, unless it failed the
+// same way on the syncs before, when it is set aside.
 ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs, int64_t rev);
 // The shell's form: with check_outbox false, pending local changes do not protect records.
 ApplyResult apply_docs(Books& books, const std::vector<Doc>& docs, bool check_outbox);
@@ -117,6 +121,9 @@ void update_row(Db& db, UidMap& map, std::string_view table, int64_t id, const J
                 const std::set<std::string, std::less<>>& leave_out);
 
 // ---- refused uploads ----
+
+// The documents set aside, newest first, as history names them (their problems).
+std::vector<std::string> set_aside_problems(Db& db, int limit = 20);
 
 // Keeps documents the server refused, data included, in `sync_refused` with the message.
 void keep_refused(Db& db, const std::vector<Doc>& docs, const std::string& message);

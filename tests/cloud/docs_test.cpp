@@ -382,3 +382,58 @@ TEST(Documents, RefusedDocumentsAreKeptWithTheirData)
 }
 
 }
+
+// One document that can never apply, then 3,000 newer: the stored revision stays below it
+// for two syncs, and on the third it is set aside (history says so, and the list the users
+// screen shows) and the revision moves past them all; a later sync pulls only new
+// documents, and a later change of the one set aside is pulled and applied.
+TEST(Documents, ADocumentFailingOnEverySyncIsSetAside)
+{
+    kit::Company b;
+    Db& db = b.books().db;
+    std::vector<docsync::Doc> server = {
+        {"voucher", "v-bad", false, json_read("{\"vtype\":\"nope\",\"date\":20260401,\"entries\":[],\"inv\":[]}"), 1}};
+    for (int i = 1; i <= 3000; ++i)
+        server.push_back({"unit", "u-" + std::to_string(i), false,
+                          json_read("{\"symbol\":\"U" + std::to_string(i) + "\"}"), 1 + i});
+    // One sync: what the server holds above the stored revision, applied.
+    auto sync = [&] {
+        const int64_t from = docsync::stored_rev(db);
+        std::vector<docsync::Doc> pulled;
+        int64_t top = from;
+        for (const docsync::Doc& d : server)
+            if (d.rev > from) {
+                pulled.push_back(d);
+                top = std::max(top, d.rev);
+            }
+        const docsync::ApplyResult r = docsync::apply_docs(db, pulled, top);
+        return std::make_pair(pulled.size(), r);
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto [pulled, r] = sync();
+        EXPECT_EQ(pulled, 3001u);
+        EXPECT_EQ(r.problems.size(), 1u);
+        EXPECT_TRUE(r.set_aside.empty());
+        EXPECT_EQ(docsync::stored_rev(db), 0);
+    }
+    const auto [pulled, third] = sync();
+    EXPECT_EQ(pulled, 3001u);
+    ASSERT_EQ(third.set_aside.size(), 1u);
+    EXPECT_EQ(third.set_aside[0], "Voucher v-bad refers to a voucher type that is not in these books");
+    EXPECT_EQ(docsync::stored_rev(db), 3001);
+    EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM history WHERE kind='Sync' AND action='Set aside' AND name='voucher v-bad'"), 1);
+    EXPECT_EQ(docsync::set_aside_problems(db), std::vector<std::string>{third.set_aside[0]});
+    EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM units WHERE uid LIKE 'u-%'"), 3000);
+
+    EXPECT_EQ(sync().first, 0u) << "nothing new, nothing pulled";
+    server.push_back({"unit", "u-new", false, json_read("{\"symbol\":\"Fresh\"}"), 3002});
+    EXPECT_EQ(sync().first, 1u);
+    server.push_back(
+        {"voucher", "v-bad", false, json_read("{\"vtype\":\"sys-v-sales\",\"date\":20260401,\"entries\":[],\"inv\":[]}"), 3003});
+    const auto [again, fixed] = sync();
+    EXPECT_EQ(again, 1u);
+    EXPECT_TRUE(fixed.problems.empty());
+    EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM vouchers WHERE uid='v-bad'"), 1);
+    EXPECT_EQ(docsync::stored_rev(db), 3003);
+}

@@ -168,7 +168,7 @@ TEST(TallyImportForm, OnlyTheTransactionsFile)
     ImportHost h;
     h.app.company.online.id = "co-1";
     h.app.company.online.role = "admin";
-    h.app.company.online.perms = {"import_data"};
+    h.app.company.online.perms = {"import_data", "enter_vouchers", "payments"};
     FormEditor* f = h.open_form();
     // Without the masters the vouchers fail on their ledgers: one summary, its first issue.
     h.accept(f, "", files.vouchers);
@@ -178,6 +178,46 @@ TEST(TallyImportForm, OnlyTheTransactionsFile)
     EXPECT_NE(s.find("Vouchers 0 (skipped 0, failed 2)  - first issue: "), std::string::npos) << s;
     EXPECT_TRUE(s.ends_with("  "));
     EXPECT_EQ(h.app.sync_mode, "import");
+}
+
+// A role lacking a right that what the files make asks: refused in the openers' words
+// before anything is written, whichever file asks it.
+TEST(TallyImportForm, ARoleLackingARightOfWhatTheFilesMakeWritesNothing)
+{
+    Files files;
+    const std::set<std::string> every = {"import_data", "enter_vouchers", "manage_masters", "payments"};
+    const struct {
+        const char* lacking;
+        std::string refusal;
+    } cases[] = {
+        {"manage_masters", "Your role cannot alter masters: the file holds new or changed masters"},
+        {"enter_vouchers", "Your role cannot make this entry: the file holds vouchers"},
+        {"payments", "Your role cannot make this entry: the file holds Payment vouchers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lacking);
+        ImportHost h;
+        h.app.company.login_role = "Importer";
+        h.app.company.online.perms = every;
+        h.app.company.online.perms.erase(c.lacking);
+        const int64_t history = h.count("SELECT COUNT(*) FROM history");
+        FormEditor* f = h.open_form();
+        h.accept(f, files.masters, files.vouchers);
+        EXPECT_EQ(h.app.top(), f);
+        EXPECT_EQ(f->error_text, c.refusal);
+        EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers WHERE name IN ('Ram Stores','Rent')"), 0);
+        EXPECT_EQ(h.count("SELECT COUNT(*) FROM vouchers"), 0);
+        EXPECT_EQ(h.count("SELECT COUNT(*) FROM history"), history);
+        ASSERT_TRUE(h.app.books.perm_check);
+        EXPECT_FALSE(h.app.books.importing);
+    }
+    ImportHost h;
+    h.app.company.login_role = "Importer";
+    h.app.company.online.perms = every;
+    FormEditor* f = h.open_form();
+    h.accept(f, files.masters, files.vouchers);
+    EXPECT_NE(h.app.top(), f) << f->error_text;
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM vouchers"), 2);
 }
 
 TEST(TallyImportForm, NewCompanyFromXml)

@@ -1,8 +1,9 @@
 // Import from a running Tally: the address and the last voucher date, the company picked
 // from those Tally has open, then a chain of background requests (the masters, then the
-// Day Book one calendar month at a time), each answer imported on the window's thread as it
-// arrives, and a summary at the end. The books' permission check is lifted for the chain
-// and comes back when the job ends, however it ends.
+// Day Book one calendar month at a time), each answer kept in a file; when all are in, the
+// role's rights are asked of what they would make and they are imported on the window's
+// thread, then a summary. The books' permission check is lifted for the import and comes
+// back when the job ends, however it ends.
 #include "ui/classic/tally/tally_screens.h"
 
 #include "app/app.h"
@@ -10,6 +11,7 @@
 #include "core/company.h"
 #include "platform/http_client.h"
 #include "tally/live.h"
+#include "ui/classic/tally/import_rights.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/menus/menu_builders.h"
 #include "util/dates.h"
@@ -29,7 +31,9 @@ struct LiveJob {
     bool new_company = false; // the run goes into a company made for it
     int32_t cursor = 0;
     TallyImportResult result{};
-    std::shared_ptr<TallyTempFile> answer{}; // written by the worker, read and removed by the completion
+    std::shared_ptr<TallyTempFile> answer{}; // written by the worker
+    // The answers in, in order, each with whether it is a Day Book; imported and removed at the end.
+    std::vector<std::pair<std::shared_ptr<TallyTempFile>, bool>> answers{};
     std::function<void(const std::string&)> saved_check{};
     bool lifted = false;
 
@@ -47,6 +51,7 @@ struct LiveJob {
 using Job = std::shared_ptr<LiveJob>;
 
 void live_step(Job job);
+void import_answers(Job job, const std::string& failure = {});
 
 void live_finish(Job job)
 {
@@ -68,6 +73,7 @@ void live_finish(Job job)
 void step_failed(Job job, const std::string& text)
 {
     job->answer.reset();
+    job->answers.clear();
     job->result.issues.insert(job->result.issues.begin(), text);
     live_finish(job);
 }
@@ -86,20 +92,65 @@ void request(Job job, const std::string& message, std::u16string body, std::func
                 step_failed(job, e.what());
             }
         },
-        [job](const std::string& error) { step_failed(job, error); });
+        [job](const std::string& error) {
+            job->answer.reset();
+            import_answers(job, error); // what came before the failure is imported
+        });
 }
 
-// Imports the answer's file, then removes it.
-void import_answer(Job job, bool day_book)
+// Keeps the answer's file for the import at the end.
+void keep_answer(Job job, bool day_book)
 {
-    const TallyFileRules rules{.tally_answer = true, .day_book = day_book};
-    add_tally_result(job->result, import_tally_file(job->app.books, job->answer->path(), {}, rules));
-    job->answer.reset();
+    job->answers.push_back({std::move(job->answer), day_book});
+}
+
+// Every answer is in: the role's rights are asked of what they would make, then Tally's
+// dates (into a company made for the run) and the answers go into the books. A refusal
+// leaves the books as they were; any other failure keeps what the answers before it saved.
+void import_answers(Job job, const std::string& failure)
+{
+    App& app = job->app;
+    Books& b = app.books;
+    bool refused = false;
+    TallyFileRules rules{.tally_answer = true};
+    rules.check = tally_rights_check(app, &refused);
+    job->saved_check = std::move(b.perm_check);
+    b.perm_check = nullptr;
+    job->lifted = true;
+    Tx all(b.db);
+    try {
+        const tally_live::Company& c = job->company;
+        if (c.books_from != 0 && job->new_company) {
+            CompanyInfo info = b.info;
+            info.books_from = c.books_from;
+            info.fy_from = c.starting_from != 0 && c.starting_from < c.books_from ? c.starting_from : c.books_from;
+            b.alter_company(info);
+        }
+        for (const auto& [file, day_book] : job->answers) {
+            rules.day_book = day_book;
+            add_tally_result(job->result, import_tally_file(b, file->path(), {}, rules));
+            if (!day_book) b.load_masters();
+        }
+    } catch (const std::exception& e) {
+        if (!refused) all.commit();
+        job->answers.clear();
+        job->restore();
+        b.load_masters();
+        step_failed(job, e.what());
+        return;
+    }
+    all.commit();
+    job->answers.clear();
+    if (!failure.empty()) {
+        step_failed(job, failure);
+        return;
+    }
+    live_finish(job);
 }
 
 void months_done(Job job)
 {
-    import_answer(job, true);
+    keep_answer(job, true);
     job->cursor = add_days(month_end(job->cursor), 1);
     live_step(job);
 }
@@ -107,38 +158,25 @@ void months_done(Job job)
 void live_step(Job job)
 {
     if (job->cursor == 0 || job->end == 0 || job->cursor > job->end) {
-        live_finish(job);
+        import_answers(job);
         return;
     }
     const int32_t to = std::min(month_end(job->cursor), job->end);
-    request(job,
-            "Tally: vouchers " + fmt_date(job->cursor) + " to " + fmt_date(to) + "  (" +
-                std::to_string(job->result.vouchers) + " so far)",
+    request(job, "Tally: vouchers " + fmt_date(job->cursor) + " to " + fmt_date(to),
             tally_day_book_request(job->company.name, job->cursor, to), months_done);
 }
 
 void masters_done(Job job)
 {
-    import_answer(job, false);
-    job->app.books.load_masters();
-    job->cursor = job->company.books_from != 0 ? job->company.books_from : job->app.books.info.books_from;
+    keep_answer(job, false);
     live_step(job);
 }
 
 void live_start(Job job)
 {
-    Books& b = job->app.books;
-    job->saved_check = std::move(b.perm_check);
-    b.perm_check = nullptr;
-    job->lifted = true;
-    // Tally's dates go only into a company made for the run.
     const tally_live::Company& c = job->company;
-    if (c.books_from != 0 && job->new_company) {
-        CompanyInfo info = b.info;
-        info.books_from = c.books_from;
-        info.fy_from = c.starting_from != 0 && c.starting_from < c.books_from ? c.starting_from : c.books_from;
-        b.alter_company(info);
-    }
+    // The months run from Tally's books beginning, which a company made for the run takes.
+    job->cursor = c.books_from != 0 ? c.books_from : job->app.books.info.books_from;
     request(job, "Tally: reading masters of " + c.name, tally_masters_request(c.name), masters_done);
 }
 

@@ -1,7 +1,8 @@
 // "Import Tally XML": a masters file and a transactions file imported into the open company
 // one after the other, each in its own savepoint, with the importer's progress on the
 // status line; and "Import from Tally - new company (XML files)", which makes the company
-// first. The books' permission check is taken out for the run and put back on every path.
+// first. The role's rights are asked of what the files would make before anything is
+// written; the books' permission check is then taken out for the run and put back on every path.
 #include "ui/classic/tally/tally_screens.h"
 
 #include "app/app.h"
@@ -9,6 +10,7 @@
 #include "core/company.h"
 #include "platform/clock.h"
 #include "tally/import.h"
+#include "ui/classic/tally/import_rights.h"
 #include "ui/classic/company/period_forms.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/form_editor.h"
@@ -63,14 +65,27 @@ void run_import(App& app, FormEditor& form)
 
     std::string message;
     {
-        PermissionsLifted lifted(app.books);
-        for (const std::string& path : files) {
-            const TallyImportResult r =
-                import_tally_file(app.books, path, [&app](const std::string& text) { show_progress(app, text); });
-            message += tally_import_summary(r);
-            if (!r.issues.empty()) message += "  - first issue: " + r.issues.front();
-            message += "  ";
+        // A refusal of the role's rights, by either file, leaves the books as they were;
+        // any other failure keeps what a file before it imported.
+        bool refused = false;
+        TallyFileRules rules;
+        rules.check = tally_rights_check(app, &refused);
+        Tx all(app.books.db);
+        try {
+            PermissionsLifted lifted(app.books);
+            for (const std::string& path : files) {
+                const TallyImportResult r = import_tally_file(
+                    app.books, path, [&app](const std::string& text) { show_progress(app, text); }, rules);
+                message += tally_import_summary(r);
+                if (!r.issues.empty()) message += "  - first issue: " + r.issues.front();
+                message += "  ";
+            }
+        } catch (...) {
+            if (!refused) all.commit();
+            app.books.load_masters();
+            throw;
         }
+        all.commit();
     }
     app.books.load_masters();
     app.set_default_period();

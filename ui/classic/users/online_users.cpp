@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/palette.h"
+#include "cloud/sync.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/menus/menu_builders.h"
 #include "util/text.h"
@@ -53,6 +54,11 @@ std::string role_key_for_title(const std::string& title)
 void UsersScreen::load()
 {
     App* a = app;
+    try {
+        set_aside = docsync::set_aside_problems(a->books.db);
+    } catch (const std::exception&) {
+        set_aside.clear();
+    }
     const std::string id = a->company.online.id;
     auto list = std::make_shared<std::vector<cloud::Member>>();
     UsersScreen* me = this;
@@ -260,6 +266,15 @@ void UsersScreen::paint(Painter& p, const Rect& area)
         "Alt+C: give an office staff login access.   Enter: change role or remove.   New logins are made in the office "
         "software."};
     for (const char* line : help) {
+        p.text(x0 + 28, y0 + y, right - 60, 20, line, Palette::text_secondary, kFontSmall, 'L');
+        y += 20;
+    }
+    if (set_aside.empty()) return;
+    y += 12;
+    p.text(x0 + 28, y0 + y, right - 60, 20, "Set aside by sync (changes from other users that could not be applied):",
+           Palette::text, kFontSmallBold, 'L');
+    y += 20;
+    for (const std::string& line : set_aside) {
         p.text(x0 + 28, y0 + y, right - 60, 20, line, Palette::text_secondary, kFontSmall, 'L');
         y += 20;
     }

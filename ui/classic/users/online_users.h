@@ -1,7 +1,8 @@
 // "Users and Roles": the members of the online company the open company is
 // linked to, with their roles; access given to an office staff login, a role
 // changed, a member removed. Every change is an office action run in the
-// background, after which the list is loaded again from the office.
+// background, after which the list is loaded again from the office. Below them, the
+// changes from other users that the sync set aside.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     std::vector<cloud::Member> members;
     int selected = 0;
     bool loaded = false;
+    // Changes from other users the sync set aside after they failed on every try.
+    std::vector<std::string> set_aside;
 
     std::string title() const override { return "Users and Roles"; }
     void paint(Painter& p, const Rect& area) override;
