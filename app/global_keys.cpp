@@ -7,6 +7,7 @@
 #include "app/global_keys.h"
 
 #include "app/app.h"
+#include "app/confirm_box.h"
 #include "app/shell_menus.h"
 
 namespace {
@@ -39,7 +40,7 @@ void show_section_leaving(App& app, const std::string& next)
 {
     App* a = &app;
     if (app.any_editing())
-        app.confirm_leave("An entry is open and not saved. Leave it?", [a, next] { a->show_section(next); });
+        confirm_leave_stays(app, "An entry is open and not saved. Leave it?", [a, next] { a->show_section(next); });
     else
         app.show_section(next);
 }

@@ -1,5 +1,6 @@
 // Painter: scaling, fonts, boxes and text fitting over the platform canvas.
 #include "app/painter.h"
+#include "app/text_cuts.h"
 
 #include <algorithm>
 #include <functional>
@@ -142,12 +143,14 @@ void Painter::text(int x, int y, int w, int h, std::string_view utf8, Colour c, 
     // long text costs no more than painting a box full.
     std::string cut;
     const size_t keep = utf8_prefix(utf8, fit_chars(r - l));
+    if (keep < utf8.size() && painter_cut_log()) painter_cut_log()->emplace_back(utf8);
     if (keep < utf8.size()) {
         cut.assign(utf8.substr(0, keep));
         cut += "\xE2\x80\xA6";
         utf8 = cut;
     }
     TextFit fit = fit_text(utf8, font_id, r - l);
+    if (fit.ellipsis && painter_cut_log() && keep == utf8.size()) painter_cut_log()->emplace_back(utf8);
     plat::Font f = fit.percent < 100 ? shrunk_font(font_id, fit.percent) : font(font_id);
     canvas.text(l, t, r, b, utf8, c, f, to_align(align), true);
 }
@@ -223,4 +226,10 @@ void Painter::pop_clip()
 void Painter::pop_clip_to(int depth)
 {
     while (m_clips > depth) pop_clip();
+}
+
+std::vector<std::string>*& painter_cut_log()
+{
+    static std::vector<std::string>* log = nullptr;
+    return log;
 }

@@ -77,26 +77,27 @@ static bool mentions_delete(const std::string& question)
 
 // The installed screens' question box, filled in.
 static std::unique_ptr<ConfirmBox> make_confirm_box(App& app, const std::string& question, std::function<void()> yes,
-                                                    std::function<void()> no, bool esc_is_yes)
+                                                    std::function<void()> no, bool esc_is_yes, bool leaving)
 {
     std::unique_ptr<ConfirmBox> box = app.ui->make_confirm_box(app);
     box->question = question;
     box->yes = std::move(yes);
     box->no = std::move(no);
     box->esc_is_yes = esc_is_yes;
+    box->leaving = leaving;
     return box;
 }
 
 void App::confirm(const std::string& question, std::function<void()> yes, std::function<void()> no)
 {
-    auto box = make_confirm_box(*this, question, std::move(yes), std::move(no), false);
+    auto box = make_confirm_box(*this, question, std::move(yes), std::move(no), false, false);
     sound(mentions_delete(question) ? kSoundAsterisk : kSoundDefault);
     push(std::move(box));
 }
 
 void App::confirm_leave(const std::string& question, std::function<void()> yes)
 {
-    auto box = make_confirm_box(*this, question, std::move(yes), nullptr, true);
+    auto box = make_confirm_box(*this, question, std::move(yes), nullptr, true, true);
     sound(kSoundDefault);
     push(std::move(box));
 }

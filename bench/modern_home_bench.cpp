@@ -13,7 +13,7 @@
 #include "platform/fonts.h"
 #include "tests/kit/company.h"
 #include "ui/classic/classic_screens.h"
-#include "ui/modern/home/not_there_yet.h"
+#include "ui/modern/entry/doc_form.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/txn_list.h"
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
 
     std::vector<Took> back_home, sale_list, home_paint, list_paint;
     for (int run = 0; run < 5; ++run) {
-        mui::push_not_there_yet(app, "Sale Invoice", "doc", 0);
+        mui::open_doc_form(app, quick::Kind::Sale, 0);
         paint();
         // An entry saved in between changes the books, so Home reads them afresh.
         app.books.meta_set("bench.touch", std::to_string(run));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,7 @@ constexpr int kOpenWaitMs = 5000;
 
 }
 
-bool Desktop::open_link(const std::string& url)
+bool Desktop::open_link(const std::string& url, std::function<void()> failed)
 {
     if (url.empty() || url.find('\0') != std::string::npos)
         return false;
@@ -54,30 +55,51 @@ bool Desktop::open_link(const std::string& url)
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
-    for (int waited = 0; waited < kOpenWaitMs; waited += 20) {
-        int status = 0;
-        pid_t got = waitpid(pid, &status, WNOHANG);
-        if (got == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (got < 0 && errno != EINTR)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // Still running: the link is open; the child is reaped when it ends.
-    std::thread([pid] {
+    // The waiter reaps the opener whenever it ends; only an end within the
+    // first seconds says whether the link opened.
+    auto wait = [pid, failed = std::move(failed)] {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            int status = 0;
+            pid_t got = waitpid(pid, &status, WNOHANG);
+            if (got == pid) {
+                const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (!ok && failed && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kOpenWaitMs))
+                    failed();
+                return;
+            }
+            if (got < 0 && errno != EINTR)
+                return;
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kOpenWaitMs))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-    }).detach();
+    };
+    try {
+        std::thread(std::move(wait)).detach();
+    } catch (const std::system_error&) {
+        // No thread for the waiter: the opener is left to end unreaped
+        // rather than held on the window's thread.
+    }
     return true;
 }
 
 bool Desktop::has_scheme_handler(const std::string& scheme)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_handlers_mutex);
+        if (auto it = m_handlers.find(scheme); it != m_handlers.end())
+            return it->second;
+    }
     std::string out;
-    if (run_program({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, &out) != 0)
-        return false;
-    return !trim(out).empty();
+    const bool has = run_program({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, &out) == 0 &&
+                     !trim(out).empty();
+    std::lock_guard<std::mutex> lock(m_handlers_mutex);
+    m_handlers[scheme] = has;
+    return has;
 }
 
 bool Desktop::copy_text(const std::string& utf8) { return set_clipboard_text(utf8); }

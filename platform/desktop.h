@@ -6,6 +6,9 @@
 // one (Wayland only, headless) the file copy refuses, the title is empty and
 // no key is sent. Tests put a recording desktop in place of the real one.
 #pragma once
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,10 +17,14 @@ namespace plat {
 class Desktop {
 public:
     virtual ~Desktop() = default;
-    // Opens the link with xdg-open (argument list, no shell); false when it
-    // could not start or ended with a failure.
-    virtual bool open_link(const std::string& url);
-    // Whether the desktop names a program for links of the scheme ("whatsapp").
+    // Starts xdg-open on the link (argument list, no shell) and returns at
+    // once, without waiting for it: false only when it could not start. The
+    // opener is waited for on a thread of its own; when it ends with a
+    // failure within a few seconds, `failed` (may be empty) runs on that
+    // thread. An opener still running by then has opened the link.
+    virtual bool open_link(const std::string& url, std::function<void()> failed = nullptr);
+    // Whether the desktop names a program for links of the scheme
+    // ("whatsapp"); asked of the desktop once, then remembered.
     virtual bool has_scheme_handler(const std::string& scheme);
     // Puts UTF-8 text on the clipboard; false when that failed.
     virtual bool copy_text(const std::string& utf8);
@@ -28,6 +35,10 @@ public:
     virtual std::string front_title();
     // Sends Ctrl+V to the window in front; false when it could not be sent.
     virtual bool send_paste();
+
+private:
+    std::mutex m_handlers_mutex;
+    std::map<std::string, bool> m_handlers;
 };
 
 // The desktop in use: the real one unless a test put another in place.

@@ -125,6 +125,9 @@ int64_t save_doc(Books& books, Doc& doc)
         if (p.amount == 0 || (doc.finance && p.mode == "Finance")) continue;
         c.payments.push_back(p);
     }
+    // Each payment line is a receipt or payment of its own: it takes the
+    // right the money form asks for, before anything is written.
+    if (!c.payments.empty()) books.check_perm("payments");
     if (c.finance) {
         require(c.kind == Kind::Sale, "A finance sale is a sale");
         require(c.finance_company != 0, "Choose the finance company");

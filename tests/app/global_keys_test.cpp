@@ -213,7 +213,11 @@ TEST_F(ModernKeys, SectionKeysAndTheCycle)
     ASSERT_TRUE(app.global_key(vk(VK_DOWN, false, true)));
     EXPECT_EQ(app.top()->title(), "An entry is open and not saved. Leave it?");
     EXPECT_EQ(app.section, "expenses");
-    app.dispatch_key(vk(VK_ESCAPE)); // Esc leaves
+    app.dispatch_key(vk(VK_ESCAPE)); // Esc keeps the entry: a stray Esc never throws it away
+    EXPECT_EQ(app.top(), entry);
+    EXPECT_EQ(app.section, "expenses");
+    ASSERT_TRUE(app.global_key(vk(VK_DOWN, false, true)));
+    app.dispatch_key(ch(u'y'));
     EXPECT_EQ(app.section, "cashbank");
     entry = push_probe(app, "Sale Invoice", true);
     entry->edit = true;

@@ -3,6 +3,7 @@
 // and answers from its fields (whether links open, whether WhatsApp's desktop
 // application is there, the front window's title).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,13 @@ public:
     int title_reads = 0;
     int pastes = 0;
 
-    bool open_link(const std::string& url) override
+    // What the last opener is told to run when it ends with a failure.
+    std::function<void()> open_failed;
+
+    bool open_link(const std::string& url, std::function<void()> failed) override
     {
         links.push_back(url);
+        open_failed = std::move(failed);
         return links_open;
     }
     bool has_scheme_handler(const std::string& scheme) override { return scheme == "whatsapp" && whatsapp_app; }

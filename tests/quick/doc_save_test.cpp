@@ -1,4 +1,5 @@
 // Saving, altering and deleting documents with their payments, and series numbers.
+#include "core/db.h"
 #include "core/voucher_delete.h"
 #include "quick/doc_save.h"
 #include "quick/doc_voucher.h"
@@ -170,10 +171,19 @@ TEST_F(QuickDocSave, RightsOfTheRole)
     quick::Doc p = doc(Kind::Purchase, m.p_one, m.plain, 1, 100);
     EXPECT_EQ(error_of([&] { quick::save_doc(b, p); }), "");
 
-    // The payments of a document go by the document's right.
+    // A document's payment lines are receipts and payments: they need the
+    // payments right as the money form does, and nothing is saved without it.
     refuse({"payments"});
+    Stmt count_before(b.db, "SELECT count(*) FROM vouchers");
+    count_before.step();
+    const int64_t vouchers = count_before.column_int(0);
     quick::Doc paid = sale(m.p_one, 100, {{"Cash", 0, "", 10000}});
-    EXPECT_EQ(error_of([&] { quick::save_doc(b, paid); }), "");
+    EXPECT_EQ(error_of([&] { quick::save_doc(b, paid); }), "Your role cannot do this (payments)");
+    Stmt count_after(b.db, "SELECT count(*) FROM vouchers");
+    count_after.step();
+    EXPECT_EQ(count_after.column_int(0), vouchers);
+    quick::Doc unpaid = sale(m.p_one, 100);
+    EXPECT_EQ(error_of([&] { quick::save_doc(b, unpaid); }), "");
     quick::Money money{.party = m.p_one, .amount = 100, .date = 20260410};
     EXPECT_EQ(error_of([&] { quick::save_money(b, money); }), "Your role cannot do this (payments)");
 }

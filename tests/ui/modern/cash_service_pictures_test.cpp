@@ -12,6 +12,7 @@
 #include "quick/extras.h"
 #include "quick/jobs.h"
 #include "tests/kit/vouchers.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/entry/journal_form.h"
 #include "ui/modern/home/sections.h"
@@ -84,8 +85,8 @@ void shoot(const std::string& name, bool dark, const std::function<void(test::Mo
         const Books5 k = fill(host.app().books);
         open(host, k);
         host.paint();
-        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
-            EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + (dark ? "-dark" : "-light") + ".png"));
+        // A figure or a name cut to an ellipsis is what a user would see wrong.
+        EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name + (dark ? "-dark" : "-light"))), std::vector<std::string>{}) << name + (dark ? "-dark" : "-light");
     }
     apply_theme("Default", false);
 }

@@ -10,6 +10,7 @@
 #include "quick/extras.h"
 #include "quick/money.h"
 #include "quick/open_bills.h"
+#include "ui/modern/framework/shared.h"
 #include "tests/ui/modern/doc_host.h"
 #include "tests/ui/modern/settings_helpers.h"
 #include "ui/modern/framework/kit.h"
@@ -274,7 +275,7 @@ TEST(DocEntry, AVoucherTheFormCannotRebuildOpensReadOnly)
     EXPECT_TRUE(d->altered);
     h.press('E');
     EXPECT_TRUE(d->form.view_mode);
-    EXPECT_EQ(h.app().status_line.text, "This entry is altered in Classic mode (Ctrl+Alt+T)");
+    EXPECT_EQ(h.app().status_line.text, mui::kClassicOnly);
     int x = 0, y = 0;
     ASSERT_TRUE(d->labelled_point("Edit  (E)", x, y));
     d->click(x, y);

@@ -10,6 +10,7 @@
 #include "core/save_masters.h"
 #include "quick/extras.h"
 #include "quick/open_bills.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/doc_host.h"
 #include "ui/modern/entry/serial_form.h"
 
@@ -20,8 +21,8 @@ using test::DocHost;
 void keep(DocHost& h, const std::string& name)
 {
     h.paint();
-    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
-        EXPECT_TRUE(h.t.paint().save_png(std::string(dir) + "/doc-" + name + ".png")) << name;
+    // A figure or a name cut to an ellipsis is what a user would see wrong.
+    EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(h, "doc-" + name)), std::vector<std::string>{}) << "doc-" + name;
 }
 
 void fill_sale(DocHost& h)

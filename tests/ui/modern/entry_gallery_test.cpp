@@ -10,6 +10,7 @@
 #include "app/palette.h"
 #include "platform/canvas.h"
 #include "quick/money.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/entry_host.h"
 #include "ui/modern/entry/head_form.h"
 #include "ui/modern/home/sections.h"
@@ -26,8 +27,8 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         open(host);
         host.paint();
         EXPECT_TRUE(host.app().top()->is_modern());
-        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
-            EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+        // A figure or a name cut to an ellipsis is what a user would see wrong.
+        EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name)), std::vector<std::string>{}) << name;
     }
     apply_theme("Default", false);
 }

@@ -9,6 +9,7 @@
 
 #include "app/painter.h"
 #include "platform/canvas.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/framework/fixed_lists.h"
 #include "ui/modern/framework/kit.h"
@@ -85,8 +86,8 @@ void shoot(const char* name, int w, int h, bool dark, bool view, bool drop)
         EXPECT_TRUE(g->form.list_open);
     }
     host.paint();
-    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
-        EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+    // A figure or a name cut to an ellipsis is what a user would see wrong.
+    EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name)), std::vector<std::string>{}) << name;
     apply_theme("Default", false);
 }
 

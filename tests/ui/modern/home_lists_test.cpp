@@ -20,7 +20,6 @@
 #include "ui/modern/home/entry_titles.h"
 #include "ui/modern/home/home.h"
 #include "ui/modern/entry/doc_form.h"
-#include "ui/modern/home/not_there_yet.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/add_more.h"
 #include "ui/modern/lists/mvoucher.h"
@@ -73,7 +72,6 @@ struct Shop {
         return save_item(b, it);
     }
     App& app() { return host.app(); }
-    mui::NotThereYet* top_stand_in() { return dynamic_cast<mui::NotThereYet*>(app().top()); }
 };
 
 TEST(PeriodRange, TextsBecomeDates)
@@ -467,15 +465,10 @@ TEST(OpenTxn, EachVoucherFindsItsScreen)
             auto* f = dynamic_cast<mui::ExpenseForm*>(app.top());
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(f->voucher, r.voucher);
-        } else if (opener == "doc") {
+        } else {
             auto* d = dynamic_cast<mui::DocForm*>(app.top());
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->voucher, r.voucher);
-        } else {
-            auto* s = t.top_stand_in();
-            ASSERT_NE(s, nullptr);
-            EXPECT_EQ(s->opener, r.opener);
-            EXPECT_EQ(s->voucher, r.voucher);
         }
         app.pop();
     }

@@ -7,6 +7,7 @@
 #include "quick/extras.h"
 #include "quick/money.h"
 #include "tests/kit/recording_screens.h"
+#include "ui/modern/framework/shared.h"
 #include "tests/ui/modern/entry_host.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/add_more.h"
@@ -312,7 +313,7 @@ TEST(MoneyForm, AVoucherTheModelCannotRebuildStaysReadOnly)
     ASSERT_TRUE(f->classic_only);
     h.type("e");
     EXPECT_TRUE(f->form.view_mode);
-    EXPECT_EQ(h.status(), "This entry is altered in Classic mode (Ctrl+Alt+T)");
+    EXPECT_EQ(h.status(), mui::kClassicOnly);
 }
 
 TEST(MoneyForm, TheReceiptMessage)

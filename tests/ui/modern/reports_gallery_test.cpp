@@ -9,6 +9,7 @@
 #include "core/voucher_io.h"
 #include "platform/canvas.h"
 #include "tests/kit/vouchers.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/reports/mreport.h"
 #include "ui/modern/reports/reports.h"
@@ -73,8 +74,8 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::string& 
     }
     host.paint();
     EXPECT_EQ(app.status_line.text, "") << name;
-    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
-        EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+    // A figure or a name cut to an ellipsis is what a user would see wrong.
+    EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name)), std::vector<std::string>{}) << name;
     apply_theme("Default", false);
 }
 

@@ -11,6 +11,7 @@
 #include "app/palette.h"
 #include "cloud/users.h"
 #include "platform/canvas.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/security/role_form.h"
@@ -29,8 +30,8 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         users::save_user(app.books.db, "", users::User{"Ramesh", "admin", true, ""}, "secret");
         open(host);
         host.paint();
-        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
-            EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+        // A figure or a name cut to an ellipsis is what a user would see wrong.
+        EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name)), std::vector<std::string>{}) << name;
     }
     apply_theme("Default", false);
 }

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "app/app.h"
+#include "cloud/users.h"
 #include "core/balances.h"
 #include "quick/expenses.h"
 #include "quick/extras.h"
@@ -14,6 +16,7 @@
 #include "quick/masters.h"
 #include "quick/modes.h"
 #include "ui/modern/framework/kit.h"
+#include "util/text.h"
 
 namespace mui {
 
@@ -93,10 +96,29 @@ ChoiceList expense_head_choices(App& app)
     return rows;
 }
 
-ChoiceList staff_choices(App& app)
+ChoiceList employee_choices(App& app)
 {
     ChoiceList rows;
     for (int64_t id : quick::employee_ledgers(app.books)) rows.push_back({name_of(app.books, id), {}, id, {}});
+    return rows;
+}
+
+ChoiceList staff_choices(App& app)
+{
+    ChoiceList rows = employee_choices(app);
+    std::set<std::string> named; // lower-cased: a person who is both is offered once
+    for (Choice& c : rows) {
+        c.side = "employee";
+        named.insert(lower(c.text));
+    }
+    std::vector<users::User> people;
+    try {
+        people = users::list_users(app.books.db);
+    } catch (const std::exception&) {
+        // Books that cannot list their users still offer the employees.
+    }
+    for (const users::User& u : people)
+        if (named.insert(lower(u.name)).second) rows.push_back({u.name, "user", 0, {}});
     return rows;
 }
 

@@ -20,6 +20,9 @@ ChoiceList party_choices(App& app);
 // head not made yet).
 ChoiceList expense_head_choices(App& app);
 // The staff (employee) ledgers.
+ChoiceList employee_choices(App& app);
+// Who takes a call or does a job: the employee ledgers ("employee"), then the
+// company's users ("user") not already listed under that name (case ignored).
 ChoiceList staff_choices(App& app);
 
 // The money form's modes: the payment modes without finance, then "Through

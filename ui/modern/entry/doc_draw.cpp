@@ -31,6 +31,14 @@ constexpr Colour kSerialInk = rgb(180, 106, 0);
 
 int64_t at(const std::vector<int64_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
 
+// The totals card's width: narrower on the narrowest pages, so the payment
+// lines beside it keep room for the way and the amount.
+int totals_width(int W) { return W < 700 ? 340 : 420; }
+
+// Beside the totals card a narrow page has too little room for a payment
+// line's four fields on one row.
+bool pay_lines_two_rows(int W) { return W - totals_width(W) - 24 < 520; }
+
 // A round remove mark; red under the pointer.
 void remove_mark(Form& form, Painter& p, int x, int y, std::function<void()> action, const std::string& label)
 {
@@ -50,10 +58,13 @@ void DocForm::draw(Painter& p, const Rect& area)
 
     // Later payments and payment lines decide the height of the block below the table.
     int lines = 0;
-    for (int m : pays)
-        if (!form.view_mode || !trim(form.value(row_key("pm", m))).empty()) ++lines;
+    for (int m : pays) {
+        const bool way = !trim(form.value(row_key("pm", m))).empty();
+        if (!form.view_mode || way) lines += pay_lines_two_rows(W) && way ? 2 : 1;
+    }
     int B = 44 * lines + (opt.note ? 90 : 24);
     if (W - 644 < 320) B += 22; // the payment status then takes a line of its own
+    if (W - totals_width(W) - 24 < 420) B += 22; // or two
     if (!later.empty()) B += 24 + 22 * static_cast<int>(later.size());
     B = std::max(B, opt.bill_disc ? 238 : 204);
     const int T = std::max(130, area.bottom - y - B - 84);
@@ -144,19 +155,22 @@ void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
         cols.push_back({title, w, align});
         which.push_back(c);
     };
-    col(kNo, "#", 36, 'l');
+    // A narrow window narrows the figure columns, so an item's name keeps its room.
+    const bool narrow = W < 1000, narrowest = W < 700;
+    auto nw = [narrow, narrowest](int wide, int tight) { return narrowest ? tight * 7 / 8 : narrow ? tight : wide; };
+    col(kNo, "#", nw(36, 32), 'l');
     col(kItem, "ITEM", 0, 'l');
-    if (batch) col(kBatch, "BATCH / SERIAL", 170, 'l');
-    if (expiry) col(kExpiry, "EXPIRY", 120, 'l');
-    col(kQty, "QTY", 90, 'r');
-    col(kUnit, "UNIT", 60, 'l');
-    col(kPrice, opt.rate_incl ? "PRICE (INCL. GST)" : "PRICE / UNIT", 140, 'r');
-    if (opt.disc_pct) col(kDiscPct, "DISC %", 80, 'r');
-    if (opt.disc_amt) col(kDiscAmt, "DISC \xE2\x82\xB9", 100, 'r');
-    col(kTax, "TAX", 110, 'r');
-    if (cess) col(kCess, "CESS", 90, 'r');
-    col(kAmount, "AMOUNT", 130, 'r');
-    col(kDel, "", 36, 'l');
+    if (batch) col(kBatch, "BATCH / SERIAL", nw(170, 130), 'l');
+    if (expiry) col(kExpiry, "EXPIRY", nw(120, 104), 'l');
+    col(kQty, "QTY", nw(90, 72), 'r');
+    col(kUnit, "UNIT", nw(60, 50), 'l');
+    col(kPrice, opt.rate_incl ? "PRICE (INCL. GST)" : "PRICE / UNIT", nw(140, 116), 'r');
+    if (opt.disc_pct) col(kDiscPct, "DISC %", nw(80, 64), 'r');
+    if (opt.disc_amt) col(kDiscAmt, "DISC \xE2\x82\xB9", nw(100, 80), 'r');
+    col(kTax, "TAX", nw(110, 96), 'r');
+    if (cess) col(kCess, "CESS", nw(90, 76), 'r');
+    col(kAmount, "AMOUNT", nw(130, 116), 'r');
+    col(kDel, "", nw(36, 32), 'l');
     fit_columns(cols, W);
 
     card(p, left, y, W, T);
@@ -264,7 +278,8 @@ void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
 
 void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B)
 {
-    const int L = W - 444;
+    const int TW = totals_width(W);
+    const int L = W - TW - 24;
     const bool sale = sale_side();
     int y = yb + 14;
     if (opt.note) {
@@ -281,9 +296,16 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     const Colour ink = rest == 0 ? green() : red();
     if (p.text_width(status, kFontBodyBold) <= W - 644) {
         p.text(left + 200, y, W - 644, 22, status, ink, kFontBodyBold, 'r');
-    } else {
+    } else if (p.text_width(status, kFontSmallBold) <= L) {
         y += 22;
         p.text(left, y, L, 22, status, ink, kFontSmallBold, 'l');
+    } else {
+        // Too narrow for one line: what was received over what is pending.
+        const size_t cut = status.find("     ");
+        y += 22;
+        p.text(left, y, L, 22, status.substr(0, cut), ink, kFontSmallBold, 'l');
+        y += 22;
+        p.text(left, y, L, 22, cut == std::string::npos ? std::string() : status.substr(cut + 5), ink, kFontSmallBold, 'l');
     }
 
     int m = 0, a = 0, t = 0;
@@ -301,19 +323,31 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
         t = L < 700 ? L / 5 : 140;
     }
     const int r = L - m - a - t;
+    const bool two_rows = pay_lines_two_rows(W);
     y += 24;
     for (int n : pays) {
         const bool way = !trim(form.value(row_key("pm", n))).empty();
         if (form.view_mode && !way) continue;
-        form.input(p, row_key("pm", n), left, y, m, 36);
-        if (way) {
-            form.input(p, row_key("pl", n), left + m + 10, y, a, 36);
-            form.input(p, row_key("pr", n), left + m + a + 20, y, r - 64, 36);
-            form.input(p, row_key("pa", n), left + m + a + r - 34, y, t, 36);
+        if (two_rows) {
+            // A narrow page: the way and the account on one row, the reference and the amount under them.
+            const int mw = L * 56 / 100, tw = L * 35 / 100;
+            form.input(p, row_key("pm", n), left, y, mw, 36);
+            if (way) {
+                form.input(p, row_key("pl", n), left + mw + 10, y, L - mw - 44, 36);
+                form.input(p, row_key("pr", n), left, y + 44, L - tw - 44, 36);
+                form.input(p, row_key("pa", n), left + L - tw - 34, y + 44, tw, 36);
+            }
+        } else {
+            form.input(p, row_key("pm", n), left, y, m, 36);
+            if (way) {
+                form.input(p, row_key("pl", n), left + m + 10, y, a, 36);
+                form.input(p, row_key("pr", n), left + m + a + 20, y, r - 64, 36);
+                form.input(p, row_key("pa", n), left + m + a + r - 34, y, t, 36);
+            }
         }
         if (pays.size() > 1 && !form.view_mode)
             remove_mark(form, p, left + L - 28, y + 5, [this, n] { remove_pay(n); }, row_key("remove payment", n));
-        y += 44;
+        y += two_rows && way ? 88 : 44;
     }
     if (!later.empty()) {
         p.text(left, y, L, 22, sale ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
@@ -335,21 +369,22 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
 
     // Totals card.
     const int R = left + W;
-    card(p, R - 420, yb + 14, 420, B);
-    p.text(R - 400, yb + 24, 200, 24, "Items value", text2(), kFontBody, 'l');
+    const int X = R - TW; // the card's left edge
+    card(p, X, yb + 14, TW, B);
+    p.text(X + 20, yb + 24, 200, 24, "Items value", text2(), kFontBody, 'l');
     p.text(R - 220, yb + 24, 200, 24, money(totals.taxable + totals.discount_share, true), text(), kFontBody, 'r');
     int ty = yb + 48;
     if (opt.bill_disc) {
-        p.text(R - 400, yb + 50, 200, 30, "Discount (incl. GST)", text2(), kFontBody, 'l');
+        p.text(X + 20, yb + 50, TW - 190, 30, "Discount (incl. GST)", text2(), kFontBody, 'l');
         form.input(p, "bdisc", R - 160, yb + 50, 140, 30);
         ty = yb + 82;
         if (totals.discount_share != 0) {
-            p.text(R - 400, yb + 82, 260, 20, "taxable part " + money(totals.discount_share, false), muted(), kFontSmall, 'l');
+            p.text(X + 20, yb + 82, TW - 40, 20, "taxable part " + money(totals.discount_share, false), muted(), kFontSmall, 'l');
             ty = yb + 102;
         }
     }
     auto line = [&](const std::string& label, int64_t v) {
-        p.text(R - 400, ty, 200, 22, label, text2(), kFontBody, 'l');
+        p.text(X + 20, ty, TW - 240, 22, label, text2(), kFontBody, 'l');
         p.text(R - 220, ty, 200, 22, money(v, true), text(), kFontBody, 'r');
         ty += 22;
     };
@@ -362,8 +397,8 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     }
     if (totals.cess != 0) line("Cess", totals.cess);
     if (totals.round_off != 0) line("Round off", totals.round_off);
-    p.hline(R - 404, R - 16, ty + 4, border());
-    p.text(R - 400, ty + 8, 200, 32, "Total", text(), kFontHeading, 'l');
+    p.hline(X + 16, R - 16, ty + 4, border());
+    p.text(X + 20, ty + 8, 100, 32, "Total", text(), kFontHeading, 'l');
     p.text(R - 260, ty + 8, 240, 32, money(totals.bill, false), text(), kFontTitle, 'r');
 
     // Buttons.

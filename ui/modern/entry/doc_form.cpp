@@ -12,6 +12,7 @@
 #include "ui/modern/entry/choices.h"
 #include "ui/modern/entry/doc_choices.h"
 #include "ui/modern/framework/fixed_lists.h"
+#include "ui/modern/framework/shared.h"
 #include "ui/modern/home/entry_keys.h"
 #include "ui/modern/masters/party_form.h"
 #include "ui/modern/settings/config_form.h"
@@ -227,7 +228,7 @@ DocForm::DocForm(App& a, quick::Kind k, int64_t id) : kind(k), voucher(id)
     if (voucher != 0) {
         view_first("alter_vouchers");
         if (altered)
-            form.edit_action = [this] { app->status("This entry is altered in Classic mode (Ctrl+Alt+T)", true); };
+            form.edit_action = [this] { app->status(kClassicOnly, true); };
     } else {
         form.focused = -1;
         form.focus_key(opt.series ? "series" : opt.numbering ? "party" : "number");

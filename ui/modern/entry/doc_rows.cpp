@@ -111,7 +111,9 @@ void DocForm::add_row(const quick::Line* line)
         if (opt.rate_incl && it) rate *= 1 + it->gst_rate / 100;
         price = amount_field_text(rate);
     }
-    f.push_back(make_field(FK::number, row_key("p", n), "", price));
+    Field p = make_field(FK::number, row_key("p", n), "", price);
+    p.negative_refusal = "A price cannot be negative";
+    f.push_back(std::move(p));
     Field d = make_field(FK::number, row_key("d", n), "", line && line->disc_pct != 0 ? amount_field_text(line->disc_pct) : "");
     d.hint = "0";
     f.push_back(std::move(d));

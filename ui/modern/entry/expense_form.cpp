@@ -28,7 +28,6 @@ namespace mui {
 
 namespace {
 
-constexpr const char* kClassicOnly = "This entry is altered in Classic mode (Ctrl+Alt+T)";
 constexpr const char* kOnCredit = "On credit (pay later)";
 
 // A rate as the pick list spells it: "18", "0.25".

@@ -11,6 +11,7 @@
 // carries more (bill references of its own, cost-centre or item allocations, a
 // reference) opens read-only and cannot be edited here, so saving cannot drop it.
 #pragma once
+#include "ui/modern/framework/shared.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,6 @@ void open_journal(App& app, bool contra, int64_t voucher);
 bool journal_keeps_more(Books& books, const Voucher& v);
 
 // What the edit step and the save say of such a voucher.
-inline constexpr const char* kClassicOnly = "This entry is altered in Classic mode (Ctrl+Alt+T)";
 
 class TransferForm : public MScreen {
 public:

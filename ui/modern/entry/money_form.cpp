@@ -31,7 +31,6 @@ namespace mui {
 
 namespace {
 
-constexpr const char* kClassicOnly = "This entry is altered in Classic mode (Ctrl+Alt+T)";
 
 bool is_allocation(const Field& f) { return f.key.size() > 3 && f.key.compare(0, 3, "al_") == 0; }
 
@@ -153,7 +152,7 @@ MoneyForm::MoneyForm(App& a, const std::string& k, int64_t id, int64_t party) : 
     f.id = by;
     f.hint = "Optional";
     f.list_title = "Employees / Salesmen";
-    f.choices = [ap] { return staff_choices(*ap); };
+    f.choices = [ap] { return employee_choices(*ap); };
     f.create_label = "Add employee";
     f.on_create = [this](const std::string& text) { create_staff(text); };
     f.end_when_empty = true;

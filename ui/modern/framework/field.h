@@ -4,6 +4,7 @@
 // is found by its key, never by a kept reference: screens insert and remove
 // fields in the middle of the list as rows come and go.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +47,8 @@ struct Field {
     bool relayout = false;
     int skip = 0;
     bool side_list = true;
+    std::size_t max_len = 0;          // characters that may be typed (make_field sets it by key)
+    std::string negative_refusal;     // when set, a negative number is refused with it
     bool end_row = false;
     bool end_when_empty = false;
     std::string list_title;
@@ -58,8 +61,13 @@ struct Field {
     bool has_end_row() const { return end_row || side_list; }
 };
 
-// A field of the given kind, key and label (the rest as a new field has it).
+// A field of the given kind, key and label (the rest as a new field has it);
+// its length bound is field_length of its kind and key.
 Field make_field(FK kind, std::string key, std::string label = {}, std::string value = {});
+
+// The characters a field may hold, by what its key names (a row's key without
+// its row number): the bound the same thing has on every form.
+std::size_t field_length(FK kind, const std::string& key);
 
 // The rows of a list in the order the filter keeps them: rows whose text starts
 // with the search or whose words do, then rows where it starts a word of the

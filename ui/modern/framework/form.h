@@ -61,6 +61,8 @@ public:
     bool view_mode = false;
     std::function<void()> edit_action;
     std::string focused_button;
+    std::vector<std::string> painted_keys; // the fields as the last paint laid them out
+    std::string refused_key; // the field whose typed number was refused and emptied
 
     // ---- fields (form_edit.cpp) ----
     Field* find(const std::string& key);
@@ -74,10 +76,18 @@ public:
     void pick(const Choice& c);
     // The field editing keys and, while a list is open, the list keys.
     bool key(const Key& k);
+    // Whether `typed` fits into the field after what it holds (the list search
+    // for a list field; nothing when typing replaces the text).
+    bool room_for(const Field& f, const std::string& typed) const;
     // The clipboard's text put into the focused field as Ctrl+V does it.
     void paste(const std::string& utf8);
     // A new paint begins: click areas dropped, drawn flags cleared.
     void begin_paint();
+    // A paint ended: the fields it laid out are noted.
+    void end_paint();
+    // Fields came or went, or a pick asked for a new layout, since the last
+    // paint: the drawn flags do not tell yet which fields can be reached.
+    bool layout_stale() const;
 
     // ---- the choice list (form_list.cpp) ----
     int list_extra_rows() const;

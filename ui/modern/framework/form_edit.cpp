@@ -5,6 +5,7 @@
 // held until its second half comes.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "app/app.h"
@@ -12,6 +13,8 @@
 #include "platform/clipboard.h"
 #include "ui/modern/framework/form.h"
 #include "util/dates.h"
+#include "util/money.h"
+#include "util/text_limits.h"
 #include "util/text.h"
 #include "util/utf16.h"
 
@@ -46,6 +49,17 @@ bool number_char(char32_t c) { return (c >= '0' && c <= '9') || (c < 128 && std:
 
 bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
+// What a number field holds, for its refusals: its label, else what a row's
+// column holds (a row's fields have no label of their own).
+std::string number_name(const Field& f)
+{
+    if (!f.label.empty()) return f.label;
+    if (f.key.rfind("q", 0) == 0) return "The quantity";
+    if (f.key.rfind("pa", 0) == 0) return "The amount";
+    if (f.key.rfind("p", 0) == 0) return "The price";
+    return "The amount";
+}
+
 }
 
 Field make_field(FK kind, std::string key, std::string label, std::string value)
@@ -55,6 +69,7 @@ Field make_field(FK kind, std::string key, std::string label, std::string value)
     f.key = std::move(key);
     f.label = std::move(label);
     f.value = std::move(value);
+    f.max_len = field_length(kind, f.key);
     return f;
 }
 
@@ -85,6 +100,20 @@ void Form::begin_paint()
     for (Field& f : fields) f.drawn = false;
 }
 
+void Form::end_paint()
+{
+    painted_keys.clear();
+    for (const Field& f : fields) painted_keys.push_back(f.key);
+}
+
+bool Form::layout_stale() const
+{
+    if (relayout || painted_keys.size() != fields.size()) return true;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (painted_keys[i] != fields[i].key) return true;
+    return false;
+}
+
 void Form::focus(int index)
 {
     if (index < 0 || index >= static_cast<int>(fields.size())) index = -1;
@@ -104,6 +133,10 @@ void Form::commit()
 {
     Field* f = focused_field();
     if (!f) return;
+    // A field emptied by a refusal and committed again (Tab commits, then the
+    // focus moves) keeps the refusal's message.
+    if (f->key == refused_key && f->value.empty()) return;
+    refused_key.clear();
     toast.clear();
     const int at = focused;
     auto changed = [this, at] {
@@ -127,11 +160,25 @@ void Form::commit()
             if (c != ',' && c != ' ' && c != '\t') expr += c;
         double v = 0;
         std::string error;
-        if (calc_eval(expr, v, error))
+        const std::string name = number_name(*f);
+        std::string refusal;
+        const bool read = calc_eval(expr, v, error);
+        if (!read && std::isfinite(v) && std::fabs(v) * 100 <= static_cast<double>(amount_limit)) {
+            refusal = "Not a number: " + f->value;
+        } else if (!(std::fabs(v) * 100 <= static_cast<double>(amount_limit))) {
+            refusal = amount_limit_message(name); // refused: nothing that large is kept
+            f->value.clear();
+            refused_key = f->key;
+        } else if (v < 0 && !f->negative_refusal.empty()) {
+            refusal = f->negative_refusal;
+            f->value.clear();
+            refused_key = f->key;
+        } else {
             f->value = number_text(v);
-        else
-            toast = "Not a number: " + f->value;
+        }
         changed();
+        // Set after the change callback, which may recalculate and clear the toast.
+        if (!refusal.empty()) toast = refusal;
     } else if (f->is_list() && !search.empty()) {
         if (!m_rows_fetched) fetch_rows();
         const std::string want = lower(trim(search));
@@ -216,9 +263,22 @@ void Form::pick(const Choice& chosen)
     }
 }
 
+bool Form::room_for(const Field& f, const std::string& typed) const
+{
+    if (f.max_len == 0) return true;
+    const std::string& held = f.is_list() ? search : (replace_on_type ? kEmpty : f.value);
+    return text_limits::code_points(held) + text_limits::code_points(typed) <= f.max_len;
+}
+
 void Form::type_text(const std::string& utf8, bool)
 {
     Field* f = focused_field();
+    if (!room_for(*f, utf8)) {
+        // Past the field's bound: the key is refused, with the reason.
+        toast = "At most " + std::to_string(f->max_len) + " characters here";
+        if (app) app->sound(1);
+        return;
+    }
     if (f->is_list()) {
         search += utf8;
         open_list();
@@ -241,6 +301,16 @@ void Form::paste(const std::string& utf8)
     std::string text = utf8;
     for (char& c : text)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    // A long clipboard is cut to the room the field has left, on a character's edge.
+    if (f->max_len > 0) {
+        const std::string& held = f->is_list() ? search : (replace_on_type ? kEmpty : f->value);
+        const std::size_t used = text_limits::code_points(held);
+        std::size_t room = used < f->max_len ? f->max_len - used : 0, i = 0;
+        for (; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && room-- == 0) break;
+        text.resize(i);
+        if (text.empty()) return;
+    }
     if (f->is_list()) {
         search += text;
         open_list();

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "app/app.h"
+#include "app/confirm_box.h"
 #include "app/painter.h"
 #include "platform/window.h"
 #include "ui/modern/framework/kit.h"
@@ -20,6 +21,13 @@ bool is(const Key& k, int32_t vk) { return k.ch == 0 && k.vk == vk; }
 
 constexpr const char* kViewBadge = "Viewing - press E or Enter to edit";
 
+}
+
+int toast_top(int bottom, bool status_shown)
+{
+    // The status line's box takes bottom - 56 to bottom - 18: the form's own
+    // message stands above it while both are shown.
+    return bottom - (status_shown ? 100 : 50);
 }
 
 void MScreen::want_save(std::function<void()> save)
@@ -80,7 +88,11 @@ void MScreen::paint(Painter& p, const Rect& a)
         p.round_rect(r.left + 2, r.top + a.top + 4, r.width(), r.height(), 10, rgb(5, 10, 20));
         p.round_rect(r.left, r.top + a.top, r.width(), r.height(), 10, card_bg(), border());
     }
-    draw(p, a);
+    // A full screen in view mode keeps a strip at its top for the badge, so
+    // the badge never covers a label of the first row.
+    Rect body = a;
+    if (form.view_mode && !popup) body.top += 30;
+    draw(p, body);
     if (form.view_mode) {
         const int w = p.text_width(kViewBadge, kFontSmallBold) + 28;
         const int x = popup ? r.right - w - 16 : a.right - w - 20;
@@ -91,15 +103,16 @@ void MScreen::paint(Painter& p, const Rect& a)
     if (form.relayout) {
         form.relayout = false;
         form.begin_paint();
-        draw(p, a);
+        draw(p, body);
         form.next_field(+1);
         form.begin_paint();
-        draw(p, a);
+        draw(p, body);
     }
+    form.end_paint();
     form.draw_list(p);
     if (!form.toast.empty()) {
         const int w = std::min(p.text_width(form.toast, kFontBodyBold) + 40, a.right - 40);
-        const int x = (a.right - w) / 2, y = a.bottom - 50;
+        const int x = (a.right - w) / 2, y = toast_top(a.bottom, app && app->status_visible());
         p.round_rect(x, y, w, 34, 8, error_bg(), error_text());
         p.text(x, y, w, 34, form.toast, error_text(), kFontBodyBold, 'c');
     }
@@ -120,6 +133,10 @@ void MScreen::leave_save_step()
 bool MScreen::key(const Key& k)
 {
     form.app = app;
+    // A key that follows another faster than the window repaints still
+    // reaches the fields the last one brought in (a new item row): they are
+    // laid out first. Only the top screen's layout is wanted here.
+    if (app && app->window && app->top() == this && form.layout_stale()) paint_window(*app);
     if (form.view_mode) {
         const bool edit = k.ch == u'E' || k.ch == u'e' || (is(k, VK_RETURN) && plain(k)) || (is(k, 'E') && !k.ctrl);
         if (edit) {
@@ -181,7 +198,7 @@ void MScreen::back()
         return;
     }
     if (unsaved) {
-        a->confirm_leave("Close without saving?", [a] { a->pop(); });
+        confirm_leave_stays(*a, "Close without saving?", [a] { a->pop(); });
         return;
     }
     a->pop();

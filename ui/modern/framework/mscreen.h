@@ -15,6 +15,10 @@ class App;
 
 namespace mui {
 
+// The top of a form's message box (34 high) over a paint area ending at
+// `bottom`: clear of the status line while that is shown.
+int toast_top(int bottom, bool status_shown);
+
 class MScreen : public Screen {
 public:
     MScreen() = default;

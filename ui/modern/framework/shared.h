@@ -12,6 +12,9 @@ class Db;
 
 namespace mui {
 
+// Why an entry the Modern forms cannot rebuild as it stands stays read-only.
+inline constexpr const char* kClassicOnly = "This entry was made or altered in the Classic mode: change it there (Ctrl+Alt+T)";
+
 // The decimal number at the start of the text (leading blanks, a sign, digits,
 // a point and an exponent; reading stops at the first character that cannot
 // continue it) as paise, read exactly and rounded half away from zero by the

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/app.h"
+#include "app/confirm_box.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/entry/journal_form.h"
 #include "ui/modern/entry/money_form.h"
@@ -58,7 +59,7 @@ bool modern_vkey(App& app, const Key& k)
     if (!may_make_entry(app, perm)) return true;
     std::function<void()> go = over_section(app, std::move(open));
     if (app.any_editing())
-        app.confirm_leave("An entry is open and not saved. Leave it and start the new one?", go);
+        confirm_leave_stays(app, "An entry is open and not saved. Leave it and start the new one?", go);
     else
         go();
     return true;

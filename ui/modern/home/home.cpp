@@ -19,6 +19,17 @@ namespace mui {
 namespace {
 
 constexpr Colour kAmber = rgb(180, 106, 0);
+constexpr int kCardMin = 200;    // the narrowest figure card
+constexpr int kSideBySide = 900; // chart and cash card side by side from this width on
+constexpr int kWideTable = 900;  // the recent table's one-line rows from this width on
+
+// The largest of the title, heading and body fonts in which the text fits.
+int fitting_font(Painter& p, const std::string& text, int w)
+{
+    for (int f : {kFontTitle, kFontHeading})
+        if (p.text_width(text, f) <= w) return f;
+    return kFontBody;
+}
 
 }
 
@@ -102,22 +113,32 @@ void Home::draw(Painter& p, const Rect& a)
         {"Expenses (this month)", figures.expenses, light_theme() ? kAmber : tone_ink(Tone::amber),
          "indirect expenses", "expenses"},
     };
-    const int cw = (W - 4 * 16) / 5;
+    // Five across while each card keeps 200 units, else in rows of fewer, so
+    // a month's figure and the card's title stay whole in a narrow window.
+    const int per_row = std::clamp((W + 16) / (kCardMin + 16), 1, 5);
+    const int cw = (W - (per_row - 1) * 16) / per_row;
+    const int card_rows = (5 + per_row - 1) / per_row;
     for (int i = 0; i < 5; ++i) {
         const Card& c = cards[i];
-        const int x = L + 24 + i * (cw + 16), y = y0 + 70;
+        const int x = L + 24 + (i % per_row) * (cw + 16), y = y0 + 70 + (i / per_row) * 120;
         card(p, x, y, cw, 104);
         if (over(x, y, cw, 104)) p.round_rect(x, y, cw, 104, 8, card_bg(), light_accent());
         const Colour ink = c.colour == Palette::accent && !light_theme() ? accent_text() : c.colour;
-        p.fill(x + 16, y0 + 88, 4, 18, ink);
-        p.text(x + 28, y0 + 84, cw - 40, 24, c.title, muted(), kFontBody, 'l');
-        p.text(x + 16, y0 + 114, cw - 24, 32, money(c.value, false), ink, kFontTitle, 'l');
-        p.text(x + 16, y0 + 144, cw - 24, 20, c.note, text2(), kFontSmall, 'l');
+        p.fill(x + 16, y + 18, 4, 18, ink);
+        p.text(x + 28, y + 14, cw - 40, 24, c.title, muted(), kFontBody, 'l');
+        const std::string value = money(c.value, false);
+        p.text(x + 16, y + 44, cw - 24, 32, value, ink, fitting_font(p, value, cw - 24), 'l');
+        p.text(x + 16, y + 74, cw - 24, 20, c.note, text2(), kFontSmall, 'l');
         form.add_click(x, y, cw, 104, section(c.section), c.title);
     }
+    // What follows moves down by the extra rows of cards.
+    y0 += (card_rows - 1) * 120;
 
-    // The sales chart.
-    const int C = W * 62 / 100;
+    // The sales chart, with cash, bank and stock beside it, or under it when
+    // the window is too narrow for both side by side.
+    const bool stacked = W < kSideBySide;
+    const int C = stacked ? W : W * 62 / 100;
+    const int below = stacked ? 296 : 0;
     card(p, L + 24, y0 + 194, C, 280);
     p.text(L + 44, y0 + 208, C - 40, 24, "Sales - last 6 months", text(), kFontHeading, 'l');
     p.hline(L + 54, L + C - 6, y0 + 434, border());
@@ -138,9 +159,9 @@ void Home::draw(Painter& p, const Rect& a)
     }
 
     // Cash, bank and stock.
-    const int sx = L + C + 40, sw = W - C - 16;
-    card(p, sx, y0 + 194, sw, 280);
-    p.text(L + C + 60, y0 + 208, sw - 40, 24, "Cash, Bank and Stock", text(), kFontHeading, 'l');
+    const int sx = stacked ? L + 24 : L + C + 40, sw = stacked ? W : W - C - 16, sy = y0 + 194 + below;
+    card(p, sx, sy, sw, 280);
+    p.text(sx + 20, sy + 14, sw - 40, 24, "Cash, Bank and Stock", text(), kFontHeading, 'l');
     struct Row {
         const char* label;
         int64_t value;
@@ -151,27 +172,39 @@ void Home::draw(Painter& p, const Rect& a)
                              {"Stock value", figures.stock_value, "items"}};
     for (int i = 0; i < 3; ++i) {
         const Row& r = side_rows[i];
-        const int ry = y0 + 250 + i * 56, rx = sx + 10, rw = sw - 20;
+        const int ry = sy + 56 + i * 56, rx = sx + 10, rw = sw - 20;
         if (over(rx, ry, rw, 52)) p.round_rect(rx, ry, rw, 52, 6, mui::hover());
-        p.text(rx + 10, ry, rw - 20, 52, r.label, muted(), kFontBody, 'l');
-        p.text(rx + 10, ry, rw - 20, 52, money(r.value, true), r.value < 0 ? red() : text(), kFontHeading, 'r');
+        const std::string value = money(r.value, true);
+        // The figure keeps its room; the label takes what is left.
+        const int vw = std::min(p.text_width(value, kFontHeading), rw - 20);
+        p.text(rx + 10, ry, rw - 30 - vw, 52, r.label, muted(), kFontBody, 'l');
+        p.text(rx + 10, ry, rw - 20, 52, value, r.value < 0 ? red() : text(), kFontHeading, 'r');
         form.add_click(rx, ry, rw, 52, section(r.section), r.label);
     }
     const std::string low = low_stock_text();
     if (!low.empty()) {
-        const int ly = y0 + 250 + 2 * 56 + 64, lx = sx + 10, lw = sw - 20;
+        const int ly = sy + 232, lx = sx + 10, lw = sw - 20;
         p.round_rect(lx, ly, lw, 40, 6, tone_fill(Tone::amber));
         p.text(lx + 12, ly, lw - 24, 40, low, tone_ink(Tone::amber), kFontSmallBold, 'l');
         form.add_click(lx, ly, lw, 40, section("items"), low);
     }
+    y0 += below;
 
-    // The newest transactions.
+    // The newest transactions. In a narrow window a row takes two lines: the
+    // party over its type and number, so names keep their room.
     const int rows_n = static_cast<int>(recent.size());
-    const int card_h = std::max(rows_n, 1) * 40 + 66;
+    const bool two_line = A - 68 < kWideTable;
+    const int row_h = two_line ? 52 : 40;
+    const int card_h = std::max(rows_n, 1) * row_h + 92;
     card(p, L + 24, y0 + 494, W, card_h);
     p.text(L + 44, y0 + 506, W - 40, 24, "Recent transactions", text(), kFontHeading, 'l');
-    std::vector<Col> cols = {{"Date", 110, 'l'},           {"Type", 170, 'l'},   {"No.", 100, 'l'},
-                             {"Party / Account", 0, 'l'}, {"Amount", 160, 'r'}, {"Status", 110, 'l'}};
+    std::vector<Col> cols = two_line ? std::vector<Col>{{"Date", 100, 'l'},
+                                                        {"Party / Account", 0, 'l'},
+                                                        {"Amount", 150, 'r'},
+                                                        {"Status", 100, 'l'}}
+                                     : std::vector<Col>{{"Date", 110, 'l'},           {"Type", 170, 'l'},
+                                                        {"No.", 100, 'l'},            {"Party / Account", 0, 'l'},
+                                                        {"Amount", 160, 'r'},         {"Status", 110, 'l'}};
     fit_columns(cols, A - 68);
     table_head(p, L + 34, y0 + 538, cols);
     if (recent.empty())
@@ -179,22 +212,28 @@ void Home::draw(Painter& p, const Rect& a)
                'l');
     for (int r = 0; r < rows_n; ++r) {
         const quick::Txn& t = recent[static_cast<size_t>(r)];
-        const int ry = y0 + 570 + r * 40;
-        if (my >= ry && my < ry + 40 && mx >= L + 32 && mx < L + A - 32) p.round_rect(L + 32, ry, A - 64, 38, 5, mui::hover());
-        const std::string cells[] = {fmt_date(static_cast<Date>(t.date)), txn_type_label(ap, t), t.number, t.party,
-                                     money(t.amount, false)};
+        const int ry = y0 + 570 + r * row_h;
+        if (my >= ry && my < ry + row_h && mx >= L + 32 && mx < L + A - 32)
+            p.round_rect(L + 32, ry, A - 64, row_h - 2, 5, mui::hover());
+        std::vector<std::string> cells = {fmt_date(static_cast<Date>(t.date)), txn_type_label(ap, t), t.number, t.party,
+                                          money(t.amount, false)};
+        if (two_line) cells = {cells[0], cells[3], cells[4]};
         int x = L + 34;
-        for (int c = 0; c < 5; ++c) {
-            p.text(x + 10, ry, cols[static_cast<size_t>(c)].width - 20, 40, cells[c], text(), kFontBody,
-                   cols[static_cast<size_t>(c)].align);
-            x += cols[static_cast<size_t>(c)].width;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const int top = two_line && c == 1 ? ry + 6 : ry;
+            p.text(x + 10, top, cols[c].width - 20, two_line && c == 1 ? 22 : row_h, cells[c], text(), kFontBody,
+                   cols[c].align);
+            if (two_line && c == 1)
+                p.text(x + 10, ry + 28, cols[c].width - 20, 18, txn_type_label(ap, t) + "  No. " + t.number, muted(),
+                       kFontSmall, 'l');
+            x += cols[c].width;
         }
         if (!t.status.empty()) {
             const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
-            pill(p, x + 10, ry + 9, t.status, tone);
+            pill(p, x + 10, ry + (row_h - 22) / 2, t.status, tone);
         }
-        p.hline(L + 32, L + A - 32, ry + 39, grid_line());
-        form.add_click(L + 24, ry, W, 40, txn_opener(ap, t));
+        p.hline(L + 32, L + A - 32, ry + row_h - 1, grid_line());
+        form.add_click(L + 24, ry, W, row_h, txn_opener(ap, t));
     }
     // The whole recent card can be scrolled into view.
     max_scroll = std::max(0, (y0 + scroll + 494 + card_h + 90) - a.bottom);

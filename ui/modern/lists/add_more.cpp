@@ -14,6 +14,17 @@
 #include "ui/modern/masters/party_form.h"
 
 namespace mui {
+namespace {
+
+// A role that cannot make masters is told so at once, not after a form is filled.
+bool may_make_masters(App& app)
+{
+    if (app.can("manage_masters")) return true;
+    app.status(app.refusal("manage_masters"), true);
+    return false;
+}
+
+}
 
 void add_more_menu(App& app)
 {
@@ -33,8 +44,8 @@ void add_more_menu(App& app)
         entry("Journal  F7", [a] { open_journal(*a, false, 0); }),
         entry("Sale Return / Credit Note", [a] { open_doc_form(*a, quick::Kind::SaleReturn, 0); }),
         entry("Purchase Return / Debit Note", [a] { open_doc_form(*a, quick::Kind::PurchaseReturn, 0); }),
-        entry("Party", [a] { open_party_form(*a, 0, "", nullptr, 0); }),
-        entry("Item", [a] { open_item_form(*a, 0, "", nullptr); }),
+        entry("Party", [a] { if (may_make_masters(*a)) open_party_form(*a, 0, "", nullptr, 0); }),
+        entry("Item", [a] { if (may_make_masters(*a)) open_item_form(*a, 0, "", nullptr); }),
     };
     app.push(app.ui->make_menu(app, "Add", std::move(entries), true));
 }

@@ -247,7 +247,7 @@ void TxnList::draw(Painter& p, const Rect& a)
     const bool narrow = W - 60 < 820;
     std::vector<Col> cols;
     if (kind == Table::document && narrow)
-        cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'}, {"Status", 120, 'l'}};
+        cols = {{"Date / No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount / Balance", 150, 'r'}, {"Status", 100, 'l'}};
     else if (kind == Table::document)
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'},
                 {"Balance", 160, 'r'}, {"Status", 120, 'l'}};
@@ -282,9 +282,16 @@ void TxnList::draw(Painter& p, const Rect& a)
         if (form.mouse_y >= top && form.mouse_y < top + kRowH && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
             p.round_rect(L + 28, top, W - 56, kRowH - 2, 5, mui::hover());
         std::vector<std::string> cells;
-        if (kind == Table::document && narrow)
-            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false)};
-        else if (kind == Table::document)
+        if (kind == Table::document && narrow) {
+            // Two lines a cell: the date over the number, the amount over the balance.
+            const int x = L + 30, w0 = cols[0].width, w1 = cols[1].width, w2 = cols[2].width;
+            p.text(x + 10, top + 2, w0 - 20, 18, fmt_date(static_cast<Date>(t.date)), text(), kFontBody, 'l');
+            p.text(x + 10, top + 20, w0 - 20, 16, t.number, muted(), kFontSmall, 'l');
+            p.text(x + w0 + 10, top, w1 - 20, kRowH, t.party, text(), kFontBodyBold, 'l');
+            p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
+            p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall, 'r');
+            cells = {}; // drawn above; the status pill follows
+        } else if (kind == Table::document)
             cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false),
                      money(t.pending, false)};
         else if (kind == Table::money) {
@@ -295,6 +302,7 @@ void TxnList::draw(Painter& p, const Rect& a)
         } else
             cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false)};
         int x = L + 30;
+        if (kind == Table::document && narrow) x += cols[0].width + cols[1].width + cols[2].width;
         for (size_t c = 0; c < cells.size(); ++c) {
             p.text(x + 10, top, cols[c].width - 20, kRowH, cells[c], text(), c == 2 ? kFontBodyBold : kFontBody,
                    cols[c].align);

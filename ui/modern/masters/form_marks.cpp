@@ -1,6 +1,7 @@
 #include "ui/modern/masters/form_marks.h"
 
 #include "app/app.h"
+#include "core/delete_masters.h"
 
 namespace mui {
 
@@ -23,6 +24,23 @@ void save_failed(MScreen& screen, const std::string& message)
 {
     screen.form.toast = message;
     if (screen.app) screen.app->sound(1);
+}
+
+void delete_from_form(MScreen& screen, const std::string& question, const char* kind, int64_t id,
+                      const std::string& done)
+{
+    App* a = screen.app;
+    MScreen* form = &screen; // below the question box until it answers
+    a->confirm(question, [a, form, kind, id, done] {
+        try {
+            delete_master(a->books, kind, id);
+        } catch (const std::exception& e) {
+            save_failed(*form, e.what());
+            return;
+        }
+        a->pop();
+        a->status(done, false);
+    }, nullptr);
 }
 
 }

@@ -7,7 +7,6 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "core/books.h"
-#include "core/delete_masters.h"
 #include "quick/foundations.h"
 #include "ui/modern/framework/fixed_lists.h"
 #include "ui/modern/framework/kit.h"
@@ -246,13 +245,7 @@ void ItemFormS::save()
 
 void ItemFormS::remove()
 {
-    App* a = app;
-    const int64_t item = id;
-    a->confirm("Delete this item?", [a, item] {
-        delete_master(a->books, "item", item);
-        a->pop();
-        a->status("Item deleted", false);
-    }, nullptr);
+    delete_from_form(*this, "Delete this item?", "item", id, "Item deleted");
 }
 
 void open_item_form(App& app, int64_t id, const std::string& name, ItemSaved saved)

@@ -6,7 +6,6 @@
 #include "app/painter.h"
 #include "core/bills.h"
 #include "core/books.h"
-#include "core/delete_masters.h"
 #include "gst/states.h"
 #include "quick/foundations.h"
 #include "ui/modern/framework/fixed_lists.h"
@@ -185,13 +184,7 @@ void PartyForm::save()
 
 void PartyForm::remove()
 {
-    App* a = app;
-    const int64_t ledger = id;
-    a->confirm("Delete this party?", [a, ledger] {
-        delete_master(a->books, "ledger", ledger);
-        a->pop();
-        a->status("Party deleted", false);
-    }, nullptr);
+    delete_from_form(*this, "Delete this party?", "ledger", id, "Party deleted");
 }
 
 void open_party_form(App& app, int64_t id, const std::string& name, PartySaved saved, int mode)

@@ -1,6 +1,7 @@
 // The Modern settings page (see settings.h).
 #include "ui/modern/settings/settings.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/app.h"
@@ -136,21 +137,27 @@ void Settings::draw(Painter& p, const Rect& r)
 {
     if (!app) return;
     const int W = r.right - r.left;
-    const int cw = (W - 88) / 4;
+    // Four cards a row while each keeps 240 units, else three or two; a card's
+    // subtitle takes two lines when one does not hold it.
+    const int per_row = std::clamp((W - 40 + 16) / (240 + 16), 2, 4);
+    const int cw = (W - 40 - (per_row - 1) * 16) / per_row;
     int y = r.top + 16 - scroll;
     for (SettingsSection& s : sections()) {
         p.text(20, y, W - 40, 26, s.title, text2(), kFontSmallBold, 'l');
         for (size_t i = 0; i < s.rows.size(); ++i) {
-            const int c = static_cast<int>(i % 4), l = static_cast<int>(i / 4);
+            const int c = static_cast<int>(i % per_row), l = static_cast<int>(i / per_row);
             const int x = 20 + c * (cw + 16), t = y + 30 + l * 84;
             card(p, x, t, cw, 70);
             if (x <= form.mouse_x && form.mouse_x < x + cw && t <= form.mouse_y && form.mouse_y < t + 70)
                 p.round_rect(x, t, cw, 70, 8, highlight(), Palette::accent);
             p.text(x + 16, t + 10, cw - 32, 26, s.rows[i].label, text(), kFontBodyBold, 'l');
-            p.text(x + 16, t + 36, cw - 32, 22, s.rows[i].detail, text2(), kFontSmall, 'l');
+            if (p.text_width(s.rows[i].detail, kFontSmall) <= cw - 32)
+                p.text(x + 16, t + 36, cw - 32, 22, s.rows[i].detail, text2(), kFontSmall, 'l');
+            else
+                p.wrap_text(x + 16, t + 33, cw - 32, 17, 2, s.rows[i].detail, text2(), kFontSmall);
             form.add_click(x, t, cw, 70, s.rows[i].action, s.rows[i].label);
         }
-        const int lines = static_cast<int>((s.rows.size() + 3) / 4);
+        const int lines = static_cast<int>((s.rows.size() + per_row - 1) / per_row);
         y += 30 + lines * 84 + 14;
     }
     max_scroll = std::max(y + scroll - r.bottom, 0);

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "app/app.h"
 #include "core/balances.h"
 #include "core/books.h"
 #include "core/voucher_io.h"
 #include "platform/desktop.h"
+#include "platform/window.h"
 #include "quick/doc_voucher.h"
 #include "quick/documents.h"
 #include "quick/foundations.h"
@@ -25,6 +27,23 @@ namespace {
 constexpr int32_t kOpenEnd = 99991231;
 
 std::string company_name(App& app) { return app.books.info.name; }
+
+// An opener that ended with a failure after the share returned: the message
+// goes to the clipboard (in place of any file) and the status says so.
+struct OpenerFailed final : PostedTask {
+    std::string message;
+    void run(App& app) override
+    {
+        app.whatsapp_until = 0;
+        app.kill_timer(kTimerWhatsApp);
+        open_failed(app, message);
+    }
+    static void open_failed(App& app, const std::string& message)
+    {
+        plat::desktop().copy_text(message);
+        app.status("Could not open WhatsApp - the message is copied, paste it in WhatsApp", true);
+    }
+};
 
 std::string ledger_name(App& app, int64_t id)
 {
@@ -61,9 +80,15 @@ void share_whatsapp(App& app, const std::string& phone, const std::string& messa
     std::string digits = whatsapp_digits(phone);
     std::string link = whatsapp_link(digits, message, desk.has_scheme_handler("whatsapp"));
     bool pasting = !file_path.empty() && copy_file_to_clipboard(file_path);
-    if (!desk.open_link(link)) {
-        desk.copy_text(message);
-        app.status("Could not open WhatsApp - the message is copied, paste it in WhatsApp", true);
+    // The opener is started, not waited for: the window goes on at once.
+    auto failed = [message] {
+        auto task = std::make_unique<OpenerFailed>();
+        task->message = message;
+        PostedTask* posted = task.get(); // the loop takes it back as a PostedTask
+        if (plat::post_wake(posted)) task.release();
+    };
+    if (!desk.open_link(link, failed)) {
+        OpenerFailed::open_failed(app, message);
         return;
     }
     if (!pasting) {
