@@ -164,6 +164,27 @@ int main(int argc, char** argv)
     report("each key typed into the list (mean)", total / double(typed.size()), "50 ms");
     report("each key typed into the list (worst)", worst, "100 ms");
     std::printf("rows for \"%s\": %zu\n", typed.c_str(), rows.size());
+
+    // A Sales invoice with stock saved, then the next voucher's first ledger list and its
+    // first item list: the stock figures are worked out again only for the items it sold.
+    v->item_choices(); // the item figures as they stand before the save
+    for (int round = 0; round < 3; ++round) {
+        Books& b = app.books;
+        const int64_t party = b.ledger_by_name("Ledger 1")->id;
+        const int64_t sales = b.ledger_by_name("Sales")->id;
+        Voucher sale = kit::voucher(b, "Sales", 20270330, {kit::line_of(party, 50000), kit::line_of(sales, -50000)}, party);
+        sale.entries[1].inv = {kit::stock(b.items[size_t(round * 11)].id, 2, 250, 50000)};
+        t = Clock::now();
+        save_voucher(b, sale);
+        report("saving a Sales invoice with one stock line", ms_since(t), "3 ms");
+        v->edit.clear();
+        t = Clock::now();
+        rows = ledger_choices(*v, [](const Ledger&) { return true; });
+        report("the next voucher's first ledger list after the save", ms_since(t), "50 ms");
+        t = Clock::now();
+        rows = v->item_choices();
+        report("the next voucher's first item list after the save", ms_since(t), "50 ms");
+    }
     app.screens.clear();
     return 0;
 }

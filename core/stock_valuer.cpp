@@ -139,13 +139,24 @@ void StockValuer::recost()
 
 void StockValuer::take_off(int64_t qty, bool newest_first)
 {
+    // The cost of what leaves the oldest layers: one layer's rate, summed only over several.
     ExactSum cost;
+    Rate first;
     int64_t taken = 0;
+    bool several = false;
     while (qty > 0 && !m_fifo.empty()) {
         Layer& l = newest_first ? m_fifo.back() : m_fifo.front();
         const int64_t used = std::min(l.left, qty);
-        cost.add(Wide(l.amount) * used, l.qty);
-        taken += used;
+        if (!newest_first) {
+            if (taken == 0) {
+                first = {l.amount, l.qty};
+            } else {
+                if (!several) cost.add(Wide(first.paise) * taken, first.qty);
+                several = true;
+                cost.add(Wide(l.amount) * used, l.qty);
+            }
+            taken += used;
+        }
         l.left -= used;
         qty -= used;
         if (l.left == 0) {
@@ -154,9 +165,11 @@ void StockValuer::take_off(int64_t qty, bool newest_first)
         }
     }
     m_owed += qty;
-    if (!newest_first && taken > 0) {
-        m_out_cost = cost;
+    if (taken > 0) {
         m_out_qty = taken;
+        m_out_several = several;
+        if (several) m_out_cost = cost;
+        else m_out_rate = first;
     }
 }
 
@@ -171,7 +184,10 @@ void StockValuer::return_in(const StockStep& m)
     m_pool_qty += a;
     int64_t layer = a;
     make_up(layer);
-    if (layer > 0) m_fifo.push_front({layer, a, m_out_qty > 0 ? m_out_cost.rounded(a, m_out_qty) : fallback()});
+    const int64_t cost = m_out_qty == 0 ? fallback()
+                         : m_out_several ? m_out_cost.rounded(a, m_out_qty)
+                                         : value_at(m_out_rate.paise, m_out_rate.qty, a);
+    if (layer > 0) m_fifo.push_front({layer, a, cost});
 }
 
 void StockValuer::make_up(int64_t& qty)

@@ -115,7 +115,10 @@ private:
     Rate m_last;
     bool m_avg_known = false;  // a year end has set m_avg from a pool holding stock
     bool m_last_known = false; // a receipt with an amount has set m_last
-    // What the last issue took off the layers (oldest first): its cost and quantity.
-    ExactSum m_out_cost;
+    // What the last issue took off the layers (oldest first): its quantity, and its cost as
+    // the one layer's rate or, over several layers, their sum.
     int64_t m_out_qty = 0;
+    bool m_out_several = false;
+    Rate m_out_rate;
+    ExactSum m_out_cost;
 };

@@ -3,6 +3,8 @@
 // cost-centre grids, ship-to details and the pickers' figure cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/db.h"
 #include "core/voucher_io.h"
 #include "tests/kit/vouchers.h"
@@ -297,14 +299,49 @@ TEST(VoucherPickers, FiguresAreBuiltOnceAndAgainAfterAReopen)
     EXPECT_EQ(f[3], "33.33");
     EXPECT_EQ(f[4], "100.00");
 
-    // The same company opened again is a new connection: the figures are built again.
+    // The same company opened again is a new connection: the item figures are built again.
+    const int item_builds = c.item_builds;
     const std::string path = h.app.books.path;
     h.app.pop_all();
     h.app.open_company(path);
     v = h.open("Sales");
     ASSERT_NE(v, nullptr);
     v->item_choices();
-    EXPECT_EQ(closing_cache(h.app).builds, builds + 1);
+    EXPECT_EQ(closing_cache(h.app, kItemFigures).item_builds, item_builds + 1);
+}
+
+TEST(VoucherPickers, ASaveMendsTheItemFiguresOnlyWhenAnItemListOpens)
+{
+    VoucherHost h;
+    const int64_t widget = h.item("Widget", 12);
+    const int64_t bolt = h.item("Bolt", 5);
+    h.exec("INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(" + std::to_string(widget) +
+           ",(SELECT MIN(id) FROM godowns),'',3,33.3333,10000),(" + std::to_string(bolt) +
+           ",(SELECT MIN(id) FROM godowns),'',10,2,2000)");
+    VoucherScreen* v = h.open("Sales");
+    v->item_choices();
+    ClosingCache& c = closing_cache(h.app, kItemFigures);
+    EXPECT_EQ(c.item_figures.at(widget)[2], "3 Nos");
+    const std::vector<std::string> bolt_before = c.item_figures.at(bolt);
+    const int item_builds = c.item_builds;
+
+    // A sale of one widget: the ledger list builds no item figures.
+    const int day = std::max(h.app.from, h.app.books.today); // the figures' closing date
+    h.exec("INSERT INTO vouchers(vtype,date,number) VALUES((SELECT id FROM vtypes WHERE name='Sales')," +
+           std::to_string(day) + ",'S1')");
+    h.exec("INSERT INTO inv(voucher,seq,item,qty,rate,amount) VALUES((SELECT MAX(id) FROM vouchers),0," +
+           std::to_string(widget) + ",1,50,5000)");
+    ledger_choices(*v, [](const Ledger&) { return true; });
+    EXPECT_EQ(c.item_builds, item_builds);
+    // The item list does, with the widget's new figures and the bolt's as they were.
+    v->item_choices();
+    EXPECT_EQ(c.item_builds, item_builds + 1);
+    EXPECT_EQ(c.item_figures.at(widget)[2], "2 Nos");
+    EXPECT_EQ(c.item_figures.at(widget)[4], "66.67");
+    EXPECT_EQ(c.item_figures.at(bolt), bolt_before);
+    // Nothing changed since: no build.
+    v->item_choices();
+    EXPECT_EQ(c.item_builds, item_builds + 1);
 }
 
 }

@@ -298,7 +298,7 @@ std::vector<Opt> VoucherScreen::link_choices() const
 std::vector<Opt> VoucherScreen::item_choices() const
 {
     Books& b = books();
-    const ClosingCache& c = closing_cache(*app);
+    const ClosingCache& c = closing_cache(*app, kItemFigures);
     const bool figures = app->can("view_reports");
     std::vector<Opt> out;
     Opt heads;

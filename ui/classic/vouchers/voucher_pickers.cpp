@@ -10,8 +10,10 @@
 #include "core/db.h"
 #include "core/gst.h"
 #include "core/stock.h"
+#include "core/stock_months.h"
 #include "ui/classic/masters/pick_sources.h"
 #include "ui/classic/vouchers/voucher_screen.h"
+#include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
 #include "util/typed_values.h"
@@ -32,44 +34,92 @@ std::string rate_text(double rate)
     return buf;
 }
 
-void build(App& app, ClosingCache& c)
+ClosingKey key_now(App& app)
 {
     Books& b = app.books;
+    ClosingKey k;
+    k.change_count = b.db.total_changes();
+    k.connection = b.db.open_serial();
+    k.data_version = b.db.is_open() ? b.db.scalar_int("PRAGMA data_version") : -1;
+    k.folder = b.path;
+    k.today = b.today;
+    k.period_start = app.from;
+    return k;
+}
+
+// The closing date of the figures: the later of the period's start and today. When no voucher
+// is dated after it in its month, the month's end gives the same figures from whole months.
+int closing_date(Books& b, const ClosingKey& k)
+{
+    const int close = std::max(k.period_start, k.today);
+    const int end = month_end(close);
+    if (end == close || !is_valid_date(close)) return close;
+    Stmt st(b.db, "SELECT EXISTS(SELECT 1 FROM vouchers WHERE date>? AND date<=?)");
+    st.bind_int(close).bind_int(end);
+    return st.step() && st.column_int(0) == 0 ? end : close;
+}
+
+void build_ledgers(App& app, ClosingCache& c)
+{
     c.ledger_balances.clear();
-    c.item_figures.clear();
     ++c.builds;
-    const int close = std::max(c.period_start, c.today);
-    for (const auto& [id, t] : all_ledger_totals(b, c.period_start, close))
+    const int close = closing_date(app.books, c.ledgers_key);
+    for (const auto& [id, t] : all_ledger_totals(app.books, c.ledgers_key.period_start, close))
         c.ledger_balances[id] = balance_of(t.opening + t.debit - t.credit);
-    for (const Item& it : b.items) {
-        const StockValue v = stock_valuation(b, it.id, c.period_start, close);
-        const Unit* u = b.unit_by_id(it.unit);
-        std::string avg;
-        if (v.close_qty > 0) avg = fmt_amount(to_paise(double(v.close_value) / 100.0 / v.close_qty), true);
-        c.item_figures[it.id] = {item_hsn(it, close), rate_text(item_gst_rate(it, close)),
-                                 fmt_qty(v.close_qty, u ? u->symbol : std::string()), avg,
-                                 fmt_amount(v.close_value, true)};
+}
+
+void build_items(App& app, ClosingCache& c, bool afresh)
+{
+    Books& b = app.books;
+    ++c.builds;
+    ++c.item_builds;
+    if (afresh) {
+        c.item_figures.clear();
+        c.item_sources.clear();
     }
+    const int close = std::max(c.items_key.period_start, c.items_key.today);
+    const std::vector<StockValue> values =
+        all_stock_figures(b, c.items_key.period_start, closing_date(b, c.items_key));
+    std::map<int64_t, std::vector<std::string>> figures;
+    std::map<int64_t, ItemFigureSource> sources;
+    for (size_t i = 0; i < b.items.size(); ++i) {
+        const Item& it = b.items[i];
+        const StockValue& v = values[i];
+        const Unit* u = b.unit_by_id(it.unit);
+        ItemFigureSource src{it.gst_app, it.gst_rate, it.hsn, it.gst_hist, u ? u->symbol : std::string(), v.close_qty,
+                             v.close_value};
+        auto known = c.item_sources.find(it.id);
+        if (known != c.item_sources.end() && known->second == src) {
+            figures[it.id] = std::move(c.item_figures[it.id]);
+        } else {
+            std::string avg;
+            if (v.close_qty > 0) avg = fmt_amount(to_paise(double(v.close_value) / 100.0 / v.close_qty), true);
+            figures[it.id] = {item_hsn(it, close), rate_text(item_gst_rate(it, close)), fmt_qty(v.close_qty, src.unit),
+                              avg, fmt_amount(v.close_value, true)};
+        }
+        sources[it.id] = std::move(src);
+    }
+    c.item_figures = std::move(figures);
+    c.item_sources = std::move(sources);
 }
 
 }
 
-ClosingCache& closing_cache(App& app)
+ClosingCache& closing_cache(App& app, unsigned parts)
 {
     static ClosingCache cache;
-    Books& b = app.books;
-    const int64_t changes = b.db.total_changes();
-    const int64_t connection = b.db.open_serial();
-    const std::string folder = b.path;
-    if (changes == cache.change_count && connection == cache.connection && folder == cache.folder &&
-        b.today == cache.today && app.from == cache.period_start)
-        return cache;
-    cache.change_count = changes;
-    cache.connection = connection;
-    cache.folder = folder;
-    cache.today = b.today;
-    cache.period_start = app.from;
-    build(app, cache);
+    const ClosingKey now = key_now(app);
+    if ((parts & kLedgerFigures) && !(cache.ledgers_key == now)) {
+        cache.ledgers_key = now;
+        build_ledgers(app, cache);
+    }
+    if ((parts & kItemFigures) && !(cache.items_key == now)) {
+        // The same books, date and period: only what the changes touched gets new texts.
+        const bool afresh = cache.items_key.connection != now.connection || cache.items_key.folder != now.folder ||
+                            cache.items_key.today != now.today || cache.items_key.period_start != now.period_start;
+        cache.items_key = now;
+        build_items(app, cache, afresh);
+    }
     return cache;
 }
 
@@ -77,7 +127,7 @@ std::vector<Opt> ledger_choices(const VoucherScreen& s, const std::function<bool
 {
     App& app = *s.app;
     // Without the right to read the books the balance cells stay empty.
-    const ClosingCache* c = app.can("view_reports") ? &closing_cache(app) : nullptr;
+    const ClosingCache* c = app.can("view_reports") ? &closing_cache(app, kLedgerFigures) : nullptr;
     Books& b = app.books;
     const int date = s.voucher_date();
     std::vector<Opt> out;

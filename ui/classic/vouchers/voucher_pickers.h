@@ -16,19 +16,42 @@ class App;
 class VoucherScreen;
 struct Ledger;
 
-struct ClosingCache {
-    std::map<int64_t, std::string> ledger_balances;
-    std::map<int64_t, std::vector<std::string>> item_figures;  // HSN, GST %, closing, avg rate, value
+// What the figures were built for; equal keys: nothing they show changed.
+struct ClosingKey {
     int64_t change_count = -1;
     int64_t connection = 0;  // the connection's open serial: a reopened company never matches
+    int64_t data_version = -1; // another connection's commits
     std::string folder;
     int today = 0;
     int period_start = 0;
-    int builds = 0;  // how many times the figures were built
+    bool operator==(const ClosingKey&) const = default;
 };
 
-// The cache, rebuilt first when anything it depends on changed.
-ClosingCache& closing_cache(App& app);
+// What an item's figure texts are made of.
+struct ItemFigureSource {
+    bool gst_app = false;
+    double gst_rate = 0;
+    std::string hsn, gst_hist, unit;
+    double close_qty = 0;
+    int64_t close_value = 0;
+    bool operator==(const ItemFigureSource&) const = default;
+};
+
+struct ClosingCache {
+    std::map<int64_t, std::string> ledger_balances;
+    std::map<int64_t, std::vector<std::string>> item_figures;  // HSN, GST %, closing, avg rate, value
+    ClosingKey ledgers_key, items_key;
+    std::map<int64_t, ItemFigureSource> item_sources;
+    int builds = 0;       // how many times figures were built, either part
+    int item_builds = 0;  // how many times the item figures were
+};
+
+enum ClosingParts : unsigned { kLedgerFigures = 1, kItemFigures = 2 };
+
+// The cache, the parts asked for built again first when anything they depend on changed.
+// Item figures come from the valuation of all items at once; only the items whose stock or
+// master changed get new texts.
+ClosingCache& closing_cache(App& app, unsigned parts = kLedgerFigures | kItemFigures);
 
 // The ledger list of a ledger cell: a heading row, then every ledger that `keep` accepts.
 // A role without "view_reports" gets the rows with empty balance cells.
