@@ -78,6 +78,9 @@ bool ends_with(const std::string& s, std::string_view w)
 // note that the statement goes on: never part of a transaction.
 bool is_page_total(const Line& line)
 {
+    int letters = 0;   // every phrase below has two letters at least
+    for (const Cell& c : line.cells) letters += letter_count(c.text);
+    if (letters < 2) return false;
     std::string text;
     bool amount = false;
     StatementAmount a;
