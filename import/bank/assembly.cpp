@@ -22,7 +22,7 @@ bool is_text_cell(const Cell& c)
 
 bool is_text_line(const Line& line)
 {
-    if (line.heading || line.cells.empty()) return false;
+    if (line.heading || line.furniture || line.cells.empty()) return false;
     for (const Cell& c : line.cells)
         if (is_text_cell(c)) return true;
     return false;
@@ -38,28 +38,102 @@ bool joins_tight(char c)
     return c == '*' || c == '-' || c == '/' || c == '@' || c == '_';
 }
 
-// Appends a piece of narration to dst: without a blank after or before a
-// joining mark, or after a long unbroken token (wrapped in the middle).
-void join_piece(std::string& dst, std::string& prev, const std::string& piece)
+// Characters of a UTF-8 text (each standing for one glyph).
+std::size_t glyphs(std::string_view s)
 {
-    if (piece.empty()) return;
-    if (dst.empty()) {
-        dst = piece;
-    } else if (joins_tight(dst.back()) || joins_tight(piece.front())) {
-        dst += piece;
-    } else if (has_blank(prev) || prev.size() < 12) {
-        dst += ' ';
-        dst += piece;
-    } else {
-        dst += piece;
-    }
-    prev = piece;
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
 }
 
+// A stretch of narration as printed: where it starts and ends on the line.
 struct Piece {
     double x = 0;
+    double x_right = 0;
     std::string text;
 };
+
+double advance(const Piece& p)
+{
+    const std::size_t n = glyphs(p.text);
+    return n ? (p.x_right - p.x) / static_cast<double>(n) : 0;
+}
+
+// How the narrations of a document were wrapped, learnt from the lines that
+// another line of the same narration follows. A line cut inside a word is full:
+// it ends where the column ends (within half a glyph), or, where lines are cut
+// by a count of characters, it has that count; a line cut at a blank ends short.
+struct WrapRule {
+    double right = -1e18;         // the rightmost end of a wrapped line
+    bool right_trusted = false;   // many wrapped lines end there: lines are cut when full
+    std::size_t count = 0;        // characters of a full line when lines are cut by count; 0 when not
+};
+
+// No bank cuts its narrations shorter than this many characters a line.
+constexpr std::size_t shortest_cut = 12;
+
+WrapRule learn_wraps(const std::vector<Piece>& wrapped)
+{
+    WrapRule rule;
+    if (wrapped.size() < 3) return rule;
+    for (const Piece& p : wrapped) rule.right = std::max(rule.right, p.x_right);
+    std::size_t full = 0;
+    std::map<std::size_t, std::size_t> counts;
+    std::size_t longest = 0;
+    for (const Piece& p : wrapped) {
+        const std::size_t n = glyphs(p.text);
+        if (rule.right - p.x_right < 0.5 * advance(p) && n >= shortest_cut) ++full;
+        ++counts[n];
+        longest = std::max(longest, n);
+    }
+    rule.right_trusted = full >= 2 && 4 * full >= wrapped.size();
+    if (longest >= shortest_cut && counts[longest] * 2 >= wrapped.size()) rule.count = longest;
+    return rule;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends the next line's piece of a narration to dst. A joining mark at the
+// seam joins without a blank. Otherwise the gap the page leaves decides: a
+// next line that starts one blank in was wrapped at a blank; where the
+// document cuts its lines when full (or at a count of characters), a full line
+// was cut inside a word and a shorter one at a blank. Elsewhere lines are
+// wrapped at blanks, unless a line that ends near the column's end was cut in
+// the middle of a number or of a UPI id, which hold no blank.
+void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRule& rule)
+{
+    if (piece.text.empty()) return;
+    if (dst.empty()) {
+        dst = piece.text;
+        prev = piece;
+        return;
+    }
+    bool blank;
+    const double w = advance(prev);
+    const double room = rule.right - prev.x_right;
+    const double indent = piece.x - prev.x;
+    if (joins_tight(dst.back()) || joins_tight(piece.text.front())) {
+        blank = false;
+    } else if (w > 0 && indent >= 0.5 * w && indent <= 1.6 * w) {
+        blank = true;
+    } else if (rule.count) {
+        blank = glyphs(prev.text) < rule.count;
+    } else if (rule.right_trusted) {
+        blank = !(room < 0.5 * w);
+    } else if (w > 0 && room >= 1.5 * w) {
+        blank = true;
+    } else {
+        // The word across the seam, between blanks and slashes.
+        const std::size_t last = prev.text.find_last_of(" /");
+        const std::string token =
+            prev.text.substr(last == std::string::npos ? 0 : last + 1) + piece.text.substr(0, piece.text.find_first_of(" /"));
+        const bool in_number = is_digit(prev.text.back()) && is_digit(piece.text.front());
+        blank = !in_number && token.find('@') == std::string::npos;
+    }
+    if (blank) dst += ' ';
+    dst += piece.text;
+    prev = piece;
+}
 
 // One pair of consecutive transactions on one page and the text lines between them.
 struct Pair {
@@ -260,12 +334,21 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             }
     learnt = Learnt{t_gap, m_above, b_most, xn, xa};
 
-    // The rows.
-    std::vector<Row> rows;
-    rows.reserve(txns.size());
-    for (const Txn& txn : txns) {
-        Row row;
-        std::string na, nb, prev_a, prev_b;
+    // The narration pieces of every line, and the references. A number left of
+    // the narration column (a cheque column) or standing alone between the
+    // narration and the amounts is the row's reference: the first such of a
+    // transaction is kept.
+    struct LineParts {
+        Piece a, b;
+    };
+    std::vector<std::vector<LineParts>> parts(txns.size());
+    std::vector<std::string> references(txns.size());
+    auto reference_like = [](const std::string& t) {
+        return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t);
+    };
+    for (std::size_t t = 0; t < txns.size(); ++t) {
+        const Txn& txn = txns[t];
+        std::string& reference = references[t];
         for (int li : txn.lines) {
             const Line& line = pages[txn.page][li];
             std::vector<Piece> pieces;
@@ -276,30 +359,65 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     continue;
                 }
                 if (is_blank_amount(c.text)) continue;
-                if (c.x < xn - 2.5 * c.size && !letters_at_least(c.text, 2)) continue;
+                if ((c.x < xn - 2.5 * c.size && !letters_at_least(c.text, 2)) ||
+                    (c.x_right <= xn && reference_like(c.text))) {
+                    if (reference.empty() && reference_like(c.text)) reference = c.text;
+                    p = -1e9;
+                    continue;
+                }
                 if (li == txn.line && c.x >= xa - 1.0) continue;
                 if (!pieces.empty() && c.x - p < 1.6 * c.size) {
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
+                    pieces.back().x_right = c.x_right;
                 } else {
-                    pieces.push_back(Piece{c.x, c.text});
+                    pieces.push_back(Piece{c.x, c.x_right, c.text});
                 }
                 p = c.x_right;
             }
-            std::string a, b;
+            LineParts lp;
             for (Piece& piece : pieces) {
-                if (a.empty() && b.empty() && piece.x < xn + 70.0) {
-                    a = std::move(piece.text);
-                } else if (!letters_at_least(piece.text, 2) && piece.text.size() > 5 && !has_blank(piece.text) &&
-                           row.reference.empty()) {
-                    row.reference = std::move(piece.text);
+                if (lp.a.text.empty() && lp.b.text.empty() && piece.x < xn + 70.0) {
+                    lp.a = std::move(piece);
+                } else if (reference.empty() && reference_like(piece.text)) {
+                    reference = std::move(piece.text);
+                } else if (lp.b.text.empty()) {
+                    lp.b = std::move(piece);
                 } else {
-                    if (!b.empty()) b += ' ';
-                    b += piece.text;
+                    lp.b.text += ' ' + piece.text;
+                    lp.b.x_right = piece.x_right;
                 }
             }
-            join_piece(na, prev_a, a);
-            join_piece(nb, prev_b, b);
+            parts[t].push_back(std::move(lp));
+        }
+    }
+
+    // How the narrations were wrapped, from the lines another line follows.
+    std::vector<Piece> wrapped_a, wrapped_b;
+    for (const std::vector<LineParts>& lines : parts)
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            auto followed = [&](Piece LineParts::*part) {
+                for (std::size_t j = i + 1; j < lines.size(); ++j)
+                    if (!(lines[j].*part).text.empty()) return true;
+                return false;
+            };
+            if (!lines[i].a.text.empty() && followed(&LineParts::a)) wrapped_a.push_back(lines[i].a);
+            if (!lines[i].b.text.empty() && followed(&LineParts::b)) wrapped_b.push_back(lines[i].b);
+        }
+    const WrapRule rule_a = learn_wraps(wrapped_a), rule_b = learn_wraps(wrapped_b);
+
+    // The rows.
+    std::vector<Row> rows;
+    rows.reserve(txns.size());
+    for (std::size_t t = 0; t < txns.size(); ++t) {
+        const Txn& txn = txns[t];
+        Row row;
+        row.reference = std::move(references[t]);
+        std::string na, nb;
+        Piece prev_a, prev_b;
+        for (const LineParts& lp : parts[t]) {
+            join_piece(na, prev_a, lp.a, rule_a);
+            join_piece(nb, prev_b, lp.b, rule_b);
         }
         std::string narration;
         if (!na.empty() && letters_at_least(nb, 3)) narration = na + " / " + nb;

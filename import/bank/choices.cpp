@@ -58,6 +58,19 @@ void assign_match_ledger(Books& books, MatchResult& result, size_t index, int64_
     }
 }
 
+void set_row_direction(Books& books, MatchResult& result, size_t index, int direction)
+{
+    if (index >= result.matches.size()) return;
+    Match& m = result.matches[index];
+    const int64_t a = m.row.amount < 0 ? -m.row.amount : m.row.amount;
+    m.row.amount = direction < 0 ? -a : a;
+    if (m.row.undecided && m.row.note == "money in or out could not be read - check it") m.row.note.clear();
+    m.row.undecided = false;
+    m.include = true;
+    m.status.clear();
+    m.vtype = voucher_type_for(books, m.ledger, m.row.amount);
+}
+
 int64_t new_party_for_row(Books& books, MatchResult& result, size_t index, const std::string& name)
 {
     if (index >= result.matches.size()) return 0;

@@ -1,7 +1,8 @@
 // Amounts, directions and the balance check. The running balance decides
 // whether money came in or went out; a Cr or Dr mark decides next; last the
 // amount's column, compared with where settled deposits and withdrawals stand.
-// What cannot be settled is taken as money in and marked on the row.
+// What cannot be settled is taken as money in and marked on the row, for the
+// user to choose.
 #include <cmath>
 
 #include "import/bank/reading.h"
@@ -101,7 +102,11 @@ void settle_directions(Statement& st, const std::vector<Txn>& txns)
                 }
             }
         }
-        if (s == 0 && cells.size() == 1 && cells[0].side != 0) s = cells[0].side;
+        // The amount's own Cr or Dr mark (or minus sign, or brackets) decides
+        // where the balance cannot: the first row, a row after a mismatch.
+        if (s == 0)
+            for (std::size_t c = 0; c < cells.size() && s == 0; ++c)
+                if ((cells.size() == 1 || c + 1 < cells.size()) && magnitude(cells[c].amount) == a) s = cells[c].side;
         row.amount = a;
         side[i] = s;
         if (row.has_balance) {
@@ -116,16 +121,21 @@ void settle_directions(Statement& st, const std::vector<Txn>& txns)
         if (row.note == "opening") continue;
         int s = side[i];
         if (s == 0) {
-            double x = 0;
+            const Cell* cell = nullptr;
             for (const Cell& c : txns[i].amounts)
                 if (magnitude(c.amount) == magnitude(row.amount)) {
-                    x = mid_x(c);
+                    cell = &c;
                     break;
                 }
-            if (cm > -1e8 && dm > -1e8) {
+            // Positions tell only where deposits and withdrawals stand in columns
+            // of their own, well apart; one column of both tells nothing.
+            const double x = cell ? mid_x(*cell) : 0;
+            const double apart = 2.5 * (cell ? cell->size : 0);
+            if (cm > -1e8 && dm > -1e8 && cell && std::abs(cm - dm) >= apart) {
                 s = std::abs(x - dm) > std::abs(x - cm) ? 1 : -1;
             } else {
                 s = 1;
+                row.undecided = true;
                 if (row.note.empty()) row.note = "money in or out could not be read - check it";
             }
         }

@@ -243,7 +243,10 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
         Match m;
         m.row = row;
         auto seen = in_books.find({row.date, row.amount});
-        if (seen != in_books.end() && seen->second > 0) {
+        if (row.undecided) {
+            m.include = false;
+            m.status = undecided_status;
+        } else if (seen != in_books.end() && seen->second > 0) {
             --seen->second;
             m.include = false;
             m.status = "already in the books";

@@ -37,6 +37,10 @@ struct NewLedger {
     std::string phone;
 };
 
+// The status of a row whose money in or out the statement does not tell: it is
+// left out until the user chooses.
+inline constexpr const char* undecided_status = "in or out? (Enter)";
+
 struct Match {
     Row row;
     bool include = true;
@@ -108,8 +112,12 @@ void remember_bank_rules(Books& books, const MatchResult& result);
 
 Analysis analyse_matches(const MatchResult& result);
 
+// Gives an undecided row its direction (+1 money in, -1 out) and the voucher type
+// that follows; the row is then entered.
+void set_row_direction(Books& books, MatchResult& result, size_t index, int direction);
+
 // One two-line voucher per included row, in row order; raises for an included row
-// without a ledger.
+// without a ledger or whose money in or out is not chosen.
 std::vector<Voucher> statement_vouchers(Books& books, const MatchResult& result);
 
 }

@@ -3,6 +3,8 @@
 // the statement. Row assembly and directions live in their own files.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "import/bank/reading.h"
 #include "import/bank/values.h"
@@ -49,6 +51,124 @@ bool is_heading_word(std::string_view t)
     for (const char* w : heading_words)
         if (folded == w) return true;
     return false;
+}
+
+// Cuts text to the characters a Classic form's field takes; true when it was longer.
+bool cut_to_form_length(std::string& text)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++chars > form_text_length) {
+            text.resize(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool starts_with(const std::string& s, std::string_view w) { return s.compare(0, w.size(), w) == 0; }
+
+bool ends_with(const std::string& s, std::string_view w)
+{
+    return s.size() >= w.size() && s.compare(s.size() - w.size(), w.size(), w) == 0;
+}
+
+// A page's total, a balance carried to or brought from another page, or a
+// note that the statement goes on: never part of a transaction.
+bool is_page_total(const Line& line)
+{
+    int letters = 0;   // every phrase below has two letters at least
+    for (const Cell& c : line.cells) letters += letter_count(c.text);
+    if (letters < 2) return false;
+    std::string text;
+    bool amount = false;
+    StatementAmount a;
+    for (const Cell& c : line.cells) {
+        if (!text.empty()) text += ' ';
+        text += lower(c.text);
+        for (std::size_t i = 0, j; i < c.text.size() && !amount; i = j + 1) {
+            j = std::min(c.text.find(' ', i), c.text.size());
+            amount = parse_statement_amount(std::string_view(c.text).substr(i, j - i), a);
+        }
+    }
+    std::size_t from = 0;
+    while (from < text.size() && !(text[from] >= 'a' && text[from] <= 'z')) ++from;
+    text.erase(0, from);
+    for (const char* w : {"carried forward", "carried over", "brought forward", "balance carried", "balance brought",
+                          "balance c/f", "balance b/f", "c/f", "b/f", "continued", "contd"})
+        if (starts_with(text, w)) return true;
+    for (const char* w : {"carried forward", "brought forward", "continued", "contd", "contd.", "c/f", "b/f"})
+        if (ends_with(text, w) && letter_count(text) < 40) return true;
+    if (amount)
+        for (const char* w : {"page total", "total", "sub total", "subtotal", "grand total"})
+            if (starts_with(text, w)) return true;
+    return false;
+}
+
+// A line's text as it repeats from page to page: lower case, every digit '#'.
+std::string line_shape(const Line& line)
+{
+    std::string out;
+    for (const Cell& c : line.cells) {
+        if (!out.empty()) out += ' ';
+        for (char ch : lower(c.text)) out += (ch >= '0' && ch <= '9') ? '#' : ch;
+    }
+    return out;
+}
+
+// Marks the lines that belong to the page rather than to a transaction: page
+// totals and the like, and lines printed at the same height on every page
+// that has transactions (a page number, a bank's footer), looked for among the
+// few lines below the last transaction of each page. Above the first one the
+// column headings already stop a transaction's lines.
+void mark_furniture(Pages& pages, const std::vector<Txn>& txns)
+{
+    std::vector<int> first(pages.size(), -1), last(pages.size(), -1);   // transaction lines of each page
+    std::vector<std::vector<bool>> is_txn(pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) is_txn[p].assign(pages[p].size(), false);
+    for (const Txn& t : txns) {
+        const std::size_t p = static_cast<std::size_t>(t.page);
+        is_txn[p][static_cast<std::size_t>(t.line)] = true;
+        if (first[p] < 0 || t.line < first[p]) first[p] = t.line;
+        last[p] = std::max(last[p], t.line);
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (std::size_t i = 0; i < pages[p].size(); ++i) {
+            Line& line = pages[p][i];
+            if (!is_txn[p][i] && !line.heading && !line.cells.empty() && is_page_total(line)) line.furniture = true;
+        }
+
+    int with_txns = 0;
+    for (int f : first) with_txns += f >= 0 ? 1 : 0;
+    if (with_txns < 2) return;
+    constexpr int near = 12;
+    struct Candidate {
+        std::size_t page, line;
+        std::string shape;
+        long y;
+    };
+    std::vector<Candidate> candidates;
+    std::map<std::pair<std::string, long>, std::set<std::size_t>> seen;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (first[p] < 0) continue;
+        const int n = static_cast<int>(pages[p].size());
+        for (int i = 0; i < n; ++i) {
+            if (!(i > last[p] && i <= last[p] + near)) continue;
+            const Line& line = pages[p][static_cast<std::size_t>(i)];
+            if (line.heading || line.cells.empty() || !std::isfinite(line.y)) continue;
+            Candidate c{p, static_cast<std::size_t>(i), line_shape(line),
+                        static_cast<long>(std::lround(std::clamp(line.y, -1e9, 1e9)))};
+            seen[{c.shape, c.y}].insert(p);
+            candidates.push_back(std::move(c));
+        }
+    }
+    for (const Candidate& c : candidates) {
+        std::set<std::size_t> on;
+        for (long dy = -1; dy <= 1; ++dy)
+            if (auto it = seen.find({c.shape, c.y + dy}); it != seen.end()) on.insert(it->second.begin(), it->second.end());
+        if (static_cast<int>(on.size()) >= with_txns) pages[c.page][c.line].furniture = true;
+    }
 }
 
 bool is_heading_line(const Line& line)
@@ -109,9 +229,11 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
             if (j + 1 < n) {
                 Cell& mark = cells[j + 1];
                 const std::string m = lower(mark.text);
-                if ((m == "cr" || m == "dr" || m == "cr." || m == "dr.") && mark.x - c.x_right < 3.0 * c.size) {
+                // A mark right after the amount is its own, also in a Dr/Cr column
+                // of its own; only a mark printed against it widens it.
+                if (m == "cr" || m == "dr" || m == "cr." || m == "dr.") {
                     c.side = m[0] == 'c' ? 1 : -1;
-                    c.x_right = mark.x_right;
+                    if (mark.x - c.x_right < 3.0 * c.size) c.x_right = mark.x_right;
                     mark.kind = ignored_cell;
                     ++j;
                 }
@@ -206,6 +328,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
             if (read_transaction_line(line, page_texts[p].width, txn)) txns.push_back(std::move(txn));
         }
     }
+    mark_furniture(pages, txns);
     if (txns.empty()) {
         st.notes.push_back("No transactions were found in this PDF");
         if (learnt_out) *learnt_out = learnt;
@@ -266,6 +389,10 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
         } catch (const plat::RegexError&) {
             break;
         }
+    }
+    for (Row& row : st.rows) {
+        const bool cut = cut_to_form_length(row.narration) | cut_to_form_length(row.reference);
+        if (cut && row.note.empty()) row.note = "text cut to " + std::to_string(form_text_length) + " characters";
     }
 
     if (!st.rows.empty()) {

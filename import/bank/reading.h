@@ -27,6 +27,7 @@ struct Line {
     int page = 0;
     std::vector<Cell> cells;
     bool heading = false;
+    bool furniture = false;   // a page total, carried forward, or a line printed on every page
 };
 
 struct Txn {

@@ -13,6 +13,10 @@
 
 namespace bank {
 
+// The longest text a Classic form's field takes (a paste is cut there): a
+// narration or reference read from a statement is cut to it, with a note.
+inline constexpr std::size_t form_text_length = 4096;
+
 struct Row {
     int date = 0;                 // yyyymmdd
     std::string narration;
@@ -22,6 +26,7 @@ struct Row {
     bool has_balance = false;
     int page = 0;                 // from 1: the page of the transaction's date line
     std::string note;             // a remark for the user, empty when none
+    bool undecided = false;       // nothing told money in from out: amount is positive until the user chooses
 };
 
 struct Statement {

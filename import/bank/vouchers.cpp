@@ -33,6 +33,10 @@ std::vector<Voucher> statement_vouchers(Books& books, const MatchResult& result)
     for (const Match& m : result.matches) {
         if (!m.include) continue;
         const Row& r = m.row;
+        if (r.undecided)
+            throw std::runtime_error("Row of " + fmt_date(r.date) + " (" +
+                                     fmt_amount(r.amount < 0 ? -r.amount : r.amount, true) +
+                                     "): choose money in or out (Enter)");
         if (!m.ledger)
             throw std::runtime_error("Row of " + fmt_date(r.date) + " (" +
                                      fmt_amount(r.amount < 0 ? -r.amount : r.amount, true) + ") has no ledger");

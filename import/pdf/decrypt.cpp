@@ -102,24 +102,31 @@ void setup_decryption(Document& doc, std::string_view password)
     }
     Obj* em = lookup(doc, enc, "EncryptMetadata");
     h.encrypt_metadata = !(em && em->kind == kind_bool && em->number == 0);
+    // Revisions 2 to 6 of the standard handler, with RC4 or AES crypt filters.
+    if (h.r < 2 || h.r > 6 || c.v < 0 || c.v == 3 || c.v > 5 || (h.r >= 5) != (c.v == 5)) throw UnknownEncryption();
     if (c.v >= 4) {
-        c.strings_plain = lookup_text(doc, enc, "StrF") == "Identity";
-        c.streams_plain = lookup_text(doc, enc, "StmF") == "Identity";
-        if (Obj* cf = lookup(doc, enc, "CF"); cf && cf->kind == kind_dict) {
-            std::string name = lookup_text(doc, enc, "StmF");
-            if (name.empty()) name = "StdCF";
-            Obj* filter = lookup(doc, cf, name);
-            if (!filter) filter = lookup(doc, cf, "StdCF");
-            if (filter && filter->kind == kind_dict) {
-                const std::string cfm = lookup_text(doc, filter, "CFM");
-                c.aes = cfm == "AESV2";
-                c.aes256 = cfm == "AESV3";
-                if (dict_get(filter, "Length")) {
-                    int l = to_int32(lookup_number(doc, filter, "Length", 16));
-                    length = l <= 32 ? l : l / 8;
-                }
+        const std::string string_filter = lookup_text(doc, enc, "StrF"), stream_filter = lookup_text(doc, enc, "StmF");
+        c.strings_plain = string_filter == "Identity";
+        c.streams_plain = stream_filter == "Identity";
+        Obj* cf = lookup(doc, enc, "CF");
+        // The method of each filter named; both must be one the reader has.
+        std::string method;
+        for (const std::string& named : {string_filter, stream_filter}) {
+            if (named == "Identity") continue;
+            Obj* filter = cf && cf->kind == kind_dict ? lookup(doc, cf, named.empty() ? "StdCF" : named) : nullptr;
+            if (!filter || filter->kind != kind_dict) throw UnknownEncryption();
+            const std::string cfm = lookup_text(doc, filter, "CFM");
+            if (cfm != "V2" && cfm != "AESV2" && cfm != "AESV3") throw UnknownEncryption();
+            if (!method.empty() && method != cfm) throw UnknownEncryption();
+            method = cfm;
+            if (dict_get(filter, "Length")) {
+                int l = to_int32(lookup_number(doc, filter, "Length", 16));
+                length = l <= 32 ? l : l / 8;
             }
         }
+        c.aes = method == "AESV2";
+        c.aes256 = method == "AESV3";
+        if ((c.aes256 && h.r < 5) || (h.r >= 5 && !method.empty() && !c.aes256)) throw UnknownEncryption();
         if (length <= 4 && !c.aes && !c.aes256) length = 16;
     }
     h.key_length = length;

@@ -12,7 +12,7 @@ namespace pdf {
 
 namespace {
 
-bool starts_with_at(const std::string& s, std::uint64_t pos, std::string_view what)
+bool starts_with_at(std::string_view s, std::uint64_t pos, std::string_view what)
 {
     return pos <= s.size() && s.compare(pos, what.size(), what) == 0;
 }
@@ -139,7 +139,7 @@ bool root_reaches_dict(Document& doc)
 
 ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen)
 {
-    const std::string& d = doc.bytes;
+    const std::string_view d = doc.bytes;
     if (offset >= d.size()) return nullptr;
     Lexer lex = doc.lexer(offset);
     ObjPtr a = parse_object(lex);
@@ -169,7 +169,7 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen)
         Lexer after = doc.lexer(start + length);
         skip_space(after);
         if (starts_with_at(d, after.pos, "endstream")) {
-            o->stream = d.substr(start, length);
+            o->stream = std::string(d.substr(start, length));
             found = true;
         }
     }
@@ -179,7 +179,7 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen)
         std::size_t stop = end;
         if (stop > start && d[stop - 1] == '\n') --stop;
         if (stop > start && d[stop - 1] == '\r') --stop;
-        o->stream = d.substr(start, stop - start);
+        o->stream = std::string(d.substr(start, stop - start));
     }
     doc.budget.add_work(o->stream.size() / 32);
     o->has_stream = true;
@@ -280,7 +280,7 @@ void rebuild_xref(Document& doc)
 {
     doc.xref.clear();
     doc.cache.clear();
-    const std::string& d = doc.bytes;
+    const std::string_view d = doc.bytes;
     for (std::size_t p = d.find(" obj"); p != std::string::npos; p = d.find(" obj", p + 1)) {
         std::size_t i = p;
         while (i > 0 && d[i - 1] >= '0' && d[i - 1] <= '9') --i;
@@ -325,7 +325,7 @@ void rebuild_xref(Document& doc)
 
 void load_xref(Document& doc)
 {
-    const std::string& d = doc.bytes;
+    const std::string_view d = doc.bytes;
     std::size_t sx = d.rfind("startxref");
     if (sx != std::string::npos) {
         Lexer lex = doc.lexer(sx + 9);

@@ -35,7 +35,8 @@ struct Encryption {
 };
 
 struct Document {
-    std::string bytes;
+    std::string owned;        // the file, when the document was given it to keep
+    std::string_view bytes;   // the file: owned, or the caller's (which outlives the document)
     std::map<int, XrefEntry> xref;
     std::map<int, ObjPtr> cache;
     ObjPtr trailer;
@@ -43,7 +44,12 @@ struct Document {
     Encryption crypt;
     Budget budget;
 
-    explicit Document(std::string data) : bytes(std::move(data)) {}
+    // A file the caller keeps is read where it lies, not copied.
+    explicit Document(const std::string& data) : bytes(data) {}
+    explicit Document(std::string&& data) : owned(std::move(data)), bytes(owned) {}
+    explicit Document(const char* data) : owned(data), bytes(owned) {}
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
     // The object with that number, from the cache or loaded now (decrypted);
     // empty when it is absent, damaged or already being loaded.
     ObjPtr get_object(int num);

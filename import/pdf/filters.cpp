@@ -74,6 +74,13 @@ std::string flate_decode(std::string_view data, std::size_t limit)
     if (data.size() >= 2 && (static_cast<unsigned char>(data[0]) & 0x0F) == 8 &&
         ((static_cast<unsigned char>(data[0]) << 8) | static_cast<unsigned char>(data[1])) % 31 == 0)
         data.remove_prefix(2);
+    // A stream that inflates past the limit is too large; one that is damaged
+    // keeps what it gave before the damage.
+    try {
+        return inflate_raw(data, 0, false, limit);
+    } catch (const std::runtime_error& e) {
+        if (std::string_view(e.what()).find("too large") != std::string_view::npos) throw TooLarge();
+    }
     return inflate_raw(data, 0, true, limit);
 }
 
@@ -215,6 +222,7 @@ std::string decode_stream(Document& doc, const Obj* stream)
             list.emplace_back(f->text, p);
         }
     } else {
+        if (stream->stream.size() > max_stream_output) throw TooLarge();
         return stream->stream;
     }
     std::string data = stream->stream;
@@ -245,8 +253,9 @@ std::string decode_stream(Document& doc, const Obj* stream)
         } else {
             return {};
         }
-        // One byte past the room means the stream was cut: it keeps what fits.
-        if (data.size() > max_stream_output) data.resize(max_stream_output);
+        // One byte past the room: a stream that inflates past any page's
+        // needs (a decompression bomb) ends the reading.
+        if (data.size() > max_stream_output) throw TooLarge();
         doc.budget.add_output(data.size());
     }
     return data;

@@ -11,7 +11,7 @@ namespace pdf {
 
 inline constexpr std::size_t max_file_size = std::size_t(256) << 20;            // the file itself
 inline constexpr int max_nesting = 256;                                   // arrays and dictionaries inside each other
-inline constexpr std::uint64_t max_stream_output = std::uint64_t(64) << 20;   // one stream, decoded (cut there)
+inline constexpr std::uint64_t max_stream_output = std::uint64_t(32) << 20;   // one stream, decoded (past it: too large)
 inline constexpr std::uint64_t max_file_output = std::uint64_t(256) << 20;    // all decoding of one file
 inline constexpr std::uint64_t max_operators = 10'000'000;                // content operators of one file
 inline constexpr std::uint64_t max_pieces = 2'000'000;                    // text pieces of one file
@@ -26,6 +26,12 @@ inline constexpr std::size_t max_loading = 64;                            // obj
 // every place that otherwise treats a damaged part as absent.
 struct TooLarge : std::runtime_error {
     TooLarge() : std::runtime_error("This PDF is too large to read") {}
+};
+
+// Raised for a security handler, revision or crypt filter the reader does not
+// know: no password would open it.
+struct UnknownEncryption : std::runtime_error {
+    UnknownEncryption() : std::runtime_error("This PDF uses an encryption this program cannot read") {}
 };
 
 // What one reading of one file has spent so far.

@@ -108,3 +108,21 @@ TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
         std::printf("  %-45s %6.3f s wall %6.3f s cpu %5ld MB\n", c.id, r.wall_s, r.cpu_s, r.rss_mb);
     }
 }
+
+// A narration or reference longer than a Classic form's field is cut there,
+// with a note on its row.
+TEST(BankHostile, LongTextsAreCutToTheFormsLength)
+{
+    const bank::Statement st = bank::parse_statement(long_narration("SHREE GANESH "), 20261214);
+    ASSERT_EQ(st.rows.size(), 2u);
+    for (const bank::Row& row : st.rows) EXPECT_EQ(row.narration.size(), bank::form_text_length);
+    // The first row's note says its direction is not known; the second's, the cut.
+    EXPECT_EQ(st.rows[1].note, "text cut to 4096 characters");
+    const bank::Statement digits = bank::parse_statement(long_narration("7"), 20261214);
+    ASSERT_EQ(digits.rows.size(), 2u);
+    for (const bank::Row& row : digits.rows) {
+        EXPECT_LE(row.narration.size(), bank::form_text_length);
+        EXPECT_LE(row.reference.size(), bank::form_text_length);
+    }
+    EXPECT_EQ(digits.rows[1].note, "text cut to 4096 characters");
+}

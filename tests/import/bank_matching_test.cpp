@@ -433,3 +433,32 @@ TEST(BankAnalysis, SumsAndRepeatingPayments)
     EXPECT_EQ(a.unmatched_count, 1);
     EXPECT_EQ(a.recurring, (std::vector<std::string>{"rent sharma estates: 15,000.00 in 3 months"}));
 }
+
+// A row whose money in or out the statement does not tell is shown, left out,
+// until the user chooses; the vouchers refuse it while it is undecided.
+TEST(BankMatching, UndecidedRowsWaitForTheUser)
+{
+    Fixture f;
+    bank::Statement st = statement({row(20260402, "CHQ DEPOSIT", 10000), row(20260403, "RENT", -5000)});
+    st.rows[0].undecided = true;
+    st.rows[0].note = "money in or out could not be read - check it";
+    bank::MatchResult r = bank::match_statement_rows(f.co.books(), st, f.bank, 20260401, 20260430, f.suspense, f.suspense);
+    ASSERT_EQ(r.matches.size(), 2u);
+    EXPECT_FALSE(r.matches[0].include);
+    EXPECT_EQ(r.matches[0].status, bank::undecided_status);
+    EXPECT_TRUE(r.matches[1].include);
+    EXPECT_EQ(bank::statement_vouchers(f.co.books(), r).size(), 1u);
+
+    r.matches[0].include = true;
+    EXPECT_THROW(bank::statement_vouchers(f.co.books(), r), std::runtime_error);
+    bank::set_row_direction(f.co.books(), r, 0, -1);
+    EXPECT_TRUE(r.matches[0].include);
+    EXPECT_FALSE(r.matches[0].row.undecided);
+    EXPECT_EQ(r.matches[0].row.amount, -10000);
+    EXPECT_EQ(r.matches[0].row.note, "");
+    EXPECT_EQ(r.matches[0].vtype, "Payment");
+    const std::vector<Voucher> v = bank::statement_vouchers(f.co.books(), r);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].entries[1].ledger, f.bank);
+    EXPECT_EQ(v[0].entries[1].amount, -10000);
+}

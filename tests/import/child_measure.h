@@ -35,7 +35,10 @@ struct Reading {
 };
 
 // prepare makes the input and returns the work, which returns its result text.
-inline Reading run_in_child(const std::function<std::function<std::string()>()>& prepare)
+// With address_mb, the work gets that many megabytes of address space beyond
+// what the child holds when it starts (RLIMIT_AS; not under AddressSanitizer,
+// whose shadow memory needs terabytes of it).
+inline Reading run_in_child(const std::function<std::function<std::string()>()>& prepare, long address_mb = 0)
 {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -62,15 +65,39 @@ inline Reading run_in_child(const std::function<std::function<std::string()>()>&
         // Memory is counted from what the child holds before the work (the
         // test's own and the input's).
         const long rss0 = rss_now();
+        // The peak is counted from here: what making the input took is forgotten.
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        if (address_mb > 0 && !sanitized) {
+            long size_pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &size_pages) != 1) size_pages = 0;
+                std::fclose(f);
+            }
+            rlimit lim{};
+            lim.rlim_cur = lim.rlim_max =
+                static_cast<rlim_t>(size_pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                static_cast<rlim_t>(address_mb) * 1024 * 1024;
+            setrlimit(RLIMIT_AS, &lim);
+        }
         const double cpu0 = cpu_now();
         const auto wall0 = std::chrono::steady_clock::now();
         r = work();
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
+        long peak_kb = u.ru_maxrss;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[128];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "VmHWM: %ld kB", &peak_kb) == 1) break;
+            std::fclose(f);
+        }
         char times[96];
         std::snprintf(times, sizeof times, "|%.3f|%.3f|%ld", cpu_now() - cpu0,
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
-                      (u.ru_maxrss - rss0) / 1024);
+                      (peak_kb - rss0) / 1024);
         r += times;
         ssize_t n = write(fds[1], r.data(), r.size());
         (void)n;

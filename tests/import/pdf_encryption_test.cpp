@@ -87,3 +87,43 @@ TEST(PdfEncryption, Certificates)
     EXPECT_EQ(outcome(pdf, ""), "This PDF is locked with a certificate - it cannot be read");
     EXPECT_EQ(outcome(pdf, "secret"), "This PDF is locked with a certificate - it cannot be read");
 }
+
+// Revisions and crypt filters the reader does not know are named as such, with
+// or without a password; a known handler with a wrong password still asks for one.
+TEST(PdfEncryption, UnknownRevisionsAndCryptFilters)
+{
+    const std::string o(64, 'A'), u(64, 'B');
+    const std::string ou = " /O <" + o + "> /U <" + u + "> /P -4 ";
+    auto cf = [](const std::string& cfm) { return " /CF << /StdCF << /CFM /" + cfm + " /Length 16 >> >> "; };
+    struct Case {
+        const char* id;
+        std::string dict;
+        std::string want;
+    };
+    const std::string unknown = "This PDF uses an encryption this program cannot read";
+    const Case cases[] = {
+        {"1 revision 7", "/V 5 /R 7" + cf("AESV3") + "/StmF /StdCF /StrF /StdCF", unknown},
+        {"2 version 3", "/V 3 /R 3 /Length 128", unknown},
+        {"3 revision 1", "/V 1 /R 1", unknown},
+        {"4 an unknown method", "/V 4 /R 4" + cf("SM4") + "/StmF /StdCF /StrF /StdCF", unknown},
+        {"5 method None", "/V 4 /R 4" + cf("None") + "/StmF /StdCF /StrF /StdCF", unknown},
+        {"6 a filter that is not there", "/V 4 /R 4" + cf("AESV2") + "/StmF /Other /StrF /StdCF", unknown},
+        {"7 AES-256 under revision 4", "/V 4 /R 4" + cf("AESV3") + "/StmF /StdCF /StrF /StdCF", unknown},
+        {"8 AES-128 under revision 6", "/V 5 /R 6" + cf("AESV2") + "/StmF /StdCF /StrF /StdCF", unknown},
+        {"9 known, no key", "/V 4 /R 4" + cf("AESV2") + "/StmF /StdCF /StrF /StdCF", "This PDF has a password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string pdf = pdftest::make_pdf(
+            {
+                {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                {3, "<< /Filter /Standard " + c.dict + ou + ">>"},
+            },
+            "/Encrypt 3 0 R /ID [<0102> <0102>]");
+        EXPECT_EQ(outcome(pdf, "").substr(0, c.want.size()), c.want);
+        if (c.want == unknown) {
+            EXPECT_EQ(outcome(pdf, "secret"), unknown);
+        }
+    }
+}

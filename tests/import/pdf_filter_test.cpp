@@ -78,7 +78,15 @@ TEST(PdfFilters, SingleFilters)
         {"flate zlib", flate_decode(pdftest::deflate("hello hello"), big), "hello hello"},
         {"flate raw", flate_decode(pdftest::deflate("raw data", false), big), "raw data"},
         {"flate damaged", flate_decode(pdftest::deflate(std::string(50, 'a') + "b").substr(0, 5), big).size() <= 51 ? "ok" : "", "ok"},
-        {"flate limit", flate_decode(pdftest::deflate(std::string(10000, 'x')), 100).size() <= 100 ? "cut" : "", "cut"},
+        {"flate past its limit is too large",
+         [] {
+             try {
+                 return std::to_string(flate_decode(pdftest::deflate(std::string(10000, 'x')), 100).size());
+             } catch (const pdf::TooLarge& e) {
+                 return std::string(e.what());
+             }
+         }(),
+         "This PDF is too large to read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

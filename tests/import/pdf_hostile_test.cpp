@@ -172,11 +172,11 @@ TEST(PdfHostile, EachEndsInBounds)
 TEST(PdfHostile, FileWideLimit)
 {
     std::string rle;
-    for (int i = 0; i < (64 << 20) / 128; ++i) rle += std::string("\x81\x00", 2);
+    for (int i = 0; i < (32 << 20) / 128; ++i) rle += std::string("\x81\x00", 2);
     std::map<int, std::string> objs = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                        {4, stream_body(rle, "/Filter /RunLengthDecode")}};
     std::string kids;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
         objs[10 + i] = "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>";
         kids += std::to_string(10 + i) + " 0 R ";
     }
@@ -186,12 +186,12 @@ TEST(PdfHostile, FileWideLimit)
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.result, "This PDF is too large to read");
     std::printf("  file-wide limit: wall %.2f s, cpu %.2f s, %ld MB\n", r.wall_s, r.cpu_s, r.rss_mb);
-    // A chain whose last filter would give 200 MB stops at the stream's limit.
+    // A chain whose last filter would give 200 MB is refused past the stream's limit.
     const std::string chain = page_with(stream_body(pdftest::deflate(pdftest::deflate_zeros(200 << 20)),
                                                     "/Filter [/FlateDecode /FlateDecode]"));
     Reading c = read_in_child([&] { return chain; });
     EXPECT_TRUE(c.ended);
-    EXPECT_EQ(c.result, "pages 1");
+    EXPECT_EQ(c.result, "This PDF is too large to read");
     EXPECT_LT(c.rss_mb, 300);
     std::printf("  stream limit: wall %.2f s, cpu %.2f s, %ld MB\n", c.wall_s, c.cpu_s, c.rss_mb);
 }

@@ -24,6 +24,9 @@ struct Job {
     bank::MatchResult plan;
 };
 
+// The rights of the vouchers a statement becomes, checked before anything is
+// written: "enter_vouchers", and "payments" for Receipts, Payments and Contras.
+void require_bank_rights(App& app);
 // Import menu entry: picks a PDF and reads it.
 void bank_import(App& app);
 // Reads job->data: the settings form, the password form, or the error on the status line.

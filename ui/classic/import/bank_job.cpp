@@ -27,6 +27,8 @@
 namespace {
 
 constexpr const char* kRefused = "Your role cannot import data into this company";
+// The Modern openers' refusal of a Receipt, Payment or Contra to a role without "payments".
+constexpr const char* kNoMoneyEntries = "Your role cannot make this entry";
 constexpr const char* kUpiEach = "A ledger for each UPI id";
 constexpr const char* kUpiCommon = "One common ledger (UPI Transaction)";
 constexpr const char* kUpiNone = "As the rows below (Suspense)";
@@ -104,6 +106,7 @@ void push_password_form(App& app, const std::shared_ptr<Job>& job, bool wrong)
 
 void settings_accepted(App& app, const std::shared_ptr<Job>& job, FormEditor& form)
 {
+    require_bank_rights(app);
     Books& books = app.books;
     const Ledger* bank = books.ledger_by_name(form.values["bank"]);
     if (!bank) throw std::runtime_error("Select the bank ledger (Alt+C creates one)");
@@ -161,11 +164,23 @@ std::string books_balance_text(int64_t paise)
     return fmt_amount(paise < 0 ? -paise : paise) + (paise < 0 ? " Cr" : " Dr");
 }
 
+void require_bank_rights(App& app)
+{
+    app.require_perm("enter_vouchers");
+    if (!app.can("payments")) throw std::runtime_error(kNoMoneyEntries);
+}
+
 void bank_import(App& app)
 {
     if (!app.company_open) return;
     if (!app.can("import_data")) {
         app.status(kRefused, true);
+        return;
+    }
+    try {
+        require_bank_rights(app);
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
         return;
     }
     App* a = &app;

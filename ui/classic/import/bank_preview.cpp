@@ -17,6 +17,9 @@
 
 namespace {
 
+constexpr const char* kMoneyIn = "Money in (deposit)";
+constexpr const char* kMoneyOut = "Money out (withdrawal)";
+
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
 std::vector<std::string> row_cells(const Books& books, const bank::Match& m)
@@ -219,6 +222,10 @@ bool bank_row_key(App& app, const std::shared_ptr<Job>& job, TablePreview* previ
     if (is_space(k)) {
         if (!valid) return true;
         bank::Match& m = plan.matches[i];
+        if (m.row.undecided) {
+            app.status("Choose money in or out for this row first (Enter)", true);
+            return true;
+        }
         m.include = !m.include;
         m.status = m.include ? std::string() : std::string("left out");
         refresh_and_move(app, preview, *job, i);
@@ -264,8 +271,10 @@ void choose_ledger(App& app, const std::shared_ptr<Job>& job, TablePreview* prev
     f->confirm_text.clear();
     f->panel_width = 760;
     f->label_width = 220;
-    f->values["row"] = fmt_date(m.row.date) + "   " + (m.row.amount > 0 ? "In " : "Out ") +
+    const bool undecided = m.row.undecided;
+    f->values["row"] = fmt_date(m.row.date) + "   " + (undecided ? "" : m.row.amount > 0 ? "In " : "Out ") +
                        fmt_amount(magnitude(m.row.amount), true);
+    f->values["dir"] = "";
     f->values["narr"] = m.row.narration;
     f->values["ledger"] = m.ledger ? app.books.ledger_name(m.ledger) : std::string();
     f->values["same"] = n > 0 ? "Yes" : "No";
@@ -278,15 +287,33 @@ void choose_ledger(App& app, const std::shared_ptr<Job>& job, TablePreview* prev
     l.list_title = "List of Ledgers";
     l.create_kind = "ledger";
     l.list = [a] { return master_pick_source(*a, "ledger"); };
+    if (undecided) {
+        // The statement does not tell money in from out: the user says which.
+        f->values["use"] = "Yes";
+        FormField& dir = f->add("dir", "Money in or out", CELL_LIST, 0);
+        dir.list_title = "Money in or out";
+        dir.list = [] {
+            std::vector<Opt> out(2);
+            out[0].label = kMoneyIn;
+            out[1].label = kMoneyOut;
+            return out;
+        };
+    }
     if (n > 0) f->add("same", "Same party: " + fmt_int(int64_t(n)) + " more row(s)", CELL_YESNO, 0);
     f->add("use", "Enter this row", CELL_YESNO, 0);
     f->on_accept = [a, job, preview, index](FormEditor& form) {
         const Ledger* ledger = a->books.ledger_by_name(form.values["ledger"]);
         if (!ledger) throw std::runtime_error("Select a ledger (Alt+C creates one)");
         if (ledger->id == job->plan.bank_ledger) throw std::runtime_error("That is the bank ledger itself");
+        const bool use = form.values["use"] == "Yes";
+        if (job->plan.matches[index].row.undecided && use) {
+            const std::string& dir = form.values["dir"];
+            if (dir != kMoneyIn && dir != kMoneyOut) throw std::runtime_error("Choose money in or out");
+            bank::set_row_direction(a->books, job->plan, index, dir == kMoneyIn ? 1 : -1);
+        }
         bank::assign_match_ledger(a->books, job->plan, index, ledger->id, form.values["same"] == "Yes");
         bank::Match& mm = job->plan.matches[index];
-        mm.include = form.values["use"] == "Yes";
+        mm.include = use && !mm.row.undecided;
         if (mm.include) mm.status.clear();
         else if (mm.status.empty()) mm.status = "left out";
         a->pop();

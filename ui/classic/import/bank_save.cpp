@@ -98,7 +98,7 @@ int64_t BankSave::total() const { return int64_t(m->list.size()); }
 
 void save_bank_entries(App& app, const std::shared_ptr<Job>& job, TablePreview* preview)
 {
-    app.require_perm("enter_vouchers");
+    require_bank_rights(app);
     if (const int n = bank_rows_not_following(*job); n > 0)
         throw std::runtime_error(fmt_int(n) +
                                  " row(s) where the balance does not follow - check them against the PDF, or leave "
