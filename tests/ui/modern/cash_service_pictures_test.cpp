@@ -84,8 +84,9 @@ void shoot(const std::string& name, bool dark, const std::function<void(test::Mo
         const Books5 k = fill(host.app().books);
         open(host, k);
         host.paint();
-        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
             EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + (dark ? "-dark" : "-light") + ".png"));
+        }
     }
     apply_theme("Default", false);
 }

@@ -20,8 +20,9 @@ using test::DocHost;
 void keep(DocHost& h, const std::string& name)
 {
     h.paint();
-    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
         EXPECT_TRUE(h.t.paint().save_png(std::string(dir) + "/doc-" + name + ".png")) << name;
+    }
 }
 
 void fill_sale(DocHost& h)

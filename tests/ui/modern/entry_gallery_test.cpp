@@ -26,8 +26,9 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         open(host);
         host.paint();
         EXPECT_TRUE(host.app().top()->is_modern());
-        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
             EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+        }
     }
     apply_theme("Default", false);
 }

@@ -85,8 +85,9 @@ void shoot(const char* name, int w, int h, bool dark, bool view, bool drop)
         EXPECT_TRUE(g->form.list_open);
     }
     host.paint();
-    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
         EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+    }
     apply_theme("Default", false);
 }
 

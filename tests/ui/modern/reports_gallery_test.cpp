@@ -73,8 +73,9 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::string& 
     }
     host.paint();
     EXPECT_EQ(app.status_line.text, "") << name;
-    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
         EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+    }
     apply_theme("Default", false);
 }
 

@@ -29,8 +29,9 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         users::save_user(app.books.db, "", users::User{"Ramesh", "admin", true, ""}, "secret");
         open(host);
         host.paint();
-        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+        if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
             EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + name + ".png")) << name;
+        }
     }
     apply_theme("Default", false);
 }
