@@ -66,7 +66,7 @@ public:
         m_type = vt ? vt->name : base;
         m_party = b.ledger_by_id(v.party);
         m_base = base;
-        m_sale = base == "Sales" || base == "Credit Note" || (base == "Debit Note" && !is_purchase_return(b, v));
+        m_sale = base == "Sales" || ((base == "Credit Note" || base == "Debit Note") && !is_inward_note(b, v));
     }
 
     void run()

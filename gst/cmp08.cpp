@@ -78,7 +78,8 @@ Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
         q.from = std::max(from, start);
         q.to = std::min(end, to);
         const auto sales = gst_rows(books, read, q.from, q.to, {"Sales"}, "Composition", &q.ranges);
-        const auto notes = gst_rows(books, read, q.from, q.to, {"Credit Note"}, "Composition");
+        auto notes = gst_rows(books, read, q.from, q.to, {"Credit Note"}, "Composition");
+        std::erase_if(notes, [](const GstRow& r) { return r.inward_note; }); // a supplier's credit
         if (q.ranges.empty()) continue; // Regular throughout: the quarter is GSTR-1's
         // Dates running on from one quarter into the next are one stretch, so a period that
         // was Composition throughout reads as such.

@@ -105,7 +105,7 @@ std::string ranges_text(const std::vector<std::pair<int32_t, int32_t>>& ranges, 
 
 }
 
-bool is_purchase_return(const Books& b, const Voucher& v)
+bool is_inward_note(const Books& b, const Voucher& v)
 {
     for (const Entry& e : v.entries) {
         const Ledger* l = b.ledger_by_id(e.ledger);
@@ -149,7 +149,7 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
     row.vtype = vt ? vt->name : base;
     row.is_note = is_note_base(base);
     row.reverse_charge = v.rcm;
-    row.purchase_return = base == "Debit Note" && is_purchase_return(b, v);
+    row.inward_note = row.is_note && is_inward_note(b, v);
     if (row.is_note) {
         row.ref_no = trim(v.ref_no);
         row.ref_date = v.ref_date;

@@ -60,9 +60,10 @@ struct GstRow {
     std::string pos{};       // place of supply, a state name; "" when the party has neither State nor GSTIN
     std::string reg_type{};  // the party's registration type on the date
     std::string etin{};      // the e-commerce operator's GSTIN
-    // A Debit Note read under "Debit Note" whose goods or charges lie under Purchase
-    // Accounts: a return to a supplier, an inward note (else an outward one).
-    bool purchase_return = false;
+    // A note whose goods or charges lie under Purchase Accounts: a Debit Note returning
+    // goods to a supplier, or a supplier's Credit Note. It adjusts the input tax and is
+    // no outward supply.
+    bool inward_note = false;
     std::string ref_no{};    // a note's original invoice, as typed
     int32_t ref_date = 0;
 };
@@ -105,10 +106,11 @@ std::vector<GstRow> gst_rows(Books& books, int32_t from, int32_t to, const std::
 // The GST row of one voucher read under the base.
 GstRow gst_row(Books& books, const Voucher& v, const std::string& base);
 
-// Whether a Debit Note returns goods bought: the first of its lines (neither the party,
-// a duty ledger nor round-off) under Purchase Accounts or Sales Accounts decides; without
-// one, a party under Sundry Creditors makes it a return.
-bool is_purchase_return(const Books& books, const Voucher& v);
+// Whether a Credit Note or Debit Note is an inward one (a return to a supplier, a
+// supplier's credit): the first of its lines (neither the party, a duty ledger nor
+// round-off) under Purchase Accounts or Sales Accounts decides; without one, a party
+// under Sundry Creditors makes it inward.
+bool is_inward_note(const Books& books, const Voucher& v);
 
 // Adds into `into` the amounts of the rows with that reverse-charge flag, times sign. A
 // reverse-charge row adds the tax its rates give and never cess; any other row adds the

@@ -9,6 +9,7 @@
 #include "core/voucher_io.h"
 #include "gst/checks.h"
 #include "gst/states.h"
+#include "util/dates.h"
 #include "util/hsn.h"
 #include "util/text.h"
 
@@ -130,7 +131,7 @@ void documents_issued(Books& b, const GstVouchers& read, std::vector<Gstr1DocRow
                 if (v.optional || v.date < first || v.date > last) continue;
                 const VoucherType* vt = b.vtype_by_id(v.vtype);
                 if (!vt || vt->base != base) continue;
-                if (vt->base == "Debit Note" && is_purchase_return(b, v)) continue; // an inward note
+                if (vt->base != "Sales" && is_inward_note(b, v)) continue; // a supplier's note
                 Gstr1DocRow& d = series[vt->id];
                 d.nature = nature;
                 // The portal refuses an empty number: the range runs between real ones.
@@ -166,6 +167,18 @@ GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to, const st
     return read;
 }
 
+std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
+{
+    int32_t first = day / 100 * 100 + 1;
+    int32_t last = month_end(first);
+    if (books.info.gst_period == "Quarterly") {
+        const int month = day / 100 % 100;
+        first = day / 10000 * 10000 + ((month - 1) / 3 * 3 + 1) * 100 + 1;
+        last = month_end(first / 10000 * 10000 + (first / 100 % 100 + 2) * 100 + 1);
+    }
+    return {first, last};
+}
+
 Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to)
 {
     return gstr1_compute(books, load_gstr1_vouchers(books, from, to, {"Sales", "Credit Note", "Debit Note"}));
@@ -186,8 +199,10 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
     const std::vector<GstRow> rows =
         gst_rows(b, read, read.from, read.to, {"Sales", "Credit Note", "Debit Note"}, "Regular");
     for (const GstRow& row : rows) {
-        if (row.purchase_return) continue; // an inward note: GSTR-3B's credit, not a supply
+        if (row.inward_note) continue; // GSTR-3B's credit, not a supply
         if (!row.number.empty() && !portal_number_ok(row.number)) d.bad_numbers.emplace_back(row.number, row.date);
+        if (!row.inter_state && row.igst != 0)
+            d.igst_within_state.emplace_back(row.vtype + " " + (row.number.empty() ? "(no number)" : row.number), row.date);
         const Kind kind = kind_of(b, row);
         const int sign = kind.sign;
         const std::map<double, Gstr1Item> rates = rate_table(row);

@@ -111,6 +111,9 @@ struct Gstr1Data {
     std::array<double, 4> exempt{}; // filled otherwise
     // (number, date) of each invoice or note whose number the portal refuses, as read.
     std::vector<std::pair<std::string, int32_t>> bad_numbers{};
+    // (type and number, date) of each supply within the State with IGST posted on it
+    // (saved before the place of supply followed the party).
+    std::vector<std::pair<std::string, int32_t>> igst_within_state{};
 };
 
 // The vouchers GSTR-1 and its checks read, in one go: the four GST bases of the period,
@@ -118,6 +121,10 @@ struct Gstr1Data {
 // for the documents issued.
 GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to,
                                 const std::vector<std::string>& bases = gst_bases());
+
+// The return period holding day: its calendar month, or its quarter (April, July, October
+// or January and the two months after) for a quarterly filer.
+std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day);
 
 Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to);
 // The same over vouchers read once (load_gstr1_vouchers; a read without optional and

@@ -109,6 +109,13 @@ std::string gstr1_portal_refusal(const Gstr1Data& d)
         return "The GST portal refuses these invoice / note numbers (at most 16 letters, digits, \"/\" or \"-\", not "
                "all zeros): " + names + ". Change them (GST - Correction Needed) and export again";
     }
+    if (!d.igst_within_state.empty()) {
+        std::string names;
+        for (const auto& [voucher, on] : d.igst_within_state)
+            names += (names.empty() ? "" : ", ") + voucher + " of " + fmt_date(on);
+        return "IGST is posted on supplies within your own State: " + names +
+               ". Correct them to CGST + SGST (GST - Correction Needed) and export again";
+    }
     for (const auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur})
         for (const Gstr1Invoice& inv : *list)
             if (std::string why = pos_refusal(inv.pos, inv.number, inv.date); !why.empty()) return why;

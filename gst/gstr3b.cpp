@@ -1,5 +1,6 @@
 // The GSTR-3B figures from the GST rows of the Regular dates, and the payment of tax.
-// Outward Debit Notes count as sales; those returning goods to a supplier as inward notes.
+// Outward Debit Notes count as sales; a supplier's notes (goods returned to it, its credit
+// notes) as inward notes.
 #include "gst/gstr3b.h"
 
 #include "core/books.h"
@@ -38,23 +39,24 @@ Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
     std::map<std::string, std::vector<GstRow>> rows;
     for (const std::string& base : gst_bases())
         rows[base] = gst_rows(books, read, read.from, read.to, {base}, "Regular");
-    const auto& credit_notes = rows.at("Credit Note");
     const auto& purchases = rows.at("Purchase");
-    // A Debit Note returning goods to a supplier reduces credit; any other is an extra
-    // charge to a customer, an outward supply like a sale.
-    std::vector<GstRow> sales = rows.at("Sales"), debit_notes;
-    for (const GstRow& r : rows.at("Debit Note")) (r.purchase_return ? debit_notes : sales).push_back(r);
+    // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
+    // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
+    // supply like a sale; any other Credit Note lowers the outward supplies.
+    std::vector<GstRow> sales = rows.at("Sales"), credit_notes, inward_notes;
+    for (const GstRow& r : rows.at("Debit Note")) (r.inward_note ? inward_notes : sales).push_back(r);
+    for (const GstRow& r : rows.at("Credit Note")) (r.inward_note ? inward_notes : credit_notes).push_back(r);
 
     sum_gst_rows(sales, 1, d.outward, false);
     sum_gst_rows(credit_notes, -1, d.outward, false);
     sum_gst_rows(sales, 1, d.outward_rcm, true);
     sum_gst_rows(credit_notes, -1, d.outward_rcm, true);
     sum_gst_rows(purchases, 1, d.inward_rcm, true);
-    sum_gst_rows(debit_notes, -1, d.inward_rcm, true);
+    sum_gst_rows(inward_notes, -1, d.inward_rcm, true);
     d.itc_rcm = tax_of(d.inward_rcm);
     GstTotals other;
     sum_gst_rows(purchases, 1, other, false);
-    sum_gst_rows(debit_notes, -1, other, false);
+    sum_gst_rows(inward_notes, -1, other, false);
     d.itc_other = tax_of(other);
 
     for (const GstRow& r : sales)

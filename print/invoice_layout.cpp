@@ -163,13 +163,24 @@ void finance_block(InvoiceState& st, double& y)
     }
 }
 
+constexpr double kAmountWordsStep = 11;
+
+// The amount chargeable in words, wrapped to the page's width when long; none when
+// the words are not printed.
+std::vector<std::string> amount_words_lines(InvoiceState& st)
+{
+    if (!print_flag(st.books, "words"))
+        return {};
+    return wrap_lines(st.page, inr_words(st.grand_total), st.xR - 4 - 34, true, 8.8);
+}
+
 // The height of the blocks between the totals row and the foot, as they will be drawn.
 double blocks_height(InvoiceState& st)
 {
     Books& b = st.books;
     double h = 0;
     if (print_flag(b, "words") || print_flag(b, "eoe"))
-        h += 26;
+        h += 26 + kAmountWordsStep * double(std::max<size_t>(amount_words_lines(st).size(), 1) - 1);
     if (st.v.rcm)
         h += 16;
     if (print_flag(b, "narr") && !trim(st.v.narration).empty())
@@ -314,7 +325,13 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     st.grand_total = grand_total_of(v);
     // The Part's reserve, or more when the blocks and the foot, measured, need it.
     const BankBlock bank = bank_block(st);
-    const double reserve = std::max(invoice_reserve(st), 16 + blocks_height(st) + foot_height(st, bank));
+    const double foot = foot_height(st, bank);
+    double reserve = std::max(invoice_reserve(st), 16 + blocks_height(st) + foot);
+    // A tax summary that cannot stand on one page with the blocks and the foot
+    // continues on the next: the table then keeps room for the blocks above the
+    // summary and its first rows only.
+    if (tax_summary_shown(st) && reserve > page.height - 129)
+        reserve = 16 + blocks_height(st) - tax_summary_height(st) + tax_summary_start_height(st);
     y = close_table(st, reserve);
 
     // Amount in words.
@@ -324,9 +341,10 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
             page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
         if (eoe)
             draw_fitted_text(page, xR - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
-        if (words)
-            page.text(34, y + 21, inr_words(st.grand_total), true, 8.8, false);
-        y += 26;
+        const std::vector<std::string> lines = amount_words_lines(st);
+        for (size_t i = 0; i < lines.size(); ++i)
+            page.text(34, y + 21 + kAmountWordsStep * double(i), lines[i], true, 8.8, false);
+        y += 26 + kAmountWordsStep * double(std::max<size_t>(lines.size(), 1) - 1);
         page.line(x0, y, xR, y, 0.5);
     }
     if (v.rcm) {
@@ -350,7 +368,7 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     if (finance_printed(st))
         finance_block(st, y);
     if (tax_summary_shown(st))
-        draw_tax_summary(st, y);
+        draw_tax_summary(st, y, foot + (st.composition && st.base == "Sales" ? 18 : 0));
     if (st.composition && st.base == "Sales") {
         page.text(34, y + 12, "Composition taxable person, not eligible to collect tax on supplies", false, 7.6,
                   false);

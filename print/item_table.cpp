@@ -139,20 +139,24 @@ void carry_over(InvoiceState& st, double needed)
     p.line(st.x0, st.table_top, st.x0, H - 50, 0.6);
     p.line(st.xR, st.table_top, st.xR, H - 50, 0.6);
     p.line(st.x0, H - 50, st.xR, H - 50, 0.6);
-    draw_fitted_text(p, st.x0, H - 40, st.CW, "continued to page " + std::to_string(st.page_no + 1), false, 7.5, 'r',
-                     true);
+    st.table_top = next_invoice_page(st);
+    table_header(st);
+    st.y = st.table_top + 34;
+}
+
+double next_invoice_page(InvoiceState& st)
+{
+    Page& p = st.page;
+    draw_fitted_text(p, st.x0, p.height - 40, st.CW, "continued to page " + std::to_string(st.page_no + 1), false, 7.5,
+                     'r', true);
     p.end_page();
     p.begin_page();
     ++st.page_no;
     draw_fitted_text(p, st.x0, 34, st.CW, st.title + " (page " + std::to_string(st.page_no) + ")", true, 11, 'c');
-    double top = 46;
-    if (!st.continued.empty()) {
-        draw_fitted_text(p, st.x0, 45.5, st.CW, st.continued, false, 7.8, 'c');
-        top = 51;
-    }
-    st.table_top = top;
-    table_header(st);
-    st.y = top + 34;
+    if (st.continued.empty())
+        return 46;
+    draw_fitted_text(p, st.x0, 45.5, st.CW, st.continued, false, 7.8, 'c');
+    return 51;
 }
 
 void invoice_lines(InvoiceState& st, const InvLine& line)

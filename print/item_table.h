@@ -25,6 +25,9 @@ void table_header(InvoiceState& st);
 // Continues on a new page when `needed` does not fit above H - 60; the new
 // page repeats the title, the number, date and party, and the header.
 void carry_over(InvoiceState& st, double needed);
+// Ends the page with "continued to page n" and begins the next with the title and
+// the number, date and party; returns the y below them.
+double next_invoice_page(InvoiceState& st);
 
 // One item row with its extra lines; updates the totals.
 void invoice_lines(InvoiceState& st, const InvLine& line);

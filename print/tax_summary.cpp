@@ -7,6 +7,7 @@
 
 #include "core/books.h"
 #include "print/company_block.h"
+#include "print/item_table.h"
 #include "print/print_settings.h"
 #include "print/report_layout.h"
 #include "util/money.h"
@@ -34,6 +35,42 @@ std::vector<std::pair<std::string, int64_t>> other_duties(const InvoiceState& st
     return out;
 }
 
+constexpr double kRow = 10.5;       // a row of the summary
+constexpr double kWordsStep = 10;   // a line of the tax in words below its caption
+constexpr const char* kWordsCaption = "Tax Amount (in words) :  ";
+
+int64_t total_of(const InvoiceState& st)
+{
+    int64_t total = 0;
+    for (const auto& [head, amount] : st.duty_totals)
+        total += amount;
+    return total;
+}
+
+// The tax in words: beside its caption when it fits there, else on lines of its own
+// under the caption, wrapped to the width of the page.
+struct WordsLines {
+    bool beside = true;
+    std::vector<std::string> lines;
+};
+
+WordsLines tax_words(InvoiceState& st)
+{
+    Page& p = st.page;
+    WordsLines w;
+    const std::string words = inr_words(total_of(st));
+    const double room = st.xR - 4 - 34;
+    if (p.text_width(words, true, 8.4) <= room - p.text_width(kWordsCaption, false, 7.6)) {
+        w.lines.push_back(words);
+        return w;
+    }
+    w.beside = false;
+    w.lines = wrap_lines(p, words, room, true, 8.4);
+    return w;
+}
+
+double words_height(const WordsLines& w) { return w.beside ? 18 : 18 + kWordsStep * double(w.lines.size()); }
+
 int row_count(const InvoiceState& st)
 {
     int n = 0;
@@ -43,46 +80,15 @@ int row_count(const InvoiceState& st)
     return n;
 }
 
+// The height below the rows: other duties, the totals row and the tax in words.
+double tail_height(InvoiceState& st)
+{
+    double h = kRow * double(other_duties(st).size()) + 4 + 10 + 4;
+    if (print_flag(st.books, "tax_words"))
+        h += words_height(tax_words(st));
+    return h;
 }
 
-std::vector<int64_t> apportion(int64_t total, const std::vector<int64_t>& weights)
-{
-    std::vector<int64_t> out(weights.size(), 0);
-    if (weights.empty())
-        return out;
-    __int128 sum = 0;
-    for (int64_t w : weights)
-        sum += w;
-    std::vector<int64_t> use = weights;
-    if (sum == 0) {  // no weight to go by: equal shares
-        use.assign(weights.size(), 1);
-        sum = __int128(weights.size());
-    }
-    const bool flip = sum < 0;
-    if (flip)
-        sum = -sum;
-    // Floor of each exact share, then the paise left over to the largest remainders.
-    std::vector<__int128> rem(use.size());
-    int64_t given = 0;
-    for (size_t i = 0; i < use.size(); ++i) {
-        __int128 num = __int128(total) * (flip ? -use[i] : use[i]);
-        __int128 q = num / sum, r = num % sum;
-        if (r < 0) {
-            q -= 1;
-            r += sum;
-        }
-        out[i] = int64_t(q);
-        rem[i] = r;
-        given += out[i];
-    }
-    int64_t left = total - given;  // 0 <= left < the number of rows
-    std::vector<size_t> order(use.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&rem](size_t a, size_t b) { return rem[a] > rem[b]; });
-    for (size_t k = 0; left > 0 && k < order.size(); ++k, --left)
-        out[order[k]] += 1;
-    return out;
 }
 
 bool tax_summary_shown(InvoiceState& st)
@@ -111,19 +117,23 @@ double tax_summary_height(InvoiceState& st)
 {
     if (!tax_summary_shown(st))
         return 0;
-    double h = 23 + 10.5 * double(row_count(st) + int(other_duties(st).size())) + 4 + 10 + 4;
-    if (print_flag(st.books, "tax_words"))
-        h += 18;
-    return h;
+    return 23 + kRow * double(row_count(st)) + tail_height(st);
 }
 
-void draw_tax_summary(InvoiceState& st, double& y)
+double tax_summary_start_height(InvoiceState& st)
+{
+    if (!tax_summary_shown(st))
+        return 0;
+    return 23 + kRow * double(std::min(row_count(st), 3)) + 4;
+}
+
+void draw_tax_summary(InvoiceState& st, double& y, double after)
 {
     Page& p = st.page;
-    const double x0 = st.x0, xR = st.xR, CW = st.CW;
+    const double x0 = st.x0, xR = st.xR, CW = st.CW, H = p.height;
     const bool igst = st.duty_totals.count("IGST") != 0;
     std::vector<double> f = igst ? std::vector<double>{0, 0.40, 0.56, 0.66, 0.82}
-                                 : std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85};
+                                 : std::vector<double>{0, 0.30, 0.45, 0.52, 0.65, 0.72, 0.85};
     std::vector<double> x;
     for (double v : f)
         x.push_back(x0 + v * CW);
@@ -136,27 +146,33 @@ void draw_tax_summary(InvoiceState& st, double& y)
     auto span = [&](size_t a, size_t b, double cy, const std::string& text) {
         draw_fitted_text(p, x[a], cy, x[b] - x[a], text, false, 7.6, 'c');
     };
-
-    const double y0 = y;
-    span(0, 1, y0 + 13, "HSN/SAC");
-    span(1, 2, y0 + 9, "Taxable");
-    span(1, 2, y0 + 18, "Value");
-    if (igst) {
-        span(2, 4, y0 + 9, "IGST");
-        cell(2, y0 + 20, "Rate", false, 'c');
-        cell(3, y0 + 20, "Amount", false, 'c');
-    } else {
-        span(2, 4, y0 + 9, "CGST");
-        span(4, 6, y0 + 9, "SGST/UTGST");
-        for (size_t i : {2, 4}) {
-            cell(i, y0 + 20, "Rate", false, 'c');
-            cell(i + 1, y0 + 20, "Amount", false, 'c');
+    auto head = [&](double y0) {
+        span(0, 1, y0 + 13, "HSN/SAC");
+        span(1, 2, y0 + 9, "Taxable");
+        span(1, 2, y0 + 18, "Value");
+        if (igst) {
+            span(2, 4, y0 + 9, "IGST");
+            cell(2, y0 + 20, "Rate", false, 'c');
+            cell(3, y0 + 20, "Amount", false, 'c');
+        } else {
+            span(2, 4, y0 + 9, "CGST");
+            span(4, 6, y0 + 9, "SGST/UTGST");
+            for (size_t i : {2, 4}) {
+                cell(i, y0 + 20, "Rate", false, 'c');
+                cell(i + 1, y0 + 20, "Amount", false, 'c');
+            }
         }
-    }
-    span(last, last + 1, y0 + 9, "Total");
-    span(last, last + 1, y0 + 18, "Tax Amount");
-    p.line(x[2], y0 + 12, x[last], y0 + 12, 0.4);
-    p.line(x0, y0 + 23, xR, y0 + 23, 0.4);
+        span(last, last + 1, y0 + 9, "Total");
+        span(last, last + 1, y0 + 18, "Tax Amount");
+        p.line(x[2], y0 + 12, x[last], y0 + 12, 0.4);
+        p.line(x0, y0 + 23, xR, y0 + 23, 0.4);
+    };
+    auto rules = [&](double top, double bottom) {
+        for (size_t i = 1; i + 1 < x.size(); ++i) {
+            bool under_head = igst ? i == 3 : (i == 3 || i == 5);
+            p.line(x[i], under_head ? top + 12 : top, x[i], bottom, 0.4);
+        }
+    };
 
     // Each row takes its share of the tax posted under every head, in
     // proportion to the tax its rate gives, so the rows add up to the totals.
@@ -177,13 +193,34 @@ void draw_tax_summary(InvoiceState& st, double& y)
     const std::vector<int64_t> cgst_rows = apportion(duty(st, "CGST"), by);
     const std::vector<int64_t> sgst_rows = apportion(duty(st, "SGST") + duty(st, "SGST/UTGST"), by);
 
-    double r = y0 + 23;
+    // Rows that do not fit above the blocks below continue on the next page, with the
+    // heading repeated; the last page keeps at least one row with the totals.
+    const double last_bottom = (H - 40) - after;
+    const double page_bottom = H - 54;
+    const double tail = tail_height(st);
+    double top = y;
+    head(top);
+    double r = top + 23;
     int64_t taxable_total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
+        const double rest = double(rows.size() - i) * kRow + tail;
+        if (r + rest > last_bottom && (r + kRow > page_bottom || i + 1 == rows.size()) && r > top + 23) {
+            rules(top, r + 3);
+            p.line(x0, r + 3, xR, r + 3, 0.5);
+            // The page's sides and foot, as a page the item table continues from.
+            p.line(x0, st.table_top, x0, H - 50, 0.6);
+            p.line(xR, st.table_top, xR, H - 50, 0.6);
+            p.line(x0, H - 50, xR, H - 50, 0.6);
+            top = next_invoice_page(st);
+            st.table_top = top;
+            head(top);
+            p.line(x0, top, xR, top, 0.5);
+            r = top + 23;
+        }
         const std::string& code = rows[i]->first;
         const HsnTotal& t = rows[i]->second;
         const int64_t tax = igst_rows[i] + cgst_rows[i] + sgst_rows[i];
-        r += 10.5;
+        r += kRow;
         cell(0, r, code.empty() ? "-" : code, false, 'l');
         cell(1, r, fmt_amount(t.taxable, true), false, 'r');
         if (igst) {
@@ -200,17 +237,15 @@ void draw_tax_summary(InvoiceState& st, double& y)
         taxable_total += t.taxable;
     }
     // Other duties (cess): a line each, their amount under the total tax.
-    for (const auto& [head, amount] : other_duties(st)) {
-        r += 10.5;
-        cell(0, r, head, false, 'l');
+    for (const auto& [head_name, amount] : other_duties(st)) {
+        r += kRow;
+        cell(0, r, head_name, false, 'l');
         cell(last, r, fmt_amount(amount, true), false, 'r');
     }
     r += 4;
     p.line(x0, r, xR, r, 0.4);
 
-    int64_t total_tax = 0;
-    for (const auto& [head, amount] : st.duty_totals)
-        total_tax += amount;
+    const int64_t total_tax = total_of(st);
     r += 10;
     cell(0, r, "Total", true, 'r');
     cell(1, r, fmt_amount(taxable_total, true), true, 'r');
@@ -222,18 +257,19 @@ void draw_tax_summary(InvoiceState& st, double& y)
     }
     cell(last, r, fmt_amount(total_tax, true), true, 'r');
 
-    for (size_t i = 1; i + 1 < x.size(); ++i) {
-        bool under_head = igst ? i == 3 : (i == 3 || i == 5);
-        p.line(x[i], under_head ? y0 + 12 : y0, x[i], r + 3, 0.4);
-    }
+    rules(top, r + 3);
     r += 4;
     p.line(x0, r, xR, r, 0.5);
 
     if (print_flag(st.books, "tax_words")) {
-        const std::string caption = "Tax Amount (in words) :  ";
-        p.text(34, r + 12, caption, false, 7.6, false);
-        p.text(34 + p.text_width(caption, false, 7.6), r + 12, inr_words(total_tax), true, 8.4, false);
-        r += 18;
+        const WordsLines w = tax_words(st);
+        p.text(34, r + 12, kWordsCaption, false, 7.6, false);
+        if (w.beside)
+            p.text(34 + p.text_width(kWordsCaption, false, 7.6), r + 12, w.lines.front(), true, 8.4, false);
+        else
+            for (size_t i = 0; i < w.lines.size(); ++i)
+                p.text(34, r + 12 + kWordsStep * double(i + 1), w.lines[i], true, 8.4, false);
+        r += words_height(w);
     }
     y = r;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "print/invoice_state.h"
+#include "util/apportion.h"
 
 // "HSN / SAC tax summary" is on, some tax ledger has an amount and the invoice is not a composition one.
 bool tax_summary_shown(InvoiceState& st);
@@ -20,10 +21,11 @@ double invoice_reserve(InvoiceState& st);
 // The height the summary takes when drawn; 0 when it is not shown.
 double tax_summary_height(InvoiceState& st);
 
-// total shared out in proportion to the weights, whole paise that add up to
-// total exactly (the paise left over go to the largest remainders); equal
-// weights when they sum to 0.
-std::vector<int64_t> apportion(int64_t total, const std::vector<int64_t>& weights);
+// The height of the summary's heading and first rows: what a page needs when the
+// summary is longer than a page and continues on the next.
+double tax_summary_start_height(InvoiceState& st);
 
-// Draws the summary from y and moves y below it.
-void draw_tax_summary(InvoiceState& st, double& y);
+// Draws the summary from y and moves y below it. `after` is the height the blocks
+// below it and the foot need above the frame's bottom on the last page; rows that do
+// not fit continue on the next page under the heading repeated.
+void draw_tax_summary(InvoiceState& st, double& y, double after);

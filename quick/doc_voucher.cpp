@@ -5,6 +5,7 @@
 #include "core/gst.h"
 #include "quick/ledgers.h"
 #include "quick/modes.h"
+#include "util/apportion.h"
 #include "util/money.h"
 #include "util/text.h"
 
@@ -178,9 +179,11 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     if (pl && pl->billwise)
         party.bills.push_back({.kind = "New Ref", .name = doc_bill_name(doc), .amount = -s * out.bill});
 
-    // Each row's share of the taxes follows its amount at its own GST rate, so a row at
-    // 0 % carries none beside a row at 18 %; rows without a rate of their own (the tax
-    // then comes from the ledgers) share by amount alone.
+    // Each row shows the tax posted for it: its share of every head (CGST, SGST, IGST,
+    // cess) in whole paise that add up to the head's total, so the rows add up to the
+    // taxes. A share follows the row's amount at its own GST rate, so a row at 0 % carries
+    // none beside a row at 18 %; rows without a rate of their own (the tax then comes
+    // from the ledgers) share by amount alone.
     std::vector<Wide> weights;
     Wide weight_sum = 0;
     size_t k = 0;
@@ -191,15 +194,11 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
         weights.push_back(Wide(out.row_amounts[k++]) * std::max<int64_t>(bp, 0));
         weight_sum += weights.back();
     }
-    if (weight_sum == 0) {
-        for (int64_t a : out.row_amounts) out.row_taxes.push_back(mul_div_round(a, taxes.sum(), sum));
-    } else {
-        const Wide all = taxes.sum();
-        for (const Wide w : weights) {
-            const Wide n = w * all;
-            out.row_taxes.push_back(static_cast<int64_t>(n < 0 ? -((-n * 2 + weight_sum) / (2 * weight_sum))
-                                                                 : (n * 2 + weight_sum) / (2 * weight_sum)));
-        }
+    if (weight_sum == 0) weights.assign(out.row_amounts.begin(), out.row_amounts.end());
+    out.row_taxes.assign(out.row_amounts.size(), 0);
+    for (const int64_t head : {taxes.cgst, taxes.sgst, taxes.igst, taxes.cess}) {
+        const std::vector<int64_t> shares = apportion(head, weights);
+        for (size_t i = 0; i < shares.size(); ++i) out.row_taxes[i] += shares[i];
     }
     for (const PayLine& p : doc.payments) out.paid += p.amount;
     out.balance = out.bill - out.paid;

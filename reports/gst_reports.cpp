@@ -1,7 +1,11 @@
 // The registration-dates note and the corrections digest of the GST returns.
 #include "reports/gst_reports.h"
 
+#include "gst/gstr1.h"
 #include "util/dates.h"
+
+#include <algorithm>
+#include <tuple>
 
 void gst_reg_period_note(const RQuery& q, RTable& out, const std::string& reg_type, const std::string& ranges)
 {
@@ -28,4 +32,12 @@ void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out)
 void gst_problem_summary(Books& books, int32_t from, int32_t to, RTable& out)
 {
     gst_problem_summary(gst_voucher_checks(books, from, to), out);
+}
+
+void open_on_return_period(RQuery& q, const Books& books, int32_t today)
+{
+    if (q.kind != "gstr1" && q.kind != "gstr3b") return;
+    // A date outside the period worked in gives way to the period's nearer end.
+    const int32_t day = q.from <= q.to ? std::clamp(today, q.from, q.to) : today;
+    std::tie(q.from, q.to) = gst_return_period(books, day);
 }

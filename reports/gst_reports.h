@@ -15,6 +15,11 @@
 // `ranges` is the text gst_rows wrote for the period and reg_type.
 void gst_reg_period_note(const RQuery& q, RTable& out, const std::string& reg_type, const std::string& ranges);
 
+// GSTR-1 and GSTR-3B open on the return period holding `today` (a month, or a quarter
+// for a quarterly filer), the figure that is filed; a today outside q's period gives
+// way to that period's nearer end. Any other kind keeps q's period.
+void open_on_return_period(RQuery& q, const Books& books, int32_t today);
+
 // Sets out.corrections to the number of issues and appends their digest to the subtitle.
 void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out);
 void gst_problem_summary(Books& books, int32_t from, int32_t to, RTable& out);

@@ -75,7 +75,9 @@ TEST_F(PlannerTest, SlotsFromATotal)
     int64_t sum = 0;
     for (size_t i = 0; i < 3; ++i) {
         sum += p->slots[i].amount;
-        if (i < 2) EXPECT_EQ(p->slots[i].amount % 100, 0);
+        if (i < 2) {
+            EXPECT_EQ(p->slots[i].amount % 100, 0);
+        }
     }
     EXPECT_EQ(sum, 100050);
     EXPECT_EQ(p->slots[2].amount % 100, 50);

@@ -58,8 +58,9 @@ struct RunsTest : gentest::GenFixture {
         int64_t sum = 0;
         for (const Entry& e : v.entries) {
             sum += e.amount;
-            if (e.ledger == g.cgst || e.ledger == g.sgst || e.ledger == g.igst)
+            if (e.ledger == g.cgst || e.ledger == g.sgst || e.ledger == g.igst) {
                 EXPECT_EQ(-e.amount, tax_on_voucher(b, v, e.ledger));
+            }
         }
         EXPECT_EQ(sum, 0);
         EXPECT_GE(v.date, s.from);

@@ -1,7 +1,8 @@
 // A realistic month against a computation of its own: the test reads the vouchers back
 // and works out GSTR-1 by table and GSTR-3B by the rules a filer follows (the tax posted,
-// each line's share of it, cess on the line that carries it, purchase returns as inward
-// notes, a note against a B2C (large) invoice in CDNUR), then compares every figure to
+// each line's share of it, cess on the line that carries it, a supplier's notes (goods
+// returned to it, its credit notes) as inward notes, a note against a B2C (large) invoice
+// in CDNUR), then compares every figure to
 // the paisa. The portal's refusals and the checks of the month come after.
 #include "core/voucher_io.h"
 #include "gst/checks.h"
@@ -90,9 +91,9 @@ Doc read_doc(kit::GstCompany& g, int64_t id)
                                item.kind == "Services", {}});
         }
     }
-    // Goods sold (or charged to a customer) make an outward document; goods returned
-    // to a supplier an inward one.
-    d.outward = d.base == "Sales" || d.base == "Credit Note" || (d.base == "Debit Note" && goods_ledger == g.sales);
+    // Goods sold (or charged to a customer, or taken back from one) make an outward
+    // document; a note over goods bought (returned to a supplier, or its credit) an inward one.
+    d.outward = d.base == "Sales" || (d.note && goods_ledger == g.sales);
 
     double by_rate = 0, by_cess = 0;
     for (const Line& l : d.lines) {
@@ -272,8 +273,12 @@ TEST(GstMonth, Gstr1TablesToThePaisa)
     EXPECT_NE(text_of(got.b2b).find("S-8 08-Rajasthan 18% 327000 300000/0/27000/0/0"), std::string::npos)
         << "the SGST that was not posted is not filed";
     EXPECT_NE(text_of(got.cdnur).find("CN-3 C 07-Delhi 18%"), std::string::npos) << "a note against B2C (large)";
+    EXPECT_NE(text_of(got.docs).find("Credit Note CN-1..CN-3 3\n"), std::string::npos) << text_of(got.docs);
+    ASSERT_EQ(d.igst_within_state.size(), 1u);
+    EXPECT_EQ(d.igst_within_state[0], (std::pair<std::string, int32_t>{"Sales S-10", 20260421}));
     for (const std::multiset<std::string>* s : {&got.b2b, &got.b2cl, &got.cdnr, &got.cdnur, &got.b2cs, &got.docs})
-        EXPECT_EQ(text_of(*s).find("PR-1"), std::string::npos) << "the purchase return is no outward supply";
+        for (const char* inward : {"PR-1", "SCN-1"})
+            EXPECT_EQ(text_of(*s).find(inward), std::string::npos) << inward << " is no outward supply";
     EXPECT_NE(text_of(got.docs).find("Debit Note DN-1..DN-2 2\n"), std::string::npos) << text_of(got.docs);
     EXPECT_NE(text_of(got.hsn_b2b).find("998719 18% NA 0.00 "), std::string::npos) << "services count no quantity";
 
@@ -310,9 +315,9 @@ TEST(GstMonth, Gstr3bTablesToThePaisa)
                 inter_unreg[d.state].second += d.sign * whole.igst;
             }
         } else if (d.rcm) {
-            add(inward_rcm, whole, d.base == "Debit Note" ? -1 : 1);
+            add(inward_rcm, whole, d.note ? -1 : 1);
         } else {
-            add(itc_other, whole, d.base == "Debit Note" ? -1 : 1);
+            add(itc_other, whole, d.note ? -1 : 1);
         }
     }
     const Gstr3bData d = gstr3b_compute(g.books(), kFrom, kTo);
@@ -335,7 +340,9 @@ TEST(GstMonth, Gstr3bTablesToThePaisa)
     EXPECT_EQ(five(d.outward_rcm), figures(rcm_no_cess)) << "outward on reverse charge";
     EXPECT_EQ(five(d.inward_rcm), figures(inward_rcm)) << "3.1(d)";
     EXPECT_EQ(four(d.itc_rcm), taxes(inward_rcm)) << "4A(3)";
-    EXPECT_EQ(four(d.itc_other), taxes(itc_other)) << "4A(5): the purchase return reduces it";
+    EXPECT_EQ(four(d.itc_other), taxes(itc_other)) << "4A(5): the purchase return and the supplier's credit reduce it";
+    // Said plainly: CGST of P-1 (2,700.00) less PR-1 (450.00) less SCN-1 (180.00).
+    EXPECT_EQ(d.itc_other.cgst, 207000);
     ASSERT_EQ(d.inter_unreg.size(), inter_unreg.size());
     for (const auto& [place, fig] : inter_unreg) {
         ASSERT_TRUE(d.inter_unreg.count(place)) << place;
@@ -361,7 +368,8 @@ TEST(GstMonth, ChecksListWhatThePortalWouldRefuse)
     const std::set<std::pair<int64_t, std::string>> want = {{month.long_number, "badno"},
                                                             {month.spaced_number, "badno"},
                                                             {month.roadside_sale, "nopos"},
-                                                            {month.no_sgst, "taxdiff"}};
+                                                            {month.no_sgst, "taxdiff"},
+                                                            {month.igst_within_state, "igst_local"}};
     EXPECT_EQ(found, want);
     for (const GstIssue& i : gst_voucher_checks(g.books(), kFrom, kTo)) {
         if (i.code == "taxdiff") {
@@ -369,6 +377,8 @@ TEST(GstMonth, ChecksListWhatThePortalWouldRefuse)
                                  "(IGST 0.00, CGST 270.00, SGST 270.00)");
         } else if (i.code == "nopos") {
             EXPECT_EQ(i.problem, "Place of supply unknown: the party has neither a State nor a GSTIN");
+        } else if (i.code == "igst_local") {
+            EXPECT_EQ(i.problem, "IGST charged to a party in your own state");
         }
     }
 
@@ -379,9 +389,9 @@ TEST(GstMonth, ChecksListWhatThePortalWouldRefuse)
     q.to = kTo;
     const RTable list = run_report(g.books(), q);
     ASSERT_EQ(list.sections.size(), 1u);
-    EXPECT_EQ(list.sections[0].rows.size(), 4u);
+    EXPECT_EQ(list.sections[0].rows.size(), 5u);
     q.kind = "gstr1";
-    EXPECT_EQ(run_report(g.books(), q).corrections, 4);
+    EXPECT_EQ(run_report(g.books(), q).corrections, 5);
 }
 
 TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
@@ -402,9 +412,23 @@ TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
             EXPECT_EQ(e.what(), numbers);
         }
     }
-    // With the numbers mended, the party without a State still stops both.
-    Gstr1Data places = d;
-    places.bad_numbers.clear();
+    // With the numbers mended, the sale within the State saved with IGST stops both.
+    Gstr1Data igst = d;
+    igst.bad_numbers.clear();
+    for (int writer = 0; writer < 2; ++writer) {
+        SCOPED_TRACE(writer ? "workbook" : "JSON");
+        try {
+            if (writer) gstr1_workbook(g.books(), igst);
+            else gstr1_json(g.books(), igst);
+            ADD_FAILURE() << "no refusal";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "IGST is posted on supplies within your own State: Sales S-10 of 21-Apr-26. "
+                                             "Correct them to CGST + SGST (GST - Correction Needed) and export again");
+        }
+    }
+    // With that corrected, the party without a State still stops both.
+    Gstr1Data places = igst;
+    places.igst_within_state.clear();
     for (int writer = 0; writer < 2; ++writer) {
         try {
             if (writer) gstr1_workbook(g.books(), places);
@@ -436,6 +460,8 @@ TEST(GstMonth, ReadyMonthKeepsThePortalSchema)
               0)
         << out << doc;
     EXPECT_EQ(doc.find("PR-1"), std::string::npos);
+    EXPECT_EQ(doc.find("SCN-1"), std::string::npos);
+    EXPECT_NE(doc.find("\"inum\":\"S-10\""), std::string::npos) << doc;
     EXPECT_NE(doc.find("\"cdnur\":[{\"typ\":\"B2CL\",\"ntty\":\"C\",\"nt_num\":\"CN-3\""), std::string::npos) << doc;
     EXPECT_FALSE(gstr1_workbook(g.books(), d).empty());
 }

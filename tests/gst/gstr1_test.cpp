@@ -268,6 +268,29 @@ std::string docs_of(const Gstr1Data& d)
     return s;
 }
 
+TEST(Gstr1, ReturnPeriodHoldingADay)
+{
+    struct Case {
+        const char* id;
+        const char* period;
+        int32_t day, from, to;
+    };
+    const Case cases[] = {
+        {"1.1 month", "Monthly", 20260520, 20260501, 20260531},
+        {"1.2 month's last day", "Monthly", 20261231, 20261201, 20261231},
+        {"1.3 February", "Monthly", 20280229, 20280201, 20280229},
+        {"2.1 first quarter", "Quarterly", 20260520, 20260401, 20260630},
+        {"2.2 quarter's first day", "Quarterly", 20261001, 20261001, 20261231},
+        {"2.3 last quarter", "Quarterly", 20270215, 20270101, 20270331},
+    };
+    kit::GstCompany g;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g.books().info.gst_period = c.period;
+        EXPECT_EQ(gst_return_period(g.books(), c.day), (std::pair<int32_t, int32_t>{c.from, c.to}));
+    }
+}
+
 TEST(Gstr1, DocumentsIssued)
 {
     kit::GstCompany g;

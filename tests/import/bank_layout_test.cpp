@@ -49,7 +49,9 @@ void expect_rows(const bank::Statement& st, const std::vector<kit::CsvRow>& csv,
         EXPECT_EQ(row.amount, amount);
         sum += amount;
         EXPECT_EQ(row.has_balance, balances);
-        if (balances) EXPECT_EQ(row.balance, paise_of(want[5]));
+        if (balances) {
+            EXPECT_EQ(row.balance, paise_of(want[5]));
+        }
         EXPECT_EQ(words(row.narration), words(want[1]));
         EXPECT_EQ(row.note, "");
     }

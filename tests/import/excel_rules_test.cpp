@@ -58,7 +58,9 @@ TEST(ExcelReaders, ParseNumber)
         bool ok = !c.ok;
         const double v = import_xl::parse_number(c.text, ok);
         EXPECT_EQ(ok, c.ok);
-        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
     }
 }
 

@@ -149,10 +149,14 @@ Voucher GstCompany::build(const GstInvoice& inv)
     const VoucherType* vt = b.vtype_by_name(inv.type);
     if (!vt) throw std::runtime_error("kit: no voucher type " + inv.type);
     const std::string base = vt->base;
+    // A Credit Note from a supplier (its credit for goods or a rate difference) posts as a
+    // return to it does: the supplier debited, the purchase credited.
+    const bool from_supplier =
+        base == "Credit Note" && inv.party && b.ledger_is_under(inv.party, "Sundry Creditors");
     // Goods are credited on sales and debit notes, debited on purchases and credit notes.
-    const int64_t side = (base == "Sales" || base == "Debit Note") ? -1 : 1;
+    const int64_t side = (base == "Sales" || base == "Debit Note" || from_supplier) ? -1 : 1;
     // A Debit Note to a customer charges more for goods sold; to a supplier it returns goods.
-    const bool selling = base == "Sales" || base == "Credit Note" ||
+    const bool selling = base == "Sales" || (base == "Credit Note" && !from_supplier) ||
                          (base == "Debit Note" && inv.party && b.ledger_is_under(inv.party, "Sundry Debtors"));
 
     Voucher v;

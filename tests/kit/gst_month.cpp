@@ -59,6 +59,15 @@ GstMonth::GstMonth(GstCompany& g, bool portal_ready)
     post({.type = "Purchase", .date = 20260418, .party = g.unreg_supplier, .items = {{g.repair, 1000000, 1}},
           .number = "P-2", .rcm = true});
     post({.type = "Purchase", .date = 20260419, .party = g.pune_supplier, .items = {{g.fan, 1000000, 10}}, .number = "P-3"});
+    // The supplier's credit for two fans of P-1.
+    purchase_credit = post({.type = "Credit Note", .date = 20260420, .party = g.supplier,
+                            .items = {{g.fan, 200000, 2}}, .number = "SCN-1"});
+    // Saved with IGST before the place of supply followed the party: 18% of 1,500.00.
+    if (portal_ready)
+        igst_within_state = post({.date = 20260421, .party = g.jaipur, .items = {{g.fan, 150000, 1}}, .number = "S-10"});
+    else
+        igst_within_state = post({.date = 20260421, .party = g.jaipur, .items = {{g.fan, 150000, 1}},
+                                  .auto_tax = false, .taxes = {{g.igst, 27000}}, .number = "S-10"});
 }
 
 }

@@ -11,6 +11,8 @@
 
 #include "core/books.h"
 #include "core/save_masters.h"
+#include "core/voucher_io.h"
+#include "print/company_block.h"
 #include "print/invoice_layout.h"
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/tempdir.h"
@@ -190,6 +192,78 @@ TEST(InvoiceFoot, QuantityTotalOnlyInOneUnit)
         EXPECT_EQ(qty, c.total);
         EXPECT_EQ(p.all_text().find("37 Nos"), std::string::npos);
     }
+}
+
+}
+
+namespace {
+
+TEST(InvoiceFoot, LongTaxSummaryContinuesAndLongWordsWrapOnA5)
+{
+    // 40 HSN/SAC codes and a line that makes the tax in words of the longest kind for its
+    // size (tens of thousands, hundreds, tens and paise all in two words).
+    kit::GstCompany g;
+    Books& b = g.books();
+    b.meta_set("prt.hsn_summary", "Yes");
+    b.meta_set("prt.tax_words", "Yes");
+    std::vector<kit::GstItemLine> lines;
+    const double rates[] = {5, 12, 18};
+    for (int k = 0; k < 40; ++k) {
+        const std::string code = std::to_string(8400 + k);
+        lines.push_back({g.item("Item " + code, code, rates[k % 3]), 100000 + 1234 * k});
+    }
+    lines.push_back({g.item("Turbine", "8501", 18), 51098300});
+    const int64_t id = g.post({.party = g.jaipur, .items = lines, .number = "INV-40"});
+    int64_t tax = 0;
+    for (const Entry& e : load_voucher(b, id).entries)
+        if (e.ledger == g.cgst || e.ledger == g.sgst) tax += std::llabs(e.amount);
+    const std::string words = inr_words(tax);
+    ASSERT_GT(words.size(), 70u) << words;
+
+    printkit::RecordingLp lp;
+    const std::string pdf = lp.print([&b, id](Page& p) { print_saved_voucher(p, b, id); }, "A5");
+    ASSERT_FALSE(pdf.empty());
+    kit::TempDir dir;
+    const std::string path = printkit::save(dir, "invoice.pdf", pdf);
+    if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS")) {
+        kit::write_file(std::string(keep) + "/invoice-A5-40-codes.pdf", pdf);
+        printkit::run({"pdftoppm", "-r", "80", "-png", path, std::string(keep) + "/invoice-A5-40-codes"});
+    }
+    const std::vector<std::vector<Word>> pages = printkit::pdf_words(dir, pdf);
+    ASSERT_GE(pages.size(), 2u);
+    const double W = 419.53, H = 595.28, xR = W - 30;
+
+    // Nothing runs past the frame's right edge or off the page's foot.
+    for (size_t n = 0; n < pages.size(); ++n)
+        for (const Word& w : pages[n]) {
+            SCOPED_TRACE("page " + std::to_string(n + 1) + ": " + w.text);
+            EXPECT_LE(w.x1, xR + 0.5);
+            EXPECT_LE(w.y1, H - 25);
+        }
+
+    // Every code is in the summary (a code is also an item's name: count its words).
+    for (int k = 0; k < 40; ++k) {
+        const std::string code = std::to_string(8400 + k);
+        int seen = 0;
+        for (const auto& page : pages)
+            for (const Word& w : page) seen += w.text == code;
+        EXPECT_GE(seen, 2) << code << ": its HSN column and its summary row";
+    }
+    // The summary's heading stands on the page it continues on as well.
+    int headings = 0;
+    for (const auto& page : pages)
+        for (const Word& w : page) headings += w.text == "HSN/SAC";
+    EXPECT_GE(headings, 2);
+
+    // The tax in words, whole and in order, on the last page; no amount is cut short.
+    std::string text;
+    for (const Word& w : pages.back()) text += w.text + " ";
+    EXPECT_NE(text.find("Tax Amount (in words) : " + words + " "), std::string::npos) << words << "\n" << text;
+    for (const auto& page : pages)
+        for (const Word& w : page)
+            if (w.text.find(',') != std::string::npos) {
+                EXPECT_EQ(w.text.find(".."), std::string::npos) << w.text;
+            }
 }
 
 }

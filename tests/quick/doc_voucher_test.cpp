@@ -130,4 +130,19 @@ TEST_F(QuickDocVoucher, TotalsFollowTheRows)
     EXPECT_EQ(mt.row_taxes, (std::vector<int64_t>{1800, 0}));
 }
 
+TEST_F(QuickDocVoucher, RowTaxIsTheTaxPostedForIt)
+{
+    // 5 x 199.99 at 18% beside 1 x 1,250.00: CGST and SGST are 202.50 each, of which the
+    // first row's halves are 90.00 each; its tax reads 180.00 (not 179.99) and the rows
+    // add up to the taxes.
+    quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 5, 199.99);
+    d.rows.push_back(quick::Line{.item = m.widget, .qty = 1, .rate = 1250});
+    const quick::DocTotals t = quick::doc_totals(b, d);
+    EXPECT_EQ(t.row_amounts, (std::vector<int64_t>{99995, 125000}));
+    EXPECT_EQ(t.cgst, 20250);
+    EXPECT_EQ(t.sgst, 20250);
+    EXPECT_EQ(t.row_taxes, (std::vector<int64_t>{18000, 22500}));
+    EXPECT_EQ(t.row_amounts[0] + t.row_taxes[0] + t.row_amounts[1] + t.row_taxes[1], t.taxable + t.cgst + t.sgst);
+}
+
 }

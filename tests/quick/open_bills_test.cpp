@@ -126,7 +126,9 @@ TEST_F(QuickOpenBills, StatusesAndWhatIsListed)
     // Newest first; on one date the higher id first.
     for (size_t i = 1; i < list.size(); ++i) {
         EXPECT_GE(list[i - 1].date, list[i].date);
-        if (list[i - 1].date == list[i].date) EXPECT_GT(list[i - 1].voucher, list[i].voucher);
+        if (list[i - 1].date == list[i].date) {
+            EXPECT_GT(list[i - 1].voucher, list[i].voucher);
+        }
     }
 
     quick::TxnQuery newest;

@@ -95,8 +95,9 @@ TEST_F(QuickRebuild, EverythingTheSaversPost)
         SCOPED_TRACE(c.id);
         const int64_t id = c.save();
         EXPECT_TRUE(quick::rebuilds_same(b, id));
-        if (const std::optional<quick::ExpenseMark> e = quick::expense_mark(b, id); e && e->payment)
+        if (const std::optional<quick::ExpenseMark> e = quick::expense_mark(b, id); e && e->payment) {
             EXPECT_TRUE(quick::rebuilds_same(b, e->payment));
+        }
         for (int64_t pay : quick::doc_pay_ids(b, id)) EXPECT_TRUE(quick::rebuilds_same(b, pay)) << pay;
     }
 }

@@ -234,7 +234,9 @@ TEST_F(DayBook, APageIsTheStartOfTheWholeWithItsTotal) {
             ASSERT_LE(p.rows.size(), w.rows.size());
             const Lines all = plain_rows(w);
             EXPECT_EQ(plain_rows(p), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
-            if (p.rows.size() < w.rows.size()) EXPECT_EQ(w.rows[p.rows.size()].level, 0);
+            if (p.rows.size() < w.rows.size()) {
+                EXPECT_EQ(w.rows[p.rows.size()].level, 0);
+            }
             EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
             EXPECT_EQ(p.headers, w.headers);
         }

@@ -189,7 +189,9 @@ TEST_F(LedgerVouchers, APageIsTheStartOfTheWholeWithItsTotals) {
             const Lines all = text(w.rows);
             ASSERT_LE(p.rows.size(), all.size());
             EXPECT_EQ(text(p.rows), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
-            if (page == 1) EXPECT_EQ(listed, 1) << "the second posting's voucher has a third";
+            if (page == 1) {
+                EXPECT_EQ(listed, 1) << "the second posting's voucher has a third";
+            }
             // Six postings: a ledger with no more than four pages of them is read whole.
             EXPECT_EQ(part.unlisted > 0, page == 1);
             EXPECT_EQ(text(p.lead), text(w.lead));

@@ -70,6 +70,36 @@ TEST(ProgramCompanyScreens, CreatesACompanyFromTheList)
     EXPECT_EQ(s.text("PRAGMA integrity_check"), "ok");
 }
 
+// The financial year and the books of a new company begin on the 1 April that starts
+// the year running today, in either mode.
+TEST(ProgramCompanyScreens, ANewCompanyStartsWithTheYearRunningToday)
+{
+    struct Case {
+        const char* mode;
+        const char* today;
+        const char* begins;
+    };
+    for (const Case& c : {Case{"Classic", "2027-05-10 10:00:00", "20270401"},
+                          Case{"Classic", "2027-03-10 10:00:00", "20260401"},
+                          Case{"Modern", "2027-05-10 10:00:00", "20270401"},
+                          Case{"Modern", "2027-04-01 10:00:00", "20270401"}}) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.today);
+        kit::TempDir dir;
+        kit::ProgramFolder program(dir.path());
+        program.write_settings(std::string("Mode=") + c.mode + "\r\n");
+        program.set_today(c.today);
+        // Alt+C: the creation form as it opens, a name, Ctrl+A; no to the features offer.
+        const kit::ProgramRun run = program.play_with_hooks("%cAcme Traders^an{WAIT}{WAIT}^{F11}", 60000);
+        EXPECT_TRUE(run.done) << run.done_text;
+        EXPECT_FALSE(fs::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));
+        const std::string db = program.data_dir() + "/10000/books.db";
+        ASSERT_TRUE(fs::exists(db));
+        Sql s(db);
+        EXPECT_EQ(s.meta("fy_from"), c.begins);
+        EXPECT_EQ(s.meta("books_from"), c.begins);
+    }
+}
+
 TEST(ProgramCompanyScreens, RefusedCreationsCreateNothing)
 {
     kit::TempDir dir;

@@ -181,4 +181,42 @@ TEST(ProgramExportForm, Gstr1AsPortalJson)
     EXPECT_EQ(std::system(b2b.c_str()), 0) << kit::read_file(file);
 }
 
+// GSTR-1 opens on the return period holding today: the month, or the quarter of a
+// quarterly filer. Exported as it opens (no F2), the file is of that period alone.
+TEST(ProgramExportForm, Gstr1OpensOnTheReturnPeriodOfToday)
+{
+    struct Case {
+        const char* period;
+        const char* fp;    // the return period the file names
+        int invoices;      // B2B invoices in it: May's, or April's and May's
+    };
+    for (const Case& c : {Case{"Monthly", "052026", 1}, Case{"Quarterly", "062026", 2}}) {
+        SCOPED_TRACE(c.period);
+        kit::TempDir dir;
+        kit::ProgramFolder program{dir.path()};
+        {
+            CompanyInfo info = kit::gst_company_info();
+            info.gst_period = c.period;
+            const std::string db = create_books(program.data_dir(), info, 0);
+            Books b;
+            b.open(db);
+            kit::GstCompany g(b);
+            g.post({.date = 20260410, .party = g.jaipur, .items = {{g.fan, 100000}}});
+            g.post({.date = 20260512, .party = g.jaipur, .items = {{g.fan, 200000}}});
+            g.post({.date = 20260702, .party = g.jaipur, .items = {{g.fan, 300000}}});
+        }
+        program.write_settings("Mode=Classic\r\n");
+        program.set_today("2026-05-20 10:00:00");
+        const kit::ProgramRun run = program.play_with_hooks(
+            "gst{ENTER}%ggstr-1{ENTER}%e{ENTER}json{ENTER}{ENTER}g1{ENTER}n^a^{F11}" + std::string(kQuit));
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_FALSE(fs::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));
+        const std::string file = dir.file("Exports") + "/g1.json";
+        ASSERT_TRUE(fs::exists(file)) << kit::read_file(dir.file("test-status.txt"));
+        const std::string fp = "jq -e '.fp == \"" + std::string(c.fp) + "\" and (.b2b[0].inv | length) == " +
+                               std::to_string(c.invoices) + "' '" + file + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(fp.c_str()), 0) << kit::read_file(file);
+    }
+}
+
 }

@@ -218,7 +218,9 @@ TEST(ModernKeys, ModifiersAndRolesDecide)
         k.alt = r.alt;
         EXPECT_EQ(mui::modern_vkey(app, k), r.taken);
         EXPECT_EQ(app.screens.size(), std::string(r.opened).empty() ? 1u : 2u);
-        if (app.screens.size() == 2) EXPECT_EQ(app.top()->title(), r.opened);
+        if (app.screens.size() == 2) {
+            EXPECT_EQ(app.top()->title(), r.opened);
+        }
     }
     // A key carrying a character is never taken.
     test::ModernHost host;
@@ -562,8 +564,9 @@ void shoot(const std::string& name, int w, int h, bool dark)
         app.section = "home";
         host.push(mui::open_section(app, "home"));
         auto save = [&](const std::string& what) {
-            if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+            if (const char* dir = std::getenv("TAMSO_GALLERY_DIR")) {
                 EXPECT_TRUE(host.t.paint().save_png(std::string(dir) + "/" + what + "-" + name + ".png")) << name;
+            }
         };
         save("home");
         app.pop_all();

@@ -95,6 +95,7 @@ TEST(ModernReports, EveryCardOpensItsReportOverTheCurrentPeriod)
     App& app = host.app();
     app.from = 20250501;
     app.to = 20250531;
+    app.books.today = 20250515; // the GST returns open on the month holding it
     int cards = 0;
     for (const Reports::Group& g : Reports::groups())
         for (const Reports::Card& c : g.cards) {
@@ -119,6 +120,39 @@ TEST(ModernReports, EveryCardOpensItsReportOverTheCurrentPeriod)
     EXPECT_EQ(cards, 19);
     host.push(hub());
     EXPECT_EQ(Reports::heading(app), "Reports for 1-May-25 to 31-May-25");
+}
+
+// The GST returns open on the return period holding the current date, not the year:
+// the month, or the quarter of a quarterly filer; other reports keep the year.
+TEST(ModernReports, GstReturnsOpenOnTheReturnPeriodOfToday)
+{
+    struct Case {
+        const char* title;
+        const char* period;
+        int32_t from, to;
+    };
+    const Case cases[] = {
+        {"GSTR-1", "Monthly", 20250601, 20250630},
+        {"GSTR-3B", "Monthly", 20250601, 20250630},
+        {"GSTR-3B", "Quarterly", 20250401, 20250630},
+        {"Trial Balance", "Monthly", 20250401, 20260331},
+    };
+    test::ModernHost host;
+    App& app = host.app();
+    app.from = 20250401;
+    app.to = 20260331;
+    app.books.today = 20250610;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + c.period);
+        app.books.info.gst_period = c.period;
+        host.push(hub());
+        click(host, c.title);
+        auto* r = dynamic_cast<MReport*>(app.top());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->query.from, c.from);
+        EXPECT_EQ(r->query.to, c.to);
+        app.screens.clear();
+    }
 }
 
 TEST(ModernReports, FiveCardsTakeTwoRowsAndPushTheNextSectionDown)

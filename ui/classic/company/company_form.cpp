@@ -15,6 +15,7 @@
 #include "ui/classic/framework/picklist.h"
 #include "ui/classic/gst/gstin_fetch.h"
 #include "ui/classic/tally/tally_screens.h"
+#include "platform/clock.h"
 #include "util/text.h"
 #include "util/typed_values.h"
 
@@ -22,6 +23,13 @@ namespace {
 
 constexpr const char* kAccountsOnly = "Accounts only";
 constexpr const char* kWithInventory = "Accounts with Inventory";
+
+// The 1 April that begins the financial year running today.
+int32_t year_running_today()
+{
+    const int32_t today = plat::local_today();
+    return (today % 10000 >= 401 ? today / 10000 : today / 10000 - 1) * 10000 + 401;
+}
 
 bool on_stack(App* app, const Screen* s)
 {
@@ -109,7 +117,7 @@ void accept_company(App* a, bool alter, std::shared_ptr<bool> dates_confirmed, F
     record.business_id = trim(v["bizid"]);
     if (record.name.empty()) throw std::runtime_error("Name cannot be blank");
 
-    const int32_t fy = parse_typed_date(v["fy"], 20260401);
+    const int32_t fy = parse_typed_date(v["fy"], alter ? a->books.info.fy_from : year_running_today());
     const int32_t bb = parse_typed_date(v["bb"], fy);
     if (fy == 0 || bb == 0) throw std::runtime_error("Enter valid dates");
     if (fy > bb) throw std::runtime_error("Books cannot begin before the financial year");
@@ -184,7 +192,10 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter)
     App* a = &app;
     f->title_text = alter ? "Company Alteration" : "Company Creation";
     f->right_label_width = 220;  // room for "Financial year beginning from"
-    fill_values(*f, app, alter ? app.books.info : CompanyInfo{});
+    CompanyInfo fresh;
+    // A new company's year is the one running today.
+    fresh.fy_from = fresh.books_from = year_running_today();
+    fill_values(*f, app, alter ? app.books.info : fresh);
     add_fields(*f, alter);
 
     if (alter) f->keys.push_back(FormKey{"Alt+D", "Delete Company", 'D', false, true, true, [a] { delete_company(*a); }});

@@ -10,6 +10,7 @@
 #include "core/voucher.h"
 #include "ui/classic/framework/form_editor.h"
 #include "reports/catalogue.h"
+#include "reports/gst_reports.h"
 #include "reports/report.h"
 #include "ui/classic/company/company_form.h"
 #include "ui/classic/company/features_form.h"
@@ -72,6 +73,7 @@ void open_report(App& app, const std::string& kind, const std::string& vtype, in
     q.id = id;
     q.from = app.from;
     q.to = app.to;
+    open_on_return_period(q, app.books, app.entry_date());
     app.push(make_report_screen(app, q));
 }
 

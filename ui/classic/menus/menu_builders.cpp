@@ -7,6 +7,7 @@
 #include "ui/classic/company/company_switch.h"
 #include "ui/classic/company/features_form.h"
 #include "ui/classic/framework/form_editor.h"
+#include "reports/gst_reports.h"
 #include "reports/report.h"
 #include "ui/classic/reports/report_screen.h"
 #include "ui/classic/menus/master_lists.h"
@@ -57,6 +58,7 @@ void open_report(App* app, const std::string& key, const std::string& vtype, int
     q.id = id;
     q.from = app->from;
     q.to = app->to;
+    open_on_return_period(q, app->books, app->entry_date());
     app->push(make_report_screen(*app, q));
 }
 

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "quick/lists.h"
+#include "reports/gst_reports.h"
 #include "reports/report.h"
 #include "ui/modern/framework/kit.h"
 #include "ui/modern/reports/mreport.h"
@@ -52,6 +53,7 @@ void Reports::open_report(App& app, const std::string& kind, const std::string& 
     q.vtype = arg;
     if (kind != "party") {
         q.kind = kind;
+        open_on_return_period(q, app.books, app.entry_date());
         app.push(make_mreport(app, q));
         return;
     }
