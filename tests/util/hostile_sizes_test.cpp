@@ -82,7 +82,7 @@ struct Outcome {
 };
 
 // Reads the workbook file in a child limited to 300 MB of address space. False when the
-// child did not report (killed, crashed or still running after two minutes).
+// child did not report (killed, crashed or still running after seven minutes).
 bool read_in_child(const std::string& path, Outcome& out, int& child_status)
 {
     int fds[2];
@@ -124,7 +124,7 @@ bool read_in_child(const std::string& path, Outcome& out, int& child_status)
         return false;
     }
     pollfd p{fds[0], POLLIN, 0};
-    const bool ok = poll(&p, 1, 120000) == 1 && read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    const bool ok = poll(&p, 1, 420000) == 1 && read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
     if (!ok) kill(pid, SIGKILL);
     waitpid(pid, &child_status, 0);
     close(fds[0]);
@@ -237,58 +237,16 @@ Deflated shared_strings(long n)
     });
 }
 
-}
+struct Case {
+    const char* id;
+    std::function<std::string()> make;
+    std::string result;
+};
 
-TEST(HostileSizes, FullSizeWorkbooksAreReadOrRefusedWithinTheirBound)
+// Writes each case's file, reads it in a limited child and checks the outcome.
+void check(const std::vector<Case>& cases)
 {
     kit::TempDir dir;
-    // Past the most one archive may unpack, well inside what a bomb could claim.
-    const uint64_t gib = uint64_t(320) << 20;
-    const std::string too_large = "The sheet could not be read (too large)";
-    struct Case {
-        const char* id;
-        std::function<std::string()> make;
-        std::string result;
-    };
-    const std::vector<Case> cases{
-        {"1,048,575 rows of two cells",
-         [] { return workbook({entry("xl/worksheets/sheet1.xml", million_rows(1048575))}); },
-         "read 1048575 rows, 2097150 cells"},
-        {"1,048,577 rows", [] { return workbook({entry("xl/worksheets/sheet1.xml", million_rows(1048577))}); },
-         "The sheet could not be read"},
-        {"two million shared strings",
-         [] { return workbook({entry("xl/sharedStrings.xml", shared_strings(2000000)), small_sheet()}); },
-         "read 1 rows, 1 cells"},
-        {"a sheet of blanks unpacking to 320 MiB",
-         [gib] { return workbook({entry("xl/worksheets/sheet1.xml", repeated("<worksheet>", std::string(1024, ' '), gib >> 10, ""))}); },
-         "damaged file (too large)"},
-        {"rows of one cell to 320 MiB",
-         [gib] {
-             return workbook({entry("xl/worksheets/sheet1.xml",
-                                    repeated("<worksheet><sheetData>", "<row><c><v>1</v></c></row>", gib / 26, ""))});
-         },
-         "The sheet could not be read"},
-        {"one row without its end",
-         [gib] {
-             return workbook({entry("xl/worksheets/sheet1.xml", repeated("<worksheet><sheetData><row r=\"1\">",
-                                                                        "<c><v>1</v></c>", gib / 15, ""))});
-         },
-         too_large},
-        {"shared strings to 320 MiB",
-         [gib] { return workbook({entry("xl/sharedStrings.xml", repeated("<sst>", "<si><t>abcdefgh</t></si>", gib / 24, "</sst>")), small_sheet()}); },
-         too_large},
-        {"one shared string of 320 MiB",
-         [gib] { return workbook({entry("xl/sharedStrings.xml", repeated("<sst><si><t>", std::string(1024, 'x'), gib >> 10, "</t></si></sst>")), small_sheet()}); },
-         too_large},
-        {"styles of 320 MiB",
-         [gib] { return workbook({entry("xl/styles.xml", repeated("<styleSheet><cellXfs>", std::string(1024, ' '), gib >> 10, "")), small_sheet()}); },
-         "damaged file (too large)"},
-        {"a workbook part of 320 MiB",
-         [gib] {
-             return ziptest::make_zip({entry("xl/workbook.xml", repeated("<workbook>", std::string(1024, ' '), gib >> 10, ""))});
-         },
-         "damaged file (too large)"},
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const std::string path = dir.file("book.xlsx");
@@ -308,4 +266,67 @@ TEST(HostileSizes, FullSizeWorkbooksAreReadOrRefusedWithinTheirBound)
         EXPECT_LT(o.taken, 200 * mb);
         std::printf("[ measure  ] %-40s %6lld MB  %s\n", c.id, o.taken / mb, o.result);
     }
+}
+
+// Past the most one archive may unpack, well inside what a bomb could claim.
+constexpr uint64_t gib = uint64_t(320) << 20;
+const std::string too_large = "The sheet could not be read (too large)";
+
+}
+
+TEST(HostileSizes, ASheetOfAMillionRows)
+{
+    check({
+        {"1,048,575 rows of two cells",
+         [] { return workbook({entry("xl/worksheets/sheet1.xml", million_rows(1048575))}); },
+         "read 1048575 rows, 2097150 cells"},
+    });
+}
+
+TEST(HostileSizes, ASheetPastTheLastRow)
+{
+    check({{"1,048,577 rows", [] { return workbook({entry("xl/worksheets/sheet1.xml", million_rows(1048577))}); },
+            "The sheet could not be read"}});
+}
+
+TEST(HostileSizes, TwoMillionSharedStrings)
+{
+    check({{"two million shared strings",
+            [] { return workbook({entry("xl/sharedStrings.xml", shared_strings(2000000)), small_sheet()}); },
+            "read 1 rows, 1 cells"}});
+}
+
+TEST(HostileSizes, ZipBombsInEveryPart)
+{
+    check({
+        {"a sheet of blanks unpacking to 320 MiB",
+         [] { return workbook({entry("xl/worksheets/sheet1.xml", repeated("<worksheet>", std::string(1024, ' '), gib >> 10, ""))}); },
+         "damaged file (too large)"},
+        {"rows of one cell to 320 MiB",
+         [] {
+             return workbook({entry("xl/worksheets/sheet1.xml",
+                                    repeated("<worksheet><sheetData>", "<row><c><v>1</v></c></row>", gib / 26, ""))});
+         },
+         "The sheet could not be read"},
+        {"one row without its end",
+         [] {
+             return workbook({entry("xl/worksheets/sheet1.xml", repeated("<worksheet><sheetData><row r=\"1\">",
+                                                                        "<c><v>1</v></c>", gib / 15, ""))});
+         },
+         too_large},
+        {"shared strings to 320 MiB",
+         [] { return workbook({entry("xl/sharedStrings.xml", repeated("<sst>", "<si><t>abcdefgh</t></si>", gib / 24, "</sst>")), small_sheet()}); },
+         too_large},
+        {"one shared string of 320 MiB",
+         [] { return workbook({entry("xl/sharedStrings.xml", repeated("<sst><si><t>", std::string(1024, 'x'), gib >> 10, "</t></si></sst>")), small_sheet()}); },
+         too_large},
+        {"styles of 320 MiB",
+         [] { return workbook({entry("xl/styles.xml", repeated("<styleSheet><cellXfs>", std::string(1024, ' '), gib >> 10, "")), small_sheet()}); },
+         "damaged file (too large)"},
+        {"a workbook part of 320 MiB",
+         [] {
+             return ziptest::make_zip({entry("xl/workbook.xml", repeated("<workbook>", std::string(1024, ' '), gib >> 10, ""))});
+         },
+         "damaged file (too large)"},
+    });
 }

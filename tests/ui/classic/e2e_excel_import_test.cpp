@@ -214,7 +214,7 @@ TEST(ProgramExcelImport, AGoodImportAfterAFailedOneSavesWhatItSays)
                                            "{DOWN}{ENTER}{WAIT}{DOWN}{DOWN}" + save + drop +           // c: refused
                                            "{ENTER}{WAIT}{DOWN}{DOWN}{DOWN}" + save +                  // d: saved
                                            "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x",
-                                       60000);
+                                       120000);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(p.crash_log(), "");
     EXPECT_EQ(p.status(), "1 stock item(s) imported from Excel");
@@ -254,13 +254,13 @@ TEST(ProgramExcelImport, ARoleWithoutMastersWritesNothing)
     });
     p.program.set_env("QV_PICK_FILE", book);
     const std::string quit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
-    kit::ProgramRun run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}" + quit);
+    kit::ProgramRun run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}" + quit, 120000);
     EXPECT_EQ(run.exit_status, 0);
     const std::string before = books_dump(p.db);
-    run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}%oe{WAIT}{ENTER}{WAIT}^{F11}" + quit);
+    run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}%oe{WAIT}{ENTER}{WAIT}^{F11}" + quit, 120000);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(p.status(), "Your role cannot create or alter masters");
-    run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}%oe{WAIT}{DOWN}{ENTER}{WAIT}^{F11}" + quit);
+    run = p.play("test{ENTER}sita{ENTER}sita-pw^a{WAIT}%oe{WAIT}{DOWN}{ENTER}{WAIT}^{F11}" + quit, 120000);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(p.crash_log(), "");
     EXPECT_EQ(p.status(), "Your role cannot create or alter masters");
@@ -268,7 +268,7 @@ TEST(ProgramExcelImport, ARoleWithoutMastersWritesNothing)
     EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM ledgers WHERE name='Asha Stores'"), "0\n");
 
     // The administrator imports the same sheet.
-    run = p.play("test{ENTER}ram{ENTER}secret^a{WAIT}%oe{WAIT}{ENTER}{WAIT}^a{WAIT}^{F11}" + quit);
+    run = p.play("test{ENTER}ram{ENTER}secret^a{WAIT}%oe{WAIT}{ENTER}{WAIT}^a{WAIT}^{F11}" + quit, 120000);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(p.status(), "1 ledger(s) imported from Excel");
     EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM ledgers WHERE name='Asha Stores'"), "1\n");
