@@ -201,7 +201,18 @@ bool fit_quantities(Fill& f, std::vector<size_t>& pool)
                 pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(k));
                 added = true;
             }
-            if (!added) return false;
+            if (!added) {
+                // No step and no other item fits: the cheapest line gives way to the others
+                // (two dearer steps may meet what three cheap ones pass).
+                if (f.lines.size() < 2) return false;
+                size_t drop = 0;
+                for (size_t i = 1; i < f.lines.size(); ++i)
+                    if (f.of[i].lowest * f.of[i].step * gst_factor(f.of[i]) <
+                        f.of[drop].lowest * f.of[drop].step * gst_factor(f.of[drop]))
+                        drop = i;
+                f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(drop));
+                f.of.erase(f.of.begin() + static_cast<std::ptrdiff_t>(drop));
+            }
         } else {
             // Fewer goods: the line whose steps come nearest the excess without falling
             // short at the highest prices; a line may go when others remain.
