@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/text_limits.h"
 #include "import/pdf/page_text.h"
 
 namespace bank {
 
 // The longest text a Classic form's field takes (a paste is cut there): a
 // narration or reference read from a statement is cut to it, with a note.
-inline constexpr std::size_t form_text_length = 4096;
+inline constexpr std::size_t form_text_length = kFieldTextLimit;
 
 struct Row {
     int date = 0;                 // yyyymmdd

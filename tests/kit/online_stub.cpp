@@ -40,13 +40,16 @@ std::string text_of(const Json& v) { return v.kind == Json::Kind::String || v.ki
 
 std::vector<std::string> role_perms(const std::string& role)
 {
+    // Every role that enters vouchers may make each kind of entry, as the office's own roles do.
     if (role == "viewer") return {"view_reports"};
-    if (role == "data_entry") return {"enter_vouchers", "manage_masters", "view_reports"};
+    if (role == "data_entry")
+        return {"enter_vouchers", "expenses", "manage_masters", "payments", "purchase", "sales", "service", "view_reports"};
     if (role == "accountant")
-        return {"alter_vouchers", "backup_data", "delete_vouchers", "enter_vouchers", "import_data", "manage_masters",
-                "view_reports"};
-    return {"alter_company",  "alter_vouchers", "backup_data",  "delete_vouchers", "enter_vouchers",
-            "import_data",    "manage_masters", "manage_users", "restore_data",    "view_reports"};
+        return {"alter_vouchers", "backup_data", "delete_vouchers", "enter_vouchers", "expenses", "import_data",
+                "manage_masters", "payments", "purchase", "sales", "service", "view_reports"};
+    return {"alter_company", "alter_vouchers", "backup_data",  "delete_vouchers", "enter_vouchers",
+            "expenses",      "import_data",    "manage_masters", "manage_users",  "payments",
+            "purchase",      "restore_data",   "sales",          "service",       "view_reports"};
 }
 
 }

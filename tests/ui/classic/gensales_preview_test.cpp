@@ -196,8 +196,16 @@ struct SaveTest : PreviewTest {
     void SetUp() override
     {
         plat::set_tick_source([this] { return clock += 200; });
-        const auto s = g.settings(250, 250 * 20000);
-        open(g.plan(s), s);
+        // Stock enough and a wide profit band; a slot the band cannot meet is left out, so
+        // more are planned and the first 250 kept.
+        g.buy(g.g->book, 1000, 10000);
+        g.buy(g.g->rice, 1000, 5000);
+        auto s = g.settings(270, 270 * 20000);
+        s.ppct = 1000;
+        auto plan = g.plan(s);
+        ASSERT_GE(plan->list.size(), 250u);
+        plan->list.erase(plan->list.begin() + 250, plan->list.end());
+        open(plan, s);
         ASSERT_EQ(pv->count(), 250);
         before = g.dump();
         history = g.count("SELECT COUNT(*) FROM history");

@@ -193,8 +193,11 @@ TEST(AutoEntry, ATinyCapIsRefusedWithTheInvoicesItWouldMake)
                              {kit::line_of(cash, 1200000), kit::line_of(h.g->walkin, -1200000)});
     save_voucher(h.app.books, r);
     FormEditor& f = h.open_form();
-    for (const FormField& x : f.fields)
-        if (x.key == "rcap") EXPECT_EQ(x.label, "  One invoice at most");
+    for (const FormField& x : f.fields) {
+        if (x.key == "rcap") {
+            EXPECT_EQ(x.label, "  One invoice at most");
+        }
+    }
     f.values["basis"] = kBasisReceipts;
     f.values["rledger"] = "Cash";
     f.values["rsplit"] = "Yes";

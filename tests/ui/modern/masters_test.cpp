@@ -347,7 +347,7 @@ TEST(PartyForm, PartyWithVouchersIsNotDeleted)
     s.host.press(VK_RETURN); // yes
     EXPECT_NE(s.b.ledger_by_id(ravi), nullptr);
     EXPECT_EQ(s.app().top(), f);
-    EXPECT_EQ(s.app().status_line.text, "Error: Ledger has vouchers; it cannot be deleted");
+    EXPECT_NE(f->form.toast.find("cannot be deleted"), std::string::npos) << f->form.toast;
 }
 
 TEST(PartyForm, OpeningSplitIntoBillsIsReadOnly)

@@ -423,6 +423,7 @@ TEST(ModernReport, AReturnWithTwoProblemsShowsTheBanner)
     kit::GstCompany g(app.books);
     for (int day = 1; day <= 3; ++day) g.post({.date = 20250500 + day, .party = g.jaipur, .items = {{g.fan, 1000}}});
     g.exec("UPDATE vouchers SET number='' WHERE date<=20250502");
+    app.books.today = 20250520; // the return opens on the month of today
     host.push(hub());
     click(host, "GSTR-3B");
     auto* r = dynamic_cast<MReport*>(app.top());
