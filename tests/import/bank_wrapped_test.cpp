@@ -17,19 +17,8 @@ namespace {
 
 using banktest::FixLine;
 
-int64_t paise_of(const std::string& text)
-{
-    int64_t v = 0;
-    for (char c : text)
-        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-    return v;
-}
-
-int date_of(const std::string& ddmmyyyy)
-{
-    return std::stoi(ddmmyyyy.substr(6, 4)) * 10000 + std::stoi(ddmmyyyy.substr(3, 2)) * 100 +
-           std::stoi(ddmmyyyy.substr(0, 2));
-}
+using kit::date_of;
+using kit::paise_of;
 
 void expect_rows(const bank::Statement& st, const std::vector<kit::CsvRow>& csv)
 {

@@ -3,10 +3,28 @@
 // embedded TrueType subsets with ToUnicode maps), or the same CSV converted by
 // LibreOffice as a second producer.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kit {
+
+// The paise of an amount as a statement's CSV writes it (its digits only).
+inline int64_t paise_of(const std::string& text)
+{
+    int64_t v = 0;
+    for (char c : text)
+        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+    return v;
+}
+
+// yyyymmdd of a dd-mm-yyyy (or dd/mm/yyyy) date.
+inline int date_of(const std::string& ddmmyyyy)
+{
+    return std::stoi(ddmmyyyy.substr(6, 4)) * 10000 + std::stoi(ddmmyyyy.substr(3, 2)) * 100 +
+           std::stoi(ddmmyyyy.substr(0, 2));
+}
+
 
 using CsvRow = std::vector<std::string>;
 
