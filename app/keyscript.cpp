@@ -168,6 +168,11 @@ bool KeyReplay::tick(const std::function<void(const Key&)>& dispatch,
 {
     int handed = 0;
     while (pos < keys.size() && handed < 40) {
+        if (keys[pos].vk == VK_SCRIPT_WAIT && busy && held < kMaxHeldTicks && busy()) {
+            ++held;
+            return false;
+        }
+        held = 0;
         const Key k = keys[pos++];
         if (k.vk == VK_SCRIPT_WAIT) {
             if (pos < keys.size()) break;

@@ -38,6 +38,12 @@ struct KeyReplay {
     std::string done_path;
     // A "--play" was given (with a path or without one).
     bool asked = false;
+    // Whether background work is still running: a WAIT entry is held while it is (at
+    // most kMaxHeldTicks ticks in a row), so a script's pause lasts until the work's
+    // result is in, however loaded the machine. Keys that follow no WAIT never wait.
+    std::function<bool()> busy;
+    static constexpr int kMaxHeldTicks = 2000;
+    int held = 0;
 
     // Reads the "--play" arguments of a command line (argv[0] is the
     // program). Every "--play" with a following argument appends that
@@ -56,7 +62,7 @@ struct KeyReplay {
     void finish() const;
 
     // One timer tick: hands at most 40 keys to dispatch; a WAIT entry ends
-    // the tick early when more entries remain. Returns true when the list is
+    // the tick early when more entries remain, and is held while `busy` says so. Returns true when the list is
     // used up, after writing "done N keys\n" into the completion file.
     // A click goes to `click`, which answers whether it found its target.
     bool tick(const std::function<void(const Key&)>& dispatch,

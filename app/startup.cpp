@@ -104,6 +104,7 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     KeyReplay replay;
     replay.load_from_args(std::vector<std::string>(argv, argv + argc));
+    replay.busy = [&app] { return app.jobs_running() > 0; };
     if (!replay.keys.empty())
         app.set_timer(kTimerReplay, 30);
     else if (replay.asked)

@@ -3,12 +3,12 @@
 // lists hold at most Db::max_idle statements. Statements that outlive their connection
 // (lent across a close) are finalised, never cached into the next connection.
 #include "core/db.h"
+#include "platform/cpu_time.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cassert>
-#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -86,9 +86,9 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     if (options.max_value_bytes > 0) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, options.max_value_bytes);
     m_deadline_ns = 0;
     if (options.work_ms > 0) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        m_deadline_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() +
-                        int64_t(options.work_ms) * 1000000;
+        // The bound is the opening thread's processor time, which a loaded machine does not
+        // eat into: a sound file is never cut short because other programs ran.
+        m_deadline_ns = int64_t(plat::thread_cpu_ns()) + int64_t(options.work_ms) * 1000000;
         sqlite3_progress_handler(h, 1000, &Db::on_progress, this);
     }
     if (options.company) {
@@ -124,8 +124,7 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
 int Db::on_progress(void* self)
 {
     const Db* db = static_cast<const Db*>(self);
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() > db->m_deadline_ns ? 1 : 0;
+    return int64_t(plat::thread_cpu_ns()) > db->m_deadline_ns ? 1 : 0;
 }
 
 void Db::limit_values(int bytes)

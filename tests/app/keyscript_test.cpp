@@ -96,6 +96,40 @@ TEST(KeyScript, FortyKeysPerTick)
     EXPECT_EQ(kit::read_file(dir.file("x.done")), "done 100 keys\n");
 }
 
+TEST(KeyScript, AWaitIsHeldWhileBackgroundWorkRuns)
+{
+    KeyReplay replay;
+    replay.keys = parse_key_script("a{WAIT}b");
+    kit::TempDir dir;
+    replay.done_path = dir.file("w.done");
+    int working = 3; // ticks the work still runs
+    replay.busy = [&] { return working > 0; };
+    std::string typed;
+    int ticks = 0;
+    while (replay.active()) {
+        ++ticks;
+        replay.tick([&](const Key& k) { typed += char(k.ch); });
+        if (typed == "a") --working;
+        ASSERT_LT(ticks, 10);
+    }
+    // "a" goes at once; the WAIT holds three ticks, then passes with "b".
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(ticks, 5);
+
+    // Work that never ends holds a WAIT for a bounded number of ticks only.
+    KeyReplay stuck;
+    stuck.keys = parse_key_script("{WAIT}c");
+    stuck.done_path = dir.file("s.done");
+    stuck.busy = [] { return true; };
+    int n = 0;
+    while (stuck.active() && n <= KeyReplay::kMaxHeldTicks + 5) {
+        ++n;
+        stuck.tick([](const Key&) {});
+    }
+    EXPECT_FALSE(stuck.active());
+    EXPECT_EQ(n, KeyReplay::kMaxHeldTicks + 2);
+}
+
 TEST(KeyScript, Arguments)
 {
     kit::TempDir dir;

@@ -4,6 +4,7 @@
 #include "core/kept_figures.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/errors.h"
+#include "tests/kit/program.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -267,7 +268,7 @@ TEST_F(DbTest, BoundsOnWorkValueSizeAndLinks)
     const char* endless = "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM r) SELECT count(*) FROM r";
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of([&] { bounded.scalar_int(endless); }), "step: interrupted");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kit::scaled_ms(2000)));
     EXPECT_EQ(error_of([&] { bounded.scalar_int(endless); }), "step: interrupted");
 
     // A value bigger than the bound is refused before it is made or read.

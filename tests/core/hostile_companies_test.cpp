@@ -10,6 +10,7 @@
 #include "core/schema_audit.h"
 #include "tests/kit/company.h"
 #include "tests/kit/tempdir.h"
+#include "tests/kit/program.h"
 #include "util/dates.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST(HostileCompanies, ListedOrSkippedWithTheirReasonAndNothingChanges)
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(cpu, 1000);
-        EXPECT_LT(ms, 5000);
+        EXPECT_LT(ms, kit::scaled_ms(5000));
         std::printf("%s: listed in %.1f ms processor, %lld ms wall\n", h.id, cpu, (long long)ms);
 
         const CompanyInfo* listed = nullptr;

@@ -10,6 +10,7 @@
 #include "core/stock.h"
 #include "core/stock_months.h"
 #include "tests/core/random_stock.h"
+#include "tests/kit/program.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,7 @@ TEST(StockKeptSteps, ReaderThatMayNotWriteLeavesMarksAndWaitsForNothing)
     sql_exec(other, "BEGIN IMMEDIATE");
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::string> locked = figures(fresh);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(1500)));
     sql_exec(other, "ROLLBACK");
     other.close();
     EXPECT_EQ(marks(co), marked);

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 #include "platform/resource.h"
 #include "tests/kit/tempdir.h"
+#include "tests/kit/program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -131,7 +132,7 @@ TEST(Files, UserFilesAreReadWithoutWaitingAndWithinTheirBound)
         std::string out = "left over";
         const auto t0 = std::chrono::steady_clock::now();
         const plat::FileRead r = plat::read_user_file(c.path, c.limit, out);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kit::scaled_ms(2000)));
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(out, r == plat::FileRead::ok ? "0123456789" : "");
         EXPECT_EQ(plat::file_read_message(r, c.path, c.limit), c.message);

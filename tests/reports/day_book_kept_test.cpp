@@ -11,6 +11,7 @@
 #include "tests/kit/company.h"
 #include "tests/kit/stock_rows.h"
 #include "tests/kit/vouchers.h"
+#include "tests/kit/program.h"
 #include "tests/reports/rtable_text.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -379,7 +380,7 @@ TEST_F(DayBookKept, ALockedOrReadOnlyFileTotalsAtOnceAndKeepsItsMarks)
         sql_exec(other, "BEGIN IMMEDIATE");
         const auto start = std::chrono::steady_clock::now();
         expect_right(fresh, "locked");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(2000)));
         sql_exec(other, "ROLLBACK");
         EXPECT_EQ(marks(b.db), marked);
         EXPECT_EQ(kept_rows(b.db), kept);

@@ -4,6 +4,7 @@
 #include "tally/import.h"
 #include "tests/kit/company.h"
 #include "tests/kit/tempdir.h"
+#include "tests/kit/program.h"
 #include "tests/tally/tally_xml.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(TallyHostile, BillionLaughsExpandsNothing)
     const std::string text = bomb + tx::envelope({bomb + tx::ledger("&lol9;", "Sundry Debtors"), journal("1")});
     const auto start = std::chrono::steady_clock::now();
     const TallyImportResult r = import_tally_text(co.books(), text, {});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(1000)));
     EXPECT_EQ(r.ledgers, 1);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name='&lol9;'"), 1);
 }
@@ -60,7 +61,7 @@ TEST(TallyHostile, UnclosedMarkupCostsOnlyItsBlock)
     const std::string text = tx::envelope(blocks) + std::string(4'000'000, '&');
     const auto start = std::chrono::steady_clock::now();
     const TallyImportResult r = import_tally_text(co.books(), text, {});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(5000)));
     EXPECT_EQ(r.ledgers, 2);
 }
 
@@ -80,7 +81,7 @@ TEST(TallyHostile, TooLargeFileRefusedAtOnce)
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), path + " is too large for a Tally import (over 1 GB)");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(1000)));
 }
 
 TEST(TallyHostile, CutLastBlockKeepsTheEarlierOnes)

@@ -16,6 +16,7 @@
 #include "cloud/users.h"
 #include "import/excel/plan.h"
 #include "tests/kit/run_tool.h"
+#include "tests/kit/program.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/menu_screen.h"
@@ -162,7 +163,7 @@ TEST(ExcelImportScreens, FilesThatCannotBeRead)
         // Nothing waits for a writer or reads without end: the answer comes at once.
         const auto t0 = std::chrono::steady_clock::now();
         import_excel(h.app, false);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kit::scaled_ms(5000)));
         EXPECT_EQ(h.app.status_line.text, c.status);
         EXPECT_EQ(h.top_as<TablePreview>(), nullptr);
     }

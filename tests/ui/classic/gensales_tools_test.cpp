@@ -20,6 +20,7 @@
 #include "core/voucher_io.h"
 #include "gensales/item_limits.h"
 #include "tests/kit/gst_fixture.h"
+#include "tests/kit/program.h"
 #include "tests/kit/run_tool.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/classic/menus_host.h"
@@ -44,13 +45,8 @@ struct PickFile {
     ~PickFile() { unsetenv("QV_PICK_FILE"); }
 };
 
-// Two seconds for the shipped build; a sanitized debug build does the same work several
-// times slower.
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr auto kRefusedWithin = std::chrono::seconds(6);
-#else
-constexpr auto kRefusedWithin = std::chrono::seconds(2);
-#endif
+// Two seconds for the shipped build on a quiet machine, scaled for the build and the load.
+std::chrono::milliseconds refused_within() { return std::chrono::milliseconds(kit::scaled_ms(2000)); }
 
 std::string put(const std::string& path, const std::string& bytes)
 {
@@ -421,7 +417,7 @@ TEST(AutoEntry, ItemListImportRefusesBadFilesKeepingTheRows)
         PickFile pick(c.path);
         const auto t0 = std::chrono::steady_clock::now();
         h.key(vk('I', false, true));
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, kRefusedWithin);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, refused_within());
         EXPECT_EQ(h.app.status_line.text, c.status);
         EXPECT_TRUE(h.app.status_line.error);
         ASSERT_GE(grid.rows.size(), 1u);

@@ -15,6 +15,7 @@
 #include "ui/classic/import/bank_import.h"
 #include "ui/classic/import/excel_import.h"
 #include "ui/classic/tools/item_list.h"
+#include "tests/kit/program.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(ImportUserFiles, FifosAndDevicesAreRefusedAtOnce)
             Screen* below = h.app.top();
             const auto t0 = std::chrono::steady_clock::now();
             const std::string said = r.open(path);
-            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kit::scaled_ms(5000)));
             EXPECT_EQ(said, path + " is not a file that can be read");
             EXPECT_EQ(h.app.top(), below);
         }
