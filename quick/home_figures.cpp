@@ -56,8 +56,8 @@ std::map<int32_t, int64_t> month_sales(Books& books, int32_t from, int32_t to)
     return out;
 }
 
-// What each month's bar rests on: the month's kept totals over every ledger, and its
-// sales and credit-note vouchers with their flags.
+// What each month's bar rests on: the month's kept totals over every ledger (a voucher
+// altered, cancelled or made optional moves them), and which sales and credit notes it holds.
 std::map<int32_t, std::string> month_prints(Books& books, int32_t first_month, int32_t last_month)
 {
     std::map<int32_t, std::string> out;
@@ -70,14 +70,13 @@ std::map<int32_t, std::string> month_prints(Books& books, int32_t first_month, i
             for (int c = 1; c <= 5; ++c) p += std::to_string(st.column_int(c)) + ",";
         }
     }
-    Stmt st(books.db, "SELECT v.date/100, COUNT(*), SUM(v.id), SUM(v.party), SUM(v.posting+2*v.optional+4*v.cancelled+8*v.postdated) "
-                      "FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id WHERE t.base IN ('Sales','Credit Note') "
-                      "AND v.date BETWEEN ?1 AND ?2 GROUP BY 1");
+    // Read from the index on type and date alone.
+    Stmt st(books.db, "SELECT v.date/100, COUNT(*), SUM(v.id) FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id "
+                      "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ?1 AND ?2 GROUP BY 1");
     st.bind_int(first_month * 100 + 1).bind_int(last_month * 100 + 31);
     while (st.step()) {
         std::string& p = out[static_cast<int32_t>(st.column_int(0))];
-        p += "|";
-        for (int c = 1; c <= 4; ++c) p += std::to_string(st.column_int(c)) + ",";
+        p += "|" + std::to_string(st.column_int(1)) + "," + std::to_string(st.column_int(2));
     }
     return out;
 }
