@@ -262,10 +262,21 @@ TEST(HomeAfterSave, FiguresEqualAHomeReadAfresh)
         ASSERT_EQ(app.top(), home);
         expect_fresh(app, *home);
     }
-    // A voucher altered and one deleted elsewhere in the books.
+    // A voucher deleted; then an older sale of the month made larger while a new one is
+    // saved, so that new vouchers alone do not explain the change.
     const auto recent = home->recent;
     ASSERT_FALSE(recent.empty());
     quick::delete_doc(t.b, recent.front().voucher);
+    home->reload();
+    t.host.paint();
+    expect_fresh(app, *home);
+    const int64_t older = t.b.db.scalar_int("SELECT MIN(v.id) FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
+                                            "WHERE t.base='Sales' AND v.date BETWEEN 20250601 AND 20250610 AND v.cancelled=0");
+    ASSERT_GT(older, 0);
+    sql_exec(t.b.db, "UPDATE entries SET amount=amount*2 WHERE voucher=" + std::to_string(older));
+    Voucher more = kit::voucher(t.b, "Sales", 20250609, {kit::line_of(t.parties[4], 777), kit::line_of(t.sales, -777)},
+                                t.parties[4], "INV more");
+    save_voucher(t.b, more);
     home->reload();
     t.host.paint();
     expect_fresh(app, *home);
