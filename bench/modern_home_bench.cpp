@@ -1,84 +1,274 @@
 // The Modern dashboard and the sale list at scale, over the busy year of busy_books.h
-// (100,000 vouchers by default): back on Home after an entry closes (the entry popped,
-// Home read again and painted), a year of Sale Invoices read and painted, and a repaint
-// of the loaded Home and list. Beside each time on the wall, the processor time.
+// (100,000 vouchers by default), each painted first in a new process: the bench runs itself
+// again for every measure, and the new process opens the company, builds the screen and
+// paints it. Timed from the moment the process is started to the end of its first paint,
+// with its largest resident size: Home, the sale list of the year, and Home again after a
+// sale is saved (from the save to Home painted, and Home's figures checked against a Home
+// built from scratch). Beside them, ledger-cli over the same postings.
+// The company is written once and kept under $TAMSO_BENCH_DATA (./bench-data by default);
+// every run that saves works on a copy.
 // Usage: modern_home_bench [vouchers] [items]
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
+#include "bench/busy_books.h"
 #include "bench/modern_screens.h"
 #include "bench/screen_bench.h"
-#include "bench/busy_books.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
+#include "quick/doc_save.h"
+#include "quick/documents.h"
 #include "tests/kit/company.h"
-#include "ui/classic/classic_screens.h"
 #include "ui/modern/entry/doc_form.h"
+#include "ui/modern/home/home.h"
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/txn_list.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
+namespace fs = std::filesystem;
+
 namespace {
 
-using benchkit::Took;
-using benchkit::median;
-using benchkit::target_line;
-using benchkit::timed;
+using benchkit::Clock;
 
+long long steady_us()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-int main(int argc, char** argv)
+long max_rss_kb()
 {
-    const int voucher_count = benchkit::arg_or(argc, argv, 1, 100000);
-    const int item_count = benchkit::arg_or(argc, argv, 2, 2000);
-    plat::register_fonts();
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
 
-    kit::Company co;
-    benchkit::make_busy_books(co, voucher_count, item_count);
+// One measure taken in a child: ms from its start, ms of the step after a save (0 when
+// none), the largest resident size in MB, and whether the figures checked were equal.
+struct Measure {
+    double started = 0; // the process up, its fonts registered
+    double opened = 0;  // the company open
+    double first_paint = 0;
+    double after_save = 0;
+    double rss_mb = 0;
+    bool equal = true;
+};
+
+// The child: opens the company in `data` at `db`, paints `what` ("home", "sale", "save")
+// and writes its figures to standard output.
+int child(const std::string& what, const std::string& data, const std::string& db, long long started)
+{
+    plat::register_fonts();
+    Measure m;
+    m.started = static_cast<double>(steady_us() - started) / 1000.0;
     App app;
-    const std::string path = hand_over(co, app, false, std::make_unique<ModernScreens>());
+    app.set_program_dir(data);
+    app.settings.sounds = false;
+    app.settings.classic = false;
+    app.ui = std::make_unique<ModernScreens>();
     plat::Canvas canvas(1366, 690);
     auto paint = [&] {
         Painter p(canvas, 1.0);
         app.top()->paint(p, Rect{0, 0, 1366, 690});
     };
-    app.open_company(path);
+    app.open_company(db);
+    m.opened = static_cast<double>(steady_us() - started) / 1000.0;
     app.books.today = 20270331;
     app.from = 20260401;
     app.to = 20270331;
     app.pop_all();
-    app.push(mui::open_section(app, "home"));
+    app.push(mui::open_section(app, what == "sale" ? "sale" : "home"));
     paint();
-
-    std::vector<Took> back_home, sale_list, home_paint, list_paint;
-    for (int run = 0; run < 5; ++run) {
+    m.first_paint = static_cast<double>(steady_us() - started) / 1000.0;
+    if (what == "save") {
         mui::open_doc_form(app, quick::Kind::Sale, 0);
         paint();
-        // An entry saved in between changes the books, so Home reads them afresh.
-        app.books.meta_set("bench.touch", std::to_string(run));
-        back_home.push_back(timed([&] {
-            app.pop();
-            paint();
-        }));
-        home_paint.push_back(timed(paint));
-        sale_list.push_back(timed([&] {
-            app.push(mui::open_section(app, "sale"));
-            paint();
-        }));
-        list_paint.push_back(timed(paint));
-        std::printf("  sale list rows: %zu\n", static_cast<mui::TxnList*>(app.top())->rows.size());
+        const auto start = Clock::now();
+        quick::Doc sale;
+        sale.kind = quick::Kind::Sale;
+        sale.party = app.books.ledger_by_name("Customer 7")->id;
+        sale.date = 20270331;
+        sale.rows.push_back({.item = app.books.item_by_name("Item 11")->id, .qty = 3, .rate = 250});
+        quick::save_doc(app.books, sale);
         app.pop();
         paint();
+        m.after_save = benchkit::ms_since(start);
+        auto* home = dynamic_cast<mui::Home*>(app.top());
+        mui::Home fresh;
+        fresh.app = &app;
+        fresh.load();
+        m.equal = home && home->figures == fresh.figures && home->months == fresh.months &&
+                  home->recent.size() == fresh.recent.size() &&
+                  std::equal(home->recent.begin(), home->recent.end(), fresh.recent.begin(),
+                             [](const quick::Txn& a, const quick::Txn& b) {
+                                 return a.voucher == b.voucher && a.amount == b.amount && a.pending == b.pending &&
+                                        a.status == b.status && a.party == b.party;
+                             });
+    } else if (what == "sale") {
+        auto* list = dynamic_cast<mui::TxnList*>(app.top());
+        std::fprintf(stderr, "sale list: %zu rows read of %zu\n", list ? list->rows.size() : 0,
+                     list ? list->total_rows() : 0);
     }
-    std::printf("\n%d vouchers (median of 5)\n", voucher_count);
-    target_line("back on Home after an entry closes", median(back_home), 100);
-    target_line("a year of Sale Invoices read and painted", median(sale_list), 300);
-    target_line("loaded Home painted again", median(home_paint), 16);
-    target_line("loaded sale list painted again", median(list_paint), 16);
+    m.rss_mb = static_cast<double>(max_rss_kb()) / 1024.0;
     app.screens.clear();
+    std::printf("%.3f %.3f %.3f %.3f %.1f %d\n", m.started, m.opened, m.first_paint, m.after_save, m.rss_mb,
+                m.equal ? 1 : 0);
+    return 0;
+}
+
+// Runs the program with the arguments, its standard output into `out`; the exit status.
+int run_to(const std::vector<std::string>& args, const std::string& out)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Measure measure(const std::string& self, const std::string& what, const std::string& data, const std::string& db,
+                const std::string& out)
+{
+    const long long started = steady_us();
+    Measure m;
+    if (run_to({self, "--child", what, data, db, std::to_string(started)}, out) != 0) {
+        std::fprintf(stderr, "the %s run failed\n", what.c_str());
+        std::exit(1);
+    }
+    std::ifstream in(out);
+    int equal = 0;
+    in >> m.started >> m.opened >> m.first_paint >> m.after_save >> m.rss_mb >> equal;
+    m.equal = equal != 0;
+    return m;
+}
+
+// The kept company's folder, written when missing: the data folder with the company and
+// the postings for ledger-cli beside it.
+std::string kept_company(int vouchers, int items, std::string* db)
+{
+    const char* root = std::getenv("TAMSO_BENCH_DATA");
+    const fs::path dir = fs::absolute(fs::path(root ? root : "bench-data") /
+                                      ("modern_" + std::to_string(vouchers) + "_" + std::to_string(items)));
+    const fs::path marker = dir / "db.txt";
+    if (!fs::exists(marker)) {
+        std::printf("writing a company of %d vouchers into %s ...\n", vouchers, dir.c_str());
+        std::fflush(stdout);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        kit::Company co;
+        std::vector<benchkit::BusyVoucher> journal;
+        const benchkit::BusyBooks busy = benchkit::make_busy_books(co, vouchers, items, &journal);
+        benchkit::write_ledger_journal(co.books(), busy, journal, (dir / "postings.ledger").string());
+        co.books().db.checkpoint();
+        const fs::path from = co.data();
+        const fs::path rel = fs::relative(co.db_path(), from);
+        co.close();
+        fs::copy(from, dir / "data", fs::copy_options::recursive);
+        std::ofstream(marker) << rel.string() << "\n";
+    }
+    std::string rel;
+    std::ifstream(marker) >> rel;
+    *db = (dir / "data" / rel).string();
+    return dir.string();
+}
+
+double median_of(std::vector<Measure> runs, double Measure::*field)
+{
+    std::sort(runs.begin(), runs.end(), [field](const Measure& a, const Measure& b) { return a.*field < b.*field; });
+    return runs[runs.size() / 2].*field;
+}
+
+// A figure beside its target, with the largest resident size of the runs; for a first
+// paint, also what the process took to start and to open the company.
+void line(const char* what, const std::vector<Measure>& runs, double Measure::*field, double target)
+{
+    const double t = median_of(runs, field);
+    double rss = 0;
+    for (const Measure& m : runs) rss = std::max(rss, m.rss_mb);
+    std::printf("  %-42s %8.1f ms  target < %.0f ms %-6s  resident %6.1f MB %s\n", what, t, target,
+                t < target ? "met" : "MISSED", rss, rss < 200 ? "met" : "MISSED");
+    if (field == &Measure::first_paint) {
+        const double up = median_of(runs, &Measure::started), open = median_of(runs, &Measure::opened);
+        std::printf("  %-42s %8.1f ms process and fonts, %.1f ms company opened, %.1f ms the screen\n", "", up,
+                    open - up, t - open);
+    }
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 6 && std::strcmp(argv[1], "--child") == 0)
+        return child(argv[2], argv[3], argv[4], std::atoll(argv[5]));
+
+    const int voucher_count = benchkit::arg_or(argc, argv, 1, 100000);
+    const int item_count = benchkit::arg_or(argc, argv, 2, 2000);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string db;
+    const std::string dir = kept_company(voucher_count, item_count, &db);
+    const std::string data = dir + "/data";
+    const std::string out = dir + "/child.out";
+    const double target = voucher_count <= 100000 ? 100 : 300;
+
+    // A first opening keeps what the program keeps on the first read of a company.
+    measure(self, "home", data, db, out);
+    measure(self, "sale", data, db, out);
+
+    constexpr int kRuns = 5;
+    std::vector<Measure> home, sale, save;
+    for (int run = 0; run < kRuns; ++run) {
+        home.push_back(measure(self, "home", data, db, out));
+        sale.push_back(measure(self, "sale", data, db, out));
+        // A sale saved changes the books: it is saved into a copy.
+        const std::string copy_dir = dir + "/copy";
+        fs::remove_all(copy_dir);
+        fs::copy(data, copy_dir, fs::copy_options::recursive);
+        save.push_back(measure(self, "save", copy_dir, copy_dir + db.substr(data.size()), out));
+        fs::remove_all(copy_dir);
+    }
+    bool equal = true;
+    for (const Measure& m : save) equal = equal && m.equal;
+
+    std::printf("\n%d vouchers, first paint in a new process (median of %d)\n", voucher_count, kRuns);
+    line("Home", home, &Measure::first_paint, target);
+    line("a year of Sale Invoices", sale, &Measure::first_paint, target);
+    line("Home painted again after a sale is saved", save, &Measure::after_save, target);
+    std::printf("  Home after the save equals a Home read afresh: %s\n", equal ? "yes" : "NO");
+
+    if (std::system("ledger --version >/dev/null 2>&1") == 0) {
+        const std::string journal = dir + "/postings.ledger";
+        auto peer = [&](const char* what, const std::vector<std::string>& args) {
+            const benchkit::Timing t = benchkit::best_of(3, [&] { benchkit::run_quietly(args); });
+            std::printf("  ledger-cli %-33s %8.1f ms (best of 3)\n", what, t.wall);
+        };
+        peer("bal (the balances Home shows)", {"ledger", "-f", journal, "bal", "Assets", "Liabilities"});
+        peer("reg Income:Sales --tail 15", {"ledger", "-f", journal, "reg", "Income:Sales", "--tail", "15"});
+    } else {
+        std::printf("  ledger-cli is not installed: no peer figures\n");
+    }
     return 0;
 }

@@ -37,7 +37,7 @@ void Home::load()
 {
     Books& books = app->books;
     const int32_t d = app->entry_date();
-    figures = quick::home_summary(books, d);
+    figures = quick::home_figures(books, d, m_keep);
     months = figures.monthly_sales;
     quick::TxnQuery q;
     q.from = books.info.books_from;

@@ -3,14 +3,15 @@
 // months' sales, cash, bank and stock with the low-stock warning, and the
 // eight newest transactions. Every figure and row leads to its section or
 // entry. It reads the books on its first draw and again after a reload (an
-// entry opened from it closing, a sync, an import) or Alt+F5; painting uses
-// only the copies it holds.
+// entry opened from it closing, a sync, an import) or Alt+F5, then only what a
+// change touched; painting uses only the copies it holds.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "quick/home_figures.h"
 #include "quick/lists.h"
 #include "quick/open_bills.h"
 #include "ui/modern/framework/mscreen.h"
@@ -42,6 +43,10 @@ public:
     static std::string bar_label(int64_t value);
     // The low-stock warning, empty when no goods are low.
     std::string low_stock_text() const;
+
+private:
+    // What the figures were read from, so a reload reads again only what changed.
+    quick::HomeKeep m_keep;
 };
 
 }

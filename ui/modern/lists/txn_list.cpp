@@ -120,6 +120,17 @@ void TxnList::load()
     Books& books = app->books;
     int32_t from = 0, to = 0;
     period_range(*app, form.value("period"), &from, &to);
+    if (paged()) {
+        m_match_q = lower(trim(form.value("q")));
+        m_index = quick::doc_index(books, from, to, type_filter(), m_match_q, &m_totals);
+        rows.clear();
+        first = 0;
+        notes.clear();
+        m_search_keys.clear();
+        m_match_valid = false;
+        loaded = true;
+        return;
+    }
     std::vector<quick::Txn> list = quick::txn_list(books, from, to, type_filter(), 0);
     const bool money = table() == Table::money;
     std::map<int64_t, std::string> money_marks, by_marks;
@@ -182,6 +193,24 @@ void TxnList::load()
 const std::vector<size_t>& TxnList::matching()
 {
     const std::string q = lower(trim(form.value("q")));
+    if (paged()) {
+        if (loaded && q != m_match_q) {
+            // A new search text: the matching documents are looked up, shown from the top.
+            m_match_q = q;
+            m_index = quick::doc_index(app->books, m_index.from, m_index.to, m_index.base, q, &m_totals);
+            rows.clear();
+            first = 0;
+            scroll = 0;
+            m_match_valid = false;
+            read_rows(0, m_visible);
+        }
+        if (!m_match_valid) {
+            m_match.clear();
+            for (size_t i = 0; i < rows.size(); ++i) m_match.push_back(i);
+            m_match_valid = true;
+        }
+        return m_match;
+    }
     if (m_match_valid && q == m_match_q) return m_match;
     m_match.clear();
     for (size_t i = 0; i < rows.size(); ++i)
@@ -191,15 +220,42 @@ const std::vector<size_t>& TxnList::matching()
     return m_match;
 }
 
+size_t TxnList::total_rows()
+{
+    const std::vector<size_t>& m = matching();
+    return paged() ? static_cast<size_t>(m_index.count) : m.size();
+}
+
+void TxnList::read_rows(size_t from, size_t n)
+{
+    if (!paged() || !loaded) return;
+    matching();
+    const size_t count = static_cast<size_t>(m_index.count);
+    const size_t want_end = std::min(count, from + n);
+    if (from >= first && first + rows.size() >= want_end && (from < first + rows.size() || from >= count)) return;
+    // A few rows either side, so that scrolling by a row or two reads nothing.
+    constexpr size_t kSlack = 4;
+    first = from > kSlack ? from - kSlack : 0;
+    rows = quick::doc_page(app->books, m_index, first, want_end - first + kSlack);
+    m_match_valid = false;
+}
+
 std::vector<std::pair<std::string, int64_t>> TxnList::tiles()
 {
     const std::vector<size_t>& m = matching();
     int64_t total = 0, pending = 0;
-    for (size_t i : m) {
-        total += rows[i].amount;
-        pending += rows[i].pending;
+    size_t count = m.size();
+    if (paged()) {
+        total = m_totals.amount;
+        pending = m_totals.pending;
+        count = static_cast<size_t>(m_totals.count);
+    } else {
+        for (size_t i : m) {
+            total += rows[i].amount;
+            pending += rows[i].pending;
+        }
     }
-    std::vector<std::pair<std::string, int64_t>> out = {{"Total (" + std::to_string(m.size()) + ")", total}};
+    std::vector<std::pair<std::string, int64_t>> out = {{"Total (" + std::to_string(count) + ")", total}};
     if (key == "sale" || key == "purchase") {
         out.emplace_back(key == "sale" ? "Received" : "Paid", total - pending);
         out.emplace_back("Balance due", pending);
@@ -264,12 +320,16 @@ void TxnList::draw(Painter& p, const Rect& a)
     table_head(p, L + 30, y0 + 192, cols);
     p.hline(L + 20, L + W - 20, y0 + 224, border());
 
-    const std::vector<size_t>& m = matching();
-    const int count = static_cast<int>(m.size());
+    const int count = static_cast<int>(total_rows());
     const int visible = A > 147 ? (A - 72) / kRowH : 1;
     max_scroll = std::max(0, (count - visible) * kRowH);
     scroll = std::clamp(scroll, 0, max_scroll);
-    const int first = std::min(scroll / kRowH, std::max(count - 1, 0));
+    const int first_row = std::min(scroll / kRowH, std::max(count - 1, 0));
+    m_visible = static_cast<size_t>(visible);
+    read_rows(static_cast<size_t>(first_row), static_cast<size_t>(visible));
+    const std::vector<size_t>& m = matching();
+    // Row r of the list is m[r - offset] of the rows read.
+    const int offset = paged() ? static_cast<int>(first) : 0;
     int top = y0 + 230;
     if (count == 0) {
         p.text(L + 40, top + 6, W - 80, 26, "Nothing in this period - choose another period, or add one.", text2(),
@@ -277,8 +337,9 @@ void TxnList::draw(Painter& p, const Rect& a)
         return;
     }
     const int action_x = W - 30 - cols.back().width; // the action column's left edge, from L
-    for (int r = first; r < count && r < first + visible; ++r, top += kRowH) {
-        const quick::Txn& t = rows[m[static_cast<size_t>(r)]];
+    for (int r = first_row; r < count && r < first_row + visible; ++r, top += kRowH) {
+        if (r < offset || r - offset >= static_cast<int>(m.size())) break;
+        const quick::Txn& t = rows[m[static_cast<size_t>(r - offset)]];
         if (form.mouse_y >= top && form.mouse_y < top + kRowH && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
             p.round_rect(L + 28, top, W - 56, kRowH - 2, 5, mui::hover());
         std::vector<std::string> cells;

@@ -5,9 +5,13 @@
 // entry of the section (button, Alt+N, Insert).
 //
 // The list is read on the first draw and again after a period change, Ctrl+R,
-// Alt+F5 or a reload (a form opened from it closing); the search filters the
-// rows read, without reading again. The money lists read their "qmoney." and
-// "qby." marks, and every list its "qexp." marks, with one scan each.
+// Alt+F5 or a reload (a form opened from it closing). The document lists (sales,
+// purchases and their returns) hold only the rows around those shown, read by
+// their position, and their tiles' totals; scrolling reads the rows it reaches
+// and a new search text looks the period's documents up once. The other lists
+// read the period whole and the search filters the rows read. The money lists
+// read their "qmoney." and "qby." marks, and every list its "qexp." marks, with
+// one scan each.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "quick/open_bills.h"
+#include "quick/txn_pages.h"
 #include "ui/modern/framework/mscreen.h"
 
 namespace mui {
@@ -31,7 +36,9 @@ public:
     explicit TxnList(std::string key);
 
     std::string key;
+    // The rows read: a document list's rows from position `first` on, another list's all.
     std::vector<quick::Txn> rows;
+    size_t first = 0;
     bool loaded = false;
     // Payment-In and Payment-Out: the mode and against texts of each voucher.
     std::map<int64_t, std::pair<std::string, std::string>> notes;
@@ -47,12 +54,22 @@ public:
     Table table() const;
     // The type filter of the section ("Sales", "Receipt" ...; empty for every type).
     std::string type_filter() const;
-    // The rows that match the search, in list order.
+    // The rows read that match the search, in list order.
     const std::vector<size_t>& matching();
+    // How many rows match the search in the whole list.
+    size_t total_rows();
+    // A document list reads the rows first .. first + n - 1 when it does not hold them.
+    void read_rows(size_t from, size_t n);
     // The tiles over the table: label and amount.
     std::vector<std::pair<std::string, int64_t>> tiles();
 
 private:
+    bool paged() const { return table() == Table::document; }
+    // A document list: where its rows lie, for the search text it was looked up with, and its totals.
+    quick::DocIndex m_index;
+    quick::DocListTotals m_totals;
+    // Rows shown at the last draw: what a new search reads first.
+    size_t m_visible = 16;
     // Each row's lower-cased "party number", searched by the "q" field.
     std::vector<std::string> m_search_keys;
     std::vector<size_t> m_match;
