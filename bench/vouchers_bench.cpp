@@ -1,7 +1,11 @@
 // Saving a year of vouchers into a fresh company, one save at a time as the entry screens
-// do, then reading every ledger's totals over them. Prints vouchers saved per second and the
-// time of all_ledger_totals. Usage: vouchers_bench [count] (100000 by default).
+// do, then reading every ledger's totals over them. Prints vouchers saved per second, the
+// time of one save as the entry screen makes it (the save, the saved voucher read back, the
+// working date and the last voucher type kept, the cash warning's balance) by percentile,
+// over the whole run and over its last tenth, and the time of all_ledger_totals.
+// Usage: vouchers_bench [count] (100000 by default).
 #include "core/balances.h"
+#include "core/books.h"
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
@@ -22,6 +26,19 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The p-th percentile of the times in ms.
+double percentile(std::vector<double> ms, double p) {
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(p / 100 * static_cast<double>(ms.size())))];
+}
+
+void print_saves(const char* what, const std::vector<double>& ms) {
+    const double p99 = percentile(ms, 99);
+    std::printf("  %-34s p50 %6.2f  p90 %6.2f  p99 %6.2f  max %7.2f ms   p99 target 3 ms: %s\n", what,
+                percentile(ms, 50), percentile(ms, 90), p99, percentile(ms, 100), p99 <= 3 ? "met" : "MISSED");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +57,8 @@ int main(int argc, char** argv) {
     const int64_t sales = b.ledger_by_name("Sales")->id;
     const int64_t purchase = b.ledger_by_name("Purchase")->id;
 
+    std::vector<double> save_ms;
+    save_ms.reserve(count);
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         const int32_t date = add_days(20260401, static_cast<int>(int64_t(i) * 365 / count));
@@ -70,10 +89,23 @@ int main(int argc, char** argv) {
                              {kit::line_of(expenses[i % expenses.size()], amount % 20000 + 100),
                               kit::line_of(cash, -(amount % 20000 + 100))});
         }
-        save_voucher(b, v);
+        // What the entry screen does on a save.
+        const auto one = Clock::now();
+        const int64_t id = save_voucher(b, v);
+        const Voucher saved = load_voucher(b, id);
+        if (saved.date > b.today) {
+            b.today = saved.date;
+            b.meta_set("today", std::to_string(saved.date));
+        }
+        b.meta_set("cfg.last_vtype.acc", "Sales");
+        if (i % 4 == 3) (void)ledger_totals(b, cash, b.info.books_from, saved.date);
+        save_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - one).count());
     }
     const double save_time = seconds_since(start);
     std::printf("saved %d vouchers in %.2f s: %.0f vouchers per second\n", count, save_time, count / save_time);
+    std::printf("one save as the entry screen makes it:\n");
+    print_saves("every save", save_ms);
+    print_saves("the last tenth", std::vector<double>(save_ms.end() - std::max(1, count / 10), save_ms.end()));
 
     b.today = 20270331;
     for (auto [from, to] : {std::pair{20260401, 20270331}, {20261001, 20261231}}) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -113,6 +114,7 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     // In place of SQLite's checkpoint every thousand pages, inside the commit that
     // crosses them: the log is copied back when the program is idle (checkpoint()).
     sqlite3_wal_hook(h, &Db::on_wal_commit, this);
+    sqlite3_update_hook(h, &Db::on_row_write, this);
     m_handle = h;
     static std::atomic<int64_t> opens{0};
     m_serial = ++opens;
@@ -146,6 +148,21 @@ int Db::on_wal_commit(void* self, sqlite3* handle, const char*, int pages)
             db.m_wal_primed = db.m_wal_pages;
     }
     return SQLITE_OK;
+}
+
+void Db::on_row_write(void* self, int, const char* db, const char* table, long long)
+{
+    if (std::strcmp(db, "main") != 0) return;
+    for (auto& [name, rows] : static_cast<Db*>(self)->m_row_writes)
+        if (name == table) ++rows;
+}
+
+int64_t Db::row_writes(std::string_view table)
+{
+    for (const auto& [name, rows] : m_row_writes)
+        if (name == table) return rows;
+    m_row_writes.emplace_back(std::string(table), 0);
+    return 0;
 }
 
 bool Db::checkpoint()

@@ -104,6 +104,11 @@ public:
     // Leaves changed rows out of total_changes from now on: rows of figures kept beside
     // the books, which change nothing a cache keyed on the books' changes depends on.
     void set_aside_changes(int64_t rows) { m_set_aside += rows; }
+    // Rows of the named table written through this Db (inserted, updated or deleted, also
+    // when rolled back later) since it was first asked about; the count only grows, across
+    // reopens too. A cache over one table's rows keys on it, so writes elsewhere (a setting
+    // kept in meta, say) leave it true.
+    int64_t row_writes(std::string_view table);
     // A number given to each open of any connection, never reused in the process;
     // 0 while closed. Caches keyed on total_changes add it to tell connections apart.
     int64_t open_serial() const { return m_handle ? m_serial : 0; }
@@ -159,6 +164,8 @@ private:
     static int on_progress(void* self);
     // SQLite's commit hook of the log: records its size, copies it back past the limit.
     static int on_wal_commit(void* self, sqlite3* handle, const char* name, int pages);
+    // SQLite's update hook: counts the writes of the tables row_writes was asked about.
+    static void on_row_write(void* self, int op, const char* db, const char* table, long long rowid);
 
     sqlite3* m_handle = nullptr;
     // Steady-clock nanoseconds after which statements are interrupted (0: never).
@@ -171,6 +178,7 @@ private:
     // Bumped on every close, so statements lent by an earlier connection are never cached.
     uint64_t m_generation = 0;
     std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> m_cache;
+    std::vector<std::pair<std::string, int64_t>> m_row_writes; // table, rows written
 };
 
 class Stmt {

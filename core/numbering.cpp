@@ -41,6 +41,8 @@ std::string format_voucher_number(const std::string& prefix, int64_t n, int widt
     return prefix + digits + suffix;
 }
 
+int64_t number_changes(Books& b) { return b.db.row_writes("vouchers") + b.db.row_writes("vtypes"); }
+
 std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const VoucherType* type = b.vtype_by_id(vtype_id);
     if (!type || type->numbering == "None") return "";
@@ -48,7 +50,7 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const int width = type->width;
     const int64_t base = static_cast<int64_t>(type->start) - 1;
 
-    const int64_t changes = b.db.total_changes();
+    const int64_t changes = number_changes(b);
     int64_t highest = base;
     auto cached = b.number_cache.find(vtype_id);
     const bool fresh = cached != b.number_cache.end() && cached->second.changes == changes;
@@ -76,7 +78,7 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
 
 void note_saved_number(Books& b, int64_t vtype_id, const std::string& number, int64_t changes_before,
                        int64_t new_id) {
-    const int64_t changes_now = b.db.total_changes();
+    const int64_t changes_now = number_changes(b);
     const VoucherType* type = b.vtype_by_id(vtype_id);
     for (auto& [id, state] : b.number_cache) {
         // Only entries that were true just before this save; anything else changed since.

@@ -20,9 +20,13 @@ std::string format_voucher_number(const std::string& prefix, int64_t n, int widt
 // It follows the highest serial found (at least start - 1), so gaps are not refilled.
 std::string next_voucher_number(Books& books, int64_t vtype_id);
 
+// The count the number cache is keyed on: rows written to the vouchers and their types.
+// Other writes (the working date, a setting, a master) leave every cached number true.
+int64_t number_changes(Books& books);
+
 // Called by the voucher saver after a new voucher's savepoint is released. Every cache entry
-// that was true when the save began (`changes_before`, the connection's change count read
-// before the save wrote anything) stays true: the saved type's entry takes the new serial and
+// that was true when the save began (`changes_before`, `number_changes` read before the
+// save wrote anything) stays true: the saved type's entry takes the new serial and
 // id, the other types' entries are untouched by a voucher of another type.
 void note_saved_number(Books& books, int64_t vtype_id, const std::string& number,
                        int64_t changes_before, int64_t new_id);

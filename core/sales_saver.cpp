@@ -39,7 +39,7 @@ bool SalesSaver::step(int32_t n)
             const int64_t id = save_voucher(m_books, v);
             // Every generated sale is linked, so the audit can find it.
             if (title == kGenSale) {
-                const int64_t before = m_books.db.total_changes();
+                const int64_t before = number_changes(m_books);
                 Stmt st(m_books.db, "INSERT INTO gen_links(sale,receipt) VALUES(?,?)");
                 st.bind_int(id).bind_int(p.receipt);
                 st.run();

@@ -121,7 +121,7 @@ int64_t save_voucher(Books& b, Voucher& v) {
     v.number = trim(v.number);
     if (is_new && v.number.empty() && automatic_numbering(numbering))
         v.number = next_voucher_number(b, v.vtype);
-    const int64_t changes_before = b.db.total_changes();
+    const int64_t changes_before = number_changes(b);
     if (!is_new && v.number.empty() && numbering != "Manual") {
         Stmt q(b.db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         q.bind_int(v.id);

@@ -2,11 +2,14 @@
 // strictly (no guessed scheme), verification of peer and host kept on, no
 // redirects, no decompression, and the reply cut off at the caller's cap. The
 // send and receive limits are idle limits, checked from the progress callback
-// once the connection is up; before that the connect limit holds.
+// once the connection is up; before that the connect limit holds. The library is
+// loaded on the first request: most runs never go online, and loading it with its
+// own libraries at start would cost every start more than the rest of its set-up.
 #include "platform/http.h"
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +24,54 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The functions of libcurl this transport calls, found once in the loaded library.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_free) free = nullptr;
+};
+Curl g_curl;
+
+template <class F>
+bool find(void* lib, const char* name, F& fn)
+{
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+bool load_library()
+{
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+        if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) return false;
+    Curl& c = g_curl;
+    return find(lib, "curl_global_init", c.global_init) && find(lib, "curl_easy_init", c.easy_init) &&
+           find(lib, "curl_easy_setopt", c.easy_setopt) && find(lib, "curl_easy_perform", c.easy_perform) &&
+           find(lib, "curl_easy_getinfo", c.easy_getinfo) && find(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+           find(lib, "curl_url", c.url) && find(lib, "curl_url_set", c.url_set) &&
+           find(lib, "curl_url_get", c.url_get) && find(lib, "curl_url_cleanup", c.url_cleanup) &&
+           find(lib, "curl_slist_append", c.slist_append) &&
+           find(lib, "curl_slist_free_all", c.slist_free_all) && find(lib, "curl_free", c.free);
+}
+
 bool library_ready()
 {
-    // The library is started once for the process; if that fails every request
-    // reports it, without trying again.
+    // The library is loaded and started once for the process; if that fails every
+    // request reports it, without trying again.
     static std::once_flag once;
     static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(once, [] { ok = load_library() && g_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ok;
 }
 
@@ -126,7 +170,7 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
     Clock::time_point now = Clock::now();
     if (!t->moving) {
         curl_off_t pretransfer = 0;
-        if (curl_easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK || pretransfer <= 0)
+        if (g_curl.easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK || pretransfer <= 0)
             return 0;  // still resolving, connecting or shaking hands
         t->moving = true;
         t->last_up = up;
@@ -201,10 +245,10 @@ std::string no_proxy_list()
 }
 
 struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-    void operator()(char* s) const { curl_free(s); }
+    void operator()(CURL* c) const { g_curl.easy_cleanup(c); }
+    void operator()(CURLU* u) const { g_curl.url_cleanup(u); }
+    void operator()(curl_slist* l) const { g_curl.slist_free_all(l); }
+    void operator()(char* s) const { g_curl.free(s); }
 };
 template <class T> using CurlPtr = std::unique_ptr<T, CurlFree>;
 
@@ -222,17 +266,17 @@ HttpReply http_perform(const HttpCall& call)
 
     // The scheme must be written out and be http or https; nothing is guessed.
     if (call.url.find('\0') != std::string::npos) return failed(HttpFail::BadAddress);
-    CurlPtr<CURLU> url(curl_url());
+    CurlPtr<CURLU> url(g_curl.url());
     if (!url) return failed(HttpFail::Unavailable);
-    if (curl_url_set(url.get(), CURLUPART_URL, call.url.c_str(), 0) != CURLUE_OK) return failed(HttpFail::BadAddress);
+    if (g_curl.url_set(url.get(), CURLUPART_URL, call.url.c_str(), 0) != CURLUE_OK) return failed(HttpFail::BadAddress);
     {
         char* raw = nullptr;
-        if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) return failed(HttpFail::BadAddress);
+        if (g_curl.url_get(url.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) return failed(HttpFail::BadAddress);
         CurlPtr<char> scheme(raw);
         std::string_view s(scheme.get());
         if (s != "http" && s != "https") return failed(HttpFail::BadAddress);
         raw = nullptr;
-        if (curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return failed(HttpFail::BadAddress);
+        if (g_curl.url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return failed(HttpFail::BadAddress);
         CurlPtr<char> host(raw);
         if (!host || !*host) return failed(HttpFail::BadAddress);
     }
@@ -241,7 +285,7 @@ HttpReply http_perform(const HttpCall& call)
     CurlPtr<curl_slist> headers;
     bool has_type = false, has_expect = false;
     auto add_header = [&headers](const std::string& line) {
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* next = g_curl.slist_append(headers.get(), line.c_str());
         if (!next) return false;
         (void)headers.release();
         headers.reset(next);
@@ -259,7 +303,7 @@ HttpReply http_perform(const HttpCall& call)
     if (!has_expect && !add_header("Expect:")) return failed(HttpFail::Unavailable);
     if (!has_type && !add_header("Content-Type:")) return failed(HttpFail::Unavailable);
 
-    CurlPtr<CURL> curl(curl_easy_init());
+    CurlPtr<CURL> curl(g_curl.easy_init());
     if (!curl) return failed(HttpFail::Unavailable);
     CURL* c = curl.get();
     Transfer t;
@@ -273,42 +317,42 @@ HttpReply http_perform(const HttpCall& call)
     auto opt = [&set](CURLcode rc) {
         if (set == CURLE_OK) set = rc;
     };
-    opt(curl_easy_setopt(c, CURLOPT_CURLU, url.get()));
-    opt(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https"));
-    opt(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
-    opt(curl_easy_setopt(c, CURLOPT_USERAGENT, "TamsoERP/1.0"));
-    opt(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L));
-    opt(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
-    opt(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
-    opt(curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy_list().c_str()));
+    opt(g_curl.easy_setopt(c, CURLOPT_CURLU, url.get()));
+    opt(g_curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https"));
+    opt(g_curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
+    opt(g_curl.easy_setopt(c, CURLOPT_USERAGENT, "TamsoERP/1.0"));
+    opt(g_curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L));
+    opt(g_curl.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
+    opt(g_curl.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
+    opt(g_curl.easy_setopt(c, CURLOPT_NOPROXY, no_proxy_list().c_str()));
     int64_t connect_ms = call.resolve_ms + call.connect_ms;
-    opt(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms > 0 ? connect_ms : 30000)));
-    opt(curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()));
-    opt(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data));
-    opt(curl_easy_setopt(c, CURLOPT_WRITEDATA, &t));
-    opt(curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header));
-    opt(curl_easy_setopt(c, CURLOPT_HEADERDATA, &t));
-    opt(curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
-    opt(curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress));
-    opt(curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t));
-    opt(curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.max_reply)));
+    opt(g_curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms > 0 ? connect_ms : 30000)));
+    opt(g_curl.easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()));
+    opt(g_curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data));
+    opt(g_curl.easy_setopt(c, CURLOPT_WRITEDATA, &t));
+    opt(g_curl.easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header));
+    opt(g_curl.easy_setopt(c, CURLOPT_HEADERDATA, &t));
+    opt(g_curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L));
+    opt(g_curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress));
+    opt(g_curl.easy_setopt(c, CURLOPT_XFERINFODATA, &t));
+    opt(g_curl.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(call.max_reply)));
     if (sends_body) {
-        opt(curl_easy_setopt(c, CURLOPT_POST, 1L));
-        opt(curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size())));
-        opt(curl_easy_setopt(c, CURLOPT_POSTFIELDS, call.body.data()));
-        if (m != "POST") opt(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, m.c_str()));
+        opt(g_curl.easy_setopt(c, CURLOPT_POST, 1L));
+        opt(g_curl.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size())));
+        opt(g_curl.easy_setopt(c, CURLOPT_POSTFIELDS, call.body.data()));
+        if (m != "POST") opt(g_curl.easy_setopt(c, CURLOPT_CUSTOMREQUEST, m.c_str()));
     } else if (m == "GET") {
-        opt(curl_easy_setopt(c, CURLOPT_HTTPGET, 1L));
+        opt(g_curl.easy_setopt(c, CURLOPT_HTTPGET, 1L));
     } else if (m == "HEAD") {
-        opt(curl_easy_setopt(c, CURLOPT_NOBODY, 1L));
+        opt(g_curl.easy_setopt(c, CURLOPT_NOBODY, 1L));
     } else {
-        opt(curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, m.c_str()));
+        opt(g_curl.easy_setopt(c, CURLOPT_CUSTOMREQUEST, m.c_str()));
     }
     if (set != CURLE_OK) return failed(HttpFail::Other, static_cast<int>(set));
 
-    CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = g_curl.easy_perform(c);
     long status = 0;
-    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) reply.status = static_cast<int32_t>(status);
+    if (g_curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) reply.status = static_cast<int32_t>(status);
     if (rc != CURLE_OK) {
         reply.fail = fail_of(rc, t);
         reply.code = static_cast<int>(rc);

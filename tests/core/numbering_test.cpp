@@ -90,7 +90,7 @@ TEST(Numbering, SavedVouchersFollowOneAnother) {
     EXPECT_EQ(next_voucher_number(b, type), "S/0004");
 }
 
-TEST(Numbering, CacheAnswersOnlyWhileNothingElseChanged) {
+TEST(Numbering, CacheAnswersOnlyWhileNoVoucherOrTypeChanged) {
     kit::Company co;
     Books& b = co.books();
     const int64_t type = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
@@ -99,8 +99,18 @@ TEST(Numbering, CacheAnswersOnlyWhileNothingElseChanged) {
     // A cache entry that still matches is believed (shown by planting a higher serial)...
     b.number_cache[type].highest = 41;
     EXPECT_EQ(next_voucher_number(b, type), "S/0042");
-    // ...and any write on the connection makes the next request rescan.
+    // ...through writes that touch no voucher (the working date, a setting)...
     b.meta_set("some_key", "x");
+    b.meta_set("today", "20260420");
+    EXPECT_EQ(next_voucher_number(b, type), "S/0042");
+    // ...while any write to a voucher makes the next request rescan...
+    co.exec("UPDATE vouchers SET narration='n' WHERE vtype=" + std::to_string(type));
+    EXPECT_EQ(next_voucher_number(b, type), "S/0008");
+    // ...and so does a change of the type's numbering.
+    b.number_cache[type].highest = 41;
+    co.exec("UPDATE vtypes SET prefix='T/' WHERE id=" + std::to_string(type));
+    EXPECT_EQ(next_voucher_number(b, type), "T/0001");
+    co.exec("UPDATE vtypes SET prefix='S/' WHERE id=" + std::to_string(type));
     EXPECT_EQ(next_voucher_number(b, type), "S/0008");
     // A save rolled back leaves the change count moved and the highest id back: rescan.
     {
