@@ -1,7 +1,8 @@
 // The Excel import at the size of a large party list: plans a ledger sheet of N rows
 // (name, group, state, phone, GSTIN, opening) with ledger_rules and writes it with
-// apply_plan into a fresh company, for N and 2N rows. Prints the figures and the ratio.
-// Usage: excel_import_bench [rows] (5000 by default).
+// apply_plan into a fresh company, for N and 2N rows, then the save of a sheet of L rows
+// in steps as the import screen runs it. Prints the figures, the ratio and the targets.
+// Usage: excel_import_bench [rows] [large] (5000 and 100000 by default).
 #include "bench/bench_kit.h"
 #include "core/books.h"
 #include "import/excel/plan.h"
@@ -31,6 +32,28 @@ struct Figures {
     double apply_ms = 0, apply_cpu = 0;
 };
 
+// The plan of a large sheet saved as the import screen saves it: a slice of rows a step.
+Figures run_in_steps(int rows)
+{
+    const import_xl::SheetRows sheet = ledger_sheet(rows);
+    kit::Company co;
+    Figures f;
+    auto start = benchkit::Clock::now();
+    double cpu = benchkit::cpu_ms();
+    const import_xl::Plan plan = import_xl::ledger_rules(co.books(), sheet);
+    f.plan_ms = benchkit::ms_since(start);
+    f.plan_cpu = benchkit::cpu_ms() - cpu;
+    start = benchkit::Clock::now();
+    cpu = benchkit::cpu_ms();
+    import_xl::PlanSave save(co.books(), plan);
+    while (save.step(200)) {
+    }
+    f.apply_ms = benchkit::ms_since(start);
+    f.apply_cpu = benchkit::cpu_ms() - cpu;
+    if (save.saved() != rows) std::printf("only %d of %d rows saved\n", save.saved(), rows);
+    return f;
+}
+
 Figures run(int rows)
 {
     const import_xl::SheetRows sheet = ledger_sheet(rows);
@@ -55,6 +78,7 @@ Figures run(int rows)
 int main(int argc, char** argv)
 {
     const int rows = benchkit::arg_or(argc, argv, 1, 5000);
+    const int large = benchkit::arg_or(argc, argv, 2, 100000);
     const Figures one = run(rows);
     const Figures two = run(rows * 2);
     std::printf("%d rows: plan %.0f ms (cpu %.0f; target < 300), apply %.0f ms (cpu %.0f; target < 3000)\n", rows,
@@ -62,5 +86,8 @@ int main(int argc, char** argv)
     std::printf("%d rows: plan %.0f ms (cpu %.0f), apply %.0f ms (cpu %.0f); cpu ratio %.2f (target < 2.2)\n",
                 rows * 2, two.plan_ms, two.plan_cpu, two.apply_ms, two.apply_cpu,
                 (two.plan_cpu + two.apply_cpu) / (one.plan_cpu + one.apply_cpu));
+    const Figures big = run_in_steps(large);
+    std::printf("%d ledgers in steps: plan %.0f ms, save %.0f ms (cpu %.0f), together %.0f ms (target < 10000)\n",
+                large, big.plan_ms, big.apply_ms, big.apply_cpu, big.plan_ms + big.apply_ms);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "import/excel/plan.h"
 
 #include "core/books.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <charconv>
@@ -29,6 +30,18 @@ bool blank_row(const std::vector<std::string>& cells)
     for (const std::string& c : cells)
         if (!trim(c).empty()) return false;
     return true;
+}
+
+// A sheet with more rows below its headings than an import takes is refused whole,
+// before any row is read.
+void refuse_long_sheet(const SheetRows& rows, size_t first)
+{
+    int64_t count = 0;
+    for (size_t r = first; r < rows.size(); ++r)
+        if (!blank_row(rows[r])) ++count;
+    if (count > kMostSheetRows)
+        throw std::runtime_error("The sheet has " + fmt_int(count) + " rows below its headings; an import takes at most " +
+                                 fmt_int(kMostSheetRows) + " - split it into smaller sheets and import each");
 }
 
 }
@@ -291,8 +304,10 @@ Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, co
     Plan plan;
     plan.kind = kind;
     const ColumnMap map = find_heading_row(rows, rules, plan);
+    const size_t first = static_cast<size_t>(map.heading_row) + 1;
+    refuse_long_sheet(rows, first);
     std::unordered_set<std::string> names;
-    for (size_t r = static_cast<size_t>(map.heading_row) + 1; r < rows.size(); ++r) {
+    for (size_t r = first; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r];
         PlanRow row;
         row.number = static_cast<int32_t>(r + 1);
