@@ -1,9 +1,11 @@
 // Large Excel imports: a plan saved in steps inside one savepoint (stopped, dropped or
 // failing part way, the file stays byte for byte as it was and the masters in memory
-// follow it) and the bound on a sheet's rows.
+// follow it), the bound on a sheet's rows, and texts longer than a form's field cut
+// with a note.
 #include <gtest/gtest.h>
 
 #include "core/books.h"
+#include "core/text_limits.h"
 #include "import/excel/plan.h"
 #include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
@@ -118,4 +120,36 @@ TEST(ExcelSteps, ASheetPastTheBoundIsRefusedBeforeItsRows)
                                    "split it into smaller sheets and import each");
         }
     }
+}
+
+TEST(ExcelSteps, LongTextsAreCutWithANote)
+{
+    kit::Company co;
+    Books& b = co.books();
+    const std::string limit = std::to_string(kFieldTextLimit);
+    // A rupee sign is one unit, a character beyond U+FFFF two.
+    const std::string name = "Long " + std::string(kFieldTextLimit, 'n');
+    std::string wide;
+    for (size_t i = 0; i < kFieldTextLimit; ++i) wide += "\xF0\x9F\x98\x80";
+    const std::string half(kFieldTextLimit / 2 + 10, 'a');
+    const import_xl::SheetRows rows{{"Name", "Address", "City", "Email", "", "Group"},
+                                    {name, "\xE2\x82\xB9" + half, half, "a@b.in", std::string(5000, 'x'), "Debtors"},
+                                    {"Emoji Stores", wide, "", "", "", "Debtors"},
+                                    {"Fits", std::string(kFieldTextLimit, 'f'), "", "", "", "Debtors"}};
+    const Plan p = import_xl::ledger_rules(b, rows);
+    ASSERT_EQ(p.rows.size(), 3u);
+    EXPECT_EQ(p.rows[0].action, "Create");
+    EXPECT_EQ(p.rows[0].name, name.substr(0, kFieldTextLimit));
+    // The unread column E is cut without a note; the joined address past the bound is cut too.
+    EXPECT_EQ(p.rows[0].notes, "Name cut to " + limit + " characters; Address cut to " + limit + " characters");
+    EXPECT_EQ(text_units(p.rows[0].ledger.address), kFieldTextLimit);
+    EXPECT_EQ(p.rows[0].ledger.address.rfind("\xE2\x82\xB9" "aaa", 0), 0u);
+    EXPECT_EQ(p.rows[1].notes, "Address cut to " + limit + " characters");
+    EXPECT_EQ(p.rows[1].ledger.address, wide.substr(0, kFieldTextLimit * 2)); // whole characters, two units each
+    EXPECT_EQ(p.rows[2].notes, "");
+    EXPECT_EQ(p.rows[2].ledger.address.size(), kFieldTextLimit);
+
+    EXPECT_EQ(import_xl::apply_plan(b, p), 3);
+    EXPECT_EQ(co.scalar("SELECT MAX(length(name)) FROM ledgers"), int64_t(kFieldTextLimit));
+    EXPECT_EQ(co.scalar("SELECT length(address) FROM ledgers WHERE name='Emoji Stores'"), int64_t(kFieldTextLimit / 2));
 }

@@ -1,11 +1,13 @@
 // The Excel import of the real program, headless, on workbooks written by openpyxl (every
 // cell a text, as a person types it): opening balances read to the right paise or the
-// row left out, a sheet past the import's bound refused before any preview, and Esc during a long save leaving the books as they were.
+// row left out, a text longer than a form's field cut, a sheet past the import's bound
+// refused before any preview, and Esc during a long save leaving the books as they were.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "core/text_limits.h"
 #include "import/excel/plan.h"
 #include "tests/kit/classic_program.h"
 #include "tests/kit/run_tool.h"
@@ -92,6 +94,9 @@ TEST(ProgramExcelValues, OpeningTextsAreReadRightOrLeftOut)
         csv += std::string(name) + "," + o.group + ",\"" + o.text + "\",\n";
         if (*o.paise) want += std::string(name) + "=" + o.paise + "\n";
     }
+    // A text longer than the form's field is cut to it.
+    csv += "Long Address,Sundry Debtors,100," + std::string(kFieldTextLimit + 900, 'a') + "\n";
+    want += "Long Address=10000\n";
     kit::TempDir made;
     const std::string book = openpyxl_book(made, "openings.xlsx", csv);
     ASSERT_TRUE(fs::exists(book));
@@ -101,11 +106,13 @@ TEST(ProgramExcelValues, OpeningTextsAreReadRightOrLeftOut)
     const kit::ProgramRun run = p.play(kOpenLedgers + "^a{WAIT}" + kQuit, 120000);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(p.crash_log(), "");
-    EXPECT_EQ(p.status(), "10 ledger(s) imported from Excel");
+    EXPECT_EQ(p.status(), "11 ledger(s) imported from Excel");
     EXPECT_EQ(sql(p.db, "SELECT name || '=' || opening FROM ledgers WHERE name LIKE 'Open %' OR name='Long Address' "
                         "ORDER BY name='Long Address', name"),
               want);
-    EXPECT_EQ(sql(p.db, "SELECT name FROM history WHERE action='Imported'"), "10 from Excel\n");
+    EXPECT_EQ(sql(p.db, "SELECT length(address) FROM ledgers WHERE name='Long Address'"),
+              std::to_string(kFieldTextLimit) + "\n");
+    EXPECT_EQ(sql(p.db, "SELECT name FROM history WHERE action='Imported'"), "11 from Excel\n");
 }
 
 TEST(ProgramExcelValues, ASheetPastTheBoundIsRefusedBeforeThePreview)
