@@ -42,9 +42,9 @@ std::string cut_note(const std::string& what)
     return what + " cut to " + std::to_string(kFieldTextLimit) + " characters";
 }
 
-// A sheet with more rows below its headings than an import takes is refused whole,
-// before any row is read.
-void refuse_long_sheet(const SheetRows& rows, size_t first)
+// The rows below the headings that are not blank; a sheet with more than an import
+// takes is refused whole, before any row is read.
+size_t rows_to_read(const SheetRows& rows, size_t first)
 {
     int64_t count = 0;
     for (size_t r = first; r < rows.size(); ++r)
@@ -52,6 +52,7 @@ void refuse_long_sheet(const SheetRows& rows, size_t first)
     if (count > kMostSheetRows)
         throw std::runtime_error("The sheet has " + fmt_int(count) + " rows below its headings; an import takes at most " +
                                  fmt_int(kMostSheetRows) + " - split it into smaller sheets and import each");
+    return static_cast<size_t>(count);
 }
 
 // A row's cells longer than a form's field are cut to it in `held`; the headings of
@@ -336,7 +337,7 @@ Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, co
     plan.kind = kind;
     const ColumnMap map = find_heading_row(rows, rules, plan);
     const size_t first = static_cast<size_t>(map.heading_row) + 1;
-    refuse_long_sheet(rows, first);
+    plan.rows.reserve(rows_to_read(rows, first));
     std::unordered_set<std::string> names;
     for (size_t r = first; r < rows.size(); ++r) {
         std::vector<std::string> held;
