@@ -32,8 +32,9 @@ struct Figures {
     double apply_ms = 0, apply_cpu = 0;
 };
 
-// The plan of a large sheet saved as the import screen saves it: a slice of rows a step.
-Figures run_in_steps(int rows)
+// The plan of a sheet of that many rows, then its save: by apply_plan at once, or in
+// slices of rows as the import screen saves it.
+Figures run(int rows, bool in_steps = false)
 {
     const import_xl::SheetRows sheet = ledger_sheet(rows);
     kit::Company co;
@@ -45,28 +46,15 @@ Figures run_in_steps(int rows)
     f.plan_cpu = benchkit::cpu_ms() - cpu;
     start = benchkit::Clock::now();
     cpu = benchkit::cpu_ms();
-    import_xl::PlanSave save(co.books(), plan);
-    while (save.step(200)) {
+    int32_t saved = 0;
+    if (in_steps) {
+        import_xl::PlanSave save(co.books(), plan);
+        while (save.step(200)) {
+        }
+        saved = save.saved();
+    } else {
+        saved = import_xl::apply_plan(co.books(), plan);
     }
-    f.apply_ms = benchkit::ms_since(start);
-    f.apply_cpu = benchkit::cpu_ms() - cpu;
-    if (save.saved() != rows) std::printf("only %d of %d rows saved\n", save.saved(), rows);
-    return f;
-}
-
-Figures run(int rows)
-{
-    const import_xl::SheetRows sheet = ledger_sheet(rows);
-    kit::Company co;
-    Figures f;
-    auto start = benchkit::Clock::now();
-    double cpu = benchkit::cpu_ms();
-    const import_xl::Plan plan = import_xl::ledger_rules(co.books(), sheet);
-    f.plan_ms = benchkit::ms_since(start);
-    f.plan_cpu = benchkit::cpu_ms() - cpu;
-    start = benchkit::Clock::now();
-    cpu = benchkit::cpu_ms();
-    const int32_t saved = import_xl::apply_plan(co.books(), plan);
     f.apply_ms = benchkit::ms_since(start);
     f.apply_cpu = benchkit::cpu_ms() - cpu;
     if (saved != rows) std::printf("only %d of %d rows saved\n", saved, rows);
@@ -86,7 +74,7 @@ int main(int argc, char** argv)
     std::printf("%d rows: plan %.0f ms (cpu %.0f), apply %.0f ms (cpu %.0f); cpu ratio %.2f (target < 2.2)\n",
                 rows * 2, two.plan_ms, two.plan_cpu, two.apply_ms, two.apply_cpu,
                 (two.plan_cpu + two.apply_cpu) / (one.plan_cpu + one.apply_cpu));
-    const Figures big = run_in_steps(large);
+    const Figures big = run(large, true);
     std::printf("%d ledgers in steps: plan %.0f ms, save %.0f ms (cpu %.0f), together %.0f ms (target < 10000)\n",
                 large, big.plan_ms, big.apply_ms, big.apply_cpu, big.plan_ms + big.apply_ms);
     return 0;

@@ -11,6 +11,7 @@
 #include "import/excel/plan.h"
 #include "tests/kit/classic_program.h"
 #include "tests/kit/run_tool.h"
+#include "tests/ui/classic/excel_books.h"
 
 namespace fs = std::filesystem;
 
@@ -23,42 +24,32 @@ std::string sql(const std::string& db, const std::string& query)
     return out;
 }
 
-// A workbook written by openpyxl from CSV text, every cell a text as typed.
-std::string openpyxl_book(const kit::TempDir& dir, const std::string& name, const std::string& csv)
-{
-    const std::string csv_path = dir.file(name + ".csv");
-    kit::write_file(csv_path, csv);
-    const std::string path = dir.file(name);
-    std::string out;
-    EXPECT_EQ(kit::run_tool("/usr/bin/python3 -c \"import csv,sys,openpyxl; wb=openpyxl.Workbook(write_only=True); "
-                            "ws=wb.create_sheet(); [ws.append(r) for r in csv.reader(open(sys.argv[1]))]; "
-                            "wb.save(sys.argv[2])\" '" +
-                                csv_path + "' '" + path + "'",
-                            &out),
-              0)
-        << out;
-    fs::remove(csv_path);
-    return path;
-}
-
-// The books as text, without the users' last login times.
-std::string books_dump(const std::string& db)
-{
-    std::string out, kept;
-    kit::run_tool("sqlite3 '" + db + "' .dump", &out);
-    size_t from = 0;
-    for (size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1) {
-        const std::string line = out.substr(from, nl - from + 1);
-        if (line.rfind("INSERT INTO app_users", 0) != 0) kept += line;
-    }
-    return kept;
-}
+using exceltest::books_dump;
+using exceltest::openpyxl_book;
 
 // Writing the status line out and leaving the program.
 const std::string kQuit = "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
 
 // Alt+O, "Excel and bank statements", "Ledgers from Excel (.xlsx)".
 const std::string kOpenLedgers = "test{ENTER}%oe{WAIT}{ENTER}{WAIT}";
+
+// Test Traders in a program whose file picker gives a workbook written from the CSV
+// text; started and left once first, so that `before` holds the books as every start
+// leaves them.
+struct Started {
+    kit::TempDir made;
+    kit::ClassicProgram p{[](const kit::ProgramFolder& f) { return kit::create_test_traders(f); }};
+    std::string before;
+
+    explicit Started(const std::string& csv)
+    {
+        const std::string book = openpyxl_book(made, "sheet.xlsx", csv);
+        EXPECT_TRUE(fs::exists(book));
+        p.program.set_env("QV_PICK_FILE", book);
+        EXPECT_EQ(p.play("test{ENTER}" + kQuit, 120000).exit_status, 0);
+        before = books_dump(p.db);
+    }
+};
 
 }
 
@@ -120,44 +111,29 @@ TEST(ProgramExcelValues, ASheetPastTheBoundIsRefusedBeforeThePreview)
     std::string csv = "Name,Group\n";
     csv.reserve(size_t(import_xl::kMostSheetRows) * 24);
     for (int i = 1; i <= import_xl::kMostSheetRows + 1; ++i) csv += "Party " + std::to_string(i) + ",Debtors\n";
-    kit::TempDir made;
-    const std::string book = openpyxl_book(made, "huge.xlsx", csv);
-    ASSERT_TRUE(fs::exists(book));
-
-    kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
-    p.program.set_env("QV_PICK_FILE", book);
-    kit::ProgramRun run = p.play("test{ENTER}" + kQuit, 120000);
+    Started s(csv);
+    const kit::ProgramRun run = s.p.play(kOpenLedgers + kQuit, 300000);
     EXPECT_EQ(run.exit_status, 0);
-    const std::string before = books_dump(p.db);
-    run = p.play(kOpenLedgers + kQuit, 300000);
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(p.crash_log(), "");
-    EXPECT_EQ(p.status(), "The sheet has 1,00,001 rows below its headings; an import takes at most 1,00,000 - split "
-                          "it into smaller sheets and import each");
-    EXPECT_EQ(books_dump(p.db), before);
+    EXPECT_EQ(s.p.crash_log(), "");
+    EXPECT_EQ(s.p.status(), "The sheet has 1,00,001 rows below its headings; an import takes at most 1,00,000 - split "
+                            "it into smaller sheets and import each");
+    EXPECT_EQ(books_dump(s.p.db), s.before);
 }
 
 TEST(ProgramExcelValues, EscDuringALongSaveLeavesTheBooksAsTheyWere)
 {
     std::string csv = "Name,Group,Opening Balance\n";
     for (int i = 1; i <= 20000; ++i) csv += "Party " + std::to_string(i) + ",Debtors,\"1,000\"\n";
-    kit::TempDir made;
-    const std::string book = openpyxl_book(made, "many.xlsx", csv);
-    ASSERT_TRUE(fs::exists(book));
-
-    kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
-    p.program.set_env("QV_PICK_FILE", book);
-    kit::ProgramRun run = p.play("test{ENTER}" + kQuit, 120000);
-    EXPECT_EQ(run.exit_status, 0);
-    const std::string before = books_dump(p.db);
+    Started s(csv);
     // A few slices of the save run, then Esc and "y" stop it; the preview left open is
     // discarded with Esc, y (it takes every key, Ctrl+F11 too).
-    run = p.play(kOpenLedgers + "^a{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{ESC}y{WAIT}{ESC}y{WAIT}" + kQuit, 300000);
+    const kit::ProgramRun run =
+        s.p.play(kOpenLedgers + "^a{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{ESC}y{WAIT}{ESC}y{WAIT}" + kQuit, 300000);
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(p.crash_log(), "");
+    EXPECT_EQ(s.p.crash_log(), "");
     // Only a stopped save leaves the preview to discard: a finished one closes it, and one
     // still running would have been stopped by the second Esc, y.
-    EXPECT_EQ(p.status(), "Discarded - nothing was saved");
-    EXPECT_EQ(books_dump(p.db), before);
-    EXPECT_EQ(sql(p.db, "SELECT COUNT(*) FROM ledgers WHERE name LIKE 'Party %'"), "0\n");
+    EXPECT_EQ(s.p.status(), "Discarded - nothing was saved");
+    EXPECT_EQ(books_dump(s.p.db), s.before);
+    EXPECT_EQ(sql(s.p.db, "SELECT COUNT(*) FROM ledgers WHERE name LIKE 'Party %'"), "0\n");
 }
