@@ -1,7 +1,8 @@
 // The Excel import at the size of a large party list: plans a ledger sheet of N rows
 // (name, group, state, phone, GSTIN, opening) with ledger_rules and writes it with
-// apply_plan into a fresh company, for N and 2N rows. Prints the figures and the ratio.
-// Usage: excel_import_bench [rows] (5000 by default).
+// apply_plan into a fresh company, for N and 2N rows, then the save of a sheet of L rows
+// in steps as the import screen runs it. Prints the figures, the ratio and the targets.
+// Usage: excel_import_bench [rows] [large] (5000 and 100000 by default).
 #include "bench/bench_kit.h"
 #include "core/books.h"
 #include "import/excel/plan.h"
@@ -31,7 +32,9 @@ struct Figures {
     double apply_ms = 0, apply_cpu = 0;
 };
 
-Figures run(int rows)
+// The plan of a sheet of that many rows, then its save: by apply_plan at once, or in
+// slices of rows as the import screen saves it.
+Figures run(int rows, bool in_steps = false)
 {
     const import_xl::SheetRows sheet = ledger_sheet(rows);
     kit::Company co;
@@ -43,7 +46,15 @@ Figures run(int rows)
     f.plan_cpu = benchkit::cpu_ms() - cpu;
     start = benchkit::Clock::now();
     cpu = benchkit::cpu_ms();
-    const int32_t saved = import_xl::apply_plan(co.books(), plan);
+    int32_t saved = 0;
+    if (in_steps) {
+        import_xl::PlanSave save(co.books(), plan);
+        while (save.step(200)) {
+        }
+        saved = save.saved();
+    } else {
+        saved = import_xl::apply_plan(co.books(), plan);
+    }
     f.apply_ms = benchkit::ms_since(start);
     f.apply_cpu = benchkit::cpu_ms() - cpu;
     if (saved != rows) std::printf("only %d of %d rows saved\n", saved, rows);
@@ -55,6 +66,7 @@ Figures run(int rows)
 int main(int argc, char** argv)
 {
     const int rows = benchkit::arg_or(argc, argv, 1, 5000);
+    const int large = benchkit::arg_or(argc, argv, 2, 100000);
     const Figures one = run(rows);
     const Figures two = run(rows * 2);
     std::printf("%d rows: plan %.0f ms (cpu %.0f; target < 300), apply %.0f ms (cpu %.0f; target < 3000)\n", rows,
@@ -62,5 +74,8 @@ int main(int argc, char** argv)
     std::printf("%d rows: plan %.0f ms (cpu %.0f), apply %.0f ms (cpu %.0f); cpu ratio %.2f (target < 2.2)\n",
                 rows * 2, two.plan_ms, two.plan_cpu, two.apply_ms, two.apply_cpu,
                 (two.plan_cpu + two.apply_cpu) / (one.plan_cpu + one.apply_cpu));
+    const Figures big = run(large, true);
+    std::printf("%d ledgers in steps: plan %.0f ms, save %.0f ms (cpu %.0f), together %.0f ms (target < 10000)\n",
+                large, big.plan_ms, big.apply_ms, big.apply_cpu, big.plan_ms + big.apply_ms);
     return 0;
 }

@@ -1,12 +1,15 @@
 // Saving a ledger: permission, tidying and every check first (so a refused save
 // writes nothing), then the row, a renamed ledger carried into the voucher types' tax
 // ledger fields, the history row and the opening bills, all in one savepoint.
+// A LedgerBatch runs the same checks and writing for many ledgers, with clash lookups of
+// its own and no reload between them.
 // Ends by reloading the ledger (and, after a rename, the voucher types) into the masters;
 // the caller's record receives the trimmed name and alias, the cleaned GSTIN and, for a
 // new ledger, its id.
 #include "core/bills.h"
 #include "core/books.h"
 #include "core/gstin.h"
+#include "core/ledger_batch.h"
 #include "core/name_clash.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -58,19 +61,18 @@ constexpr std::array<const char*, 4> kRenameTaxFields{
     "UPDATE vtypes SET tax_round=? WHERE tax_round=? COLLATE NOCASE",
 };
 
-}
-
-int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bills)
+void tidy_name(Ledger& l)
 {
-    check_perm("manage_masters");
     l.name = trim(l.name);
     if (l.name.empty()) throw std::runtime_error("Name cannot be blank");
-    if (name_taken(l.name, l.id, -1)) throw std::runtime_error("Name '" + l.name + "' already exists");
-    l.alias = trim(l.alias);
-    check_name_alias_clash(ledgers, l, "ledger");
+}
 
-    const Ledger* stored = l.id ? ledger_by_id(l.id) : nullptr;
-    const bool group_ok = l.grp != 0 ? group_by_id(l.grp) != nullptr : (stored && stored->reserved);
+// Every check that needs no other ledger's name, then the row, a renamed ledger carried
+// into the voucher types, the history row and the opening bills in one savepoint; `stored`
+// is the ledger as the masters in memory hold it (null for a new one). True when renamed.
+bool check_and_write(Books& b, Ledger& l, const Ledger* stored, const std::vector<BillAlloc>* opening_bills)
+{
+    const bool group_ok = l.grp != 0 ? b.group_by_id(l.grp) != nullptr : (stored && stored->reserved);
     if (!group_ok) throw std::runtime_error("Select a group (Under)");
 
     if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
@@ -82,7 +84,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     if (opening_bills) check_opening_bill_amounts(*opening_bills);
     if (opening_bills && l.billwise) {
         int64_t sum = 0;
-        for (const BillAlloc& b : *opening_bills) sum += b.amount;
+        for (const BillAlloc& bill : *opening_bills) sum += bill.amount;
         if (sum != l.opening)
             throw std::runtime_error("Opening bill-wise allocations (" + fmt_amount(sum, false) +
                                      ") must equal opening balance (" + fmt_amount(l.opening, false) + ")");
@@ -91,45 +93,118 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     const bool existed = l.id != 0;
     const std::string old_name = stored ? stored->name : std::string();
 
-    Tx tx(db);
+    Tx tx(b.db);
     if (existed) {
-        Stmt st(db, kUpdateLedger);
+        Stmt st(b.db, kUpdateLedger);
         bind_ledger(st, l);
         st.bind_int(l.id);
         st.run();
     } else {
-        Stmt st(db, kInsertLedger);
+        Stmt st(b.db, kInsertLedger);
         bind_ledger(st, l);
         st.run();
-        l.id = db.last_insert_id();
+        l.id = b.db.last_insert_id();
     }
 
     std::string detail;
     const bool renamed = !old_name.empty() && old_name != l.name;
     if (renamed) {
         for (const char* sql : kRenameTaxFields) {
-            Stmt st(db, sql);
+            Stmt st(b.db, sql);
             st.bind_text(l.name).bind_text(old_name);
             st.run();
         }
         detail = "renamed from " + old_name;
     }
-    log_history("Ledger", existed ? "Altered" : "Created", l.name, detail);
+    b.log_history("Ledger", existed ? "Altered" : "Created", l.name, detail);
 
     if (opening_bills) {
-        Stmt del(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
+        Stmt del(b.db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
         del.bind_int(l.id);
         del.run();
-        Stmt ins(db, "INSERT INTO bills(ledger,kind,name,date,due,amount) VALUES(?,?,?,?,?,?)");
-        for (const BillAlloc& b : *opening_bills) {
-            ins.bind_int(l.id).bind_text("New Ref").bind_text(b.name).bind_int(info.books_from);
-            ins.bind_int(b.due).bind_int(b.amount);
+        Stmt ins(b.db, "INSERT INTO bills(ledger,kind,name,date,due,amount) VALUES(?,?,?,?,?,?)");
+        for (const BillAlloc& bill : *opening_bills) {
+            ins.bind_int(l.id).bind_text("New Ref").bind_text(bill.name).bind_int(b.info.books_from);
+            ins.bind_int(bill.due).bind_int(bill.amount);
             ins.run();
         }
     }
     tx.commit();
+    return renamed;
+}
 
+}
+
+int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bills)
+{
+    check_perm("manage_masters");
+    tidy_name(l);
+    if (name_taken(l.name, l.id, -1)) throw std::runtime_error("Name '" + l.name + "' already exists");
+    l.alias = trim(l.alias);
+    check_name_alias_clash(ledgers, l, "ledger");
+
+    const bool renamed = check_and_write(*this, l, l.id ? ledger_by_id(l.id) : nullptr, opening_bills);
     reload_ledger(l.id);
     if (renamed) reload_vtypes(); // their tax ledger fields followed the new name
+    return l.id;
+}
+
+LedgerBatch::LedgerBatch(Books& books) : m_books(books)
+{
+    m_names.reserve(books.ledgers.size());
+    for (const Ledger& l : books.ledgers) remember(l.id, l.name, l.alias);
+}
+
+void LedgerBatch::remember(int64_t id, const std::string& name, const std::string& alias)
+{
+    m_names.emplace(lower(name), id);
+    if (!alias.empty()) m_aliases.emplace(lower(alias), id);
+    m_held[id] = {name, alias};
+}
+
+void LedgerBatch::forget(int64_t id)
+{
+    const auto held = m_held.find(id);
+    if (held == m_held.end()) return;
+    const auto drop = [id](std::unordered_map<std::string, int64_t>& keys, const std::string& key) {
+        const auto it = keys.find(key);
+        if (it != keys.end() && it->second == id) keys.erase(it);
+    };
+    drop(m_names, lower(held->second.first));
+    if (!held->second.second.empty()) drop(m_aliases, lower(held->second.second));
+    m_held.erase(held);
+}
+
+const std::string* LedgerBatch::other(const std::unordered_map<std::string, int64_t>& keys, const std::string& key,
+                                      int64_t id) const
+{
+    const auto it = keys.find(key);
+    if (it == keys.end() || it->second == id) return nullptr;
+    const auto held = m_held.find(it->second);
+    return held == m_held.end() ? nullptr : &held->second.first;
+}
+
+int64_t LedgerBatch::save(Ledger& l, const std::vector<BillAlloc>* opening_bills)
+{
+    m_books.check_perm("manage_masters");
+    tidy_name(l);
+    const std::string key_n = lower(l.name);
+    if (other(m_names, key_n, l.id))
+        throw std::runtime_error("Name '" + l.name + "' already exists");
+    l.alias = trim(l.alias);
+    const std::string key_a = lower(l.alias);
+    if (key_a.empty() || key_a != key_n) {
+        if (!key_a.empty()) {
+            const std::string* by = other(m_names, key_a, l.id);
+            if (!by) by = other(m_aliases, key_a, l.id);
+            if (by) throw std::runtime_error("Alias '" + l.alias + "' is already used by ledger '" + *by + "'");
+        }
+        if (const std::string* by = other(m_aliases, key_n, l.id))
+            throw std::runtime_error("Name '" + l.name + "' is already the alias of ledger '" + *by + "'");
+    }
+    const Ledger* stored = l.id ? m_books.ledger_by_id(l.id) : nullptr;
+    check_and_write(m_books, l, stored, opening_bills);
+    forget(l.id);
+    remember(l.id, l.name, l.alias);
     return l.id;
 }

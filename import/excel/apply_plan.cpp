@@ -1,14 +1,17 @@
 // Writing an accepted Excel import plan into the books: every row that is not an
 // error, the stock groups and units item rows name, and one history row for the whole
-// import, in one savepoint, so the import is saved whole or not at all.
+// import, in one savepoint, so the import is saved whole or not at all. Ledgers go in
+// as one batch, so a sheet of many thousands saves in a few seconds.
 #include "import/excel/plan.h"
 
 #include "core/bills.h"
 #include "core/books.h"
-#include "core/master_batch.h"
+#include "core/db.h"
+#include "core/ledger_batch.h"
 #include "core/save_masters.h"
 #include "core/stock.h"
 
+#include <climits>
 #include <optional>
 #include <stdexcept>
 
@@ -29,7 +32,7 @@ private:
     bool m_was;
 };
 
-void save_ledger_row(Books& books, const PlanRow& row)
+void save_ledger_row(Books& books, LedgerBatch& batch, const PlanRow& row)
 {
     Ledger l = row.ledger;
     int64_t stored_opening = 0;
@@ -44,7 +47,7 @@ void save_ledger_row(Books& books, const PlanRow& row)
         bills = opening_bills_for(books, l.id, l.opening);
         if (!bills) throw std::runtime_error("The opening is split into bills - change it in the ledger");
     }
-    books.save_ledger(l, bills ? &*bills : nullptr);
+    batch.save(l, bills ? &*bills : nullptr);
 }
 
 void save_item_row(Books& books, const PlanRow& row)
@@ -86,30 +89,103 @@ void save_item_row(Books& books, const PlanRow& row)
 
 }
 
-int32_t apply_plan(Books& books, const Plan& plan)
-{
-    const bool ledgers = plan.kind == "ledgers";
+struct PlanSave::Impl {
+    Books& books;
+    const Plan& plan;
+    const bool ledgers;
+    std::unique_ptr<Tx> guard;
+    std::optional<LedgerBatch> batch{};
+    size_t next = 0;
     int32_t count = 0;
-    // A failed import leaves the masters in memory as the file holds them again.
-    save_masters_together(books, [&] {
+
+    Impl(Books& b, const Plan& p) : books(b), plan(p), ledgers(p.kind == "ledgers"), guard(std::make_unique<Tx>(b.db))
+    {
+    }
+
+    // Back to the books as they were: the savepoint rolled back, the masters read again.
+    void roll_back()
+    {
+        if (!guard) return;
+        guard.reset();
+        batch.reset();
+        try {
+            books.load_masters();
+        } catch (const std::exception&) {
+        }
+    }
+
+    void save_row(const PlanRow& row)
+    {
+        if (ledgers) {
+            if (!batch) batch.emplace(books);
+            save_ledger_row(books, *batch, row);
+        } else {
+            save_item_row(books, row);
+        }
+    }
+
+    void finish()
+    {
+        books.log_history(ledgers ? "Ledger" : "Stock Item", "Imported", std::to_string(count) + " from Excel", "");
+        guard->commit();
+        guard.reset();
+        // The batch left the masters in memory as they were before it.
+        if (batch) {
+            batch.reset();
+            books.load_masters();
+        }
+    }
+};
+
+PlanSave::PlanSave(Books& books, const Plan& plan) : m(std::make_unique<Impl>(books, plan)) {}
+
+PlanSave::~PlanSave() { m->roll_back(); }
+
+bool PlanSave::step(int32_t n)
+{
+    if (!m->guard) return false;
+    try {
         {
-            NoHistory quiet(books);
-            for (const PlanRow& row : plan.rows) {
-                if (row.action == "Error") continue;
-                try {
-                    if (ledgers)
-                        save_ledger_row(books, row);
-                    else
-                        save_item_row(books, row);
-                } catch (const std::runtime_error& e) {
-                    throw std::runtime_error("Row " + std::to_string(row.number) + " (" + row.name + "): " + e.what());
+            NoHistory quiet(m->books);
+            for (int32_t done = 0; done < n && m->next < m->plan.rows.size(); ++done) {
+                const PlanRow& row = m->plan.rows[m->next];
+                if (row.action != "Error") {
+                    try {
+                        m->save_row(row);
+                    } catch (const std::runtime_error& e) {
+                        throw std::runtime_error("Row " + std::to_string(row.number) + " (" + row.name +
+                                                 "): " + e.what());
+                    }
+                    ++m->count;
                 }
-                ++count;
+                ++m->next;
             }
         }
-        books.log_history(ledgers ? "Ledger" : "Stock Item", "Imported", std::to_string(count) + " from Excel", "");
-    });
-    return count;
+        if (m->next < m->plan.rows.size()) return true;
+        m->finish();
+    } catch (...) {
+        m->roll_back();
+        throw;
+    }
+    return false;
+}
+
+void PlanSave::stop() { m->roll_back(); }
+
+bool PlanSave::finished() const { return !m->guard; }
+
+int32_t PlanSave::saved() const { return m->count; }
+
+int32_t PlanSave::passed() const { return static_cast<int32_t>(m->next); }
+
+int32_t PlanSave::total() const { return static_cast<int32_t>(m->plan.rows.size()); }
+
+int32_t apply_plan(Books& books, const Plan& plan)
+{
+    PlanSave save(books, plan);
+    while (save.step(INT32_MAX)) {
+    }
+    return save.saved();
 }
 
 }

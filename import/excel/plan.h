@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,10 +112,38 @@ std::vector<std::string> item_headings();
 // GST rates (per cent) that raise no warning.
 const std::vector<double>& usual_gst_rates();
 
+// The most rows below the headings a sheet may bring; a longer sheet is refused before
+// any row is read.
+inline constexpr int32_t kMostSheetRows = 100000;
+
 // Writes every row that is not "Error" in one savepoint with one history row
 // ("<n> from Excel"); returns the count. A row that cannot be saved raises
 // "Row <number> (<name>): <reason>" and nothing of the plan is saved.
 int32_t apply_plan(Books& books, const Plan& plan);
+
+// apply_plan in steps, for a progress screen: one savepoint stays open from the first
+// step to the last. `step` writes up to n further rows and returns true while rows
+// remain; the step that writes the last one writes the history row and keeps the whole.
+// A failing row (raised as apply_plan raises it), `stop`, or dropping the save
+// unfinished rolls every row back and reads the masters again. The plan must outlive it.
+class PlanSave {
+public:
+    PlanSave(Books& books, const Plan& plan);
+    ~PlanSave();
+    PlanSave(const PlanSave&) = delete;
+    PlanSave& operator=(const PlanSave&) = delete;
+
+    bool step(int32_t n);
+    void stop();
+    bool finished() const;
+    int32_t saved() const;  // rows written so far
+    int32_t passed() const; // plan rows gone through, error rows included
+    int32_t total() const;  // plan rows
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
 
 // The common row flow of both builders (kind "ledgers" or "items"): heading search,
 // blank and repeated names, the master of that name, then `fill` reads the kind's

@@ -4,8 +4,11 @@
 #include "import/excel/plan.h"
 
 #include "core/books.h"
+#include "core/text_limits.h"
+#include "util/money.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -16,6 +19,8 @@ namespace import_xl {
 namespace {
 
 constexpr int kHeadingRowsSearched = 20;
+// The most of a heading a note quotes.
+constexpr size_t kHeadingShown = 40;
 
 bool has_ascii_letter(std::string_view s)
 {
@@ -29,6 +34,46 @@ bool blank_row(const std::vector<std::string>& cells)
     for (const std::string& c : cells)
         if (!trim(c).empty()) return false;
     return true;
+}
+
+// The note of a text cut to a form's field.
+std::string cut_note(const std::string& what)
+{
+    return what + " cut to " + std::to_string(kFieldTextLimit) + " characters";
+}
+
+// The rows below the headings that are not blank; a sheet with more than an import
+// takes is refused whole, before any row is read.
+size_t rows_to_read(const SheetRows& rows, size_t first)
+{
+    int64_t count = 0;
+    for (size_t r = first; r < rows.size(); ++r)
+        if (!blank_row(rows[r])) ++count;
+    if (count > kMostSheetRows)
+        throw std::runtime_error("The sheet has " + fmt_int(count) + " rows below its headings; an import takes at most " +
+                                 fmt_int(kMostSheetRows) + " - split it into smaller sheets and import each");
+    return static_cast<size_t>(count);
+}
+
+// A row's cells longer than a form's field are cut to it in `held`; the headings of
+// the cut cells of the columns read are returned. `held` stays empty when every cell fits.
+std::vector<std::string> cut_long_cells(const SheetRows& rows, const ColumnMap& map, size_t r,
+                                        std::vector<std::string>& held)
+{
+    std::vector<std::string> cut;
+    const std::vector<std::string>& cells = rows[r];
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (!past_text_limit(cells[c])) continue;
+        if (held.empty()) held = cells;
+        cut_to_text_limit(held[c]);
+        for (const auto& [key, columns] : map.columns)
+            if (std::find(columns.begin(), columns.end(), static_cast<int32_t>(c)) != columns.end()) {
+                std::string heading = trim(rows[static_cast<size_t>(map.heading_row)][c]);
+                cut_to_text_limit(heading, kHeadingShown);
+                cut.push_back(heading);
+            }
+    }
+    return cut;
 }
 
 }
@@ -291,9 +336,13 @@ Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, co
     Plan plan;
     plan.kind = kind;
     const ColumnMap map = find_heading_row(rows, rules, plan);
+    const size_t first = static_cast<size_t>(map.heading_row) + 1;
+    plan.rows.reserve(rows_to_read(rows, first));
     std::unordered_set<std::string> names;
-    for (size_t r = static_cast<size_t>(map.heading_row) + 1; r < rows.size(); ++r) {
-        const std::vector<std::string>& cells = rows[r];
+    for (size_t r = first; r < rows.size(); ++r) {
+        std::vector<std::string> held;
+        std::vector<std::string> cut = cut_long_cells(rows, map, r, held);
+        const std::vector<std::string>& cells = held.empty() ? rows[r] : held;
         PlanRow row;
         row.number = static_cast<int32_t>(r + 1);
         row.name = cell_text(cells, map, "name");
@@ -325,7 +374,12 @@ Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, co
             }
         }
         RowContext ctx{cells, map, row};
+        for (const std::string& what : cut) ctx.warn(cut_note(what));
         fill(ctx, existed);
+        // Address columns are joined, so the joined text may pass the bound its cells kept.
+        if (cut_to_text_limit(row.ledger.address) &&
+            std::find(ctx.warnings.begin(), ctx.warnings.end(), cut_note("Address")) == ctx.warnings.end())
+            ctx.warn(cut_note("Address"));
         if (row.action.empty()) row.action = existed ? "Alter" : "Create";
         if (row.action != "Error" && !ctx.warnings.empty()) {
             if (!row.notes.empty()) row.notes += "; ";

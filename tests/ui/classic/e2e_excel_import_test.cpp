@@ -15,6 +15,7 @@
 #include "import/excel/plan.h"
 #include "tests/kit/classic_program.h"
 #include "tests/kit/run_tool.h"
+#include "tests/ui/classic/excel_books.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/framework/table_preview.h"
 #include "ui/classic/import/excel_import.h"
@@ -143,33 +144,8 @@ TEST(ProgramExcelImport, AltOImportsLedgersFromExcel)
 
 namespace {
 
-// A workbook written by openpyxl from CSV text, every cell a text as typed.
-std::string openpyxl_book(const kit::TempDir& dir, const std::string& name, const std::string& csv)
-{
-    const std::string csv_path = dir.file(name + ".csv");
-    kit::write_file(csv_path, csv);
-    const std::string path = dir.file(name);
-    std::string out;
-    kit::run_tool("/usr/bin/python3 -c \"import csv,sys,openpyxl; wb=openpyxl.Workbook(); ws=wb.active; "
-                  "[ws.append(r) for r in csv.reader(open(sys.argv[1]))]; wb.save(sys.argv[2])\" '" +
-                      csv_path + "' '" + path + "'",
-                  &out);
-    fs::remove(csv_path);
-    return path;
-}
-
-// The books as text, without the users' last login times.
-std::string books_dump(const std::string& db)
-{
-    std::string out, kept;
-    kit::run_tool("sqlite3 '" + db + "' .dump", &out);
-    size_t from = 0;
-    for (size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1) {
-        const std::string line = out.substr(from, nl - from + 1);
-        if (line.rfind("INSERT INTO app_users", 0) != 0) kept += line;
-    }
-    return kept;
-}
+using exceltest::books_dump;
+using exceltest::openpyxl_book;
 
 }
 

@@ -18,6 +18,7 @@
 #include "tests/kit/run_tool.h"
 #include "tests/kit/program.h"
 #include "tests/ui/classic/menus_host.h"
+#include "app/jobs.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/menu_screen.h"
 #include "ui/classic/framework/table_preview.h"
@@ -357,4 +358,51 @@ TEST(ExcelImportScreens, FilePicker)
     h.keys("{DOWN}{DOWN}{DOWN}{ENTER}");
     EXPECT_EQ(picked, root + "/b.xlsx");
     EXPECT_EQ(h.top_as<MenuScreen>(), nullptr);
+}
+
+// A sheet of more rows than one step saves behind the progress screen: Esc during the
+// save asks, "y" rolls back whatever the steps wrote, and the preview stays; Ctrl+A
+// again saves all of it.
+TEST(ExcelImportScreens, EscDuringALargeSaveKeepsNothing)
+{
+    ImportHost h;
+    std::vector<std::vector<std::string>> rows{{"Name", "Group", "Opening Balance", "Dr/Cr"}};
+    for (int i = 1; i <= 4000; ++i) rows.push_back({"Party " + std::to_string(i), "Debtors", "100", "Cr"});
+    PickFile pick(write(h.file("many.xlsx"), make_xlsx("Ledgers", rows)));
+    import_excel(h.app, false);
+    auto* view = h.top_as<TablePreview>();
+    ASSERT_NE(view, nullptr) << h.app.status_line.text;
+    const int64_t ledgers = h.count("SELECT COUNT(*) FROM ledgers");
+    const int64_t history = h.count("SELECT COUNT(*) FROM history");
+    const size_t held = h.app.books.ledgers.size();
+
+    h.keys("^a");
+    ASSERT_EQ(h.top_title(), "Saving the ledgers");
+    auto* progress = dynamic_cast<ProgressScreenBase*>(h.app.top());
+    ASSERT_NE(progress, nullptr);
+    h.app.step_tick();
+    EXPECT_GT(progress->state.done, 0);
+    EXPECT_EQ(progress->state.total, 4000);
+    const int64_t written = h.count("SELECT COUNT(*) FROM ledgers") - ledgers;  // inside the open savepoint
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 4000);
+    h.keys("{ESC}");
+    ASSERT_EQ(h.top_title(), "Stop saving? None of the ledgers will be saved");
+    h.keys("y");
+    EXPECT_EQ(h.app.status_line.text, "Stopped - no ledger was saved");
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers"), ledgers);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM history"), history);
+    EXPECT_EQ(h.app.books.ledgers.size(), held);
+    EXPECT_EQ(h.app.books.ledger_by_name("Party 1"), nullptr);
+    ASSERT_EQ(h.top_as<TablePreview>(), view);
+
+    // Saved to the end, the masters in memory hold the new ledgers.
+    h.keys("^a");
+    for (int ticks = 0; h.top_title() == "Saving the ledgers" && ticks < 1000; ++ticks) h.app.step_tick();
+    EXPECT_EQ(h.app.status_line.text, "4,000 ledger(s) imported from Excel");
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers") - ledgers, 4000);
+    EXPECT_EQ(h.count("SELECT opening FROM ledgers WHERE name='Party 4000'"), -10000);
+    ASSERT_NE(h.app.books.ledger_by_name("party 4000"), nullptr);
+    EXPECT_EQ(h.app.books.ledgers.size(), held + 4000);
+    EXPECT_EQ(h.top_as<TablePreview>(), nullptr);
 }

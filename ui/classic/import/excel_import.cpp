@@ -1,6 +1,7 @@
 // Importing ledgers or stock items from the first sheet of an .xlsx workbook: the file is
 // picked and read, its plan previewed in a TablePreview, and Ctrl+A writes every good
-// row at once. Nothing is written before the user accepts the preview.
+// row in one savepoint behind a progress screen, where Esc stops the save and keeps none
+// of it. Nothing is written before the user accepts the preview.
 #include "ui/classic/import/excel_import.h"
 
 #include "app/app.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kRefused = "Your role cannot import data into this company";
 constexpr const char* kNoMasters = "Your role cannot create or alter masters";
+constexpr int32_t kRowsPerStep = 200;
 
 std::string read_workbook(const std::string& path)
 {
@@ -135,8 +137,33 @@ void save_plan(App& app, const std::shared_ptr<import_xl::Plan>& plan, TablePrev
         if (r.action == "Create" || r.action == "Alter") any = true;
     if (!any) throw std::runtime_error("No row can be saved - correct the errors in the sheet and import again");
     app.require_perm("manage_masters");
-    const int32_t count = import_xl::apply_plan(app.books, *plan);
-    app.remove_screen(preview); // the plan and this action go with it
-    app.status(fmt_int(count) + (items ? " stock item(s)" : " ledger(s)") + " imported from Excel", false);
-    if (!app.books.meta_get("sync_company", "").empty()) app.sync_now();
+    auto save = std::make_shared<import_xl::PlanSave>(app.books, *plan);
+
+    App* a = &app;
+    const std::string kind = items ? " stock item(s)" : " ledger(s)";
+    auto done = [a, save, preview, kind] {
+        a->remove_screen(preview); // the plan and this action go with it
+        a->status(fmt_int(save->saved()) + kind + " imported from Excel", false);
+        if (!a->books.meta_get("sync_company", "").empty()) a->sync_now();
+    };
+    // A plan of one step is saved at once; a longer one behind the progress screen.
+    if (save->total() <= kRowsPerStep) {
+        save->step(kRowsPerStep);
+        done();
+        return;
+    }
+    // The step holds a share of the plan: the save reads it until its last step.
+    auto step = [save, plan](App::StepState& st) {
+        const bool more = save->step(kRowsPerStep);
+        st.done = save->passed();
+        st.total = save->total();
+        st.text = "All are saved together: stopping saves none";
+        return more;
+    };
+    auto stopped = [a, save, items] {
+        save->stop();
+        a->status(std::string("Stopped - no ") + (items ? "stock item" : "ledger") + " was saved", true);
+    };
+    app.run_steps(items ? "Saving the stock items" : "Saving the ledgers", step, done, stopped,
+                  std::string("Stop saving? None of the ") + (items ? "stock items" : "ledgers") + " will be saved");
 }
