@@ -6,6 +6,7 @@
 #include "core/balances.h"
 
 #include "core/books.h"
+#include "core/ledger_period.h"
 #include "core/month_totals.h"
 
 #include <algorithm>

@@ -29,14 +29,6 @@ int32_t fy_start(const Books& books, int32_t date);
 
 LedgerTotals ledger_totals(Books& books, int64_t ledger_id, int32_t from, int32_t to);
 
-// The totals of one ledger with the number of the period's posted entry lines, from the
-// same kept months and edge days, so a count costs no read of the period's entries.
-struct LedgerPeriod {
-    LedgerTotals totals;
-    int64_t lines = 0;
-};
-LedgerPeriod ledger_period(Books& books, int64_t ledger_id, int32_t from, int32_t to);
-
 // Every ledger in memory (with zeros when unused), and any ledger met in the entries,
 // from one grouped query.
 std::map<int64_t, LedgerTotals> all_ledger_totals(Books& books, int32_t from, int32_t to);

@@ -8,6 +8,7 @@
 #include "reports/builders.h"
 
 #include "core/balances.h"
+#include "core/ledger_period.h"
 #include "reports/day_figures.h"
 #include "reports/drill.h"
 #include "reports/lines.h"
