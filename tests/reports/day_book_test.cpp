@@ -58,6 +58,40 @@ protected:
         q.to = 20260430;
         return q;
     }
+    // Each page asked of the Day Book (or of the register of vtype) is the start of the
+    // whole, line for line, with the whole's headers and total, and counts the vouchers it
+    // leaves out; a page never ends inside a voucher's detail lines.
+    void expect_pages(const std::string& vtype, int64_t vouchers, const std::vector<int32_t>& pages) {
+        for (bool detailed : {false, true})
+            for (int32_t page : pages) {
+                SCOPED_TRACE(vtype + (detailed ? " detailed, page " : " page ") + std::to_string(page));
+                RQuery q = query();
+                q.vtype = vtype;
+                q.running = true;
+                q.narr = true;
+                q.detailed = detailed;
+                const RTable whole = run_report(b, q);
+                q.page = page;
+                const RTable part = run_report(b, q);
+                const RSection& w = whole.sections[0];
+                const RSection& p = part.sections[0];
+                int64_t listed = 0, all = 0;
+                for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
+                for (const RRow& r : w.rows) all += r.level == 0 ? 1 : 0;
+                ASSERT_EQ(all, vouchers);
+                EXPECT_EQ(listed, std::min<int64_t>(page, vouchers));
+                EXPECT_EQ(part.unlisted, vouchers - listed);
+                ASSERT_LE(p.rows.size(), w.rows.size());
+                const Lines rows = plain_rows(w);
+                EXPECT_EQ(plain_rows(p), Lines(rows.begin(), rows.begin() + std::ptrdiff_t(p.rows.size())));
+                if (p.rows.size() < w.rows.size()) {
+                    EXPECT_EQ(w.rows[p.rows.size()].level, 0);
+                }
+                EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
+                EXPECT_EQ(p.headers, w.headers);
+                EXPECT_EQ(part.title, whole.title);
+            }
+    }
 };
 
 TEST_F(DayBook, FlagsAndTotals) {
@@ -213,33 +247,7 @@ TEST_F(DayBook, APageIsTheStartOfTheWholeWithItsTotal) {
     save(later);
     sale(20260421, 6000);
     rent_paid(20260430, 900);
-    const int64_t vouchers = 10;
-
-    for (bool detailed : {false, true})
-        for (int32_t page : {1, 2, 3, 5, 9, 10, 11, 100}) {
-            SCOPED_TRACE(std::string(detailed ? "detailed, page " : "page ") + std::to_string(page));
-            RQuery q = query();
-            q.running = true;
-            q.narr = true;
-            q.detailed = detailed;
-            const RTable whole = run_report(b, q);
-            q.page = page;
-            const RTable part = run_report(b, q);
-            const RSection& w = whole.sections[0];
-            const RSection& p = part.sections[0];
-            int64_t listed = 0;
-            for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
-            EXPECT_EQ(listed, std::min<int64_t>(page, vouchers));
-            EXPECT_EQ(part.unlisted, vouchers - listed);
-            ASSERT_LE(p.rows.size(), w.rows.size());
-            const Lines all = plain_rows(w);
-            EXPECT_EQ(plain_rows(p), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
-            if (p.rows.size() < w.rows.size()) {
-                EXPECT_EQ(w.rows[p.rows.size()].level, 0);
-            }
-            EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
-            EXPECT_EQ(p.headers, w.headers);
-        }
+    expect_pages("", 10, {1, 2, 3, 5, 9, 10, 11, 100});
 }
 
 // A register pages as the Day Book does: each page is the start of the whole register line
@@ -249,32 +257,9 @@ TEST_F(DayBook, APageIsTheStartOfTheWholeWithItsTotal) {
 TEST_F(DayBook, ARegisterPagesAsTheDayBookDoes) {
     b.today = 20260420;
     auto pages_match = [&](const std::string& vtype, int64_t vouchers) {
-        for (bool detailed : {false, true})
-            for (int32_t page = 1; page <= vouchers + 1; ++page) {
-                SCOPED_TRACE(vtype + (detailed ? ", detailed, page " : ", page ") + std::to_string(page));
-                RQuery q = query();
-                q.vtype = vtype;
-                q.running = true;
-                q.narr = true;
-                q.detailed = detailed;
-                const RTable whole = run_report(b, q);
-                q.page = page;
-                const RTable part = run_report(b, q);
-                const RSection& w = whole.sections[0];
-                const RSection& p = part.sections[0];
-                int64_t listed = 0, all = 0;
-                for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
-                for (const RRow& r : w.rows) all += r.level == 0 ? 1 : 0;
-                ASSERT_EQ(all, vouchers);
-                EXPECT_EQ(listed, std::min<int64_t>(page, vouchers));
-                EXPECT_EQ(part.unlisted, vouchers - listed);
-                ASSERT_LE(p.rows.size(), w.rows.size());
-                const Lines rows = plain_rows(w);
-                EXPECT_EQ(plain_rows(p), Lines(rows.begin(), rows.begin() + std::ptrdiff_t(p.rows.size())));
-                EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
-                EXPECT_EQ(p.headers, w.headers);
-                EXPECT_EQ(part.title, whole.title);
-            }
+        std::vector<int32_t> pages;
+        for (int32_t page = 1; page <= vouchers + 1; ++page) pages.push_back(page);
+        expect_pages(vtype, vouchers, pages);
     };
     int n = 0;
     for (int day = 1; day <= 30; day += 2) {
