@@ -9,7 +9,6 @@
 
 #include "core/balances.h"
 #include "core/ledger_period.h"
-#include "reports/day_figures.h"
 #include "reports/drill.h"
 #include "reports/lines.h"
 #include "reports/voucher_details.h"
@@ -56,11 +55,13 @@ void put_side(std::vector<std::string>& cells, int64_t amount)
 
 // Whether a page of the ledger is best found by walking the period's vouchers by date:
 // the walk passes over about page x vouchers / lines of them, where the ledger's own index
-// reads and sorts all its lines.
+// reads and sorts all its lines. The vouchers are taken as half the entry lines that the
+// kept month totals count over the months of the period, which no change leaves stale.
 bool dense_ledger(Books& books, const RQuery& q, int64_t lines, int64_t page)
 {
-    int64_t vouchers = 0;
-    for (const DayTotal& d : day_figures(books, q.from, q.to)) vouchers += d.vouchers;
+    Stmt st(books.db, "SELECT COALESCE(SUM(lines),0) FROM month_totals WHERE month BETWEEN ? AND ?");
+    st.bind_int(q.from / 100).bind_int(q.to / 100);
+    const int64_t vouchers = st.step() ? st.column_int(0) / 2 : 0;
     return (page + 1) * vouchers <= lines * lines;
 }
 
