@@ -6,6 +6,7 @@
 #include "core/balances.h"
 
 #include "core/books.h"
+#include "core/ledger_period.h"
 #include "core/month_totals.h"
 
 #include <algorithm>
@@ -199,8 +200,9 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
 
 } // namespace
 
-LedgerTotals ledger_totals(Books& b, int64_t ledger_id, int32_t from, int32_t to) {
-    LedgerTotals t;
+LedgerPeriod ledger_period(Books& b, int64_t ledger_id, int32_t from, int32_t to) {
+    LedgerPeriod p;
+    LedgerTotals& t = p.totals;
     const Ledger* ledger = b.ledger_by_id(ledger_id);
     const bool yearly = ledger && restarts_yearly(b, ledger_id);
     if (ledger) t.opening = master_opening(b, *ledger, yearly, from);
@@ -213,8 +215,13 @@ LedgerTotals ledger_totals(Books& b, int64_t ledger_id, int32_t from, int32_t to
         t.opening += at->second[0].net();
         t.debit = at->second[1].debit;
         t.credit = at->second[1].credit;
+        p.lines = at->second[1].lines;
     }
-    return t;
+    return p;
+}
+
+LedgerTotals ledger_totals(Books& b, int64_t ledger_id, int32_t from, int32_t to) {
+    return ledger_period(b, ledger_id, from, to).totals;
 }
 
 std::map<int64_t, LedgerTotals> all_ledger_totals(Books& b, int32_t from, int32_t to) {

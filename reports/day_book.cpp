@@ -4,8 +4,8 @@
 // second style and left out of the totals. Given a voucher type it is that type's
 // register and drops an amount column the register never uses. The detail rows of all
 // listed vouchers are read at once, one query per child table. Asked for a page, the Day
-// Book of every voucher lists only the first vouchers and takes its total and the count of
-// the rest from the totals kept per date, with no line built for them.
+// Book of every voucher or of one type lists only the first vouchers and takes its total
+// and the count of the rest from the totals kept per date, with no line built for them.
 #include "reports/builders.h"
 
 #include "core/bills.h"
@@ -21,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -53,6 +54,33 @@ RRow detail_row(std::string text, std::string last = {}, bool second = false)
     return row;
 }
 
+// The kept figures of the book's vouchers over the period: those of the scope's types.
+struct PeriodFigures {
+    int64_t listed = 0;
+    int64_t debit = 0;
+    int64_t credit = 0;
+    int64_t only = 0; // the one type a register of a base lists, else 0
+};
+
+PeriodFigures period_figures(Books& books, const RQuery& q, const DetailScope& scope)
+{
+    std::unordered_set<int64_t> types;
+    PeriodFigures f;
+    for (const VoucherType& t : books.vtypes)
+        if (scope.vtype != 0 ? t.id == scope.vtype : scope.base.empty() || t.base == scope.base) {
+            types.insert(t.id);
+            f.only = t.id;
+        }
+    if (scope.base.empty() || types.size() != 1) f.only = 0;
+    for (const DayTotal& d : day_figures(books, q.from, q.to)) {
+        if (!types.contains(d.vtype)) continue;
+        f.listed += d.vouchers;
+        f.debit += d.debit;
+        f.credit += d.credit;
+    }
+    return f;
+}
+
 }
 
 RTable day_book(Books& books, const RQuery& q)
@@ -70,11 +98,16 @@ RTable day_book(Books& books, const RQuery& q)
         if (vt && vt->name != vt->base) scope.vtype = vt->id;
         else scope.base = vt ? vt->base : q.vtype;
     }
-    // A page of the Day Book of every voucher: one voucher more than the page tells whether
-    // anything is left out, and the details are read for the page's vouchers only.
-    const bool paged = q.page > 0 && q.vtype.empty() && q.id == 0 && q.filter.empty();
+    // A page of the Day Book, of every voucher or of one register: one voucher more than the
+    // page tells whether anything is left out, and the details are read for the page's
+    // vouchers only. The total and the count of the rest come from the figures kept per date.
+    PeriodFigures figures;
+    if (q.page > 0 && q.id == 0 && q.filter.empty()) figures = period_figures(books, q, scope);
+    const bool paged = figures.listed > q.page;
+    // A base of one type is listed as that type, whose own index gives the list's order.
     std::vector<VoucherRow> list =
-        paged ? list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype, VoucherPage{size_t(q.page) + 1})
+        paged ? list_vouchers(books, q.from, q.to, figures.only != 0 ? std::string() : scope.base, q.id,
+                              figures.only != 0 ? figures.only : scope.vtype, VoucherPage{size_t(q.page) + 1})
               : list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
     const bool cut = paged && list.size() > size_t(q.page);
     if (cut) {
@@ -141,14 +174,9 @@ RTable day_book(Books& books, const RQuery& q)
         if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
     }
     if (cut) {
-        int64_t listed = 0;
-        debit = credit = 0;
-        for (const DayTotal& d : day_figures(books, q.from, q.to)) {
-            debit += d.debit;
-            credit += d.credit;
-            listed += d.vouchers;
-        }
-        t.unlisted = listed - int64_t(list.size());
+        debit = figures.debit;
+        credit = figures.credit;
+        t.unlisted = figures.listed - int64_t(list.size());
     }
     s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
 
@@ -160,6 +188,11 @@ RTable day_book(Books& books, const RQuery& q)
             if (r.level != 0 || r.cells.size() < 6) continue;
             any_debit = any_debit || !trim(r.cells[4]).empty();
             any_credit = any_credit || !trim(r.cells[5]).empty();
+        }
+        // The vouchers a page leaves out have their say through the totals.
+        if (cut) {
+            any_debit = any_debit || debit != 0;
+            any_credit = any_credit || credit != 0;
         }
         if (any_debit != any_credit) {
             erase_column(s, any_debit ? 5 : 4);

@@ -3,10 +3,12 @@
 // ledger lines and the inventory lines of all the ledger's vouchers are read at once.
 // The total and the closing come from the ledger's totals, so a filter that hides lines
 // never changes them, and hidden lines still move the running balance. Asked for a page,
-// it lists the postings of the first vouchers only and counts the rest.
+// it lists the postings of the first vouchers only and takes the count of the rest from
+// the kept totals, so the cost of a page does not grow with the period.
 #include "reports/builders.h"
 
 #include "core/balances.h"
+#include "core/ledger_period.h"
 #include "reports/drill.h"
 #include "reports/lines.h"
 #include "reports/voucher_details.h"
@@ -14,6 +16,7 @@
 #include "util/money.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -50,6 +53,18 @@ void put_side(std::vector<std::string>& cells, int64_t amount)
     cells[5] = amount < 0 ? fmt_amount(-amount, true) : std::string();
 }
 
+// Whether a page of the ledger is best found by walking the period's vouchers by date:
+// the walk passes over about page x vouchers / lines of them, where the ledger's own index
+// reads and sorts all its lines. The vouchers are taken as half the entry lines that the
+// kept month totals count over the months of the period, which no change leaves stale.
+bool dense_ledger(Books& books, const RQuery& q, int64_t lines, int64_t page)
+{
+    Stmt st(books.db, "SELECT COALESCE(SUM(lines),0) FROM month_totals WHERE month BETWEEN ? AND ?");
+    st.bind_int(q.from / 100).bind_int(q.to / 100);
+    const int64_t vouchers = st.step() ? st.column_int(0) / 2 : 0;
+    return (page + 1) * vouchers <= lines * lines;
+}
+
 }
 
 RTable ledger_vouchers(Books& books, const RQuery& q)
@@ -68,7 +83,8 @@ RTable ledger_vouchers(Books& books, const RQuery& q)
     }
     auto cells = [width] { return std::vector<std::string>(width); };
 
-    const LedgerTotals totals = ledger_totals(books, q.id, q.from, q.to);
+    const LedgerPeriod period = ledger_period(books, q.id, q.from, q.to);
+    const LedgerTotals& totals = period.totals;
     {
         std::vector<std::string> c = cells();
         c[1] = "Opening Balance";
@@ -77,10 +93,9 @@ RTable ledger_vouchers(Books& books, const RQuery& q)
         s.lead.push_back(RRow(std::move(c), 0, true));
     }
 
-    // The postings through the ledger's index, or, for a page of a busy ledger, through the
-    // date index, which yields them in the list's order and stops after the page. A page
-    // holds whole vouchers: one posting more than the page tells whether anything is left
-    // out, and the postings of the voucher it cuts through wait for the rest.
+    // The postings in the list's order. A page holds whole vouchers: one posting more than
+    // the page tells whether anything is left out, and the postings of the voucher it cuts
+    // through wait for the rest. The number left out comes from the kept totals.
     const std::string which = " WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " + posting_filter(books, "v");
     const std::string by_ledger = "FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype" + which;
     const std::string by_date =
@@ -96,31 +111,27 @@ RTable ledger_vouchers(Books& books, const RQuery& q)
                            st.column_text(3), st.column_int(4), st.column_text(5)});
         return out;
     };
-    int64_t count = 0;
-    if (q.page > 0 && q.filter.empty()) {
-        Stmt st(books.db, "SELECT COUNT(*) " + by_ledger);
-        st.bind_int(q.id).bind_int(q.from).bind_int(q.to);
-        count = st.step() ? st.column_int(0) : 0;
-    }
-    // A ledger met on few of the period's vouchers is read whole: the date index would pass
-    // over many vouchers for each of its postings.
-    bool cut = count > 4 * int64_t(q.page);
+    const int64_t page = q.filter.empty() ? int64_t(std::max(q.page, 0)) : 0;
+    bool cut = false;
     std::vector<Posting> postings;
-    if (cut) {
-        postings = read_postings(by_date, int64_t(q.page) + 1);
-        cut = postings.size() > size_t(q.page);
+    // A ledger with no more than four pages of postings is read whole.
+    if (page > 0 && period.lines > 4 * page) {
+        postings = read_postings(dense_ledger(books, q, period.lines, page) ? by_date : by_ledger, page + 1);
+        cut = int64_t(postings.size()) > page;
         if (cut) {
             const int64_t last = postings.back().voucher;
             while (!postings.empty() && postings.back().voucher == last) postings.pop_back();
             cut = !postings.empty();
+            if (!cut) postings = read_postings(by_ledger, 0);
         }
+    } else {
+        postings = read_postings(by_ledger, 0);
     }
-    if (!cut) postings = read_postings(by_ledger, 0);
     DetailScope scope{q.from, q.to, 0, {}, q.id};
     if (cut) {
         for (const Posting& p : postings)
             if (scope.ids.empty() || scope.ids.back() != p.voucher) scope.ids.push_back(p.voucher);
-        t.unlisted = count - int64_t(postings.size());
+        t.unlisted = period.lines - int64_t(postings.size());
     }
 
     const bool entry_lines = q.detailed && q.det != 2;

@@ -1,8 +1,9 @@
 // The stock steps kept in the company file must never change a figure: after any series of
 // changes (through this connection or another), a fresh connection values stock exactly as
-// a full read of the lines does, and leaves the kept steps equal to a fresh fill. Kept
-// blobs that cannot be trusted are worked out again; a reader that may not write still
-// gives the right figures and leaves the marks for the next one.
+// a full read of the lines does, and leaves the kept steps and the closing figures kept per
+// item by month equal to a fresh fill. Kept blobs that cannot be trusted are worked out
+// again; a reader that may not write still gives the right figures and leaves the marks
+// for the next one.
 #include "core/stock_kept.h"
 
 #include "core/books.h"
@@ -125,6 +126,7 @@ struct Changes {
     RandomStock& r;
     kit::Company& co;
     int n = 1000;
+    int* other_inserts = nullptr; // counts the vouchers the other connection wrote
 
     // One of the ids the query selects, chosen by the seed; 0 when there is none.
     int64_t any(const std::string& sql)
@@ -145,7 +147,20 @@ struct Changes {
         const int64_t v = any("SELECT id FROM vouchers WHERE id IN (SELECT voucher FROM inv)");
         const int64_t line = any("SELECT id FROM inv");
         switch (r.pick(0, 11)) {
-        case 0: r.voucher(n++); return "new voucher";
+        case 0:
+            if (&through == &r.b) {
+                r.voucher(n++);
+                return "new voucher";
+            }
+            // The other connection writes a voucher of its own: a copy of one, on a random
+            // date (often before later vouchers), with its stock lines.
+            exec("INSERT INTO vouchers(vtype,number,date,party,posting,optional,cancelled) SELECT vtype,'copy '||id," +
+                 id(r.date()) + ",party,posting,optional,cancelled FROM vouchers WHERE id=" + id(v) +
+                 "; INSERT INTO inv(voucher,seq,item,godown,batch,qty,rate,amount,role,order_no,tracking_no) "
+                 "SELECT (SELECT MAX(id) FROM vouchers),seq,item,godown,batch,qty,rate,amount,role,order_no,"
+                 "tracking_no FROM inv WHERE voucher=" + id(v));
+            if (other_inserts) ++*other_inserts;
+            return "new voucher through the other connection";
         case 1: exec("UPDATE inv SET qty=qty+1.5, amount=amount+700 WHERE id=" + id(line)); return "line altered";
         case 2: exec("DELETE FROM vouchers WHERE id=" + id(v)); return "voucher deleted";
         case 3: exec("UPDATE vouchers SET date=" + id(r.date()) + " WHERE id=" + id(v)); return "date moved";
@@ -178,6 +193,7 @@ struct Changes {
 
 TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
 {
+    int other_inserts = 0;
     for (unsigned seed : {4u, 17u, 2026u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         RandomStock r(seed, seed == 17u, 40);
@@ -185,7 +201,7 @@ TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
         Books& b = r.b;
         Books second;
         second.open(co.db_path());
-        Changes changes{r, co};
+        Changes changes{r, co, 1000, &other_inserts};
         int by_item = 0; // rounds read item by item, not all lines again
         for (int round = 0; round < 24; ++round) {
             std::string what;
@@ -222,6 +238,7 @@ TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
         const std::vector<std::string> kept = figures_of(co.db_path());
         EXPECT_EQ(kept, fresh_fill(co).figures);
     }
+    EXPECT_GE(other_inserts, 1);
 }
 
 void put_blob(kit::Company& co, int64_t item, const std::string& blob)

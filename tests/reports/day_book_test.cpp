@@ -58,6 +58,40 @@ protected:
         q.to = 20260430;
         return q;
     }
+    // Each page asked of the Day Book (or of the register of vtype) is the start of the
+    // whole, line for line, with the whole's headers and total, and counts the vouchers it
+    // leaves out; a page never ends inside a voucher's detail lines.
+    void expect_pages(const std::string& vtype, int64_t vouchers, const std::vector<int32_t>& pages) {
+        for (bool detailed : {false, true})
+            for (int32_t page : pages) {
+                SCOPED_TRACE(vtype + (detailed ? " detailed, page " : " page ") + std::to_string(page));
+                RQuery q = query();
+                q.vtype = vtype;
+                q.running = true;
+                q.narr = true;
+                q.detailed = detailed;
+                const RTable whole = run_report(b, q);
+                q.page = page;
+                const RTable part = run_report(b, q);
+                const RSection& w = whole.sections[0];
+                const RSection& p = part.sections[0];
+                int64_t listed = 0, all = 0;
+                for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
+                for (const RRow& r : w.rows) all += r.level == 0 ? 1 : 0;
+                ASSERT_EQ(all, vouchers);
+                EXPECT_EQ(listed, std::min<int64_t>(page, vouchers));
+                EXPECT_EQ(part.unlisted, vouchers - listed);
+                ASSERT_LE(p.rows.size(), w.rows.size());
+                const Lines rows = plain_rows(w);
+                EXPECT_EQ(plain_rows(p), Lines(rows.begin(), rows.begin() + std::ptrdiff_t(p.rows.size())));
+                if (p.rows.size() < w.rows.size()) {
+                    EXPECT_EQ(w.rows[p.rows.size()].level, 0);
+                }
+                EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
+                EXPECT_EQ(p.headers, w.headers);
+                EXPECT_EQ(part.title, whole.title);
+            }
+    }
 };
 
 TEST_F(DayBook, FlagsAndTotals) {
@@ -213,33 +247,53 @@ TEST_F(DayBook, APageIsTheStartOfTheWholeWithItsTotal) {
     save(later);
     sale(20260421, 6000);
     rent_paid(20260430, 900);
-    const int64_t vouchers = 10;
+    expect_pages("", 10, {1, 2, 3, 5, 9, 10, 11, 100});
+}
 
-    for (bool detailed : {false, true})
-        for (int32_t page : {1, 2, 3, 5, 9, 10, 11, 100}) {
-            SCOPED_TRACE(std::string(detailed ? "detailed, page " : "page ") + std::to_string(page));
-            RQuery q = query();
-            q.running = true;
-            q.narr = true;
-            q.detailed = detailed;
-            const RTable whole = run_report(b, q);
-            q.page = page;
-            const RTable part = run_report(b, q);
-            const RSection& w = whole.sections[0];
-            const RSection& p = part.sections[0];
-            int64_t listed = 0;
-            for (const RRow& r : p.rows) listed += r.level == 0 ? 1 : 0;
-            EXPECT_EQ(listed, std::min<int64_t>(page, vouchers));
-            EXPECT_EQ(part.unlisted, vouchers - listed);
-            ASSERT_LE(p.rows.size(), w.rows.size());
-            const Lines all = plain_rows(w);
-            EXPECT_EQ(plain_rows(p), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
-            if (p.rows.size() < w.rows.size()) {
-                EXPECT_EQ(w.rows[p.rows.size()].level, 0);
-            }
-            EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
-            EXPECT_EQ(p.headers, w.headers);
-        }
+// A register pages as the Day Book does: each page is the start of the whole register line
+// for line, its amount column pruned alike, with the whole register's total and the count
+// of the vouchers it leaves out; pages end inside a day. A base of one type, a base of two
+// types and a type of its own are paged alike, and so is a register whose type is rare.
+TEST_F(DayBook, ARegisterPagesAsTheDayBookDoes) {
+    b.today = 20260420;
+    auto pages_match = [&](const std::string& vtype, int64_t vouchers) {
+        std::vector<int32_t> pages;
+        for (int32_t page = 1; page <= vouchers + 1; ++page) pages.push_back(page);
+        expect_pages(vtype, vouchers, pages);
+    };
+    int n = 0;
+    for (int day = 1; day <= 30; day += 2) {
+        const int32_t date = 20260400 + day;
+        sale(date, 1000 + 10 * ++n);
+        rent_paid(date, 300 + n);
+        if (day % 3 == 0) sale(date, 2000 + n);
+    }
+    Voucher optional = kit::voucher(b, "Sales", 20260409, {kit::line_of(ram, 900), kit::line_of(sales, -900)}, ram);
+    optional.entries[1].inv = {kit::stock(pen, 1, 900, 900)};
+    optional.optional = true;
+    save(optional);
+    const int64_t cancelled = sale(20260411, 4000);
+    co.exec("UPDATE vouchers SET cancelled=1 WHERE id=" + std::to_string(cancelled));
+    Voucher later = kit::voucher(b, "Sales", 20260425, {kit::line_of(ram, 700), kit::line_of(sales, -700)}, ram);
+    later.entries[1].inv = {kit::stock(pen, 1, 700, 700)};
+    later.postdated = true;
+    save(later);
+    save(kit::voucher(b, "Receipt", 20260407, {kit::line_of(cash, 2500), kit::line_of(ram, -2500)}, ram));
+    const int64_t sales_count = co.scalar("SELECT COUNT(*) FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
+                                          "WHERE t.base='Sales'");
+    pages_match("Sales", sales_count);
+    pages_match("Payment", 15);
+    pages_match("Receipt", 1);
+
+    // A second type of the base: the base's register lists both, the type's its own.
+    kit::numbered_type(co, "Counter Sale", "Sales", "CS/", 3);
+    for (int day = 2; day <= 30; day += 4) {
+        Voucher v = kit::voucher(b, "Counter Sale", 20260400 + day, {kit::line_of(cash, 600 + day), kit::line_of(sales, -(600 + day))});
+        v.entries[1].inv = {kit::stock(pen, 1, 600 + day, 600 + day)};
+        save(v);
+    }
+    pages_match("Sales", sales_count + 8);
+    pages_match("Counter Sale", 8);
 }
 
 // The total a page carries is kept between pages, and follows every change to the books:

@@ -6,6 +6,7 @@
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "tests/reports/rtable_text.h"
+#include "util/money.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,109 @@ TEST_F(LedgerVouchers, APageIsTheStartOfTheWholeWithItsTotals) {
             EXPECT_EQ(text(p.lead), text(w.lead));
             EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
             EXPECT_EQ(text(p.closing), text(w.closing));
+        }
+}
+
+// Pages of an account over months, cut inside a day: each page is the start of the whole
+// account, never half of a voucher, and every page carries the opening, the period's totals
+// and the closing of a plain sum over the posted entries, and counts what it leaves out.
+// Cash is on most vouchers and Bank on few, so both ways of finding a page are taken.
+TEST_F(LedgerVouchers, PagesAcrossMonthsCarryTheTotalsOfAPlainSum) {
+    b.today = 20260820;
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    int n = 0;
+    for (int32_t month = 4; month <= 9; ++month)
+        for (int day = 1; day <= 28; day += 3) {
+            const int32_t date = 20260000 + month * 100 + day;
+            ++n;
+            payment(date, 1000 + n);
+            // Three vouchers a day: pages end inside a day.
+            save(kit::voucher(b, "Receipt", date, {kit::line_of(cash, 500 + n), kit::line_of(c, -(500 + n))}));
+            save(kit::voucher(b, "Journal", date, {kit::line_of(bee, 70 + n), kit::line_of(sales, -(70 + n))}));
+            if (n % 5 == 0) {
+                // Bank twice in one voucher, once against Cash.
+                save(kit::voucher(b, "Contra", date, {kit::line_of(bank, 300), kit::line_of(bank, 200),
+                                                      kit::line_of(cash, -500)}));
+            }
+            if (n % 7 == 0) {
+                Voucher v = kit::voucher(b, "Payment", date, {kit::line_of(bank, -900), kit::line_of(a, 900)});
+                v.postdated = true; // counts until today only
+                save(v);
+            }
+            if (n % 11 == 0) {
+                Voucher v = kit::voucher(b, "Payment", date, {kit::line_of(cash, -800), kit::line_of(a, 800)});
+                v.optional = true;
+                save(v);
+            }
+        }
+    // The sum from scratch over the posted entries of the ledger.
+    struct Sum {
+        int64_t opening = 0, debit = 0, credit = 0, lines = 0;
+    };
+    auto plain_sum = [&](int64_t ledger, int32_t from, int32_t to) {
+        const std::string posted = " FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=" +
+                                   std::to_string(ledger) +
+                                   " AND v.posting=1 AND v.optional=0 AND v.cancelled=0 AND (v.postdated=0 OR v.date<=" +
+                                   std::to_string(b.today) + ")";
+        const std::string in = " AND v.date BETWEEN " + std::to_string(from) + " AND " + std::to_string(to);
+        Sum s;
+        s.opening = b.ledger_by_id(ledger)->opening +
+                    co.scalar("SELECT COALESCE(SUM(e.amount),0)" + posted + " AND v.date<" + std::to_string(from));
+        s.debit = co.scalar("SELECT COALESCE(SUM(e.amount),0)" + posted + in + " AND e.amount>0");
+        s.credit = -co.scalar("SELECT COALESCE(SUM(e.amount),0)" + posted + in + " AND e.amount<0");
+        s.lines = co.scalar("SELECT COUNT(*)" + posted + in);
+        return s;
+    };
+    auto text = [](const std::vector<RRow>& rows) {
+        Lines out;
+        for (const RRow& r : rows) out.push_back(rtext::row(r));
+        return out;
+    };
+    auto amount = [](int64_t paise) { return paise == 0 ? std::string() : fmt_amount(paise, true); };
+    const std::pair<int32_t, int32_t> periods[] = {{20260401, 20260930}, {20260415, 20260912}, {20260601, 20260630}};
+    for (int64_t ledger : {cash, bank})
+        for (const auto& [from, to] : periods) {
+            const Sum want = plain_sum(ledger, from, to);
+            RQuery q = query();
+            q.id = ledger;
+            q.from = from;
+            q.to = to;
+            q.running = true;
+            const RTable whole = run_report(b, q);
+            const RSection& w = whole.sections[0];
+            ASSERT_EQ(int64_t(w.rows.size()), want.lines);
+            int paged = 0;
+            for (int32_t page = 1; page <= int32_t(want.lines) + 1; ++page) {
+                SCOPED_TRACE("ledger " + std::to_string(ledger) + " " + std::to_string(from) + " page " +
+                             std::to_string(page));
+                q.page = page;
+                const RTable part = run_report(b, q);
+                const RSection& p = part.sections[0];
+                EXPECT_EQ(int64_t(p.rows.size()) + part.unlisted, want.lines);
+                ASSERT_LE(p.rows.size(), w.rows.size());
+                ASSERT_FALSE(p.rows.empty());
+                const Lines all = text(w.rows);
+                EXPECT_EQ(text(p.rows), Lines(all.begin(), all.begin() + std::ptrdiff_t(p.rows.size())));
+                if (p.rows.size() < w.rows.size()) {
+                    ++paged;
+                    EXPECT_LE(int64_t(p.rows.size()), page);
+                    EXPECT_NE(w.rows[p.rows.size()].drill, p.rows.back().drill) << "a voucher cut in two";
+                    EXPECT_GT(int64_t(want.lines), 4 * int64_t(page)) << "a short account is read whole";
+                }
+                ASSERT_EQ(p.lead.size(), 1u);
+                EXPECT_EQ(p.lead[0].cells[4], want.opening > 0 ? fmt_amount(want.opening, true) : "");
+                EXPECT_EQ(p.lead[0].cells[5], want.opening < 0 ? fmt_amount(-want.opening, true) : "");
+                EXPECT_EQ(p.total.cells[4], amount(want.debit));
+                EXPECT_EQ(p.total.cells[5], amount(want.credit));
+                const int64_t closing = want.opening + want.debit - want.credit;
+                EXPECT_EQ(p.closing[0].cells[6], fmt_dr_cr(closing));
+                EXPECT_EQ(text(p.lead), text(w.lead));
+                EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
+                EXPECT_EQ(text(p.closing), text(w.closing));
+            }
+            if (want.lines > 8) {
+                EXPECT_GE(paged, 2);
+            }
         }
 }
 

@@ -215,6 +215,37 @@ TEST(ReportLoad, ALongRegisterOpensOnItsFirstPageAndAKeyBuildsTheRest)
     }
 }
 
+// The Sales Register that Go To opens (the last month with a sale) opens on its first page
+// too, with the whole month's total, and a key builds the rest.
+TEST(ReportLoad, TheRegisterOfGoToOpensOnItsFirstPage)
+{
+    ReportHost r;
+    const int count = 230;
+    for (int i = 0; i < count; ++i) {
+        r.sale(20260501 + i % 31, 1000 + i);
+        r.pay(20260501 + i % 31, 500 + i);
+    }
+    for (int i = 0; i < 5; ++i) r.sale(20260410 + i, 700);
+    open_register(r.app, "Sales");
+    ReportScreen* rs = r.top();
+    ASSERT_NE(rs, nullptr);
+    rs->title();
+    EXPECT_EQ(rs->query.from, 20260501);
+    EXPECT_EQ(rs->query.to, 20260531);
+    RQuery q = rs->query;
+    const RTable whole = run_report(r.app.books, q);
+    const RSection& first = rs->table.sections[0];
+    EXPECT_EQ(rs->table.unlisted, count - 200);
+    EXPECT_EQ(int64_t(first.rows.size()) + rs->table.unlisted, count);
+    EXPECT_EQ(std::vector<std::string>(first.total.cells.begin() + 1, first.total.cells.end()),
+              whole.sections[0].total.cells);
+    r.h.paint(*rs, 1366, 690);
+    r.keys("{DOWN}");
+    EXPECT_EQ(rs->table.unlisted, 0);
+    EXPECT_EQ(int(rs->table.sections[0].rows.size()), count);
+    r.app.pop();
+}
+
 TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)
 {
     ReportHost r;
