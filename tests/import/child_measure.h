@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/kit/program.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)
@@ -113,7 +115,7 @@ inline Reading run_in_child(const std::function<std::function<std::string()>()>&
             out.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             break;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kit::scaled_ms(120000))) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &ru);
             break;
