@@ -45,9 +45,10 @@ struct OpenOptions {
     // The largest text or blob the connection makes or reads (0: SQLite's own limit); a
     // bigger value fails its statement with "string or blob too big" before it is loaded.
     int max_value_bytes = 0;
-    // Milliseconds from the open after which a statement still at work (checked every
-    // thousand steps) fails with "interrupted" (0: no bound): a file's own schema cannot
-    // hold the caller for much longer.
+    // Milliseconds of the opening thread's processor time from the open after which a
+    // statement still at work (checked every thousand steps) fails with "interrupted"
+    // (0: no bound): a file's own schema cannot hold the caller for much longer, and a
+    // loaded machine does not cut a sound file's reading short.
     int work_ms = 0;
 
     // A file from elsewhere, read only: never created, no company settings, distrusted,
@@ -168,7 +169,8 @@ private:
     static void on_row_write(void* self, int op, const char* db, const char* table, long long rowid);
 
     sqlite3* m_handle = nullptr;
-    // Steady-clock nanoseconds after which statements are interrupted (0: never).
+    // The opening thread's processor time, in nanoseconds, after which statements are
+    // interrupted (0: never).
     int64_t m_deadline_ns = 0;
     static constexpr int kBusyMs = 3000;
     int m_busy_ms = 0; // the connection's wait for another's lock
