@@ -53,8 +53,8 @@ void raw_press(DocHost& h, int32_t vk, bool ctrl = false)
     h.app().dispatch_key(k);
 }
 
-// A sale of "Plain" at 100 to the test party, changed and not saved.
-mui::DocForm* changed_sale(DocHost& h)
+// A new sale to the test party with "Plain" picked on its first row.
+mui::DocForm* sale_of_plain(DocHost& h)
 {
     mui::DocForm* d = h.open(Kind::Sale);
     h.pick_party(h.m.p_one);
@@ -62,6 +62,13 @@ mui::DocForm* changed_sale(DocHost& h)
     h.paint();
     h.type("Plain");
     h.press(VK_RETURN);
+    return d;
+}
+
+// A sale of "Plain" at 100 to the test party, changed and not saved.
+mui::DocForm* changed_sale(DocHost& h)
+{
+    mui::DocForm* d = sale_of_plain(h);
     h.fill("p0", "100");
     // Tab left the price for the new row's item, whose list opened: Esc closes it.
     h.press(VK_ESCAPE);
@@ -166,12 +173,7 @@ TEST(ShopDay, DeletingAMasterWithVouchersIsRefusedOnTheForm)
 TEST(ShopDay, ANegativePriceIsRefusedAtTheField)
 {
     DocHost h;
-    mui::DocForm* d = h.open(Kind::Sale);
-    h.pick_party(h.m.p_one);
-    d->form.focus_key("i0");
-    h.paint();
-    h.type("Plain");
-    h.press(VK_RETURN);
+    mui::DocForm* d = sale_of_plain(h);
     h.fill("p0", "-120");
     EXPECT_EQ(h.toast(), "A price cannot be negative");
     EXPECT_EQ(d->form.value("p0"), "");
@@ -334,12 +336,7 @@ TEST(ShopDay, TypedValuesStopAtTheirBound)
     EXPECT_EQ(f->form.value("address").size(), 3 * text_limits::address);
 
     // A number past the amount limit says so and keeps nothing.
-    mui::DocForm* d = h.open(Kind::Sale);
-    h.pick_party(h.m.p_one);
-    d->form.focus_key("i0");
-    h.paint();
-    h.type("Plain");
-    h.press(VK_RETURN);
+    mui::DocForm* d = sale_of_plain(h);
     h.fill("q0", "99999999999999999");
     EXPECT_EQ(h.toast(), amount_limit_message("The quantity"));
     EXPECT_EQ(d->form.value("q0"), "");
