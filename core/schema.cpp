@@ -14,6 +14,7 @@
 #include "core/day_totals.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
+#include "core/party_days.h"
 #include "core/stock_kept.h"
 
 #include <climits>
@@ -239,6 +240,7 @@ void ensure_schema(Db& db)
     ensure_gen_links(db);
     sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
+    install_party_days(db);
     install_day_totals(db);
     install_stock_kept(db);
     docsync::install_capture(db);

@@ -95,6 +95,22 @@ std::string fresh_rows(Books& b) {
     return q.step() ? q.column_text(0) : "";
 }
 
+// The kept party lines per type and date, and a fresh fill from the entries.
+std::string kept_party_rows(Books& b) {
+    Stmt q(b.db, "SELECT group_concat(vtype||':'||date||':'||amount, ' ') FROM "
+                 "(SELECT * FROM party_days WHERE amount<>0 ORDER BY vtype, date)");
+    return q.step() ? q.column_text(0) : "";
+}
+std::string fresh_party_rows(Books& b) {
+    Stmt q(b.db,
+           "SELECT group_concat(r, ' ') FROM (SELECT v.vtype||':'||v.date||':'||SUM(abs(e.amount)) AS r FROM vouchers v "
+           "JOIN entries e ON e.voucher=v.id AND e.ledger=v.party WHERE v.posting=1 AND v.optional=0 AND "
+           "v.cancelled=0 AND v.postdated=0 AND typeof(v.date)='integer' AND v.date BETWEEN 10000101 AND 99991231 AND "
+           "CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', v.date/10000, v.date/100%100, v.date%100), '+0 days') AS "
+           "INTEGER)=v.date GROUP BY v.vtype, v.date HAVING SUM(abs(e.amount))<>0 ORDER BY v.vtype, v.date)");
+    return q.step() ? q.column_text(0) : "";
+}
+
 // Each ledger's net over the posted entries dated on or before the date, by the plain query.
 std::map<int64_t, int64_t> plain_nets_through(Books& b, int32_t date) {
     std::map<int64_t, int64_t> nets;
@@ -164,7 +180,8 @@ protected:
     }
 
     Voucher random_voucher() {
-        static const char* const types[] = {"Journal", "Payment", "Receipt", "Journal", "Memorandum"};
+        static const char* const types[] = {"Journal", "Payment", "Receipt", "Journal", "Memorandum", "Sales",
+                                            "Credit Note", "Purchase"};
         std::vector<Entry> lines;
         int64_t sum = 0;
         const int n = 1 + static_cast<int>(pick(3));
@@ -178,6 +195,8 @@ protected:
         Voucher v = kit::voucher(B(), types[pick(std::size(types))], any_date(), lines);
         v.optional = chance(8);
         v.postdated = chance(12);
+        // Often one of the lines' ledgers is the party, now and then another one.
+        if (chance(60)) v.party = chance(85) ? lines[pick(lines.size())].ledger : ledgers[pick(ledgers.size())];
         return v;
     }
 
@@ -242,7 +261,13 @@ protected:
             }
             break;
         case 8:
-            if (id) sql("UPDATE vouchers SET date=? WHERE id=?", {chance(30) ? odd_date() : any_date(), id});
+            if (!id) break;
+            if (chance(60)) sql("UPDATE vouchers SET date=? WHERE id=?", {chance(30) ? odd_date() : any_date(), id});
+            else if (chance(50)) sql("UPDATE vouchers SET party=? WHERE id=?", {ledgers[pick(ledgers.size())], id});
+            else if (chance(50)) // through a second connection, as another copy of the program writes
+                kit::raw_sql(co.db_path(), "UPDATE vouchers SET party=" + std::to_string(ledgers[pick(ledgers.size())]) +
+                                               ", date=" + std::to_string(any_date()) + " WHERE id=" + std::to_string(id));
+            else sql("UPDATE vouchers SET vtype=? WHERE id=?", {kit::vtype_id(B(), chance(50) ? "Sales" : "Journal"), id});
             break;
         case 9: // one line changed, moved or removed
             if (id) {
@@ -292,6 +317,7 @@ protected:
 
     void compare(const std::string& where) {
         ASSERT_EQ(kept_rows(B()), fresh_rows(B())) << where;
+        ASSERT_EQ(kept_party_rows(B()), fresh_party_rows(B())) << where;
         for (int i = 0; i < 4; ++i) {
             int32_t from = any_bound(), to = any_bound();
             if (chance(80) && from > to) std::swap(from, to);
@@ -335,6 +361,7 @@ TEST_F(MonthTotals, AgreeWithThePlainSumsOverRandomChanges) {
     EXPECT_GT(vouchers.size(), 150u);
     EXPECT_LT(failures, 1000);
     EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM month_totals WHERE lines<>0"), 50);
+    EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM party_days WHERE amount<>0"), 30);
 }
 
 TEST_F(MonthTotals, KnownFigures) {
@@ -382,24 +409,34 @@ TEST_F(MonthTotals, RebuiltWhenMissingAndNeverRecordedForSync) {
 
     // A file from before the totals, or one that lost the table: filled again on open.
     co.exec("DROP TABLE month_totals");
+    co.exec("DROP TABLE party_days");
     co.reopen();
     EXPECT_EQ(kept_rows(B()), kept);
+    EXPECT_EQ(kept_party_rows(B()), fresh_party_rows(B()));
+    ASSERT_FALSE(kept_party_rows(B()).empty());
 
     // A lost trigger: the totals may have gone stale meanwhile, so they are filled afresh.
     co.exec("DROP TRIGGER mt_entries_ai");
+    co.exec("DROP TRIGGER pd_entries_ai");
     Voucher v = random_voucher();
     v.optional = v.postdated = false;
     v.vtype = kit::vtype_id(B(), "Journal");
+    v.party = v.entries.front().ledger;
+    v.entries.front().amount += 1;
+    v.entries.back().amount -= 1;
     save_voucher(B(), v);
     EXPECT_NE(kept_rows(B()), fresh_rows(B()));
+    EXPECT_NE(kept_party_rows(B()), fresh_party_rows(B()));
     co.reopen();
     EXPECT_EQ(kept_rows(B()), fresh_rows(B()));
+    EXPECT_EQ(kept_party_rows(B()), fresh_party_rows(B()));
 
     // Only the voucher is queued for sync; the totals have no capture of their own.
     docsync::clear_outbox(B().db);
     for (int i = 0; i < 20; ++i) change();
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind<>'voucher'"), 0);
-    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND tbl_name='month_totals'"), 0);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND tbl_name IN "
+                        "('month_totals','party_days')"), 0);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM pragma_table_info('month_totals') WHERE name='uid'"), 0);
 }
 

@@ -87,6 +87,7 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
+    {"party_days", "vtype,date,amount"},
     {"day_totals", "date,vtype,debit,credit,vouchers,counted"},
     {"day_marks", "date"},
     {"gen_links", "sale,receipt"},
@@ -139,6 +140,10 @@ void expect_full_structure(Db& db)
     for (const char* t : {"mt_entries_ai", "mt_entries_ad", "mt_entries_au", "mt_vouchers_ai", "mt_vouchers_bd",
                           "mt_vouchers_au"})
         triggers.insert(t);
+    // The kept party lines.
+    for (const char* t : {"pd_entries_ai", "pd_entries_ad", "pd_entries_au", "pd_vouchers_ai", "pd_vouchers_bd",
+                          "pd_vouchers_au"})
+        triggers.insert(t);
     // The marks of the kept Day Book totals.
     for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
         for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("dt_" + std::string(t) + s);
@@ -148,7 +153,7 @@ void expect_full_structure(Db& db)
                           "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au", "sk_kept_ai", "sk_kept_ad", "sk_kept_au"})
         triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 73u);
+    EXPECT_EQ(triggers.size(), 79u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

@@ -1,0 +1,144 @@
+// The dashboard's figures read from the kept figures against the same figures read from
+// scratch over the vouchers, after every few of many random changes: sales, returns and
+// purchases saved, altered, moved to another month, deleted, cancelled, made optional or
+// post-dated, purchases marked as expenses, and parties and dates rewritten through a second
+// connection to the file.
+#include "core/voucher_delete.h"
+#include "core/voucher_io.h"
+#include "quick/extras.h"
+#include "quick/home_figures.h"
+#include "quick/lists.h"
+#include "tests/kit/company.h"
+#include "tests/kit/vouchers.h"
+#include "tests/quick/quick_books.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class HomeFigures : public QuickBooks {
+protected:
+    std::mt19937 rng{20261215};
+    std::vector<int64_t> parties{kit::party(co, "Ram Stores", 0, "Sundry Debtors"),
+                                 kit::party(co, "Shah Traders", 0, "Sundry Creditors"),
+                                 kit::party(co, "Mehta & Sons", 30, "Sundry Debtors")};
+    int64_t purchase = quick::ledger_id(b, "Purchase");
+    std::vector<int64_t> vouchers;
+
+    int64_t pick(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng); }
+    bool chance(int per_cent) { return pick(100) < per_cent; }
+
+    // Days of the year's months, often on the edges of the month the figures are read at.
+    int32_t any_date()
+    {
+        static const int32_t days[] = {20260401, 20260430, 20260615, 20260930, 20261001, 20261031, 20261101,
+                                       20261115, 20261130, 20261201, 20261214, 20261215, 20261216, 20261231,
+                                       20270105, 20260229};
+        return days[pick(std::size(days))];
+    }
+
+    Voucher any_voucher()
+    {
+        static const char* const types[] = {"Sales", "Sales", "Credit Note", "Purchase", "Debit Note", "Receipt"};
+        const std::string type = types[pick(std::size(types))];
+        const int64_t party = chance(85) ? parties[pick(parties.size())] : cash;
+        const int64_t amount = 1 + pick(chance(10) ? 90000000 : 500000);
+        const bool debit = type == "Sales" || type == "Debit Note";
+        const int64_t other = type == "Receipt" ? cash : type == "Purchase" || type == "Debit Note" ? purchase : sales;
+        std::vector<Entry> lines = {kit::line_of(party, debit ? amount : -amount),
+                                    kit::line_of(other, debit ? -amount : amount)};
+        if (chance(15)) { // a second line on the party
+            lines[0].amount -= debit ? 100 : -100;
+            lines.push_back(kit::line_of(party, debit ? 100 : -100));
+        }
+        Voucher v = kit::voucher(b, type, any_date(), lines, party);
+        v.optional = chance(6);
+        v.postdated = chance(10);
+        return v;
+    }
+
+    void change()
+    {
+        const int64_t id = vouchers.empty() ? 0 : vouchers[pick(vouchers.size())];
+        switch (pick(9)) {
+        case 0:
+        case 1:
+        case 2: {
+            Voucher v = any_voucher();
+            vouchers.push_back(save_voucher(b, v));
+            break;
+        }
+        case 3: // altered: lines, date and flags
+            if (id) {
+                Voucher v = load_voucher(b, id);
+                const Voucher r = any_voucher();
+                if (chance(60)) v.date = r.date;
+                if (chance(50) && r.vtype == v.vtype) {
+                    v.entries = r.entries;
+                    v.party = r.party;
+                }
+                v.optional = r.optional;
+                v.postdated = r.postdated;
+                save_voucher(b, v);
+            }
+            break;
+        case 4:
+            if (id) {
+                delete_voucher(b, id);
+                vouchers.erase(std::find(vouchers.begin(), vouchers.end(), id));
+            }
+            break;
+        case 5:
+            if (id) cancel_voucher(b, id);
+            break;
+        case 6: // marked as an expense, or the mark cleared
+            if (id) {
+                std::optional<quick::ExpenseMark> mark;
+                if (chance(70)) mark = quick::ExpenseMark{};
+                quick::set_expense_mark(b, id, mark);
+            }
+            break;
+        case 7: // through another connection, as another copy of the program writes
+            if (id)
+                kit::raw_sql(co.db_path(), "UPDATE vouchers SET party=" + std::to_string(parties[pick(parties.size())]) +
+                                               ", date=" + std::to_string(any_date()) + " WHERE id=" + std::to_string(id));
+            break;
+        default: // the working date moves, so post-dated vouchers come and go
+            b.today = any_date();
+        }
+    }
+};
+
+TEST_F(HomeFigures, EqualAReadingFromScratchOverRandomChanges)
+{
+    quick::HomeKeep keep;
+    b.today = 20261215;
+    int failures = 0;
+    for (int round = 0; round < 150; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            try {
+                change();
+            } catch (const std::runtime_error&) {
+                ++failures;
+            }
+        }
+        for (int32_t date : {20261215, 20261231, 20261101, 20270105}) {
+            SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(date) + " today " +
+                         std::to_string(b.today));
+            const quick::Summary kept = quick::home_figures(b, date, keep);
+            ASSERT_EQ(kept, quick::home_summary(b, date));
+        }
+    }
+    EXPECT_LT(failures, 300);
+    EXPECT_GT(vouchers.size(), 100u);
+    // The figures were not all nothing.
+    const quick::Summary s = quick::home_figures(b, 20261215, keep);
+    EXPECT_NE(s.monthly_sales, quick::Summary{}.monthly_sales);
+}
+
+}
