@@ -6,7 +6,7 @@
 // the voucher and takes nothing away twice.
 #include "core/month_totals.h"
 
-#include "core/schema.h"
+#include "core/kept_table.h"
 
 #include <initializer_list>
 #include <vector>
@@ -53,12 +53,7 @@ std::string voucher_sql(std::string_view row, std::string_view sign, std::string
                 also.empty() ? "" : " AND ", also, " GROUP BY e.ledger", upsert, "; "});
 }
 
-struct Trigger {
-    const char* name;
-    std::string sql;
-};
-
-std::vector<Trigger> triggers()
+std::vector<KeptTrigger> triggers()
 {
     const std::string kept_old = kept_voucher_sql("OLD.");
     const std::string kept_new = kept_voucher_sql("NEW.");
@@ -136,14 +131,6 @@ void rebuild_month_totals(Db& db)
 
 void install_month_totals(Db& db)
 {
-    Tx tx(db);
-    bool complete = schema_object_exists(db, "table", "month_totals");
-    sql_exec(db.handle(), table_sql);
-    sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_v_left_out ON vouchers(date) WHERE " + left_out_voucher_sql(""));
-    for (const Trigger& t : triggers()) {
-        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
-        sql_exec(db.handle(), t.sql);
-    }
-    if (!complete) rebuild_month_totals(db);
-    tx.commit();
+    install_kept_table(db, "month_totals", table_sql, triggers(), rebuild_month_totals,
+                       "CREATE INDEX IF NOT EXISTS ix_v_left_out ON vouchers(date) WHERE " + left_out_voucher_sql(""));
 }

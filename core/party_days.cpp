@@ -5,7 +5,7 @@
 #include "core/party_days.h"
 
 #include "core/month_totals.h"
-#include "core/schema.h"
+#include "core/kept_table.h"
 
 #include <string>
 #include <string_view>
@@ -34,12 +34,7 @@ std::string voucher_sql(std::string_view row, std::string_view sign)
            kept_voucher_sql(r + ".") + " GROUP BY e.voucher" + upsert;
 }
 
-struct Trigger {
-    const char* name;
-    std::string sql;
-};
-
-std::vector<Trigger> triggers()
+std::vector<KeptTrigger> triggers()
 {
     const std::string kept_old = kept_voucher_sql("OLD."), kept_new = kept_voucher_sql("NEW.");
     return {
@@ -79,13 +74,5 @@ void rebuild_party_days(Db& db)
 
 void install_party_days(Db& db)
 {
-    Tx tx(db);
-    bool complete = schema_object_exists(db, "table", "party_days");
-    sql_exec(db.handle(), table_sql);
-    for (const Trigger& t : triggers()) {
-        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
-        sql_exec(db.handle(), t.sql);
-    }
-    if (!complete) rebuild_party_days(db);
-    tx.commit();
+    install_kept_table(db, "party_days", table_sql, triggers(), rebuild_party_days);
 }

@@ -77,38 +77,41 @@ std::map<int64_t, LedgerTotals> plain_all_ledger_totals(Books& b, int32_t from, 
     return totals;
 }
 
-// The kept table, and what a fresh fill from the entries would hold (its own calendar
-// test: SQLite's date functions carry an impossible day such as 31-Feb over into March).
-std::string kept_rows(Books& b) {
-    Stmt q(b.db, "SELECT group_concat(ledger||':'||month||':'||debit||':'||credit||':'||lines, ' ') FROM "
-                 "(SELECT * FROM month_totals WHERE lines<>0 ORDER BY ledger, month)");
+// The one text the query gives, empty for none.
+std::string text_of(Books& b, const std::string& sql) {
+    Stmt q(b.db, sql);
     return q.step() ? q.column_text(0) : "";
 }
+
+// A voucher counted in the kept figures, by the plain calendar test (SQLite's date
+// functions carry an impossible day such as 31-Feb over into March).
+const char* const kept_plainly =
+    "v.posting=1 AND v.optional=0 AND v.cancelled=0 AND v.postdated=0 AND typeof(v.date)='integer' AND v.date "
+    "BETWEEN 10000101 AND 99991231 AND CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', v.date/10000, "
+    "v.date/100%100, v.date%100), '+0 days') AS INTEGER)=v.date ";
+
+// The kept table, and what a fresh fill from the entries would hold.
+std::string kept_rows(Books& b) {
+    return text_of(b, "SELECT group_concat(ledger||':'||month||':'||debit||':'||credit||':'||lines, ' ') FROM "
+                      "(SELECT * FROM month_totals WHERE lines<>0 ORDER BY ledger, month)");
+}
 std::string fresh_rows(Books& b) {
-    Stmt q(b.db,
-           "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||(v.date/100)||':'||SUM(max(e.amount,0))||':'||"
-           "SUM(max(-e.amount,0))||':'||COUNT(*) AS r FROM vouchers v JOIN entries e ON e.voucher=v.id "
-           "WHERE v.posting=1 AND v.optional=0 AND v.cancelled=0 AND v.postdated=0 AND typeof(v.date)='integer' "
-           "AND v.date BETWEEN 10000101 AND 99991231 AND CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', "
-           "v.date/10000, v.date/100%100, v.date%100), '+0 days') AS INTEGER)=v.date "
-           "GROUP BY e.ledger, v.date/100 ORDER BY e.ledger, v.date/100)");
-    return q.step() ? q.column_text(0) : "";
+    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||(v.date/100)||':'||"
+                      "SUM(max(e.amount,0))||':'||SUM(max(-e.amount,0))||':'||COUNT(*) AS r FROM vouchers v JOIN "
+                      "entries e ON e.voucher=v.id WHERE " + std::string(kept_plainly) +
+                          "GROUP BY e.ledger, v.date/100 ORDER BY e.ledger, v.date/100)");
 }
 
 // The kept party lines per type and date, and a fresh fill from the entries.
 std::string kept_party_rows(Books& b) {
-    Stmt q(b.db, "SELECT group_concat(vtype||':'||date||':'||amount, ' ') FROM "
-                 "(SELECT * FROM party_days WHERE amount<>0 ORDER BY vtype, date)");
-    return q.step() ? q.column_text(0) : "";
+    return text_of(b, "SELECT group_concat(vtype||':'||date||':'||amount, ' ') FROM "
+                      "(SELECT * FROM party_days WHERE amount<>0 ORDER BY vtype, date)");
 }
 std::string fresh_party_rows(Books& b) {
-    Stmt q(b.db,
-           "SELECT group_concat(r, ' ') FROM (SELECT v.vtype||':'||v.date||':'||SUM(abs(e.amount)) AS r FROM vouchers v "
-           "JOIN entries e ON e.voucher=v.id AND e.ledger=v.party WHERE v.posting=1 AND v.optional=0 AND "
-           "v.cancelled=0 AND v.postdated=0 AND typeof(v.date)='integer' AND v.date BETWEEN 10000101 AND 99991231 AND "
-           "CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', v.date/10000, v.date/100%100, v.date%100), '+0 days') AS "
-           "INTEGER)=v.date GROUP BY v.vtype, v.date HAVING SUM(abs(e.amount))<>0 ORDER BY v.vtype, v.date)");
-    return q.step() ? q.column_text(0) : "";
+    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT v.vtype||':'||v.date||':'||SUM(abs(e.amount)) AS r "
+                      "FROM vouchers v JOIN entries e ON e.voucher=v.id AND e.ledger=v.party WHERE " +
+                          std::string(kept_plainly) +
+                          "GROUP BY v.vtype, v.date HAVING SUM(abs(e.amount))<>0 ORDER BY v.vtype, v.date)");
 }
 
 // Each ledger's net over the posted entries dated on or before the date, by the plain query.
