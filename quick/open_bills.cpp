@@ -5,6 +5,7 @@
 // the indexes on each ledger's bills and lines.
 #include "quick/open_bills.h"
 
+#include "core/balances.h"
 #include "core/bills.h"
 #include "core/books.h"
 #include "core/voucher.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -458,6 +460,50 @@ private:
 
 }
 
+// The pending amount of a document of a ledger kept without bills, read from the documents
+// after it alone. Such a ledger's open items are the newest ones of its balance's side,
+// worth the balance together with only the oldest of them part-settled (each amount settles
+// the oldest of the other side first), so a document's pending is what the balance leaves
+// after the same side's items that follow it, at most its own. Empty when the way does not
+// serve: a ledger with bills or of income or expense, or a voucher with lines on others of
+// the listed parties, whose lists then count too. A document without a party owes nothing
+// unless it has lines on those.
+std::optional<int64_t> pending_from_newer(Books& books, int64_t party, int64_t voucher,
+                                          const std::vector<int64_t>& parties)
+{
+    const Ledger* l = books.ledger_by_id(party);
+    if (party != 0 && (!l || l->billwise || books.ledger_nature(party) == 'I' || books.ledger_nature(party) == 'E'))
+        return std::nullopt;
+    int32_t date = 0;
+    int64_t own = 0;
+    {
+        Stmt st(books.db, "SELECT ledger, amount FROM entries WHERE voucher=?");
+        st.bind_int(voucher);
+        while (st.step()) {
+            const int64_t ledger = st.column_int(0);
+            if (ledger == party) own += st.column_int(1);
+            else if (std::find(parties.begin(), parties.end(), ledger) != parties.end()) return std::nullopt;
+        }
+        if (party == 0) return 0;
+        Stmt v(books.db, "SELECT v.date FROM vouchers v WHERE v.id=? AND v.date<=99991231 AND " +
+                             posting_filter(books, "v"));
+        v.bind_int(voucher);
+        if (!v.step()) return 0;
+        date = static_cast<int32_t>(v.column_int(0));
+    }
+    const LedgerTotals t = ledger_totals(books, party, books.info.books_from, 99991231);
+    const int64_t balance = t.opening + t.debit - t.credit;
+    if (balance == 0 || own == 0 || (own > 0) != (balance > 0)) return 0;
+    int64_t after = 0; // the same side's items that follow
+    Stmt st(books.db, "SELECT SUM(e.amount) FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id AND e.ledger=?3 "
+                      "WHERE v.date BETWEEN ?1 AND 99991231 AND (v.date>?1 OR v.id>?2) AND " +
+                          posting_filter(books, "v") + " GROUP BY v.id");
+    st.bind_int(date).bind_int(voucher).bind_int(party);
+    while (st.step())
+        if (const int64_t net = st.column_int(0); net != 0 && (net > 0) == (balance > 0)) after += std::llabs(net);
+    return std::min<int64_t>(std::llabs(own), std::max<int64_t>(0, std::llabs(balance) - after));
+}
+
 std::vector<Txn> txn_list(Books& books, const TxnQuery& q)
 {
     std::vector<Txn> out;
@@ -478,23 +524,37 @@ std::vector<Txn> txn_list(Books& books, const TxnQuery& q)
             if (is_document(out[i].base) && party_of[i] != 0 && party_of[i] != cash && seen.insert(party_of[i]).second)
                 parties.push_back(party_of[i]);
     }
-    // Every open document of those parties: (voucher, open amount), by voucher; of one
-    // voucher's entries the later one counts.
-    std::vector<std::pair<int64_t, int64_t>> pending;
-    for (auto& [party, bills] : open_bills_of(books, parties, 99991231))
-        for (const OpenBill& b : bills)
-            if (b.voucher != 0 && !is_advance(b.name)) pending.emplace_back(b.voucher, std::llabs(b.amount));
-    std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
+    // Each document's pending amount. The newest few: from the documents after each, when
+    // that way serves all of them.
+    std::vector<int64_t> owed(out.size(), 0);
+    bool known = q.newest != 0;
+    for (size_t i = 0; i < out.size() && known; ++i) {
+        if (!is_document(out[i].base) || (party_of[i] != 0 && party_of[i] == cash)) continue;
+        const std::optional<int64_t> p = pending_from_newer(books, party_of[i], out[i].voucher, parties);
+        known = p.has_value();
+        owed[i] = p.value_or(0);
+    }
+    if (!known) {
+        // Every open document of those parties: (voucher, open amount), by voucher; of one
+        // voucher's entries the later one counts.
+        std::vector<std::pair<int64_t, int64_t>> pending;
+        for (auto& [party, bills] : open_bills_of(books, parties, 99991231))
+            for (const OpenBill& b : bills)
+                if (b.voucher != 0 && !is_advance(b.name)) pending.emplace_back(b.voucher, std::llabs(b.amount));
+        std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < out.size(); ++i) {
+            auto at = std::upper_bound(pending.begin(), pending.end(), out[i].voucher,
+                                       [](int64_t v, const auto& p) { return v < p.first; });
+            owed[i] = at == pending.begin() || (at - 1)->first != out[i].voucher ? 0 : (at - 1)->second;
+        }
+    }
     for (size_t i = 0; i < out.size(); ++i) {
         Txn& t = out[i];
         if (!is_document(t.base)) continue;
         if (party_of[i] != 0 && party_of[i] == cash) {
             t.status = "Cash";
         } else {
-            auto at = std::upper_bound(pending.begin(), pending.end(), t.voucher,
-                                       [](int64_t v, const auto& p) { return v < p.first; });
-            t.pending = at == pending.begin() || (at - 1)->first != t.voucher ? 0 : (at - 1)->second;
+            t.pending = owed[i];
             t.status = t.pending == 0 ? "Paid" : t.amount > t.pending ? "Partial" : "Unpaid";
         }
     }

@@ -7,6 +7,7 @@
 #include "core/voucher_io.h"
 #include "quick/extras.h"
 #include "quick/home_figures.h"
+#include "quick/open_bills.h"
 #include "quick/lists.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
@@ -26,9 +27,20 @@ protected:
     std::mt19937 rng{20261215};
     std::vector<int64_t> parties{kit::party(co, "Ram Stores", 0, "Sundry Debtors"),
                                  kit::party(co, "Shah Traders", 0, "Sundry Creditors"),
-                                 kit::party(co, "Mehta & Sons", 30, "Sundry Debtors")};
+                                 kit::party(co, "Mehta & Sons", 30, "Sundry Debtors"),
+                                 plain_party("Gupta Agencies", "Sundry Debtors", 150000),
+                                 plain_party("Verma Supplies", "Sundry Creditors", -80000),
+                                 plain_party("Joshi Mart", "Sundry Debtors", 0)};
     int64_t purchase = quick::ledger_id(b, "Purchase");
     std::vector<int64_t> vouchers;
+
+    // A party kept without bills, with its opening balance.
+    int64_t plain_party(const std::string& name, const std::string& group, int64_t opening)
+    {
+        Ledger l = *b.ledger_by_id(co.ledger(name, group, opening));
+        l.billwise = false;
+        return b.save_ledger(l);
+    }
 
     int64_t pick(int64_t n) { return std::uniform_int_distribution<int64_t>(0, n - 1)(rng); }
     bool chance(int per_cent) { return pick(100) < per_cent; }
@@ -44,12 +56,15 @@ protected:
 
     Voucher any_voucher()
     {
-        static const char* const types[] = {"Sales", "Sales", "Credit Note", "Purchase", "Debit Note", "Receipt"};
+        static const char* const types[] = {"Sales", "Sales", "Credit Note", "Purchase", "Debit Note", "Receipt",
+                                            "Payment", "Sales"};
         const std::string type = types[pick(std::size(types))];
         const int64_t party = chance(85) ? parties[pick(parties.size())] : cash;
         const int64_t amount = 1 + pick(chance(10) ? 90000000 : 500000);
-        const bool debit = type == "Sales" || type == "Debit Note";
-        const int64_t other = type == "Receipt" ? cash : type == "Purchase" || type == "Debit Note" ? purchase : sales;
+        const bool debit = type == "Sales" || type == "Debit Note" || type == "Payment";
+        const int64_t other = type == "Receipt" || type == "Payment" ? cash
+                              : type == "Purchase" || type == "Debit Note" ? purchase
+                                                                           : sales;
         std::vector<Entry> lines = {kit::line_of(party, debit ? amount : -amount),
                                     kit::line_of(other, debit ? -amount : amount)};
         if (chance(15)) { // a second line on the party
@@ -118,7 +133,7 @@ TEST_F(HomeFigures, EqualAReadingFromScratchOverRandomChanges)
 {
     quick::HomeKeep keep;
     b.today = 20261215;
-    int failures = 0;
+    int failures = 0, partial = 0;
     for (int round = 0; round < 150; ++round) {
         for (int i = 0; i < 6; ++i) {
             try {
@@ -133,8 +148,29 @@ TEST_F(HomeFigures, EqualAReadingFromScratchOverRandomChanges)
             const quick::Summary kept = quick::home_figures(b, date, keep);
             ASSERT_EQ(kept, quick::home_summary(b, date));
         }
+        // The newest rows' pending amounts, of all and of each party, as the whole list of
+        // their parties' open bills gives them.
+        for (int64_t ledger : {int64_t{0}, parties[3], parties[4], parties[5], parties[0]}) {
+            quick::TxnQuery newest{b.info.books_from, 99991231, "", ledger, 8, {}};
+            const std::vector<quick::Txn> rows = quick::txn_list(b, newest);
+            if (rows.empty()) continue;
+            quick::TxnQuery same{b.info.books_from, 99991231, "", 0, 0, {}};
+            for (const quick::Txn& t : rows) same.vouchers.push_back(t.voucher);
+            const std::vector<quick::Txn> whole = quick::txn_list(b, same);
+            ASSERT_EQ(rows.size(), whole.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE("round " + std::to_string(round) + " ledger " + std::to_string(ledger) + " row " +
+                             std::to_string(i));
+                EXPECT_EQ(rows[i].voucher, whole[i].voucher);
+                EXPECT_EQ(rows[i].pending, whole[i].pending);
+                EXPECT_EQ(rows[i].status, whole[i].status);
+                if (rows[i].pending != 0 && rows[i].pending != rows[i].amount) ++partial;
+            }
+        }
+        if (HasFailure()) return;
     }
     EXPECT_LT(failures, 300);
+    EXPECT_GT(partial, 10) << "part-settled documents among the newest";
     EXPECT_GT(vouchers.size(), 100u);
     // The figures were not all nothing.
     const quick::Summary s = quick::home_figures(b, 20261215, keep);
