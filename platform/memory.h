@@ -9,14 +9,16 @@ namespace plat {
 // hint; nothing changes when the kernel declines.
 void advise_large_pages(void* data, size_t size);
 
-// Readies the first `bytes` of the allocator's heap at start: blocks up to a few megabytes
-// (the master lists, SQLite's pages) come from the heap rather than from a fresh mapping
-// each, the heap keeps that much when it is freed, and its pages are made present in one
-// call instead of one page fault each on first use. Only a hint; without the kernel's
-// support the heap fills as before. Call once, early.
+// Readies the allocator's heap at start: blocks up to a few megabytes (the master lists,
+// SQLite's pages, the window's bitmap) come from the heap rather than from a fresh
+// mapping each, and the heap keeps what is freed. The first `bytes` are made present at
+// once and `heap_reach_factor` times that is filled in large pages as it is first used,
+// so a start takes a few page faults for them instead of one per 4 KB. Only a hint;
+// without the kernel's support the heap fills as before. Call once, early.
 void prepare_heap(size_t bytes);
 
 // What the program readies at start: about what opening a busy company takes.
 constexpr size_t start_heap_bytes = size_t(4) << 20;
+constexpr size_t heap_reach_factor = 4;
 
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +53,35 @@ TEST(PrepareHeap, BlocksTakenAfterwardsFaultNoPages)
     std::free(list);
     // Without it, the list alone faults in 256 pages.
     EXPECT_LT(faults, 32);
+}
+
+// Whether the kernel gives large pages to memory that asks for them.
+bool large_pages_on_request()
+{
+    std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(f, line);
+    return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
+}
+
+TEST(PrepareHeap, BlocksPastTheReadyPartFaultLargePages)
+{
+    if (sanitised()) GTEST_SKIP() << "the sanitiser's allocator has its own heap";
+    if (!large_pages_on_request()) GTEST_SKIP() << "the kernel gives no large pages on request";
+    plat::prepare_heap(plat::start_heap_bytes);
+    // Well past the part made present at once, inside the reach: a company's masters,
+    // SQLite's pages and the window's bitmap.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 10; ++i) blocks.push_back(std::malloc(size_t(1) << 20));
+    const long before = page_faults();
+    for (void* b : blocks) {
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 3, size_t(1) << 20);
+    }
+    const long faults = page_faults() - before;
+    for (void* b : blocks) std::free(b);
+    // In pages of 4 KB the ten megabytes fault 2,560 times.
+    EXPECT_LT(faults, 64);
 }
 
 TEST(PrepareHeap, NothingAskedIsNothingDone)
