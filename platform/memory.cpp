@@ -18,6 +18,26 @@ void advise_large_pages(void* data, size_t size)
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+LargeBlock::LargeBlock(size_t bytes)
+{
+    if (bytes == 0) return;
+    constexpr size_t large = size_t(1) << 21;
+    // One large page more than needed, so the block can start on a large page.
+    const size_t size = (bytes + large - 1) / large * large + large;
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    m_map = map;
+    m_size = size;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(map) + large - 1) & ~uintptr_t(large - 1);
+    m_data = reinterpret_cast<unsigned char*>(at);
+    madvise(m_data, (bytes + large - 1) / large * large, MADV_HUGEPAGE);
+}
+
+LargeBlock::~LargeBlock()
+{
+    if (m_map) munmap(m_map, m_size);
+}
+
 void prepare_heap(size_t bytes)
 {
     if (bytes == 0) return;

@@ -9,6 +9,23 @@ namespace plat {
 // hint; nothing changes when the kernel declines.
 void advise_large_pages(void* data, size_t size);
 
+// A zero-filled block of memory of its own mapping, in large pages where the kernel
+// gives them: a window's bitmap of several megabytes then costs a few page faults on
+// its first paint instead of one per 4 KB. Empty (data() null) when no memory is had.
+class LargeBlock {
+public:
+    explicit LargeBlock(size_t bytes);
+    ~LargeBlock();
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+    unsigned char* data() const { return m_data; }
+
+private:
+    void* m_map = nullptr;
+    size_t m_size = 0;
+    unsigned char* m_data = nullptr;
+};
+
 // Readies the allocator's heap at start: blocks up to a few megabytes (the master lists,
 // SQLite's pages, the window's bitmap) come from the heap rather than from a fresh
 // mapping each, and the heap keeps what is freed. The first `bytes` are made present at

@@ -1,6 +1,8 @@
 // The start-up heap: blocks taken after it is readied find their pages already present.
 #include "platform/memory.h"
 
+#include "platform/canvas.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -82,6 +84,33 @@ TEST(PrepareHeap, BlocksPastTheReadyPartFaultLargePages)
     for (void* b : blocks) std::free(b);
     // In pages of 4 KB the ten megabytes fault 2,560 times.
     EXPECT_LT(faults, 64);
+}
+
+TEST(LargeBlock, IsZeroedAndFaultsLargePages)
+{
+    const size_t bytes = size_t(9) << 20;
+    plat::LargeBlock block(bytes);
+    ASSERT_NE(block.data(), nullptr);
+    EXPECT_EQ(block.data()[0], 0);
+    EXPECT_EQ(block.data()[bytes - 1], 0);
+    // The sanitiser's checks of the fill touch its own shadow memory, in small pages.
+    if (sanitised()) GTEST_SKIP() << "the sanitiser shadows the block in small pages";
+    if (!large_pages_on_request()) GTEST_SKIP() << "the kernel gives no large pages on request";
+    const long before = page_faults();
+    std::memset(block.data(), 5, bytes);
+    // In pages of 4 KB: 2,304 faults.
+    EXPECT_LT(page_faults() - before, 32);
+}
+
+// The first paint of a window filling a full-HD screen.
+TEST(LargeBlock, AWindowsBitmapFaultsLargePages)
+{
+    plat::Canvas canvas(1920, 1080);
+    if (!large_pages_on_request()) GTEST_SKIP() << "the kernel gives no large pages on request";
+    const long before = page_faults();
+    canvas.fill(0, 0, 1920, 1080, plat::rgb(250, 250, 250));
+    EXPECT_LT(page_faults() - before, 64);
+    EXPECT_EQ(canvas.pixel(1919, 1079), plat::rgb(250, 250, 250));
 }
 
 TEST(PrepareHeap, NothingAskedIsNothingDone)
