@@ -228,15 +228,15 @@ inline void write_ledger_journal(Books& b, const BusyBooks& busy, const std::vec
 }
 
 // A busy company written once and kept under $TAMSO_BENCH_DATA (./bench-data by default),
-// so later runs start at once: its folder holds the data folder ("data", the company in
-// it) and the postings for ledger-cli ("postings.ledger"). Gives the folder and sets *db
-// to the company's books.db.
-inline std::string kept_busy_company(int vouchers, int items, std::string* db)
+// in a folder named by `kind` and its size, so later runs start at once: the folder holds
+// the data folder ("data", the company in it) and the postings for ledger-cli
+// ("postings.ledger"). Gives the folder and sets *db to the company's books.db.
+inline std::string kept_busy_company(int vouchers, int items, std::string* db, const std::string& kind = "busy")
 {
     namespace fs = std::filesystem;
     const char* root = std::getenv("TAMSO_BENCH_DATA");
     const fs::path dir = fs::absolute(fs::path(root ? root : "bench-data") /
-                                      ("busy_" + std::to_string(vouchers) + "_" + std::to_string(items)));
+                                      (kind + "_" + std::to_string(vouchers) + "_" + std::to_string(items)));
     const fs::path marker = dir / "db.txt";
     if (!fs::exists(marker)) {
         std::printf("writing a company of %d vouchers into %s ...\n", vouchers, dir.c_str());

@@ -5,11 +5,9 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
@@ -29,14 +27,7 @@ TEST(ProgramStart, WithoutADisplayNoWindowLibraryIsLoaded)
     kit::TempDir dir;
     kit::ProgramFolder program(dir.path());
     const pid_t pid = program.start("ab" + kit::waits(3000));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(30000));
-    std::string said;
-    while (std::chrono::steady_clock::now() < until) {
-        said = program.progress();
-        if (said.find("first frame at") != std::string::npos && said.find("the last {WAIT}") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::string said = program.wait_for_progress("{WAIT}");
     const std::string maps = mapped_files(pid);
     // The quit signal a session sends at its end: an orderly end, not a kill.
     EXPECT_EQ(kit::end_program(pid, SIGTERM), 0);
