@@ -50,8 +50,11 @@ long long steady_us()
 // A program folder holding the program to time.
 void place_program(const kit::ProgramFolder& folder)
 {
-    if (const char* other = std::getenv("TAMSO_BENCH_PROGRAM"))
-        fs::copy_file(other, folder.folder() + "/tamso", fs::copy_options::overwrite_existing);
+    // The folder's program is a link to the build's own: it is replaced, not written into.
+    if (const char* other = std::getenv("TAMSO_BENCH_PROGRAM")) {
+        fs::remove(folder.folder() + "/tamso");
+        fs::copy_file(other, folder.folder() + "/tamso");
+    }
 }
 
 struct Start {
