@@ -53,7 +53,7 @@ void install_fault_handlers(FaultHook on_fault)
 void error_box(const std::string& title, const std::string& text)
 {
     // A window on a display has loaded SDL; without one the text goes to standard error.
-    const SdlLib* sdl = sdl_lib_if_loaded();
+    const SdlLib* sdl = sdl_lib_found();
     const char* driver = sdl && sdl->WasInit(SDL_INIT_VIDEO) ? sdl->GetCurrentVideoDriver() : nullptr;
     bool display = sdl && (driver ? (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
                                   : (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")));

@@ -55,6 +55,8 @@ const SdlLib* sdl_lib() { return open_library(RTLD_NOW | RTLD_LOCAL); }
 
 const SdlLib* sdl_lib_if_loaded() { return open_library(RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
 
+const SdlLib* sdl_lib_found() { return g_loaded.load(std::memory_order_acquire) ? &g_sdl : nullptr; }
+
 bool headless_video_asked()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");

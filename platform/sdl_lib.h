@@ -36,6 +36,10 @@ const SdlLib* sdl_lib();
 // linked into this process), without loading it; else null.
 const SdlLib* sdl_lib_if_loaded();
 
+// SDL's functions when sdl_lib() or sdl_lib_if_loaded() has found them already; else
+// null. Calls no loader, so a fault's handler may ask it.
+const SdlLib* sdl_lib_found();
+
 // Whether the environment asks for SDL's video driver without a display.
 bool headless_video_asked();
 
