@@ -4,9 +4,6 @@
 // tables with a fixed seed, so every run lays down the same books. The ledgers' openings
 // and, when asked, every voucher's postings come back for checking against another tool.
 #pragma once
-#include <fstream>
-#include <map>
-#include <cstdio>
 #include "bench/bench_kit.h"
 #include "core/books.h"
 #include "tests/kit/company.h"
@@ -14,6 +11,9 @@
 #include "util/money.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -225,6 +225,39 @@ inline void write_ledger_journal(Books& b, const BusyBooks& busy, const std::vec
         out << t.date / 10000 << "/" << (t.date / 100 % 100) << "/" << (t.date % 100) << " V" << (i + 1) << "\n";
         for (const BusyPosting& p : t.postings) out << "    " << account[p.ledger] << "  " << rupees(p.amount) << "\n";
     }
+}
+
+// A busy company written once and kept under $TAMSO_BENCH_DATA (./bench-data by default),
+// in a folder named by `kind` and its size, so later runs start at once: the folder holds
+// the data folder ("data", the company in it) and the postings for ledger-cli
+// ("postings.ledger"). Gives the folder and sets *db to the company's books.db.
+inline std::string kept_busy_company(int vouchers, int items, std::string* db, const std::string& kind = "busy")
+{
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("TAMSO_BENCH_DATA");
+    const fs::path dir = fs::absolute(fs::path(root ? root : "bench-data") /
+                                      (kind + "_" + std::to_string(vouchers) + "_" + std::to_string(items)));
+    const fs::path marker = dir / "db.txt";
+    if (!fs::exists(marker)) {
+        std::printf("writing a company of %d vouchers into %s ...\n", vouchers, dir.c_str());
+        std::fflush(stdout);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        kit::Company co;
+        std::vector<BusyVoucher> journal;
+        const BusyBooks busy = make_busy_books(co, vouchers, items, &journal);
+        write_ledger_journal(co.books(), busy, journal, (dir / "postings.ledger").string());
+        co.books().db.checkpoint();
+        const fs::path from = co.data();
+        const fs::path rel = fs::relative(co.db_path(), from);
+        co.close();
+        fs::copy(from, dir / "data", fs::copy_options::recursive);
+        std::ofstream(marker) << rel.string() << "\n";
+    }
+    std::string rel;
+    std::ifstream(marker) >> rel;
+    *db = (dir / "data" / rel).string();
+    return dir.string();
 }
 
 }

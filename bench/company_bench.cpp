@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/capture.h"
 #include "core/company.h"
+#include "platform/memory.h"
 #include "tests/kit/company.h"
 #include "tests/kit/tempdir.h"
 
@@ -30,10 +31,12 @@ using benchkit::ms_since;
 // Processor time of this process: on a busy machine it moves less than the wall clock.
 double cpu_ms() { return static_cast<double>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
 
-// In a process of its own: opens the company, then loads its masters once more, and
-// writes both times (ms) and the count of masters to the file named.
+// In a process of its own, readied as the program readies itself: opens the company, then
+// loads its masters once more, and writes both times (ms) and the count of masters to the
+// file named.
 int open_in_this_process(const std::string& db, const std::string& out)
 {
+    plat::prepare_heap(plat::start_heap_bytes);
     Books b;
     const auto t = Clock::now();
     b.open(db);
@@ -49,18 +52,12 @@ int open_in_this_process(const std::string& db, const std::string& out)
     return 0;
 }
 
-void open_in_new_processes(const kit::TempDir& dir, int vouchers)
+void open_in_new_processes(int vouchers)
 {
     std::printf("\nopening a busy company (%d vouchers) in a new process:\n", vouchers);
-    const std::string db = dir.file("busy.db");
-    {
-        kit::Company co;
-        benchkit::make_busy_books(co, vouchers, 2000);
-        co.books().db.checkpoint();
-        const std::string made = co.db_path();
-        co.close();
-        std::filesystem::copy_file(made, db);
-    }
+    std::string db;
+    benchkit::kept_busy_company(vouchers, 2000, &db);
+    kit::TempDir dir;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string out = dir.file("open.txt");
     std::vector<double> opens, agains;
@@ -132,6 +129,6 @@ int main(int argc, char** argv)
     b.db.close();
     step("close");
 
-    open_in_new_processes(dir, vouchers);
+    open_in_new_processes(vouchers);
     return 0;
 }

@@ -171,30 +171,7 @@ Measure measure(const std::string& self, const std::string& what, const std::str
 // the postings for ledger-cli beside it.
 std::string kept_company(int vouchers, int items, std::string* db)
 {
-    const char* root = std::getenv("TAMSO_BENCH_DATA");
-    const fs::path dir = fs::absolute(fs::path(root ? root : "bench-data") /
-                                      ("modern_" + std::to_string(vouchers) + "_" + std::to_string(items)));
-    const fs::path marker = dir / "db.txt";
-    if (!fs::exists(marker)) {
-        std::printf("writing a company of %d vouchers into %s ...\n", vouchers, dir.c_str());
-        std::fflush(stdout);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        kit::Company co;
-        std::vector<benchkit::BusyVoucher> journal;
-        const benchkit::BusyBooks busy = benchkit::make_busy_books(co, vouchers, items, &journal);
-        benchkit::write_ledger_journal(co.books(), busy, journal, (dir / "postings.ledger").string());
-        co.books().db.checkpoint();
-        const fs::path from = co.data();
-        const fs::path rel = fs::relative(co.db_path(), from);
-        co.close();
-        fs::copy(from, dir / "data", fs::copy_options::recursive);
-        std::ofstream(marker) << rel.string() << "\n";
-    }
-    std::string rel;
-    std::ifstream(marker) >> rel;
-    *db = (dir / "data" / rel).string();
-    return dir.string();
+    return benchkit::kept_busy_company(vouchers, items, db, "modern");
 }
 
 double median_of(std::vector<Measure> runs, double Measure::*field)

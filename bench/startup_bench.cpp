@@ -50,8 +50,11 @@ long long steady_us()
 // A program folder holding the program to time.
 void place_program(const kit::ProgramFolder& folder)
 {
-    if (const char* other = std::getenv("TAMSO_BENCH_PROGRAM"))
-        fs::copy_file(other, folder.folder() + "/tamso", fs::copy_options::overwrite_existing);
+    // The folder's program is a link to the build's own: it is replaced, not written into.
+    if (const char* other = std::getenv("TAMSO_BENCH_PROGRAM")) {
+        fs::remove(folder.folder() + "/tamso");
+        fs::copy_file(other, folder.folder() + "/tamso");
+    }
 }
 
 struct Start {
@@ -162,18 +165,10 @@ int main(int argc, char** argv)
     kit::ProgramFolder program(books_dir);
     place_program(program);
     program.write_settings("Mode=Classic\r\n");
-    const std::string journal_path = dir.file("postings.ledger");
-    {
-        kit::Company co;
-        std::vector<benchkit::BusyVoucher> journal;
-        const benchkit::BusyBooks busy = benchkit::make_busy_books(co, voucher_count, 2000, &journal);
-        benchkit::write_ledger_journal(co.books(), busy, journal, journal_path);
-        co.books().db.checkpoint();
-        const std::string db = co.db_path();
-        co.close();
-        fs::create_directories(program.data_dir() + "/10000");
-        fs::copy_file(db, program.data_dir() + "/10000/books.db");
-    }
+    std::string db;
+    const std::string journal_path = benchkit::kept_busy_company(voucher_count, 2000, &db) + "/postings.ledger";
+    fs::create_directories(program.data_dir() + "/10000");
+    fs::copy_file(db, program.data_dir() + "/10000/books.db");
     // Open the company, the Trial Balance, and close the window once it was painted.
     const std::string script = "test traders{ENTER}%gtrial balance{ENTER}{WAIT}%{F4}";
     double ours = 1e12, ours_cpu = 1e12;

@@ -8,6 +8,7 @@
 
 #include "platform/fonts.h"
 #include "platform/cairo_picture.h"
+#include "platform/memory.h"
 #include "platform/pango_text.h"
 
 #include <cairo.h>
@@ -17,6 +18,12 @@
 #include <cmath>
 
 namespace plat {
+
+namespace {
+
+constexpr size_t kLargeBitmapBytes = size_t(2) << 20;
+
+}
 
 Picture picture_from_bgra(const unsigned char* bytes, int w, int h)
 {
@@ -37,6 +44,7 @@ Picture picture_from_bgra(const unsigned char* bytes, int w, int h)
 }
 
 struct Canvas::Impl {
+    std::unique_ptr<LargeBlock> pixels;  // a large bitmap's own memory (the surface's)
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     PangoLayout* layout = nullptr;
@@ -127,7 +135,18 @@ Canvas::Canvas(int w, int h) : m(std::make_unique<Impl>())
     register_fonts();
     m->w = std::clamp(w, 0, 32767);
     m->h = std::clamp(h, 0, 32767);
-    m->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m->w, m->h);
+    // A window's bitmap of some megabytes lies in large pages, so its first paint does
+    // not fault in every 4 KB of it; smaller ones come from Cairo as usual.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, m->w);
+    const size_t bytes = stride > 0 ? size_t(stride) * size_t(m->h) : 0;
+    if (bytes >= kLargeBitmapBytes) {
+        m->pixels = std::make_unique<LargeBlock>(bytes);
+        if (m->pixels->data())
+            m->surface =
+                cairo_image_surface_create_for_data(m->pixels->data(), CAIRO_FORMAT_ARGB32, m->w, m->h, stride);
+    }
+    if (!m->surface)
+        m->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m->w, m->h);
     m->cr = cairo_create(m->surface);
     m->layout = new_text_layout(m->cr);
 }

@@ -1,4 +1,5 @@
-// Clipboard text. Without a window system both calls do nothing harmful.
+// Clipboard text: the desktop's when a window is on a display; without one the
+// program keeps its clipboard text to itself.
 #pragma once
 #include <string>
 #include <string_view>

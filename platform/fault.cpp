@@ -1,7 +1,7 @@
 // Fault signals on an alternate stack, so that a stack overflow is caught too.
 #include "platform/fault.h"
 
-#include <SDL.h>
+#include "platform/sdl_lib.h"
 #include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -52,10 +52,12 @@ void install_fault_handlers(FaultHook on_fault)
 
 void error_box(const std::string& title, const std::string& text)
 {
-    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-    bool display = driver ? (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
-                          : (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    if (display && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0)
+    // A window on a display has loaded SDL; without one the text goes to standard error.
+    const SdlLib* sdl = sdl_lib_found();
+    const char* driver = sdl && sdl->WasInit(SDL_INIT_VIDEO) ? sdl->GetCurrentVideoDriver() : nullptr;
+    bool display = sdl && (driver ? (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+                                  : (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")));
+    if (display && sdl->ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0)
         return;
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,21 +18,56 @@ void advise_large_pages(void* data, size_t size)
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+LargeBlock::LargeBlock(size_t bytes)
+{
+    if (bytes == 0) return;
+    constexpr size_t large = size_t(1) << 21;
+    // One large page more than needed, so the block can start on a large page.
+    const size_t size = (bytes + large - 1) / large * large + large;
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    m_map = map;
+    m_size = size;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(map) + large - 1) & ~uintptr_t(large - 1);
+    m_data = reinterpret_cast<unsigned char*>(at);
+    madvise(m_data, (bytes + large - 1) / large * large, MADV_HUGEPAGE);
+}
+
+LargeBlock::~LargeBlock()
+{
+    if (m_map) munmap(m_map, m_size);
+}
+
 void prepare_heap(size_t bytes)
 {
     if (bytes == 0) return;
-    // Fixed bounds also stop the allocator from moving them as it goes.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes + (bytes >> 1)));
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes * 2));
-    void* block = std::malloc(bytes);
+    constexpr uintptr_t large = uintptr_t(1) << 21;
+    const size_t reach = bytes * heap_reach_factor;
+    // Room for the reach from the heap itself, kept when freed.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(reach + 2 * large));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(reach + 4 * large));
+    void* block = std::malloc(reach + large);
     if (!block) return;
-    constexpr uintptr_t page = 4096;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t from = (at + large - 1) & ~(large - 1);
+    const uintptr_t to = (at + reach + large) & ~(large - 1);
+    // The kernel fills the reach in large pages as it is first touched: a few faults
+    // for the masters, SQLite's pages and the window's bitmap instead of one per 4 KB.
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    // The first bytes are made present now (where large pages are not to be had, this
+    // spares the thousand faults of an open).
+    madvise(reinterpret_cast<void*>(from), std::min<uintptr_t>(bytes, to - from), MADV_POPULATE_WRITE);
 #endif
     std::free(block);
+    // Blocks up to a few megabytes come from the heap; larger ones are mapped apart.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes + (bytes >> 1)));
+    // The start of the heap up to the first large page is taken once and never used, so
+    // the blocks that follow begin in large pages. The allocator's chunks carry a header
+    // of 16 bytes and grow in steps of 16; the taken chunk ends where the next begins.
+    static void* skipped = nullptr;
+    const uintptr_t chunk = from - (at - 16);
+    if (!skipped && chunk >= 64) skipped = std::malloc(chunk - 8);
 }
 
 }

@@ -9,14 +9,33 @@ namespace plat {
 // hint; nothing changes when the kernel declines.
 void advise_large_pages(void* data, size_t size);
 
-// Readies the first `bytes` of the allocator's heap at start: blocks up to a few megabytes
-// (the master lists, SQLite's pages) come from the heap rather than from a fresh mapping
-// each, the heap keeps that much when it is freed, and its pages are made present in one
-// call instead of one page fault each on first use. Only a hint; without the kernel's
-// support the heap fills as before. Call once, early.
+// A zero-filled block of memory of its own mapping, in large pages where the kernel
+// gives them: a window's bitmap of several megabytes then costs a few page faults on
+// its first paint instead of one per 4 KB. Empty (data() null) when no memory is had.
+class LargeBlock {
+public:
+    explicit LargeBlock(size_t bytes);
+    ~LargeBlock();
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+    unsigned char* data() const { return m_data; }
+
+private:
+    void* m_map = nullptr;
+    size_t m_size = 0;
+    unsigned char* m_data = nullptr;
+};
+
+// Readies the allocator's heap at start: blocks up to a few megabytes (the master lists,
+// SQLite's pages, the window's bitmap) come from the heap rather than from a fresh
+// mapping each, and the heap keeps what is freed. The first `bytes` are made present at
+// once and `heap_reach_factor` times that is filled in large pages as it is first used,
+// so a start takes a few page faults for them instead of one per 4 KB. Only a hint;
+// without the kernel's support the heap fills as before. Call once, early.
 void prepare_heap(size_t bytes);
 
 // What the program readies at start: about what opening a busy company takes.
 constexpr size_t start_heap_bytes = size_t(4) << 20;
+constexpr size_t heap_reach_factor = 4;
 
 }

@@ -5,7 +5,9 @@
 // that is linked into place, so two processes making it at once agree on one key.
 #include "platform/protect.h"
 
+#include <dlfcn.h>
 #include <sodium.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,40 @@ constexpr std::string_view blob_magic = "TPF1";
 constexpr size_t key_size = crypto_secretbox_KEYBYTES;
 constexpr size_t nonce_size = crypto_secretbox_NONCEBYTES;
 constexpr size_t tag_size = crypto_secretbox_MACBYTES;
+
+// libsodium, loaded when a file is first protected or read back: most starts have no
+// session to read, and loading it at start would cost each of them.
+struct Sodium {
+    decltype(&::sodium_init) init = nullptr;
+    decltype(&::randombytes_buf) random = nullptr;
+    decltype(&::crypto_secretbox_keygen) keygen = nullptr;
+    decltype(&::crypto_secretbox_easy) seal = nullptr;
+    decltype(&::crypto_secretbox_open_easy) open = nullptr;
+};
+
+template <class F>
+bool find(void* lib, const char* name, F& fn)
+{
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+// The library, loaded and started once; null when it cannot be (then nothing is
+// protected and nothing protected can be read).
+const Sodium* sodium()
+{
+    static const Sodium* loaded = [] () -> const Sodium* {
+        static Sodium s;
+        void* lib = dlopen("libsodium.so.23", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        if (!find(lib, "sodium_init", s.init) || !find(lib, "randombytes_buf", s.random) ||
+            !find(lib, "crypto_secretbox_keygen", s.keygen) || !find(lib, "crypto_secretbox_easy", s.seal) ||
+            !find(lib, "crypto_secretbox_open_easy", s.open))
+            return nullptr;
+        return s.init() < 0 ? nullptr : &s;
+    }();
+    return loaded;
+}
 static_assert(key_size == 32 && nonce_size == 24 && tag_size == 16);
 
 std::string env_value(const char* name)
@@ -67,7 +103,7 @@ struct Fd {
 // Clears the key from memory on every path.
 struct KeyBytes {
     unsigned char bytes[key_size];
-    ~KeyBytes() { sodium_memzero(bytes, sizeof bytes); }
+    ~KeyBytes() { explicit_bzero(bytes, sizeof bytes); }
 };
 
 bool write_all(int fd, const void* data, size_t size)
@@ -148,7 +184,7 @@ bool make_key(const std::string& path, bool replace, KeyBytes& key)
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    crypto_secretbox_keygen(key.bytes);
+    sodium()->keygen(key.bytes);
     bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, key.bytes, key_size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
@@ -200,15 +236,16 @@ std::string protect_key_path()
 
 std::string protect(std::string_view plain, const std::string& key_path)
 {
-    if (sodium_init() < 0) return {};
+    const Sodium* lib = sodium();
+    if (!lib) return {};
     KeyBytes key;
     if (!load_key(key_path, true, key)) return {};
     std::string out(blob_magic.size() + nonce_size + tag_size + plain.size(), '\0');
     auto* p = reinterpret_cast<unsigned char*>(out.data());
     std::copy(blob_magic.begin(), blob_magic.end(), p);
     unsigned char* nonce = p + blob_magic.size();
-    randombytes_buf(nonce, nonce_size);
-    if (crypto_secretbox_easy(nonce + nonce_size, bytes_of(plain), plain.size(), nonce, key.bytes) != 0) return {};
+    lib->random(nonce, nonce_size);
+    if (lib->seal(nonce + nonce_size, bytes_of(plain), plain.size(), nonce, key.bytes) != 0) return {};
     return out;
 }
 
@@ -216,7 +253,8 @@ std::optional<std::string> unprotect(std::string_view blob, const std::string& k
 {
     if (blob.size() < blob_magic.size() + nonce_size + tag_size || blob.substr(0, blob_magic.size()) != blob_magic)
         return std::nullopt;
-    if (sodium_init() < 0) return std::nullopt;
+    const Sodium* lib = sodium();
+    if (!lib) return std::nullopt;
     KeyBytes key;
     if (!load_key(key_path, false, key)) return std::nullopt;
     const unsigned char* nonce = bytes_of(blob) + blob_magic.size();
@@ -225,7 +263,7 @@ std::optional<std::string> unprotect(std::string_view blob, const std::string& k
     std::string plain(box_size - tag_size, '\0');
     auto* out = plain.empty() ? nullptr : reinterpret_cast<unsigned char*>(plain.data());
     unsigned char scratch = 0;
-    if (crypto_secretbox_open_easy(out ? out : &scratch, box, box_size, nonce, key.bytes) != 0) return std::nullopt;
+    if (lib->open(out ? out : &scratch, box, box_size, nonce, key.bytes) != 0) return std::nullopt;
     return plain;
 }
 

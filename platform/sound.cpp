@@ -3,7 +3,7 @@
 // open is remembered, so a machine without sound costs one attempt only.
 #include "platform/sound.h"
 
-#include <SDL.h>
+#include "platform/sdl_lib.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +23,9 @@ struct Audio {
     SDL_AudioDeviceID device = 0;
 };
 
+// SDL, loaded by the first opening of the device; a device open means it is there.
+const SdlLib& sdl() { return *sdl_lib(); }
+
 Audio& audio()
 {
     static Audio a;
@@ -41,7 +44,9 @@ SDL_AudioDeviceID device_locked(Audio& a)
     if (a.tried)
         return a.device;
     a.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!sdl_lib())
+        return 0;
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;
     SDL_AudioSpec want{};
     want.freq = kRate;
@@ -49,12 +54,12 @@ SDL_AudioDeviceID device_locked(Audio& a)
     want.channels = 1;
     want.samples = 1024;
     SDL_AudioSpec have{};
-    a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    a.device = sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (a.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
-    SDL_PauseAudioDevice(a.device, 0);
+    sdl().PauseAudioDevice(a.device, 0);
     return a.device;
 }
 
@@ -68,8 +73,8 @@ bool queue_samples(const int16_t* samples, size_t count)
     SDL_AudioDeviceID dev = device_locked(a);
     if (!dev)
         return false;
-    SDL_ClearQueuedAudio(dev);
-    return SDL_QueueAudio(dev, samples, Uint32(count * sizeof(int16_t))) == 0;
+    sdl().ClearQueuedAudio(dev);
+    return sdl().QueueAudio(dev, samples, Uint32(count * sizeof(int16_t))) == 0;
 }
 
 void add_tone(std::vector<int16_t>& out, double hz, int ms, double volume)
@@ -153,16 +158,16 @@ bool play_wav(const unsigned char* data, size_t size)
         return queue_samples(pcm.data(), pcm.size());
     }
     SDL_AudioFormat from = info->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    SDL_AudioStream* stream = SDL_NewAudioStream(from, Uint8(info->channels), info->rate, AUDIO_S16SYS, 1, kRate);
+    SDL_AudioStream* stream = sdl().NewAudioStream(from, Uint8(info->channels), info->rate, AUDIO_S16SYS, 1, kRate);
     if (!stream)
         return false;
     std::vector<int16_t> pcm;
-    if (SDL_AudioStreamPut(stream, samples, int(info->data_size)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        pcm.resize(size_t(SDL_AudioStreamAvailable(stream)) / 2);
-        int got = SDL_AudioStreamGet(stream, pcm.data(), int(pcm.size() * 2));
+    if (sdl().AudioStreamPut(stream, samples, int(info->data_size)) == 0 && sdl().AudioStreamFlush(stream) == 0) {
+        pcm.resize(size_t(sdl().AudioStreamAvailable(stream)) / 2);
+        int got = sdl().AudioStreamGet(stream, pcm.data(), int(pcm.size() * 2));
         pcm.resize(got > 0 ? size_t(got) / 2 : 0);
     }
-    SDL_FreeAudioStream(stream);
+    sdl().FreeAudioStream(stream);
     return !pcm.empty() && queue_samples(pcm.data(), pcm.size());
 }
 
@@ -186,7 +191,7 @@ void set_audio_enabled(bool on)
     std::lock_guard lock(a.mutex);
     a.enabled = on;
     if (!on && a.device)
-        SDL_ClearQueuedAudio(a.device);
+        sdl().ClearQueuedAudio(a.device);
 }
 
 }

@@ -1,4 +1,5 @@
-// The window over SDL, and the purely offscreen window for tests. Input is
+// The window over SDL, and the purely offscreen window for tests and for a
+// program started without a display (SDL is then never loaded). Input is
 // translated here into window-system-neutral events; keys become Windows
 // virtual keys, typed text becomes characters, wheel steps become 120 each.
 #include "platform/window.h"
@@ -7,11 +8,13 @@
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/sdl_lib.h"
 #include "platform/timers.h"
 
-#include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -42,6 +45,8 @@ double scale_for(double dpi, const std::string& override_text)
 namespace {
 
 constexpr int kWaitCapMs = 1000;       // the loop looks around at least this often
+// The size SDL's offscreen driver gives its one display.
+constexpr int kHeadlessW = 1024, kHeadlessH = 768;
 constexpr uint64_t kDoubleClickMs = 500;
 constexpr int64_t kHeadlessPollMs = 10;
 
@@ -74,6 +79,28 @@ void for_each_code_point(const char* s, F&& f)
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             continue;
         f(cp);
+    }
+}
+
+// SDL's functions; a window on a display, which alone calls them, has loaded SDL.
+const SdlLib& sdl() { return *sdl_lib(); }
+
+// A quit request (SIGINT, SIGTERM) to a program without SDL, which would otherwise
+// turn it into its quit event.
+std::atomic<bool> g_quit_asked{false};
+
+extern "C" void on_quit_signal(int) { g_quit_asked.store(true); }
+
+void watch_quit_signals()
+{
+    for (int s : {SIGINT, SIGTERM}) {
+        struct sigaction old{};
+        // A handler someone else installed stays.
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa{};
+        sa.sa_handler = on_quit_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(s, &sa, nullptr);
     }
 }
 
@@ -110,6 +137,7 @@ struct Window::Impl {
     int texture_w = 0, texture_h = 0;
     Uint32 wake_type = 0;
     bool headless = true;
+    bool quit_watch = false;  // no SDL: the quit signals are watched here
     double scale = 1.0;
 
     // The offscreen window's geometry.
@@ -147,12 +175,12 @@ struct Window::Impl {
     ~Impl()
     {
         if (texture)
-            SDL_DestroyTexture(texture);
+            sdl().DestroyTexture(texture);
         if (renderer)
-            SDL_DestroyRenderer(renderer);
+            sdl().DestroyRenderer(renderer);
         if (window) {
-            SDL_DestroyWindow(window);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            sdl().DestroyWindow(window);
+            sdl().QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
 
@@ -161,7 +189,7 @@ struct Window::Impl {
         if (!window)
             return off_bounds.w;
         int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
+        sdl().GetWindowSize(window, &w, &h);
         return w;
     }
 
@@ -170,7 +198,7 @@ struct Window::Impl {
         if (!window)
             return off_bounds.h;
         int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
+        sdl().GetWindowSize(window, &w, &h);
         return h;
     }
 
@@ -180,12 +208,12 @@ struct Window::Impl {
             return work_replaced;
         if (!window)
             return off_work;
-        int display = SDL_GetWindowDisplayIndex(window);
+        int display = sdl().GetWindowDisplayIndex(window);
         SDL_Rect r{};
-        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        if (sdl().GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0 || r.w <= 0 || r.h <= 0) {
             Rect b;
-            SDL_GetWindowPosition(window, &b.x, &b.y);
-            SDL_GetWindowSize(window, &b.w, &b.h);
+            sdl().GetWindowPosition(window, &b.x, &b.y);
+            sdl().GetWindowSize(window, &b.w, &b.h);
             return b;
         }
         return Rect{r.x, r.y, r.w, r.h};
@@ -213,7 +241,7 @@ struct Window::Impl {
         if (window) {
             SDL_Event ev{};
             ev.type = wake_type;
-            SDL_PushEvent(&ev);
+            sdl().PushEvent(&ev);
         }
     }
 
@@ -278,7 +306,7 @@ struct Window::Impl {
         if (!(mod & KMOD_RALT) || (mod & KMOD_LALT) || (mod & KMOD_CTRL))
             return false;
         SDL_Event next;
-        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT)
+        if (sdl().PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT)
             return false;
         char32_t typed = 0;
         for_each_code_point(next.text.text, [&](char32_t c) {
@@ -324,7 +352,7 @@ struct Window::Impl {
         if (have_key && t.timestamp - key_time <= 100) {
             mods = key_mods;
         } else {
-            Uint16 mod = Uint16(SDL_GetModState());
+            Uint16 mod = Uint16(sdl().GetModState());
             mods = modifiers_of(mod, (mod & KMOD_MODE) != 0);
         }
         // Alt without Ctrl types no character (a system key, as on Windows).
@@ -421,7 +449,7 @@ struct Window::Impl {
                 break;
             e.kind = Event::Kind::Wheel;
             e.delta = steps * 120;
-            SDL_GetMouseState(&e.x, &e.y);
+            sdl().GetMouseState(&e.x, &e.y);
             ready.push_back(e);
             break;
         }
@@ -434,6 +462,10 @@ struct Window::Impl {
     Event ready_event()
     {
         Event e;
+        if (quit_watch && g_quit_asked.exchange(false)) {
+            e.kind = Event::Kind::Close;
+            ready.push_back(e);
+        }
         for (;;) {
             if (!ready.empty()) {
                 e = ready.front();
@@ -442,7 +474,7 @@ struct Window::Impl {
                 if (window) {
                     SDL_Event ev;
                     bool any = false;
-                    while (ready.empty() && SDL_PollEvent(&ev)) {
+                    while (ready.empty() && sdl().PollEvent(&ev)) {
                         translate(ev);
                         any = true;
                     }
@@ -495,14 +527,14 @@ struct Window::Impl {
             wait = kWaitCapMs;
         if (window && !headless) {
             SDL_Event ev;
-            if (SDL_WaitEventTimeout(&ev, int(wait)))
+            if (sdl().WaitEventTimeout(&ev, int(wait)))
                 translate(ev);
             return;
         }
         // Without a display nothing but our own posts (and a signal's quit
         // request) can arrive; SDL would poll every millisecond, so wait on
         // the posts and look at SDL's queue now and then.
-        if (window)
+        if (window || quit_watch)
             wait = std::min<int64_t>(wait, kHeadlessPollMs);
         std::unique_lock lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(wait), [&] { return !posted.empty(); });
@@ -536,48 +568,59 @@ bool post_wake(void* data)
 
 std::unique_ptr<Window> Window::create(const std::string& title)
 {
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    // Without a display the window is the offscreen one SDL would give, and SDL with
+    // its libraries stays unloaded; a process that has SDL already (a test pushing
+    // SDL's events) keeps SDL's window.
+    if (headless_video_asked() && !sdl_lib_if_loaded()) {
+        std::unique_ptr<Window> w = offscreen(kHeadlessW, kHeadlessH, scale_for(0, env("TAMSO_SCALE")));
+        w->m->quit_watch = true;
+        watch_quit_signals();
+        return w;
+    }
+    if (!sdl_lib())
+        throw std::runtime_error("Cannot start the display: the SDL library cannot be loaded");
+    sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    sdl().SetHint(SDL_HINT_APP_NAME, title.c_str());
     // Closing the window is a request the program answers, not the end of it.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("Cannot start the display: ") + SDL_GetError());
+    sdl().SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("Cannot start the display: ") + sdl().GetError());
 
     auto impl = std::make_unique<Impl>();
     SDL_Rect area{0, 0, 1280, 800};
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
-        if (SDL_GetDisplayBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
+    if (sdl().GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
+        if (sdl().GetDisplayBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
             area = SDL_Rect{0, 0, 1280, 800};
     }
-    impl->window = SDL_CreateWindow(title.c_str(), area.x, area.y, area.w, area.h,
+    impl->window = sdl().CreateWindow(title.c_str(), area.x, area.y, area.w, area.h,
                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!impl->window) {
-        std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::string why = sdl().GetError();
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("Cannot create the window: " + why);
     }
-    impl->headless = is_headless_driver(SDL_GetCurrentVideoDriver());
-    const char* driver = SDL_GetCurrentVideoDriver();
+    impl->headless = is_headless_driver(sdl().GetCurrentVideoDriver());
+    const char* driver = sdl().GetCurrentVideoDriver();
     set_x11_desktop(driver && std::strcmp(driver, "x11") == 0);
 
     float ddpi = 0, hdpi = 0, vdpi = 0;
-    int display = SDL_GetWindowDisplayIndex(impl->window);
+    int display = sdl().GetWindowDisplayIndex(impl->window);
     double dpi = 0;
-    if (!impl->headless && SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, &hdpi, &vdpi) == 0)
+    if (!impl->headless && sdl().GetDisplayDPI(display < 0 ? 0 : display, &ddpi, &hdpi, &vdpi) == 0)
         dpi = vdpi;
     impl->scale = scale_for(dpi, env("TAMSO_SCALE"));
 
     if (!impl->headless) {
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+        impl->renderer = sdl().CreateRenderer(impl->window, -1, 0);
         if (!impl->renderer)
-            impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+            impl->renderer = sdl().CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     }
     impl->work_seen = impl->work_area();
-    impl->wake_type = SDL_RegisterEvents(1);
+    impl->wake_type = sdl().RegisterEvents(1);
     if (impl->wake_type == Uint32(-1))
         impl->wake_type = SDL_USEREVENT;
-    SDL_StartTextInput();
+    sdl().StartTextInput();
     impl->paint_pending = true;
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -634,26 +677,26 @@ void Window::present()
         return;
     if (!m->texture || m->texture_w != c.width() || m->texture_h != c.height()) {
         if (m->texture)
-            SDL_DestroyTexture(m->texture);
+            sdl().DestroyTexture(m->texture);
         // Cairo's ARGB32 is a native-endian 32-bit word, which is SDL's ARGB8888.
-        m->texture = SDL_CreateTexture(m->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.width(),
+        m->texture = sdl().CreateTexture(m->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.width(),
                                        c.height());
         m->texture_w = m->texture ? c.width() : 0;
         m->texture_h = m->texture ? c.height() : 0;
         if (!m->texture)
             return;
     }
-    SDL_UpdateTexture(m->texture, nullptr, c.pixels(), c.stride());
+    sdl().UpdateTexture(m->texture, nullptr, c.pixels(), c.stride());
     SDL_Rect dst{0, 0, c.width(), c.height()};
-    SDL_RenderClear(m->renderer);
-    SDL_RenderCopy(m->renderer, m->texture, nullptr, &dst);
-    SDL_RenderPresent(m->renderer);
+    sdl().RenderClear(m->renderer);
+    sdl().RenderCopy(m->renderer, m->texture, nullptr, &dst);
+    sdl().RenderPresent(m->renderer);
 }
 
 void Window::minimize()
 {
     if (m->window)
-        SDL_MinimizeWindow(m->window);
+        sdl().MinimizeWindow(m->window);
 }
 
 Rect Window::work_area() const { return m->work_area(); }
@@ -669,7 +712,7 @@ void Window::set_minimum_size(int w, int h)
     m->min_w = std::max(w, 0);
     m->min_h = std::max(h, 0);
     if (m->window) {
-        SDL_SetWindowMinimumSize(m->window, std::max(m->min_w, 1), std::max(m->min_h, 1));
+        sdl().SetWindowMinimumSize(m->window, std::max(m->min_w, 1), std::max(m->min_h, 1));
         return;
     }
     if (m->off_bounds.w < m->min_w || m->off_bounds.h < m->min_h)
@@ -693,8 +736,8 @@ void Window::set_bounds(Rect r)
         m->paint_pending = true;
         return;
     }
-    SDL_SetWindowPosition(m->window, r.x, r.y);
-    SDL_SetWindowSize(m->window, r.w, r.h);
+    sdl().SetWindowPosition(m->window, r.x, r.y);
+    sdl().SetWindowSize(m->window, r.w, r.h);
     m->paint_pending = true;
 }
 
@@ -703,8 +746,8 @@ Rect Window::bounds() const
     if (!m->window)
         return m->off_bounds;
     Rect r;
-    SDL_GetWindowPosition(m->window, &r.x, &r.y);
-    SDL_GetWindowSize(m->window, &r.w, &r.h);
+    sdl().GetWindowPosition(m->window, &r.x, &r.y);
+    sdl().GetWindowSize(m->window, &r.w, &r.h);
     return r;
 }
 
@@ -712,7 +755,7 @@ void Window::set_caption_test(std::function<bool(int x, int y)> test)
 {
     m->caption_test = std::move(test);
     if (m->window)
-        SDL_SetWindowHitTest(m->window, m->caption_test ? &Impl::hit_test : nullptr, m.get());
+        sdl().SetWindowHitTest(m->window, m->caption_test ? &Impl::hit_test : nullptr, m.get());
 }
 
 void Window::set_icon(const Picture& icon)
@@ -730,19 +773,19 @@ void Window::set_icon(const Picture& icon)
         auto un = [&](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
         straight[i] = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), icon.w, icon.h, 32, icon.w * 4,
+    SDL_Surface* s = sdl().CreateRGBSurfaceWithFormatFrom(straight.data(), icon.w, icon.h, 32, icon.w * 4,
                                                         SDL_PIXELFORMAT_ARGB8888);
     if (!s)
         return;
-    SDL_SetWindowIcon(m->window, s);
-    SDL_FreeSurface(s);
+    sdl().SetWindowIcon(m->window, s);
+    sdl().FreeSurface(s);
 }
 
 void Window::show()
 {
     if (m->window) {
-        SDL_ShowWindow(m->window);
-        SDL_RaiseWindow(m->window);
+        sdl().ShowWindow(m->window);
+        sdl().RaiseWindow(m->window);
     }
     m->paint_pending = true;
 }

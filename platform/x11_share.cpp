@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -310,19 +311,44 @@ std::string front_title()
     return first_chars(window_name(dpy, w), 255);
 }
 
+namespace {
+
+// The key-sending extension's library, loaded on the first paste: no other part of a
+// run needs it.
+struct XTest {
+    decltype(&::XTestQueryExtension) query = nullptr;
+    decltype(&::XTestFakeKeyEvent) fake_key = nullptr;
+};
+
+const XTest* xtest()
+{
+    static const XTest* loaded = [] () -> const XTest* {
+        static XTest x;
+        void* lib = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        x.query = reinterpret_cast<decltype(x.query)>(dlsym(lib, "XTestQueryExtension"));
+        x.fake_key = reinterpret_cast<decltype(x.fake_key)>(dlsym(lib, "XTestFakeKeyEvent"));
+        return x.query && x.fake_key ? &x : nullptr;
+    }();
+    return loaded;
+}
+
+}
+
 bool send_ctrl_v()
 {
     Display* dpy = query_display();
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!dpy || !XTestQueryExtension(dpy, &event, &error, &major, &minor))
+    const XTest* xt = dpy ? xtest() : nullptr;
+    if (!xt || !xt->query(dpy, &event, &error, &major, &minor))
         return false;
     KeyCode ctrl = XKeysymToKeycode(dpy, XK_Control_L), v = XKeysymToKeycode(dpy, XK_v);
     if (!ctrl || !v)
         return false;
-    XTestFakeKeyEvent(dpy, ctrl, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, v, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, v, False, CurrentTime);
-    XTestFakeKeyEvent(dpy, ctrl, False, CurrentTime);
+    xt->fake_key(dpy, ctrl, True, CurrentTime);
+    xt->fake_key(dpy, v, True, CurrentTime);
+    xt->fake_key(dpy, v, False, CurrentTime);
+    xt->fake_key(dpy, ctrl, False, CurrentTime);
     XSync(dpy, False);
     return true;
 }

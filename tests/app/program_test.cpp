@@ -37,14 +37,7 @@ TEST(Program, SaysHowFarItGot)
     kit::TempDir dir;
     kit::ProgramFolder program(dir.path());
     const pid_t pid = program.start("ab" + kit::waits(3000));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(30000));
-    std::string said;
-    while (std::chrono::steady_clock::now() < until) {
-        said = program.progress();
-        if (said.find("first frame at") != std::string::npos && said.find(" keys, the last {WAIT}") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::string said = program.wait_for_progress("{WAIT}");
     EXPECT_EQ(kit::end_program(pid, SIGTERM), 0);
     EXPECT_TRUE(std::regex_match(said, std::regex(R"(first frame at \d+ us; replayed \d+ of 3002 keys, the last \{WAIT\})")))
         << said;

@@ -146,6 +146,19 @@ std::string ProgramFolder::progress() const
     return text.empty() ? "the program said nothing of its progress (not started?)" : text;
 }
 
+std::string ProgramFolder::wait_for_progress(const std::string& last, int timeout_ms) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaled_ms(timeout_ms));
+    std::string said;
+    while (std::chrono::steady_clock::now() < until) {
+        said = progress();
+        if (said.find("first frame at") != std::string::npos && said.find(" keys, the last " + last) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return said;
+}
+
 int end_program(pid_t pid, int signal)
 {
     kill(pid, signal);

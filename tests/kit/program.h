@@ -63,6 +63,9 @@ public:
     pid_t start(const std::string& script) const;
     // What the program started last said of its progress (see ProgramRun::progress).
     std::string progress() const;
+    // Waits at most scaled_ms(timeout_ms) until that has said its first frame and has
+    // replayed up to a key described as `last` ("{WAIT}"); gives what it said last.
+    std::string wait_for_progress(const std::string& last, int timeout_ms = 30000) const;
 
 private:
     std::string m_folder;
