@@ -317,25 +317,52 @@ LedgerTotals ledger_totals(Books& b, int64_t ledger_id, int32_t from, int32_t to
     return ledger_period(b, ledger_id, from, to).totals;
 }
 
+namespace {
+
+// Before the period, since the year began, the period, and up to its end (so that a
+// ledger met only in the entries is listed as the grouped sum lists it).
+Spans all_ledger_spans(const Books& b, int32_t from, int32_t to) {
+    const int64_t before = std::min<int64_t>(int64_t(from) - 1, to);
+    return {Span{no_lower, before}, Span{fy_start(b, from), before}, Span{from, to}, Span{no_lower, to}};
+}
+
+// Adds a ledger's sums over all_ledger_spans to its totals, the master's opening included;
+// a ledger without lines up to the period's end and unknown to the masters stays out.
+void add_ledger_sums(const Books& b, int64_t id, const SpanSums* sums, int32_t from,
+                     std::map<int64_t, LedgerTotals>& totals) {
+    const Ledger* ledger = b.ledger_by_id(id);
+    const bool y = restarts_yearly(b, id);
+    if (ledger) totals[id].opening = master_opening(b, *ledger, y, from);
+    if (!sums || (*sums)[3].lines == 0) return;
+    LedgerTotals& t = totals[id];
+    t.opening += y && ledger ? (*sums)[1].net() : (*sums)[0].net();
+    t.debit += (*sums)[2].debit;
+    t.credit += (*sums)[2].credit;
+}
+
+} // namespace
+
 std::map<int64_t, LedgerTotals> all_ledger_totals(Books& b, int32_t from, int32_t to) {
     std::map<int64_t, LedgerTotals> totals;
-    std::unordered_map<int64_t, bool> yearly;
+    const auto all = span_sums(b, 0, all_ledger_spans(b, from, to));
     for (const Ledger& ledger : b.ledgers) {
-        const bool y = restarts_yearly(b, ledger.id);
-        yearly[ledger.id] = y;
-        totals[ledger.id].opening = master_opening(b, ledger, y, from);
+        auto at = all.find(ledger.id);
+        add_ledger_sums(b, ledger.id, at == all.end() ? nullptr : &at->second, from, totals);
     }
-    const int64_t before = std::min<int64_t>(int64_t(from) - 1, to);
-    // Before the period, since the year began, the period, and up to its end (so that a
-    // ledger met only in the entries is listed as the grouped sum lists it).
-    const Spans spans = {Span{no_lower, before}, Span{fy_start(b, from), before}, Span{from, to}, Span{no_lower, to}};
-    for (const auto& [id, sums] : span_sums(b, 0, spans)) {
-        if (sums[3].lines == 0) continue;
-        LedgerTotals& t = totals[id];
-        auto y = yearly.find(id);
-        t.opening += (y != yearly.end() && y->second) ? sums[1].net() : sums[0].net();
-        t.debit += sums[2].debit;
-        t.credit += sums[2].credit;
+    for (const auto& [id, sums] : all)
+        if (!b.ledger_by_id(id)) add_ledger_sums(b, id, &sums, from, totals);
+    return totals;
+}
+
+std::map<int64_t, LedgerTotals> some_ledger_totals(Books& b, const std::vector<int64_t>& ids, int32_t from,
+                                                   int32_t to) {
+    std::map<int64_t, LedgerTotals> totals;
+    const Spans spans = all_ledger_spans(b, from, to);
+    for (int64_t id : ids) {
+        if (id == 0 || totals.count(id)) continue;
+        const auto sums = span_sums(b, id, spans);
+        auto at = sums.find(id);
+        add_ledger_sums(b, id, at == sums.end() ? nullptr : &at->second, from, totals);
     }
     return totals;
 }
