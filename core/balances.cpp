@@ -158,15 +158,25 @@ int64_t vouchers_within(Books& b, const std::vector<Span>& ranges, int64_t cap) 
     return n;
 }
 
-// Whether reading the days the spans leave out of a month they cover in part (and taking
-// the month whole from the kept totals) reads fewer vouchers than the days they cover.
-// A few hundred index steps decide; beyond that the days are compared.
-bool cheaper_as_rest(Books& b, const std::vector<Span>& part, const std::vector<Span>& rest) {
-    constexpr int64_t probe = 256;
-    const int64_t r = vouchers_within(b, rest, probe);
-    if (r < probe) return r < vouchers_within(b, part, r + 1);
-    if (vouchers_within(b, part, probe) < probe) return false;
-    return day_count(rest) < day_count(part);
+// How a month a span covers in part is read: the days left out of it (and the month whole
+// from the kept totals) when that reads fewer vouchers than the days it covers; and
+// whether the days read are known to hold only a few vouchers. A few hundred index steps
+// decide; beyond that the days are compared.
+struct EdgeRead {
+    bool rest = false;
+    bool few = false;
+};
+
+constexpr int64_t few_vouchers = 256;
+
+EdgeRead edge_read(Books& b, const std::vector<Span>& part, const std::vector<Span>& rest) {
+    const int64_t r = vouchers_within(b, rest, few_vouchers);
+    if (r < few_vouchers) {
+        const int64_t p = vouchers_within(b, part, r + 1);
+        return r < p ? EdgeRead{true, true} : EdgeRead{false, true};
+    }
+    if (vouchers_within(b, part, few_vouchers) < few_vouchers) return {false, true};
+    return {day_count(rest) < day_count(part), false};
 }
 
 // Sums of every span for one ledger, or for every ledger when ledger is 0. A ledger
@@ -192,6 +202,7 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
     // Each partly covered month: the days to read and whether they are the days left out.
     std::set<int64_t> as_rest;
     std::vector<Span> reads;
+    bool few = true; // every day read holds only a few vouchers
     for (const auto& [month, covered] : edges) {
         const Span days = days_of(month);
         std::vector<Span> part, rest;
@@ -204,7 +215,9 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
         }
         part = joined(std::move(part));
         rest = joined(std::move(rest));
-        if (cheaper_as_rest(b, part, rest)) {
+        const EdgeRead how = edge_read(b, part, rest);
+        few = few && how.few;
+        if (how.rest) {
             as_rest.insert(month);
             top = std::max(top, month);
             reads.insert(reads.end(), rest.begin(), rest.end());
@@ -266,10 +279,11 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
             }
         }
     };
-    // The days of the partly covered months, from the entries of their kept vouchers.
+    // The days of the partly covered months, from the entries of their kept vouchers: for
+    // one ledger, by its lines unless the days hold only a few vouchers.
     if (!reads.empty()) {
         Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v " +
-                         std::string(ledger != 0 ? "JOIN" : "CROSS JOIN") +
+                         std::string(ledger != 0 && !few ? "JOIN" : "CROSS JOIN") +
                          " entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND " + kept_in_month_sql("v.") +
                          one);
         for (const Span& days : reads) {
