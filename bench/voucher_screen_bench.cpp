@@ -1,12 +1,15 @@
 // The Classic voucher screen in a large company: 20,000 ledgers, 2,000 stock
 // items and 100,000 vouchers. Times the layout and the paint of a 10-row
 // Sales invoice (balance texts and stock notes are read at every paint), the
-// first ledger list after a save (the closing figures are built again) and
-// each key typed into that list. Usage: voucher_screen_bench [vouchers].
+// first ledger list after a save (the balances of what it touched read again),
+// and on a new working date (every balance read again), and each key typed
+// into that list. Usage: voucher_screen_bench [vouchers] [folder]: with a
+// folder, the company is made there once and each run works on a copy of it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench/bench_kit.h"
@@ -94,7 +97,32 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     plat::register_fonts();
     kit::TempDir dir;
-    const std::string path = make_company(dir.path() + "/Data", count);
+    std::string path;
+    if (argc > 2) {
+        // The kept company, made once for this count, copied into the run's own folder.
+        namespace fs = std::filesystem;
+        const fs::path kept = fs::path(argv[2]) / ("voucher_screen_" + std::to_string(count));
+        if (!fs::exists(kept / "done")) {
+            fs::remove_all(kept);
+            const std::string made = make_company((kept / "Data").string(), count);
+            std::FILE* f = std::fopen((kept / "done").c_str(), "w");
+            if (f) {
+                std::fputs(fs::relative(made, kept).c_str(), f);
+                std::fclose(f);
+            }
+        }
+        std::string rel(4096, '\0');
+        std::FILE* f = std::fopen((kept / "done").c_str(), "r");
+        rel.resize(f ? std::fread(rel.data(), 1, rel.size(), f) : 0);
+        if (f) std::fclose(f);
+        const fs::path from = kept / rel;
+        const fs::path to = fs::path(dir.path()) / rel;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to);
+        path = to.string();
+    } else {
+        path = make_company(dir.path() + "/Data", count);
+    }
 
     App app;
     app.set_program_dir(dir.path());
@@ -145,11 +173,20 @@ int main(int argc, char** argv)
     v->relayout();
     v->focus("party");
     const int builds = closing_cache(app).builds;
+    const int rebuilds = closing_cache(app).ledger_rebuilds;
     app.books.save_ledger(fresh);  // a second save: the figures are stale again
     t = Clock::now();
     std::vector<Opt> rows = v->list_rows();
-    report("first ledger list after a save (figures rebuilt)", ms_since(t), "1000 ms");
-    std::printf("list rows %zu, figure builds %d\n", rows.size(), closing_cache(app).builds - builds);
+    report("first ledger list after a ledger's save", ms_since(t), "1000 ms");
+    std::printf("list rows %zu, figure builds %d, of every ledger %d\n", rows.size(), closing_cache(app).builds - builds,
+                closing_cache(app).ledger_rebuilds - rebuilds);
+    // Every ledger's balance read again: the working date moved.
+    ++app.books.today;
+    t = Clock::now();
+    rows = v->list_rows();
+    report("first ledger list on a new working date (all read)", ms_since(t), "1000 ms");
+    --app.books.today;
+    rows = v->list_rows();
     const std::string typed = "Ledger 1999";
     double worst = 0, total = 0;
     for (char c : typed) {

@@ -3,7 +3,9 @@
 // time of one save as the entry screen makes it (the save, the saved voucher read back, the
 // working date and the last voucher type kept, the cash warning's balance) by percentile,
 // over the whole run and over its last tenth, and the time of all_ledger_totals.
-// Usage: vouchers_bench [count] (100000 by default).
+// After each save the log is copied back into the file, as the program does while the user
+// types the next voucher (timed apart); "burst" leaves that out, as an import saves.
+// Usage: vouchers_bench [count] [burst] (100000 by default).
 #include "core/balances.h"
 #include "core/books.h"
 #include "core/voucher_io.h"
@@ -43,6 +45,7 @@ void print_saves(const char* what, const std::vector<double>& ms) {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const bool idle_checkpoints = !(argc > 2 && std::string(argv[2]) == "burst");
     kit::Company co;
     Books& b = co.books();
 
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     const int64_t sales = b.ledger_by_name("Sales")->id;
     const int64_t purchase = b.ledger_by_name("Purchase")->id;
 
-    std::vector<double> save_ms;
+    std::vector<double> save_ms, checkpoint_ms;
     save_ms.reserve(count);
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
@@ -100,12 +103,23 @@ int main(int argc, char** argv) {
         b.meta_set("cfg.last_vtype.acc", "Sales");
         if (i % 4 == 3) (void)ledger_totals(b, cash, b.info.books_from, saved.date);
         save_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - one).count());
+        // The program copies the log back while the user types the next voucher.
+        if (idle_checkpoints) {
+            const auto idle = Clock::now();
+            b.db.checkpoint();
+            checkpoint_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - idle).count());
+        }
     }
     const double save_time = seconds_since(start);
     std::printf("saved %d vouchers in %.2f s: %.0f vouchers per second\n", count, save_time, count / save_time);
     std::printf("one save as the entry screen makes it:\n");
     print_saves("every save", save_ms);
     print_saves("the last tenth", std::vector<double>(save_ms.end() - std::max(1, count / 10), save_ms.end()));
+    if (idle_checkpoints) {
+        std::printf("the log copied back after each save, as the program does while idle (not in the times above):\n");
+        std::printf("  p50 %6.2f  p99 %6.2f  max %7.2f ms\n", percentile(checkpoint_ms, 50), percentile(checkpoint_ms, 99),
+                    percentile(checkpoint_ms, 100));
+    }
 
     b.today = 20270331;
     for (auto [from, to] : {std::pair{20260401, 20270331}, {20261001, 20261231}}) {

@@ -111,15 +111,87 @@ void add_edge_days(const Span& s, std::map<int64_t, Span>& need) {
     }
 }
 
+// The months a span covers only in part (up to two, 0 for none).
+std::array<int64_t, 2> partial_months(const Span& s) {
+    std::array<int64_t, 2> out{};
+    const int64_t lo = std::max(s.lo, first_kept);
+    const int64_t hi = std::min(s.hi, last_kept);
+    if (lo > hi) return out;
+    const Span whole = whole_months(s);
+    size_t n = 0;
+    for (int64_t m : {lo / 100, hi / 100}) {
+        if (m % 100 < 1 || m % 100 > 12 || within(m, whole) || (n == 1 && out[0] == m)) continue;
+        out[n++] = m;
+    }
+    return out;
+}
+
+bool partly_in(const std::array<int64_t, 2>& months, int64_t m) { return m != 0 && (months[0] == m || months[1] == m); }
+
+// Closed ranges joined where they overlap or touch, in order.
+std::vector<Span> joined(std::vector<Span> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    std::vector<Span> out;
+    for (const Span& r : ranges) {
+        if (r.lo > r.hi) continue;
+        if (!out.empty() && r.lo <= out.back().hi + 1) out.back().hi = std::max(out.back().hi, r.hi);
+        else out.push_back(r);
+    }
+    return out;
+}
+
+int64_t day_count(const std::vector<Span>& ranges) {
+    int64_t n = 0;
+    for (const Span& r : ranges) n += r.hi - r.lo + 1;
+    return n;
+}
+
+// Vouchers dated within the ranges, counted up to `cap` in each range.
+int64_t vouchers_within(Books& b, const std::vector<Span>& ranges, int64_t cap) {
+    Stmt q(b.db, "SELECT count(*) FROM (SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ? LIMIT ?)");
+    int64_t n = 0;
+    for (const Span& r : ranges) {
+        q.bind_int(r.lo).bind_int(r.hi).bind_int(cap);
+        if (q.step()) n += q.column_int(0);
+        q.reset();
+    }
+    return n;
+}
+
+// How a month a span covers in part is read: the days left out of it (and the month whole
+// from the kept totals) when that reads fewer vouchers than the days it covers; and
+// whether the days read are known to hold only a few vouchers. A few hundred index steps
+// decide; beyond that the days are compared.
+struct EdgeRead {
+    bool rest = false;
+    bool few = false;
+};
+
+constexpr int64_t few_vouchers = 256;
+
+EdgeRead edge_read(Books& b, const std::vector<Span>& part, const std::vector<Span>& rest) {
+    const int64_t r = vouchers_within(b, rest, few_vouchers);
+    if (r < few_vouchers) {
+        const int64_t p = vouchers_within(b, part, r + 1);
+        return r < p ? EdgeRead{true, true} : EdgeRead{false, true};
+    }
+    if (vouchers_within(b, part, few_vouchers) < few_vouchers) return {false, true};
+    return {day_count(rest) < day_count(part), false};
+}
+
 // Sums of every span for one ledger, or for every ledger when ledger is 0. A ledger
-// appears when a line of it lies in some span.
+// appears when a line of it lies in some span. A month a span covers in part is read
+// either as the span's days from the entries, or whole from the kept totals less the
+// entries of the days the span leaves out, whichever reads fewer vouchers.
 std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const Spans& spans) {
     std::unordered_map<int64_t, SpanSums> out;
     Spans whole;
+    std::array<std::array<int64_t, 2>, span_count> partial;
     int64_t upto = no_lower, top = no_lower;
     std::map<int64_t, Span> edges;
     for (size_t i = 0; i < span_count; ++i) {
         whole[i] = whole_months(spans[i]);
+        partial[i] = partial_months(spans[i]);
         if (spans[i].lo <= spans[i].hi) upto = std::max(upto, spans[i].hi);
         if (whole[i].lo <= whole[i].hi) top = std::max(top, whole[i].hi);
         add_edge_days(spans[i], edges);
@@ -127,7 +199,34 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
     if (upto == no_lower) return out;
     const std::string one = ledger != 0 ? " AND e.ledger=?" : "";
 
-    // Whole months from the kept totals.
+    // Each partly covered month: the days to read and whether they are the days left out.
+    std::set<int64_t> as_rest;
+    std::vector<Span> reads;
+    bool few = true; // every day read holds only a few vouchers
+    for (const auto& [month, covered] : edges) {
+        const Span days = days_of(month);
+        std::vector<Span> part, rest;
+        for (size_t i = 0; i < span_count; ++i) {
+            if (!partly_in(partial[i], month)) continue;
+            const Span in{std::max(days.lo, spans[i].lo), std::min(days.hi, spans[i].hi)};
+            part.push_back(in);
+            rest.push_back({days.lo, in.lo - 1});
+            rest.push_back({in.hi + 1, days.hi});
+        }
+        part = joined(std::move(part));
+        rest = joined(std::move(rest));
+        const EdgeRead how = edge_read(b, part, rest);
+        few = few && how.few;
+        if (how.rest) {
+            as_rest.insert(month);
+            top = std::max(top, month);
+            reads.insert(reads.end(), rest.begin(), rest.end());
+        } else {
+            reads.insert(reads.end(), part.begin(), part.end());
+        }
+    }
+
+    // Whole months from the kept totals, and the partly covered months read as the rest.
     if (top != no_lower) {
         Stmt q(b.db, ledger != 0 ? "SELECT ledger, month, debit, credit, lines FROM month_totals WHERE ledger=? "
                                    "AND month<=?"
@@ -138,9 +237,10 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
             const int64_t month = q.column_int(1);
             const int64_t lines = q.column_int(4);
             if (lines == 0) continue; // what is left of lines since removed
+            const bool rest = as_rest.count(month) != 0;
             SpanSums* sums = nullptr;
             for (size_t i = 0; i < span_count; ++i) {
-                if (!within(month, whole[i])) continue;
+                if (!within(month, whole[i]) && !(rest && partly_in(partial[i], month))) continue;
                 if (!sums) sums = &out[q.column_int(0)];
                 (*sums)[i].debit += q.column_int(2);
                 (*sums)[i].credit += q.column_int(3);
@@ -150,36 +250,43 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
     }
 
     // Single lines: added to every span holding their day, unless the span took the day's
-    // month whole from the totals. Rows mostly come by date: the spans are found once a day.
+    // month whole from the totals; taken away from every span that took the month whole
+    // although it leaves the day out. Rows mostly come by date: the spans are found once
+    // a day.
     auto add = [&](Stmt& q, bool kept) {
         int64_t day = no_lower;
-        std::array<bool, span_count> in{};
+        std::array<int, span_count> sign{};
         while (q.step()) {
             const int64_t date = q.column_int(1);
             if (date != day) {
                 day = date;
-                for (size_t i = 0; i < span_count; ++i)
-                    in[i] = within(date, spans[i]) && !(kept && within(date / 100, whole[i]));
+                const int64_t month = date / 100;
+                const bool rest = kept && as_rest.count(month) != 0;
+                for (size_t i = 0; i < span_count; ++i) {
+                    if (rest) sign[i] = partly_in(partial[i], month) && !within(date, spans[i]) ? -1 : 0;
+                    else sign[i] = within(date, spans[i]) && !(kept && within(month, whole[i])) ? 1 : 0;
+                }
             }
             const int64_t amount = q.column_int(2);
             SpanSums* sums = nullptr;
             for (size_t i = 0; i < span_count; ++i) {
-                if (!in[i]) continue;
+                if (sign[i] == 0) continue;
                 if (!sums) sums = &out[q.column_int(0)];
                 Sums& s = (*sums)[i];
-                if (amount > 0) s.debit += amount;
-                else s.credit -= amount;
-                ++s.lines;
+                if (amount > 0) s.debit += sign[i] * amount;
+                else s.credit -= sign[i] * amount;
+                s.lines += sign[i];
             }
         }
     };
-    // The edge months' days, from the entries of their kept vouchers.
-    if (!edges.empty()) {
+    // The days of the partly covered months, from the entries of their kept vouchers: for
+    // one ledger, by its lines unless the days hold only a few vouchers.
+    if (!reads.empty()) {
         Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v " +
-                         std::string(ledger != 0 ? "JOIN" : "CROSS JOIN") +
+                         std::string(ledger != 0 && !few ? "JOIN" : "CROSS JOIN") +
                          " entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND " + kept_in_month_sql("v.") +
                          one);
-        for (const auto& [month, days] : edges) {
+        for (const Span& days : reads) {
             q.bind_int(days.lo).bind_int(days.hi);
             if (ledger != 0) q.bind_int(ledger);
             add(q, true);
@@ -224,25 +331,52 @@ LedgerTotals ledger_totals(Books& b, int64_t ledger_id, int32_t from, int32_t to
     return ledger_period(b, ledger_id, from, to).totals;
 }
 
+namespace {
+
+// Before the period, since the year began, the period, and up to its end (so that a
+// ledger met only in the entries is listed as the grouped sum lists it).
+Spans all_ledger_spans(const Books& b, int32_t from, int32_t to) {
+    const int64_t before = std::min<int64_t>(int64_t(from) - 1, to);
+    return {Span{no_lower, before}, Span{fy_start(b, from), before}, Span{from, to}, Span{no_lower, to}};
+}
+
+// Adds a ledger's sums over all_ledger_spans to its totals, the master's opening included;
+// a ledger without lines up to the period's end and unknown to the masters stays out.
+void add_ledger_sums(const Books& b, int64_t id, const SpanSums* sums, int32_t from,
+                     std::map<int64_t, LedgerTotals>& totals) {
+    const Ledger* ledger = b.ledger_by_id(id);
+    const bool y = restarts_yearly(b, id);
+    if (ledger) totals[id].opening = master_opening(b, *ledger, y, from);
+    if (!sums || (*sums)[3].lines == 0) return;
+    LedgerTotals& t = totals[id];
+    t.opening += y && ledger ? (*sums)[1].net() : (*sums)[0].net();
+    t.debit += (*sums)[2].debit;
+    t.credit += (*sums)[2].credit;
+}
+
+} // namespace
+
 std::map<int64_t, LedgerTotals> all_ledger_totals(Books& b, int32_t from, int32_t to) {
     std::map<int64_t, LedgerTotals> totals;
-    std::unordered_map<int64_t, bool> yearly;
+    const auto all = span_sums(b, 0, all_ledger_spans(b, from, to));
     for (const Ledger& ledger : b.ledgers) {
-        const bool y = restarts_yearly(b, ledger.id);
-        yearly[ledger.id] = y;
-        totals[ledger.id].opening = master_opening(b, ledger, y, from);
+        auto at = all.find(ledger.id);
+        add_ledger_sums(b, ledger.id, at == all.end() ? nullptr : &at->second, from, totals);
     }
-    const int64_t before = std::min<int64_t>(int64_t(from) - 1, to);
-    // Before the period, since the year began, the period, and up to its end (so that a
-    // ledger met only in the entries is listed as the grouped sum lists it).
-    const Spans spans = {Span{no_lower, before}, Span{fy_start(b, from), before}, Span{from, to}, Span{no_lower, to}};
-    for (const auto& [id, sums] : span_sums(b, 0, spans)) {
-        if (sums[3].lines == 0) continue;
-        LedgerTotals& t = totals[id];
-        auto y = yearly.find(id);
-        t.opening += (y != yearly.end() && y->second) ? sums[1].net() : sums[0].net();
-        t.debit += sums[2].debit;
-        t.credit += sums[2].credit;
+    for (const auto& [id, sums] : all)
+        if (!b.ledger_by_id(id)) add_ledger_sums(b, id, &sums, from, totals);
+    return totals;
+}
+
+std::map<int64_t, LedgerTotals> some_ledger_totals(Books& b, const std::vector<int64_t>& ids, int32_t from,
+                                                   int32_t to) {
+    std::map<int64_t, LedgerTotals> totals;
+    const Spans spans = all_ledger_spans(b, from, to);
+    for (int64_t id : ids) {
+        if (id == 0 || totals.count(id)) continue;
+        const auto sums = span_sums(b, id, spans);
+        auto at = sums.find(id);
+        add_ledger_sums(b, id, at == sums.end() ? nullptr : &at->second, from, totals);
     }
     return totals;
 }

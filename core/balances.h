@@ -33,6 +33,11 @@ LedgerTotals ledger_totals(Books& books, int64_t ledger_id, int32_t from, int32_
 // from one grouped query.
 std::map<int64_t, LedgerTotals> all_ledger_totals(Books& books, int32_t from, int32_t to);
 
+// The same figures as all_ledger_totals for the given ledgers only; a ledger neither in
+// memory nor met in the entries up to `to` is left out.
+std::map<int64_t, LedgerTotals> some_ledger_totals(Books& books, const std::vector<int64_t>& ids, int32_t from,
+                                                   int32_t to);
+
 // The sums over every ledger under the group at any depth, from a map of all_ledger_totals.
 LedgerTotals group_totals(const Books& books, int64_t group_id,
                           const std::map<int64_t, LedgerTotals>& totals);

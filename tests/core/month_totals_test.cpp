@@ -3,11 +3,13 @@
 // rolled-back batches, with the balances of random periods compared after every few, and
 // the table itself compared with a fresh fill. Also: the table is rebuilt when it or a
 // trigger is missing, and it is never recorded for sync; voucher lists of one ledger and
-// their pages agree with the plain query.
+// their pages agree with the plain query. Balances kept by the ledgers a connection's
+// writes touched, and those another connection reads, agree with the plain sums too.
 #include "core/balances.h"
 #include "core/bills.h"
 #include "core/capture.h"
 #include "core/month_totals.h"
+#include "core/touched_ledgers.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
@@ -365,6 +367,84 @@ TEST_F(MonthTotals, AgreeWithThePlainSumsOverRandomChanges) {
     EXPECT_LT(failures, 1000);
     EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM month_totals WHERE lines<>0"), 50);
     EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM party_days WHERE amount<>0"), 30);
+}
+
+// Balances kept the way a pick list keeps them: read whole once, then only the ledgers
+// this connection's writes touched; read whole again when the working date moved or
+// another connection wrote.
+struct KeptBalances {
+    KeptBalances(Books& books, int32_t from_day, int32_t to_day) : b(books), from(from_day), to(to_day) {}
+    Books& b;
+    int32_t from, to;
+    std::map<int64_t, LedgerTotals> totals;
+    int32_t today = 0;
+    int64_t version = -1;
+    int whole = 0, partial = 0;
+
+    void refresh() {
+        const int64_t now = b.db.scalar_int("PRAGMA data_version");
+        if (today != b.today || version != now) {
+            watch_ledgers(b.db);
+            totals = all_ledger_totals(b, from, to);
+            today = b.today;
+            version = now;
+            ++whole;
+            return;
+        }
+        const TouchedLedgers t = take_touched_ledgers(b.db);
+        if (t.all) {
+            totals = all_ledger_totals(b, from, to);
+            ++whole;
+            return;
+        }
+        const auto some = some_ledger_totals(b, t.ids, from, to);
+        for (int64_t id : t.ids) {
+            auto at = some.find(id);
+            if (at == some.end()) totals.erase(id);
+            else totals[id] = at->second;
+        }
+        ++partial;
+    }
+};
+
+TEST_F(MonthTotals, KeptBalancesAndASecondConnectionAgreeWithThePlainSums) {
+    sql("INSERT INTO ledgers(id,name,grp) VALUES(9001,'Ghost',1)", {});
+    ledgers.push_back(9001);
+    B().today = 20260415;
+    for (int i = 0; i < 100; ++i) change();
+    Books other;
+    other.open(co.db_path());
+    KeptBalances kept{B(), 20250401, 20260415};
+    kept.refresh();
+    for (int round = 0; round < 80; ++round) {
+        const int n = static_cast<int>(pick(6));
+        for (int i = 0; i < n; ++i) change();
+        if (chance(15)) { // the other connection writes a voucher of its own on a random day
+            Stmt q(other.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,7,?,?)");
+            if (const int64_t id = any_voucher()) q.bind_int(id).bind_int(ledgers[pick(ledgers.size())]).bind_int(4321).run();
+        }
+        if (chance(5)) co.exec("UPDATE groups SET nature=nature WHERE id=(SELECT MIN(id) FROM groups)");
+        SCOPED_TRACE("round " + std::to_string(round) + " today " + std::to_string(B().today));
+        kept.refresh();
+        ASSERT_EQ(text(kept.totals), text(plain_all_ledger_totals(B(), kept.from, kept.to)));
+        // Any few ledgers on their own, for any period.
+        int32_t from = any_bound(), to = any_bound();
+        if (from > to) std::swap(from, to);
+        std::vector<int64_t> some;
+        for (int i = 0, k = 1 + static_cast<int>(pick(3)); i < k; ++i) some.push_back(ledgers[pick(ledgers.size())]);
+        const auto whole = plain_all_ledger_totals(B(), from, to);
+        std::map<int64_t, LedgerTotals> want;
+        for (int64_t id : some)
+            if (whole.count(id)) want[id] = whole.at(id);
+        ASSERT_EQ(text(some_ledger_totals(B(), some, from, to)), text(want));
+        // The other connection (which knows the ghost ledger from its masters) reads the
+        // same figures.
+        other.today = B().today;
+        ASSERT_EQ(text(all_ledger_totals(other, from, to)), text(plain_all_ledger_totals(other, from, to)));
+        ASSERT_EQ(kept_rows(other), fresh_rows(other));
+    }
+    EXPECT_GT(kept.partial, 30);
+    EXPECT_GT(kept.whole, 3);
 }
 
 TEST_F(MonthTotals, KnownFigures) {

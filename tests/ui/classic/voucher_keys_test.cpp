@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
+#include "core/balances.h"
 #include "core/db.h"
+#include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/classic/voucher_host.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/grid_popup.h"
 #include "ui/classic/vouchers/voucher_pickers.h"
+#include "util/money.h"
 
 namespace {
 
@@ -308,6 +312,75 @@ TEST(VoucherPickers, FiguresAreBuiltOnceAndAgainAfterAReopen)
     ASSERT_NE(v, nullptr);
     v->item_choices();
     EXPECT_EQ(closing_cache(h.app, kItemFigures).item_builds, item_builds + 1);
+}
+
+// The balance column of every ledger row, by ledger name.
+std::map<std::string, std::string> balances_listed(const VoucherScreen& v)
+{
+    std::map<std::string, std::string> out;
+    for (const Opt& o : ledger_choices(v, [](const Ledger&) { return true; }))
+        if (o.tag != COLUMN_HEADS_TAG) out[o.label] = o.columns.at(1);
+    return out;
+}
+
+// Every ledger's balance text from a fresh read of all ledgers.
+std::map<std::string, std::string> balances_read(Books& b, int from, int to)
+{
+    const auto totals = all_ledger_totals(b, from, to);
+    std::map<std::string, std::string> out;
+    for (const Ledger& l : b.ledgers) {
+        auto at = totals.find(l.id);
+        const int64_t n = at == totals.end() ? 0 : at->second.opening + at->second.debit - at->second.credit;
+        out[l.name] = n == 0 ? "" : fmt_amount(n < 0 ? -n : n) + (n > 0 ? " Dr" : " Cr");
+    }
+    return out;
+}
+
+TEST(VoucherPickers, TheLedgerListAfterASaveShowsTheNewBalancesOfWhatItTouched)
+{
+    VoucherHost h;
+    const int64_t rent = h.ledger("Rent", "Indirect Expenses");
+    const int64_t shop = h.party("Shop");
+    Books& b = h.app.books;
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    const int day = std::max(h.app.from, b.today); // the figures' closing date
+    VoucherScreen* v = h.open("Payment");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(balances_listed(*v)["Rent"], "");
+    ClosingCache& c = closing_cache(h.app, kLedgerFigures);
+    const int rebuilds = c.ledger_rebuilds;
+
+    // Saved, altered onto another ledger, then deleted: each list shows the balances a
+    // fresh read gives, reading only the ledgers touched.
+    Voucher payment = kit::voucher(b, "Payment", day, {kit::line_of(rent, 150000), kit::line_of(cash, -150000)});
+    const int64_t paid = save_voucher(b, payment);
+    auto listed = balances_listed(*v);
+    EXPECT_EQ(listed["Rent"], fmt_amount(150000) + " Dr");
+    EXPECT_EQ(listed["Cash"], fmt_amount(150000) + " Cr");
+    EXPECT_EQ(listed, balances_read(b, h.app.from, day));
+    Voucher altered = load_voucher(b, paid);
+    altered.entries[0].ledger = shop;
+    save_voucher(b, altered);
+    listed = balances_listed(*v);
+    EXPECT_EQ(listed["Rent"], "");
+    EXPECT_EQ(listed["Shop"], fmt_amount(150000) + " Dr");
+    EXPECT_EQ(listed, balances_read(b, h.app.from, day));
+    delete_voucher(b, paid);
+    EXPECT_EQ(balances_listed(*v), balances_read(b, h.app.from, day));
+    EXPECT_EQ(balances_listed(*v)["Shop"], "");
+    EXPECT_EQ(c.ledger_rebuilds, rebuilds);
+
+    // Another connection's save: every balance is read again.
+    {
+        Books other;
+        other.open(b.path);
+        Voucher theirs = kit::voucher(other, "Payment", day, {kit::line_of(rent, 2500), kit::line_of(cash, -2500)});
+        save_voucher(other, theirs);
+    }
+    listed = balances_listed(*v);
+    EXPECT_EQ(listed["Rent"], fmt_amount(2500) + " Dr");
+    EXPECT_EQ(listed, balances_read(b, h.app.from, day));
+    EXPECT_EQ(c.ledger_rebuilds, rebuilds + 1);
 }
 
 TEST(VoucherPickers, ASaveMendsTheItemFiguresOnlyWhenAnItemListOpens)

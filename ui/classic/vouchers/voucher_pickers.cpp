@@ -11,6 +11,7 @@
 #include "core/gst.h"
 #include "core/stock.h"
 #include "core/stock_months.h"
+#include "core/touched_ledgers.h"
 #include "ui/classic/masters/pick_sources.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 #include "util/dates.h"
@@ -47,6 +48,12 @@ ClosingKey key_now(App& app)
     return k;
 }
 
+// The same connection to the same books, on the same date for the same period.
+bool same_books(const ClosingKey& a, const ClosingKey& b)
+{
+    return a.connection == b.connection && a.folder == b.folder && a.today == b.today && a.period_start == b.period_start;
+}
+
 // The closing date of the figures: the later of the period's start and today. When no voucher
 // is dated after it in its month, the month's end gives the same figures from whole months.
 int closing_date(Books& b, const ClosingKey& k)
@@ -59,12 +66,33 @@ int closing_date(Books& b, const ClosingKey& k)
     return st.step() && st.column_int(0) == 0 ? end : close;
 }
 
-void build_ledgers(App& app, ClosingCache& c)
+// Above this many touched ledgers one grouped pass over all of them is quicker.
+constexpr size_t most_touched = 200;
+
+void build_ledgers(App& app, ClosingCache& c, bool afresh)
 {
-    c.ledger_balances.clear();
+    Books& b = app.books;
     ++c.builds;
-    const int close = closing_date(app.books, c.ledgers_key);
-    for (const auto& [id, t] : all_ledger_totals(app.books, c.ledgers_key.period_start, close))
+    const int from = c.ledgers_key.period_start;
+    const int close = closing_date(b, c.ledgers_key);
+    if (!afresh) {
+        // The same books, date and period, written only through this connection: the
+        // ledgers the writes touched get new balances.
+        const TouchedLedgers touched = take_touched_ledgers(b.db);
+        if (!touched.all && touched.ids.size() <= most_touched) {
+            const auto totals = some_ledger_totals(b, touched.ids, from, close);
+            for (int64_t id : touched.ids) {
+                auto at = totals.find(id);
+                if (at == totals.end()) c.ledger_balances.erase(id);
+                else c.ledger_balances[id] = balance_of(at->second.opening + at->second.debit - at->second.credit);
+            }
+            return;
+        }
+    }
+    ++c.ledger_rebuilds;
+    watch_ledgers(b.db);
+    c.ledger_balances.clear();
+    for (const auto& [id, t] : all_ledger_totals(b, from, close))
         c.ledger_balances[id] = balance_of(t.opening + t.debit - t.credit);
 }
 
@@ -110,13 +138,13 @@ ClosingCache& closing_cache(App& app, unsigned parts)
     static ClosingCache cache;
     const ClosingKey now = key_now(app);
     if ((parts & kLedgerFigures) && !(cache.ledgers_key == now)) {
+        const bool afresh = !same_books(cache.ledgers_key, now) || cache.ledgers_key.data_version != now.data_version;
         cache.ledgers_key = now;
-        build_ledgers(app, cache);
+        build_ledgers(app, cache, afresh);
     }
     if ((parts & kItemFigures) && !(cache.items_key == now)) {
         // The same books, date and period: only what the changes touched gets new texts.
-        const bool afresh = cache.items_key.connection != now.connection || cache.items_key.folder != now.folder ||
-                            cache.items_key.today != now.today || cache.items_key.period_start != now.period_start;
+        const bool afresh = !same_books(cache.items_key, now);
         cache.items_key = now;
         build_items(app, cache, afresh);
     }

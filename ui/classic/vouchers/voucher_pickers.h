@@ -44,13 +44,15 @@ struct ClosingCache {
     std::map<int64_t, ItemFigureSource> item_sources;
     int builds = 0;       // how many times figures were built, either part
     int item_builds = 0;  // how many times the item figures were
+    int ledger_rebuilds = 0; // how many times every ledger's balance was read, not only touched ones
 };
 
 enum ClosingParts : unsigned { kLedgerFigures = 1, kItemFigures = 2 };
 
 // The cache, the parts asked for built again first when anything they depend on changed.
 // Item figures come from the valuation of all items at once; only the items whose stock or
-// master changed get new texts.
+// master changed get new texts. After this connection's own writes only the ledgers they
+// touched get new balances.
 ClosingCache& closing_cache(App& app, unsigned parts = kLedgerFigures | kItemFigures);
 
 // The ledger list of a ledger cell: a heading row, then every ledger that `keep` accepts.
