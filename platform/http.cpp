@@ -6,6 +6,7 @@
 // loaded on the first request: most runs never go online, and loading it with its
 // own libraries at start would cost every start more than the rest of its set-up.
 #include "platform/http.h"
+#include "platform/dl_find.h"
 
 #include <curl/curl.h>
 
@@ -42,13 +43,6 @@ struct Curl {
 };
 Curl g_curl;
 
-template <class F>
-bool find(void* lib, const char* name, F& fn)
-{
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 bool load_library()
 {
     void* lib = nullptr;
@@ -56,13 +50,13 @@ bool load_library()
         if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
     if (!lib) return false;
     Curl& c = g_curl;
-    return find(lib, "curl_global_init", c.global_init) && find(lib, "curl_easy_init", c.easy_init) &&
-           find(lib, "curl_easy_setopt", c.easy_setopt) && find(lib, "curl_easy_perform", c.easy_perform) &&
-           find(lib, "curl_easy_getinfo", c.easy_getinfo) && find(lib, "curl_easy_cleanup", c.easy_cleanup) &&
-           find(lib, "curl_url", c.url) && find(lib, "curl_url_set", c.url_set) &&
-           find(lib, "curl_url_get", c.url_get) && find(lib, "curl_url_cleanup", c.url_cleanup) &&
-           find(lib, "curl_slist_append", c.slist_append) &&
-           find(lib, "curl_slist_free_all", c.slist_free_all) && find(lib, "curl_free", c.free);
+    return dl_find(lib, "curl_global_init", c.global_init) && dl_find(lib, "curl_easy_init", c.easy_init) &&
+           dl_find(lib, "curl_easy_setopt", c.easy_setopt) && dl_find(lib, "curl_easy_perform", c.easy_perform) &&
+           dl_find(lib, "curl_easy_getinfo", c.easy_getinfo) && dl_find(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+           dl_find(lib, "curl_url", c.url) && dl_find(lib, "curl_url_set", c.url_set) &&
+           dl_find(lib, "curl_url_get", c.url_get) && dl_find(lib, "curl_url_cleanup", c.url_cleanup) &&
+           dl_find(lib, "curl_slist_append", c.slist_append) &&
+           dl_find(lib, "curl_slist_free_all", c.slist_free_all) && dl_find(lib, "curl_free", c.free);
 }
 
 bool library_ready()

@@ -4,6 +4,7 @@
 // a regular file owned by the current user, and is made through a temporary file
 // that is linked into place, so two processes making it at once agree on one key.
 #include "platform/protect.h"
+#include "platform/dl_find.h"
 
 #include <dlfcn.h>
 #include <sodium.h>
@@ -36,13 +37,6 @@ struct Sodium {
     decltype(&::crypto_secretbox_open_easy) open = nullptr;
 };
 
-template <class F>
-bool find(void* lib, const char* name, F& fn)
-{
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 // The library, loaded and started once; null when it cannot be (then nothing is
 // protected and nothing protected can be read).
 const Sodium* sodium()
@@ -51,9 +45,9 @@ const Sodium* sodium()
         static Sodium s;
         void* lib = dlopen("libsodium.so.23", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return nullptr;
-        if (!find(lib, "sodium_init", s.init) || !find(lib, "randombytes_buf", s.random) ||
-            !find(lib, "crypto_secretbox_keygen", s.keygen) || !find(lib, "crypto_secretbox_easy", s.seal) ||
-            !find(lib, "crypto_secretbox_open_easy", s.open))
+        if (!dl_find(lib, "sodium_init", s.init) || !dl_find(lib, "randombytes_buf", s.random) ||
+            !dl_find(lib, "crypto_secretbox_keygen", s.keygen) || !dl_find(lib, "crypto_secretbox_easy", s.seal) ||
+            !dl_find(lib, "crypto_secretbox_open_easy", s.open))
             return nullptr;
         return s.init() < 0 ? nullptr : &s;
     }();

@@ -1,5 +1,6 @@
 // Loading SDL on first use (see sdl_lib.h).
 #include "platform/sdl_lib.h"
+#include "platform/dl_find.h"
 
 #include <dlfcn.h>
 
@@ -17,19 +18,12 @@ SdlLib g_sdl;
 std::atomic<bool> g_loaded{false};
 std::mutex g_mutex;
 
-template <class F>
-bool find(void* lib, const char* name, F& fn)
-{
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 // Fills the table from an opened library; false when a function is missing.
 bool fill(void* lib)
 {
     SdlLib s;
     bool all = true;
-#define TAMSO_SDL_FIND(name) all = find(lib, "SDL_" #name, s.name) && all;
+#define TAMSO_SDL_FIND(name) all = dl_find(lib, "SDL_" #name, s.name) && all;
     TAMSO_SDL_FUNCTIONS(TAMSO_SDL_FIND)
 #undef TAMSO_SDL_FIND
     if (all) g_sdl = s;
