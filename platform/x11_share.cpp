@@ -5,6 +5,7 @@
 // that vanished between two requests) are ignored; others go to the handler
 // that was in place before.
 #include "platform/x11_share.h"
+#include "platform/dl_find.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -326,9 +327,8 @@ const XTest* xtest()
         static XTest x;
         void* lib = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return nullptr;
-        x.query = reinterpret_cast<decltype(x.query)>(dlsym(lib, "XTestQueryExtension"));
-        x.fake_key = reinterpret_cast<decltype(x.fake_key)>(dlsym(lib, "XTestFakeKeyEvent"));
-        return x.query && x.fake_key ? &x : nullptr;
+        const bool found = dl_find(lib, "XTestQueryExtension", x.query) && dl_find(lib, "XTestFakeKeyEvent", x.fake_key);
+        return found ? &x : nullptr;
     }();
     return loaded;
 }
