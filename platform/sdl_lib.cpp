@@ -18,6 +18,14 @@ SdlLib g_sdl;
 std::atomic<bool> g_loaded{false};
 std::mutex g_mutex;
 
+// At the exit: SDL's threads and connections end with it rather than run on into
+// the exit, unless something still uses SDL.
+void quit_when_idle()
+{
+    if (g_sdl.WasInit(SDL_INIT_EVERYTHING) == 0)
+        g_sdl.Quit();
+}
+
 // Fills the table from an opened library; false when a function is missing.
 bool fill(void* lib)
 {
@@ -40,6 +48,7 @@ const SdlLib* open_library(int how)
     if (!lib) return nullptr;
     if (!fill(lib)) return nullptr;
     g_loaded.store(true, std::memory_order_release);
+    std::atexit(quit_when_idle);
     return &g_sdl;
 }
 

@@ -8,18 +8,18 @@
 namespace plat {
 
 // The SDL functions the platform layer calls, found once in the loaded library.
-#define TAMSO_SDL_FUNCTIONS(X)                                                                                     \
+#define TAMSO_SDL_FUNCTIONS(X)                                                                                  \
     X(AudioStreamAvailable) X(AudioStreamFlush) X(AudioStreamGet) X(AudioStreamPut) X(ClearQueuedAudio)         \
-    X(CreateRGBSurfaceWithFormatFrom) X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer)     \
-    X(DestroyTexture) X(DestroyWindow) X(FreeAudioStream) X(FreeSurface) X(GetClipboardText)                    \
+    X(CloseAudioDevice) X(CreateRGBSurfaceWithFormatFrom) X(CreateRenderer) X(CreateTexture) X(CreateWindow)    \
+    X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow) X(FreeAudioStream) X(FreeSurface) X(GetClipboardText) \
     X(GetCurrentVideoDriver) X(GetDisplayBounds) X(GetDisplayDPI) X(GetDisplayUsableBounds) X(GetError)         \
     X(GetModState) X(GetMouseState) X(GetWindowDisplayIndex) X(GetWindowPosition) X(GetWindowSize)              \
     X(HasClipboardText) X(InitSubSystem) X(MinimizeWindow) X(NewAudioStream) X(OpenAudioDevice)                 \
-    X(PauseAudioDevice) X(PeepEvents) X(PollEvent) X(PushEvent) X(QueueAudio) X(QuitSubSystem) X(RaiseWindow)   \
-    X(RegisterEvents) X(RenderClear) X(RenderCopy) X(RenderPresent) X(SetClipboardText) X(SetHint)              \
-    X(SetWindowHitTest) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)         \
-    X(ShowSimpleMessageBox) X(ShowWindow) X(StartTextInput) X(UpdateTexture) X(WaitEventTimeout) X(WasInit)     \
-    X(free)
+    X(PauseAudioDevice) X(PeepEvents) X(PollEvent) X(PushEvent) X(QueueAudio) X(Quit) X(QuitSubSystem)          \
+    X(RaiseWindow) X(RegisterEvents) X(RenderClear) X(RenderCopy) X(RenderPresent) X(SetClipboardText)          \
+    X(SetHint) X(SetWindowHitTest) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition)                \
+    X(SetWindowSize) X(ShowSimpleMessageBox) X(ShowWindow) X(StartTextInput) X(UpdateTexture)                   \
+    X(WaitEventTimeout) X(WasInit) X(free)
 
 struct SdlLib {
 #define TAMSO_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
@@ -29,7 +29,8 @@ struct SdlLib {
 
 // SDL's functions, the library loaded on the first call; null when it cannot be
 // loaded (then there is no window on a display, no sound and no desktop clipboard).
-// Safe from any thread.
+// Safe from any thread. At the exit SDL is ended if nothing in it is started any
+// more (windows and the sound device closed by then).
 const SdlLib* sdl_lib();
 
 // SDL's functions when the library is already loaded (by an earlier sdl_lib(), or

@@ -1,14 +1,17 @@
 // Sounds through one SDL audio device opened on first use (mono, 16-bit,
 // 22050 samples per second); other WAV formats are converted to it. A failed
-// open is remembered, so a machine without sound costs one attempt only.
+// open is remembered, so a machine without sound costs one attempt only. The
+// process's exit closes the device, so SDL's audio thread does not run on into it.
 #include "platform/sound.h"
 
 #include "platform/sdl_lib.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace plat {
@@ -21,6 +24,7 @@ struct Audio {
     bool enabled = true;
     bool tried = false;
     SDL_AudioDeviceID device = 0;
+    pid_t owner = 0;   // the process that opened the device
 };
 
 // SDL, loaded by the first opening of the device; a device open means it is there.
@@ -37,6 +41,21 @@ uint32_t le32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// At the exit: closes the device for good (a later sound stays silent). A forked
+// child leaves its parent's device alone: the audio thread is not its own.
+void close_at_exit()
+{
+    Audio& a = audio();
+    std::lock_guard lock(a.mutex);
+    if (a.owner != getpid())
+        return;
+    if (a.device) {
+        sdl().CloseAudioDevice(a.device);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
+        a.device = 0;
+    }
+}
 
 // Opens the device once; the caller holds the mutex.
 SDL_AudioDeviceID device_locked(Audio& a)
@@ -60,6 +79,8 @@ SDL_AudioDeviceID device_locked(Audio& a)
         return 0;
     }
     sdl().PauseAudioDevice(a.device, 0);
+    a.owner = getpid();
+    std::atexit(close_at_exit);
     return a.device;
 }
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +133,28 @@ TEST(Sound, PlaysWithoutBlockingOnTheDummyDevice)
     plat::beep(1);
     plat::set_audio_enabled(true);
     EXPECT_EQ(plat::play_wav(bytes(chime), chime.size()), played);
+}
+
+// The process's exit closes the device: SDL's audio thread is gone before the
+// exit's last handlers run (the leak checker's among them). The child process
+// exits with the number of its threads at that point.
+TEST(SoundDeathTest, TheExitLeavesNoAudioThreadRunning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");   // a fresh process, its device not yet opened
+    auto play_then_exit = [] {
+        // Registered first, so it runs after everything registered later.
+        std::atexit([] {
+            int threads = 0;
+            for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task"))
+                ++threads;
+            _exit(threads);
+        });
+        std::string chime = make_wav(1, 22050, 16, 22050);
+        if (!plat::play_wav(bytes(chime), chime.size()))
+            _exit(100);
+        std::exit(0);
+    };
+    EXPECT_EXIT(play_then_exit(), testing::ExitedWithCode(1), "");
 }
 
 }
