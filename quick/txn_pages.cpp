@@ -60,7 +60,7 @@ void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* to
                 (q.empty() ? "" : " ORDER BY v.date DESC, v.id DESC"));
     st.bind_int(index.from).bind_int(index.to).bind_text(index.base);
     const int64_t cash = ledger_id(books, "Cash");
-    std::vector<int64_t> owed; // documents whose party may owe on them, by id
+    std::vector<std::pair<int64_t, int64_t>> owed; // (party, document) of documents a party may owe on
     std::vector<int64_t> parties;
     std::unordered_set<int64_t> seen;
     while (st.step()) {
@@ -76,20 +76,21 @@ void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* to
         if (!totals) continue;
         totals->amount += std::llabs(st.column_int(4));
         if (party != 0 && party != cash) {
-            owed.push_back(id);
+            owed.emplace_back(party, id);
             if (seen.insert(party).second) parties.push_back(party);
         }
     }
     if (!totals) return;
     totals->count = index.count;
     std::sort(owed.begin(), owed.end());
-    // Of one voucher's open bills the last one counts, as in the rows.
-    std::map<int64_t, int64_t> pending;
+    // A document's own party's open amount on it; of one voucher's open bills the last one
+    // counts, as in the rows.
+    std::map<std::pair<int64_t, int64_t>, int64_t> pending;
     for (auto& [party, bills] : open_bills_of(books, parties, 99991231))
         for (const OpenBill& b : bills)
-            if (b.voucher != 0 && b.name.rfind("Adv-", 0) != 0) pending[b.voucher] = std::llabs(b.amount);
-    for (const auto& [voucher, amount] : pending)
-        if (std::binary_search(owed.begin(), owed.end(), voucher)) totals->pending += amount;
+            if (b.voucher != 0 && b.name.rfind("Adv-", 0) != 0) pending[{party, b.voucher}] = std::llabs(b.amount);
+    for (const auto& [key, amount] : pending)
+        if (std::binary_search(owed.begin(), owed.end(), key)) totals->pending += amount;
 }
 
 }

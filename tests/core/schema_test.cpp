@@ -95,6 +95,8 @@ const std::map<std::string, std::string> current_columns = {
     {"stock_kept", "item,steps"},
     {"stock_marks", "item"},
     {"stock_closing", "item,months"},
+    {"party_nets", "ledger,date,vtype,debit,credit,own_debit,own_credit"},
+    {"party_net_marks", "date"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
