@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "b266e7be501e37c08c8cc110c4385e544c622e1aba8d4150ac03ad45372eaf21";
+constexpr const char* kOwnSchemaDigest = "a643e08daee5d6dcd6f713bea066db4e3104055560b836be73be5e895567ef38";
 
 struct SchemaRow {
     std::string type, name, sql;
