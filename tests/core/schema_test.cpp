@@ -88,7 +88,7 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
     {"party_days", "vtype,date,amount"},
-    {"day_totals", "date,vtype,debit,credit,vouchers,counted"},
+    {"day_totals", "date,vtype,debit,credit,vouchers,counted,listed"},
     {"day_marks", "date"},
     {"gen_links", "sale,receipt"},
     {"auto_journals", "voucher,kind"},
