@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "d79549e37c2133db5e46feb2f852d6dcd462cfda2d7f936389c2200b89cedcac";
+constexpr const char* kOwnSchemaDigest = "decb025c16554f78facbcf988bca2a01e38112c99df8813dd3f436e760c35ebd";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -164,7 +164,15 @@ int64_t walk_ledger(Walk& w, int64_t ledger, int64_t balance)
             after += same;
             continue;
         }
-        // The balance runs out on this date: each voucher in turn, newest first.
+        // The balance runs out on this date: each voucher in turn, newest first, unless the
+        // date holds none of the list's documents on this side.
+        if (own == 0 || date > w.to) break;
+        // When every same-side net of the date is a listed document's, they share what the
+        // balance leaves, whatever their order.
+        if (own == same && std::none_of(ex.begin(), ex.end(), [&](const Item& e) { return e.date == date; })) {
+            pending += std::min(own, cover - after);
+            break;
+        }
         for (const Item& i : read_date(w, ledger, date, kept_debit, kept_credit)) {
             if (i.net * side <= 0) continue;
             if (w.listed(i, ledger)) pending += std::min<int64_t>(std::llabs(i.net), std::max<int64_t>(0, cover - after));
@@ -173,6 +181,14 @@ int64_t walk_ledger(Walk& w, int64_t ledger, int64_t balance)
         break;
     }
     return pending;
+}
+
+// Whether the ledger is the party of any voucher.
+bool ever_party(Walk& w, int64_t ledger)
+{
+    Stmt st(w.books.db, "SELECT 1 FROM vouchers WHERE party=? LIMIT 1");
+    st.bind_int(ledger);
+    return st.step();
 }
 
 // Whether the ledger is the party of a document of the list's types in the period.
@@ -229,12 +245,13 @@ std::optional<int64_t> listed_pending(Books& books, int32_t from, int32_t to, co
     int64_t pending = 0;
     std::vector<int64_t> by_bills;
     for (const Ledger& l : books.ledgers) {
-        if (l.id == cash || !has_documents(w, l.id)) continue;
+        if (l.id == cash) continue;
         const char nature = books.ledger_nature(l.id);
         if (l.billwise || nature == 'I' || nature == 'E') {
-            by_bills.push_back(l.id);
+            if (has_documents(w, l.id)) by_bills.push_back(l.id);
             continue;
         }
+        if (!ever_party(w, l.id)) continue;
         auto t = totals.find(l.id);
         const int64_t balance = t == totals.end() ? l.opening : t->second.opening + t->second.debit - t->second.credit;
         if (balance != 0) pending += walk_ledger(w, l.id, balance);

@@ -10,6 +10,7 @@
 #include "quick/home_figures.h"
 #include "quick/open_bills.h"
 #include "quick/lists.h"
+#include "quick/txn_pages.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "tests/quick/quick_books.h"
@@ -237,6 +238,13 @@ TEST_F(HomeFigures, ListPendingIsEachDocumentsOwnOpenAmount)
                 ASSERT_TRUE(kept.has_value());
                 const int64_t scratch = listed_pending_from_scratch(b, from, to, base);
                 ASSERT_EQ(*kept, scratch);
+                // The list's tiles without a search, from kept figures, and with a search
+                // that every document matches, from the documents.
+                quick::DocListTotals totals, searched;
+                quick::doc_index(b, from, to, base, "", &totals);
+                quick::doc_index(b, from, to, base, " ", &searched);
+                ASSERT_EQ(totals, searched);
+                ASSERT_EQ(totals.pending, scratch);
                 ++compared;
                 if (scratch != 0) ++nonzero;
             }
