@@ -226,6 +226,53 @@ int64_t from_open_bills(Walk& w, const std::vector<int64_t>& ledgers)
 
 }
 
+struct NetsAfter::State {
+    KeptTx snapshot;
+    Walk w;
+};
+
+NetsAfter::NetsAfter(Books& books)
+{
+    if (!refresh_party_nets(books.db)) return;
+    m_state = new State{KeptTx(books.db, false), Walk{books, 0, 0, {}, {}, {}, {}, {}}};
+    m_ok = !party_nets_marked(books.db) && read_left_out(m_state->w);
+}
+
+NetsAfter::~NetsAfter() { delete m_state; }
+
+int64_t NetsAfter::after(int64_t ledger, int side, int64_t date, int64_t voucher, int64_t enough)
+{
+    Walk& w = m_state->w;
+    static const std::vector<Item> none;
+    auto lo_at = w.left_out.find(ledger);
+    const std::vector<Item>& lo = lo_at == w.left_out.end() ? none : lo_at->second;
+    size_t next_lo = 0;
+    int64_t sum = 0;
+    Stmt st(w.books.db, "SELECT date, debit, credit FROM party_nets WHERE ledger=? AND date>=? ORDER BY date DESC");
+    st.bind_int(ledger).bind_int(date);
+    bool row = st.step();
+    while ((row || next_lo < lo.size()) && sum < enough) {
+        const int64_t at = std::max(row ? st.column_int(0) : INT64_MIN, next_lo < lo.size() ? lo[next_lo].date
+                                                                                            : INT64_MIN);
+        if (at < date) break;
+        int64_t kept_debit = 0, kept_credit = 0;
+        for (; row && st.column_int(0) == at; row = st.step()) {
+            kept_debit += st.column_int(1);
+            kept_credit += st.column_int(2);
+        }
+        if (at > date) {
+            sum += side > 0 ? kept_debit : kept_credit;
+            for (; next_lo < lo.size() && lo[next_lo].date == at; ++next_lo)
+                if (lo[next_lo].net * side > 0) sum += std::llabs(lo[next_lo].net);
+            continue;
+        }
+        for (const Item& i : read_date(w, ledger, at, kept_debit, kept_credit))
+            if (i.id > voucher && i.net * side > 0) sum += std::llabs(i.net);
+        break;
+    }
+    return sum;
+}
+
 std::optional<int64_t> listed_pending(Books& books, int32_t from, int32_t to, const std::string& base)
 {
     if (!refresh_party_nets(books.db)) return std::nullopt;

@@ -16,6 +16,29 @@ class Books;
 
 namespace quick {
 
+// A ledger's nets of the vouchers after one, read from the kept nets per date: the dates
+// after it from their kept sides, its own date voucher by voucher. Brings the kept nets up
+// to date and reads them in one snapshot while it lives.
+class NetsAfter {
+public:
+    explicit NetsAfter(Books& books);
+    ~NetsAfter();
+    NetsAfter(const NetsAfter&) = delete;
+    NetsAfter& operator=(const NetsAfter&) = delete;
+
+    // False when the kept nets could not be brought up to date; nothing else serves then.
+    bool ok() const { return m_ok; }
+    // The sum without sign of the ledger's nets on one side (debit when `side` is above 0)
+    // of the posted vouchers after the voucher dated `date` (on a later date, or on the
+    // same date with a greater id); once the sum reaches `enough` it may stop there.
+    int64_t after(int64_t ledger, int side, int64_t date, int64_t voucher, int64_t enough);
+
+private:
+    struct State;
+    State* m_state = nullptr;
+    bool m_ok = false;
+};
+
 // Empty when the kept nets cannot be brought up to date or the books hold what the walk
 // does not serve (a voucher on a date that is not a whole number); the caller then reads
 // the documents themselves.

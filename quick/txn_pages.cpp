@@ -23,8 +23,8 @@ const char* const kListed = "v.date BETWEEN ?1 AND ?2 AND t.base=?3 AND IFNULL(v
 const char* const kExpense = "EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')";
 
 const char* const kAmount = "COALESCE((SELECT e.amount FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party "
-                            "ORDER BY e.seq DESC LIMIT 1), (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq "
-                            "LIMIT 1), 0)";
+                            "ORDER BY e.seq DESC, e.id DESC LIMIT 1), (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, "
+                            "id LIMIT 1), 0)";
 
 // Per date, newest first, the number of listed documents: the Day Book's count of the
 // dates' totalled vouchers of the base's types, less the expense entries among them. With
@@ -65,7 +65,7 @@ void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* to
 {
     Stmt st(books.db,
             "SELECT v.id, COALESCE(v.number,''), COALESCE(v.party,0), "
-            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, " +
+            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, " +
                 std::string(totals ? kAmount : "0") +
                 ", " + kExpense + " FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE " + kListed +
                 (q.empty() ? "" : " ORDER BY v.date DESC, v.id DESC"));

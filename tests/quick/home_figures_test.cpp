@@ -80,6 +80,24 @@ protected:
         return v;
     }
 
+    // Each document's open amount among the whole open lists of the documents' parties; of
+    // one voucher's open bills the last one counts.
+    std::map<int64_t, int64_t> pending_from_open_bills(const std::vector<quick::Txn>& rows)
+    {
+        std::vector<int64_t> ledgers;
+        for (const quick::Txn& t : rows) {
+            if (t.base != "Sales" && t.base != "Purchase" && t.base != "Credit Note" && t.base != "Debit Note") continue;
+            Stmt st(b.db, "SELECT party FROM vouchers WHERE id=?");
+            st.bind_int(t.voucher);
+            if (st.step() && st.column_int(0) != 0 && st.column_int(0) != cash) ledgers.push_back(st.column_int(0));
+        }
+        std::map<int64_t, int64_t> out;
+        for (auto& [ledger, bills] : quick::open_bills_of(b, ledgers, 99991231))
+            for (const quick::OpenBill& bill : bills)
+                if (bill.voucher != 0 && bill.name.rfind("Adv-", 0) != 0) out[bill.voucher] = std::llabs(bill.amount);
+        return out;
+    }
+
     void change()
     {
         const int64_t id = vouchers.empty() ? 0 : vouchers[pick(vouchers.size())];
@@ -159,14 +177,19 @@ TEST_F(HomeFigures, EqualAReadingFromScratchOverRandomChanges)
             if (rows.empty()) continue;
             quick::TxnQuery same{b.info.books_from, 99991231, "", 0, 0, {}};
             for (const quick::Txn& t : rows) same.vouchers.push_back(t.voucher);
-            const std::vector<quick::Txn> whole = quick::txn_list(b, same);
-            ASSERT_EQ(rows.size(), whole.size());
+            const std::vector<quick::Txn> page = quick::txn_list(b, same);
+            ASSERT_EQ(rows.size(), page.size());
+            const std::map<int64_t, int64_t> whole = pending_from_open_bills(rows);
             for (size_t i = 0; i < rows.size(); ++i) {
                 SCOPED_TRACE("round " + std::to_string(round) + " ledger " + std::to_string(ledger) + " row " +
                              std::to_string(i));
-                EXPECT_EQ(rows[i].voucher, whole[i].voucher);
-                EXPECT_EQ(rows[i].pending, whole[i].pending);
-                EXPECT_EQ(rows[i].status, whole[i].status);
+                EXPECT_EQ(rows[i].voucher, page[i].voucher);
+                EXPECT_EQ(page[i].pending, rows[i].pending);
+                EXPECT_EQ(page[i].status, rows[i].status);
+                if (rows[i].status != "Cash" && !rows[i].status.empty()) {
+                    auto at = whole.find(rows[i].voucher);
+                    EXPECT_EQ(rows[i].pending, at == whole.end() ? 0 : at->second);
+                }
                 if (rows[i].pending != 0 && rows[i].pending != rows[i].amount) ++partial;
             }
         }
