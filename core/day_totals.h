@@ -2,8 +2,9 @@
 // (yyyymmdd) and type the debits and credits of its vouchers as the Day Book totals them,
 // the count of the vouchers it lists and of those it totals (neither optional nor
 // cancelled), which the voucher registers add up by month, and the sum of the totalled
-// vouchers' list amounts, which the lists of documents show. Triggers on the vouchers, their ledger lines, their item lines and the
-// voucher types mark the dates a change touches (`day_marks`; the date 0 marks every date);
+// vouchers' list amounts, which the lists of documents show. Triggers on the vouchers,
+// their ledger lines, their item lines and the voucher types mark the dates a change
+// touches (`day_marks`; the date 0 marks every date);
 // the reader works out the marked dates afresh and writes them back. Only whole-number
 // dates are kept: a voucher dated otherwise is never stored or marked here.
 #pragma once

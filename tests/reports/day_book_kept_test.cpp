@@ -547,11 +547,15 @@ TEST_F(DayBookKept, AVouchersListAmountIsItsLastLineOnItsParty)
             if (l.null_seq) run(b.db, "UPDATE entries SET seq=NULL WHERE id=?", {id});
         }
     }
-    const char* const reads[] = {"date by date", "kept", "in one pass"};
-    for (const char* read : reads) {
-        if (read == reads[2]) run(b.db, "INSERT INTO day_marks(date) VALUES(0)");
+    ASSERT_EQ(marks(b.db), int64_t(std::size(cases)));
+    struct Read {
+        const char* id;
+        bool every; // every date marked first
+    } reads[] = {{"date by date", false}, {"kept", false}, {"in one pass", true}};
+    for (const Read& read : reads) {
+        if (read.every) run(b.db, "INSERT INTO day_marks(date) VALUES(0)");
         for (size_t k = 0; k < std::size(cases); ++k) {
-            SCOPED_TRACE(std::string(read) + ": " + cases[k].id);
+            SCOPED_TRACE(std::string(read.id) + ": " + cases[k].id);
             const int32_t date = 20260501 + int32_t(k);
             EXPECT_EQ(listed_by_days(b, "Purchase", date, date), cases[k].want);
             EXPECT_EQ(listed_by_vouchers(b.db, "Purchase", date, date), cases[k].want);
@@ -594,7 +598,8 @@ TEST_F(DayBookKept, AnOlderFileWithoutListAmountsGetsThemOnOpen)
     const std::string file = "'" + co.db_path() + "'";
     std::string out;
     ASSERT_EQ(kit::run_tool("sqlite3 " + file + " < '" + sql + "'", &out), 0) << out;
-    const std::string columns = "sqlite3 -readonly " + file + " \"SELECT group_concat(name) FROM pragma_table_info('day_totals')\"";
+    const std::string columns =
+        "sqlite3 -readonly " + file + " \"SELECT group_concat(name) FROM pragma_table_info('day_totals')\"";
     ASSERT_EQ(kit::run_tool(columns, &out), 0) << out;
     ASSERT_EQ(out, "date,vtype,debit,credit,vouchers,counted\n");
 
