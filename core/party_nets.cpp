@@ -105,8 +105,16 @@ bool refresh_party_nets(Db& db)
             rebuild_party_nets(db);
             return;
         }
-        sql_exec(db, "DELETE FROM party_nets WHERE date IN (SELECT date FROM party_net_marks)");
-        sql_exec(db, fill_sql(" AND v.date IN (SELECT date FROM party_net_marks)"));
+        // Date by date: an equal date leads the search through the vouchers' date index.
+        std::vector<int64_t> dates;
+        {
+            Stmt st(db, "SELECT date FROM party_net_marks");
+            while (st.step()) dates.push_back(st.column_int(0));
+        }
+        for (int64_t date : dates) {
+            Stmt(db, "DELETE FROM party_nets WHERE date=?").bind_int(date).run();
+            Stmt(db, fill_sql(" AND v.date=?1")).bind_int(date).run();
+        }
         sql_exec(db, "DELETE FROM party_net_marks");
     });
 }
