@@ -119,6 +119,59 @@ std::vector<Item> read_date(Walk& w, int64_t ledger, int64_t date, int64_t kept_
     return out;
 }
 
+// A ledger's dates newest first, down to a date: each one's kept sides, and on one side
+// (debit when `side` is above 0) its nets, kept and left out, and those of its listed
+// documents.
+class Dates {
+public:
+    Dates(Walk& w, int64_t ledger, int64_t down_to, int64_t side)
+        : m_w(w), m_ledger(ledger), m_down_to(down_to), m_side(side),
+          m_st(w.books.db, "SELECT date, vtype, debit, credit, own_debit, own_credit FROM party_nets WHERE ledger=? "
+                           "AND date>=? ORDER BY date DESC")
+    {
+        static const std::vector<Item> none;
+        auto lo = w.left_out.find(ledger);
+        m_lo = lo == w.left_out.end() ? &none : &lo->second;
+        m_st.bind_int(ledger).bind_int(down_to);
+        m_row = m_st.step();
+    }
+
+    // Steps to the next date; false past the last one.
+    bool next()
+    {
+        const std::vector<Item>& lo = *m_lo;
+        if (!m_row && m_next_lo >= lo.size()) return false;
+        date = std::max(m_row ? m_st.column_int(0) : INT64_MIN, m_next_lo < lo.size() ? lo[m_next_lo].date : INT64_MIN);
+        if (date < m_down_to) return false;
+        kept_debit = kept_credit = own = 0;
+        for (; m_row && m_st.column_int(0) == date; m_row = m_st.step()) {
+            kept_debit += m_st.column_int(2);
+            kept_credit += m_st.column_int(3);
+            if (m_w.types.contains(m_st.column_int(1))) own += m_side > 0 ? m_st.column_int(4) : m_st.column_int(5);
+        }
+        same = m_side > 0 ? kept_debit : kept_credit;
+        for (; m_next_lo < lo.size() && lo[m_next_lo].date == date; ++m_next_lo) {
+            const Item& i = lo[m_next_lo];
+            if (i.net * m_side <= 0) continue;
+            same += std::llabs(i.net);
+            if (m_w.listed(i, m_ledger)) own += std::llabs(i.net);
+        }
+        return true;
+    }
+
+    int64_t date = 0, kept_debit = 0, kept_credit = 0;
+    int64_t same = 0; // the side's nets
+    int64_t own = 0;  // the side's nets of listed documents
+
+private:
+    Walk& m_w;
+    int64_t m_ledger, m_down_to, m_side;
+    Stmt m_st;
+    const std::vector<Item>* m_lo = nullptr;
+    size_t m_next_lo = 0;
+    bool m_row = false;
+};
+
 // The pending of the ledger's listed documents: its balance (debit positive) covers the
 // same side's nets from the newest back.
 int64_t walk_ledger(Walk& w, int64_t ledger, int64_t balance)
@@ -127,53 +180,30 @@ int64_t walk_ledger(Walk& w, int64_t ledger, int64_t balance)
     const int64_t cover = std::llabs(balance);
     int64_t after = 0, pending = 0;
     static const std::vector<Item> none;
-    auto lo_at = w.left_out.find(ledger);
-    const std::vector<Item>& lo = lo_at == w.left_out.end() ? none : lo_at->second;
     auto ex_at = w.kept_expenses.find(ledger);
     const std::vector<Item>& ex = ex_at == w.kept_expenses.end() ? none : ex_at->second;
-    size_t next_lo = 0;
-    Stmt st(w.books.db, "SELECT date, vtype, debit, credit, own_debit, own_credit FROM party_nets WHERE ledger=? "
-                        "ORDER BY date DESC");
-    st.bind_int(ledger);
-    bool row = st.step();
-    while (row || next_lo < lo.size()) {
-        const int64_t date = std::max(row ? st.column_int(0) : INT64_MIN, next_lo < lo.size() ? lo[next_lo].date
-                                                                                              : INT64_MIN);
-        if (date < w.from) break;
-        // The date's kept sides, its same side, and its listed documents' same side.
-        int64_t kept_debit = 0, kept_credit = 0, same = 0, own = 0;
-        for (; row && st.column_int(0) == date; row = st.step()) {
-            kept_debit += st.column_int(2);
-            kept_credit += st.column_int(3);
-            if (w.types.contains(st.column_int(1))) own += side > 0 ? st.column_int(4) : st.column_int(5);
-        }
-        same = side > 0 ? kept_debit : kept_credit;
-        for (; next_lo < lo.size() && lo[next_lo].date == date; ++next_lo) {
-            const Item& i = lo[next_lo];
-            if (i.net * side <= 0) continue;
-            same += std::llabs(i.net);
-            if (w.listed(i, ledger)) own += std::llabs(i.net);
-        }
-        if (after + same <= cover) {
+    Dates d(w, ledger, w.from, side);
+    while (d.next()) {
+        if (after + d.same <= cover) {
             // The balance covers the whole date: its documents are pending whole.
-            if (date <= w.to) {
-                pending += own;
+            if (d.date <= w.to) {
+                pending += d.own;
                 for (const Item& e : ex)
-                    if (e.date == date && w.types.contains(e.vtype) && e.net * side > 0) pending -= std::llabs(e.net);
+                    if (e.date == d.date && w.types.contains(e.vtype) && e.net * side > 0) pending -= std::llabs(e.net);
             }
-            after += same;
+            after += d.same;
             continue;
         }
         // The balance runs out on this date: each voucher in turn, newest first, unless the
         // date holds none of the list's documents on this side.
-        if (own == 0 || date > w.to) break;
+        if (d.own == 0 || d.date > w.to) break;
         // When every same-side net of the date is a listed document's, they share what the
         // balance leaves, whatever their order.
-        if (own == same && std::none_of(ex.begin(), ex.end(), [&](const Item& e) { return e.date == date; })) {
-            pending += std::min(own, cover - after);
+        if (d.own == d.same && std::none_of(ex.begin(), ex.end(), [&](const Item& e) { return e.date == d.date; })) {
+            pending += std::min(d.own, cover - after);
             break;
         }
-        for (const Item& i : read_date(w, ledger, date, kept_debit, kept_credit)) {
+        for (const Item& i : read_date(w, ledger, d.date, d.kept_debit, d.kept_credit)) {
             if (i.net * side <= 0) continue;
             if (w.listed(i, ledger)) pending += std::min<int64_t>(std::llabs(i.net), std::max<int64_t>(0, cover - after));
             after += std::llabs(i.net);
@@ -243,32 +273,15 @@ NetsAfter::~NetsAfter() { delete m_state; }
 int64_t NetsAfter::after(int64_t ledger, int side, int64_t date, int64_t voucher, int64_t enough)
 {
     Walk& w = m_state->w;
-    static const std::vector<Item> none;
-    auto lo_at = w.left_out.find(ledger);
-    const std::vector<Item>& lo = lo_at == w.left_out.end() ? none : lo_at->second;
-    size_t next_lo = 0;
     int64_t sum = 0;
-    Stmt st(w.books.db, "SELECT date, debit, credit FROM party_nets WHERE ledger=? AND date>=? ORDER BY date DESC");
-    st.bind_int(ledger).bind_int(date);
-    bool row = st.step();
-    while ((row || next_lo < lo.size()) && sum < enough) {
-        const int64_t at = std::max(row ? st.column_int(0) : INT64_MIN, next_lo < lo.size() ? lo[next_lo].date
-                                                                                            : INT64_MIN);
-        if (at < date) break;
-        int64_t kept_debit = 0, kept_credit = 0;
-        for (; row && st.column_int(0) == at; row = st.step()) {
-            kept_debit += st.column_int(1);
-            kept_credit += st.column_int(2);
-        }
-        if (at > date) {
-            sum += side > 0 ? kept_debit : kept_credit;
-            for (; next_lo < lo.size() && lo[next_lo].date == at; ++next_lo)
-                if (lo[next_lo].net * side > 0) sum += std::llabs(lo[next_lo].net);
+    Dates d(w, ledger, date, side);
+    while (sum < enough && d.next()) {
+        if (d.date > date) {
+            sum += d.same;
             continue;
         }
-        for (const Item& i : read_date(w, ledger, at, kept_debit, kept_credit))
+        for (const Item& i : read_date(w, ledger, d.date, d.kept_debit, d.kept_credit))
             if (i.id > voucher && i.net * side > 0) sum += std::llabs(i.net);
-        break;
     }
     return sum;
 }
