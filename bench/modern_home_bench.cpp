@@ -16,6 +16,7 @@
 #include "bench/screen_bench.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
+#include "platform/memory.h"
 #include "quick/doc_save.h"
 #include "quick/documents.h"
 #include "tests/kit/company.h"
@@ -75,6 +76,8 @@ struct Measure {
 // and writes its figures to standard output.
 int child(const std::string& what, const std::string& data, const std::string& db, long long started)
 {
+    // The heap set up as the program's own start sets it up.
+    plat::prepare_heap(plat::start_heap_bytes);
     plat::register_fonts();
     Measure m;
     m.started = static_cast<double>(steady_us() - started) / 1000.0;

@@ -26,6 +26,10 @@ const char* const tables_sql =
     " WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS day_marks(date INTEGER PRIMARY KEY);";
 
+// Added to every file's table alike, a new one's too, so the table's text is the same in
+// every file.
+const char* const listed_sql = "ALTER TABLE day_totals ADD COLUMN listed INTEGER NOT NULL DEFAULT 0";
+
 // Marks the date of the voucher row (NEW or OLD) when it is a whole number.
 std::string mark_row(std::string_view row)
 {
@@ -111,13 +115,15 @@ void delete_mark(Db& db, int64_t date)
 
 void insert_day(Db& db, const DayTotal& d)
 {
-    Stmt(db, "INSERT OR REPLACE INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(?,?,?,?,?,?)")
+    Stmt(db, "INSERT OR REPLACE INTO day_totals(date,vtype,debit,credit,vouchers,counted,listed)"
+             " VALUES(?,?,?,?,?,?,?)")
         .bind_int(d.date)
         .bind_int(d.vtype)
         .bind_int(d.debit)
         .bind_int(d.credit)
         .bind_int(d.vouchers)
         .bind_int(d.counted)
+        .bind_int(d.listed)
         .run();
 }
 
@@ -129,6 +135,11 @@ void install_day_totals(Db& db)
     bool complete =
         schema_object_exists(db, "table", "day_totals") && schema_object_exists(db, "table", "day_marks");
     sql_exec(db, tables_sql);
+    // Kept rows without their list amounts are worked out again.
+    if (!column_exists(db, "day_totals", "listed")) {
+        sql_exec(db, listed_sql);
+        complete = false;
+    }
     for (const Trigger& t : triggers()) {
         if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db, t.sql);
@@ -155,12 +166,12 @@ DayMarks read_day_marks(Db& db, int64_t from, int64_t to)
 std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to)
 {
     std::vector<DayTotal> out;
-    Stmt s(db, "SELECT date, vtype, debit, credit, vouchers, counted FROM day_totals WHERE date BETWEEN ? AND ?"
-               " ORDER BY date, vtype");
+    Stmt s(db, "SELECT date, vtype, debit, credit, vouchers, counted, listed FROM day_totals"
+               " WHERE date BETWEEN ? AND ? ORDER BY date, vtype");
     s.bind_int(from).bind_int(to);
     while (s.step())
         out.push_back({s.column_int(0), s.column_int(1), s.column_int(2), s.column_int(3), s.column_int(4),
-                       s.column_int(5)});
+                       s.column_int(5), s.column_int(6)});
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
 #include "core/party_days.h"
+#include "core/party_nets.h"
 #include "core/stock_kept.h"
 
 #include <climits>
@@ -241,6 +242,7 @@ void ensure_schema(Db& db)
     sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
     install_party_days(db);
+    install_party_nets(db);
     install_day_totals(db);
     install_stock_kept(db);
     docsync::install_capture(db);

@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "b266e7be501e37c08c8cc110c4385e544c622e1aba8d4150ac03ad45372eaf21";
+constexpr const char* kOwnSchemaDigest = "decb025c16554f78facbcf988bca2a01e38112c99df8813dd3f436e760c35ebd";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -9,6 +9,7 @@
 #include "core/bills.h"
 #include "core/books.h"
 #include "core/voucher.h"
+#include "quick/doc_pending.h"
 #include "quick/foundations.h"
 
 #include <algorithm>
@@ -434,13 +435,13 @@ private:
 
     static std::string sql(const TxnQuery& q, bool by_id)
     {
-        const std::string first = "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1)";
+        const std::string first = "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1)";
         std::string s =
             "SELECT v.id, v.date, t.name, t.base, COALESCE(v.number,''), COALESCE(v.party,0), "
-            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, "
+            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, "
             "CASE WHEN t.base='Quotation' THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) "
             "WHEN t.base IN ('Sales','Purchase','Credit Note','Debit Note') THEN COALESCE((SELECT e.amount FROM entries e "
-            "WHERE e.voucher=v.id AND e.ledger=v.party ORDER BY e.seq DESC LIMIT 1), " + first + ", 0) "
+            "WHERE e.voucher=v.id AND e.ledger=v.party ORDER BY e.seq DESC, e.id DESC LIMIT 1), " + first + ", 0) "
             "WHEN IFNULL(v.party,0)<>0 THEN COALESCE((SELECT SUM(amount) FROM entries WHERE voucher=v.id AND "
             "ledger=v.party), " + first + ", 0) ELSE COALESCE(" + first + ", 0) END "
             "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND IFNULL(v.optional,0)=0 AND "
@@ -460,8 +461,9 @@ private:
 
 }
 
-// The pending amount of a document of a ledger kept without bills, read from the documents
-// after it alone. Such a ledger's open items are the newest ones of its balance's side,
+// The pending amount of a document of a ledger kept without bills, read from what follows
+// it alone: the kept nets per date (`nets`), or when those do not serve, the documents after
+// it. Such a ledger's open items are the newest ones of its balance's side,
 // worth the balance together with only the oldest of them part-settled (each amount settles
 // the oldest of the other side first), so a document's pending is what the balance leaves
 // after the same side's items that follow it, at most its own. Empty when the way does not
@@ -469,7 +471,7 @@ private:
 // the listed parties, whose lists then count too. A document without a party owes nothing
 // unless it has lines on those.
 std::optional<int64_t> pending_from_newer(Books& books, int64_t party, int64_t voucher,
-                                          const std::vector<int64_t>& parties)
+                                          const std::vector<int64_t>& parties, NetsAfter& nets)
 {
     const Ledger* l = books.ledger_by_id(party);
     if (party != 0 && (!l || l->billwise || books.ledger_nature(party) == 'I' || books.ledger_nature(party) == 'E'))
@@ -494,6 +496,10 @@ std::optional<int64_t> pending_from_newer(Books& books, int64_t party, int64_t v
     const LedgerTotals t = ledger_totals(books, party, books.info.books_from, 99991231);
     const int64_t balance = t.opening + t.debit - t.credit;
     if (balance == 0 || own == 0 || (own > 0) != (balance > 0)) return 0;
+    if (nets.ok())
+        return std::min<int64_t>(std::llabs(own),
+                                 std::max<int64_t>(0, std::llabs(balance) - nets.after(party, balance > 0 ? 1 : -1, date,
+                                                                                      voucher, std::llabs(balance))));
     int64_t after = 0; // the same side's items that follow
     Stmt st(books.db, "SELECT SUM(e.amount) FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id AND e.ledger=?3 "
                       "WHERE v.date BETWEEN ?1 AND 99991231 AND (v.date>?1 OR v.id>?2) AND " +
@@ -527,10 +533,16 @@ std::vector<Txn> txn_list(Books& books, const TxnQuery& q)
     // Each document's pending amount. The newest few: from the documents after each, when
     // that way serves all of them.
     std::vector<int64_t> owed(out.size(), 0);
-    bool known = q.newest != 0;
+    bool known = q.newest != 0 || !q.vouchers.empty();
+    std::optional<NetsAfter> nets;
     for (size_t i = 0; i < out.size() && known; ++i) {
         if (!is_document(out[i].base) || (party_of[i] != 0 && party_of[i] == cash)) continue;
-        const std::optional<int64_t> p = pending_from_newer(books, party_of[i], out[i].voucher, parties);
+        if (!nets) nets.emplace(books);
+        if (!nets->ok() && q.newest == 0) {
+            known = false;
+            break;
+        }
+        const std::optional<int64_t> p = pending_from_newer(books, party_of[i], out[i].voucher, parties, *nets);
         known = p.has_value();
         owed[i] = p.value_or(0);
     }

@@ -1,6 +1,7 @@
 #include "quick/txn_pages.h"
 
 #include "core/books.h"
+#include "quick/doc_pending.h"
 #include "quick/foundations.h"
 #include "reports/day_figures.h"
 #include "util/text.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace quick {
@@ -20,25 +22,37 @@ const char* const kListed = "v.date BETWEEN ?1 AND ?2 AND t.base=?3 AND IFNULL(v
                             "IFNULL(v.cancelled,0)=0";
 const char* const kExpense = "EXISTS (SELECT 1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')";
 
+const char* const kAmount = "COALESCE((SELECT e.amount FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party "
+                            "ORDER BY e.seq DESC, e.id DESC LIMIT 1), (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq, "
+                            "id LIMIT 1), 0)";
+
 // Per date, newest first, the number of listed documents: the Day Book's count of the
-// dates' totalled vouchers of the base's types, less the expense entries among them.
-std::vector<std::pair<int32_t, int64_t>> listed_days(Books& books, int32_t from, int32_t to, const std::string& base)
+// dates' totalled vouchers of the base's types, less the expense entries among them. With
+// `amount`, their amounts summed the same way.
+std::vector<std::pair<int32_t, int64_t>> listed_days(Books& books, int32_t from, int32_t to, const std::string& base,
+                                                     int64_t* amount)
 {
     std::unordered_set<int64_t> types;
     for (const VoucherType& t : books.vtypes)
         if (t.base == base) types.insert(t.id);
     std::map<int32_t, int64_t, std::greater<>> by_date;
+    int64_t sum = 0;
     for (const DayTotal& d : day_figures(books, from, to))
-        if (types.contains(d.vtype) && d.date >= from && d.date <= to) by_date[static_cast<int32_t>(d.date)] += d.counted;
+        if (types.contains(d.vtype) && d.date >= from && d.date <= to) {
+            by_date[static_cast<int32_t>(d.date)] += d.counted;
+            sum += d.listed;
+        }
     // Expense entries are found through their marks, which sort together by key.
-    Stmt st(books.db, "SELECT v.date FROM meta m CROSS JOIN vouchers v ON v.id=CAST(substr(m.k,6) AS INTEGER) "
-                      "JOIN vtypes t ON t.id=v.vtype WHERE m.k>='qexp.' AND m.k<'qexp/' AND m.v<>'' AND "
-                      "m.k='qexp.'||v.id AND " + std::string(kListed));
+    Stmt st(books.db, "SELECT v.date, " + std::string(kAmount) + " FROM meta m CROSS JOIN vouchers v ON "
+                      "v.id=CAST(substr(m.k,6) AS INTEGER) JOIN vtypes t ON t.id=v.vtype WHERE m.k>='qexp.' AND "
+                      "m.k<'qexp/' AND m.v<>'' AND m.k='qexp.'||v.id AND " + std::string(kListed));
     st.bind_int(from).bind_int(to).bind_text(base);
     while (st.step()) {
         auto at = by_date.find(static_cast<int32_t>(st.column_int(0)));
         if (at != by_date.end()) --at->second;
+        sum -= std::llabs(st.column_int(1));
     }
+    if (amount) *amount = sum;
     std::vector<std::pair<int32_t, int64_t>> out;
     for (const auto& [date, n] : by_date)
         if (n > 0) out.emplace_back(date, n);
@@ -49,18 +63,15 @@ std::vector<std::pair<int32_t, int64_t>> listed_days(Books& books, int32_t from,
 // ids that match. The pending amounts come from the open bills of the documents' parties.
 void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* totals)
 {
-    const std::string first = "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1)";
     Stmt st(books.db,
             "SELECT v.id, COALESCE(v.number,''), COALESCE(v.party,0), "
-            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, " +
-                std::string(totals ? "COALESCE((SELECT e.amount FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party "
-                                     "ORDER BY e.seq DESC LIMIT 1), " + first + ", 0)"
-                                   : "0") +
+            "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq, id LIMIT 1) END, " +
+                std::string(totals ? kAmount : "0") +
                 ", " + kExpense + " FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE " + kListed +
                 (q.empty() ? "" : " ORDER BY v.date DESC, v.id DESC"));
     st.bind_int(index.from).bind_int(index.to).bind_text(index.base);
     const int64_t cash = ledger_id(books, "Cash");
-    std::vector<int64_t> owed; // documents whose party may owe on them, by id
+    std::vector<std::pair<int64_t, int64_t>> owed; // (party, document) of documents a party may owe on
     std::vector<int64_t> parties;
     std::unordered_set<int64_t> seen;
     while (st.step()) {
@@ -76,20 +87,21 @@ void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* to
         if (!totals) continue;
         totals->amount += std::llabs(st.column_int(4));
         if (party != 0 && party != cash) {
-            owed.push_back(id);
+            owed.emplace_back(party, id);
             if (seen.insert(party).second) parties.push_back(party);
         }
     }
     if (!totals) return;
     totals->count = index.count;
     std::sort(owed.begin(), owed.end());
-    // Of one voucher's open bills the last one counts, as in the rows.
-    std::map<int64_t, int64_t> pending;
+    // A document's own party's open amount on it; of one voucher's open bills the last one
+    // counts, as in the rows.
+    std::map<std::pair<int64_t, int64_t>, int64_t> pending;
     for (auto& [party, bills] : open_bills_of(books, parties, 99991231))
         for (const OpenBill& b : bills)
-            if (b.voucher != 0 && b.name.rfind("Adv-", 0) != 0) pending[b.voucher] = std::llabs(b.amount);
-    for (const auto& [voucher, amount] : pending)
-        if (std::binary_search(owed.begin(), owed.end(), voucher)) totals->pending += amount;
+            if (b.voucher != 0 && b.name.rfind("Adv-", 0) != 0) pending[{party, b.voucher}] = std::llabs(b.amount);
+    for (const auto& [key, amount] : pending)
+        if (std::binary_search(owed.begin(), owed.end(), key)) totals->pending += amount;
 }
 
 }
@@ -103,12 +115,20 @@ DocIndex doc_index(Books& books, int32_t from, int32_t to, const std::string& ba
     index.base = base;
     index.searched = !q.empty();
     if (totals) *totals = {};
-    if (index.searched || totals) scan(books, index, q, totals);
-    if (!index.searched) {
-        index.days = listed_days(books, from, to, base);
-        index.count = 0;
-        for (const auto& d : index.days) index.count += d.second;
-        if (totals) totals->count = index.count;
+    if (index.searched) {
+        scan(books, index, q, totals);
+        return index;
+    }
+    // Without a search the totals come from figures kept per date, unless the kept nets
+    // cannot serve.
+    const std::optional<int64_t> pending = totals ? listed_pending(books, from, to, base) : std::nullopt;
+    if (totals && !pending) scan(books, index, q, totals);
+    index.days = listed_days(books, from, to, base, totals && pending ? &totals->amount : nullptr);
+    index.count = 0;
+    for (const auto& d : index.days) index.count += d.second;
+    if (totals) {
+        totals->count = index.count;
+        if (pending) totals->pending = *pending;
     }
     return index;
 }

@@ -1,10 +1,12 @@
 // A document list of the Modern screens (sales, purchases and their returns) read by the
 // page: where each position of the list falls comes from the Day Book's figures kept per
 // date and type, so a page is read from its own date on, never counting the year; the
-// list's totals come from one pass over the period's documents that keeps no row. A
-// search reads the period's numbers and parties once and keeps the ids that match.
-// Rows, order and figures are those of txn_list (newest first, expense entries left out).
-// Nothing here writes.
+// list's count and amount come from the same kept figures, its pending amount from each
+// party's kept nets (quick/doc_pending.h). A search reads the period's numbers and parties
+// once, keeps the ids that match and sums their totals in the same pass. Rows, order and
+// figures are those of txn_list (newest first, expense entries left out); a document's
+// pending in the totals is its own party's open amount on it. Nothing here writes but the
+// kept figures.
 #pragma once
 #include "quick/open_bills.h"
 

@@ -1,7 +1,8 @@
 // The Day Book's figures per date and voucher type: each voucher's amount as its line shows
 // it (an inventory voucher's own item lines on its base's side, else its party's lines, or
 // its first line, by sign), optional and cancelled ones left out, the count of the vouchers
-// the book lists (of a known type, whatever their flags) and of those it totals. Kept in the
+// the book lists (of a known type, whatever their flags) and of those it totals, and the
+// totalled vouchers' list amounts (core/day_totals.h), taken from the same lines. Kept in the
 // company file (core/day_totals.h) and worked out afresh for the dates a change marked; the
 // last period read is also kept in memory until the books change.
 #include "reports/day_figures.h"
@@ -12,6 +13,7 @@
 #include "core/voucher.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -36,48 +38,65 @@ std::unordered_map<int64_t, Side> type_sides(Books& books)
     return out;
 }
 
+// A ledger line of a voucher, or none when not seen.
+struct Line {
+    int64_t seq = 0;
+    int64_t id = 0;
+    int64_t amount = 0;
+    bool null_seq = false;
+    bool seen = false;
+};
+
+// The order of a voucher's lines: by seq, a NULL seq before any number, then by id.
+bool before(const Line& a, const Line& b)
+{
+    if (a.null_seq != b.null_seq) return a.null_seq;
+    if (!a.null_seq && a.seq != b.seq) return a.seq < b.seq;
+    return a.id < b.id;
+}
+
 // What a voucher counted in the totals gathers from its lines.
 struct Own {
     int64_t date = 0;
     int64_t vtype = 0;
     int64_t party = 0;
     Side side = BySign;
-    bool party_lines = false;
     int64_t party_sum = 0;
-    bool first_seen = false;
-    bool first_null = false; // the first line's seq is NULL, which sorts before any number
-    int64_t first_seq = 0;
-    int64_t first_id = 0;
-    int64_t first_amount = 0;
     int64_t own_items = 0;
+    Line first;      // its first line
+    Line last_party; // its last line on its party
 };
 
-// One ledger line of a voucher totalled by sign: its party's lines add up, and the first
-// line by seq (NULL first), then by id, stands in when there are none.
-void take_line(Own& o, int64_t ledger, int64_t amount, bool null_seq, int64_t seq, int64_t id)
+// One ledger line of a counted voucher. Totalled by sign, its party's lines add up and its
+// first line stands in when there are none; its list amount is its last line on its party,
+// else its first line.
+void take_line(Own& o, int64_t ledger, const Line& line)
 {
     if (o.party != 0 && ledger == o.party) {
-        o.party_lines = true;
-        o.party_sum += amount;
+        o.party_sum += line.amount;
+        if (!o.last_party.seen || before(o.last_party, line)) o.last_party = line;
     }
-    const bool before = !o.first_seen || (null_seq && !o.first_null) ||
-                        (null_seq == o.first_null && (null_seq || seq == o.first_seq ? id < o.first_id
-                                                                                      : seq < o.first_seq));
-    if (before) {
-        o.first_seen = true;
-        o.first_null = null_seq;
-        o.first_seq = seq;
-        o.first_id = id;
-        o.first_amount = amount;
-    }
+    if (!o.first.seen || before(line, o.first)) o.first = line;
+}
+
+// A ledger line as columns i..i+3 of a statement give it: ledger, amount, seq, id.
+void take_line(Own& o, Stmt& st, int i)
+{
+    take_line(o, st.column_int(i),
+              Line{.seq = st.column_int(i + 2),
+                   .id = st.column_int(i + 3),
+                   .amount = st.column_int(i + 1),
+                   .null_seq = st.column_null(i + 2),
+                   .seen = true});
 }
 
 void add_own(DayTotal& day, const Own& o)
 {
+    day.listed += std::llabs(o.last_party.seen ? o.last_party.amount : o.first.amount);
     if (o.side == Debit) day.debit += o.own_items;
     else if (o.side == Credit) day.credit += o.own_items;
     else {
-        const int64_t amount = o.party_lines ? o.party_sum : o.first_amount;
+        const int64_t amount = o.last_party.seen ? o.party_sum : o.first.amount;
         if (amount < 0) day.credit -= amount;
         else day.debit += amount;
     }
@@ -106,8 +125,11 @@ void read_vouchers(Stmt& st, const std::unordered_map<int64_t, Side>& sides, Day
         ++day.vouchers;
         if (st.column_int(3) != 0) {
             ++day.counted;
-            own.emplace_back(st.column_int(0),
-                             Own{.date = date, .vtype = vtype, .party = st.column_int(1), .side = side->second});
+            Own& o = own.emplace_back(st.column_int(0), Own{}).second;
+            o.date = date;
+            o.vtype = vtype;
+            o.party = st.column_int(1);
+            o.side = side->second;
         }
     }
 }
@@ -152,12 +174,8 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
     }
     {
         Stmt st(books.db, "SELECT voucher, ledger, amount, seq, id FROM entries");
-        while (st.step()) {
-            Own* found = find_own(st.column_int(0));
-            if (found && found->side == BySign)
-                take_line(*found, st.column_int(1), st.column_int(2), st.column_null(3), st.column_int(3),
-                          st.column_int(4));
-        }
+        while (st.step())
+            if (Own* found = find_own(st.column_int(0))) take_line(*found, st, 1);
     }
     {
         Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
@@ -174,12 +192,12 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
 void add_by_lookup(Books& books, std::vector<std::pair<int64_t, Own>>& own, Days& days)
 {
     for (auto& [id, o] : own) {
-        if (o.side == BySign) {
+        {
             Stmt st(books.db, "SELECT ledger, amount, seq, id FROM entries WHERE voucher=?");
             st.bind_int(id);
-            while (st.step())
-                take_line(o, st.column_int(0), st.column_int(1), st.column_null(2), st.column_int(2), st.column_int(3));
-        } else {
+            while (st.step()) take_line(o, st, 0);
+        }
+        if (o.side != BySign) {
             // The test of entry stays out of the lookup, which goes by the voucher.
             Stmt st(books.db, "SELECT amount, entry IS NULL FROM inv WHERE voucher=?");
             st.bind_int(id);

@@ -88,13 +88,15 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
     {"party_days", "vtype,date,amount"},
-    {"day_totals", "date,vtype,debit,credit,vouchers,counted"},
+    {"day_totals", "date,vtype,debit,credit,vouchers,counted,listed"},
     {"day_marks", "date"},
     {"gen_links", "sale,receipt"},
     {"auto_journals", "voucher,kind"},
     {"stock_kept", "item,steps"},
     {"stock_marks", "item"},
     {"stock_closing", "item,months"},
+    {"party_nets", "ledger,date,vtype,debit,credit,own_debit,own_credit"},
+    {"party_net_marks", "date"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
@@ -144,6 +146,9 @@ void expect_full_structure(Db& db)
     for (const char* t : {"pd_entries_ai", "pd_entries_ad", "pd_entries_au", "pd_vouchers_ai", "pd_vouchers_bd",
                           "pd_vouchers_au"})
         triggers.insert(t);
+    // The marks of the kept party nets.
+    for (const char* t : {"vouchers", "entries"})
+        for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("pn_" + std::string(t) + s);
     // The marks of the kept Day Book totals.
     for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
         for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("dt_" + std::string(t) + s);
@@ -153,7 +158,7 @@ void expect_full_structure(Db& db)
                           "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au", "sk_kept_ai", "sk_kept_ad", "sk_kept_au"})
         triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 79u);
+    EXPECT_EQ(triggers.size(), 85u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

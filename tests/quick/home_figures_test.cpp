@@ -5,10 +5,12 @@
 // connection to the file.
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
+#include "quick/doc_pending.h"
 #include "quick/extras.h"
 #include "quick/home_figures.h"
 #include "quick/open_bills.h"
 #include "quick/lists.h"
+#include "quick/txn_pages.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "tests/quick/quick_books.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,6 +78,24 @@ protected:
         v.optional = chance(6);
         v.postdated = chance(10);
         return v;
+    }
+
+    // Each document's open amount among the whole open lists of the documents' parties; of
+    // one voucher's open bills the last one counts.
+    std::map<int64_t, int64_t> pending_from_open_bills(const std::vector<quick::Txn>& rows)
+    {
+        std::vector<int64_t> ledgers;
+        for (const quick::Txn& t : rows) {
+            if (t.base != "Sales" && t.base != "Purchase" && t.base != "Credit Note" && t.base != "Debit Note") continue;
+            Stmt st(b.db, "SELECT party FROM vouchers WHERE id=?");
+            st.bind_int(t.voucher);
+            if (st.step() && st.column_int(0) != 0 && st.column_int(0) != cash) ledgers.push_back(st.column_int(0));
+        }
+        std::map<int64_t, int64_t> out;
+        for (auto& [ledger, bills] : quick::open_bills_of(b, ledgers, 99991231))
+            for (const quick::OpenBill& bill : bills)
+                if (bill.voucher != 0 && bill.name.rfind("Adv-", 0) != 0) out[bill.voucher] = std::llabs(bill.amount);
+        return out;
     }
 
     void change()
@@ -156,14 +177,19 @@ TEST_F(HomeFigures, EqualAReadingFromScratchOverRandomChanges)
             if (rows.empty()) continue;
             quick::TxnQuery same{b.info.books_from, 99991231, "", 0, 0, {}};
             for (const quick::Txn& t : rows) same.vouchers.push_back(t.voucher);
-            const std::vector<quick::Txn> whole = quick::txn_list(b, same);
-            ASSERT_EQ(rows.size(), whole.size());
+            const std::vector<quick::Txn> page = quick::txn_list(b, same);
+            ASSERT_EQ(rows.size(), page.size());
+            const std::map<int64_t, int64_t> whole = pending_from_open_bills(rows);
             for (size_t i = 0; i < rows.size(); ++i) {
                 SCOPED_TRACE("round " + std::to_string(round) + " ledger " + std::to_string(ledger) + " row " +
                              std::to_string(i));
-                EXPECT_EQ(rows[i].voucher, whole[i].voucher);
-                EXPECT_EQ(rows[i].pending, whole[i].pending);
-                EXPECT_EQ(rows[i].status, whole[i].status);
+                EXPECT_EQ(rows[i].voucher, page[i].voucher);
+                EXPECT_EQ(page[i].pending, rows[i].pending);
+                EXPECT_EQ(page[i].status, rows[i].status);
+                if (rows[i].status != "Cash" && !rows[i].status.empty()) {
+                    auto at = whole.find(rows[i].voucher);
+                    EXPECT_EQ(rows[i].pending, at == whole.end() ? 0 : at->second);
+                }
                 if (rows[i].pending != 0 && rows[i].pending != rows[i].amount) ++partial;
             }
         }
@@ -175,6 +201,78 @@ TEST_F(HomeFigures, EqualAReadingFromScratchOverRandomChanges)
     // The figures were not all nothing.
     const quick::Summary s = quick::home_figures(b, 20261215, keep);
     EXPECT_NE(s.monthly_sales, quick::Summary{}.monthly_sales);
+}
+
+
+// Each listed document's own party's open amount on it, from every party's whole open list.
+int64_t listed_pending_from_scratch(Books& b, int32_t from, int32_t to, const std::string& base)
+{
+    const int64_t cash = quick::ledger_id(b, "Cash");
+    std::vector<int64_t> ledgers;
+    for (const Ledger& l : b.ledgers) ledgers.push_back(l.id);
+    const auto open = quick::open_bills_of(b, ledgers, 99991231);
+    Stmt st(b.db, "SELECT v.id, v.party FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? "
+                  "AND t.base=? AND v.optional=0 AND v.cancelled=0 AND IFNULL(v.party,0)<>0 AND NOT EXISTS (SELECT "
+                  "1 FROM meta m WHERE m.k='qexp.'||v.id AND m.v<>'')");
+    st.bind_int(from).bind_int(to).bind_text(base);
+    int64_t sum = 0;
+    while (st.step()) {
+        const int64_t id = st.column_int(0), party = st.column_int(1);
+        auto bills = open.find(party);
+        if (party == cash || bills == open.end()) continue;
+        int64_t pending = 0;
+        for (const quick::OpenBill& bill : bills->second)
+            if (bill.voucher == id && bill.name.rfind("Adv-", 0) != 0) pending = std::llabs(bill.amount);
+        sum += pending;
+    }
+    return sum;
+}
+
+// The pending tile of the document lists, read from the parties' kept nets, against every
+// document's open amount read from scratch; journals between two parties, some with one of
+// them as their party, put lines on a party outside its own vouchers.
+TEST_F(HomeFigures, ListPendingIsEachDocumentsOwnOpenAmount)
+{
+    b.today = 20261215;
+    int compared = 0, nonzero = 0;
+    for (int round = 0; round < 80; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            try {
+                if (chance(12)) {
+                    const int64_t amount = 1 + pick(300000);
+                    const int64_t one = parties[3 + pick(3)], two = parties[pick(parties.size())];
+                    if (one == two) continue;
+                    Voucher v = kit::voucher(b, "Journal", any_date(),
+                                             {kit::line_of(one, amount), kit::line_of(two, -amount)},
+                                             chance(50) ? one : 0);
+                    vouchers.push_back(save_voucher(b, v));
+                } else {
+                    change();
+                }
+            } catch (const std::runtime_error&) {
+            }
+        }
+        for (const char* base : {"Sales", "Purchase", "Credit Note", "Debit Note"})
+            for (auto [from, to] : {std::pair{b.info.books_from, 20270331}, std::pair{20261101, 20261130},
+                                    std::pair{20261201, 20261215}}) {
+                SCOPED_TRACE("round " + std::to_string(round) + " " + base + " " + std::to_string(from) + ".." +
+                             std::to_string(to) + " today " + std::to_string(b.today));
+                const std::optional<int64_t> kept = quick::listed_pending(b, from, to, base);
+                ASSERT_TRUE(kept.has_value());
+                const int64_t scratch = listed_pending_from_scratch(b, from, to, base);
+                ASSERT_EQ(*kept, scratch);
+                // The list's tiles without a search, from kept figures, and with a search
+                // that every document matches, from the documents.
+                quick::DocListTotals totals, searched;
+                quick::doc_index(b, from, to, base, "", &totals);
+                quick::doc_index(b, from, to, base, " ", &searched);
+                ASSERT_EQ(totals, searched);
+                ASSERT_EQ(totals.pending, scratch);
+                ++compared;
+                if (scratch != 0) ++nonzero;
+            }
+    }
+    EXPECT_GT(nonzero, compared / 4);
 }
 
 }

@@ -1,17 +1,21 @@
 // The Day Book's totals kept per date: after random books and random changes of every kind
 // (saves, altered and deleted vouchers and lines, moved dates, flags, parties, own item
 // lines, a type's base, changes through another connection) a page's total and the count
-// of what it leaves out equal the whole book's, on this connection and a fresh one, and the
-// kept rows equal a fresh fill. Another connection's write lock or a read-only open still
-// gives the right totals at once and leaves the marks; an older file gets the tables.
+// of what it leaves out equal the whole book's, on this connection and a fresh one, the
+// list amounts of each base's documents equal their sum over the vouchers, and the kept
+// rows equal a fresh fill. Another connection's write lock or a read-only open still gives
+// the right totals at once and leaves the marks; an older file gets the tables and the
+// column of list amounts.
 #include "core/bills.h"
 #include "core/day_totals.h"
 #include "core/voucher_io.h"
+#include "reports/day_figures.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
 #include "tests/kit/stock_rows.h"
 #include "tests/kit/vouchers.h"
 #include "tests/kit/program.h"
+#include "tests/kit/run_tool.h"
 #include "tests/reports/rtable_text.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -124,10 +128,44 @@ Figures paged(Books& b, int32_t from, int32_t to)
     return f;
 }
 
+// The list amounts of a base's documents in the period (neither optional nor cancelled),
+// summed over the vouchers: of each, its last line on its party, else its first line, else
+// 0. The lines are read through the index on voucher and seq, which puts a NULL seq lowest
+// and, of lines with equal seq, takes the later one as the last and the earlier as the first.
+int64_t listed_by_vouchers(Db& db, const std::string& base, int32_t from, int32_t to)
+{
+    Stmt st(db, "SELECT IFNULL(SUM(abs(COALESCE((SELECT e.amount FROM entries e INDEXED BY ix_e_vs"
+                " WHERE e.voucher=v.id AND e.ledger=v.party ORDER BY e.seq DESC LIMIT 1),"
+                " (SELECT amount FROM entries INDEXED BY ix_e_vs WHERE voucher=v.id ORDER BY seq LIMIT 1), 0))), 0)"
+                " FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND t.base=?"
+                " AND IFNULL(v.optional,0)=0 AND IFNULL(v.cancelled,0)=0");
+    st.bind_int(from).bind_int(to).bind_text(base);
+    return st.step() ? st.column_int(0) : -1;
+}
+
+// The same from the Day Book's figures of the base's types.
+int64_t listed_by_days(Books& b, const std::string& base, int32_t from, int32_t to)
+{
+    std::vector<int64_t> types;
+    {
+        Stmt st(b.db, "SELECT id FROM vtypes WHERE base=?");
+        st.bind_text(base);
+        while (st.step()) types.push_back(st.column_int(0));
+    }
+    int64_t sum = 0;
+    for (const DayTotal& d : day_figures(b, from, to))
+        if (std::find(types.begin(), types.end(), d.vtype) != types.end() && d.date >= from && d.date <= to)
+            sum += d.listed;
+    return sum;
+}
+
+const char* const listed_bases[] = {"Sales",   "Purchase", "Credit Note", "Debit Note",   "Receipt",
+                                    "Payment", "Journal",  "Contra",      "Delivery Note", "Stock Journal"};
+
 std::string kept_rows(Db& db)
 {
-    Stmt q(db, "SELECT group_concat(date||':'||vtype||':'||debit||':'||credit||':'||vouchers||':'||counted, ' ') "
-               "FROM (SELECT * FROM day_totals ORDER BY date, vtype)");
+    Stmt q(db, "SELECT group_concat(date||':'||vtype||':'||debit||':'||credit||':'||vouchers||':'||counted||':'||"
+               "listed, ' ') FROM (SELECT * FROM day_totals ORDER BY date, vtype)");
     return q.step() ? q.column_text(0) : "";
 }
 
@@ -175,7 +213,7 @@ protected:
     {
         const int32_t date = any_date();
         const int64_t a = amount() < 0 ? 1000 : 100 * (1 + pick(5000));
-        switch (pick(8)) {
+        switch (pick(10)) {
         case 0:
         case 1: {
             const bool counter_sells = b.db.scalar_int("SELECT base='Sales' FROM vtypes WHERE id=?", counter) != 0;
@@ -207,6 +245,26 @@ protected:
             save_voucher(b, v);
             return v.id;
         }
+        case 8:
+        case 9: {
+            // Several lines on its party, at times with one seq or none, or a party with no line.
+            static const char* const types[] = {"Purchase", "Credit Note", "Debit Note", "Sales"};
+            const int64_t p = pick(2) ? shah : ram;
+            Voucher v = kit::voucher(b, types[pick(std::size(types))], date,
+                                     {kit::line_of(p, -a), kit::line_of(rent, a + 700), kit::line_of(p, -300),
+                                      kit::line_of(sales, -400)},
+                                     p);
+            v.optional = pick(8) == 0;
+            v.postdated = date > b.today;
+            save_voucher(b, v);
+            switch (pick(5)) {
+            case 0: run(b.db, "UPDATE entries SET seq=? WHERE voucher=? AND ledger=?", {pick(3), v.id, p}); break;
+            case 1: run(b.db, "UPDATE entries SET seq=NULL WHERE voucher=? AND ledger=?", {v.id, p}); break;
+            case 2: run(b.db, "UPDATE vouchers SET party=? WHERE id=?", {p == ram ? shah : ram, v.id}); break;
+            default: break;
+            }
+            return v.id;
+        }
         default: {
             static const char* const types[] = {"Delivery Note", "Receipt Note", "Stock Journal", "Sales Order",
                                                 "Purchase Order", "Physical Stock"};
@@ -232,7 +290,7 @@ protected:
     {
         const int64_t v = some(db, "vouchers"), e = some(db, "entries"), i = some(db, "inv");
         const int64_t l = ledgers[size_t(pick(int64_t(ledgers.size())))];
-        switch (pick(17)) {
+        switch (pick(18)) {
         case 0:
         case 1: new_voucher(); break;
         case 2: run(db, "DELETE FROM vouchers WHERE id=?", {v}); break;
@@ -256,6 +314,7 @@ protected:
             run(db, "UPDATE vouchers SET vtype=(SELECT id FROM vtypes ORDER BY id LIMIT 1 OFFSET ?) WHERE id=?",
                 {pick(db.scalar_int("SELECT COUNT(*) FROM vtypes")), v});
             break;
+        case 16: run(db, "UPDATE vouchers SET party=NULL WHERE id=?", {v}); break;
         default:
             // The type's base decides the side of all its vouchers.
             run(db, "UPDATE vtypes SET base=CASE base WHEN 'Sales' THEN 'Delivery Note' ELSE 'Sales' END WHERE id=?",
@@ -270,6 +329,9 @@ protected:
             SCOPED_TRACE(std::string(where) + ", " + p.id);
             const Figures want = whole(on, p.from, p.to);
             EXPECT_EQ(paged(on, p.from, p.to), want);
+            for (const char* base : listed_bases)
+                EXPECT_EQ(listed_by_days(on, base, p.from, p.to), listed_by_vouchers(on.db, base, p.from, p.to))
+                    << base;
         }
         // The month-wise registers add up the same figures by type.
         for (const char* name : {"Sales", "Counter", "Receipt", "Payment", "Journal"}) {
@@ -332,7 +394,7 @@ TEST_F(DayBookKept, MarkedDatesAreWorkedOutAfresh)
     } cases[] = {{"1 a few marks", 3}, {"2 more than three months", 120}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1, counted=counted+1");
+        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1, counted=counted+1, listed=listed+5");
         run(b.db, "INSERT INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(20280101,1,5,5,1,1)");
         run(b.db, "INSERT INTO day_marks(date) SELECT DISTINCT date FROM day_totals");
         for (int64_t d = 0; d < c.empty_days; ++d) run(b.db, "INSERT INTO day_marks(date) VALUES(?)", {20290101 + d});
@@ -430,6 +492,139 @@ TEST_F(DayBookKept, AnOlderFileGetsTheTablesAndFillsOnFirstRead)
     kit::raw_sql(co.db_path(), "DROP TRIGGER dt_entries_au");
     co.reopen();
     EXPECT_EQ(co.books().db.scalar_int("SELECT COUNT(*) FROM day_marks WHERE date=0"), 1);
+}
+
+// A voucher's list amount as its lines lie: its last line on its party by seq (a NULL seq
+// lowest, of equal seqs the later line), else its first line (a NULL seq first, of equal
+// seqs the earlier line), else nothing; worked out date by date, kept, and in one pass.
+TEST_F(DayBookKept, AVouchersListAmountIsItsLastLineOnItsParty)
+{
+    enum Party { Shah, None, Null };
+    struct Line {
+        bool null_seq;
+        int64_t seq;
+        int64_t ledger;
+        int64_t amount;
+    };
+    struct Case {
+        const char* id;
+        Party party;
+        std::vector<Line> lines; // in the order of their ids
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"its party's last line by seq, not by id", Shah,
+         {{false, 2, shah, -300}, {false, 1, rent, 800}, {false, 0, shah, -500}}, 300},
+        {"equal seqs on its party: the later line", Shah,
+         {{false, 1, shah, -300}, {false, 1, shah, -450}, {false, 0, rent, 750}}, 450},
+        {"a NULL seq on its party is lowest", Shah,
+         {{false, 0, shah, -120}, {true, 0, shah, -900}, {false, 1, rent, 1020}}, 120},
+        {"every seq NULL: the later line", Shah,
+         {{true, 0, shah, -900}, {true, 0, shah, -100}, {true, 0, rent, 1000}}, 100},
+        {"a line on its party that is positive", Shah, {{false, 0, shah, 400}, {false, 1, rent, -400}}, 400},
+        {"no line on its party: the first line by seq", Shah,
+         {{false, 1, rent, 700}, {false, 0, cash, -650}, {false, 2, cash, -50}}, 650},
+        {"no line on its party: a NULL seq first, the earlier of two", Shah,
+         {{false, 0, rent, 700}, {true, 0, cash, -60}, {true, 0, cash, -640}}, 60},
+        {"no line on its party: of equal seqs the earlier", Shah, {{false, 0, rent, 710}, {false, 0, cash, -710}}, 710},
+        {"no party: the first line", None, {{false, 1, shah, -250}, {false, 0, rent, 260}}, 260},
+        {"a NULL party: the first line", Null, {{false, 1, shah, -250}, {false, 0, rent, 270}}, 270},
+        {"no lines", Shah, {}, 0},
+    };
+    const int64_t purchase = kit::vtype_id(b, "Purchase");
+    ASSERT_EQ(day_figures(b, 20260501, 20260531).size(), 0u);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const int64_t v = b.db.scalar_int("SELECT COALESCE(MAX(id),0)+1 FROM vouchers");
+        run(b.db, "INSERT INTO vouchers(id,vtype,number,date,party) VALUES(?,?,'L',?,?)",
+            {v, purchase, 20260501 + int64_t(k), c.party == Shah ? shah : 0});
+        if (c.party == Null) run(b.db, "UPDATE vouchers SET party=NULL WHERE id=?", {v});
+        for (size_t n = 0; n < c.lines.size(); ++n) {
+            const Line& l = c.lines[n];
+            const int64_t id = 1000000 + 10 * int64_t(k) + int64_t(n);
+            run(b.db, "INSERT INTO entries(id,voucher,seq,ledger,amount) VALUES(?,?,?,?,?)",
+                {id, v, l.seq, l.ledger, l.amount});
+            if (l.null_seq) run(b.db, "UPDATE entries SET seq=NULL WHERE id=?", {id});
+        }
+    }
+    ASSERT_EQ(marks(b.db), int64_t(std::size(cases)));
+    struct Read {
+        const char* id;
+        bool every; // every date marked first
+    } reads[] = {{"date by date", false}, {"kept", false}, {"in one pass", true}};
+    for (const Read& read : reads) {
+        if (read.every) run(b.db, "INSERT INTO day_marks(date) VALUES(0)");
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            SCOPED_TRACE(std::string(read.id) + ": " + cases[k].id);
+            const int32_t date = 20260501 + int32_t(k);
+            EXPECT_EQ(listed_by_days(b, "Purchase", date, date), cases[k].want);
+            EXPECT_EQ(listed_by_vouchers(b.db, "Purchase", date, date), cases[k].want);
+        }
+        EXPECT_EQ(marks(b.db), 0);
+    }
+}
+
+// An older file's kept figures have no list amounts: opened read only they are worked out
+// from the vouchers; opened, the table gets the column and every date is worked out once.
+TEST_F(DayBookKept, AnOlderFileWithoutListAmountsGetsThemOnOpen)
+{
+    if (!kit::have_tool("sqlite3 -version")) GTEST_SKIP() << "no sqlite3";
+    for (int k = 0; k < 60; ++k) new_voucher();
+    for (int k = 0; k < 6; ++k) change(b.db);
+    b.load_masters();
+    expect_right(b, "new books");
+    const std::string kept = kept_rows(b.db);
+    ASSERT_EQ(marks(b.db), 0);
+    ASSERT_GT(b.db.scalar_int("SELECT SUM(listed) FROM day_totals"), 0);
+    co.close();
+
+    // The table as older files made it, with their rows.
+    const std::string sql = co.data() + "/older.sql";
+    {
+        std::FILE* f = std::fopen(sql.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("BEGIN;"
+                   "CREATE TABLE old_rows AS SELECT date,vtype,debit,credit,vouchers,counted FROM day_totals;"
+                   "DROP TABLE day_totals;"
+                   "CREATE TABLE day_totals(date INTEGER NOT NULL, vtype INTEGER NOT NULL, debit INTEGER NOT NULL,"
+                   " credit INTEGER NOT NULL, vouchers INTEGER NOT NULL, counted INTEGER NOT NULL,"
+                   " PRIMARY KEY(date,vtype)) WITHOUT ROWID;"
+                   "INSERT INTO day_totals SELECT * FROM old_rows;"
+                   "DROP TABLE old_rows;"
+                   "COMMIT;\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string file = "'" + co.db_path() + "'";
+    std::string out;
+    ASSERT_EQ(kit::run_tool("sqlite3 " + file + " < '" + sql + "'", &out), 0) << out;
+    const std::string columns =
+        "sqlite3 -readonly " + file + " \"SELECT group_concat(name) FROM pragma_table_info('day_totals')\"";
+    ASSERT_EQ(kit::run_tool(columns, &out), 0) << out;
+    ASSERT_EQ(out, "date,vtype,debit,credit,vouchers,counted\n");
+
+    {
+        Books ro;
+        OpenOptions read_only;
+        read_only.create = false;
+        read_only.read_only = true;
+        ro.db.open(co.db_path(), read_only);
+        ro.load_masters();
+        ro.today = 20270331;
+        expect_right(ro, "older, read only");
+    }
+    ASSERT_EQ(kit::run_tool(columns, &out), 0) << out;
+    EXPECT_EQ(out, "date,vtype,debit,credit,vouchers,counted\n");
+
+    co.reopen();
+    Books& again = co.books();
+    again.today = 20270331;
+    ASSERT_EQ(kit::run_tool(columns, &out), 0) << out;
+    EXPECT_EQ(out, "date,vtype,debit,credit,vouchers,counted,listed\n");
+    EXPECT_EQ(again.db.scalar_int("SELECT COUNT(*) FROM day_marks WHERE date=0"), 1);
+    expect_right(again, "older, opened");
+    EXPECT_EQ(marks(again.db), 0);
+    EXPECT_EQ(kept_rows(again.db), kept);
 }
 
 }

@@ -1,0 +1,120 @@
+// The kept nets: a trigger only ever adds a mark (INSERT OR IGNORE), so a save pays a lookup
+// of the voucher's date and never fails for it. A line whose voucher is gone marks nothing:
+// the voucher's own delete marked its date.
+#include "core/party_nets.h"
+
+#include "core/kept_figures.h"
+#include "core/kept_table.h"
+#include "core/month_totals.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const char* const tables_sql =
+    "CREATE TABLE IF NOT EXISTS party_nets(ledger INTEGER NOT NULL, date INTEGER NOT NULL, vtype INTEGER NOT NULL,"
+    " debit INTEGER NOT NULL, credit INTEGER NOT NULL, own_debit INTEGER NOT NULL, own_credit INTEGER NOT NULL,"
+    " PRIMARY KEY(ledger,date,vtype)) WITHOUT ROWID";
+const char* const also_sql = "CREATE TABLE IF NOT EXISTS party_net_marks(date INTEGER PRIMARY KEY);"
+                             "CREATE INDEX IF NOT EXISTS ix_pn_date ON party_nets(date);";
+
+std::string mark_row(std::string_view row)
+{
+    const std::string r(row);
+    return "INSERT OR IGNORE INTO party_net_marks(date) SELECT " + r + ".date WHERE typeof(" + r +
+           ".date)='integer'; ";
+}
+
+std::string mark_voucher_of(std::string_view row)
+{
+    return "INSERT OR IGNORE INTO party_net_marks(date) SELECT v.date FROM vouchers v WHERE v.id=" + std::string(row) +
+           ".voucher AND typeof(v.date)='integer'; ";
+}
+
+// "AFTER UPDATE OF a,b ON t WHEN OLD.a IS NOT NEW.a OR ...": a save that writes the same
+// values again marks nothing.
+KeptTrigger update_trigger(const char* name, std::string_view table, std::initializer_list<std::string_view> columns,
+                           const std::string& body)
+{
+    std::string of, when;
+    for (std::string_view c : columns) {
+        of += (of.empty() ? "" : ",") + std::string(c);
+        when += (when.empty() ? "OLD." : " OR OLD.") + std::string(c) + " IS NOT NEW." + std::string(c);
+    }
+    return {name, "CREATE TRIGGER IF NOT EXISTS " + std::string(name) + " AFTER UPDATE OF " + of + " ON " +
+                      std::string(table) + " WHEN " + when + " BEGIN " + body + "END"};
+}
+
+std::vector<KeptTrigger> triggers()
+{
+    return {
+        {"pn_vouchers_ai", "CREATE TRIGGER IF NOT EXISTS pn_vouchers_ai AFTER INSERT ON vouchers BEGIN " +
+                               mark_row("NEW") + "END"},
+        {"pn_vouchers_ad", "CREATE TRIGGER IF NOT EXISTS pn_vouchers_ad AFTER DELETE ON vouchers BEGIN " +
+                               mark_row("OLD") + "END"},
+        update_trigger("pn_vouchers_au", "vouchers",
+                       {"id", "date", "vtype", "party", "posting", "optional", "cancelled", "postdated"},
+                       mark_row("OLD") + mark_row("NEW")),
+        {"pn_entries_ai", "CREATE TRIGGER IF NOT EXISTS pn_entries_ai AFTER INSERT ON entries BEGIN " +
+                              mark_voucher_of("NEW") + "END"},
+        {"pn_entries_ad", "CREATE TRIGGER IF NOT EXISTS pn_entries_ad AFTER DELETE ON entries BEGIN " +
+                              mark_voucher_of("OLD") + "END"},
+        update_trigger("pn_entries_au", "entries", {"voucher", "ledger", "amount"},
+                       mark_voucher_of("OLD") + mark_voucher_of("NEW")),
+    };
+}
+
+// The rows of the vouchers the condition keeps (`where` on the voucher `v`).
+std::string fill_sql(const std::string& where)
+{
+    return "INSERT INTO party_nets(ledger,date,vtype,debit,credit,own_debit,own_credit) "
+           "SELECT ledger, date, vtype, SUM(max(net,0)), SUM(max(-net,0)), SUM(CASE WHEN own THEN max(net,0) ELSE 0 "
+           "END), SUM(CASE WHEN own THEN max(-net,0) ELSE 0 END) FROM (SELECT e.ledger AS ledger, v.date AS date, "
+           "v.vtype AS vtype, e.ledger IS v.party AS own, SUM(e.amount) AS net FROM vouchers v CROSS JOIN entries e "
+           "ON e.voucher=v.id WHERE " + kept_voucher_sql("v.") + where +
+           " GROUP BY v.id, e.ledger) GROUP BY ledger, date, vtype HAVING SUM(abs(net))<>0";
+}
+
+void refill(Db& db) { sql_exec(db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)"); }
+
+}
+
+void install_party_nets(Db& db) { install_kept_table(db, "party_nets", tables_sql, triggers(), refill, also_sql); }
+
+bool party_nets_marked(Db& db)
+{
+    Stmt st(db, "SELECT 1 FROM party_net_marks LIMIT 1");
+    return st.step();
+}
+
+void rebuild_party_nets(Db& db)
+{
+    sql_exec(db, "DELETE FROM party_nets; DELETE FROM party_net_marks");
+    sql_exec(db, fill_sql(""));
+}
+
+bool refresh_party_nets(Db& db)
+{
+    KeptTx tx(db, true);
+    if (!party_nets_marked(db)) return true;
+    if (!tx.can_write()) return false;
+    return tx.write([&] {
+        if (Stmt(db, "SELECT 1 FROM party_net_marks WHERE date=0").step()) {
+            rebuild_party_nets(db);
+            return;
+        }
+        // Date by date: an equal date leads the search through the vouchers' date index.
+        std::vector<int64_t> dates;
+        {
+            Stmt st(db, "SELECT date FROM party_net_marks");
+            while (st.step()) dates.push_back(st.column_int(0));
+        }
+        for (int64_t date : dates) {
+            Stmt(db, "DELETE FROM party_nets WHERE date=?").bind_int(date).run();
+            Stmt(db, fill_sql(" AND v.date=?1")).bind_int(date).run();
+        }
+        sql_exec(db, "DELETE FROM party_net_marks");
+    });
+}

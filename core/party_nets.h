@@ -1,0 +1,28 @@
+// Each voucher's net on each ledger it has lines on, summed per ledger, date and voucher
+// type in the company file. `party_nets` holds the debit and the credit side of those nets
+// (a voucher with lines on both sides of a ledger counts once, by its net) and, apart, the
+// same of the vouchers whose own party the ledger is, over the vouchers the kept monthly
+// totals count (core/month_totals.h). A party's newest open amounts are read from it date
+// by date. Triggers mark the dates a change touches (`party_net_marks`; the date 0 marks
+// every date) and a reader works the marked dates out afresh. Derived data: never recorded
+// for sync.
+#pragma once
+#include "core/db.h"
+
+#include <cstdint>
+
+// Creates the tables and triggers when missing; when one was missing, marks every date.
+// Safe to run on every open.
+void install_party_nets(Db& db);
+
+// Works the marked dates out afresh and clears their marks, unless none is marked. False,
+// with nothing changed, when that needs a write the connection cannot make at once (a lock
+// held elsewhere, a read-only file, a transaction already open).
+bool refresh_party_nets(Db& db);
+
+// True when some date is marked stale.
+bool party_nets_marked(Db& db);
+
+// Empties the table and fills it again from the vouchers; clears every mark. The caller
+// holds the write lock.
+void rebuild_party_nets(Db& db);
