@@ -1,10 +1,10 @@
-// The Modern dashboard and the sale list at scale, over the busy year of busy_books.h
+// The Modern dashboard and the document lists at scale, over the busy year of busy_books.h
 // (100,000 vouchers by default), each painted first in a new process: the bench runs itself
 // again for every measure, and the new process opens the company, builds the screen and
 // paints it. Timed from the moment the process is started to the end of its first paint,
-// with its largest resident size: Home, the sale list of the year, and Home again after a
-// sale is saved (from the save to Home painted, and Home's figures checked against a Home
-// built from scratch). Beside them, ledger-cli over the same postings.
+// with its largest resident size: Home, the sale and purchase lists of the year, and Home
+// again after a sale is saved (from the save to Home painted, and Home's figures checked
+// against a Home built from scratch). Beside them, ledger-cli over the same postings.
 // The company is written once and kept under $TAMSO_BENCH_DATA (./bench-data by default);
 // every run that saves works on a copy.
 // Usage: modern_home_bench [vouchers] [items]
@@ -72,7 +72,8 @@ struct Measure {
     bool equal = true;
 };
 
-// The child: opens the company in `data` at `db`, paints `what` ("home", "sale", "save")
+// The child: opens the company in `data` at `db`, paints `what` ("home", "sale", "purchase",
+// "save")
 // and writes its figures to standard output.
 int child(const std::string& what, const std::string& data, const std::string& db, long long started)
 {
@@ -97,7 +98,8 @@ int child(const std::string& what, const std::string& data, const std::string& d
     app.from = 20260401;
     app.to = 20270331;
     app.pop_all();
-    app.push(mui::open_section(app, what == "sale" ? "sale" : "home"));
+    const char* section = what == "sale" ? "sale" : what == "purchase" ? "purchase" : "home";
+    app.push(mui::open_section(app, section));
     paint();
     m.first_paint = static_cast<double>(steady_us() - started) / 1000.0;
     if (what == "save") {
@@ -124,9 +126,9 @@ int child(const std::string& what, const std::string& data, const std::string& d
                                  return a.voucher == b.voucher && a.amount == b.amount && a.pending == b.pending &&
                                         a.status == b.status && a.party == b.party;
                              });
-    } else if (what == "sale") {
+    } else if (what == "sale" || what == "purchase") {
         auto* list = dynamic_cast<mui::TxnList*>(app.top());
-        std::fprintf(stderr, "sale list: %zu rows read of %zu\n", list ? list->rows.size() : 0,
+        std::fprintf(stderr, "%s list: %zu rows read of %zu\n", what.c_str(), list ? list->rows.size() : 0,
                      list ? list->total_rows() : 0);
     }
     m.rss_mb = static_cast<double>(max_rss_kb()) / 1024.0;
@@ -217,12 +219,14 @@ int main(int argc, char** argv)
     // A first opening keeps what the program keeps on the first read of a company.
     measure(self, "home", data, db, out);
     measure(self, "sale", data, db, out);
+    measure(self, "purchase", data, db, out);
 
     constexpr int kRuns = 5;
-    std::vector<Measure> home, sale, save;
+    std::vector<Measure> home, sale, purchase, save;
     for (int run = 0; run < kRuns; ++run) {
         home.push_back(measure(self, "home", data, db, out));
         sale.push_back(measure(self, "sale", data, db, out));
+        purchase.push_back(measure(self, "purchase", data, db, out));
         // A sale saved changes the books: it is saved into a copy.
         const std::string copy_dir = dir + "/copy";
         fs::remove_all(copy_dir);
@@ -236,6 +240,7 @@ int main(int argc, char** argv)
     std::printf("\n%d vouchers, first paint in a new process (median of %d)\n", voucher_count, kRuns);
     line("Home", home, &Measure::first_paint, target);
     line("a year of Sale Invoices", sale, &Measure::first_paint, target);
+    line("a year of Purchases", purchase, &Measure::first_paint, target);
     line("Home painted again after a sale is saved", save, &Measure::after_save, target);
     std::printf("  Home after the save equals a Home read afresh: %s\n", equal ? "yes" : "NO");
 
