@@ -7,7 +7,8 @@
 // against a Home built from scratch). Beside them, ledger-cli over the same postings.
 // The company is written once and kept under $TAMSO_BENCH_DATA (./bench-data by default);
 // every run that saves works on a copy.
-// Usage: modern_home_bench [vouchers] [items]
+// Usage: modern_home_bench [vouchers] [items]; BENCH_SHOT=path keeps each first paint in
+// path-home.png, path-sale.png ...
 #include "app/app.h"
 #include "app/painter.h"
 #include "bench/bench_kit.h"
@@ -102,6 +103,7 @@ int child(const std::string& what, const std::string& data, const std::string& d
     app.push(mui::open_section(app, section));
     paint();
     m.first_paint = static_cast<double>(steady_us() - started) / 1000.0;
+    if (const char* shot = std::getenv("BENCH_SHOT")) canvas.save_png(shot + ("-" + what + ".png"));
     if (what == "save") {
         mui::open_doc_form(app, quick::Kind::Sale, 0);
         paint();

@@ -22,6 +22,7 @@
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/periods.h"
 #include "ui/modern/lists/txn_list.h"
+#include "util/money.h"
 #include "util/text.h"
 
 namespace {
@@ -154,7 +155,7 @@ TEST(DocListPages, EveryWindowAndTheTilesEqualAFullRead)
             pending += x.pending;
         }
         const auto tiles = l->tiles();
-        EXPECT_EQ(tiles[0], (std::pair<std::string, int64_t>{"Total (" + std::to_string(want.size()) + ")", total}));
+        EXPECT_EQ(tiles[0], (std::pair<std::string, int64_t>{"Total (" + fmt_int(static_cast<int64_t>(want.size())) + ")", total}));
         if (tiles.size() == 3) {
             EXPECT_EQ(tiles[1].second, total - pending);
             EXPECT_EQ(tiles[2].second, pending);

@@ -16,6 +16,7 @@
 #include "ui/modern/lists/periods.h"
 #include "ui/modern/share/share.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 namespace mui {
@@ -255,7 +256,8 @@ std::vector<std::pair<std::string, int64_t>> TxnList::tiles()
             pending += rows[i].pending;
         }
     }
-    std::vector<std::pair<std::string, int64_t>> out = {{"Total (" + std::to_string(count) + ")", total}};
+    std::vector<std::pair<std::string, int64_t>> out = {
+        {"Total (" + fmt_int(static_cast<int64_t>(count)) + ")", total}};
     if (key == "sale" || key == "purchase") {
         out.emplace_back(key == "sale" ? "Received" : "Paid", total - pending);
         out.emplace_back("Balance due", pending);
