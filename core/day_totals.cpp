@@ -4,6 +4,7 @@
 // the voucher's own delete marked its date.
 #include "core/day_totals.h"
 
+#include "core/kept_table.h"
 #include "core/schema.h"
 
 #include <initializer_list>
@@ -30,19 +31,8 @@ const char* const tables_sql =
 // every file.
 const char* const listed_sql = "ALTER TABLE day_totals ADD COLUMN listed INTEGER NOT NULL DEFAULT 0";
 
-// Marks the date of the voucher row (NEW or OLD) when it is a whole number.
-std::string mark_row(std::string_view row)
-{
-    return cat({"INSERT OR IGNORE INTO day_marks(date) SELECT ", row, ".date WHERE typeof(", row,
-                ".date)='integer'; "});
-}
-
-// Marks the date of the voucher a line row (NEW or OLD) belongs to.
-std::string mark_voucher_of(std::string_view row)
-{
-    return cat({"INSERT OR IGNORE INTO day_marks(date) SELECT v.date FROM vouchers v WHERE v.id=", row,
-                ".voucher AND typeof(v.date)='integer'; "});
-}
+std::string mark_row(std::string_view row) { return mark_row_date("day_marks", row); }
+std::string mark_voucher_of(std::string_view row) { return mark_voucher_date("day_marks", row); }
 
 const char* const mark_every = "INSERT OR IGNORE INTO day_marks(date) VALUES(0); ";
 
@@ -53,34 +43,8 @@ std::string mark_type(std::string_view row)
                 ".id AND typeof(date)='integer'; "});
 }
 
-struct Trigger {
-    std::string name;
-    std::string sql;
-};
-
-// A trigger after each INSERT or DELETE (event) of a row of the table.
-Trigger row_trigger(std::string_view name, std::string_view event, std::string_view table, std::string_view body)
-{
-    return {std::string(name),
-            cat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER ", event, " ON ", table, " BEGIN ", body, "END"})};
-}
-
-// "AFTER UPDATE OF a,b ON t WHEN OLD.a IS NOT NEW.a OR ...": an update that leaves the
-// columns as they were (a save that writes every column again) marks nothing.
-Trigger update_trigger(std::string_view name, std::string_view table, std::initializer_list<std::string_view> columns,
-                       std::string_view body)
-{
-    std::string of, when;
-    for (std::string_view c : columns) {
-        of += cat({of.empty() ? "" : ",", c});
-        when += cat({when.empty() ? "" : " OR ", "OLD.", c, " IS NOT NEW.", c});
-    }
-    return {std::string(name), cat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER UPDATE OF ", of, " ON ", table,
-                                    " WHEN ", when, " BEGIN ", body, "END"})};
-}
-
 // A trigger on the lines of a voucher (entries or inv) for each kind of change.
-void line_triggers(std::vector<Trigger>& out, std::string_view table, std::initializer_list<std::string_view> columns)
+void line_triggers(std::vector<KeptTrigger>& out, std::string_view table, std::initializer_list<std::string_view> columns)
 {
     const std::string ai = cat({"dt_", table, "_ai"}), ad = cat({"dt_", table, "_ad"}), au = cat({"dt_", table, "_au"});
     out.push_back(row_trigger(ai, "INSERT", table, mark_voucher_of("NEW")));
@@ -88,9 +52,9 @@ void line_triggers(std::vector<Trigger>& out, std::string_view table, std::initi
     out.push_back(update_trigger(au, table, columns, cat({mark_voucher_of("OLD"), mark_voucher_of("NEW")})));
 }
 
-std::vector<Trigger> triggers()
+std::vector<KeptTrigger> triggers()
 {
-    std::vector<Trigger> out = {
+    std::vector<KeptTrigger> out = {
         row_trigger("dt_vouchers_ai", "INSERT", "vouchers", mark_row("NEW")),
         row_trigger("dt_vouchers_ad", "DELETE", "vouchers", mark_row("OLD")),
         // The columns the Day Book's totals read.
@@ -140,7 +104,7 @@ void install_day_totals(Db& db)
         sql_exec(db, listed_sql);
         complete = false;
     }
-    for (const Trigger& t : triggers()) {
+    for (const KeptTrigger& t : triggers()) {
         if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db, t.sql);
     }

@@ -16,3 +16,34 @@ void install_kept_table(Db& db, const char* table, const char* table_sql, const 
     if (!complete) refill(db);
     tx.commit();
 }
+
+KeptTrigger update_trigger(std::string_view name, std::string_view table,
+                           std::initializer_list<std::string_view> columns, std::string_view body)
+{
+    std::string of, when;
+    for (std::string_view c : columns) {
+        of += (of.empty() ? "" : ",") + std::string(c);
+        when += (when.empty() ? "OLD." : " OR OLD.") + std::string(c) + " IS NOT NEW." + std::string(c);
+    }
+    return {std::string(name), "CREATE TRIGGER IF NOT EXISTS " + std::string(name) + " AFTER UPDATE OF " + of +
+                                   " ON " + std::string(table) + " WHEN " + when + " BEGIN " + std::string(body) + "END"};
+}
+
+KeptTrigger row_trigger(std::string_view name, std::string_view event, std::string_view table, std::string_view body)
+{
+    return {std::string(name), "CREATE TRIGGER IF NOT EXISTS " + std::string(name) + " AFTER " + std::string(event) +
+                                   " ON " + std::string(table) + " BEGIN " + std::string(body) + "END"};
+}
+
+std::string mark_row_date(std::string_view marks, std::string_view row)
+{
+    const std::string r(row);
+    return "INSERT OR IGNORE INTO " + std::string(marks) + "(date) SELECT " + r + ".date WHERE typeof(" + r +
+           ".date)='integer'; ";
+}
+
+std::string mark_voucher_date(std::string_view marks, std::string_view row)
+{
+    return "INSERT OR IGNORE INTO " + std::string(marks) + "(date) SELECT v.date FROM vouchers v WHERE v.id=" +
+           std::string(row) + ".voucher AND typeof(v.date)='integer'; ";
+}

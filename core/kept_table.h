@@ -2,15 +2,31 @@
 #pragma once
 #include "core/db.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct KeptTrigger {
-    const char* name;
+    std::string name;
     std::string sql; // CREATE TRIGGER IF NOT EXISTS ...
 };
+
+// A trigger after each INSERT or DELETE (`event`) of a row of the table.
+KeptTrigger row_trigger(std::string_view name, std::string_view event, std::string_view table, std::string_view body);
+
+// "AFTER UPDATE OF a,b ON table WHEN OLD.a IS NOT NEW.a OR ...": an update that writes the
+// same values again fires nothing.
+KeptTrigger update_trigger(std::string_view name, std::string_view table,
+                           std::initializer_list<std::string_view> columns, std::string_view body);
 
 // Creates the table (then runs `also`, when given) and the triggers when missing; when the
 // table or one of the triggers was missing, fills the table afresh through `refill`.
 void install_kept_table(Db& db, const char* table, const char* table_sql, const std::vector<KeptTrigger>& triggers,
                         void (*refill)(Db&), const std::string& also = {});
+
+// Trigger steps that mark a date in a table of marks (`marks`, a column `date`): the date of
+// the voucher row (NEW or OLD), or of the voucher a line row belongs to, when it is a whole
+// number.
+std::string mark_row_date(std::string_view marks, std::string_view row);
+std::string mark_voucher_date(std::string_view marks, std::string_view row);

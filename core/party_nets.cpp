@@ -20,47 +20,19 @@ const char* const tables_sql =
 const char* const also_sql = "CREATE TABLE IF NOT EXISTS party_net_marks(date INTEGER PRIMARY KEY);"
                              "CREATE INDEX IF NOT EXISTS ix_pn_date ON party_nets(date);";
 
-std::string mark_row(std::string_view row)
-{
-    const std::string r(row);
-    return "INSERT OR IGNORE INTO party_net_marks(date) SELECT " + r + ".date WHERE typeof(" + r +
-           ".date)='integer'; ";
-}
-
-std::string mark_voucher_of(std::string_view row)
-{
-    return "INSERT OR IGNORE INTO party_net_marks(date) SELECT v.date FROM vouchers v WHERE v.id=" + std::string(row) +
-           ".voucher AND typeof(v.date)='integer'; ";
-}
-
-// "AFTER UPDATE OF a,b ON t WHEN OLD.a IS NOT NEW.a OR ...": a save that writes the same
-// values again marks nothing.
-KeptTrigger update_trigger(const char* name, std::string_view table, std::initializer_list<std::string_view> columns,
-                           const std::string& body)
-{
-    std::string of, when;
-    for (std::string_view c : columns) {
-        of += (of.empty() ? "" : ",") + std::string(c);
-        when += (when.empty() ? "OLD." : " OR OLD.") + std::string(c) + " IS NOT NEW." + std::string(c);
-    }
-    return {name, "CREATE TRIGGER IF NOT EXISTS " + std::string(name) + " AFTER UPDATE OF " + of + " ON " +
-                      std::string(table) + " WHEN " + when + " BEGIN " + body + "END"};
-}
+std::string mark_row(std::string_view row) { return mark_row_date("party_net_marks", row); }
+std::string mark_voucher_of(std::string_view row) { return mark_voucher_date("party_net_marks", row); }
 
 std::vector<KeptTrigger> triggers()
 {
     return {
-        {"pn_vouchers_ai", "CREATE TRIGGER IF NOT EXISTS pn_vouchers_ai AFTER INSERT ON vouchers BEGIN " +
-                               mark_row("NEW") + "END"},
-        {"pn_vouchers_ad", "CREATE TRIGGER IF NOT EXISTS pn_vouchers_ad AFTER DELETE ON vouchers BEGIN " +
-                               mark_row("OLD") + "END"},
+        row_trigger("pn_vouchers_ai", "INSERT", "vouchers", mark_row("NEW")),
+        row_trigger("pn_vouchers_ad", "DELETE", "vouchers", mark_row("OLD")),
         update_trigger("pn_vouchers_au", "vouchers",
                        {"id", "date", "vtype", "party", "posting", "optional", "cancelled", "postdated"},
                        mark_row("OLD") + mark_row("NEW")),
-        {"pn_entries_ai", "CREATE TRIGGER IF NOT EXISTS pn_entries_ai AFTER INSERT ON entries BEGIN " +
-                              mark_voucher_of("NEW") + "END"},
-        {"pn_entries_ad", "CREATE TRIGGER IF NOT EXISTS pn_entries_ad AFTER DELETE ON entries BEGIN " +
-                              mark_voucher_of("OLD") + "END"},
+        row_trigger("pn_entries_ai", "INSERT", "entries", mark_voucher_of("NEW")),
+        row_trigger("pn_entries_ad", "DELETE", "entries", mark_voucher_of("OLD")),
         update_trigger("pn_entries_au", "entries", {"voucher", "ledger", "amount"},
                        mark_voucher_of("OLD") + mark_voucher_of("NEW")),
     };
