@@ -49,6 +49,14 @@ std::string fill_sql(const std::string& where)
            " GROUP BY v.id, e.ledger) GROUP BY ledger, date, vtype HAVING SUM(abs(net))<>0";
 }
 
+// Empties the table and fills it again from the vouchers; clears every mark.
+void rebuild_party_nets(Db& db)
+{
+    sql_exec(db, "DELETE FROM party_nets; DELETE FROM party_net_marks");
+    sql_exec(db, fill_sql(""));
+}
+
+// A table or trigger was missing: every date is worked out on the next read.
 void refill(Db& db) { sql_exec(db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)"); }
 
 }
@@ -59,12 +67,6 @@ bool party_nets_marked(Db& db)
 {
     Stmt st(db, "SELECT 1 FROM party_net_marks LIMIT 1");
     return st.step();
-}
-
-void rebuild_party_nets(Db& db)
-{
-    sql_exec(db, "DELETE FROM party_nets; DELETE FROM party_net_marks");
-    sql_exec(db, fill_sql(""));
 }
 
 bool refresh_party_nets(Db& db)

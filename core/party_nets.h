@@ -22,7 +22,3 @@ bool refresh_party_nets(Db& db);
 
 // True when some date is marked stale.
 bool party_nets_marked(Db& db);
-
-// Empties the table and fills it again from the vouchers; clears every mark. The caller
-// holds the write lock.
-void rebuild_party_nets(Db& db);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -30,6 +29,16 @@ struct Item {
 
 bool newer(const Item& a, const Item& b) { return a.date != b.date ? a.date > b.date : a.id > b.id; }
 
+using ItemsBy = std::unordered_map<int64_t, std::vector<Item>>;
+
+// The items of one ledger; none when it has none.
+const std::vector<Item>& items_of(const ItemsBy& by, int64_t ledger)
+{
+    static const std::vector<Item> none;
+    auto at = by.find(ledger);
+    return at == by.end() ? none : at->second;
+}
+
 // What the walk of every party shares.
 struct Walk {
     Books& books;
@@ -37,8 +46,8 @@ struct Walk {
     std::unordered_set<int64_t> types;          // the list's voucher types
     std::string type_list{};                    // the same, for SQL
     std::unordered_set<int64_t> expenses;       // vouchers kept as expenses
-    std::unordered_map<int64_t, std::vector<Item>> left_out; // posted vouchers the kept nets leave out, by ledger
-    std::unordered_map<int64_t, std::vector<Item>> kept_expenses; // kept expense entries by their party
+    ItemsBy left_out;                           // posted vouchers the kept nets leave out, by ledger
+    ItemsBy kept_expenses;                      // kept expense entries by their party
 
     bool listed(const Item& i, int64_t ledger) const
     {
@@ -129,9 +138,7 @@ public:
           m_st(w.books.db, "SELECT date, vtype, debit, credit, own_debit, own_credit FROM party_nets WHERE ledger=? "
                            "AND date>=? ORDER BY date DESC")
     {
-        static const std::vector<Item> none;
-        auto lo = w.left_out.find(ledger);
-        m_lo = lo == w.left_out.end() ? &none : &lo->second;
+        m_lo = &items_of(w.left_out, ledger);
         m_st.bind_int(ledger).bind_int(down_to);
         m_row = m_st.step();
     }
@@ -179,9 +186,7 @@ int64_t walk_ledger(Walk& w, int64_t ledger, int64_t balance)
     const int64_t side = balance > 0 ? 1 : -1;
     const int64_t cover = std::llabs(balance);
     int64_t after = 0, pending = 0;
-    static const std::vector<Item> none;
-    auto ex_at = w.kept_expenses.find(ledger);
-    const std::vector<Item>& ex = ex_at == w.kept_expenses.end() ? none : ex_at->second;
+    const std::vector<Item>& ex = items_of(w.kept_expenses, ledger);
     Dates d(w, ledger, w.from, side);
     while (d.next()) {
         if (after + d.same <= cover) {
