@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -210,11 +211,14 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
     EXPECT_GE(inside, 10) << "too few kills fell inside a sync";
     EXPECT_GE(between_batches, 1) << "no kill fell between the batches of a sync";
 
-    // A clean run: the refresh key now and then, until everything went and came back.
+    // A clean run: the refresh key now and then, until everything went and came back. The
+    // program is ended once it has; its script lasts as long as the wait, so that a slow
+    // machine does not end it first (a tick of the replay is some 30 ms).
+    const int wait_ms = kit::scaled_ms(40000);
     std::string clean = pause(5) + "demo{ENTER}";
-    for (int i = 0; i < 20; ++i) clean += pause(40) + "%{F5}";
+    for (int i = 0; i < std::max(20, wait_ms / (40 * 30)); ++i) clean += pause(40) + "%{F5}";
     const pid_t pid = program.start(clean + pause(100));
-    const auto until = Clock::now() + std::chrono::milliseconds(kit::scaled_ms(40000));
+    const auto until = Clock::now() + std::chrono::milliseconds(wait_ms);
     auto settled = [&] {
         kit::BooksReader r(a_path);
         return r.text("SELECT COUNT(*) FROM sync_outbox") == "0" &&
