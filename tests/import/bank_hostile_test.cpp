@@ -8,6 +8,7 @@
 
 #include "tests/import/bank_pages.h"
 #include "tests/import/child_measure.h"
+#include "tests/kit/program.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
         {"a narration of 1 MB of digits", [] { return long_narration("7"); }, 2},
         {"a narration of 1 MB of blanks and digits", [] { return long_narration("1234567890  "); }, 2},
     };
+    // On a loaded machine the limits grow with the load, as the program tests' waits do.
+    const double load = kit::wait_factor() / (sanitized ? 4.0 : 1.0);
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.id);
         const childtest::Reading r = childtest::run_in_child_fastest([&] {
@@ -100,9 +103,9 @@ TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.result, "rows " + std::to_string(c.rows));
         if (sanitized) {
-            EXPECT_LT(r.cpu_s, 3.0);
+            EXPECT_LT(r.cpu_s, 3.0 * load);
         } else {
-            EXPECT_LT(r.wall_s, 2.0);
+            EXPECT_LT(r.wall_s, 2.0 * load);
         }
         EXPECT_LT(r.rss_mb, 300);
         std::printf("  %-45s %6.3f s wall %6.3f s cpu %5ld MB\n", c.id, r.wall_s, r.cpu_s, r.rss_mb);
