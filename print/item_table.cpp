@@ -255,12 +255,21 @@ void carry_over(InvoiceState& st, double needed)
         return;
     for (size_t i = 1; i + 1 < st.x.size(); ++i)
         p.line(st.x[i], st.table_top, st.x[i], H - 50, 0.4);
-    p.line(st.x0, st.table_top, st.x0, H - 50, 0.6);
-    p.line(st.xR, st.table_top, st.xR, H - 50, 0.6);
-    p.line(st.x0, H - 50, st.xR, H - 50, 0.6);
+    close_page_frame(st);
     st.table_top = next_invoice_page(st);
     table_header(st);
     st.y = st.table_top + 34;
+}
+
+void close_page_frame(InvoiceState& st)
+{
+    Page& p = st.page;
+    const double H = p.height;
+    if (st.frame_top < st.table_top)
+        p.line(st.x0, st.frame_top, st.xR, st.frame_top, 0.7);
+    p.line(st.x0, st.frame_top, st.x0, H - 50, 0.6);
+    p.line(st.xR, st.frame_top, st.xR, H - 50, 0.6);
+    p.line(st.x0, H - 50, st.xR, H - 50, 0.6);
 }
 
 double next_invoice_page(InvoiceState& st)

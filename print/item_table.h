@@ -45,6 +45,9 @@ void table_header(InvoiceState& st);
 // Continues on a new page when `needed` does not fit above H - 60; the new
 // page repeats the title, the number, date and party, and the header.
 void carry_over(InvoiceState& st, double needed);
+// The frame of a page the invoice continues from: its sides from the frame's
+// top (over the heading on the first page) and its foot at H - 50.
+void close_page_frame(InvoiceState& st);
 // Ends the page with "continued to page n" and begins the next with the title and
 // the number, date and party; returns the y below them.
 double next_invoice_page(InvoiceState& st);

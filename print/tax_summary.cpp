@@ -285,10 +285,7 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
         if (r + rest > last_bottom && (r + kRow > page_bottom || i + 1 == n_rows) && r > top + 23) {
             rules(top, r + 3);
             p.line(x0, r + 3, xR, r + 3, 0.5);
-            // The page's sides and foot, as a page the item table continues from.
-            p.line(x0, st.table_top, x0, H - 50, 0.6);
-            p.line(xR, st.table_top, xR, H - 50, 0.6);
-            p.line(x0, H - 50, xR, H - 50, 0.6);
+            close_page_frame(st);
             top = next_invoice_page(st);
             st.table_top = top;
             head(top);
