@@ -55,12 +55,14 @@ void party_block(InvoiceState& st, double split, double& y, const std::string& h
     ly = y + 30.5 + 11 * double(std::max<size_t>(names.size(), 1) - 1);
     if (addr_on)
         for (const std::string& line : wrap_lines(p, address, width, false, 7.8)) {
-            p.text(x0 + 4, ly, line, false, 7.8, false);
+            invoice_text(st, TextKind::Words, x0 + 3, ly, width + 2, line, false, 7.8, 'l');
             ly += 9.6;
         }
+    // The values beside their captions, inside the block: a GSTIN whole, a state's name cut when need be.
+    const double value_width = split - x0 - 74;
     if (gst_on && !gstin.empty()) {
         p.text(x0 + 4, ly, "GSTIN/UIN", false, 7.8, false);
-        p.text(x0 + 70, ly, ": " + gstin, false, 7.8, false);
+        invoice_text(st, TextKind::Figure, x0 + 69, ly, value_width, ": " + gstin, false, 7.8, 'l');
         ly += 9.6;
     }
     if (gst_on && !state.empty()) {
@@ -69,7 +71,7 @@ void party_block(InvoiceState& st, double split, double& y, const std::string& h
         if (!code.empty())
             s += ", Code : " + code;
         p.text(x0 + 4, ly, "State Name", false, 7.8, false);
-        p.text(x0 + 70, ly, s, false, 7.8, false);
+        invoice_text(st, TextKind::Words, x0 + 69, ly, value_width, s, false, 7.8, 'l');
         ly += 9.6;
     }
     y = ly + 2;

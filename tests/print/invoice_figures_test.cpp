@@ -4,6 +4,7 @@
 // inside its block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -166,13 +167,14 @@ TEST(InvoiceFigures, ContinuationHeadingsStandAboveTheFrame)
     }
 }
 
-TEST(InvoiceFigures, LongBuyerNameWrapsInsideItsBlock)
+TEST(InvoiceFigures, LongBuyerNameAndStateStayInsideTheirBlock)
 {
     kit::GstCompany g;
     Books& b = g.books();
     const std::string name = "Shree Venkateshwara Agro Industries and Cold Storage Pvt";
     ASSERT_EQ(name.size(), 56u);
-    const int64_t buyer = g.party(name, "Rajasthan", kit::make_gstin("08", "AAACS1234K"), "Regular");
+    const std::string state = "Dadra and Nagar Haveli and Daman and Diu";
+    const int64_t buyer = g.party(name, state, kit::make_gstin("26", "AAACS1234K"), "Regular");
     const int64_t sale = g.post({.party = buyer, .items = {{g.fan, 100000}}});
     for (const char* paper : {"A4", "A5"}) {
         SCOPED_TRACE(paper);
@@ -183,13 +185,23 @@ TEST(InvoiceFigures, LongBuyerNameWrapsInsideItsBlock)
         const double split = (p.width - 60) * 0.52 + 30;
         const printkit::DrawnText* heading = p.find(0, "Buyer (Bill to)");
         ASSERT_NE(heading, nullptr);
+        // The block ends at the item table's top rule.
+        double table_top = p.height;
+        for (const printkit::DrawnLine& l : p.pages[0].lines)
+            if (l.y1 == l.y2 && l.x1 == 30 && l.x2 == p.width - 30 && l.y1 > heading->y)
+                table_top = std::min(table_top, l.y1);
         std::string drawn;
-        for (const printkit::DrawnText& t : p.pages[0].texts)
-            if (t.bold && t.size == 9 && t.x < 40 && t.y > heading->y && t.y < heading->y + 60) {
-                EXPECT_LE(t.x + p.text_width(t.text, true, 9), split - 4) << t.text;
+        int state_lines = 0;
+        for (const printkit::DrawnText& t : p.pages[0].texts) {
+            if (t.x >= split || t.y <= heading->y || t.y >= table_top)
+                continue;
+            EXPECT_LE(t.x + p.text_width(t.text, t.bold, t.size), split - 4) << t.text;
+            if (t.bold && t.size == 9)
                 drawn += (drawn.empty() ? "" : " ") + t.text;
-            }
+            state_lines += t.text.rfind(": Dadra", 0) == 0;
+        }
         EXPECT_EQ(drawn, name) << "wrapped whole, nothing cut";
+        EXPECT_EQ(state_lines, 1);
     }
 }
 
