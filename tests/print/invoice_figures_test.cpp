@@ -89,6 +89,10 @@ TEST(InvoiceFigures, NoFigureIsCutAtLakhAndCroreAmounts)
             if (a.total == amounts[2].total)
                 sales.push_back({id + ", IGST", post_sale(g, items, g.mumbai, a.total, a.taxable, lines), a.total});
         }
+    // The crore sales are financed: their finance details print the amounts too.
+    for (const Sale& s : sales)
+        if (s.total == amounts[2].total)
+            b.meta_set("qfs." + std::to_string(s.voucher), "0|1000000|36|0|250000|LN-77");
 
     kit::TempDir dir;
     int n = 0;
