@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "print/item_table.h"
 #include "print/output.h"
 #include "print/print_settings.h"
 #include "print/report_layout.h"
@@ -161,7 +162,7 @@ void draw_invoice_foot(InvoiceState& st, const BankBlock& bank, double y)
             page.text(xs, ry, row.caption, false, kBankSize, false);
             for (size_t i = 0; i < row.lines.size(); ++i) {
                 const double lx = i == 0 ? vx : vx + indent;
-                draw_fitted_text(page, lx, ry, width + vx - lx + 2, row.lines[i], true, kBankSize, 'l');
+                invoice_text(st, TextKind::Words, lx, ry, width + vx - lx + 2, row.lines[i], true, kBankSize, 'l');
                 ry += kLineStep;
             }
         }
@@ -169,8 +170,8 @@ void draw_invoice_foot(InvoiceState& st, const BankBlock& bank, double y)
     if (print_flag(books, "sign_show")) {
         page.line(xs, sy, xR, sy, 0.5);
         page.line(xs, sy, xs, H - 40, 0.5);
-        draw_fitted_text(page, xs, sy + 10, CW * 0.5 - 4, "for " + company_print_name(books), true, 8.2, 'r');
-        draw_fitted_text(page, xs, H - 44, CW * 0.5 - 4, print_setting(books, "sign"), false, 7.6, 'r');
+        invoice_text(st, TextKind::Words, xs, sy + 10, CW * 0.5 - 4, "for " + company_print_name(books), true, 8.2, 'r');
+        invoice_text(st, TextKind::Words, xs, H - 44, CW * 0.5 - 4, print_setting(books, "sign"), false, 7.6, 'r');
     }
     Declaration d = declaration(st);
     if (!d.lines.empty()) {

@@ -44,16 +44,25 @@ void party_block(InvoiceState& st, double split, double& y, const std::string& h
     const double x0 = st.x0;
     const bool addr_on = print_flag(st.books, "party_addr"), gst_on = print_flag(st.books, "party_gst");
     p.text(x0 + 4, y + 9, heading, false, 7.4, false);
-    p.text(x0 + 4, y + 20, name, true, 9, false);
-    double ly = y + 30.5;
+    // A long name wraps inside the block; a word too long for it ends in "..".
+    const double width = split - x0 - 10;
+    const std::vector<std::string> names = wrap_lines(p, name, width, true, 9);
+    double ly = y + 20;
+    for (const std::string& line : names) {
+        invoice_text(st, TextKind::Words, x0 + 3, ly, width + 2, line, true, 9, 'l');
+        ly += 11;
+    }
+    ly = y + 30.5 + 11 * double(std::max<size_t>(names.size(), 1) - 1);
     if (addr_on)
-        for (const std::string& line : wrap_lines(p, address, split - x0 - 10, false, 7.8)) {
-            p.text(x0 + 4, ly, line, false, 7.8, false);
+        for (const std::string& line : wrap_lines(p, address, width, false, 7.8)) {
+            invoice_text(st, TextKind::Words, x0 + 3, ly, width + 2, line, false, 7.8, 'l');
             ly += 9.6;
         }
+    // The values beside their captions, inside the block: a GSTIN whole, a state's name cut when need be.
+    const double value_width = split - x0 - 74;
     if (gst_on && !gstin.empty()) {
         p.text(x0 + 4, ly, "GSTIN/UIN", false, 7.8, false);
-        p.text(x0 + 70, ly, ": " + gstin, false, 7.8, false);
+        invoice_text(st, TextKind::Figure, x0 + 69, ly, value_width, ": " + gstin, false, 7.8, 'l');
         ly += 9.6;
     }
     if (gst_on && !state.empty()) {
@@ -62,7 +71,7 @@ void party_block(InvoiceState& st, double split, double& y, const std::string& h
         if (!code.empty())
             s += ", Code : " + code;
         p.text(x0 + 4, ly, "State Name", false, 7.8, false);
-        p.text(x0 + 70, ly, s, false, 7.8, false);
+        invoice_text(st, TextKind::Words, x0 + 69, ly, value_width, s, false, 7.8, 'l');
         ly += 9.6;
     }
     y = ly + 2;
@@ -120,6 +129,27 @@ std::optional<Finance> finance_of(InvoiceState& st)
     return f;
 }
 
+// Items per row: three, or fewer on narrow paper, so that every amount fits
+// beside its label (the financer's name may still end in "..").
+size_t finance_per_row(InvoiceState& st, const Finance& f)
+{
+    for (size_t n = 3; n > 1; --n) {
+        const double width = st.CW / double(n) - 98;
+        bool fits = true;
+        for (size_t k = 1; k < f.items.size(); ++k)
+            fits = fits && st.page.text_width(f.items[k].second, true, 8) <= width - 2;
+        if (fits)
+            return n;
+    }
+    return 1;
+}
+
+double finance_rows_height(InvoiceState& st, const Finance& f)
+{
+    const size_t n = finance_per_row(st, f);
+    return 26 + 12 * double((f.items.size() + n - 1) / n);
+}
+
 std::string referrer_of(InvoiceState& st) { return trim(st.books.meta_get("qref." + std::to_string(st.v.id), "")); }
 
 bool finance_printed(const InvoiceState& st) { return st.v.id != 0 && st.base == "Sales"; }
@@ -130,7 +160,7 @@ double finance_height(InvoiceState& st)
         return 0;
     double h = 0;
     if (std::optional<Finance> f = finance_of(st))
-        h += 26 + 12 * double((f->items.size() + 2) / 3);
+        h += finance_rows_height(st, *f);
     if (!referrer_of(st).empty())
         h += 16;
     return h;
@@ -143,21 +173,24 @@ void finance_block(InvoiceState& st, double& y)
     if (std::optional<Finance> f = finance_of(st)) {
         p.text(34, y + 11, "Finance Details", true, 8.2, false);
         if (!f->loan_no.empty())
-            draw_fitted_text(p, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Loan / DO No. : " + f->loan_no, true, 7.8,
-                             'r');
+            invoice_text(st, TextKind::Words, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Loan / DO No. : " + f->loan_no,
+                         true, 7.8, 'r');
         const auto& items = f->items;
+        const size_t n = finance_per_row(st, *f);
+        const double step = CW / double(n);
         for (size_t k = 0; k < items.size(); ++k) {
-            double ix = double(k % 3) * (CW / 3) + 34, iy = y + 24 + 12 * double(k / 3);
+            double ix = double(k % n) * step + 34, iy = y + 24 + 12 * double(k / n);
             p.text(ix, iy, items[k].first + " :", false, 7.6, false);
-            draw_fitted_text(p, ix + 92, iy, CW / 3 - 98, items[k].second, true, 8, 'l', true);
+            invoice_text(st, k == 0 ? TextKind::Words : TextKind::Figure, ix + 92, iy, step - 98, items[k].second,
+                         true, 8, 'l', true);
         }
-        y += 26 + 12 * double((items.size() + 2) / 3);
+        y += finance_rows_height(st, *f);
         p.line(st.x0, y, st.xR, y, 0.5);
     }
     const std::string ref = referrer_of(st);
     if (!ref.empty()) {
         p.text(34, y + 11, "Referred by :", false, 7.4, false);
-        draw_fitted_text(p, 92, y + 11, CW - 66, ref, true, 8, 'l', true);
+        invoice_text(st, TextKind::Words, 92, y + 11, CW - 66, ref, true, 8, 'l', true);
         y += 16;
         p.line(st.x0, y, st.xR, y, 0.5);
     }
@@ -225,9 +258,11 @@ int64_t leading_number(const std::string& text)
     return neg ? -n : n;
 }
 
-void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label)
+void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
+                    std::vector<FittedText>* fitted)
 {
     InvoiceState st(page, books, v);
+    st.fitted = fitted;
     const double W = page.width, H = page.height;
     st.xR = W - 30;
     st.CW = W - 60;
@@ -254,9 +289,9 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     }
 
     // Title and copy name.
-    draw_fitted_text(page, x0, 34, CW, st.title, true, 12, 'c');
+    invoice_text(st, TextKind::Words, x0, 34, CW, st.title, true, 12, 'c');
     if (!copy_label.empty())
-        draw_fitted_text(page, x0, 34, CW, "(" + copy_label + ")", false, 7.4, 'r', true);
+        invoice_text(st, TextKind::Words, x0, 34, CW, "(" + copy_label + ")", false, 7.4, 'r', true);
 
     // Logo and company block.
     const std::string logo = print_logo(books);
@@ -311,7 +346,8 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     const double yT = std::max(yR, yP);
     page.line(split, 42, split, yT, 0.4);
 
-    // The item table.
+    // The item table; its amount column is sized for the grand total too.
+    st.grand_total = grand_total_of(v);
     invoice_columns(st);
     st.table_top = yT;
     table_header(st);
@@ -322,7 +358,6 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     for (const InvLine& l : v.inv)
         invoice_lines(st, l);
     other_ledger_rows(st);
-    st.grand_total = grand_total_of(v);
     // The Part's reserve, or more when the blocks and the foot, measured, need it.
     const BankBlock bank = bank_block(st);
     const double foot = foot_height(st, bank);
@@ -340,7 +375,7 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         if (words)
             page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
         if (eoe)
-            draw_fitted_text(page, xR - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
+            invoice_text(st, TextKind::Words, xR - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
         const std::vector<std::string> lines = amount_words_lines(st);
         for (size_t i = 0; i < lines.size(); ++i)
             page.text(34, y + 21 + kAmountWordsStep * double(i), lines[i], true, 8.8, false);
@@ -354,14 +389,14 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
                                       : "CGST " + fmt_amount(mag(g.cgst), true) + ",  SGST " +
                                             fmt_amount(mag(g.sgst), true);
         page.text(34, y + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8, false);
-        draw_fitted_text(page, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Tax on reverse charge:  " + tax, false, 7.6,
-                         'r');
+        invoice_text(st, TextKind::Figure, CW * 0.5 + 30, y + 11, CW * 0.5 - 4, "Tax on reverse charge:  " + tax, false,
+                     7.6, 'r');
         y += 16;
         page.line(x0, y, xR, y, 0.5);
     }
     if (print_flag(books, "narr") && !trim(v.narration).empty()) {
         page.text(34, y + 11, "Remarks :", false, 7.4, false);
-        draw_fitted_text(page, 80, y + 11, CW - 56, v.narration, false, 8, 'l', true);
+        invoice_text(st, TextKind::Words, 80, y + 11, CW - 56, v.narration, false, 8, 'l', true);
         y += 16;
         page.line(x0, y, xR, y, 0.5);
     }
@@ -376,12 +411,12 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     }
 
     draw_invoice_foot(st, bank, y);
-    frame_box(page, 42, CW, (H - 40) - 42);
+    frame_box(page, st.frame_top, CW, (H - 40) - st.frame_top);
     if (print_flag(books, "footer_show"))
-        draw_fitted_text(page, x0, H - 28, CW, print_setting(books, "footer"), false, 7.4, 'c');
+        invoice_text(st, TextKind::Words, x0, H - 28, CW, print_setting(books, "footer"), false, 7.4, 'c');
 }
 
-void print_copies(Page& page, Books& books, const Voucher& v)
+void print_copies(Page& page, Books& books, const Voucher& v, std::vector<FittedText>* fitted)
 {
     const VoucherType* type = books.vtype_by_id(v.vtype);
     page_size(page, books, false);
@@ -396,13 +431,13 @@ void print_copies(Page& page, Books& books, const Voucher& v)
     const bool label = print_flag(books, "copy_label");
     for (int k = 1; k <= copies; ++k) {
         page.begin_page();
-        invoice_layout(page, books, v, type, label ? print_setting(books, "copy" + std::to_string(k)) : "");
+        invoice_layout(page, books, v, type, label ? print_setting(books, "copy" + std::to_string(k)) : "", fitted);
         page.end_page();
     }
 }
 
-void print_saved_voucher(Page& page, Books& books, int64_t voucher_id)
+void print_saved_voucher(Page& page, Books& books, int64_t voucher_id, std::vector<FittedText>* fitted)
 {
     Voucher v = load_voucher(books, voucher_id);
-    print_copies(page, books, v);
+    print_copies(page, books, v, fitted);
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "print/invoice_state.h"
 #include "print/page.h"
@@ -14,13 +15,15 @@
 struct VoucherType;
 
 // The whole print of the voucher, every copy on pages of its own; sets the
-// page size and begins and ends the pages itself.
-void print_copies(Page& page, Books& books, const Voucher& v);
+// page size and begins and ends the pages itself. When `fitted` is given,
+// every text an invoice fitted into a box is noted there, as drawn.
+void print_copies(Page& page, Books& books, const Voucher& v, std::vector<FittedText>* fitted = nullptr);
 // Loads the voucher ("Voucher not found" passes on) and prints it.
-void print_saved_voucher(Page& page, Books& books, int64_t voucher_id);
+void print_saved_voucher(Page& page, Books& books, int64_t voucher_id, std::vector<FittedText>* fitted = nullptr);
 
 // One copy on the page already begun; the caller ends the last page.
-void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label);
+void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
+                    std::vector<FittedText>* fitted = nullptr);
 
 // The whole number at the start of a text (blanks, a sign, digits); 0 when none.
 int64_t leading_number(const std::string& text);

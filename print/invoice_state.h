@@ -17,6 +17,19 @@ struct InvoiceColumn {
     std::string subhead;
     double width = 0;
     char align = 'l';
+    bool figures = false;  // its cells hold figures: never cut, their size steps down instead
+};
+
+// One text the invoice fitted into its box, as drawn: the layout's own record
+// of what it shortened or set smaller, so a check need not read pixels.
+struct FittedText {
+    std::string text;        // as asked
+    std::string shown;       // as drawn
+    double size = 0;         // as asked
+    double drawn_size = 0;   // as drawn
+    bool figure = false;     // an amount, rate, quantity or code: may step down, never be cut
+    bool cut = false;        // shortened with ".."
+    int page = 1;            // the page of its copy
 };
 
 struct HsnTotal {
@@ -30,6 +43,7 @@ struct InvoiceState {
     Page& page;
     Books& books;
     const Voucher& v;
+    std::vector<FittedText>* fitted = nullptr;  // when set, every fitted text is noted here
 
     std::string title;      // repeated on continuation pages
     std::string continued;  // number, date and party, under the title of continuation pages
@@ -43,6 +57,7 @@ struct InvoiceState {
     int page_no = 1;
     int serial = 0;
     double table_top = 0;
+    double frame_top = 42;  // the frame's top on the current page, under a continuation page's heading
 
     std::vector<InvoiceColumn> columns;
     std::vector<double> x;  // one more than the columns; the last is xR

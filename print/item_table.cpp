@@ -30,27 +30,143 @@ std::string unit_symbol(Books& books, const Item* item)
     return u ? u->symbol : std::string();
 }
 
+// The texts of one item row, as drawn and as measured for the column widths.
+struct LineCells {
+    const Item* item = nullptr;
+    std::string unit, hsn, qty, incl, rate, disc, amount;
+    double gst = 0;
+};
+
+LineCells line_cells(InvoiceState& st, const InvLine& line)
+{
+    Books& b = st.books;
+    LineCells c;
+    c.item = b.item_by_id(line.item);
+    c.unit = unit_symbol(b, c.item);
+    c.gst = c.item ? item_gst_rate(*c.item, st.v.date) : 0;
+    c.hsn = c.item ? item_hsn(*c.item, st.v.date) : std::string();
+    c.qty = fmt_qty(line.qty, c.unit);
+    if (line.rate != 0) {
+        double r = (c.gst / 100 + 1) * line.rate;
+        c.incl = r == 0 ? std::string() : fmt_amount(to_paise(r), true);
+        c.rate = fmt_amount(to_paise(line.rate), true);
+    }
+    if (line.disc != 0)
+        c.disc = fmt_qty(line.disc) + " %";
+    c.amount = fmt_amount(line.amount, true);
+    return c;
 }
+
+// The ledger of an entry that prints as an other-ledger row, or null.
+const Ledger* row_ledger(const InvoiceState& st, const Entry& e)
+{
+    if (e.ledger == st.v.party || !e.inv.empty() || e.amount == 0)
+        return nullptr;
+    return st.books.ledger_by_id(e.ledger);
+}
+
+constexpr double kFigureSize = 8.2;
+constexpr double kFigureDescShare = 0.2;  // the description's least share of the width when figures need room
+constexpr double kTotalSize = 10;
+
+void set_roles(InvoiceState& st)
+{
+    const std::vector<InvoiceColumn>& cols = st.columns;
+    st.c_hsn = st.c_qty = st.c_incl = st.c_rate = st.c_per = st.c_disc = -1;
+    for (size_t i = 2; i < cols.size(); ++i) {
+        const InvoiceColumn& c = cols[i];
+        int n = int(i);
+        if (c.head == "HSN/SAC")
+            st.c_hsn = n;
+        else if (c.head == "Quantity")
+            st.c_qty = n;
+        else if (c.head == "Rate")
+            (c.subhead.empty() ? st.c_rate : st.c_incl) = n;
+        else if (c.head == "per")
+            st.c_per = n;
+        else if (c.head == "Disc. %")
+            st.c_disc = n;
+    }
+    st.c_amount = int(cols.size()) - 1;
+}
+
+// The width each column needs for the widest figure it will print, up to what
+// a figure at the amount limit needs; 0 for columns of words.
+std::vector<double> figure_widths(InvoiceState& st)
+{
+    Page& p = st.page;
+    const Voucher& v = st.v;
+    std::vector<double> need(st.columns.size(), 0);
+    const double cap = p.text_width("\xE2\x82\xB9 " + fmt_amount(-amount_limit), true, kTotalSize) + kCellRoom;
+    auto want = [&](int i, const std::string& text, bool bold, double size) {
+        if (i >= 0 && !text.empty())
+            need[size_t(i)] = std::min(cap, std::max(need[size_t(i)], p.text_width(text, bold, size) + kCellRoom));
+    };
+    int rows = 0;
+    double qty = 0;
+    std::string unit;
+    auto item_row = [&](const InvLine& l) {
+        const LineCells c = line_cells(st, l);
+        ++rows;
+        qty += l.qty;
+        unit = c.unit;
+        want(st.c_hsn, c.hsn, false, kFigureSize);
+        want(st.c_qty, c.qty, true, kFigureSize);
+        want(st.c_incl, c.incl, false, kFigureSize);
+        want(st.c_rate, c.rate, false, kFigureSize);
+        want(st.c_disc, c.disc, false, kFigureSize);
+        want(st.c_amount, c.amount, true, kFigureSize);
+    };
+    for (const Entry& e : v.entries)
+        for (const InvLine& l : e.inv)
+            item_row(l);
+    for (const InvLine& l : v.inv)
+        item_row(l);
+    for (const Entry& e : v.entries)
+        if (const Ledger* l = row_ledger(st, e)) {
+            ++rows;
+            want(st.c_hsn, ledger_hsn(*l, v.date), false, kFigureSize);
+            want(st.c_amount, fmt_amount(st.sign * e.amount, true), true, kFigureSize);
+        }
+    want(st.c_serial, std::to_string(rows), false, kFigureSize);
+    want(st.c_qty, fmt_qty(qty, unit), true, kFigureSize);
+    want(st.c_amount, grand_total_text(st), true, kTotalSize);
+    return need;
+}
+
+}
+
+void invoice_text(InvoiceState& st, TextKind kind, double x, double y, double width, const std::string& text,
+                  bool bold, double size, char align, bool italic)
+{
+    const bool figure = kind == TextKind::Figure;
+    FitResult fit = figure ? draw_figure_text(st.page, x, y, width, text, bold, size, align, italic)
+                           : draw_fitted_text(st.page, x, y, width, text, bold, size, align, italic);
+    if (st.fitted)
+        st.fitted->push_back({text, std::move(fit.shown), size, fit.size, figure, fit.cut, st.page_no});
+}
+
+std::string grand_total_text(const InvoiceState& st) { return "\xE2\x82\xB9 " + fmt_amount(st.grand_total, true); }
 
 void invoice_columns(InvoiceState& st)
 {
     Books& b = st.books;
     const bool incl = print_flag(b, "incl_rate") && !st.composition;
     std::vector<InvoiceColumn> cols;
-    cols.push_back({"Sl", "No.", 20, 'c'});
-    cols.push_back({"Description of", st.has_items ? "Goods / Services" : "Services", 0, 'l'});
+    cols.push_back({"Sl", "No.", 20, 'c', true});
+    cols.push_back({"Description of", st.has_items ? "Goods / Services" : "Services", 0, 'l', false});
     if (print_flag(b, "col_hsn"))
-        cols.push_back({"HSN/SAC", "", 52, 'l'});
-    cols.push_back({"Quantity", "", 56, 'c'});
+        cols.push_back({"HSN/SAC", "", 52, 'l', true});
+    cols.push_back({"Quantity", "", 56, 'c', true});
     if (incl)
-        cols.push_back({"Rate", "(Incl. of Tax)", 54, 'r'});
+        cols.push_back({"Rate", "(Incl. of Tax)", 54, 'r', true});
     if (print_flag(b, "col_rate"))
-        cols.push_back({"Rate", "", 52, 'r'});
+        cols.push_back({"Rate", "", 52, 'r', true});
     if (print_flag(b, "col_per"))
-        cols.push_back({"per", "", 30, 'c'});
+        cols.push_back({"per", "", 30, 'c', false});
     if (print_flag(b, "col_disc") && st.any_discount)
-        cols.push_back({"Disc. %", "", 34, 'r'});
-    cols.push_back({"Amount", "", 72, 'r'});
+        cols.push_back({"Disc. %", "", 34, 'r', true});
+    cols.push_back({"Amount", "", 72, 'r', true});
 
     // The description keeps at least 30% of the width.
     const double min_desc = st.CW * 0.3;
@@ -79,28 +195,31 @@ void invoice_columns(InvoiceState& st)
             if (i != 1)
                 cols[i].width *= k;
     }
+    st.columns = cols;
+    set_roles(st);
+
+    // Columns of figures widen to their widest figure, from the description's
+    // room down to a fifth of the width: a name may end in "..", a figure
+    // may not. When that room is short, each gets its share and its widest
+    // figures print smaller.
+    const std::vector<double> need = figure_widths(st);
+    std::vector<double> extra(cols.size(), 0);
+    double wanted = 0;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (i != 1) {
+            extra[i] = std::max(0.0, need[i] - cols[i].width);
+            wanted += extra[i];
+        }
+    const double room = std::max(0.0, st.CW - others() - kFigureDescShare * st.CW);
+    const double k = wanted > room ? room / wanted : 1;
+    for (size_t i = 0; i < cols.size(); ++i)
+        cols[i].width += k * extra[i];
     cols[1].width = st.CW - others();
 
     st.columns = cols;
     st.x.assign(1, st.x0);
     for (size_t i = 0; i < cols.size(); ++i)
         st.x.push_back(i + 1 == cols.size() ? st.xR : st.x.back() + cols[i].width);
-    st.c_hsn = st.c_qty = st.c_incl = st.c_rate = st.c_per = st.c_disc = -1;
-    for (size_t i = 2; i < cols.size(); ++i) {
-        const InvoiceColumn& c = cols[i];
-        int n = int(i);
-        if (c.head == "HSN/SAC")
-            st.c_hsn = n;
-        else if (c.head == "Quantity")
-            st.c_qty = n;
-        else if (c.head == "Rate")
-            (c.subhead.empty() ? st.c_rate : st.c_incl) = n;
-        else if (c.head == "per")
-            st.c_per = n;
-        else if (c.head == "Disc. %")
-            st.c_disc = n;
-    }
-    st.c_amount = int(cols.size()) - 1;
 }
 
 void table_cell(InvoiceState& st, int i, double y, const std::string& text, bool bold, double size, bool italic,
@@ -108,9 +227,9 @@ void table_cell(InvoiceState& st, int i, double y, const std::string& text, bool
 {
     if (i < 0 || size_t(i) >= st.columns.size())
         return;
-    char a = align != 0 ? align : st.columns[size_t(i)].align;
-    draw_fitted_text(st.page, st.x[size_t(i)] + 2, y, st.x[size_t(i) + 1] - st.x[size_t(i)] - 4, text, bold, size, a,
-                     italic);
+    const InvoiceColumn& c = st.columns[size_t(i)];
+    invoice_text(st, c.figures ? TextKind::Figure : TextKind::Words, st.x[size_t(i)] + 2, y,
+                 st.x[size_t(i) + 1] - st.x[size_t(i)] - 4, text, bold, size, align != 0 ? align : c.align, italic);
 }
 
 void table_header(InvoiceState& st)
@@ -121,9 +240,9 @@ void table_header(InvoiceState& st)
     for (size_t i = 0; i < st.columns.size(); ++i) {
         const InvoiceColumn& c = st.columns[i];
         double w = st.x[i + 1] - st.x[i];
-        draw_fitted_text(p, st.x[i] + 1, top + 9, w - 2, c.head, false, 7.6, 'c');
+        invoice_text(st, TextKind::Words, st.x[i] + 1, top + 9, w - 2, c.head, false, 7.6, 'c');
         if (!c.subhead.empty())
-            draw_fitted_text(p, st.x[i] + 1, top + 18, w - 2, c.subhead, false, 6.6, 'c');
+            invoice_text(st, TextKind::Words, st.x[i] + 1, top + 18, w - 2, c.subhead, false, 6.6, 'c');
     }
     p.line(st.x0, top + 22, st.xR, top + 22, 0.5);
 }
@@ -136,34 +255,44 @@ void carry_over(InvoiceState& st, double needed)
         return;
     for (size_t i = 1; i + 1 < st.x.size(); ++i)
         p.line(st.x[i], st.table_top, st.x[i], H - 50, 0.4);
-    p.line(st.x0, st.table_top, st.x0, H - 50, 0.6);
-    p.line(st.xR, st.table_top, st.xR, H - 50, 0.6);
-    p.line(st.x0, H - 50, st.xR, H - 50, 0.6);
+    close_page_frame(st);
     st.table_top = next_invoice_page(st);
     table_header(st);
     st.y = st.table_top + 34;
 }
 
+void close_page_frame(InvoiceState& st)
+{
+    Page& p = st.page;
+    const double H = p.height;
+    if (st.frame_top < st.table_top)
+        p.line(st.x0, st.frame_top, st.xR, st.frame_top, 0.7);
+    p.line(st.x0, st.frame_top, st.x0, H - 50, 0.6);
+    p.line(st.xR, st.frame_top, st.xR, H - 50, 0.6);
+    p.line(st.x0, H - 50, st.xR, H - 50, 0.6);
+}
+
 double next_invoice_page(InvoiceState& st)
 {
     Page& p = st.page;
-    draw_fitted_text(p, st.x0, p.height - 40, st.CW, "continued to page " + std::to_string(st.page_no + 1), false, 7.5,
-                     'r', true);
+    invoice_text(st, TextKind::Words, st.x0, p.height - 40, st.CW, "continued to page " + std::to_string(st.page_no + 1),
+                 false, 7.5, 'r', true);
     p.end_page();
     p.begin_page();
     ++st.page_no;
-    draw_fitted_text(p, st.x0, 34, st.CW, st.title + " (page " + std::to_string(st.page_no) + ")", true, 11, 'c');
-    if (st.continued.empty())
-        return 46;
-    draw_fitted_text(p, st.x0, 45.5, st.CW, st.continued, false, 7.8, 'c');
-    return 51;
+    invoice_text(st, TextKind::Words, st.x0, 34, st.CW, st.title + " (page " + std::to_string(st.page_no) + ")", true,
+                 11, 'c');
+    // The frame of a continuation page starts under its heading.
+    st.frame_top = st.continued.empty() ? 46 : 51;
+    if (!st.continued.empty())
+        invoice_text(st, TextKind::Words, st.x0, 45.5, st.CW, st.continued, false, 7.8, 'c');
+    return st.frame_top;
 }
 
 void invoice_lines(InvoiceState& st, const InvLine& line)
 {
     Books& b = st.books;
-    const Item* item = b.item_by_id(line.item);
-    std::string unit = unit_symbol(b, item);
+    const LineCells c = line_cells(st, line);
     std::vector<std::string> extra;
     if (!line.batch.empty())
         extra.push_back("Batch : " + line.batch);
@@ -180,53 +309,45 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
         }
     }
     carry_over(st, double(extra.size() + 1) * kRowHeight + 2);
-    const double gst = item ? item_gst_rate(*item, st.v.date) : 0;
-    const std::string hsn = item ? item_hsn(*item, st.v.date) : std::string();
 
     ++st.serial;
-    table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, 8.2, false);
-    table_cell(st, st.c_desc, st.y, item ? item->name : std::string(), true, 9, false);
-    table_cell(st, st.c_hsn, st.y, hsn, false, 8.2, false);
-    table_cell(st, st.c_qty, st.y, fmt_qty(line.qty, unit), true, 8.2, false);
-    if (st.c_incl >= 0 && line.rate != 0) {
-        double r = (gst / 100 + 1) * line.rate;
-        table_cell(st, st.c_incl, st.y, r == 0 ? std::string() : fmt_amount(to_paise(r), true), false, 8.2, false);
-    }
-    table_cell(st, st.c_rate, st.y, line.rate == 0 ? std::string() : fmt_amount(to_paise(line.rate), true), false,
-               8.2, false);
-    table_cell(st, st.c_per, st.y, unit, false, 6.8, false);
+    table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, kFigureSize, false);
+    table_cell(st, st.c_desc, st.y, c.item ? c.item->name : std::string(), true, 9, false);
+    table_cell(st, st.c_hsn, st.y, c.hsn, false, kFigureSize, false);
+    table_cell(st, st.c_qty, st.y, c.qty, true, kFigureSize, false);
+    if (st.c_incl >= 0 && line.rate != 0)
+        table_cell(st, st.c_incl, st.y, c.incl, false, kFigureSize, false);
+    table_cell(st, st.c_rate, st.y, c.rate, false, kFigureSize, false);
+    table_cell(st, st.c_per, st.y, c.unit, false, 6.8, false);
     if (st.c_disc >= 0 && line.disc != 0)
-        table_cell(st, st.c_disc, st.y, fmt_qty(line.disc) + " %", false, 8.2, false);
-    table_cell(st, st.c_amount, st.y, fmt_amount(line.amount, true), true, 8.2, false);
+        table_cell(st, st.c_disc, st.y, c.disc, false, kFigureSize, false);
+    table_cell(st, st.c_amount, st.y, c.amount, true, kFigureSize, false);
     st.y += kRowHeight;
     const double dx = st.x[size_t(st.c_desc)], dw = st.x[size_t(st.c_desc) + 1] - dx;
     for (const std::string& e : extra) {
-        draw_fitted_text(st.page, dx + 12, st.y, dw - 14, e, false, 7.8, 'l', true);
+        invoice_text(st, TextKind::Words, dx + 12, st.y, dw - 14, e, false, 7.8, 'l', true);
         st.y += kRowHeight - 0.8;
     }
     st.y += 2;
 
     st.total_qty += line.qty;
-    if (st.qty_lines > 0 && unit != st.qty_unit)
+    if (st.qty_lines > 0 && c.unit != st.qty_unit)
         st.mixed_units = true;
     ++st.qty_lines;
-    st.qty_unit = unit;
-    HsnTotal& t = st.hsn_totals[hsn];
+    st.qty_unit = c.unit;
+    HsnTotal& t = st.hsn_totals[c.hsn];
     t.taxable += line.amount;
-    t.rate = gst;
+    t.rate = c.gst;
 }
 
 void other_ledger_rows(InvoiceState& st)
 {
-    Books& b = st.books;
     const Voucher& v = st.v;
     // The codes as they stood after the item rows, for spreading rate-less charges.
     const std::map<std::string, HsnTotal> item_codes = st.hsn_totals;
     st.y += 6;
     for (const Entry& e : v.entries) {
-        if (e.ledger == v.party || !e.inv.empty() || e.amount == 0)
-            continue;
-        const Ledger* l = b.ledger_by_id(e.ledger);
+        const Ledger* l = row_ledger(st, e);
         if (!l)
             continue;
         const int64_t amount = st.sign * e.amount;
@@ -250,14 +371,14 @@ void other_ledger_rows(InvoiceState& st)
         } else {
             ++st.serial;
             const std::string hsn = ledger_hsn(*l, v.date);
-            table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, 8.2, false);
+            table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, kFigureSize, false);
             table_cell(st, st.c_desc, st.y, l->name, true, 9, false);
-            table_cell(st, st.c_hsn, st.y, hsn, false, 8.2, false);
+            table_cell(st, st.c_hsn, st.y, hsn, false, kFigureSize, false);
             HsnTotal& t = st.hsn_totals[hsn];
             t.taxable += amount;
             t.rate = ledger_gst_rate(*l, v.date);
         }
-        table_cell(st, st.c_amount, st.y, fmt_amount(amount, true), true, 8.2, false);
+        table_cell(st, st.c_amount, st.y, fmt_amount(amount, true), true, kFigureSize, false);
         if (!duty.empty())
             st.duty_totals[duty] += amount;
         st.y += 11.4;
@@ -282,8 +403,8 @@ double close_table(InvoiceState& st, double reserve)
     table_cell(st, st.c_desc, ty, "Total", false, 8.4, false, 'r');
     // Quantities add up only in one unit.
     if (st.total_qty != 0 && !st.mixed_units)
-        table_cell(st, st.c_qty, ty, fmt_qty(st.total_qty, st.qty_unit), true, 8.2, false);
-    table_cell(st, st.c_amount, ty, "\xE2\x82\xB9 " + fmt_amount(st.grand_total, true), true, 10, false);
+        table_cell(st, st.c_qty, ty, fmt_qty(st.total_qty, st.qty_unit), true, kFigureSize, false);
+    table_cell(st, st.c_amount, ty, grand_total_text(st), true, kTotalSize, false);
     p.line(st.x0, yB, st.xR, yB, 0.5);
     return yB;
 }

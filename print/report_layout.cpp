@@ -2,6 +2,7 @@
 #include "print/report_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/books.h"
 #include "print/output.h"
@@ -23,6 +24,17 @@ void drop_last_char(std::string& s)
 
 char align_of(const RSection& s, size_t i) { return i < s.align.size() ? s.align[i] : 'l'; }
 
+void place_text(Page& page, double x, double y, double width, const std::string& shown, double tw, bool bold,
+                double size, char align, bool italic)
+{
+    double at = x + 1;
+    if (align == 'r')
+        at = x + width - tw - 1;
+    else if (align == 'c')
+        at = x + (width - tw) / 2;
+    page.text(at, y, shown, bold, size, italic);
+}
+
 void break_page(ReportDraw& d)
 {
     page_footer(d);
@@ -31,30 +43,46 @@ void break_page(ReportDraw& d)
 
 }
 
-void draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
-                      double size, char align, bool italic)
+FitResult draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
+                           double size, char align, bool italic)
 {
-    std::string shown = text;
-    double tw = page.text_width(shown, bold, size);
+    FitResult fit{text, size, false};
+    double tw = page.text_width(text, bold, size);
     if (tw > width - 2) {
         std::string copy = text;
-        shown = "..";
+        fit.shown = "..";
+        fit.cut = true;
         while (!copy.empty()) {
             std::string cand = copy + "..";
             if (page.text_width(cand, bold, size) <= width - 2) {
-                shown = cand;
+                fit.shown = cand;
                 break;
             }
             drop_last_char(copy);
         }
-        tw = page.text_width(shown, bold, size);
+        tw = page.text_width(fit.shown, bold, size);
     }
-    double at = x + 1;
-    if (align == 'r')
-        at = x + width - tw - 1;
-    else if (align == 'c')
-        at = x + (width - tw) / 2;
-    page.text(at, y, shown, bold, size, italic);
+    place_text(page, x, y, width, fit.shown, tw, bold, size, align, italic);
+    return fit;
+}
+
+FitResult draw_figure_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
+                           double size, char align, bool italic)
+{
+    FitResult fit{text, size, false};
+    double tw = page.text_width(text, bold, size);
+    if (tw > width - 2 && tw > 0) {
+        // Widths grow almost in proportion to the size: start near the fitting
+        // size, then step down until the device's own measure agrees.
+        double s = std::floor(size * std::max(width - 2, 0.0) / tw * 10) / 10;
+        s = std::clamp(s, 0.5, size);
+        while (s > 0.5 && page.text_width(text, bold, s) > width - 2)
+            s = std::round((s - 0.1) * 10) / 10;
+        fit.size = s;
+        tw = page.text_width(text, bold, s);
+    }
+    place_text(page, x, y, width, text, tw, bold, fit.size, align, italic);
+    return fit;
 }
 
 double fitting_size(Page& page, const std::string& text, bool bold, double width)

@@ -13,11 +13,25 @@
 
 class Books;
 
+// How a text was fitted into its box: what was drawn, at which size, and
+// whether it was shortened with "..".
+struct FitResult {
+    std::string shown;
+    double size = 0;
+    bool cut = false;
+};
+
 // One line of text inside a box from x, `width` wide: shortened by whole
 // characters with ".." when it does not fit in width - 2; aligned 'r'
 // (x + width - tw - 1), 'c' (centred) or else left (x + 1).
-void draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
-                      double size, char align, bool italic = false);
+FitResult draw_fitted_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
+                           double size, char align, bool italic = false);
+
+// A figure (an amount, a rate, a quantity) inside a box, placed as
+// draw_fitted_text places a text, but never shortened: when it does not fit
+// in width - 2 its size steps down by tenths of a point until it does.
+FitResult draw_figure_text(Page& page, double x, double y, double width, const std::string& text, bool bold,
+                           double size, char align, bool italic = false);
 
 // The size, from the report's 8.5 points down to 6.5 by halves, at which the text fits a
 // cell `width` wide as draw_fitted_text measures it; 6.5 when none does (it is then cut).

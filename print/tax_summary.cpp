@@ -36,6 +36,7 @@ std::vector<std::pair<std::string, int64_t>> other_duties(const InvoiceState& st
 }
 
 constexpr double kRow = 10.5;       // a row of the summary
+constexpr double kSize = 7.6;       // its texts
 constexpr double kWordsStep = 10;   // a line of the tax in words below its caption
 constexpr const char* kWordsCaption = "Tax Amount (in words) :  ";
 
@@ -132,47 +133,6 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
     Page& p = st.page;
     const double x0 = st.x0, xR = st.xR, CW = st.CW, H = p.height;
     const bool igst = st.duty_totals.count("IGST") != 0;
-    std::vector<double> f = igst ? std::vector<double>{0, 0.40, 0.56, 0.66, 0.82}
-                                 : std::vector<double>{0, 0.30, 0.45, 0.52, 0.65, 0.72, 0.85};
-    std::vector<double> x;
-    for (double v : f)
-        x.push_back(x0 + v * CW);
-    x.push_back(xR);
-    const size_t last = x.size() - 2;  // the total tax column
-
-    auto cell = [&](size_t i, double cy, const std::string& text, bool bold, char align) {
-        draw_fitted_text(p, x[i] + 2, cy, x[i + 1] - x[i] - 4, text, bold, 7.6, align);
-    };
-    auto span = [&](size_t a, size_t b, double cy, const std::string& text) {
-        draw_fitted_text(p, x[a], cy, x[b] - x[a], text, false, 7.6, 'c');
-    };
-    auto head = [&](double y0) {
-        span(0, 1, y0 + 13, "HSN/SAC");
-        span(1, 2, y0 + 9, "Taxable");
-        span(1, 2, y0 + 18, "Value");
-        if (igst) {
-            span(2, 4, y0 + 9, "IGST");
-            cell(2, y0 + 20, "Rate", false, 'c');
-            cell(3, y0 + 20, "Amount", false, 'c');
-        } else {
-            span(2, 4, y0 + 9, "CGST");
-            span(4, 6, y0 + 9, "SGST/UTGST");
-            for (size_t i : {2, 4}) {
-                cell(i, y0 + 20, "Rate", false, 'c');
-                cell(i + 1, y0 + 20, "Amount", false, 'c');
-            }
-        }
-        span(last, last + 1, y0 + 9, "Total");
-        span(last, last + 1, y0 + 18, "Tax Amount");
-        p.line(x[2], y0 + 12, x[last], y0 + 12, 0.4);
-        p.line(x0, y0 + 23, xR, y0 + 23, 0.4);
-    };
-    auto rules = [&](double top, double bottom) {
-        for (size_t i = 1; i + 1 < x.size(); ++i) {
-            bool under_head = igst ? i == 3 : (i == 3 || i == 5);
-            p.line(x[i], under_head ? top + 12 : top, x[i], bottom, 0.4);
-        }
-    };
 
     // Each row takes its share of the tax posted under every head, in
     // proportion to the tax its rate gives, so the rows add up to the totals.
@@ -193,6 +153,125 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
     const std::vector<int64_t> cgst_rows = apportion(duty(st, "CGST"), by);
     const std::vector<int64_t> sgst_rows = apportion(duty(st, "SGST") + duty(st, "SGST/UTGST"), by);
 
+    // The cells of every row and of the totals row, column by column: the first
+    // column holds codes and names, the others figures.
+    struct Cells {
+        std::vector<std::string> text;
+        bool bold = false;
+    };
+    std::vector<Cells> lines;
+    int64_t taxable_total = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string& code = rows[i]->first;
+        const HsnTotal& t = rows[i]->second;
+        const int64_t tax = igst_rows[i] + cgst_rows[i] + sgst_rows[i];
+        const std::string half_rate = fmt_qty(t.rate * 0.5) + "%";
+        if (igst)
+            lines.push_back({{code.empty() ? "-" : code, fmt_amount(t.taxable, true), fmt_qty(t.rate) + "%",
+                              fmt_amount(igst_rows[i], true), fmt_amount(tax, true)}});
+        else
+            lines.push_back({{code.empty() ? "-" : code, fmt_amount(t.taxable, true), half_rate,
+                              fmt_amount(cgst_rows[i], true), half_rate, fmt_amount(sgst_rows[i], true),
+                              fmt_amount(tax, true)}});
+        taxable_total += t.taxable;
+    }
+    const size_t last = igst ? 4 : 6;  // the total tax column
+    for (const auto& [head_name, amount] : other_duties(st)) {
+        Cells c{std::vector<std::string>(last + 1)};
+        c.text[0] = head_name;
+        c.text[last] = fmt_amount(amount, true);
+        lines.push_back(c);
+    }
+    const size_t n_rows = rows.size();
+    {
+        Cells c{std::vector<std::string>(last + 1), true};
+        c.text[0] = "Total";
+        c.text[1] = fmt_amount(taxable_total, true);
+        if (igst) {
+            c.text[3] = fmt_amount(duty(st, "IGST"), true);
+        } else {
+            c.text[3] = fmt_amount(duty(st, "CGST"), true);
+            c.text[5] = fmt_amount(duty(st, "SGST") + duty(st, "SGST/UTGST"), true);
+        }
+        c.text[last] = fmt_amount(total_of(st), true);
+        lines.push_back(c);
+    }
+
+    // Column widths: the usual shares of the width, then each column of
+    // figures widened to its widest figure, taking the room from the first
+    // column down to what its own texts need; when that room is short, each
+    // gets its share and its widest figures print smaller.
+    const std::vector<double> f = igst ? std::vector<double>{0, 0.40, 0.56, 0.66, 0.82, 1}
+                                       : std::vector<double>{0, 0.30, 0.45, 0.52, 0.65, 0.72, 0.85, 1};
+    std::vector<double> width, need(last + 1, 0);
+    for (size_t i = 0; i + 1 < f.size(); ++i)
+        width.push_back((f[i + 1] - f[i]) * CW);
+    need[0] = p.text_width("HSN/SAC", false, kSize) + 4;
+    for (const Cells& c : lines)
+        for (size_t i = 0; i <= last; ++i)
+            if (!c.text[i].empty())
+                need[i] = std::max(need[i], p.text_width(c.text[i], c.bold, kSize) + kCellRoom);
+    double wanted = 0;
+    for (size_t i = 1; i <= last; ++i)
+        wanted += std::max(0.0, need[i] - width[i]);
+    const double room = std::max(0.0, width[0] - need[0]);
+    const double k = wanted > room ? room / wanted : 1;
+    for (size_t i = 1; i <= last; ++i) {
+        const double grow = k * std::max(0.0, need[i] - width[i]);
+        width[i] += grow;
+        width[0] -= grow;
+    }
+    std::vector<double> x{x0};
+    for (size_t i = 0; i < last; ++i)
+        x.push_back(x.back() + width[i]);
+    x.push_back(xR);
+
+    auto cell = [&](size_t i, double cy, const std::string& text, bool bold, char align, TextKind kind) {
+        invoice_text(st, kind, x[i] + 2, cy, x[i + 1] - x[i] - 4, text, bold, kSize, align);
+    };
+    auto span = [&](size_t a, size_t b, double cy, const std::string& text) {
+        invoice_text(st, TextKind::Words, x[a], cy, x[b] - x[a], text, false, kSize, 'c');
+    };
+    // A row's cells: the first column left-aligned, the figures right-aligned;
+    // codes are figures too, names (cess, "Total") words.
+    auto draw_line = [&](const Cells& c, double cy, bool code) {
+        for (size_t i = 0; i <= last; ++i) {
+            if (i > 0 && c.text[i].empty())
+                continue;
+            if (i == 0)
+                cell(0, cy, c.text[0], c.bold, c.bold ? 'r' : 'l', code ? TextKind::Figure : TextKind::Words);
+            else
+                cell(i, cy, c.text[i], c.bold, 'r', TextKind::Figure);
+        }
+    };
+    auto head = [&](double y0) {
+        span(0, 1, y0 + 13, "HSN/SAC");
+        span(1, 2, y0 + 9, "Taxable");
+        span(1, 2, y0 + 18, "Value");
+        if (igst) {
+            span(2, 4, y0 + 9, "IGST");
+            cell(2, y0 + 20, "Rate", false, 'c', TextKind::Words);
+            cell(3, y0 + 20, "Amount", false, 'c', TextKind::Words);
+        } else {
+            span(2, 4, y0 + 9, "CGST");
+            span(4, 6, y0 + 9, "SGST/UTGST");
+            for (size_t i : {2, 4}) {
+                cell(i, y0 + 20, "Rate", false, 'c', TextKind::Words);
+                cell(i + 1, y0 + 20, "Amount", false, 'c', TextKind::Words);
+            }
+        }
+        span(last, last + 1, y0 + 9, "Total");
+        span(last, last + 1, y0 + 18, "Tax Amount");
+        p.line(x[2], y0 + 12, x[last], y0 + 12, 0.4);
+        p.line(x0, y0 + 23, xR, y0 + 23, 0.4);
+    };
+    auto rules = [&](double top, double bottom) {
+        for (size_t i = 1; i + 1 < x.size(); ++i) {
+            bool under_head = igst ? i == 3 : (i == 3 || i == 5);
+            p.line(x[i], under_head ? top + 12 : top, x[i], bottom, 0.4);
+        }
+    };
+
     // Rows that do not fit above the blocks below continue on the next page, with the
     // heading repeated; the last page keeps at least one row with the totals.
     const double last_bottom = (H - 40) - after;
@@ -201,61 +280,31 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
     double top = y;
     head(top);
     double r = top + 23;
-    int64_t taxable_total = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const double rest = double(rows.size() - i) * kRow + tail;
-        if (r + rest > last_bottom && (r + kRow > page_bottom || i + 1 == rows.size()) && r > top + 23) {
+    for (size_t i = 0; i < n_rows; ++i) {
+        const double rest = double(n_rows - i) * kRow + tail;
+        if (r + rest > last_bottom && (r + kRow > page_bottom || i + 1 == n_rows) && r > top + 23) {
             rules(top, r + 3);
             p.line(x0, r + 3, xR, r + 3, 0.5);
-            // The page's sides and foot, as a page the item table continues from.
-            p.line(x0, st.table_top, x0, H - 50, 0.6);
-            p.line(xR, st.table_top, xR, H - 50, 0.6);
-            p.line(x0, H - 50, xR, H - 50, 0.6);
+            close_page_frame(st);
             top = next_invoice_page(st);
             st.table_top = top;
             head(top);
             p.line(x0, top, xR, top, 0.5);
             r = top + 23;
         }
-        const std::string& code = rows[i]->first;
-        const HsnTotal& t = rows[i]->second;
-        const int64_t tax = igst_rows[i] + cgst_rows[i] + sgst_rows[i];
         r += kRow;
-        cell(0, r, code.empty() ? "-" : code, false, 'l');
-        cell(1, r, fmt_amount(t.taxable, true), false, 'r');
-        if (igst) {
-            cell(2, r, fmt_qty(t.rate) + "%", false, 'r');
-            cell(3, r, fmt_amount(igst_rows[i], true), false, 'r');
-            cell(4, r, fmt_amount(tax, true), false, 'r');
-        } else {
-            cell(2, r, fmt_qty(t.rate * 0.5) + "%", false, 'r');
-            cell(3, r, fmt_amount(cgst_rows[i], true), false, 'r');
-            cell(4, r, fmt_qty(t.rate * 0.5) + "%", false, 'r');
-            cell(5, r, fmt_amount(sgst_rows[i], true), false, 'r');
-            cell(6, r, fmt_amount(tax, true), false, 'r');
-        }
-        taxable_total += t.taxable;
+        draw_line(lines[i], r, true);
     }
     // Other duties (cess): a line each, their amount under the total tax.
-    for (const auto& [head_name, amount] : other_duties(st)) {
+    for (size_t i = n_rows; i + 1 < lines.size(); ++i) {
         r += kRow;
-        cell(0, r, head_name, false, 'l');
-        cell(last, r, fmt_amount(amount, true), false, 'r');
+        draw_line(lines[i], r, false);
     }
     r += 4;
     p.line(x0, r, xR, r, 0.4);
 
-    const int64_t total_tax = total_of(st);
     r += 10;
-    cell(0, r, "Total", true, 'r');
-    cell(1, r, fmt_amount(taxable_total, true), true, 'r');
-    if (igst) {
-        cell(3, r, fmt_amount(duty(st, "IGST"), true), true, 'r');
-    } else {
-        cell(3, r, fmt_amount(duty(st, "CGST"), true), true, 'r');
-        cell(5, r, fmt_amount(duty(st, "SGST") + duty(st, "SGST/UTGST"), true), true, 'r');
-    }
-    cell(last, r, fmt_amount(total_tax, true), true, 'r');
+    draw_line(lines.back(), r, false);
 
     rules(top, r + 3);
     r += 4;
