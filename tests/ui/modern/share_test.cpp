@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "quick/doc_save.h"
 #include "quick/documents.h"
 #include "quick/money.h"
+#include "tests/app/shell_kit.h"
 #include "tests/kit/app_kit.h"
 #include "tests/kit/program.h"
 #include "tests/kit/recording_desktop.h"
@@ -336,33 +336,10 @@ struct SlowDesktop final : kit::RecordingDesktop {
     }
 };
 
-// A screen that counts the keys and paints it gets.
-struct Counter final : Screen {
-    int keys = 0, paints = 0;
-    std::string title() const override { return "Counter"; }
-    void paint(Painter&, const Rect&) override { ++paints; }
-    bool key(const Key&) override
-    {
-        ++keys;
-        return true;
-    }
-};
-
-// Runs the window's posted tasks and timers until `until` holds; false after the limit.
+// Runs the window's posted tasks until `until` holds; false after the limit.
 bool pump(App& app, const std::function<bool()>& until)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(5000));
-    while (!until()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        plat::Event e = app.window->poll_event();
-        if (e.kind == plat::Event::Kind::Wake && e.data) {
-            std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
-            task->run(app);
-        } else if (e.kind == plat::Event::Kind::None) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return true;
+    return shellkit::pump(app, until, std::chrono::milliseconds(kit::scaled_ms(5000)));
 }
 
 TEST(ShareWhatsApp, TheFirstShareAsksTheDesktopWithoutHoldingTheWindow)
@@ -380,9 +357,8 @@ TEST(ShareWhatsApp, TheFirstShareAsksTheDesktopWithoutHoldingTheWindow)
             app.wait_for_jobs();
         }
     } settle{app, slow};
-    auto counter = std::make_unique<Counter>();
-    Counter* screen = counter.get();
-    app.push(std::move(counter));
+    shellkit::Probe* screen = shellkit::push_probe(app, "Day Book");
+    screen->take_keys = true;
 
     const auto t0 = std::chrono::steady_clock::now();
     mui::share_whatsapp(app, "12345", "hi", "/tmp/x.pdf");
@@ -398,7 +374,7 @@ TEST(ShareWhatsApp, TheFirstShareAsksTheDesktopWithoutHoldingTheWindow)
         app.dispatch_key(k);
         h.t.paint();
     }
-    EXPECT_EQ(screen->keys, 3);
+    EXPECT_EQ(screen->keys.size(), 3u);
     EXPECT_GE(screen->paints, paints + 3);
     EXPECT_FALSE(slow.answered);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kit::scaled_ms(4000)));
