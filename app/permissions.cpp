@@ -22,6 +22,11 @@ std::string role_label(const std::string& role_key)
 std::string action_words(const std::string& perm)
 {
     static const std::map<std::string, std::string> words = {
+        {"sales", "make sale invoices or sale returns"},
+        {"purchase", "make purchase bills or purchase returns"},
+        {"payments", "receive or make payments"},
+        {"expenses", "enter expenses or fixed assets"},
+        {"service", "enter service jobs"},
         {"view_reports", "view reports"},
         {"enter_vouchers", "enter vouchers"},
         {"alter_vouchers", "alter saved vouchers"},

@@ -102,6 +102,15 @@ bool Desktop::has_scheme_handler(const std::string& scheme)
     return has;
 }
 
+bool Desktop::known_scheme_handler(const std::string& scheme, bool& has)
+{
+    std::lock_guard<std::mutex> lock(m_handlers_mutex);
+    auto it = m_handlers.find(scheme);
+    if (it == m_handlers.end()) return false;
+    has = it->second;
+    return true;
+}
+
 bool Desktop::copy_text(const std::string& utf8) { return set_clipboard_text(utf8); }
 
 bool Desktop::copy_file(const std::string& path) { return g_x11 && x11::copy_file(path); }

@@ -26,6 +26,9 @@ public:
     // Whether the desktop names a program for links of the scheme
     // ("whatsapp"); asked of the desktop once, then remembered.
     virtual bool has_scheme_handler(const std::string& scheme);
+    // The answer has_scheme_handler remembers, without asking the desktop:
+    // false, `has` untouched, while the desktop was not asked yet.
+    virtual bool known_scheme_handler(const std::string& scheme, bool& has);
     // Puts UTF-8 text on the clipboard; false when that failed.
     virtual bool copy_text(const std::string& utf8);
     // Puts the file (a UTF-8 path) on the clipboard as a file list; false without X11.

@@ -7,6 +7,7 @@
 #include "quick/modes.h"
 #include "util/apportion.h"
 #include "util/money.h"
+#include "util/paise_sums.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ bool selling(Kind k) { return k == Kind::Sale || k == Kind::SaleReturn; }
 
 struct Taxes {
     int64_t cgst = 0, sgst = 0, igst = 0, cess = 0;
-    int64_t sum() const { return cgst + sgst + igst + cess; }
+    int64_t sum() const { return paise_plus(paise_plus(cgst, sgst), paise_plus(igst, cess)); }
 };
 
 // The four taxes of the voucher, appended as lines to it. The party line is left out of the
@@ -61,6 +62,45 @@ int64_t mul_div_round(int64_t a, int64_t b, int64_t c)
 }
 
 int64_t div_round(int64_t a, int64_t b) { return mul_div_round(a, 1, b); }
+
+bool row_amount(const Line& row, int64_t& paise)
+{
+    if (row.free) {
+        paise = 0;
+        return true;
+    }
+    const double rupees = row.qty * row.rate * (1 - row.disc_pct / 100.0) - row.disc_amt;
+    if (!std::isfinite(rupees)) return false;
+    const Paise p = to_paise(rupees); // held at max_paise, far past the limit
+    if (!within_amount_limit(p)) return false;
+    paise = p;
+    return true;
+}
+
+std::string row_limit_refusal(Books& books, const Doc& doc, size_t row)
+{
+    if (row >= doc.rows.size()) return {};
+    const Line& r = doc.rows[row];
+    const Item* item = r.item != 0 && r.qty > 0 ? books.item_by_id(r.item) : nullptr;
+    if (!item) return {};
+    const std::string refusal = amount_limit_message("Amount of " + item->name);
+    int64_t amount = 0;
+    if (!row_amount(r, amount)) return refusal;
+    Doc one = doc;
+    one.rows = {r};
+    one.rows.front().batch.clear();
+    one.bill_discount = 0;
+    one.payments.clear();
+    one.finance = false;
+    DocTotals t;
+    try {
+        build_doc_voucher(books, one, t, false);
+    } catch (const std::exception&) {
+        return {}; // refused for another reason, which the save tells
+    }
+    const int64_t tax = t.row_taxes.empty() ? 0 : t.row_taxes.front();
+    return within_amount_limit(tax) && within_amount_limit(paise_plus(amount, tax)) ? std::string() : refusal;
+}
 
 Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool saving)
 {
@@ -100,11 +140,11 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
         if (!row.free) {
             line.rate = row.rate;
             line.disc = row.disc_pct;
-            line.amount = to_paise(row.qty * row.rate * (1 - row.disc_pct / 100.0) - row.disc_amt);
         }
+        require(row_amount(row, line.amount), amount_limit_message("Amount of " + item->name));
         require(line.amount >= 0, "The discount on " + item->name + " is more than its value");
         if (row.free || (line.amount == 0 && line.rate == 0)) line.descr = "Free / gift";
-        sum += line.amount;
+        sum = paise_plus(sum, line.amount);
         out.row_amounts.push_back(line.amount);
 
         const std::vector<std::string> serials = split_list(row.batch);
@@ -134,7 +174,7 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
 
     Voucher taxed = v;
     Taxes taxes = tax_pass(books, taxed, t, s, walkin);
-    out.gross = sum + taxes.sum();
+    out.gross = paise_plus(sum, taxes.sum());
 
     const int64_t d = doc.bill_discount;
     if (d < 1) {
@@ -163,7 +203,7 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     out.cess = taxes.cess;
 
     out.taxable = sum - out.discount_share;
-    const int64_t total = out.taxable + taxes.sum();
+    const int64_t total = paise_plus(out.taxable, taxes.sum());
     const int64_t rounded = div_round(total, 100) * 100;
     const int64_t diff = rounded - total;
     if (diff != 0 && t.round_off != 0) {
@@ -198,10 +238,10 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     out.row_taxes.assign(out.row_amounts.size(), 0);
     for (const int64_t head : {taxes.cgst, taxes.sgst, taxes.igst, taxes.cess}) {
         const std::vector<int64_t> shares = apportion(head, weights);
-        for (size_t i = 0; i < shares.size(); ++i) out.row_taxes[i] += shares[i];
+        for (size_t i = 0; i < shares.size(); ++i) out.row_taxes[i] = paise_plus(out.row_taxes[i], shares[i]);
     }
-    for (const PayLine& p : doc.payments) out.paid += p.amount;
-    out.balance = out.bill - out.paid;
+    for (const PayLine& p : doc.payments) out.paid = paise_plus(out.paid, p.amount);
+    out.balance = paise_plus(out.bill, -out.paid);
     return v;
 }
 
@@ -217,7 +257,7 @@ DocTotals doc_totals(Books& books, const Doc& doc)
         if (u) used.rows.push_back(r);
     }
     if (used.rows.empty()) {
-        for (const PayLine& p : doc.payments) out.paid += p.amount;
+        for (const PayLine& p : doc.payments) out.paid = paise_plus(out.paid, p.amount);
         out.balance = -out.paid;
         out.row_amounts.assign(doc.rows.size(), 0);
         out.row_taxes.assign(doc.rows.size(), 0);
@@ -227,10 +267,10 @@ DocTotals doc_totals(Books& books, const Doc& doc)
     build_doc_voucher(books, used, built, false);
     out = built;
     if (doc.finance) {
-        out.paid = std::max<int64_t>(0, out.bill - doc.down_payment);
+        out.paid = std::max<int64_t>(0, paise_plus(out.bill, -doc.down_payment));
         for (const PayLine& p : doc.payments)
-            if (p.mode != "Finance") out.paid += p.amount;
-        out.balance = out.bill - out.paid;
+            if (p.mode != "Finance") out.paid = paise_plus(out.paid, p.amount);
+        out.balance = paise_plus(out.bill, -out.paid);
     }
     out.row_amounts.clear();
     out.row_taxes.clear();
@@ -246,7 +286,7 @@ DocTotals doc_totals(Books& books, const Doc& doc)
 int64_t finance_amount(Books& books, const Doc& doc)
 {
     if (!doc.finance) return 0;
-    return std::max<int64_t>(0, doc_totals(books, doc).bill - doc.down_payment);
+    return std::max<int64_t>(0, paise_plus(doc_totals(books, doc).bill, -doc.down_payment));
 }
 
 }

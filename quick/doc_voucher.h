@@ -13,6 +13,7 @@
 #include "quick/documents.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Books;
@@ -36,6 +37,16 @@ struct DocTotals {
     std::vector<int64_t> row_taxes{};
     bool interstate = false;
 };
+
+// A row's value before tax in paise: quantity x rate less the discount % and then the
+// discount in rupees (either may be negative), rounded to the paisa; 0 for a free row.
+// False, with `paise` untouched, when it is not a number or passes the amount limit.
+[[nodiscard]] bool row_amount(const Line& row, int64_t& paise);
+// The refusal of row `row` of the document when its value, its tax or the two together
+// pass the amount limit ("Amount of Soap cannot exceed 1,00,00,00,00,00,000.00"); empty
+// when they stay within it or the row holds no item. The row is taxed alone, as the
+// document's party and place of supply decide.
+std::string row_limit_refusal(Books& books, const Doc& doc, size_t row);
 
 // Saving makes a missing discount ledger; a dry run makes nothing. The walk-in ledger and
 // "Cash" are taxed as a sale within the company's state, whatever state they carry.

@@ -4,6 +4,7 @@
 #include "quick/extras.h"
 #include "core/db.h"
 #include "core/gst.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <cmath>
@@ -54,6 +55,8 @@ const std::vector<std::string>& job_statuses()
 
 ExpenseTax expense_tax(Books& books, const Expense& e)
 {
+    require(within_amount_limit(e.amount), amount_limit_message("The amount"));
+    require(e.gst_rate <= 100, "GST rate is not right");
     ExpenseTax t;
     t.taxable = e.amount;
     const std::string place = trim(e.place);

@@ -12,6 +12,7 @@
 #include "quick/foundations.h"
 #include "quick/ledgers.h"
 #include "quick/masters.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -67,6 +68,8 @@ int64_t money_vtype(Books& books, const Money& m)
 Voucher money_voucher(Books& books, const Money& m, int64_t vtype)
 {
     const int64_t g = direction(m);
+    require(within_amount_limit(m.amount), amount_limit_message("The amount"));
+    require(within_amount_limit(m.discount), amount_limit_message("The discount"));
     const int64_t whole = m.amount + m.discount;
     Voucher v;
     v.id = m.id;
@@ -90,7 +93,7 @@ Voucher money_voucher(Books& books, const Money& m, int64_t vtype)
             int64_t set = 0;
             for (const auto& [name, amount] : m.bills) {
                 if (amount < 1) continue;
-                require(set + amount <= whole, "More is set against the bills than the amount");
+                require(amount <= whole - set, "More is set against the bills than the amount");
                 set += amount;
                 party.bills.push_back({.kind = "Agst Ref", .name = name, .amount = g * amount});
             }

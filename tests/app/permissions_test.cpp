@@ -112,6 +112,48 @@ TEST(Permissions, RefusalTexts)
     EXPECT_EQ(action_words("delete_vouchers"), "delete or cancel vouchers");
 }
 
+// Every right a role can be given, refused to a role that has none of them:
+// each refusal is a sentence in words, never the right's key.
+TEST(Permissions, EveryRightIsRefusedInASentence)
+{
+    const std::map<std::string, std::string> words = {
+        {"sales", "make sale invoices or sale returns"},
+        {"purchase", "make purchase bills or purchase returns"},
+        {"payments", "receive or make payments"},
+        {"expenses", "enter expenses or fixed assets"},
+        {"service", "enter service jobs"},
+        {"enter_vouchers", "enter vouchers"},
+        {"alter_vouchers", "alter saved vouchers"},
+        {"delete_vouchers", "delete or cancel vouchers"},
+        {"manage_masters", "create or alter masters"},
+        {"view_reports", "view reports"},
+        {"import_data", "import data"},
+        {"backup_data", "take backups"},
+        {"restore_data", "restore data"},
+        {"alter_company", "alter company details"},
+        {"manage_users", "manage users"},
+    };
+    CompanyApp c;
+    users::save_role(c.company().books().db, "", users::Role{"Counter", {"view_reports"}, false});
+    users::save_role(c.company().books().db, "", users::Role{"Stores", {"purchase"}, false});
+    c.open();
+    App& app = c.app();
+    ASSERT_EQ(users::permission_catalogue().size(), words.size());
+    for (const auto& [perm, description] : users::permission_catalogue()) {
+        ASSERT_EQ(words.count(perm), 1u) << perm;
+        const std::string role = perm == "view_reports" ? "Stores" : "Counter";
+        log_in(app, role);
+        std::string got;
+        try {
+            app.require_perm(perm);
+        } catch (const std::runtime_error& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, "Your role (" + role + ") cannot " + words.at(perm) + " in this company") << perm;
+        EXPECT_EQ(app.refusal(perm), got) << perm;
+    }
+}
+
 TEST(Permissions, GuardedActionsCheckAgainWhenTheyRun)
 {
     CompanyApp c;

@@ -39,6 +39,11 @@ public:
         return links_open;
     }
     bool has_scheme_handler(const std::string& scheme) override { return scheme == "whatsapp" && whatsapp_app; }
+    bool known_scheme_handler(const std::string& scheme, bool& has) override
+    {
+        has = has_scheme_handler(scheme);
+        return true;
+    }
     bool copy_text(const std::string& utf8) override
     {
         texts.push_back(utf8);

@@ -1,9 +1,13 @@
 // A document's voucher and totals: the lines posted, discounts, round-off and serials.
 #include "quick/doc_voucher.h"
+#include "quick/doc_save.h"
 #include "quick/ledgers.h"
 #include "quick/extras.h"
 #include "tests/kit/errors.h"
 #include "tests/quick/quick_entry.h"
+#include "util/money.h"
+
+#include <limits>
 
 namespace {
 
@@ -143,6 +147,75 @@ TEST_F(QuickDocVoucher, RowTaxIsTheTaxPostedForIt)
     EXPECT_EQ(t.sgst, 20250);
     EXPECT_EQ(t.row_taxes, (std::vector<int64_t>{18000, 22500}));
     EXPECT_EQ(t.row_amounts[0] + t.row_taxes[0] + t.row_amounts[1] + t.row_taxes[1], t.taxable + t.cgst + t.sgst);
+}
+
+// A row's value at the edges of the amount limit (Rs. 1,00,00,00,00,00,000.00 = 10^15 paise),
+// discounts of either sign included.
+TEST(QuickRowAmount, TheLimitHoldsAtItsEdges)
+{
+    struct Case {
+        const char* id;
+        quick::Line row;
+        bool within;
+        int64_t paise;
+    };
+    const Case cases[] = {
+        {"just under", {.qty = 1, .rate = 9999999999999.99}, true, 999999999999999},
+        {"at", {.qty = 1, .rate = 10000000000000}, true, amount_limit},
+        {"at, by quantity", {.qty = 4, .rate = 2500000000000}, true, amount_limit},
+        {"past", {.qty = 1, .rate = 10000000000000.01}, false, 0},
+        {"past, by quantity", {.qty = 2, .rate = 5000000000000.01}, false, 0},
+        {"nine digits each", {.qty = 999999999, .rate = 999999999}, false, 0},
+        {"at after a discount", {.qty = 2, .rate = 10000000000000, .disc_pct = 50}, true, amount_limit},
+        {"negative discount %, within", {.qty = 1, .rate = 9500000000000, .disc_pct = -5}, true, 997500000000000},
+        {"negative discount %, past", {.qty = 1, .rate = 9500000000000, .disc_pct = -10}, false, 0},
+        {"negative discount in rupees, at", {.qty = 1, .rate = 9999999999999, .disc_amt = -1}, true, amount_limit},
+        {"negative discount in rupees, past", {.qty = 1, .rate = 10000000000000, .disc_amt = -0.01}, false, 0},
+        {"discount past the value", {.qty = 1, .rate = 100, .disc_amt = 100000000000000}, false, 0},
+        {"free, any quantity", {.qty = 999999999, .rate = 999999999, .free = true}, true, 0},
+        {"not a number", {.qty = 1, .rate = std::numeric_limits<double>::quiet_NaN()}, false, 0},
+        {"endless", {.qty = std::numeric_limits<double>::infinity(), .rate = 1}, false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t got = 0;
+        EXPECT_EQ(quick::row_amount(c.row, got), c.within) << c.id;
+        EXPECT_EQ(got, c.paise) << c.id;
+    }
+}
+
+TEST_F(QuickDocVoucher, ARowPastTheLimitIsRefusedAndNoFigureWrapsRound)
+{
+    const std::string past = "Amount of Widget cannot exceed 1,00,00,00,00,00,000.00";
+    quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 999999999, 999999999);
+    quick::DocTotals t;
+    EXPECT_EQ(error_of([&] { quick::build_doc_voucher(b, d, t, false); }), past);
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 0), past);
+    refused_unchanged([&] { quick::save_doc(b, d); }, past);
+
+    // Within the limit before tax, past it with the 18 % GST the row carries.
+    d.rows[0] = {.item = m.widget, .qty = 1, .rate = 9000000000000};
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 0), past);
+    d.rows[0].rate = 8000000000000;
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 0), "");
+    // The other rows and the bill discount are not this row's: each row is judged alone.
+    d.rows.push_back({.item = m.plain, .qty = 1, .rate = 10000000000000});
+    d.bill_discount = 100;
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 0), "");
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 1), "");
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 2), "");
+    d.rows[1].disc_pct = -1;
+    EXPECT_EQ(quick::row_limit_refusal(b, d, 1), "Amount of Plain cannot exceed 1,00,00,00,00,00,000.00");
+
+    // Many rows at the limit: the bill passes it, every figure stays positive, the save refuses.
+    quick::Doc many = doc(Kind::Sale, m.p_one, m.widget, 1, 8000000000000);
+    many.rows.resize(8, many.rows[0]);
+    many.payments = {{"Cash", 0, "", amount_limit}};
+    const quick::DocTotals mt = quick::doc_totals(b, many);
+    EXPECT_EQ(mt.taxable, 8 * 800000000000000LL);
+    EXPECT_EQ(mt.bill, 8 * 944000000000000LL);
+    EXPECT_EQ(mt.balance, mt.bill - amount_limit);
+    for (int64_t tax : mt.row_taxes) EXPECT_EQ(tax, 144000000000000LL);
+    EXPECT_NE(error_of([&] { quick::save_doc(b, many); }).find("cannot exceed 1,00,00,00,00,00,000.00"), std::string::npos);
 }
 
 }

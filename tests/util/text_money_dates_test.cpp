@@ -2,6 +2,7 @@
 // locale, since none of them may depend on the user's locale.
 #include "util/dates.h"
 #include "util/money.h"
+#include "util/paise_sums.h"
 #include "util/text.h"
 
 #include "tests/kit/tempdir.h"
@@ -223,6 +224,32 @@ TEST(Money, ToPaiseRoundsHalfAwayFromZero)
         SCOPED_TRACE(c.rupees);
         EXPECT_EQ(to_paise(c.rupees), c.paise);
         EXPECT_EQ(fmt_rupees(c.rupees), c.rupees_text);
+    }
+}
+
+TEST(Money, SumsNeverWrapRound)
+{
+    constexpr Paise big = std::numeric_limits<Paise>::max();
+    struct Case {
+        Paise a, b, sum;
+    };
+    const Case cases[] = {
+        {2, 3, 5},
+        {-2, 3, 1},
+        {amount_limit, amount_limit, 2 * amount_limit},
+        {max_paise, 1, max_paise},
+        {max_paise, max_paise, max_paise},
+        {-max_paise, -1, -max_paise},
+        {-max_paise, max_paise, 0},
+        {big, big, max_paise},
+        {big, -big, 0},
+        {-big - 1, -1, -max_paise},
+        {-big - 1, big, -1},
+        {0, big, max_paise},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paise_plus(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(paise_plus(c.b, c.a), c.sum) << c.b << " + " << c.a;
     }
 }
 

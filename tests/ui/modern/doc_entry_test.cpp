@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/save_masters.h"
+#include "cloud/users.h"
 #include "core/voucher_io.h"
 #include "quick/doc_save.h"
 #include "quick/extras.h"
@@ -518,6 +519,92 @@ TEST(DocEntry, RowsAndPaymentLinesAreRemovedByTheirMarks)
     d->remove_pay(1);
     EXPECT_EQ(d->pays, (std::vector<int>{2}));
     EXPECT_EQ(d->totals.paid, 0);
+}
+
+}
+
+namespace {
+
+// Every figure the totals card, the rows and the status are drawn from.
+void no_figure_negative(const quick::DocTotals& t)
+{
+    for (int64_t v : {t.gross, t.taxable, t.discount_share, t.cgst, t.sgst, t.igst, t.cess, t.bill, t.paid})
+        EXPECT_GE(v, 0);
+    for (size_t i = 0; i < t.row_amounts.size(); ++i) {
+        EXPECT_GE(t.row_amounts[i], 0) << i;
+        EXPECT_GE(i < t.row_taxes.size() ? t.row_amounts[i] + t.row_taxes[i] : 0, 0) << i;
+    }
+}
+
+TEST(DocEntry, AQuantityPriceOrDiscountThatTakesARowPastTheLimitIsRefusedAtTheField)
+{
+    const std::string past = "Amount of Widget cannot exceed 1,00,00,00,00,00,000.00";
+    DocHost h;
+    h.app().books.meta_set("mcfg.sale.disc_pct", "Yes");
+    mui::DocForm* d = h.open(Kind::Sale);
+    h.pick_party(h.m.p_one);
+    type_item(h, 0, "Widget");
+    h.fill("q0", "999999999");
+    EXPECT_EQ(h.toast(), "");
+    h.fill("p0", "999999999");
+    EXPECT_EQ(h.toast(), past);
+    EXPECT_EQ(d->form.value("p0"), "");
+    EXPECT_EQ(d->form.value("q0"), "999999999");
+    no_figure_negative(d->totals);
+
+    // Within before tax, past with the row's 18 % GST; then within.
+    h.fill("p0", "9000");
+    EXPECT_EQ(h.toast(), past);
+    EXPECT_EQ(d->form.value("p0"), "");
+    h.fill("p0", "8000");
+    EXPECT_EQ(h.toast(), "");
+    EXPECT_EQ(d->totals.row_amounts.at(0), 799999999200000);
+    EXPECT_EQ(d->totals.bill, 943999999056000);
+
+    // A negative discount that lifts the row past the limit, and a quantity typed after the price.
+    h.fill("d0", "-10");
+    EXPECT_EQ(h.toast(), past);
+    EXPECT_EQ(d->form.value("d0"), "");
+    h.fill("q0", "9999999999");
+    EXPECT_EQ(h.toast(), past);
+    EXPECT_EQ(d->form.value("q0"), "");
+    no_figure_negative(d->totals);
+
+    // Nothing past the limit is saved: the emptied quantity leaves no row to save.
+    const std::string before = h.sql("SELECT count(*) FROM vouchers");
+    h.press('S', false, true);
+    EXPECT_EQ(h.app().top(), static_cast<Screen*>(d));
+    EXPECT_EQ(h.sql("SELECT count(*) FROM vouchers"), before);
+}
+
+TEST(DocEntry, ARoleWithoutPaymentsIsRefusedTheWayOfAPaymentLine)
+{
+    DocHost h;
+    users::save_role(h.app().books.db, "", users::Role{"Counter", {"sales", "enter_vouchers"}, false});
+    h.app().set_local_user("Ravi", "Counter");
+    mui::DocForm* d = h.open(Kind::Sale);
+    type_item(h, 0, "Plain");
+    h.fill("p0", "1000");
+    const size_t lines = d->pays.size();
+    d->form.focus_key("pm0");
+    h.type("Cash");
+    h.press(VK_RETURN);
+    EXPECT_EQ(h.toast(), "Your role (Counter) cannot receive or make payments in this company");
+    EXPECT_EQ(d->form.value("pm0"), "");
+    EXPECT_EQ(d->pays.size(), lines);
+    EXPECT_EQ(d->totals.paid, 0);
+
+    // The way stays blank, as "pending" would leave it, and the focus goes on to the save step.
+    EXPECT_TRUE(d->save_focus);
+
+    // With the right the same way is taken.
+    h.press(VK_BACK);
+    h.app().set_local_user("Ravi", "data_entry");
+    d->form.focus_key("pm0");
+    h.type("Cash");
+    h.press(VK_RETURN);
+    EXPECT_EQ(d->form.value("pm0"), "Cash");
+    EXPECT_EQ(d->pays.size(), lines + 1);
 }
 
 }

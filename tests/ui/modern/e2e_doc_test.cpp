@@ -65,4 +65,21 @@ TEST(DocProgram, AWalkInBillPaidInPartIsRefused)
     EXPECT_EQ(d.sql("SELECT count(*) FROM vouchers"), "0\n");
 }
 
+// Nine digits of quantity times nine of price: the price is refused at its field (the
+// row would pass the amount limit) and nothing is saved; the same quantity at a price
+// within the limit saves.
+TEST(DocProgram, APricePastTheAmountLimitIsRefusedAndNothingSaved)
+{
+    DocProgram d;
+    d.play("{F8}{WAIT}P One{ENTER}{ENTER}Widget{ENTER}999999999{TAB}999999999{TAB}^s{WAIT}");
+    EXPECT_NE(d.status(), "Sale Invoice No. 1 saved");
+    EXPECT_EQ(d.sql("SELECT count(*) FROM vouchers"), "0\n");
+
+    DocProgram within;
+    within.play("{F8}{WAIT}P One{ENTER}{ENTER}Widget{ENTER}999999999{TAB}100{TAB}^s{WAIT}");
+    EXPECT_EQ(within.status(), "Sale Invoice No. 1 saved");
+    EXPECT_EQ(within.sql("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
+              "P One|11799999988200\nSales|-9999999990000\nCGST|-899999999100\nSGST|-899999999100\n");
+}
+
 }

@@ -47,6 +47,39 @@ TEST(ExpenseForm, TheGstCardFollowsTheRateAndTheClaim)
     }
 }
 
+// The amount with its GST past the limit: refused at the amount, and at a rate
+// that would take it there; the card never shows a figure that wrapped round.
+TEST(ExpenseForm, AnAmountWhoseGstTakesItPastTheLimitIsRefused)
+{
+    const std::string past = "The total with GST cannot exceed 1,00,00,00,00,00,000.00";
+    test::EntryHost h;
+    ExpenseForm* f = h.expense(false);
+    f->form.find("rate")->value = "18";
+    f->form.focus_key("amount");
+    h.type("9000000000000");
+    h.press(VK_TAB);
+    EXPECT_EQ(f->form.toast, past);
+    EXPECT_EQ(f->form.value("amount"), "");
+
+    f->form.focus_key("amount");
+    h.type("8000000000000");
+    h.press(VK_TAB);
+    EXPECT_EQ(f->form.toast, "");
+    EXPECT_EQ(f->summary().total, "Total \xE2\x82\xB9 94,40,00,00,00,000.00");
+    f->form.focus_key("rate");
+    h.type("28");
+    h.press(VK_RETURN);
+    EXPECT_EQ(f->form.toast, past);
+    EXPECT_EQ(f->form.value("rate"), "");
+    EXPECT_EQ(f->summary().total, "Total \xE2\x82\xB9 80,00,00,00,00,000.00");
+
+    // Typed past the limit and not yet committed: the card names the limit.
+    f->form.focus_key("amount");
+    h.type("99999999999999999999");
+    EXPECT_EQ(f->summary().first, "The amount cannot exceed 1,00,00,00,00,00,000.00");
+    EXPECT_EQ(f->summary().total, "");
+}
+
 TEST(ExpenseForm, APickedSupplierPutsOnCreditFirst)
 {
     test::EntryHost h;

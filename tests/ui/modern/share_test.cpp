@@ -2,7 +2,11 @@
 // does when the link opens or not, and the paste watch on a fixed clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,9 @@
 #include "quick/doc_save.h"
 #include "quick/documents.h"
 #include "quick/money.h"
+#include "tests/app/shell_kit.h"
 #include "tests/kit/app_kit.h"
+#include "tests/kit/program.h"
 #include "tests/kit/recording_desktop.h"
 #include "tests/kit/recording_screens.h"
 #include "ui/modern/share/share.h"
@@ -305,6 +311,91 @@ TEST(ShareWhatsApp, NothingAfterTheDeadline)
     w.tick_at(23000);
     EXPECT_EQ(w.h.desk.pastes, 0);
     EXPECT_EQ(app.whatsapp_until, 0u);
+}
+
+// A desktop slow to say whether WhatsApp's application is there: asked on the
+// first share of a run, it answers only when the test lets it (or after a while).
+struct SlowDesktop final : kit::RecordingDesktop {
+    std::atomic<bool> asked{false}, release{false}, answered{false};
+    std::atomic<std::thread::id> asker{};
+    bool has_scheme_handler(const std::string& scheme) override
+    {
+        asker = std::this_thread::get_id();
+        asked = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(5000));
+        while (!release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        answered = true;
+        return scheme == "whatsapp";
+    }
+    bool known_scheme_handler(const std::string& scheme, bool& has) override
+    {
+        if (!answered) return false;
+        has = scheme == "whatsapp";
+        return true;
+    }
+};
+
+// Runs the window's posted tasks until `until` holds; false after the limit.
+bool pump(App& app, const std::function<bool()>& until)
+{
+    return shellkit::pump(app, until, std::chrono::milliseconds(kit::scaled_ms(5000)));
+}
+
+TEST(ShareWhatsApp, TheFirstShareAsksTheDesktopWithoutHoldingTheWindow)
+{
+    ShareHost h("Sita Stores");
+    SlowDesktop slow;
+    App& app = h.app();
+    // However the test ends, the asking worker is done before the desktop goes.
+    struct Settle {
+        App& app;
+        SlowDesktop& desk;
+        ~Settle()
+        {
+            desk.release = true;
+            app.wait_for_jobs();
+        }
+    } settle{app, slow};
+    shellkit::Probe* screen = shellkit::push_probe(app, "Day Book");
+    screen->take_keys = true;
+
+    const auto t0 = std::chrono::steady_clock::now();
+    mui::share_whatsapp(app, "12345", "hi", "/tmp/x.pdf");
+    ASSERT_TRUE(pump(app, [&] { return slow.asked.load(); }));
+    // The desktop is being asked, on a thread of its own, and the window goes on.
+    EXPECT_NE(slow.asker.load(), std::this_thread::get_id());
+    EXPECT_FALSE(slow.answered);
+    EXPECT_TRUE(slow.links.empty());
+    const int paints = screen->paints;
+    for (int i = 0; i < 3; ++i) {
+        Key k;
+        k.ch = u'x';
+        app.dispatch_key(k);
+        h.t.paint();
+    }
+    EXPECT_EQ(screen->keys.size(), 3u);
+    EXPECT_GE(screen->paints, paints + 3);
+    EXPECT_FALSE(slow.answered);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kit::scaled_ms(4000)));
+
+    // The answer arrives: the share goes on as it always did.
+    slow.release = true;
+    ASSERT_TRUE(pump(app, [&] { return !slow.links.empty(); }));
+    EXPECT_EQ(slow.links, std::vector<std::string>{"whatsapp://send?phone=12345&text=hi"});
+    EXPECT_EQ(slow.files, std::vector<std::string>{"/tmp/x.pdf"});
+    EXPECT_EQ(app.status_line.text,
+              "WhatsApp opening - the PDF is pasted into the chat by itself (or press Ctrl+V); then press Enter to send");
+    EXPECT_TRUE(app.window->timer_active(kTimerWhatsApp));
+    app.kill_timer(kTimerWhatsApp);
+    app.whatsapp_until = 0;
+
+    // Once answered, a share asks no more and opens at once.
+    slow.asked = false;
+    mui::share_whatsapp(app, "", "again", "");
+    EXPECT_FALSE(slow.asked);
+    EXPECT_EQ(slow.links.back(), "whatsapp://send?text=again");
+    EXPECT_EQ(app.status_line.text, "WhatsApp opened - choose the contact");
 }
 
 }

@@ -101,6 +101,8 @@ public:
     void item_changed(int row);
     void item_created(int row, int64_t id);
     void batch_changed(int row);
+    // Empty while the row's amount and its tax stay within the amount limit, else the refusal.
+    std::string row_refusal(int row);
     void remove_row(int row);
     void add_pay(const quick::PayLine* line);
     void remove_pay(int line);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "quick/doc_voucher.h"
 #include "quick/extras.h"
 #include "quick/masters.h"
 #include "quick/modes.h"
@@ -126,6 +127,7 @@ void DocForm::add_row(const quick::Line* line)
         if (k >= 3) {
             f[k].align = 'r';
             f[k].on_change = money_change;
+            f[k].check = [this, n](const Field&) { return row_refusal(n); };
         }
     }
     form.fields.insert(form.fields.begin() + at, f.begin(), f.end());
@@ -146,9 +148,16 @@ void DocForm::item_changed(int row)
         double price = sale_side() ? quick::sale_price(app->books, id) : quick::purchase_price(app->books, id);
         if (opt.rate_incl)
             if (const ::Item* it = app->books.item_by_id(id)) price = round2(price * (1 + it->gst_rate / 100));
-        if (Field* p = form.find(row_key("p", row)); p && (trim(p->value).empty() || quick::leading_number(p->value) == 0))
+        std::string refusal;
+        if (Field* p = form.find(row_key("p", row)); p && (trim(p->value).empty() || quick::leading_number(p->value) == 0)) {
             p->value = amount_field_text(price);
+            // The remembered price with a quantity typed first: refused as a typed one is.
+            if (refusal = row_refusal(row); !refusal.empty()) p->value.clear();
+        }
         if (!rows.empty() && rows.back() == row) add_row(nullptr);
+        recalc();
+        if (!refusal.empty()) form.toast = refusal;
+        return;
     }
     recalc();
 }
@@ -172,6 +181,13 @@ void DocForm::batch_changed(int row)
     if (!i || i->id == 0) return;
     const int32_t exp = quick::batch_expiry(app->books, i->id, trim(form.value(row_key("b", row))));
     if (Field* x = form.find(row_key("x", row)); x && exp != 0 && trim(x->value).empty()) x->value = fmt_date(exp);
+}
+
+std::string DocForm::row_refusal(int row)
+{
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) return {};
+    return quick::row_limit_refusal(app->books, to_doc(), static_cast<size_t>(at - rows.begin()));
 }
 
 void DocForm::remove_row(int row)
@@ -267,6 +283,14 @@ ChoiceList DocForm::pay_account_choices(int line) { return way_account_choices(*
 void DocForm::pay_way_changed(int line)
 {
     changed();
+    // A payment line is a receipt or payment of its own: a role without that
+    // right is refused at the way, not first at the save.
+    const std::string key = row_key("pm", line);
+    const bool refused = !trim(form.value(key)).empty() && !app->can("payments");
+    if (Field* pm = form.find(key); pm && refused) {
+        pm->value.clear();
+        pm->id = 0;
+    }
     const ChoiceList accounts = pay_account_choices(line);
     if (Field* pl = form.find(row_key("pl", line))) {
         if (accounts.empty()) {
@@ -279,6 +303,12 @@ void DocForm::pay_way_changed(int line)
     }
     if (Field* pr = form.find(row_key("pr", line))) pr->hint = ref_hint(trim(form.value(row_key("pm", line))));
     recalc();
+    if (refused) {
+        form.refused_key = key;
+        form.toast = app->refusal("payments");
+        app->sound(1);
+        return;
+    }
     if (!pays.empty() && pays.back() == line) add_pay(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "ui/modern/home/entry_keys.h"
 #include "ui/modern/masters/party_form.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 namespace mui {
@@ -87,13 +88,22 @@ ExpenseForm::ExpenseForm(App& a, bool is_asset, int64_t id) : asset(is_asset), v
     f = make_field(FK::number, "amount", "Amount (before GST)", e.amount != 0 ? amount_field_text(e.amount) : std::string());
     f.align = 'r';
     f.on_change = changed;
+    f.check = [this](const Field&) { return limit_refusal(); };
     form.fields.push_back(std::move(f));
 
     f = make_field(FK::pick, "rate", "GST %", rate_text(e.gst_rate));
     f.side_list = false;
     f.relayout = true;
     f.choices = [] { return expense_rate_choices(); };
-    f.on_change = changed;
+    f.on_change = [this](Field& rate) {
+        unsaved = true;
+        // A rate whose GST takes the total past the limit is refused as a typed amount is.
+        if (std::string refusal = limit_refusal(); !refusal.empty()) {
+            rate.value.clear();
+            form.refused_key = rate.key;
+            form.toast = refusal;
+        }
+    };
     form.fields.push_back(std::move(f));
 
     f = make_field(FK::pick, "itc", "Claim ITC (input tax credit)", voucher == 0 || e.itc ? "Yes" : "No");
@@ -250,11 +260,28 @@ void ExpenseForm::create_supplier(const std::string& text)
     }, 0);
 }
 
+std::string ExpenseForm::limit_refusal() const
+{
+    const quick::Expense e = to_expense();
+    try {
+        if (within_amount_limit(quick::expense_tax(app->books, e).total)) return {};
+    } catch (const std::exception& x) {
+        return x.what();
+    }
+    return amount_limit_message("The total with GST");
+}
+
 ExpenseForm::Summary ExpenseForm::summary() const
 {
     const quick::Expense e = to_expense();
-    const quick::ExpenseTax tax = quick::expense_tax(app->books, e);
     Summary sum;
+    quick::ExpenseTax tax;
+    try {
+        tax = quick::expense_tax(app->books, e);
+    } catch (const std::exception& x) {
+        sum.first = x.what(); // an amount typed past the limit, not yet refused
+        return sum;
+    }
     sum.first = "Amount " + money(e.amount, false) + "     ";
     sum.first += tax.interstate ? "IGST " + money(tax.igst, false)
                                 : "CGST " + money(tax.cgst, false) + "   SGST " + money(tax.sgst, false);

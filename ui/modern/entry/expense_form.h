@@ -32,6 +32,8 @@ public:
         bool claimed = false;
     };
     Summary summary() const;
+    // Empty while the amount and its total with GST stay within the amount limit, else the refusal.
+    std::string limit_refusal() const;
 
     quick::Expense to_expense() const;
     void save();

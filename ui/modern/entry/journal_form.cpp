@@ -16,6 +16,7 @@
 #include "ui/modern/framework/shared.h"
 #include "ui/modern/home/entry_keys.h"
 #include "util/dates.h"
+#include "util/paise_sums.h"
 #include "util/text.h"
 #include "util/typed_values.h"
 
@@ -118,7 +119,7 @@ int64_t JournalForm::column_total(const char* prefix) const
     for (int n : rows) {
         const int i = form.index_of(row_key("l", n));
         if (i < 0 || form.fields[static_cast<size_t>(i)].id == 0) continue;
-        sum += text_to_paise(form.value(row_key(prefix, n)));
+        sum = paise_plus(sum, text_to_paise(form.value(row_key(prefix, n))));
     }
     return sum;
 }

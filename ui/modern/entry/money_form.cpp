@@ -25,6 +25,7 @@
 #include "ui/modern/settings/config_form.h"
 #include "ui/modern/settings/mcfg.h"
 #include "util/dates.h"
+#include "util/paise_sums.h"
 #include "util/text.h"
 
 namespace mui {
@@ -200,13 +201,13 @@ std::string MoneyForm::section() const { return kind == "in" ? "payin" : "payout
 
 Paise MoneyForm::total() const
 {
-    return text_to_paise(form.value("amount")) + (disc_shown ? text_to_paise(form.value("disc")) : 0);
+    return paise_plus(text_to_paise(form.value("amount")), disc_shown ? text_to_paise(form.value("disc")) : 0);
 }
 
 Paise MoneyForm::allocated() const
 {
     Paise sum = 0;
-    for (const quick::OpenBill& b : bills) sum += text_to_paise(form.value("al_" + b.name));
+    for (const quick::OpenBill& b : bills) sum = paise_plus(sum, text_to_paise(form.value("al_" + b.name)));
     return sum;
 }
 
@@ -298,7 +299,7 @@ void MoneyForm::party_changed(bool by_user)
 void MoneyForm::recalc_amount()
 {
     Paise sum = allocated();
-    if (disc_shown) sum -= text_to_paise(form.value("disc"));
+    if (disc_shown) sum = paise_plus(sum, -text_to_paise(form.value("disc")));
     form.find("amount")->value = sum < 1 ? std::string() : amount_field_text(sum);
 }
 
@@ -315,7 +316,7 @@ void MoneyForm::fill_bill(const std::string& name)
         recalc_amount();
         return;
     }
-    const Paise left = total() - allocated() + text_to_paise(al->value);
+    const Paise left = paise_plus(paise_plus(total(), -allocated()), text_to_paise(al->value));
     const Paise give = std::min(pending, left);
     if (give > 0) {
         al->value = amount_field_text(give);

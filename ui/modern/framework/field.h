@@ -49,6 +49,8 @@ struct Field {
     bool side_list = true;
     std::size_t max_len = 0;          // characters that may be typed (make_field sets it by key)
     std::string negative_refusal;     // when set, a negative number is refused with it
+    // Asked when a number is committed, holding it: a text refuses it as one past the limit is.
+    std::function<std::string(const Field&)> check;
     bool end_row = false;
     bool end_when_empty = false;
     std::string list_title;

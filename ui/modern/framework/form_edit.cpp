@@ -175,6 +175,11 @@ void Form::commit()
             refused_key = f->key;
         } else {
             f->value = number_text(v);
+            if (f->check) refusal = f->check(*f);
+            if (!refusal.empty()) {
+                f->value.clear();
+                refused_key = f->key;
+            }
         }
         changed();
         // Set after the change callback, which may recalculate and clear the toast.

@@ -74,11 +74,15 @@ std::string whatsapp_link(const std::string& digits, const std::string& message,
     return "https://wa.me/" + digits + "?text=" + text;
 }
 
-void share_whatsapp(App& app, const std::string& phone, const std::string& message, const std::string& file_path)
+namespace {
+
+// The share once the desktop said whether WhatsApp's own application takes the link.
+void open_whatsapp(App& app, const std::string& phone, const std::string& message, const std::string& file_path,
+                   bool desktop_app)
 {
     plat::Desktop& desk = plat::desktop();
     std::string digits = whatsapp_digits(phone);
-    std::string link = whatsapp_link(digits, message, desk.has_scheme_handler("whatsapp"));
+    std::string link = whatsapp_link(digits, message, desktop_app);
     bool pasting = !file_path.empty() && copy_file_to_clipboard(file_path);
     // The opener is started, not waited for: the window goes on at once.
     auto failed = [message] {
@@ -101,6 +105,27 @@ void share_whatsapp(App& app, const std::string& phone, const std::string& messa
     app.status("WhatsApp opening - the PDF is pasted into the chat by itself (or press Ctrl+V); then press Enter to "
                "send",
                false);
+}
+
+}
+
+void share_whatsapp(App& app, const std::string& phone, const std::string& message, const std::string& file_path)
+{
+    bool desktop_app = false;
+    if (plat::desktop().known_scheme_handler("whatsapp", desktop_app)) {
+        open_whatsapp(app, phone, message, file_path, desktop_app);
+        return;
+    }
+    // The first share of a run asks the desktop, which can take a second: on a
+    // worker, the window going on meanwhile; the share goes on when it answers.
+    auto answer = std::make_shared<bool>(false);
+    App* a = &app;
+    const bool started = app.run_bg([answer] { *answer = plat::desktop().has_scheme_handler("whatsapp"); },
+                                    [a, phone, message, file_path, answer](const std::string&) {
+                                        open_whatsapp(*a, phone, message, file_path, *answer);
+                                    },
+                                    false);
+    if (!started) open_whatsapp(app, phone, message, file_path, plat::desktop().has_scheme_handler("whatsapp"));
 }
 
 std::string reminder_message(App& app, const std::string& name, int64_t balance)
