@@ -11,8 +11,9 @@
 // program was, and a benchmark can time the start. When TAMSO_KEY_TIMES names a file,
 // each tick of the key script that is followed by a paint adds a line to it: the
 // script's positions before and after the tick, the ms from the tick's start to the end
-// of that paint, and the process's largest resident size so far in KB, so a benchmark
-// can time a key the way a user meets it, from the key to the painted screen.
+// of that paint, the process's largest resident size so far in KB and the window thread's
+// processor time over the same stretch in ms, so a benchmark can time a key the way a
+// user meets it, from the key to the painted screen.
 #ifdef TAMSO_TEST_HOOKS
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "app/app.h"
 #include "app/keyscript.h"
 #include "app/write_file.h"
+#include "platform/cpu_time.h"
 #include "platform/memory.h"
 
 namespace {
@@ -62,6 +64,7 @@ namespace {
 
 // The replay tick waiting for its paint: its start on the steady clock (-1: none).
 long long g_tick_us = -1;
+uint64_t g_tick_cpu_ns = 0; // the window thread's processor time then
 size_t g_tick_from = 0;
 size_t g_tick_to = 0;
 
@@ -76,8 +79,8 @@ void write_key_time()
     const char* path = std::getenv("TAMSO_KEY_TIMES");
     if (g_tick_us < 0 || !path || !*path) return;
     if (FILE* f = std::fopen(path, "ab")) {
-        std::fprintf(f, "%zu %zu %.3f %ld\n", g_tick_from, g_tick_to, double(steady_now_us() - g_tick_us) / 1000.0,
-                     plat::peak_resident_kb());
+        std::fprintf(f, "%zu %zu %.3f %ld %.3f\n", g_tick_from, g_tick_to, double(steady_now_us() - g_tick_us) / 1000.0,
+                     plat::peak_resident_kb(), double(plat::thread_cpu_ns() - g_tick_cpu_ns) / 1e6);
         std::fclose(f);
     }
     g_tick_us = -1;
@@ -88,6 +91,7 @@ void write_key_time()
 void test_hook_replay_tick(const KeyReplay& replay)
 {
     g_tick_us = steady_now_us();
+    g_tick_cpu_ns = plat::thread_cpu_ns();
     g_tick_from = replay.pos;
 }
 

@@ -8,7 +8,9 @@
 // - Classic Journal: Ctrl+A to the next voucher painted, and that voucher's first ledger
 //   list (the key into its first ledger field, to the list painted);
 // - Modern sale: Ctrl+S to Home painted.
-// Each figure is the median of five runs, beside its target (100 ms at up to 100,000
+// Each figure is the median of five runs, with the median of the window thread's processor
+// time over the same stretch (what the work costs on a machine shared with other work),
+// beside its target (100 ms at up to 100,000
 // vouchers, else 300 ms; the ledger list 50 ms; resident size 200 MB). The company is the
 // one modern_home_bench keeps under $TAMSO_BENCH_DATA (./bench-data by default); a run that
 // saves works on a copy. Beside them, ledger-cli's balance of Cash on the same postings.
@@ -54,6 +56,7 @@ struct Run {
 struct Took {
     double ms = -1;
     double resident_mb = 0;
+    double cpu_ms = 0; // the window thread's processor time
 };
 
 // The line of the key times file for the tick holding key `at`.
@@ -67,27 +70,30 @@ Took took_at(const std::string& times, size_t at)
         size_t from = 0, to = 0;
         double ms = 0;
         long kb = 0;
-        if (!(fields >> from >> to >> ms >> kb)) continue;
-        if (from <= at && at < to) t = {ms, double(kb) / 1024.0};
+        double cpu = 0;
+        if (!(fields >> from >> to >> ms >> kb >> cpu)) continue;
+        if (from <= at && at < to) t = {ms, double(kb) / 1024.0, cpu};
     }
     return t;
 }
 
 // One run: what each timed key of the script took, in the script's order.
+// `kept_data` is the folder of the kept company's folder, the program's Data.
 std::vector<Took> run_once(const Run& r, const std::string& kept_data, const std::string& work)
 {
     std::string folder = work + "/program";
     fs::remove_all(folder);
     fs::create_directories(folder);
     // The books the program opens: the kept ones in place, or a copy for a run that saves.
-    if (r.saves) fs::copy(kept_data + "/Data", folder + "/Data", fs::copy_options::recursive);
-    else fs::create_directory_symlink(kept_data + "/Data", folder + "/Data");
+    if (r.saves) fs::copy(kept_data, folder + "/Data", fs::copy_options::recursive);
+    else fs::create_directory_symlink(kept_data, folder + "/Data");
     kit::ProgramFolder program(folder);
     if (const char* other = std::getenv("BENCH_PROGRAM")) {
         fs::remove(folder + "/tamso");
         fs::copy_file(other, folder + "/tamso");
     }
-    program.write_settings(std::string("Mode=") + (r.classic ? "Classic" : "Modern") + "\r\n");
+    // No chime: a headless program would load the sound libraries on the first save.
+    program.write_settings(std::string("Mode=") + (r.classic ? "Classic" : "Modern") + "\r\nSounds=No\r\n");
     program.set_today(kToday);
     const std::string times = work + "/key-times.txt";
     fs::remove(times);
@@ -116,14 +122,18 @@ void line(const char* what, std::vector<Took> runs, double target)
 {
     std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.ms < b.ms; });
     const Took mid = runs[runs.size() / 2];
+    std::vector<double> cpu;
+    for (const Took& t : runs) cpu.push_back(t.cpu_ms);
+    std::sort(cpu.begin(), cpu.end());
     double resident = 0;
     for (const Took& t : runs) resident = std::max(resident, t.resident_mb);
     if (mid.ms < 0) {
         std::printf("  %-52s   failed\n", what);
         return;
     }
-    std::printf("  %-52s %8.1f ms  target < %.0f ms %-6s  resident %6.1f MB %s\n", what, mid.ms, target,
-                mid.ms < target ? "met" : "MISSED", resident, resident < 200 ? "met" : "MISSED");
+    std::printf("  %-52s %8.1f ms (cpu %6.1f)  target < %.0f ms %-6s  resident %6.1f MB %s\n", what, mid.ms,
+                cpu[cpu.size() / 2], target, mid.ms < target ? "met" : "MISSED", resident,
+                resident < 200 ? "met" : "MISSED");
 }
 
 }
