@@ -12,8 +12,8 @@
 // time over the same stretch (what the work costs on a machine shared with other work),
 // beside its target (100 ms at up to 100,000
 // vouchers, else 300 ms; the ledger list 50 ms; resident size 200 MB). The company is the
-// one modern_home_bench keeps under $TAMSO_BENCH_DATA (./bench-data by default); a run that
-// saves works on a copy. Beside them, ledger-cli's balance of Cash on the same postings.
+// one modern_home_bench keeps under $TAMSO_BENCH_DATA (./bench-data by default); every
+// run works on a copy. Beside them, ledger-cli's balance of Cash on the same postings.
 // Usage: key_to_paint_bench [vouchers] [items]; BENCH_RUNS=n for other than five runs;
 // BENCH_PROGRAM=path times another build of the program.
 #include "app/keyscript.h"
@@ -44,11 +44,9 @@ struct Piece {
     double target = 0;           // ms
 };
 
-// One run of the program: the mode, whether it writes the books (it then works on a copy),
-// its script and what the status line holds at the end of a good run.
+// One run of the program: the mode, its script and what the status line holds at the end of a good run.
 struct Run {
     bool classic;
-    bool saves;
     std::vector<Piece> script;
     std::string status;
 };
@@ -84,9 +82,9 @@ std::vector<Took> run_once(const Run& r, const std::string& kept_data, const std
     std::string folder = work + "/program";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    // The books the program opens: the kept ones in place, or a copy for a run that saves.
-    if (r.saves) fs::copy(kept_data, folder + "/Data", fs::copy_options::recursive);
-    else fs::create_directory_symlink(kept_data, folder + "/Data");
+    // The books the program opens: a copy of the kept ones (a company reached through a
+    // link is opened only for reading).
+    fs::copy(kept_data, folder + "/Data", fs::copy_options::recursive);
     kit::ProgramFolder program(folder);
     if (const char* other = std::getenv("BENCH_PROGRAM")) {
         fs::remove(folder + "/tamso");
@@ -158,17 +156,21 @@ int main(int argc, char** argv)
         "v{F7}{WAIT}15-12-26{ENTER}{ENTER}Expense 1{ENTER}1000{ENTER}{ENTER}Cash{ENTER}{ENTER}{WAIT}";
     const std::string sale = "{F8}{WAIT}Customer 7{ENTER}{ENTER}Item 11{ENTER}3{TAB}250{TAB}{ENTER}{TAB}{WAIT}";
     const std::vector<Run> kinds = {
-        {false, false, {{open}, {"{ENTER}", "Modern Home: Enter on the company list to Home painted", target}}, ""},
-        {true, true,
+        {false, {{open}, {"{ENTER}", "Modern Home: Enter on the company list to Home painted", target}}, ""},
+        {true,
          {{open + entered + journal},
           {"^a", "Classic Journal: Ctrl+A to the next voucher painted", target},
           {"{WAIT}{WAIT}{ENTER}{WAIT}"},
           {"{ENTER}", "Classic Journal: the next voucher's first ledger list", 50}},
          "Saved Journal"},
-        {false, true, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", target}}, "saved"},
+        {false, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", target}}, "saved"},
     };
 
-    // A first run of each keeps what the program keeps on the first read of the company.
+    // What the program keeps in the company file on its first read of the company is kept
+    // in the bench's company too: the first opening of Home and a first run of each.
+    run_once(kinds.front(), data, work);
+    fs::remove_all(data);
+    fs::copy(work + "/program/Data", data, fs::copy_options::recursive);
     for (const Run& r : kinds) run_once(r, data, work);
 
     std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s)\n",
