@@ -15,6 +15,7 @@
 // one modern_home_bench keeps under $TAMSO_BENCH_DATA (./bench-data by default); every
 // run works on a copy. Beside them, ledger-cli's balance of Cash on the same postings.
 // Usage: key_to_paint_bench [vouchers] [items]; BENCH_RUNS=n for other than five runs;
+// BENCH_TODAY="yyyy-mm-dd hh:mm:ss" for another working day (the vouchers take it);
 // BENCH_PROGRAM=path times another build of the program.
 #include "app/keyscript.h"
 #include "bench/bench_kit.h"
@@ -34,8 +35,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The working day the program's clock starts on: a month half gone, later days booked.
-constexpr const char* kToday = "2026-12-15 10:00:00";
+// The working day the program's clock starts on: a month half gone, later days booked
+// (BENCH_TODAY="2027-03-31 10:00:00": the books' last day).
+std::string today()
+{
+    const char* day = std::getenv("BENCH_TODAY");
+    return day && *day ? day : "2026-12-15 10:00:00";
+}
 
 // A piece of a key script: keys, or a key timed from its press to the painted screen.
 struct Piece {
@@ -92,7 +98,7 @@ std::vector<Took> run_once(const Run& r, const std::string& kept_data, const std
     }
     // No chime: a headless program would load the sound libraries on the first save.
     program.write_settings(std::string("Mode=") + (r.classic ? "Classic" : "Modern") + "\r\nSounds=No\r\n");
-    program.set_today(kToday);
+    program.set_today(today());
     const std::string times = work + "/key-times.txt";
     fs::remove(times);
     program.set_env("TAMSO_KEY_TIMES", times);
@@ -153,7 +159,7 @@ int main(int argc, char** argv)
     const std::string open = "test{WAIT}";
     const std::string entered = "{ENTER}{WAIT}{WAIT}";
     const std::string journal =
-        "v{F7}{WAIT}15-12-26{ENTER}{ENTER}Expense 1{ENTER}1000{ENTER}{ENTER}Cash{ENTER}{ENTER}{WAIT}";
+        "v{F7}{WAIT}{ENTER}{ENTER}Expense 1{ENTER}1000{ENTER}{ENTER}Cash{ENTER}{ENTER}{WAIT}";
     const std::string sale = "{F8}{WAIT}Customer 7{ENTER}{ENTER}Item 11{ENTER}3{TAB}250{TAB}{ENTER}{TAB}{WAIT}";
     const std::vector<Run> kinds = {
         {false, {{open}, {"{ENTER}", "Modern Home: Enter on the company list to Home painted", target}}, ""},
@@ -174,7 +180,7 @@ int main(int argc, char** argv)
     for (const Run& r : kinds) run_once(r, data, work);
 
     std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s)\n",
-                voucher_count, runs, kToday);
+                voucher_count, runs, today().c_str());
     for (const Run& r : kinds) {
         std::vector<std::vector<Took>> took; // per timed key, its runs
         for (int i = 0; i < runs; ++i) {
