@@ -92,29 +92,23 @@ const char* const kept_plainly =
     "BETWEEN 10000101 AND 99991231 AND CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', v.date/10000, "
     "v.date/100%100, v.date%100), '+0 days') AS INTEGER)=v.date ";
 
-// The kept table, and what a fresh fill from the entries would hold.
-std::string kept_rows(Books& b) {
-    return text_of(b, "SELECT group_concat(ledger||':'||month||':'||debit||':'||credit||':'||lines, ' ') FROM "
-                      "(SELECT * FROM month_totals WHERE lines<>0 ORDER BY ledger, month)");
+// The kept table (the monthly totals, or with `days` the day totals), and what a fresh fill
+// from the entries would hold.
+std::string kept_rows(Books& b, bool days = false) {
+    const std::string period = days ? "date" : "month";
+    const std::string table = days ? "ledger_days" : "month_totals";
+    return text_of(b, "SELECT group_concat(ledger||':'||" + period + "||':'||debit||':'||credit||':'||lines, ' ') FROM "
+                      "(SELECT * FROM " + table + " WHERE lines<>0 ORDER BY ledger, " + period + ")");
 }
-std::string fresh_rows(Books& b) {
-    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||(v.date/100)||':'||"
+std::string fresh_rows(Books& b, bool days = false) {
+    const std::string period = days ? "v.date" : "(v.date/100)";
+    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||" + period + "||':'||"
                       "SUM(max(e.amount,0))||':'||SUM(max(-e.amount,0))||':'||COUNT(*) AS r FROM vouchers v JOIN "
                       "entries e ON e.voucher=v.id WHERE " + std::string(kept_plainly) +
-                          "GROUP BY e.ledger, v.date/100 ORDER BY e.ledger, v.date/100)");
+                          "GROUP BY e.ledger, " + period + " ORDER BY e.ledger, " + period + ")");
 }
-
-// The kept day totals per ledger, and a fresh fill from the entries.
-std::string kept_day_rows(Books& b) {
-    return text_of(b, "SELECT group_concat(ledger||':'||date||':'||debit||':'||credit||':'||lines, ' ') FROM "
-                      "(SELECT * FROM ledger_days WHERE lines<>0 ORDER BY ledger, date)");
-}
-std::string fresh_day_rows(Books& b) {
-    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||v.date||':'||"
-                      "SUM(max(e.amount,0))||':'||SUM(max(-e.amount,0))||':'||COUNT(*) AS r FROM vouchers v JOIN "
-                      "entries e ON e.voucher=v.id WHERE " + std::string(kept_plainly) +
-                          "GROUP BY e.ledger, v.date ORDER BY e.ledger, v.date)");
-}
+std::string kept_day_rows(Books& b) { return kept_rows(b, true); }
+std::string fresh_day_rows(Books& b) { return fresh_rows(b, true); }
 
 // The kept party lines per type and date, and a fresh fill from the entries.
 std::string kept_party_rows(Books& b) {
