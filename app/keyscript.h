@@ -71,7 +71,9 @@ struct KeyReplay {
 
 #ifdef TAMSO_TEST_HOOKS
 // The progress a test or benchmark may ask for (TAMSO_PLAY_PROGRESS names a file;
-// app/test_hooks.cpp): the first frame was painted; the key script got this far.
+// app/test_hooks.cpp): the first frame was painted; a tick of the key script begins;
+// the key script got this far.
 void test_hook_painted();
+void test_hook_replay_tick(const KeyReplay& replay);
 void test_hook_replayed(const KeyReplay& replay);
 #endif

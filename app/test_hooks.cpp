@@ -8,7 +8,12 @@
 // Apart from those, when TAMSO_PLAY_PROGRESS names a file, the program writes into
 // it how far it got: the moment of its first frame on the steady clock and how
 // much of the key script it replayed, so a test that gives up can say where the
-// program was, and a benchmark can time the start.
+// program was, and a benchmark can time the start. When TAMSO_KEY_TIMES names a file,
+// each tick of the key script that is followed by a paint adds a line to it: the
+// script's positions before and after the tick, the ms from the tick's start to the end
+// of that paint, the process's largest resident size so far in KB and the window thread's
+// processor time over the same stretch in ms, so a benchmark can time a key the way a
+// user meets it, from the key to the painted screen.
 #ifdef TAMSO_TEST_HOOKS
 #include <chrono>
 #include <cstdio>
@@ -20,6 +25,8 @@
 #include "app/app.h"
 #include "app/keyscript.h"
 #include "app/write_file.h"
+#include "platform/cpu_time.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -53,8 +60,44 @@ void write_progress()
 
 }
 
+namespace {
+
+// The replay tick waiting for its paint: its start on the steady clock (-1: none).
+long long g_tick_us = -1;
+uint64_t g_tick_cpu_ns = 0; // the window thread's processor time then
+size_t g_tick_from = 0;
+size_t g_tick_to = 0;
+
+long long steady_now_us()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void write_key_time()
+{
+    const char* path = std::getenv("TAMSO_KEY_TIMES");
+    if (g_tick_us < 0 || !path || !*path) return;
+    if (FILE* f = std::fopen(path, "ab")) {
+        std::fprintf(f, "%zu %zu %.3f %ld %.3f\n", g_tick_from, g_tick_to, double(steady_now_us() - g_tick_us) / 1000.0,
+                     plat::peak_resident_kb(), double(plat::thread_cpu_ns() - g_tick_cpu_ns) / 1e6);
+        std::fclose(f);
+    }
+    g_tick_us = -1;
+}
+
+}
+
+void test_hook_replay_tick(const KeyReplay& replay)
+{
+    g_tick_us = steady_now_us();
+    g_tick_cpu_ns = plat::thread_cpu_ns();
+    g_tick_from = replay.pos;
+}
+
 void test_hook_painted()
 {
+    write_key_time();
     if (g_first_frame_us >= 0) return;
     g_first_frame_us = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
@@ -64,6 +107,7 @@ void test_hook_painted()
 
 void test_hook_replayed(const KeyReplay& replay)
 {
+    g_tick_to = replay.pos;
     std::string now = replay.progress();
     if (now == g_replayed) return;
     g_replayed = std::move(now);

@@ -135,6 +135,9 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
         break;
     case K::Timer:
         if (e.timer == kTimerReplay) {
+#ifdef TAMSO_TEST_HOOKS
+            test_hook_replay_tick(replay);
+#endif
             if (replay.tick([&app](const Key& k) { replay_key(app, k); },
                             [&app](const ScriptClick& c) { return replay_click(app, c); }))
                 w.kill_timer(kTimerReplay);

@@ -153,6 +153,7 @@ const std::vector<LocalTable>& local_tables()
     static const std::vector<LocalTable> t = {
         {"history", "each copy's own audit trail of what was done on that PC"},
         {"month_totals", "totals rebuilt from the vouchers of each copy"},
+        {"ledger_days", "day totals rebuilt from the vouchers of each copy"},
         {"party_days", "party lines rebuilt from the vouchers of each copy"},
         {"day_totals", "Day Book totals worked out from the vouchers of each copy"},
         {"day_marks", "the dates whose Day Book totals each copy works out again"},

@@ -1,6 +1,7 @@
 // Posting condition and ledger balances. Every balance the system shows comes from here.
-// Whole months come from the monthly totals the database keeps (core/month_totals.h), so a
-// year's trial balance reads a few thousand rows instead of every entry; the figures equal
+// Whole months come from the monthly totals the database keeps (core/month_totals.h), and
+// the days of a month a period covers in part from its kept day totals, so a balance on any
+// date reads a few rows per ledger instead of its entries; the figures equal
 // the plain grouped sum over the entries to the paisa. Amounts are paise, debit positive;
 // income and expense ledgers restart each financial year.
 #include "core/balances.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <set>
 #include <unordered_map>
 
 std::string posting_filter(const Books& b, const std::string& a) {
@@ -47,8 +47,8 @@ int64_t master_opening(const Books& b, const Ledger& ledger, bool yearly, int32_
 //
 // A period's figures are sums over a few spans of dates (before the period, since the
 // year began, the period itself). Whole months inside a span come from the kept monthly
-// totals; the months at a span's edges, which it covers only in part, from the entries of
-// those months; vouchers the totals leave out (post-dated, or on no calendar day) from
+// totals; the days of the months at a span's edges, which it covers only in part, from the
+// kept day totals; vouchers the totals leave out (post-dated, or on no calendar day) from
 // their own index. Each entry line is counted exactly once, as the plain sum would.
 namespace {
 
@@ -95,7 +95,7 @@ bool within(int64_t x, const Span& s) { return s.lo <= x && x <= s.hi; }
 Span days_of(int64_t month) { return {month * 100 + 1, month * 100 + days_in_month(month)}; }
 
 // The days of the months at the span's edges that it covers only in part, joined per
-// month into the stretch that has to be read from the entries.
+// month into the stretch read from the kept day totals.
 void add_edge_days(const Span& s, std::map<int64_t, Span>& need) {
     const int64_t lo = std::max(s.lo, first_kept);
     const int64_t hi = std::min(s.hi, last_kept);
@@ -111,122 +111,31 @@ void add_edge_days(const Span& s, std::map<int64_t, Span>& need) {
     }
 }
 
-// The months a span covers only in part (up to two, 0 for none).
-std::array<int64_t, 2> partial_months(const Span& s) {
-    std::array<int64_t, 2> out{};
-    const int64_t lo = std::max(s.lo, first_kept);
-    const int64_t hi = std::min(s.hi, last_kept);
-    if (lo > hi) return out;
-    const Span whole = whole_months(s);
-    size_t n = 0;
-    for (int64_t m : {lo / 100, hi / 100}) {
-        if (m % 100 < 1 || m % 100 > 12 || within(m, whole) || (n == 1 && out[0] == m)) continue;
-        out[n++] = m;
-    }
-    return out;
-}
-
-bool partly_in(const std::array<int64_t, 2>& months, int64_t m) { return m != 0 && (months[0] == m || months[1] == m); }
-
-// Closed ranges joined where they overlap or touch, in order.
-std::vector<Span> joined(std::vector<Span> ranges) {
-    std::sort(ranges.begin(), ranges.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
-    std::vector<Span> out;
-    for (const Span& r : ranges) {
-        if (r.lo > r.hi) continue;
-        if (!out.empty() && r.lo <= out.back().hi + 1) out.back().hi = std::max(out.back().hi, r.hi);
-        else out.push_back(r);
-    }
-    return out;
-}
-
-int64_t day_count(const std::vector<Span>& ranges) {
-    int64_t n = 0;
-    for (const Span& r : ranges) n += r.hi - r.lo + 1;
-    return n;
-}
-
-// Vouchers dated within the ranges, counted up to `cap` in each range.
-int64_t vouchers_within(Books& b, const std::vector<Span>& ranges, int64_t cap) {
-    Stmt q(b.db, "SELECT count(*) FROM (SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ? LIMIT ?)");
-    int64_t n = 0;
-    for (const Span& r : ranges) {
-        q.bind_int(r.lo).bind_int(r.hi).bind_int(cap);
-        if (q.step()) n += q.column_int(0);
-        q.reset();
-    }
-    return n;
-}
-
-// How a month a span covers in part is read: the days left out of it (and the month whole
-// from the kept totals) when that reads fewer vouchers than the days it covers; and
-// whether the days read are known to hold only a few vouchers. A few hundred index steps
-// decide; beyond that the days are compared.
-struct EdgeRead {
-    bool rest = false;
-    bool few = false;
-};
-
-constexpr int64_t few_vouchers = 256;
-
-EdgeRead edge_read(Books& b, const std::vector<Span>& part, const std::vector<Span>& rest) {
-    const int64_t r = vouchers_within(b, rest, few_vouchers);
-    if (r < few_vouchers) {
-        const int64_t p = vouchers_within(b, part, r + 1);
-        return r < p ? EdgeRead{true, true} : EdgeRead{false, true};
-    }
-    if (vouchers_within(b, part, few_vouchers) < few_vouchers) return {false, true};
-    return {day_count(rest) < day_count(part), false};
-}
-
 // Sums of every span for one ledger, or for every ledger when ledger is 0. A ledger
-// appears when a line of it lies in some span. A month a span covers in part is read
-// either as the span's days from the entries, or whole from the kept totals less the
-// entries of the days the span leaves out, whichever reads fewer vouchers.
+// appears when a line of it lies in some span. Whole months come from the kept monthly
+// totals, the days of a month a span covers in part from the kept day totals.
 std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const Spans& spans) {
     std::unordered_map<int64_t, SpanSums> out;
     Spans whole;
-    std::array<std::array<int64_t, 2>, span_count> partial;
     int64_t upto = no_lower, top = no_lower;
     std::map<int64_t, Span> edges;
     for (size_t i = 0; i < span_count; ++i) {
         whole[i] = whole_months(spans[i]);
-        partial[i] = partial_months(spans[i]);
         if (spans[i].lo <= spans[i].hi) upto = std::max(upto, spans[i].hi);
         if (whole[i].lo <= whole[i].hi) top = std::max(top, whole[i].hi);
         add_edge_days(spans[i], edges);
     }
     if (upto == no_lower) return out;
-    const std::string one = ledger != 0 ? " AND e.ledger=?" : "";
 
-    // Each partly covered month: the days to read and whether they are the days left out.
-    std::set<int64_t> as_rest;
-    std::vector<Span> reads;
-    bool few = true; // every day read holds only a few vouchers
-    for (const auto& [month, covered] : edges) {
-        const Span days = days_of(month);
-        std::vector<Span> part, rest;
-        for (size_t i = 0; i < span_count; ++i) {
-            if (!partly_in(partial[i], month)) continue;
-            const Span in{std::max(days.lo, spans[i].lo), std::min(days.hi, spans[i].hi)};
-            part.push_back(in);
-            rest.push_back({days.lo, in.lo - 1});
-            rest.push_back({in.hi + 1, days.hi});
-        }
-        part = joined(std::move(part));
-        rest = joined(std::move(rest));
-        const EdgeRead how = edge_read(b, part, rest);
-        few = few && how.few;
-        if (how.rest) {
-            as_rest.insert(month);
-            top = std::max(top, month);
-            reads.insert(reads.end(), rest.begin(), rest.end());
-        } else {
-            reads.insert(reads.end(), part.begin(), part.end());
-        }
-    }
+    auto add = [&](int64_t id, const Sums& row, int i) {
+        Sums& s = out[id][static_cast<size_t>(i)];
+        s.debit += row.debit;
+        s.credit += row.credit;
+        s.lines += row.lines;
+    };
+    auto row_of = [](Stmt& q) { return Sums{q.column_int(2), q.column_int(3), q.column_int(4)}; };
 
-    // Whole months from the kept totals, and the partly covered months read as the rest.
+    // Whole months from the kept totals.
     if (top != no_lower) {
         Stmt q(b.db, ledger != 0 ? "SELECT ledger, month, debit, credit, lines FROM month_totals WHERE ledger=? "
                                    "AND month<=?"
@@ -234,73 +143,49 @@ std::unordered_map<int64_t, SpanSums> span_sums(Books& b, int64_t ledger, const 
         if (ledger != 0) q.bind_int(ledger);
         q.bind_int(top);
         while (q.step()) {
+            if (q.column_int(4) == 0) continue; // what is left of lines since removed
             const int64_t month = q.column_int(1);
-            const int64_t lines = q.column_int(4);
-            if (lines == 0) continue; // what is left of lines since removed
-            const bool rest = as_rest.count(month) != 0;
-            SpanSums* sums = nullptr;
-            for (size_t i = 0; i < span_count; ++i) {
-                if (!within(month, whole[i]) && !(rest && partly_in(partial[i], month))) continue;
-                if (!sums) sums = &out[q.column_int(0)];
-                (*sums)[i].debit += q.column_int(2);
-                (*sums)[i].credit += q.column_int(3);
-                (*sums)[i].lines += lines;
-            }
+            for (size_t i = 0; i < span_count; ++i)
+                if (within(month, whole[i])) add(q.column_int(0), row_of(q), static_cast<int>(i));
         }
     }
 
-    // Single lines: added to every span holding their day, unless the span took the day's
-    // month whole from the totals; taken away from every span that took the month whole
-    // although it leaves the day out. Rows mostly come by date: the spans are found once
-    // a day.
-    auto add = [&](Stmt& q, bool kept) {
-        int64_t day = no_lower;
-        std::array<int, span_count> sign{};
-        while (q.step()) {
-            const int64_t date = q.column_int(1);
-            if (date != day) {
-                day = date;
-                const int64_t month = date / 100;
-                const bool rest = kept && as_rest.count(month) != 0;
-                for (size_t i = 0; i < span_count; ++i) {
-                    if (rest) sign[i] = partly_in(partial[i], month) && !within(date, spans[i]) ? -1 : 0;
-                    else sign[i] = within(date, spans[i]) && !(kept && within(month, whole[i])) ? 1 : 0;
-                }
-            }
-            const int64_t amount = q.column_int(2);
-            SpanSums* sums = nullptr;
-            for (size_t i = 0; i < span_count; ++i) {
-                if (sign[i] == 0) continue;
-                if (!sums) sums = &out[q.column_int(0)];
-                Sums& s = (*sums)[i];
-                if (amount > 0) s.debit += sign[i] * amount;
-                else s.credit -= sign[i] * amount;
-                s.lines += sign[i];
-            }
-        }
-    };
-    // The days of the partly covered months, from the entries of their kept vouchers: for
-    // one ledger, by its lines unless the days hold only a few vouchers.
-    if (!reads.empty()) {
-        Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v " +
-                         std::string(ledger != 0 && !few ? "JOIN" : "CROSS JOIN") +
-                         " entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND " + kept_in_month_sql("v.") +
-                         one);
-        for (const Span& days : reads) {
-            q.bind_int(days.lo).bind_int(days.hi);
+    // The days of the partly covered months, from the kept day totals; a day counts in
+    // every span that holds it and did not take its month whole.
+    if (!edges.empty()) {
+        Stmt q(b.db, ledger != 0 ? "SELECT ledger, date, debit, credit, lines FROM ledger_days WHERE ledger=? AND "
+                                   "date BETWEEN ? AND ?"
+                                 : "SELECT ledger, date, debit, credit, lines FROM ledger_days WHERE date BETWEEN ? "
+                                   "AND ?");
+        for (const auto& [month, days] : edges) {
             if (ledger != 0) q.bind_int(ledger);
-            add(q, true);
+            q.bind_int(days.lo).bind_int(days.hi);
+            while (q.step()) {
+                if (q.column_int(4) == 0) continue;
+                const int64_t date = q.column_int(1);
+                for (size_t i = 0; i < span_count; ++i)
+                    if (within(date, spans[i]) && !within(month, whole[i]))
+                        add(q.column_int(0), row_of(q), static_cast<int>(i));
+            }
             q.reset();
         }
     }
+
     // The vouchers the totals leave out, when posted.
     {
+        const std::string one = ledger != 0 ? " AND e.ledger=?" : "";
         Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
                      "WHERE v.date<=? AND " +
                          left_out_voucher_sql("v.") + " AND " + posting_filter(b, "v") + one);
         q.bind_int(upto);
         if (ledger != 0) q.bind_int(ledger);
-        add(q, false);
+        while (q.step()) {
+            const int64_t amount = q.column_int(2);
+            const Sums row{std::max<int64_t>(amount, 0), std::max<int64_t>(-amount, 0), 1};
+            const int64_t date = q.column_int(1);
+            for (size_t i = 0; i < span_count; ++i)
+                if (within(date, spans[i])) add(q.column_int(0), row, static_cast<int>(i));
+        }
     }
     return out;
 }
@@ -446,9 +331,7 @@ std::vector<std::unordered_map<int64_t, int64_t>> ledger_nets_through(Books& b, 
         }
     };
     if (!edges.empty()) {
-        Stmt q(b.db, "SELECT e.ledger, v.date, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
-                     "WHERE v.date BETWEEN ? AND ? AND " +
-                         kept_in_month_sql("v."));
+        Stmt q(b.db, "SELECT ledger, date, debit-credit FROM ledger_days WHERE date BETWEEN ? AND ? AND lines<>0");
         for (const auto& [month, days] : edges) {
             q.bind_int(days.lo).bind_int(days.hi);
             add(q, true);

@@ -101,11 +101,11 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
         // reads its pages from memory rather than again from the file on every run; and
         // temporary data in memory, above all the copies of changed pages each statement keeps
         // for its own rollback inside a save's savepoint, which otherwise go to a temporary
-        // file one write at a time. The file is also mapped into memory (at most 256 MiB), so
-        // the first report after opening reads its pages without a copy through the cache.
+        // file one write at a time. The file is not mapped into memory: every page read stays
+        // within the cache's bound, so the program's memory no longer grows with the file.
         try {
             sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456;");
+                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;");
         } catch (...) {
             sqlite3_close_v2(h);
             throw;

@@ -1,4 +1,4 @@
-// The kept monthly totals: table, triggers and rebuilding.
+// The kept totals per ledger by month and by day: tables, triggers and rebuilding.
 // Every trigger adds or takes away the lines of one entry or one voucher under the same
 // condition (kept_voucher_sql), so the table always equals a fresh fill from the entries.
 // Deleting a voucher takes its lines away before the row goes (BEFORE DELETE): its
@@ -30,60 +30,92 @@ std::string calendar_day_sql(std::string_view p)
                 "WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END"});
 }
 
-const char* const upsert =
-    " ON CONFLICT(ledger,month) DO UPDATE SET debit=debit+excluded.debit, credit=credit+excluded.credit,"
-    " lines=lines+excluded.lines";
+// A table of kept totals per ledger and period: the month (yyyymm) or the day.
+struct Grain {
+    const char* table;
+    const char* column;   // the period's column
+    const char* of_date;  // the period of a date column, after its prefix: "date/100" or "date"
+    const char* prefix;   // of the triggers' names
+};
+
+constexpr Grain by_month{"month_totals", "month", "date/100", "mt_"};
+constexpr Grain by_day{"ledger_days", "date", "date", "ld_"};
+
+std::string upsert(const Grain& g)
+{
+    return cat({" ON CONFLICT(ledger,", g.column,
+                ") DO UPDATE SET debit=debit+excluded.debit, credit=credit+excluded.credit,"
+                " lines=lines+excluded.lines"});
+}
+
+std::string insert_into(const Grain& g)
+{
+    return cat({"INSERT INTO ", g.table, "(ledger,", g.column, ",debit,credit,lines) "});
+}
 
 // Adds (sign "") or takes away (sign "-") one entry row (`row` is NEW or OLD) when its
 // voucher is kept.
-std::string entry_sql(std::string_view row, std::string_view sign)
+std::string entry_sql(const Grain& g, std::string_view row, std::string_view sign)
 {
-    return cat({"INSERT INTO month_totals(ledger,month,debit,credit,lines) SELECT ", row, ".ledger, v.date/100, ",
-                sign, "max(", row, ".amount,0), ", sign, "max(-", row, ".amount,0), ", sign,
-                "1 FROM vouchers v WHERE v.id=", row, ".voucher AND ", kept_voucher_sql("v."), upsert, "; "});
+    return cat({insert_into(g), "SELECT ", row, ".ledger, v.", g.of_date, ", ", sign, "max(", row, ".amount,0), ", sign,
+                "max(-", row, ".amount,0), ", sign, "1 FROM vouchers v WHERE v.id=", row, ".voucher AND ",
+                kept_voucher_sql("v."), upsert(g), "; "});
 }
 
 // Adds or takes away every entry of the voucher row (NEW or OLD) when it is kept and the
 // further condition (when given) holds.
-std::string voucher_sql(std::string_view row, std::string_view sign, std::string_view also = {})
+std::string voucher_sql(const Grain& g, std::string_view row, std::string_view sign, std::string_view also = {})
 {
-    return cat({"INSERT INTO month_totals(ledger,month,debit,credit,lines) SELECT e.ledger, ", row, ".date/100, ",
-                sign, "SUM(max(e.amount,0)), ", sign, "SUM(max(-e.amount,0)), ", sign,
-                "COUNT(*) FROM entries e WHERE e.voucher=", row, ".id AND ", kept_voucher_sql(cat({row, "."})),
-                also.empty() ? "" : " AND ", also, " GROUP BY e.ledger", upsert, "; "});
+    return cat({insert_into(g), "SELECT e.ledger, ", row, ".", g.of_date, ", ", sign, "SUM(max(e.amount,0)), ", sign,
+                "SUM(max(-e.amount,0)), ", sign, "COUNT(*) FROM entries e WHERE e.voucher=", row, ".id AND ",
+                kept_voucher_sql(cat({row, "."})), also.empty() ? "" : " AND ", also, " GROUP BY e.ledger",
+                upsert(g), "; "});
 }
 
-std::vector<KeptTrigger> triggers()
+std::vector<KeptTrigger> triggers(const Grain& g)
 {
     const std::string kept_old = kept_voucher_sql("OLD.");
     const std::string kept_new = kept_voucher_sql("NEW.");
-    const char* const same_place = "OLD.date/100 IS NEW.date/100 AND OLD.id IS NEW.id";
+    const std::string same_place = cat({"OLD.", g.of_date, " IS NEW.", g.of_date, " AND OLD.id IS NEW.id"});
+    auto name = [&](const char* what) { return cat({g.prefix, what}); };
+    auto create = [&](const char* what) { return cat({"CREATE TRIGGER IF NOT EXISTS ", g.prefix, what}); };
     return {
-        {"mt_entries_ai", cat({"CREATE TRIGGER IF NOT EXISTS mt_entries_ai AFTER INSERT ON entries BEGIN ",
-                               entry_sql("NEW", ""), "END"})},
-        {"mt_entries_ad", cat({"CREATE TRIGGER IF NOT EXISTS mt_entries_ad AFTER DELETE ON entries BEGIN ",
-                               entry_sql("OLD", "-"), "END"})},
-        {"mt_entries_au",
-         cat({"CREATE TRIGGER IF NOT EXISTS mt_entries_au AFTER UPDATE OF voucher,ledger,amount ON entries BEGIN ",
-              entry_sql("OLD", "-"), entry_sql("NEW", ""), "END"})},
-        {"mt_vouchers_ai", cat({"CREATE TRIGGER IF NOT EXISTS mt_vouchers_ai AFTER INSERT ON vouchers WHEN ",
-                                kept_new, " BEGIN ", voucher_sql("NEW", ""), "END"})},
-        {"mt_vouchers_bd", cat({"CREATE TRIGGER IF NOT EXISTS mt_vouchers_bd BEFORE DELETE ON vouchers WHEN ",
-                                kept_old, " BEGIN ", voucher_sql("OLD", "-"), "END"})},
-        // A voucher that stays kept in the same month moves nothing.
-        {"mt_vouchers_au",
-         cat({"CREATE TRIGGER IF NOT EXISTS mt_vouchers_au AFTER UPDATE OF id,date,posting,optional,cancelled,"
-              "postdated ON vouchers WHEN (",
+        {name("entries_ai"),
+         cat({create("entries_ai"), " AFTER INSERT ON entries BEGIN ", entry_sql(g, "NEW", ""), "END"})},
+        {name("entries_ad"),
+         cat({create("entries_ad"), " AFTER DELETE ON entries BEGIN ", entry_sql(g, "OLD", "-"), "END"})},
+        {name("entries_au"), cat({create("entries_au"), " AFTER UPDATE OF voucher,ledger,amount ON entries BEGIN ",
+                                  entry_sql(g, "OLD", "-"), entry_sql(g, "NEW", ""), "END"})},
+        {name("vouchers_ai"), cat({create("vouchers_ai"), " AFTER INSERT ON vouchers WHEN ", kept_new, " BEGIN ",
+                                   voucher_sql(g, "NEW", ""), "END"})},
+        {name("vouchers_bd"), cat({create("vouchers_bd"), " BEFORE DELETE ON vouchers WHEN ", kept_old, " BEGIN ",
+                                   voucher_sql(g, "OLD", "-"), "END"})},
+        // A voucher that stays kept in the same period moves nothing.
+        {name("vouchers_au"),
+         cat({create("vouchers_au"), " AFTER UPDATE OF id,date,posting,optional,cancelled,postdated ON vouchers WHEN (",
               kept_old, ") OR (", kept_new, ") BEGIN ",
-              voucher_sql("OLD", "-", cat({"NOT (", kept_new, " AND ", same_place, ")"})),
-              voucher_sql("NEW", "", cat({"NOT (", kept_old, " AND ", same_place, ")"})), "END"})},
+              voucher_sql(g, "OLD", "-", cat({"NOT (", kept_new, " AND ", same_place, ")"})),
+              voucher_sql(g, "NEW", "", cat({"NOT (", kept_old, " AND ", same_place, ")"})), "END"})},
     };
 }
 
-const char* const table_sql =
-    "CREATE TABLE IF NOT EXISTS month_totals(ledger INTEGER NOT NULL, month INTEGER NOT NULL,"
-    " debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0, lines INTEGER NOT NULL DEFAULT 0,"
-    " PRIMARY KEY(ledger,month)) WITHOUT ROWID";
+std::string table_sql(const Grain& g)
+{
+    return cat({"CREATE TABLE IF NOT EXISTS ", g.table, "(ledger INTEGER NOT NULL, ", g.column,
+                " INTEGER NOT NULL, debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0,"
+                " lines INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(ledger,", g.column, ")) WITHOUT ROWID"});
+}
+
+void rebuild(Db& db, const Grain& g)
+{
+    Tx tx(db);
+    sql_exec(db.handle(), cat({"DELETE FROM ", g.table}));
+    sql_exec(db.handle(), cat({insert_into(g), "SELECT e.ledger, v.", g.of_date,
+                               ", SUM(max(e.amount,0)), SUM(max(-e.amount,0)), COUNT(*) FROM vouchers v CROSS JOIN "
+                               "entries e ON e.voucher=v.id WHERE ",
+                               kept_voucher_sql("v."), " GROUP BY e.ledger, v.", g.of_date}));
+    tx.commit();
+}
 
 }
 
@@ -117,20 +149,18 @@ int days_in_month(int64_t month)
     }
 }
 
-void rebuild_month_totals(Db& db)
-{
-    Tx tx(db);
-    sql_exec(db.handle(), "DELETE FROM month_totals");
-    sql_exec(db.handle(),
-             "INSERT INTO month_totals(ledger,month,debit,credit,lines) SELECT e.ledger, v.date/100,"
-             " SUM(max(e.amount,0)), SUM(max(-e.amount,0)), COUNT(*) FROM vouchers v CROSS JOIN entries e"
-             " ON e.voucher=v.id WHERE " +
-                 kept_voucher_sql("v.") + " GROUP BY e.ledger, v.date/100");
-    tx.commit();
-}
+void rebuild_month_totals(Db& db) { rebuild(db, by_month); }
+
+void rebuild_ledger_days(Db& db) { rebuild(db, by_day); }
 
 void install_month_totals(Db& db)
 {
-    install_kept_table(db, "month_totals", table_sql, triggers(), rebuild_month_totals,
+    install_kept_table(db, by_month.table, table_sql(by_month).c_str(), triggers(by_month), rebuild_month_totals,
                        "CREATE INDEX IF NOT EXISTS ix_v_left_out ON vouchers(date) WHERE " + left_out_voucher_sql(""));
+}
+
+void install_ledger_days(Db& db)
+{
+    install_kept_table(db, by_day.table, table_sql(by_day).c_str(), triggers(by_day), rebuild_ledger_days,
+                       "CREATE INDEX IF NOT EXISTS ix_ld_date ON ledger_days(date)");
 }

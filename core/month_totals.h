@@ -22,6 +22,12 @@ void install_month_totals(Db& db);
 // Empties the table and fills it again from the entries.
 void rebuild_month_totals(Db& db);
 
+// `ledger_days` holds the same totals per ledger and day (a yyyymmdd `date`), under the
+// same condition and kept the same way, so a month a period covers only in part is read
+// from a row per ledger and day instead of from the entries. Indexed by date as well.
+void install_ledger_days(Db& db);
+void rebuild_ledger_days(Db& db);
+
 // The condition that the voucher whose columns carry `prefix` ("v.", "NEW.", "") is
 // counted in the kept totals.
 std::string kept_voucher_sql(std::string_view prefix);

@@ -241,6 +241,7 @@ void ensure_schema(Db& db)
     ensure_gen_links(db);
     sql_exec(db.handle(), auto_journals_text);
     install_month_totals(db);
+    install_ledger_days(db);
     install_party_days(db);
     install_party_nets(db);
     install_day_totals(db);

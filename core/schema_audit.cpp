@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "decb025c16554f78facbcf988bca2a01e38112c99df8813dd3f436e760c35ebd";
+constexpr const char* kOwnSchemaDigest = "3cf585ea2b1bd97950cc226f70e9e662de5c44e71985fd5ec4d9ea4909f102aa";
 
 struct SchemaRow {
     std::string type, name, sql;

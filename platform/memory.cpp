@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -68,6 +69,12 @@ void prepare_heap(size_t bytes)
     static void* skipped = nullptr;
     const uintptr_t chunk = from - (at - 16);
     if (!skipped && chunk >= 64) skipped = std::malloc(chunk - 8);
+}
+
+long peak_resident_kb()
+{
+    rusage u{};
+    return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : 0;
 }
 
 }

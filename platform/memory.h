@@ -38,4 +38,7 @@ void prepare_heap(size_t bytes);
 constexpr size_t start_heap_bytes = size_t(4) << 20;
 constexpr size_t heap_reach_factor = 4;
 
+// The most memory the process has held resident so far, in KB (0 when unknown).
+long peak_resident_kb();
+
 }

@@ -52,7 +52,7 @@ TEST_F(DbTest, OpenSetsPragmasAndCreatesFile)
     EXPECT_EQ(db.scalar_int("PRAGMA synchronous"), 1);  // NORMAL
     EXPECT_EQ(db.scalar_int("PRAGMA cache_size"), -65536);
     EXPECT_EQ(db.scalar_int("PRAGMA temp_store"), 2);  // MEMORY
-    EXPECT_EQ(db.scalar_int("PRAGMA mmap_size"), 268435456);  // the file mapped, 256 MiB at most
+    EXPECT_EQ(db.scalar_int("PRAGMA mmap_size"), 0);  // not mapped: the cache bounds the memory
     // Reopening an open Db passes through closed and keeps the data.
     insert("a");
     db.open(dir.file("books.db"));

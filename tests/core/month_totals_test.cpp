@@ -1,7 +1,7 @@
 // The kept monthly totals against the plain grouped sums over the entries: thousands of
 // random saves, alterations, deletions, cancellations, flag changes, direct row changes and
 // rolled-back batches, with the balances of random periods compared after every few, and
-// the table itself compared with a fresh fill. Also: the table is rebuilt when it or a
+// the table itself (and the kept day totals) compared with a fresh fill. Also: the table is rebuilt when it or a
 // trigger is missing, and it is never recorded for sync; voucher lists of one ledger and
 // their pages agree with the plain query. Balances kept by the ledgers a connection's
 // writes touched, and those another connection reads, agree with the plain sums too.
@@ -92,17 +92,23 @@ const char* const kept_plainly =
     "BETWEEN 10000101 AND 99991231 AND CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', v.date/10000, "
     "v.date/100%100, v.date%100), '+0 days') AS INTEGER)=v.date ";
 
-// The kept table, and what a fresh fill from the entries would hold.
-std::string kept_rows(Books& b) {
-    return text_of(b, "SELECT group_concat(ledger||':'||month||':'||debit||':'||credit||':'||lines, ' ') FROM "
-                      "(SELECT * FROM month_totals WHERE lines<>0 ORDER BY ledger, month)");
+// The kept table (the monthly totals, or with `days` the day totals), and what a fresh fill
+// from the entries would hold.
+std::string kept_rows(Books& b, bool days = false) {
+    const std::string period = days ? "date" : "month";
+    const std::string table = days ? "ledger_days" : "month_totals";
+    return text_of(b, "SELECT group_concat(ledger||':'||" + period + "||':'||debit||':'||credit||':'||lines, ' ') FROM "
+                      "(SELECT * FROM " + table + " WHERE lines<>0 ORDER BY ledger, " + period + ")");
 }
-std::string fresh_rows(Books& b) {
-    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||(v.date/100)||':'||"
+std::string fresh_rows(Books& b, bool days = false) {
+    const std::string period = days ? "v.date" : "(v.date/100)";
+    return text_of(b, "SELECT group_concat(r, ' ') FROM (SELECT e.ledger||':'||" + period + "||':'||"
                       "SUM(max(e.amount,0))||':'||SUM(max(-e.amount,0))||':'||COUNT(*) AS r FROM vouchers v JOIN "
                       "entries e ON e.voucher=v.id WHERE " + std::string(kept_plainly) +
-                          "GROUP BY e.ledger, v.date/100 ORDER BY e.ledger, v.date/100)");
+                          "GROUP BY e.ledger, " + period + " ORDER BY e.ledger, " + period + ")");
 }
+std::string kept_day_rows(Books& b) { return kept_rows(b, true); }
+std::string fresh_day_rows(Books& b) { return fresh_rows(b, true); }
 
 // The kept party lines per type and date, and a fresh fill from the entries.
 std::string kept_party_rows(Books& b) {
@@ -322,6 +328,7 @@ protected:
 
     void compare(const std::string& where) {
         ASSERT_EQ(kept_rows(B()), fresh_rows(B())) << where;
+        ASSERT_EQ(kept_day_rows(B()), fresh_day_rows(B())) << where;
         ASSERT_EQ(kept_party_rows(B()), fresh_party_rows(B())) << where;
         for (int i = 0; i < 4; ++i) {
             int32_t from = any_bound(), to = any_bound();
@@ -366,6 +373,7 @@ TEST_F(MonthTotals, AgreeWithThePlainSumsOverRandomChanges) {
     EXPECT_GT(vouchers.size(), 150u);
     EXPECT_LT(failures, 1000);
     EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM month_totals WHERE lines<>0"), 50);
+    EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM ledger_days WHERE lines<>0"), 100);
     EXPECT_GT(B().db.scalar_int("SELECT COUNT(*) FROM party_days WHERE amount<>0"), 30);
 }
 
@@ -442,6 +450,7 @@ TEST_F(MonthTotals, KeptBalancesAndASecondConnectionAgreeWithThePlainSums) {
         other.today = B().today;
         ASSERT_EQ(text(all_ledger_totals(other, from, to)), text(plain_all_ledger_totals(other, from, to)));
         ASSERT_EQ(kept_rows(other), fresh_rows(other));
+        ASSERT_EQ(kept_day_rows(other), fresh_day_rows(other));
     }
     EXPECT_GT(kept.partial, 30);
     EXPECT_GT(kept.whole, 3);
@@ -479,8 +488,10 @@ TEST_F(MonthTotals, KnownFigures) {
     cancel_voucher(B(), april);
     EXPECT_EQ(ledger_totals(B(), rent, 20260501, 20260531), (LedgerTotals{3400, 0, 0}));
     EXPECT_EQ(kept_rows(B()), fresh_rows(B()));
+    EXPECT_EQ(kept_day_rows(B()), fresh_day_rows(B()));
     delete_voucher(B(), april);
     EXPECT_EQ(kept_rows(B()), fresh_rows(B()));
+    EXPECT_EQ(kept_day_rows(B()), fresh_day_rows(B()));
 }
 
 TEST_F(MonthTotals, RebuiltWhenMissingAndNeverRecordedForSync) {
@@ -489,17 +500,22 @@ TEST_F(MonthTotals, RebuiltWhenMissingAndNeverRecordedForSync) {
     const std::string kept = kept_rows(B());
     ASSERT_EQ(kept, fresh_rows(B()));
     ASSERT_FALSE(kept.empty());
+    const std::string kept_days = kept_day_rows(B());
+    ASSERT_EQ(kept_days, fresh_day_rows(B()));
 
     // A file from before the totals, or one that lost the table: filled again on open.
     co.exec("DROP TABLE month_totals");
+    co.exec("DROP TABLE ledger_days");
     co.exec("DROP TABLE party_days");
     co.reopen();
     EXPECT_EQ(kept_rows(B()), kept);
+    EXPECT_EQ(kept_day_rows(B()), kept_days);
     EXPECT_EQ(kept_party_rows(B()), fresh_party_rows(B()));
     ASSERT_FALSE(kept_party_rows(B()).empty());
 
     // A lost trigger: the totals may have gone stale meanwhile, so they are filled afresh.
     co.exec("DROP TRIGGER mt_entries_ai");
+    co.exec("DROP TRIGGER ld_entries_ai");
     co.exec("DROP TRIGGER pd_entries_ai");
     Voucher v = random_voucher();
     v.optional = v.postdated = false;
@@ -509,9 +525,11 @@ TEST_F(MonthTotals, RebuiltWhenMissingAndNeverRecordedForSync) {
     v.entries.back().amount -= 1;
     save_voucher(B(), v);
     EXPECT_NE(kept_rows(B()), fresh_rows(B()));
+    EXPECT_NE(kept_day_rows(B()), fresh_day_rows(B()));
     EXPECT_NE(kept_party_rows(B()), fresh_party_rows(B()));
     co.reopen();
     EXPECT_EQ(kept_rows(B()), fresh_rows(B()));
+    EXPECT_EQ(kept_day_rows(B()), fresh_day_rows(B()));
     EXPECT_EQ(kept_party_rows(B()), fresh_party_rows(B()));
 
     // Only the voucher is queued for sync; the totals have no capture of their own.
@@ -519,7 +537,7 @@ TEST_F(MonthTotals, RebuiltWhenMissingAndNeverRecordedForSync) {
     for (int i = 0; i < 20; ++i) change();
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind<>'voucher'"), 0);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND tbl_name IN "
-                        "('month_totals','party_days')"), 0);
+                        "('month_totals','ledger_days','party_days')"), 0);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM pragma_table_info('month_totals') WHERE name='uid'"), 0);
 }
 

@@ -87,6 +87,7 @@ const std::map<std::string, std::string> current_columns = {
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
     {"month_totals", "ledger,month,debit,credit,lines"},
+    {"ledger_days", "ledger,date,debit,credit,lines"},
     {"party_days", "vtype,date,amount"},
     {"day_totals", "date,vtype,debit,credit,vouchers,counted,listed"},
     {"day_marks", "date"},
@@ -100,7 +101,7 @@ const std::map<std::string, std::string> current_columns = {
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_date", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
-                                              "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out",
+                                              "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out", "ix_ld_date",
                                               "ix_sj_date", "ix_sl_job", "ix_tg_guid", "ix_gl_sale",
                                               "ix_gl_receipt"};
 
@@ -142,6 +143,10 @@ void expect_full_structure(Db& db)
     for (const char* t : {"mt_entries_ai", "mt_entries_ad", "mt_entries_au", "mt_vouchers_ai", "mt_vouchers_bd",
                           "mt_vouchers_au"})
         triggers.insert(t);
+    // The kept day totals.
+    for (const char* t : {"ld_entries_ai", "ld_entries_ad", "ld_entries_au", "ld_vouchers_ai", "ld_vouchers_bd",
+                          "ld_vouchers_au"})
+        triggers.insert(t);
     // The kept party lines.
     for (const char* t : {"pd_entries_ai", "pd_entries_ad", "pd_entries_au", "pd_vouchers_ai", "pd_vouchers_bd",
                           "pd_vouchers_au"})
@@ -158,7 +163,7 @@ void expect_full_structure(Db& db)
                           "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au", "sk_kept_ai", "sk_kept_ad", "sk_kept_au"})
         triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 85u);
+    EXPECT_EQ(triggers.size(), 91u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");
@@ -250,6 +255,10 @@ TEST_F(SchemaTest, OlderFileIsMigrated)
         {"SELECT COUNT(*) FROM history", "0"},
         // The monthly totals are filled from the entries already there.
         {"SELECT group_concat(ledger||':'||month||':'||debit||':'||credit||':'||lines,' ') FROM month_totals",
+         "1:202504:4000:0:1 3:202504:105000:0:1 4:202504:0:109000:2"},
+        // So are the day totals, which add up to the same months.
+        {"SELECT group_concat(ledger||':'||m||':'||d||':'||c||':'||n,' ') FROM (SELECT ledger, date/100 AS m, "
+         "SUM(debit) AS d, SUM(credit) AS c, SUM(lines) AS n FROM ledger_days GROUP BY ledger, date/100)",
          "1:202504:4000:0:1 3:202504:105000:0:1 4:202504:0:109000:2"},
     };
     for (const Case& c : cases) {
