@@ -15,6 +15,7 @@
 #include "app/sound.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "util/money.h"
 #include "util/text.h"
 
 std::string failure_text(std::exception_ptr e)
@@ -228,5 +229,5 @@ std::string ProgressScreenBase::count_text() const
 {
     if (state.total <= 0) return "Starting...";
     int pct = static_cast<int>(int64_t(state.done) * 100 / state.total);
-    return std::to_string(state.done) + " of " + std::to_string(state.total) + "  (" + std::to_string(pct) + "%)";
+    return fmt_int(state.done) + " of " + fmt_int(state.total) + "  (" + std::to_string(pct) + "%)";
 }

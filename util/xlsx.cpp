@@ -115,6 +115,12 @@ bool char_ref(std::string_view name, unsigned long& c)
 struct Styles {
     std::vector<std::string> words;  // the distinct unit words of the custom formats
     std::vector<int> units;          // per cell style, its word in words, -1 for none
+    std::vector<bool> dates;         // per cell style, whether its format shows a date
+
+    bool date(long style) const
+    {
+        return style >= 0 && static_cast<std::size_t>(style) < dates.size() && dates[static_cast<std::size_t>(style)];
+    }
 
     const std::string* unit(long style) const
     {
@@ -159,8 +165,11 @@ Styles read_styles(const std::map<std::string, std::string>& entries)
         std::string_view tag = xfs.substr(i, next == npos ? npos : next - i);
         std::size_t gt = tag.find('>');
         if (gt != npos) tag = tag.substr(0, gt + 1);
-        auto w = word_of.find(to_long(xlsx_attr(tag, "numFmtId")));
+        const long id = to_long(xlsx_attr(tag, "numFmtId"));
+        auto w = word_of.find(id);
         st.units.push_back(w == word_of.end() ? -1 : w->second);
+        auto f = formats.find(id);
+        st.dates.push_back(xlsx_format_is_date(id, f == formats.end() ? std::string_view() : f->second));
         i = next == npos ? npos : xfs.find("<xf ", next);
     }
     return st;
@@ -170,6 +179,7 @@ Styles read_styles(const std::map<std::string, std::string>& entries)
 
 struct Grid {
     XlsxRows rows;
+    std::vector<XlsxCell>* dates = nullptr;   // where the date cells go, when asked for
     long cells = 0;
     std::size_t text = 0;  // bytes of text held by the cells
 
@@ -259,9 +269,10 @@ std::size_t whole_elements(std::string_view xml, bool last, std::string_view ope
     }
 }
 
-void read_cells(std::string_view content, std::vector<std::string>& row, Grid& grid,
-                const SharedStrings& shared, const Styles& styles)
+void read_cells(std::string_view content, long row_index, Grid& grid, const SharedStrings& shared,
+                const Styles& styles)
 {
+    std::vector<std::string>& row = grid.rows[static_cast<std::size_t>(row_index)];
     std::size_t p = 0;
     for (;;) {
         std::size_t i = content.find("<c", p);
@@ -327,6 +338,10 @@ void read_cells(std::string_view content, std::vector<std::string>& row, Grid& g
             text = xlsx_text_runs(body);
         } else if (type.empty() || type == "n") {
             text = tidy_number(raw);
+            if (grid.dates && !text.empty() && styles.date(style)) {
+                if (grid.dates->size() >= static_cast<std::size_t>(xlsx_max_cells)) Grid::too_large();
+                grid.dates->push_back(XlsxCell{row_index, static_cast<long>(index)});
+            }
             const std::string* unit = styles.unit(style);
             if (!text.empty() && unit) {
                 grid.need(text.size() + 1 + unit->size());
@@ -447,6 +462,34 @@ std::string xlsx_format_unit(std::string_view code)
     return u.substr(a, b - a + 1);
 }
 
+bool xlsx_format_is_date(long id, std::string_view code)
+{
+    // The built-in date and time formats (those of East Asian calendars included).
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    code = code.substr(0, code.find(';'));
+    bool letter = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (ch == '"') {
+            const std::size_t close = code.find('"', i + 1);
+            if (close == npos) break;
+            i = close;
+        } else if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;   // the next character is shown as it is (or stands for its width)
+        } else if (ch == '[') {
+            const std::size_t close = code.find(']', i + 1);
+            if (close == npos) break;
+            i = close;
+        } else if (ch == '0' || ch == '#' || ch == '?') {
+            return false;
+        } else if (std::string_view("dDmMyYhHsS").find(ch) != npos) {
+            letter = true;
+        }
+    }
+    return letter;
+}
+
 std::vector<std::pair<std::string, std::string>> xlsx_sheets(const std::map<std::string, std::string>& entries)
 {
     auto wb = entries.find("xl/workbook.xml");
@@ -517,7 +560,7 @@ std::vector<std::string> xlsx_sheet_names(std::string_view workbook)
     return names;
 }
 
-XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index)
+XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector<XlsxCell>* dates)
 {
     // Only the parts needed are unpacked, the large ones as a stream: the sheet and its
     // shared strings are never held whole, however far an archive claims to unpack.
@@ -561,6 +604,8 @@ XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index)
     if (sheet_part.empty()) unreadable();
 
     Grid grid;
+    std::vector<XlsxCell> date_cells;
+    if (dates) grid.dates = &date_cells;
     bool stopped = false; // a row without its end ends the reading, as a damaged sheet does
     auto take = [&](std::string_view xml, bool last) -> std::size_t {
         std::size_t p = 0;
@@ -596,7 +641,7 @@ XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index)
             if (r < 1) r = static_cast<long>(grid.rows.size()) + 1;
             if (r > xlsx_max_rows) unreadable();
             if (grid.rows.size() < static_cast<std::size_t>(r)) grid.rows.resize(static_cast<std::size_t>(r));
-            read_cells(content, grid.rows[static_cast<std::size_t>(r - 1)], grid, shared, styles);
+            read_cells(content, r - 1, grid, shared, styles);
             p = next;
         }
         return xml.size();
@@ -606,5 +651,11 @@ XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index)
         if (!stopped) feed(piece);
     });
     feed.finish();
+    if (dates) {
+        // A cell written twice keeps its last value: a date it was no longer counts.
+        std::sort(date_cells.begin(), date_cells.end());
+        date_cells.erase(std::unique(date_cells.begin(), date_cells.end()), date_cells.end());
+        *dates = std::move(date_cells);
+    }
     return std::move(grid.rows);
 }

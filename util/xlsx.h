@@ -26,10 +26,20 @@ inline constexpr long xlsx_max_cells = 1L << 21;
 // cells repeat is counted each time, and more fails the same way.
 inline constexpr std::size_t xlsx_max_text = std::size_t(32) << 20;
 
+// A cell of the grid: row i is sheet row i + 1, column j is column j + 1.
+struct XlsxCell {
+    long row = 0;
+    long column = 0;
+    bool operator==(const XlsxCell&) const = default;
+    auto operator<=>(const XlsxCell&) const = default;
+};
+
 // Row i holds sheet row i + 1; cell j holds column j + 1. Errors: those of
 // unzip and inflate, "Not an Excel workbook", "The workbook has no sheet N",
-// "The sheet could not be read".
-XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index);
+// "The sheet could not be read". When dates is given, it receives the number
+// cells whose number format shows a date or a time (their texts stay serial
+// day numbers), in row and column order.
+XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector<XlsxCell>* dates = nullptr);
 // Sheet names in workbook order.
 std::vector<std::string> xlsx_sheet_names(std::string_view workbook);
 // (sheet name, part path in the archive) in workbook order.
@@ -42,3 +52,6 @@ std::string xlsx_attr(std::string_view tag, std::string_view name);
 std::string xlsx_text_runs(std::string_view xml);
 // The unit word a number format shows after the number ("Kg" of 0.00 "Kg"), or "".
 std::string xlsx_format_unit(std::string_view format_code);
+// Whether a number format shows a date or a time: a built-in date format's id, or
+// a code with day, month, year, hour or second letters and no digit placeholder.
+bool xlsx_format_is_date(long format_id, std::string_view format_code);

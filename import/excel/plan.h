@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/masters.h"
+#include "util/xlsx.h"
 
 class Books;
 
@@ -59,8 +60,11 @@ struct RowContext {
     const ColumnMap& map;
     PlanRow& row;
     std::vector<std::string> warnings{};
+    std::vector<int32_t> date_columns{};   // the row's cells whose number format shows a date
 
     std::string text(std::string_view key) const;
+    // The first of the field's columns whose cell is a date; -1 when none is.
+    int32_t date_column(std::string_view key) const;
     void warn(std::string message) { warnings.push_back(std::move(message)); }
 };
 
@@ -102,7 +106,9 @@ std::vector<ColumnRule> ledger_column_rules();
 std::vector<ColumnRule> item_column_rules();
 
 // The plans of a ledger sheet and of a stock-item sheet. Throw only the heading error.
-Plan ledger_rules(Books& books, const SheetRows& rows);
+// dates are the sheet's date cells (read_xlsx_sheet's), if known: an opening balance
+// in one is refused, as the date typed as text is.
+Plan ledger_rules(Books& books, const SheetRows& rows, const std::vector<XlsxCell>& dates = {});
 Plan item_rules(Books& books, const SheetRows& rows);
 
 // The 15 headings of the import templates, in column order.
@@ -149,6 +155,9 @@ private:
 // blank and repeated names, the master of that name, then `fill` reads the kind's
 // columns into the row's record.
 Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, const std::vector<ColumnRule>& rules,
-                const std::function<void(RowContext&, bool existed)>& fill);
+                const std::function<void(RowContext&, bool existed)>& fill, const std::vector<XlsxCell>& dates = {});
+
+// "C12": the cell of column index column (0 for A) in sheet row number row.
+std::string cell_name(int32_t column, int32_t row);
 
 }

@@ -80,6 +80,22 @@ std::vector<std::string> cut_long_cells(const SheetRows& rows, const ColumnMap& 
 
 std::string RowContext::text(std::string_view key) const { return cell_text(cells, map, key); }
 
+int32_t RowContext::date_column(std::string_view key) const
+{
+    const auto it = map.columns.find(std::string(key));
+    if (it == map.columns.end()) return -1;
+    for (int32_t c : it->second)
+        if (std::find(date_columns.begin(), date_columns.end(), c) != date_columns.end()) return c;
+    return -1;
+}
+
+std::string cell_name(int32_t column, int32_t row)
+{
+    std::string letters;
+    for (int64_t c = int64_t(column) + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
 ColumnMap find_heading_row(const SheetRows& rows, const std::vector<ColumnRule>& rules, Plan& plan)
 {
     const size_t last = std::min<size_t>(rows.size(), kHeadingRowsSearched);
@@ -331,7 +347,7 @@ std::string title_case(std::string_view text)
 }
 
 Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, const std::vector<ColumnRule>& rules,
-                const std::function<void(RowContext&, bool existed)>& fill)
+                const std::function<void(RowContext&, bool existed)>& fill, const std::vector<XlsxCell>& dates)
 {
     Plan plan;
     plan.kind = kind;
@@ -374,6 +390,10 @@ Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, co
             }
         }
         RowContext ctx{cells, map, row};
+        // The dates are in row order: those of this row follow one another.
+        for (auto d = std::lower_bound(dates.begin(), dates.end(), XlsxCell{static_cast<long>(r), 0});
+             d != dates.end() && d->row == static_cast<long>(r); ++d)
+            ctx.date_columns.push_back(static_cast<int32_t>(d->column));
         for (const std::string& what : cut) ctx.warn(cut_note(what));
         fill(ctx, existed);
         // Address columns are joined, so the joined text may pass the bound its cells kept.

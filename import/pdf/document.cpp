@@ -2,6 +2,7 @@
 // of objects by number.
 #include "import/pdf/document.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -28,8 +29,8 @@ std::uint64_t offset_of(double v)
 void add_entry(Document& doc, std::int64_t num, const XrefEntry& e)
 {
     if (num < 0 || num > INT32_MAX) return;
-    if (doc.xref.size() >= max_xref_entries && !doc.xref.count(static_cast<int>(num))) return;
-    doc.xref.emplace(static_cast<int>(num), e);
+    if (doc.xref.size() >= max_xref_entries) return;   // a number already named keeps its entry anyway
+    doc.xref.add(static_cast<int>(num), e);
 }
 
 std::uint64_t read_be(const std::string& d, std::size_t pos, int width)
@@ -137,17 +138,98 @@ bool root_reaches_dict(Document& doc)
 
 }
 
-ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen)
+bool XrefTable::find(int num, XrefEntry& out) const
+{
+    if (used_ == 0 || num < 0) return false;
+    const Slot& s = slots_[slot_of(num)];
+    if (s.num != num) return false;
+    out = XrefEntry{};
+    out.type = s.type;
+    if (s.type == 2) {
+        out.stream = static_cast<std::uint32_t>(s.where >> 32);
+        out.index = static_cast<std::uint32_t>(s.where);
+    } else {
+        out.offset = s.where;
+    }
+    return true;
+}
+
+bool XrefTable::count(int num) const
+{
+    XrefEntry e;
+    return find(num, e);
+}
+
+void XrefTable::add(int num, const XrefEntry& e)
+{
+    put(num, e, false);
+}
+
+void XrefTable::set(int num, const XrefEntry& e)
+{
+    put(num, e, true);
+}
+
+void XrefTable::clear()
+{
+    slots_.clear();
+    slots_.shrink_to_fit();
+    used_ = 0;
+}
+
+std::vector<int> XrefTable::numbers() const
+{
+    std::vector<int> out;
+    out.reserve(used_);
+    for (const Slot& s : slots_)
+        if (s.num >= 0) out.push_back(s.num);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The slot holding num, or the empty one where it would go (linear probing).
+std::size_t XrefTable::slot_of(int num) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(num)) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    while (slots_[i].num >= 0 && slots_[i].num != num) i = (i + 1) & mask;
+    return i;
+}
+
+void XrefTable::grow()
+{
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& s : old)
+        if (s.num >= 0) slots_[slot_of(s.num)] = s;
+}
+
+void XrefTable::put(int num, const XrefEntry& e, bool replace)
+{
+    if (num < 0) return;
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    Slot& s = slots_[slot_of(num)];
+    if (s.num == num && !replace) return;
+    if (s.num != num) ++used_;
+    s.num = num;
+    s.type = e.type;
+    s.where = e.type == 2 ? (static_cast<std::uint64_t>(e.stream) << 32 | e.index) : e.offset;
+}
+
+ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen, int build_depth, bool kept)
 {
     const std::string_view d = doc.bytes;
     if (offset >= d.size()) return nullptr;
     Lexer lex = doc.lexer(offset);
+    lex.build_depth = build_depth;
     ObjPtr a = parse_object(lex);
     ObjPtr b = parse_object(lex);
     ObjPtr kw = parse_object(lex);
     if (!a || !b || !kw || a->kind != kind_number || kw->kind != kind_keyword || kw->text != "obj") return nullptr;
     if (num) *num = to_int32(a->number);
     if (gen) *gen = b->kind == kind_number ? to_int32(b->number) : 0;
+    lex.kept = kept;
     ObjPtr o = parse_object(lex);
     if (!o || o->kind != kind_dict) return o;
     skip_space(lex);
@@ -189,16 +271,15 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen)
 ObjPtr Document::get_object(int num)
 {
     if (auto it = cache.find(num); it != cache.end()) return it->second;
-    auto x = xref.find(num);
-    if (x == xref.end()) return nullptr;
+    XrefEntry e;
+    if (!xref.find(num, e)) return nullptr;
     if (busy.count(num) || busy.size() >= max_loading) return nullptr;
     busy.insert(num);
     ObjPtr result;
     try {
-        const XrefEntry e = x->second;
         if (e.type == 1) {
             int n = 0, g = 0;
-            result = read_object_at(*this, e.offset, &n, &g);
+            result = read_object_at(*this, e.offset, &n, &g, max_nesting, true);
             if (result && crypt.encrypted && num != crypt.encrypt_num &&
                 !(result->kind == kind_dict && dict_get(result.get(), "Type") &&
                   dict_get(result.get(), "Type")->kind == kind_name && dict_get(result.get(), "Type")->text == "XRef")) {
@@ -218,10 +299,10 @@ ObjPtr Document::get_object(int num)
                     if (!a || !b) break;
                     std::int64_t onum = to_int(a->number), off = to_int(b->number);
                     if (onum < 0 || onum > INT32_MAX || cache.count(static_cast<int>(onum))) continue;
-                    auto ox = xref.find(static_cast<int>(onum));
-                    if (ox == xref.end() || ox->second.type != 2 || ox->second.stream != e.stream) continue;
+                    XrefEntry ox;
+                    if (!xref.find(static_cast<int>(onum), ox) || ox.type != 2 || ox.stream != e.stream) continue;
                     if (first < 0 || off < 0 || static_cast<std::uint64_t>(first + off) >= data.size()) continue;
-                    Lexer at{data, static_cast<std::uint64_t>(first + off), &budget};
+                    Lexer at{data, static_cast<std::uint64_t>(first + off), &budget, max_nesting, true};
                     if (ObjPtr o = parse_object(at)) cache[static_cast<int>(onum)] = o;
                 }
                 if (auto it = cache.find(num); it != cache.end()) result = it->second;
@@ -293,7 +374,7 @@ void rebuild_xref(Document& doc)
         XrefEntry e;
         e.type = 1;
         e.offset = j;
-        if (doc.xref.size() < max_xref_entries || doc.xref.count(static_cast<int>(num))) doc.xref[static_cast<int>(num)] = e;
+        if (doc.xref.size() < max_xref_entries || doc.xref.count(static_cast<int>(num))) doc.xref.set(static_cast<int>(num), e);
     }
     doc.budget.add_work(d.size() / 32);
     std::size_t t = d.rfind("trailer");
@@ -304,7 +385,9 @@ void rebuild_xref(Document& doc)
     }
     if (doc.trailer && dict_get(doc.trailer.get(), "Root")) return;
     int catalog = -1;
-    for (const auto& [num, e] : doc.xref) {
+    for (int num : doc.xref.numbers()) {
+        XrefEntry e;
+        doc.xref.find(num, e);
         ObjPtr o = read_object_at(doc, e.offset);
         if (!o || o->kind != kind_dict) continue;
         if (dict_get(o.get(), "Root")) doc.trailer = o;

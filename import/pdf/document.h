@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "import/pdf/object.h"
 
@@ -18,6 +19,36 @@ struct XrefEntry {
     std::uint64_t offset = 0;
     std::uint32_t stream = 0;
     std::uint32_t index = 0;
+};
+
+// The cross-reference entries by object number, in an open-addressing table of
+// 16 bytes a slot at most half full: a million objects cost 32 MB.
+class XrefTable {
+public:
+    // The entry of that number; false when it has none.
+    bool find(int num, XrefEntry& out) const;
+    bool count(int num) const;
+    // Adds the entry unless the number already has one.
+    void add(int num, const XrefEntry& e);
+    // Adds the entry, or replaces the one the number has.
+    void set(int num, const XrefEntry& e);
+    std::size_t size() const { return used_; }
+    bool empty() const { return used_ == 0; }
+    void clear();
+    // The numbers that have entries, ascending.
+    std::vector<int> numbers() const;
+
+private:
+    struct Slot {
+        std::int32_t num = -1;      // -1: empty
+        std::uint32_t type = 0;
+        std::uint64_t where = 0;    // the offset, or the stream and index
+    };
+    std::size_t slot_of(int num) const;
+    void grow();
+    void put(int num, const XrefEntry& e, bool replace);
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // The encryption state set once after the cross-reference data is read.
@@ -37,7 +68,7 @@ struct Encryption {
 struct Document {
     std::string owned;        // the file, when the document was given it to keep
     std::string_view bytes;   // the file: owned, or the caller's (which outlives the document)
-    std::map<int, XrefEntry> xref;
+    XrefTable xref;
     std::map<int, ObjPtr> cache;
     ObjPtr trailer;
     std::set<int> busy;
@@ -56,8 +87,12 @@ struct Document {
     Lexer lexer(std::uint64_t pos) { return Lexer{bytes, pos, &budget}; }
 };
 
-// The indirect object whose header starts at offset (not decrypted).
-ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num = nullptr, int* gen = nullptr);
+// The indirect object whose header starts at offset (not decrypted). With a
+// build depth of 1 a dictionary's arrays and dictionaries are skipped, so its
+// plain entries are read without building its lists; kept counts the object
+// against the budget of objects the document holds.
+ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num = nullptr, int* gen = nullptr,
+                      int build_depth = max_nesting, bool kept = false);
 // Follows references, at most 32 steps.
 Obj* resolve(Document& doc, Obj* obj);
 Obj* lookup(Document& doc, const Obj* dict, std::string_view key);

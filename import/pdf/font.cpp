@@ -141,12 +141,9 @@ FontPtr load_font(Document& doc, const Obj* fd)
     else simple_widths(doc, fd, *font);
     if (Obj* tu = lookup(doc, fd, "ToUnicode"); tu && tu->kind == kind_dict && tu->has_stream)
         parse_tounicode(decode_stream(doc, tu), *font, &doc.budget);
-    if (!type0 && font->two_byte) {
-        bool all_two = !font->codespace_lengths.empty();
-        for (std::uint32_t n : font->codespace_lengths)
-            if (n != 2) all_two = false;
-        font->two_byte = all_two;
-    }
+    // A simple font's codes are single bytes whatever its ToUnicode map
+    // declares: only a composite font's encoding decides the code length.
+    font->two_byte = type0;
     return font;
 }
 
@@ -161,18 +158,11 @@ void parse_tounicode(std::string_view data, Font& font, Budget* budget)
             continue;
         }
         const std::string& kw = o->text;
-        if (kw == "endcodespacerange") {
-            for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
-                if (ops[i]->kind != kind_string) continue;
-                font.codespace_lengths.push_back(static_cast<std::uint32_t>(ops[i]->text.size()));
-                if (ops[i]->text.size() > 1) font.two_byte = true;
-            }
-        } else if (kw == "endbfchar") {
+        if (kw == "endbfchar") {
             for (std::size_t i = 0; i + 1 < ops.size(); i += 2) {
                 const Obj& src = *ops[i];
                 const Obj& dst = *ops[i + 1];
                 if (src.kind != kind_string) continue;
-                if (src.text.size() > 1) font.two_byte = true;
                 if (dst.kind == kind_string) map_code(font, count, code_of(src.text), utf16be_to_utf8(dst.text));
                 else if (dst.kind == kind_name) map_code(font, count, code_of(src.text), glyph_text(dst.text));
             }
@@ -182,7 +172,6 @@ void parse_tounicode(std::string_view data, Font& font, Budget* budget)
                 const Obj& hi = *ops[i + 1];
                 const Obj& dst = *ops[i + 2];
                 if (lo.kind != kind_string || hi.kind != kind_string) continue;
-                if (lo.text.size() > 1) font.two_byte = true;
                 const std::uint32_t low = code_of(lo.text), high = code_of(hi.text);
                 if (high < low || high - low >= 65536) continue;
                 if (dst.kind == kind_string) {

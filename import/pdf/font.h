@@ -1,6 +1,6 @@
-// Fonts as the text reader needs them: whether codes are one or two bytes, the
-// text of each code (ToUnicode CMap, else the simple font's encoding table with
-// its Differences) and the width of each code.
+// Fonts as the text reader needs them: whether codes are one or two bytes (two
+// for a composite font only), the text of each code (ToUnicode CMap, else the
+// simple font's encoding table with its Differences) and the width of each code.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,7 +16,6 @@ namespace pdf {
 
 struct Font {
     bool two_byte = false;
-    std::vector<std::uint32_t> codespace_lengths;
     std::map<std::uint32_t, std::string> to_unicode;
     std::map<std::uint32_t, double> widths;
     double default_width = 0;
@@ -25,7 +24,8 @@ struct Font {
 using FontPtr = std::shared_ptr<Font>;
 
 FontPtr load_font(Document& doc, const Obj* font_dict);
-// Reads a decoded ToUnicode CMap into the font (at most max_font_codes codes).
+// Reads a decoded ToUnicode CMap's texts into the font (at most max_font_codes
+// codes); its codespace leaves the code length as the font's type sets it.
 void parse_tounicode(std::string_view data, Font& font, Budget* budget = nullptr);
 // The code point of a glyph name by the Adobe Glyph List rules; 0 when unknown.
 std::uint32_t glyph_unicode(std::string_view name);

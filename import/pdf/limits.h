@@ -21,11 +21,19 @@ inline constexpr std::size_t max_items = 1'000'000;                       // ele
 inline constexpr std::size_t max_xref_entries = 1'000'000;                // object numbers of one file
 inline constexpr int max_xref_width = 8;                                  // bytes of one xref stream field
 inline constexpr std::size_t max_loading = 64;                            // objects loading inside each other
+inline constexpr std::size_t max_pages = 10'000;                          // pages: more than any statement runs to
+inline constexpr std::uint64_t max_kept = 500'000;                        // objects parsed from the file and kept (about 200 bytes each)
 
 // Raised when a file-wide limit is passed; it ends the whole reading, through
 // every place that otherwise treats a damaged part as absent.
 struct TooLarge : std::runtime_error {
     TooLarge() : std::runtime_error("This PDF is too large to read") {}
+};
+
+static_assert(max_pages == 10'000, "the message names the limit");
+// Raised as soon as the page tree says it has more than max_pages pages.
+struct TooManyPages : std::runtime_error {
+    TooManyPages() : std::runtime_error("This PDF has more pages than a bank statement runs to (at most 10,000)") {}
 };
 
 // Raised for a security handler, revision or crypt filter the reader does not
@@ -40,6 +48,7 @@ struct Budget {
     std::uint64_t operators = 0;  // content operators interpreted
     std::uint64_t pieces = 0;     // text pieces made
     std::uint64_t work = 0;       // objects parsed, plus bytes scanned / 32
+    std::uint64_t kept = 0;       // values and keys of the file's objects, held while the file is read
 
     void add_output(std::uint64_t n)
     {
@@ -50,6 +59,11 @@ struct Budget {
     {
         work += n;
         if (work > max_work) throw TooLarge();
+    }
+    void add_kept(std::uint64_t n)
+    {
+        kept += n;
+        if (kept > max_kept) throw TooLarge();
     }
 };
 

@@ -1,6 +1,6 @@
-// The PDF object parser. Containers nest at most max_nesting deep: a deeper
-// array or dictionary is skipped by counting brackets, without building it, so
-// a million '[' cost one pass and no stack.
+// The PDF object parser. Containers nest at most max_nesting deep (or as deep
+// as the lexer builds): a deeper array or dictionary is skipped by counting
+// brackets, without building it, so a million '[' cost one pass and no stack.
 #include "import/pdf/object.h"
 
 #include <charconv>
@@ -26,6 +26,13 @@ int hex_value(unsigned char c)
 void count(Lexer& lex, std::uint64_t steps)
 {
     if (lex.budget) lex.budget->add_work(steps);
+}
+
+// One object built (counted before it is made).
+void count_built(Lexer& lex)
+{
+    count(lex, 1);
+    if (lex.kept && lex.budget) lex.budget->add_kept(1);
 }
 
 ObjPtr make(std::uint32_t kind)
@@ -235,20 +242,20 @@ ObjPtr parse_at(Lexer& lex, int depth)
     for (;;) {
         skip_space(lex);
         if (lex.pos >= d.size()) return nullptr;
-        count(lex, 1);
+        count_built(lex);
         unsigned char c = d[lex.pos];
         switch (c) {
         case '(':
             return parse_literal(lex);
         case '<':
             if (lex.pos + 1 < d.size() && d[lex.pos + 1] == '<')
-                return depth >= max_nesting ? skip_nested(lex) : parse_dict(lex, depth);
+                return depth >= lex.build_depth ? skip_nested(lex) : parse_dict(lex, depth);
             ++lex.pos;
             return parse_hex_string(lex);
         case '/':
             return parse_name(lex);
         case '[':
-            return depth >= max_nesting ? skip_nested(lex) : parse_array(lex, depth);
+            return depth >= lex.build_depth ? skip_nested(lex) : parse_array(lex, depth);
         case '>':
             ++lex.pos;
             continue;

@@ -49,6 +49,8 @@ struct Lexer {
     std::string_view data;
     std::uint64_t pos = 0;
     Budget* budget = nullptr;
+    int build_depth = max_nesting;   // arrays and dictionaries this deep are skipped, not built
+    bool kept = false;               // what is built is held by the document: counted as kept
 };
 
 bool is_space(unsigned char c);

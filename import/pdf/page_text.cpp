@@ -66,6 +66,20 @@ void run_form(PageContext& ctx, Obj* xobjects, const Obj& name, Obj* resources, 
     ctx.forms.pop_back();
 }
 
+// The page count the root of the page tree declares. A root stored on its own
+// is read without building its Kids, so a tree of a million pages is refused
+// before they are listed.
+double declared_pages(Document& doc, Obj* root)
+{
+    XrefEntry e;
+    if (root && root->kind == kind_ref && !doc.cache.count(root->ref_num) && doc.xref.find(root->ref_num, e) &&
+        e.type == 1) {
+        ObjPtr node = read_object_at(doc, e.offset, nullptr, nullptr, 1);
+        return lookup_number(doc, node.get(), "Count", 0);
+    }
+    return lookup_number(doc, resolve(doc, root), "Count", 0);
+}
+
 void read_page(Document& doc, const PageRef& ref, PageText& page)
 {
     double x0 = 0, y0 = 0, x1 = 612, y1 = 792;
@@ -129,6 +143,7 @@ void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, std
         for (const auto& kid : kids->items) collect_pages(doc, resolve(doc, kid.get()), res, box, pages, depth + 1, visited);
         return;
     }
+    if (pages.size() >= max_pages) throw TooManyPages();
     pages.push_back(PageRef{box, res, node});
 }
 
@@ -254,8 +269,12 @@ void run_content(PageContext& ctx, std::string_view content, Obj* resources, con
 
 void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, std::string_view bytes)
 {
-    if (!ts.font) return;
+    if (!ts.font) {
+        ctx.out.unread += bytes.size();
+        return;
+    }
     for (Glyph& g : decode_codes(*ts.font, bytes)) {
+        if (g.text.empty() || g.text[0] == '\0') ++ctx.out.unread;
         const Matrix at = matrix_multiply(tm, ctm);
         const Matrix trm = matrix_multiply(Matrix{ts.font_size * ts.h_scale, 0, 0, ts.font_size, 0, ts.rise}, at);
         const double tx = (g.width * ts.font_size + ts.char_spacing + (g.one_byte_space ? ts.word_spacing : 0)) * ts.h_scale;
@@ -287,16 +306,24 @@ std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view p
     {
         std::set<const Obj*> visited;
         Obj* catalog = resolve(doc, dict_get(doc.trailer.get(), "Root"));
-        collect_pages(doc, lookup(doc, catalog, "Pages"), nullptr, nullptr, refs, 0, visited);
+        Obj* root = dict_get(catalog, "Pages");
+        if (declared_pages(doc, root) > static_cast<double>(max_pages)) throw TooManyPages();
+        collect_pages(doc, resolve(doc, root), nullptr, nullptr, refs, 0, visited);
     }
     if (refs.empty()) {
         rebuild_xref(doc);
-        std::vector<int> nums;
-        for (const auto& [num, e] : doc.xref) nums.push_back(num);
-        for (int num : nums) {
+        for (int num : doc.xref.numbers()) {
+            // Only the pages are kept: each object is looked at without building its lists first.
+            XrefEntry e;
+            if (doc.xref.find(num, e) && e.type == 1) {
+                ObjPtr peek = read_object_at(doc, e.offset, nullptr, nullptr, 1);
+                if (!peek || peek->kind != kind_dict || lookup_text(doc, peek.get(), "Type") != "Page") continue;
+            }
             Obj* o = doc.get_object(num).get();
-            if (o && o->kind == kind_dict && lookup_text(doc, o, "Type") == "Page")
+            if (o && o->kind == kind_dict && lookup_text(doc, o, "Type") == "Page") {
+                if (refs.size() >= max_pages) throw TooManyPages();
                 refs.push_back(PageRef{lookup(doc, o, "MediaBox"), lookup(doc, o, "Resources"), o});
+            }
         }
     }
     std::vector<PageText> pages(refs.size());

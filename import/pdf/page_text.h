@@ -4,6 +4,7 @@
 // paths, images and colours are skipped. Password-protected files open with
 // the user's or the owner's password.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@ struct PageText {
     double width = 0;
     double height = 0;
     std::vector<TextPiece> pieces;
+    std::uint64_t unread = 0;   // codes shown whose text is not known (no font, or a font that maps them to none)
 };
 
 struct PageRef {
@@ -55,7 +57,8 @@ struct TextState {
     FontPtr font;
 };
 
-// Walks the page tree; a node already walked is not walked again.
+// Walks the page tree; a node already walked is not walked again. Throws
+// TooManyPages past max_pages pages.
 void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, std::vector<PageRef>& pages, int depth,
                    std::set<const Obj*>& visited);
 void run_content(PageContext& ctx, std::string_view content, Obj* resources, const Matrix& ctm);
@@ -65,5 +68,6 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
 
 // The pages of a PDF file. password is empty when none was typed. Throws
 // "This is not a PDF file", "This is not a PDF file, or it is damaged", the
-// certificate message, "This PDF is too large to read" or pdf::NeedPassword.
+// certificate message, "This PDF is too large to read", pdf::TooManyPages (as
+// soon as the page tree's root says so) or pdf::NeedPassword.
 std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password);

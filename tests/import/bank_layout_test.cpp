@@ -1,6 +1,7 @@
 // Whole statements: 300 rows drawn in five bank layouts over several pages,
 // plain and encrypted by qpdf (AES-256, R6), read back through read_pdf and
-// parse_statement; and LibreOffice's copy of the plain columns. Every row's
+// parse_statement; LibreOffice's copy of the plain columns; and groff's table
+// (tbl), whose Type 1 fonts carry two-byte ToUnicode codespaces. Every row's
 // date, signed amount, balance and narration words equal the CSV's.
 #include <gtest/gtest.h>
 
@@ -117,5 +118,27 @@ TEST(BankLayouts, LibreOfficeColumns)
     const std::string pdf = kit::libreoffice_pdf(path, true);
     ASSERT_FALSE(pdf.empty());
     const std::vector<pdf::PageText> pages = read_pdf(kit::read_file(pdf), "");
+    expect_rows(bank::parse_statement(pages, 20261214), csv, true);
+}
+
+TEST(BankLayouts, GroffTable)
+{
+    if (!kit::have_tool("command -v groff")) GTEST_SKIP() << "groff is not installed";
+    kit::TempDir dir;
+    const std::vector<kit::CsvRow> csv = kit::bank_rows(150, 7);
+    // The heading repeats on every page (.TS H with .TH of the ms macros); the
+    // narrations stand 6 ens clear of the references.
+    std::string source = ".nr PS 8\n.nr VS 10\n.LP\nState Bank of India\n.TS H\ntab(;);\nl l6 l r r r.\n";
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        for (std::size_t c = 0; c < csv[i].size(); ++c) source += (c ? ";" : "") + csv[i][c];
+        source += i == 0 ? "\n.TH\n" : "\n";
+    }
+    source += ".TE\n";
+    const std::string src = dir.file("statement.ms"), pdf = dir.file("statement.pdf");
+    ASSERT_TRUE(kit::write_file(src, source));
+    std::string said;
+    ASSERT_EQ(kit::run_tool("{ groff -ms -t -Tpdf " + src + " > " + pdf + "; }", &said), 0) << said;
+    const std::vector<pdf::PageText> pages = read_pdf(kit::read_file(pdf), "");
+    ASSERT_GT(pages.size(), 1u);
     expect_rows(bank::parse_statement(pages, 20261214), csv, true);
 }

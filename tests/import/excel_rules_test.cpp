@@ -247,6 +247,34 @@ TEST(ExcelLedgers, OpeningTextsAreReadOrRefused)
     }
 }
 
+// An opening cell the workbook shows as a date holds the date's day number; it is
+// refused naming the cell, whatever its number. The day numbers of 1900 count the
+// 29 February that year did not have.
+TEST(ExcelLedgers, OpeningInADateCell)
+{
+    kit::Company co;
+    Books& b = co.books();
+    const SheetRows rows = {{"Name", "Alias", "Group", "Opening Balance"},
+                            {"Asha", "", "Sundry Debtors", "46113"},
+                            {"Ravi", "", "Sundry Debtors", "46113"},
+                            {"Old", "", "Sundry Debtors", "59"},
+                            {"Older", "", "Sundry Debtors", "61"},
+                            {"Part Day", "", "Sundry Debtors", "46113.75"}};
+    const std::vector<XlsxCell> dates = {{1, 3}, {3, 3}, {4, 3}, {5, 3}};
+    const Plan p = import_xl::ledger_rules(b, rows, dates);
+    ASSERT_EQ(p.rows.size(), 5u);
+    EXPECT_EQ(p.rows[0].action, "Error");
+    EXPECT_EQ(p.rows[0].notes, "Opening balance '01/04/2026' in cell D2 is a date, not a number");
+    EXPECT_EQ(p.rows[1].action, "Create");   // the same figure, not shown as a date
+    EXPECT_EQ(p.rows[1].ledger.opening, 4611300);
+    EXPECT_EQ(p.rows[2].notes, "Opening balance '28/02/1900' in cell D4 is a date, not a number");
+    EXPECT_EQ(p.rows[3].notes, "Opening balance '01/03/1900' in cell D5 is a date, not a number");
+    EXPECT_EQ(p.rows[4].notes, "Opening balance '01/04/2026' in cell D6 is a date, not a number");
+    EXPECT_EQ(import_xl::cell_name(0, 7), "A7");
+    EXPECT_EQ(import_xl::cell_name(26, 1), "AA1");
+    EXPECT_EQ(import_xl::cell_name(16383, 2), "XFD2");
+}
+
 TEST(ExcelLedgers, PanStateRegistrationAndDays)
 {
     kit::Company co;

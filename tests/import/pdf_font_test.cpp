@@ -5,6 +5,7 @@
 #include <string>
 
 #include "import/pdf/font.h"
+#include "tests/import/pdf_maker.h"
 
 namespace {
 
@@ -94,10 +95,6 @@ TEST(PdfFont, ToUnicode)
 TEST(PdfFont, CodeWidth)
 {
     Document doc("%PDF-1.7\n");
-    // A simple font whose CMap declares a two-byte codespace reads two-byte codes.
-    Font two;
-    parse_tounicode("1 begincodespacerange <0000> <FFFF> endcodespacerange", two);
-    EXPECT_TRUE(two.two_byte);
     // Simple fonts: a one-byte codespace keeps one-byte codes even with two-byte sources.
     FontPtr simple = font_of(doc, "<< /Subtype /TrueType >>");
     EXPECT_FALSE(simple->two_byte);
@@ -123,4 +120,25 @@ TEST(PdfFont, CodeWidth)
     EXPECT_EQ(glyphs[0].text, "");  // no CMap: no text, but the pen moves
     EXPECT_EQ(glyphs[0].width, 0.2);
     EXPECT_EQ(glyphs[1].width, 0.8);
+}
+
+// groff gives its Type 1 fonts a ToUnicode map whose codespace is two bytes:
+// the codes of a simple font are still single bytes, and the map's two-byte
+// sources name them. A composite font reads two bytes with the same map.
+TEST(PdfFont, SimpleFontWithTwoByteCodespace)
+{
+    const std::string cmap = "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                             "2 beginbfrange <008b> <008c> [<00660066> <00660069>] <00ad> <00ad> <002d> endbfrange";
+    Document doc(pdftest::make_pdf({{1, pdftest::stream_body(cmap)}}));
+    load_xref(doc);
+    FontPtr simple = font_of(doc, "<< /Subtype /Type1 /ToUnicode 1 0 R >>");
+    EXPECT_FALSE(simple->two_byte);
+    std::string text;
+    for (const Glyph& g : decode_codes(*simple, "Ab\x8b\xad" "9")) text += g.text;
+    EXPECT_EQ(text, "Abff-9");
+    FontPtr type0 = font_of(doc, "<< /Subtype /Type0 /ToUnicode 1 0 R >>");
+    EXPECT_TRUE(type0->two_byte);
+    text.clear();
+    for (const Glyph& g : decode_codes(*type0, std::string("\x00\x8b\x00\xad", 4))) text += g.text;
+    EXPECT_EQ(text, "ff-");
 }

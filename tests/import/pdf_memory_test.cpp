@@ -1,14 +1,17 @@
 // Hostile files at their full size, each read in a child process that has 300 MB
 // of address space beyond what it starts with (no such limit under
 // AddressSanitizer): a page stream of 50 MB, six Flate streams of 200 MiB each,
-// a million objects, a content stream of a million q operators. Each is refused
-// with its message or read, none runs out of memory, and the memory the reading
-// adds stays under 200 MB (plus the freed memory AddressSanitizer holds back).
+// a million objects, a content stream of a million q operators, a million empty
+// pages (their count told truly or not), the most pages a statement runs to
+// with a row on each, and one more. Each is refused with its message or read,
+// none runs out of memory, and the memory the reading adds stays under 200 MB
+// (plus the freed memory AddressSanitizer holds back).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "import/pdf/page_text.h"
 #include "tests/import/child_measure.h"
@@ -70,6 +73,49 @@ std::string a_million_objects()
     return make_pdf(objs);
 }
 
+// n pages in one flat Kids list whose root declares count pages; each page
+// empty, or showing one statement row in a stream of its own.
+std::string many_pages(int n, int count, bool rows)
+{
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const int per = rows ? 2 : 1;
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    kids.reserve(static_cast<std::size_t>(n) * 10);
+    for (int i = 0; i < n; ++i) kids += std::to_string(4 + per * i) + " 0 R ";
+    object("<< /Type /Pages /Count " + std::to_string(count) + " /Kids [" + kids + "] >>");
+    object(font);
+    char row[160];
+    for (int i = 0; i < n; ++i) {
+        if (!rows) {
+            object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 20] >>");
+            continue;
+        }
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 20] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+               std::to_string(5 + per * i) + " 0 R >>");
+        const int day = 1 + i % 28;
+        std::snprintf(row, sizeof row,
+                      "BT /F1 6 Tf 4 8 Td (%02d/04/2026) Tj 40 0 Td (UPI/%06d/RAVI KUMAR) Tj 200 0 Td (1,000.00) Tj ET",
+                      day, i);
+        object(stream_body(row));
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (std::size_t at : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
 std::string a_million_q()
 {
     std::string content;
@@ -82,6 +128,7 @@ std::string a_million_q()
 
 TEST(PdfMemory, HostileFilesWithinTheirBound)
 {
+    const std::string too_many_pages = pdf::TooManyPages().what();
     struct Case {
         const char* id;
         std::function<std::string()> make;
@@ -92,6 +139,11 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
         {"six Flate streams of 200 MiB", six_flate_streams_of_200_mib, "This PDF is too large to read"},
         {"a million objects", a_million_objects, "pages 1"},
         {"a million q operators", a_million_q, "pages 1"},
+        {"a million empty pages", [] { return many_pages(1000000, 1000000, false); }, too_many_pages},
+        {"a million empty pages said to be one", [] { return many_pages(1000000, 1, false); },
+         "This PDF is too large to read"},
+        {"10,000 pages of a row each", [] { return many_pages(10000, 10000, true); }, "pages 10000"},
+        {"10,001 pages said to be 10,000", [] { return many_pages(10001, 10000, true); }, too_many_pages},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

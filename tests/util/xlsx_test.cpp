@@ -240,6 +240,36 @@ TEST(Xlsx, FormatUnits)
     }
 }
 
+TEST(Xlsx, DateFormats)
+{
+    struct Case {
+        long id;
+        const char* code;
+        bool date;
+    };
+    const Case cases[] = {
+        {14, "", true},          {22, "", true},           {47, "", true},         {2, "", false},
+        {0, "", false},          {164, "General", false},  {164, "dd/mm/yyyy", true}, {164, "mm/dd/yy", true},
+        {164, "[$-4009]DD-MMM-YYYY", true}, {164, "hh:mm", true}, {164, R"(0.00 "days")", false},
+        {164, "0 mtr", false},   {164, "#,##0;[Red]-#,##0", false}, {164, R"(\d\d 0)", false},
+        {164, "@", false},       {164, "0.00E+00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.code);
+        EXPECT_EQ(xlsx_format_is_date(c.id, c.code), c.date);
+    }
+    // The number cells of a date style are listed, in row and column order; their
+    // texts stay day numbers. A text cell of that style is no date.
+    std::vector<XlsxCell> dates;
+    const XlsxRows rows = read_xlsx_sheet(
+        workbook(R"(<row r="3"><c r="B3" s="2"><v>45123</v></c></row>)"
+                 R"(<row r="1"><c r="A1" s="2"><v>46113</v></c><c r="B1" s="1"><v>5</v></c>)"
+                 R"(<c r="C1" s="2" t="inlineStr"><is><t>01/04/2026</t></is></c><c r="D1" s="2"/></row>)"),
+        0, &dates);
+    EXPECT_EQ(rows[0][0], "46113");
+    EXPECT_EQ(dates, (std::vector<XlsxCell>{{0, 0}, {2, 1}}));
+}
+
 TEST(Xlsx, TextHelpers)
 {
     struct Case {

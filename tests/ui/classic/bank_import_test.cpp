@@ -3,7 +3,8 @@
 // a row's ledger chosen, the save in steps with the Day Book after it; the same file
 // again; a statement whose last balance was altered; stopping after the first step;
 // a voucher failing in the third step; the period and opening balance checks; Space
-// as the character it arrives as; Alt+U keeping the ledgers the user set.
+// as the character it arrives as; Alt+U keeping the ledgers the user set; files
+// without readable text named for what they are.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 
 #include "core/db.h"
 #include "platform/clock.h"
+#include "tests/import/pdf_maker.h"
 #include "tests/kit/run_tool.h"
 #include "tests/ui/classic/bank_statements.h"
 #include "tests/ui/classic/menus_host.h"
@@ -357,4 +359,45 @@ TEST(BankImport, ARoleWithoutImportDataIsRefused)
     bank_import(t.h.app);
     EXPECT_EQ(t.h.app.status_line.text, "Your role cannot import data into this company");
     EXPECT_EQ(t.form(), nullptr);
+}
+
+// Only a file that shows no text at all is taken for a scanned picture; text
+// in fonts that give no letters is said to be unreadable.
+TEST(BankImport, FilesWithoutReadableText)
+{
+    const std::string scanned = "This PDF has no text (a scanned picture) - download the statement from net banking as PDF";
+    const std::string unreadable = "The text in this PDF cannot be read (its fonts do not say which letters they show) - "
+                                   "download the statement from net banking as PDF";
+    const std::string text = "BT /F1 10 Tf 72 700 Td <00010002000300040005> Tj 0 -12 Td (01/04/2026) Tj ET";
+    struct Case {
+        const char* id;
+        std::string content;
+        std::string font;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"a picture only", "q 500 0 0 700 40 60 cm /Im1 Do Q", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         scanned},
+        {"a composite font without a ToUnicode map", text,
+         "<< /Type /Font /Subtype /Type0 /BaseFont /XYZ /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+         "/Subtype /CIDFontType2 /DW 500 >>] >>",
+         unreadable},
+        {"glyphs with names that give no letters", "BT /F1 10 Tf 72 700 Td <0102030405> Tj ET",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /XYZ /Encoding << /Differences [1 /g1 /g2 /g3 /g4 /g5] >> >>",
+         unreadable},
+        {"a font missing from the resources", "BT /F9 10 Tf 72 700 Td (01/04/2026 Opening) Tj ET",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", unreadable},
+        {"letters that are no statement", "BT /F1 10 Tf 72 700 Td (Minutes of the meeting) Tj ET",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "No entries found in this PDF - is it a bank statement?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Host t;
+        const std::string path = t.dir.file("statement.pdf");
+        ASSERT_TRUE(kit::write_file(path, pdftest::one_page(c.content, "[0 0 595 842]", c.font)));
+        PickFile pick(path);
+        bank_import(t.h.app);
+        EXPECT_EQ(t.h.app.status_line.text, c.want);
+        EXPECT_EQ(t.form(), nullptr);
+    }
 }

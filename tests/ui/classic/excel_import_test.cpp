@@ -1,8 +1,8 @@
 // The Excel import screens in a headless App: the file named by QV_PICK_FILE read into
 // a preview (tiles, caption, note, rows), Ctrl+A saving it, the refusals of bad files,
 // empty sheets, plans with nothing to save and roles without the right, the blank
-// templates read back by our reader, openpyxl and LibreOffice, the "Import" menu and
-// the Classic file picker.
+// templates read back by our reader, openpyxl and LibreOffice, an opening that
+// LibreOffice turned into a date, the "Import" menu and the Classic file picker.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -314,6 +314,37 @@ TEST(ExcelImportScreens, TemplatesReadBackAndImport)
     }
     EXPECT_TRUE(openpyxl) << "python3-openpyxl is needed";
     EXPECT_TRUE(calc) << "LibreOffice Calc is needed";
+}
+
+// LibreOffice turns a typed "01/04/2026" into a date by itself (day 46113 in an
+// Indian locale): the opening is refused with its cell named, as the text is,
+// and the ledger's other cells and rows go through.
+TEST(ExcelImportScreens, AnOpeningThatIsADateIsRefused)
+{
+    if (!kit::have_tool("soffice --version")) GTEST_SKIP() << "LibreOffice is not installed";
+    ImportHost h;
+    write(h.file("ledgers.csv"), "Name,Group,Opening Balance\nAsha Traders,Sundry Debtors,01/04/2026\n"
+                                 "Ravi Stores,Sundry Debtors,\"5,000\"\nMohan Lal,Sundry Debtors,1-Apr-2026\n");
+    std::string out;
+    ASSERT_EQ(kit::run_tool("cd '" + h.dir.path() + "' && soffice -env:UserInstallation=file://" + h.file("lo") +
+                                " --headless --infilter=CSV:44,34,76,1,,16393 --convert-to xlsx --outdir calc ledgers.csv",
+                            &out),
+              0)
+        << out;
+    PickFile pick(h.file("calc/ledgers.xlsx"));
+    import_excel(h.app, false);
+    auto* view = h.top_as<TablePreview>();
+    ASSERT_NE(view, nullptr) << h.app.status_line.text;
+    ASSERT_EQ(view->rows.size(), 3u);
+    EXPECT_EQ(view->rows[0].cells[2], "Error");
+    EXPECT_EQ(view->rows[0].cells[7], "Opening balance '01/04/2026' in cell C2 is a date, not a number");
+    EXPECT_EQ(view->rows[1].cells[6], "5,000.00 Dr");
+    EXPECT_EQ(view->rows[2].cells[2], "Error");
+    EXPECT_EQ(view->rows[2].cells[7], "Opening balance '01/04/2026' in cell C4 is a date, not a number");
+    h.key(test::vk('A', true));
+    EXPECT_EQ(h.app.status_line.text, "1 ledger(s) imported from Excel");
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers WHERE name IN ('Asha Traders', 'Mohan Lal')"), 0);
+    EXPECT_EQ(h.count("SELECT opening FROM ledgers WHERE name='Ravi Stores'"), 500000);
 }
 
 TEST(ExcelImportScreens, FilePicker)

@@ -106,6 +106,11 @@ TEST(ProgressScreen, TimeLeftTexts)
     EXPECT_EQ(ps.hint_text(), "Deleting 12      Esc: stop");
     ps.state.text.clear();
     EXPECT_EQ(ps.hint_text(), "Esc: stop");
+    // The figures group their digits the Indian way.
+    ps.state = App::StepState{50200, 100000, ""};
+    EXPECT_EQ(ps.count_text(), "50,200 of 1,00,000  (50%)");
+    ps.state = App::StepState{1234567, 12345678, ""};
+    EXPECT_EQ(ps.count_text(), "12,34,567 of 1,23,45,678  (9%)");
 }
 
 TEST(ProgressScreen, ASliceEndsAfterAbout120Milliseconds)

@@ -206,9 +206,15 @@ void open_file(App& app, const std::shared_ptr<Job>& job)
         if (job->st.rows.empty()) {
             const bool text =
                 std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return !p.pieces.empty(); });
-            throw std::runtime_error(text ? "No entries found in this PDF - is it a bank statement?"
-                                          : "This PDF has no text (a scanned picture) - download the statement from "
-                                            "net banking as PDF");
+            // Text shown in fonts that do not say which letters they draw is
+            // not a picture.
+            const bool unread =
+                std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return p.unread > 0; });
+            throw std::runtime_error(text     ? "No entries found in this PDF - is it a bank statement?"
+                                     : unread ? "The text in this PDF cannot be read (its fonts do not say which "
+                                                "letters they show) - download the statement from net banking as PDF"
+                                              : "This PDF has no text (a scanned picture) - download the statement "
+                                                "from net banking as PDF");
         }
         bank_settings(app, job);
     } catch (const pdf::NeedPassword& e) {

@@ -42,9 +42,10 @@ void read_and_show(App& app, bool items, const std::string& path)
 {
     try {
         const std::string bytes = read_workbook(path);
-        const XlsxRows rows = read_xlsx_sheet(bytes, 0);
+        std::vector<XlsxCell> dates;
+        const XlsxRows rows = read_xlsx_sheet(bytes, 0, &dates);
         auto plan = std::make_shared<import_xl::Plan>(items ? import_xl::item_rules(app.books, rows)
-                                                            : import_xl::ledger_rules(app.books, rows));
+                                                            : import_xl::ledger_rules(app.books, rows, dates));
         if (plan->rows.empty()) throw std::runtime_error("The sheet has headings but no rows below them");
         show_plan(app, std::move(plan), file_name_of(path));
     } catch (const std::exception& e) {
