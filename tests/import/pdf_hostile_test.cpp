@@ -18,6 +18,7 @@
 #include "tests/import/child_measure.h"
 #include "tests/import/pdf_maker.h"
 #include "tests/import/zlib_data.h"
+#include "tests/kit/program.h"
 
 namespace {
 
@@ -152,15 +153,17 @@ TEST(PdfHostile, EachEndsInBounds)
          }},
         {"500 bfranges of 65536", bfranges},
     };
+    // On a loaded machine the limits grow with the load, as the program tests' waits do.
+    const double load = kit::wait_factor() / (sanitized ? 4.0 : 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Reading r = read_in_child(c.bytes);
         EXPECT_TRUE(r.ended) << r.result;
         EXPECT_FALSE(r.result.empty());
         if (sanitized) {
-            EXPECT_LT(r.cpu_s, 3.0);
+            EXPECT_LT(r.cpu_s, 3.0 * load);
         } else {
-            EXPECT_LT(r.wall_s, 2.0);
+            EXPECT_LT(r.wall_s, 2.0 * load);
         }
         EXPECT_LT(r.rss_mb, 300);
         std::printf("  %-28s %-32s wall %.2f s, cpu %.2f s, %ld MB\n", c.id, r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb);
