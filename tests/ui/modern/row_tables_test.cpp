@@ -12,6 +12,7 @@
 #include "core/voucher_io.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/modern/entry_host.h"
+#include "tests/ui/modern/picture_checks.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/entry/journal_form.h"
 #include "ui/modern/entry/serial_form.h"
@@ -142,6 +143,8 @@ TEST(RowTables, TabAndEnterReachEveryRowAndTheRowWithTheCaretIsPainted)
                 ASSERT_NE(f, nullptr) << "after " << order[i - 1];
                 ASSERT_EQ(f->key, order[i]);
                 EXPECT_TRUE(f->drawn) << f->key << " has the caret but is not on the screen";
+                if (i == order.size() / 2) // a picture half way, when TAMSO_GALLERY_DIR asks for them
+                    test::paint_and_cuts(h, std::string("rows-") + c.id + "-" + std::to_string(size.w) + "x" + std::to_string(size.h));
             }
         }
 }
