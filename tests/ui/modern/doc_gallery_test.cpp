@@ -1,6 +1,7 @@
 // Pictures of the document form for looking at: a new and a saved sale, the
 // finance row and the serial-number form, in the light and dark sets at two
-// widths. Written only when TAMSO_GALLERY_DIR names a folder.
+// widths; a sale of more lines than its table shows at three window sizes.
+// Written only when TAMSO_GALLERY_DIR names a folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -108,6 +109,46 @@ TEST(DocGallery, PaintsInBothSetsAndWidths)
     shoot(1366, true);
     shoot(1024, false);
     shoot(1024, true);
+}
+
+// Twelve lines and two ways of payment: the caret on the ninth line's price
+// scrolls the table; the row with the caret is painted.
+TEST(DocGallery, ManyLinesInBothSetsAndThreeSizes)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
+    for (const auto& size : sizes)
+        for (bool dark : {false, true}) {
+            apply_theme("Default", dark);
+            {
+                DocHost h(size.w, size.h);
+                mui::DocForm* d = h.open(quick::Kind::Sale);
+                h.pick_party(h.m.p_one);
+                for (int n = 0; n < 12; ++n) {
+                    d->form.focus_key(mui::row_key("i", n));
+                    h.type(n % 3 ? "Widget" : "Plain");
+                    h.press(VK_RETURN);
+                    h.fill(mui::row_key("q", n), std::to_string(n + 1));
+                    h.fill(mui::row_key("p", n), "100");
+                }
+                d->form.focus_key("pm0");
+                h.type("Cash");
+                h.press(VK_RETURN);
+                h.fill("pa0", "1000");
+                d->form.focus_key("pm1");
+                h.type("Card");
+                h.press(VK_RETURN);
+                h.fill("pa1", "7808");
+                d->form.focus_key("p8");
+                h.paint();
+                EXPECT_TRUE(d->form.find("p8")->drawn);
+                EXPECT_FALSE(d->form.find("p0")->drawn);
+                keep(h, std::string("lines-") + (dark ? "dark-" : "light-") + std::to_string(size.w) + "x" +
+                            std::to_string(size.h));
+            }
+            apply_theme("Default", false);
+        }
 }
 
 }

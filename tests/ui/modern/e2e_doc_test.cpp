@@ -1,6 +1,7 @@
 // The real program, headless, entering sales by key script in the Modern mode
-// and the books read back with sqlite3: walk-in sales here; the party's own
-// bills are typed in doc_form_test through the same form.
+// and the books read back with sqlite3: walk-in sales and a sale of more lines
+// than the window shows here; the party's own bills are typed in doc_form_test
+// through the same form.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,6 +81,23 @@ TEST(DocProgram, APricePastTheAmountLimitIsRefusedAndNothingSaved)
     EXPECT_EQ(within.status(), "Sale Invoice No. 1 saved");
     EXPECT_EQ(within.sql("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
               "P One|11799999988200\nSales|-9999999990000\nCGST|-899999999100\nSGST|-899999999100\n");
+}
+
+// Twelve lines typed with Tab and Enter only in a window that shows six of
+// them: the lines below the table's view are reached and saved like the rest.
+TEST(DocProgram, ASaleOfMoreLinesThanTheTableShowsKeepsEveryLine)
+{
+    DocProgram d;
+    std::string keys = "{F8}{WAIT}P One{ENTER}{WAIT}{ENTER}"; // the party; the date
+    for (int n = 1; n <= 12; ++n)
+        keys += "Widget{ENTER}" + std::to_string(n) + (n % 2 ? "{TAB}" : "{ENTER}") + "100{ENTER}";
+    keys += "{ENTER}^s{WAIT}"; // the blank row ends the list; saved
+    d.play(keys);
+    EXPECT_EQ(d.status(), "Sale Invoice No. 1 saved");
+    EXPECT_EQ(d.sql("SELECT count(*), sum(qty), sum(amount) FROM inv WHERE voucher=1"), "12|78.0|780000\n");
+    // 1 + 2 + ... + 12 = 78 pieces at 100.00 with 18% GST.
+    EXPECT_EQ(d.sql("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger WHERE e.voucher=1 ORDER BY e.id"),
+              "P One|920400\nSales|-780000\nCGST|-70200\nSGST|-70200\n");
 }
 
 }

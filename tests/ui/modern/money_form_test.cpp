@@ -92,7 +92,7 @@ TEST(MoneyForm, EnterAndSpaceOnTheBillsAndTheTableFollowsTheFocus)
     for (int i = 0; i < 6; ++i) h.press(VK_RETURN); // each Enter fills its bill and goes to the next
     for (int i = 0; i < 6; ++i) EXPECT_NE(h.al(f, i), "") << i;
     EXPECT_EQ(f->form.value("amount"), "1100");
-    EXPECT_EQ(f->first_bill_row, 2); // four rows shown, the last two reached by Enter
+    EXPECT_EQ(f->bill_rows.first, 2); // four rows shown, the last two reached by Enter
     EXPECT_EQ(f->form.focused_field()->key, "mode");
 
     f->form.focus_key("al_" + f->bills[5].name);
@@ -102,7 +102,7 @@ TEST(MoneyForm, EnterAndSpaceOnTheBillsAndTheTableFollowsTheFocus)
     h.press(VK_TAB, true); // Shift+Tab goes back a bill even above the window
     f->form.focus_key("al_" + f->bills[0].name);
     h.paint();
-    EXPECT_EQ(f->first_bill_row, 0);
+    EXPECT_EQ(f->bill_rows.first, 0);
 }
 
 TEST(MoneyForm, ADiscountIsTakenOffTheAllocations)

@@ -1,5 +1,6 @@
 // The drawing of the document form: header rows, the information line, the
-// item table with its only visible rows, the note, payment lines, later
+// item table with the rows of its window (the others stay in the field order
+// unpainted), the note, payment lines, later
 // payments, the totals card and the buttons. Everything is laid out afresh at
 // every paint from the switches, the fields and the last totals; the paint
 // reads nothing from the books but the masters kept in memory.
@@ -54,7 +55,7 @@ void DocForm::draw(Painter& p, const Rect& area)
 {
     const int left = area.left + 20, W = area.width() - 40;
     int y = area.top + 14;
-    draw_header(p, left, W, y);
+    const int info_w = draw_header(p, left, W, y);
 
     // Later payments and payment lines decide the height of the block below the table.
     int lines = 0;
@@ -62,17 +63,26 @@ void DocForm::draw(Painter& p, const Rect& area)
         const bool way = !trim(form.value(row_key("pm", m))).empty();
         if (!form.view_mode || way) lines += pay_lines_two_rows(W) && way ? 2 : 1;
     }
-    int B = 44 * lines + (opt.note ? 90 : 24);
-    if (W - 644 < 320) B += 22; // the payment status then takes a line of its own
-    if (W - totals_width(W) - 24 < 420) B += 22; // or two
-    if (!later.empty()) B += 24 + 22 * static_cast<int>(later.size());
-    B = std::max(B, opt.bill_disc ? 238 : 204);
+    const int pay_h = 44 * lines;
+    int column = pay_h + (opt.note ? 90 : 24); // what the left of the block needs
+    if (W - 644 < 320) column += 22; // the payment status then takes a line of its own
+    if (W - totals_width(W) - 24 < 420) column += 22; // or two
+    if (!later.empty()) column += 24 + 22 * static_cast<int>(later.size());
+    const int card_min = opt.bill_disc ? 238 : 204;
+    int B = std::max(column, card_min);
     const int T = std::max(130, area.bottom - y - B - 84);
-    draw_table(p, area, left, W, y, T);
-    draw_bottom(p, area, left, W, y + T, B);
+    // More payment lines than the page holds under the smallest table: they
+    // show in a window of their own, as the item rows do.
+    int pay_room = -1;
+    if (const int room = area.bottom - y - T - 84; column > room) {
+        pay_room = std::max(pay_h - (column - room), 0);
+        B = std::max(room, card_min);
+    }
+    draw_table(p, left, W, y, T, info_w);
+    draw_bottom(p, area, left, W, y + T, B, pay_room);
 }
 
-void DocForm::draw_header(Painter& p, int left, int W, int& y)
+int DocForm::draw_header(Painter& p, int left, int W, int& y)
 {
     int x = left;
     auto place_field = [&](const char* key, int width) {
@@ -136,9 +146,10 @@ void DocForm::draw_header(Painter& p, int left, int W, int& y)
         p.text(left, y - 4, W, 20, info, text2(), kFontSmall, 'l');
     }
     y += 22;
+    return p.text_width(info, is_finance() ? kFontSmallBold : kFontSmall);
 }
 
-void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
+void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
 {
     Books& b = app->books;
     bool batch = false, expiry = false, cess = false;
@@ -182,23 +193,41 @@ void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
     std::vector<size_t> shown;
     for (size_t i = 0; i < rows.size(); ++i)
         if (!form.view_mode || !trim(form.value(row_key("i", rows[i]))).empty()) shown.push_back(i);
+    int focus = -1;
     const Field* f = form.focused_field();
     if (f && f->group.rfind("row", 0) == 0) {
         const int n = std::atoi(f->group.c_str() + 3);
         for (size_t s = 0; s < shown.size(); ++s)
-            if (rows[shown[s]] == n) {
-                const int pos = static_cast<int>(s);
-                if (pos < row_scroll) row_scroll = pos;
-                if (pos >= row_scroll + visible) row_scroll = pos - visible + 1;
-            }
+            if (rows[shown[s]] == n) focus = static_cast<int>(s);
     }
-    row_scroll = std::clamp(row_scroll, 0, std::max(0, static_cast<int>(shown.size()) - visible));
+    row_scroll.place(form, focus, visible, static_cast<int>(shown.size()));
+    row_scroll.wheel_area(form, left, y, W, T);
 
-    for (int s = row_scroll; s < static_cast<int>(shown.size()) && s < row_scroll + visible; ++s) {
+    // The input a row has in a column, or none.
+    auto input_of = [&](C c, const ::Item* it) -> const char* {
+        switch (c) {
+        case kItem: return "i";
+        case kBatch: return it && it->batches && !quick::tracks_serials(b, it->id) ? "b" : nullptr;
+        case kExpiry: return it && it->expiry ? "x" : nullptr;
+        case kQty: return "q";
+        case kPrice: return "p";
+        case kDiscPct: return "d";
+        case kDiscAmt: return "a";
+        default: return nullptr;
+        }
+    };
+
+    for (int s = 0; s < static_cast<int>(shown.size()); ++s) {
         const size_t i = shown[s];
         const int n = rows[i];
-        const int ry = y + 40 + (s - row_scroll) * 42;
         const ::Item* it = row_item(n);
+        if (!row_scroll.shows(s)) {
+            // Not painted, but Tab and Enter still come to its fields.
+            for (C c : which)
+                if (const char* prefix = input_of(c, it)) form.out_of_view(row_key(prefix, n));
+            continue;
+        }
+        const int ry = y + 40 + (s - row_scroll.first) * 42;
         const double q = quick::leading_number(form.value(row_key("q", n)));
         const int64_t amount = at(totals.row_amounts, i), tax = at(totals.row_taxes, i);
         int64_t row_cess = 0;
@@ -209,35 +238,23 @@ void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
         int cx = left;
         for (size_t c = 0; c < cols.size(); ++c) {
             const int w = cols[c].width;
-            auto input = [&](const char* prefix) { form.input(p, row_key(prefix, n), cx + 4, ry, w - 8, 36); };
+            if (const char* prefix = input_of(which[c], it)) form.input(p, row_key(prefix, n), cx + 4, ry, w - 8, 36);
             switch (which[c]) {
             case kNo: p.text(cx + 10, ry, 30, 36, std::to_string(s + 1), text2(), kFontBody, 'l'); break;
-            case kItem: input("i"); break;
             case kBatch:
-                if (it && it->batches) {
-                    if (quick::tracks_serials(b, it->id)) {
-                        const std::string serials = form.value(row_key("b", n));
-                        const size_t have = quick::split_list(serials).size();
-                        const long long want = std::llround(q);
-                        const bool full = static_cast<long long>(have) == want;
-                        p.round_rect(cx + 4, ry, w - 8, 36, 6, full ? card_bg() : kSerialFill, border());
-                        const std::string t = have == 0 ? "+ serial nos."
-                                                        : std::to_string(have) + "/" + std::to_string(want) + ": " + serials;
-                        p.text(cx + 12, ry, w - 24, 36, t, full ? text() : kSerialInk, kFontSmall, 'l');
-                        if (!form.view_mode) form.add_click(cx + 4, ry, w - 8, 36, [this, n] { ask_serials(n); }, row_key("serials", n));
-                    } else {
-                        input("b");
-                    }
+                if (it && it->batches && !input_of(kBatch, it)) { // a serial box
+                    const std::string serials = form.value(row_key("b", n));
+                    const size_t have = quick::split_list(serials).size();
+                    const long long want = std::llround(q);
+                    const bool full = static_cast<long long>(have) == want;
+                    p.round_rect(cx + 4, ry, w - 8, 36, 6, full ? card_bg() : kSerialFill, border());
+                    const std::string t = have == 0 ? "+ serial nos."
+                                                    : std::to_string(have) + "/" + std::to_string(want) + ": " + serials;
+                    p.text(cx + 12, ry, w - 24, 36, t, full ? text() : kSerialInk, kFontSmall, 'l');
+                    if (!form.view_mode) form.add_click(cx + 4, ry, w - 8, 36, [this, n] { ask_serials(n); }, row_key("serials", n));
                 }
                 break;
-            case kExpiry:
-                if (it && it->expiry) input("x");
-                break;
-            case kQty: input("q"); break;
             case kUnit: p.text(cx + 8, ry, w - 12, 36, it ? b.item_unit(it->id) : "", text2(), kFontBody, 'l'); break;
-            case kPrice: input("p"); break;
-            case kDiscPct: input("d"); break;
-            case kDiscAmt: input("a"); break;
             case kTax:
                 if (it) {
                     p.text(cx + 8, ry, w - 16, 18, amount_field_text(it->gst_rate) + "%", text2(), kFontSmall, 'r');
@@ -266,17 +283,23 @@ void DocForm::draw_table(Painter& p, const Rect&, int left, int W, int y, int T)
                 if (it && rows.size() > 1 && !form.view_mode)
                     remove_mark(form, p, cx + 5, ry + 6, [this, n] { remove_row(n); }, row_key("remove row", n));
                 break;
+            default: break;
             }
             cx += w;
         }
         p.hline(left + 12, left + W - 12, ry + 39, grid_line());
     }
-    if (static_cast<int>(shown.size()) > visible)
-        p.text(left + 12, y + T - 22, 400, 20, std::to_string(shown.size()) + " lines - Tab / Enter moves through them",
-               muted(), kFontSmall, 'l');
+    if (static_cast<int>(shown.size()) > visible) {
+        // Under the last row when there is room, else at the end of the information line above the table.
+        const std::string hint = std::to_string(shown.size()) + " lines - Tab / Enter moves through them";
+        if (T - 40 - visible * 42 < 20 && info_w + 24 + p.text_width(hint, kFontSmall) <= W)
+            p.text(left, y - 26, W, 20, hint, muted(), kFontSmall, 'r');
+        else
+            p.text(left + 12, y + T - 22, 400, 20, hint, muted(), kFontSmall, 'l');
+    }
 }
 
-void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B)
+void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B, int pay_room)
 {
     const int TW = totals_width(W);
     const int L = W - TW - 24;
@@ -286,6 +309,7 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
         form.labelled(p, "note", left, yb + 14, L, 34);
         y = yb + 80;
     }
+    const int head_y = y;
     p.text(left, y, 300, 22, sale ? "RECEIVED BY" : "PAID BY", text2(), kFontSmallBold, 'l');
     int64_t later_sum = 0;
     for (const quick::DocPayment& d : later) later_sum += d.amount;
@@ -325,9 +349,34 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     const int r = L - m - a - t;
     const bool two_rows = pay_lines_two_rows(W);
     y += 24;
-    for (int n : pays) {
+    // The lines shown (in view mode those without a way take no room) and,
+    // when they do not all fit, the window over them.
+    std::vector<int> shown;
+    int focus = -1;
+    const Field* f = form.focused_field();
+    for (int n : pays)
+        if (!form.view_mode || !trim(form.value(row_key("pm", n))).empty()) {
+            if (f && f->group == row_key("pay", n)) focus = static_cast<int>(shown.size());
+            shown.push_back(n);
+        }
+    const int slot = two_rows ? 88 : 44;
+    pay_rows.place(form, focus, pay_room < 0 ? static_cast<int>(shown.size()) : pay_room / slot,
+                   static_cast<int>(shown.size()));
+    if (pay_room >= 0) pay_rows.wheel_area(form, left, y, L, std::max(pay_room, slot));
+    const int y_lines = y;
+    if (pay_room >= 0 && pay_rows.count > pay_rows.visible && head_y != y - 24) // beside the heading when the status is below it
+        p.text(left + 120, head_y, L - 120, 22, std::to_string(pay_rows.count) + " lines - Tab / Enter", muted(), kFontSmall, 'r');
+    for (int s = 0; s < static_cast<int>(shown.size()); ++s) {
+        const int n = shown[s];
         const bool way = !trim(form.value(row_key("pm", n))).empty();
-        if (form.view_mode && !way) continue;
+        if (!pay_rows.shows(s)) {
+            // Not painted, but Tab and Enter still come to its fields.
+            form.out_of_view(row_key("pm", n));
+            if (way)
+                for (const char* prefix : {"pl", "pr", "pa"}) form.out_of_view(row_key(prefix, n));
+            continue;
+        }
+        if (pay_room >= 0) y = y_lines + (s - pay_rows.first) * slot;
         if (two_rows) {
             // A narrow page: the way and the account on one row, the reference and the amount under them.
             const int mw = L * 56 / 100, tw = L * 35 / 100;
@@ -349,6 +398,7 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
             remove_mark(form, p, left + L - 28, y + 5, [this, n] { remove_pay(n); }, row_key("remove payment", n));
         y += two_rows && way ? 88 : 44;
     }
+    if (pay_room >= 0) y = y_lines + std::max(pay_room, slot);
     if (!later.empty()) {
         p.text(left, y, L, 22, sale ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
         y += 24;

@@ -61,7 +61,8 @@ public:
     int next_row = 0;
     int next_pay = 0;
     quick::DocTotals totals;
-    int row_scroll = 0;
+    RowWindow row_scroll; // the item rows shown
+    RowWindow pay_rows;   // the payment lines shown when they do not all fit
     bool place_fixed = false;
     bool emi_manual = false;
     int64_t financed = 0;
@@ -126,9 +127,11 @@ public:
     const ::Item* row_item(int row);
 
 private:
-    void draw_header(Painter& p, int left, int W, int& y);
-    void draw_table(Painter& p, const Rect& area, int left, int W, int y, int T);
-    void draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B);
+    // Gives the width of the information line's text.
+    int draw_header(Painter& p, int left, int W, int& y);
+    void draw_table(Painter& p, int left, int W, int y, int T, int info_w);
+    // pay_room: the height the payment lines may take; -1: all they need.
+    void draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B, int pay_room);
     void ask_delete();
 };
 

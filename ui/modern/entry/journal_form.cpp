@@ -187,13 +187,25 @@ void JournalForm::draw(Painter& p, const Rect& area)
     fit_columns(cols, w - 40);
     p.fill(L + 21, t + 91, w - 42, 34, table_head_bg());
     table_head(p, L + 20, t + 92, cols);
-    int y = t + 132;
-    for (int n : rows) {
-        if (!(y + 39 < b - 150)) break;
+    // Rows 42 apart from t + 132, each ending above the card's foot at b - 150.
+    const int visible = std::max((b - t - 321 + 41) / 42, 1);
+    int focus = -1;
+    if (const Field* f = form.focused_field())
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (const char* prefix : {"l", "dr", "cr"})
+                if (f->key == row_key(prefix, rows[i])) focus = static_cast<int>(i);
+    shown_rows.place(form, focus, visible, static_cast<int>(rows.size()));
+    shown_rows.wheel_area(form, L + 20, t + 90, w - 40, b - t - 240);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int n = rows[i];
+        if (!shown_rows.shows(static_cast<int>(i))) {
+            for (const char* prefix : {"l", "dr", "cr"}) form.out_of_view(row_key(prefix, n));
+            continue;
+        }
+        const int y = t + 132 + (static_cast<int>(i) - shown_rows.first) * 42;
         form.input(p, row_key("l", n), L + 28, y, cols[0].width - 16, 36);
         form.input(p, row_key("dr", n), L + cols[0].width + 24, y, cols[1].width - 8, 36);
         form.input(p, row_key("cr", n), L + cols[0].width + cols[1].width + 24, y, cols[2].width - 8, 36);
-        y += 42;
     }
     form.input(p, "note", L + 20, b - 138, w - 500, 34);
     const int64_t dr = column_total("dr"), cr = column_total("cr");

@@ -68,6 +68,7 @@ public:
     std::vector<int> rows;
     int next_row = 0;
     bool locked = false;
+    RowWindow shown_rows; // the rows the table shows
 
     void draw(Painter& p, const Rect& area) override;
     bool on_key(const Key& k) override;

@@ -245,7 +245,7 @@ void MoneyForm::party_changed(bool by_user)
         if (form.focused == i) form.focused = -1;
         else if (form.focused > i) --form.focused;
     }
-    first_bill_row = 0;
+    bill_rows.first = 0;
 
     bills.clear();
     party_balance = 0;

@@ -29,7 +29,7 @@ public:
     int64_t voucher = 0;
     std::vector<quick::OpenBill> bills;
     int64_t loaded_party = -1;
-    int first_bill_row = 0;
+    RowWindow bill_rows; // the bills the table shows
     bool disc_shown = false, billwise = false, ref_shown = false;
     bool follows_bills = false;
     // Set by a successful save: the form never posts again, whatever follows.

@@ -1,7 +1,7 @@
 // The money form's picture: party and amount, the balance line, the payment
 // type with the bill table, mode and account, date, staff and description, the
 // entries it settled, and the buttons. Only the bills in the table's window are
-// drawn (and so reachable); the window follows the focused allocation.
+// painted; the others stay in the field order, and the window follows the focus.
 #include <algorithm>
 #include <cstdlib>
 
@@ -25,18 +25,19 @@ void MoneyForm::draw_bills(Painter& p, int L, int W, int y, int card_h)
         p.text(L + 48, y + 36, W - 96, 24, "No pending bills - it will be kept as an advance", text2(), kFontBody, 'l');
         return;
     }
-    const int shown = std::max((card_h - 34) / 34, 1);
+    int focus = -1;
     if (const Field* f = form.focused_field(); f && f->key.compare(0, 3, "al_") == 0)
         for (int i = 0; i < n; ++i)
-            if ("al_" + bills[i].name == f->key) {
-                if (i < first_bill_row) first_bill_row = i;
-                if (i >= first_bill_row + shown) first_bill_row = i - shown + 1;
-                break;
-            }
-    first_bill_row = std::clamp(first_bill_row, 0, std::max(n - shown, 0));
+            if ("al_" + bills[i].name == f->key) focus = i;
+    bill_rows.place(form, focus, std::max((card_h - 34) / 34, 1), n);
+    bill_rows.wheel_area(form, L + 28, y, W - 56, card_h);
     const int x_date = L + 38 + cols[0].width, x_pend = x_date + cols[1].width, x_pay = x_pend + cols[2].width;
-    for (int r = 0; r < shown && first_bill_row + r < n; ++r) {
-        const int i = first_bill_row + r;
+    for (int i = 0; i < n; ++i) {
+        if (!bill_rows.shows(i)) {
+            form.out_of_view("al_" + bills[i].name);
+            continue;
+        }
+        const int r = i - bill_rows.first;
         const quick::OpenBill& b = bills[i];
         const int top = y + 34 + r * 34;
         const std::string key = "al_" + b.name;

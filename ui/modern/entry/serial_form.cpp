@@ -118,10 +118,14 @@ void SerialForm::draw(Painter& p, const Rect& area)
     const int grid_rows = (count + 2) / 3;
     const int room = r.bottom - 80 - y0;
     const int vr = room > 91 ? room / 46 : 1;
-    int first = 0;
-    if (form.focused >= 0 && grid_rows > vr) first = std::min(std::max(form.focused / 3 - vr + 1, 0), grid_rows - vr);
-    for (int i = 3 * first; i < count && i < 3 * (first + vr); ++i) {
-        const int cx = x + (i % 3) * (cw + 14), cy = y0 + (i / 3 - first) * 46;
+    grid.place(form, form.focused >= 0 ? form.focused / 3 : -1, vr, grid_rows);
+    grid.wheel_area(form, x, y0, w, vr * 46);
+    for (int i = 0; i < count; ++i) {
+        if (!grid.shows(i / 3)) {
+            form.out_of_view(row_key("s", i));
+            continue;
+        }
+        const int cx = x + (i % 3) * (cw + 14), cy = y0 + (i / 3 - grid.first) * 46;
         p.text(cx, cy, 30, 34, std::to_string(i + 1), muted(), kFontSmall, 'l');
         form.input(p, row_key("s", i), cx + 30, cy, cw - 30, 34);
     }

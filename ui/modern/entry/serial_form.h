@@ -22,6 +22,7 @@ public:
     int count = 0;
     bool from_stock = false;
     std::function<void(const std::string&)> on_done;
+    RowWindow grid; // the rows of three pieces shown
 
     // The batches of the item in stock, less those another field holds.
     ChoiceList serial_choices(int piece);

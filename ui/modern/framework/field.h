@@ -57,7 +57,12 @@ struct Field {
     std::function<void(const std::string&)> on_create;
     Rect rect{-1, -1, -1, -1};
     bool drawn = false;
+    // Laid out in the current paint in a row its table scrolled out of view:
+    // not painted, yet in the Tab / Enter order as much as a drawn field.
+    bool out_of_view = false;
 
+    // Tab, Enter, Shift+Tab and Backspace can come to it.
+    bool reachable() const { return (drawn || out_of_view) && !read_only; }
     bool is_list() const { return kind == FK::pick || kind == FK::pick_or_text; }
     bool has_create_row() const { return !create_label.empty() && static_cast<bool>(on_create); }
     bool has_end_row() const { return end_row || side_list; }

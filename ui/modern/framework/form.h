@@ -28,6 +28,15 @@ struct ClickArea {
     bool contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
 };
 
+// A rectangle of the current paint where the wheel scrolls a part of the form
+// (a table's rows) instead of the page; the action gets the wheel's delta.
+struct WheelArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::function<void(int)> action;
+
+    bool contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
 // Button styles of Form::button.
 enum ButtonStyle : int { kPrimary = 0, kAccentOutline = 1, kRed = 2, kNeutral = 3, kGreen = 4, kRedOutline = 5 };
 
@@ -54,7 +63,11 @@ public:
     int list_header = 4;
     int row_height = 30;
     std::vector<ClickArea> areas;
+    std::vector<WheelArea> wheel_areas;
     int mouse_x = -1, mouse_y = -1;
+    // Counts the keys and the moves of the focus: a table that shows a part
+    // of its rows brings the focused row into view once after each.
+    unsigned moves = 0;
     std::function<void()> on_end;
     bool relayout = false;
     std::string toast;
@@ -111,6 +124,12 @@ public:
     void link(Painter& p, int x, int y, int w, int h, const std::string& text, std::function<void()> action,
               char align = 'l');
     void add_click(int x, int y, int w, int h, std::function<void()> action, std::string label = {});
+    // The field lies in a row scrolled out of its table's view: it is not
+    // painted, but Tab and Enter come to it, and the table then shows it.
+    void out_of_view(const std::string& key);
+    void add_wheel(int x, int y, int w, int h, std::function<void(int)> action);
+    // Runs the wheel area under the pointer; false when there is none.
+    bool wheel(int delta);
 
     // The centre of the last registered area with this label; false when none.
     bool area_centre(const std::string& label, int& x, int& y) const;
@@ -135,6 +154,26 @@ private:
     void choose_highlighted();
     void run_create();
     bool list_key(const Key& k);
+};
+
+// The rows a table shows when it has more than fit: the position of the first
+// one shown, kept between paints. After a key or a move of the focus the
+// focused row is brought into view, moving the window as little as needed;
+// between them the wheel moves it freely.
+struct RowWindow {
+    int first = 0;
+    int visible = 1;
+    int count = 0;
+    unsigned followed = 0;
+
+    // Places the window over `count` rows of which `visible` fit; `focus` is
+    // the position of the focused row, -1 when the focus is not in the table.
+    void place(const Form& form, int focus, int visible, int count);
+    bool shows(int position) const { return position >= first && position < first + visible; }
+    // With more rows than fit, the rectangle scrolls the rows under the wheel.
+    void wheel_area(Form& form, int x, int y, int w, int h);
+    // One turn of the wheel (delta above 0: up).
+    void turn(int delta);
 };
 
 }

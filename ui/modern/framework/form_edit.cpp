@@ -97,7 +97,8 @@ int Form::index_of(const std::string& key) const
 void Form::begin_paint()
 {
     areas.clear();
-    for (Field& f : fields) f.drawn = false;
+    wheel_areas.clear();
+    for (Field& f : fields) f.drawn = f.out_of_view = false;
 }
 
 void Form::end_paint()
@@ -120,6 +121,7 @@ void Form::focus(int index)
     if (index == focused) return;
     commit();
     focused = index;
+    ++moves;
     replace_on_type = true;
     m_high_surrogate = 0;
     close_list();
@@ -214,7 +216,7 @@ void Form::next_field(int step)
         int from = focused;
         if (Field* f = focused_field(); f && f->skip > 0 && trim(f->value).empty()) from += f->skip;
         for (int i = std::max(from + 1, 0); i < n; ++i)
-            if (fields[i].drawn && !fields[i].read_only) {
+            if (fields[i].reachable()) {
                 focus(i);
                 return;
             }
@@ -229,7 +231,7 @@ void Form::next_field(int step)
     const int start = focused < 0 ? n : focused;
     int cand = -1;
     for (int i = start - 1; i >= 0; --i)
-        if (fields[i].drawn && !fields[i].read_only) {
+        if (fields[i].reachable()) {
             cand = i;
             break;
         }

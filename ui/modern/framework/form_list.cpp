@@ -298,6 +298,17 @@ bool Form::click(int x, int y)
     return false;
 }
 
+bool Form::wheel(int delta)
+{
+    for (size_t i = wheel_areas.size(); i-- > 0;)
+        if (wheel_areas[i].contains(mouse_x, mouse_y)) {
+            auto action = wheel_areas[i].action;
+            action(delta);
+            return true;
+        }
+    return false;
+}
+
 bool Form::hover(int x, int y)
 {
     bool repaint = list_open;

@@ -1,9 +1,11 @@
 // The Modern drawing kit (kit.h) and the form's drawing calls: the input box
-// of a field, buttons in six styles, text links and click areas.
+// of a field, buttons in six styles, text links, click and wheel areas, and
+// the window of a table that shows a part of its rows.
 #include "ui/modern/framework/kit.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include "app/painter.h"
 #include "ui/modern/framework/form.h"
@@ -271,6 +273,41 @@ void Form::link(Painter& p, int x, int y, int w, int h, const std::string& text_
 void Form::add_click(int x, int y, int w, int h, std::function<void()> action, std::string label)
 {
     areas.push_back(ClickArea{x, y, x + w, y + h, std::move(action), std::move(label)});
+}
+
+void Form::out_of_view(const std::string& key)
+{
+    const int at = index_of(key);
+    if (at >= 0) fields[at].out_of_view = true;
+}
+
+void Form::add_wheel(int x, int y, int w, int h, std::function<void(int)> action)
+{
+    wheel_areas.push_back(WheelArea{x, y, x + w, y + h, std::move(action)});
+}
+
+void RowWindow::place(const Form& form, int focus, int visible_, int count_)
+{
+    visible = std::max(visible_, 1);
+    count = std::max(count_, 0);
+    if (form.moves != followed) {
+        followed = form.moves;
+        if (focus >= 0 && focus < first) first = focus;
+        if (focus >= first + visible) first = focus - visible + 1;
+    }
+    first = std::clamp(first, 0, std::max(count - visible, 0));
+}
+
+void RowWindow::wheel_area(Form& form, int x, int y, int w, int h)
+{
+    if (count > visible) form.add_wheel(x, y, w, h, [this](int delta) { turn(delta); });
+}
+
+void RowWindow::turn(int delta)
+{
+    // A few rows a notch, never so many that a row passes unseen.
+    const int rows = std::clamp(visible - 1, 1, 3) * std::max(std::abs(delta) / 120, 1);
+    first = std::clamp(first + (delta > 0 ? -rows : rows), 0, std::max(count - visible, 0));
 }
 
 }

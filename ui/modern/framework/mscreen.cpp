@@ -124,7 +124,7 @@ void MScreen::leave_save_step()
 {
     save_focus = false;
     for (int i = static_cast<int>(form.fields.size()) - 1; i >= 0; --i)
-        if (form.fields[i].drawn && !form.fields[i].read_only) {
+        if (form.fields[i].reachable()) {
             form.focus(i);
             return;
         }
@@ -137,6 +137,8 @@ bool MScreen::key(const Key& k)
     // reaches the fields the last one brought in (a new item row): they are
     // laid out first. Only the top screen's layout is wanted here.
     if (app && app->window && app->top() == this && form.layout_stale()) paint_window(*app);
+    ++form.moves; // a table brings the focused row back into view
+
     if (form.view_mode) {
         const bool edit = k.ch == u'E' || k.ch == u'e' || (is(k, VK_RETURN) && plain(k)) || (is(k, 'E') && !k.ctrl);
         if (edit) {
@@ -215,6 +217,10 @@ bool MScreen::hover(int x, int y) { return form.hover(x, y); }
 
 bool MScreen::wheel(int delta)
 {
+    // The wheel scrolls what is under the pointer: the open list, a table's
+    // rows, else the list or the page as before.
+    const bool over_list = form.list_open && form.list_rect.contains(form.mouse_x, form.mouse_y);
+    if (!over_list && form.wheel(delta)) return true;
     if (form.list_open) {
         form.list_scroll = std::max(form.list_scroll + (delta < 1 ? 3 : -3), 0);
         return true;
