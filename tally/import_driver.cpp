@@ -122,7 +122,8 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
         const size_t gt = std::string_view(t.data(), std::min(next, t.size())).find('>', start);
         const size_t content = gt == std::string::npos ? std::min(next, t.size()) : gt + 1;
         if (next != std::string::npos && next < stop) {
-            leave_out(run, "Block " + block_label(t, content, next) + " is not closed before the next block: not imported",
+            leave_out(run,
+                      "Block " + block_label(t, content, next) + " is not closed before the next block: not imported",
                       vouchers_in(t, content, next));
             pos = next;
             continue;

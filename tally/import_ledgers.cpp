@@ -155,8 +155,9 @@ void create_ledger(TallyRun& run, const TallyRecord& e, const std::string& name)
     }
 }
 
-// The first of the texts that is not empty.
-template <class F> void keep_first(TallyRecord& r, std::string_view key, const std::vector<const XNode*>& nodes, F text_of)
+// Keeps under key the first text of the nodes that is not empty.
+template <class F>
+void keep_first(TallyRecord& r, std::string_view key, const std::vector<const XNode*>& nodes, F text_of)
 {
     for (const XNode* n : nodes)
         if (std::string t = text_of(*n); !t.empty()) {
