@@ -137,11 +137,12 @@ TEST(TallyMemory, ABlockOfTinyElementsIsRefusedWithinItsBound)
 
 // LEDGER, GROUP and STOCKITEM blocks, each just under the bound of a block in tiny elements
 // the import does not read: the masters are imported, and the peak stays within the bound
-// whatever the file's size. TALLY_MEMORY_MIB sets the size (33).
+// whatever the file's size. TALLY_MEMORY_MIB sets the size (16; kept as trees, 16 MiB of
+// them took over 1 GB).
 TEST(TallyMemory, MasterBlocksOfTinyElementsKeepOnlyTheirRecords)
 {
     const char* asked = std::getenv("TALLY_MEMORY_MIB");
-    const size_t mib = asked && std::atoi(asked) > 0 ? size_t(std::atoi(asked)) : 33;
+    const size_t mib = asked && std::atoi(asked) > 0 ? size_t(std::atoi(asked)) : 16;
     kit::TempDir dir;
     const std::string path = dir.file("masters.xml");
     std::string tiny;
@@ -178,8 +179,9 @@ TEST(TallyMemory, MasterBlocksOfTinyElementsKeepOnlyTheirRecords)
         },
         0);
     EXPECT_EQ(end.code, 0);
-    // The sanitizer's quarantine holds freed blocks back, so its bound is wider.
-    const long bound_kb = (kSanitized ? 400 : 200) * 1024;
+    // The sanitizer holds up to 256 MB of freed memory back and pads every allocation, so
+    // its bound is wider; kept as trees, these masters need over 1 GB even so.
+    const long bound_kb = (kSanitized ? 700 : 200) * 1024;
     EXPECT_LT(end.peak_kb - before, bound_kb) << end.peak_kb << " KiB at the peak, " << before << " before, " << mib
                                               << " MiB of masters";
     std::printf("peak: %ld KiB above %ld KiB for %zu MiB in %d master blocks\n", end.peak_kb - before, before, mib,
