@@ -11,10 +11,10 @@
 
 namespace {
 
-char group_nature(const XNode& e)
+char group_nature(const TallyRecord& e)
 {
-    const bool revenue = tally_yes(e.child_text("ISREVENUE"));
-    const bool positive = tally_yes(e.child_text("ISDEEMEDPOSITIVE"));
+    const bool revenue = tally_yes(e.text("ISREVENUE"));
+    const bool positive = tally_yes(e.text("ISDEEMEDPOSITIVE"));
     if (revenue) return positive ? 'E' : 'I';
     return positive ? 'A' : 'L';
 }
@@ -43,16 +43,40 @@ std::string reserved_name(const XNode& e)
     return e.child_text("RESERVEDNAME");
 }
 
+constexpr std::string_view kReserved = "#reserved";
+
+}
+
+TallyRecord group_record(const XNode& e)
+{
+    TallyRecord r;
+    r.keep(e, {"PARENT", "ISREVENUE", "ISDEEMEDPOSITIVE", "AFFECTSGROSSPROFIT", "ISSUBLEDGER"});
+    return r;
+}
+
+TallyRecord unit_record(const XNode& e)
+{
+    TallyRecord r;
+    r.keep(e, {"ORIGINALNAME", "DECIMALPLACES"});
+    return r;
+}
+
+TallyRecord vtype_record(const XNode& e)
+{
+    TallyRecord r;
+    r.keep(e, {"PARENT", "ABBR", "NUMBERINGMETHOD", "ISACTIVE", "PREVENTDUPLICATES"});
+    if (const std::string reserved = reserved_name(e); !reserved.empty()) r.add(kReserved, reserved);
+    return r;
 }
 
 std::map<std::string, std::string> vtype_parents(const TallyRun& run)
 {
     std::map<std::string, std::string> parent_of;
-    for (const XNode* e : run.elements("VOUCHERTYPE")) {
-        const std::string name = e->master_name();
-        std::string parent = e->child_text("PARENT");
+    for (const TallyRecord& e : run.elements("VOUCHERTYPE")) {
+        const std::string name = e.name();
+        std::string parent = e.text("PARENT");
         // A built-in type the user renamed names itself as parent and keeps its reserved name.
-        if (parent.empty() || parent == name) parent = reserved_name(*e);
+        if (parent.empty() || parent == name) parent = e.text(kReserved);
         parent_of[name] = parent;
     }
     return parent_of;
@@ -61,18 +85,19 @@ std::map<std::string, std::string> vtype_parents(const TallyRun& run)
 void import_groups(TallyRun& run)
 {
     Books& b = run.books;
-    std::vector<const XNode*> pending = run.elements("GROUP");
+    std::vector<const TallyRecord*> pending;
+    for (const TallyRecord& e : run.elements("GROUP")) pending.push_back(&e);
     while (!pending.empty()) {
         bool progress = false;
-        std::vector<const XNode*> waiting;
-        for (const XNode* e : pending) {
-            const std::string name = e->master_name();
+        std::vector<const TallyRecord*> waiting;
+        for (const TallyRecord* e : pending) {
+            const std::string name = e->name();
             if (name.empty()) continue;
             if (b.group_by_name(name)) {
                 progress = true;
                 continue;
             }
-            const std::string parent = tally_ref(e->child_text("PARENT"));
+            const std::string parent = tally_ref(e->text("PARENT"));
             const Group* up = parent.empty() ? nullptr : b.group_by_name(parent);
             if (!parent.empty() && !up) {
                 waiting.push_back(e);
@@ -82,8 +107,8 @@ void import_groups(TallyRun& run)
             g.name = name;
             g.parent = up ? up->id : 0;
             g.nature = group_nature(*e);
-            g.gross = tally_yes(e->child_text("AFFECTSGROSSPROFIT"));
-            g.subledger = tally_yes(e->child_text("ISSUBLEDGER"));
+            g.gross = tally_yes(e->text("AFFECTSGROSSPROFIT"));
+            g.subledger = tally_yes(e->text("ISSUBLEDGER"));
             try {
                 save_group(b, g);
                 ++run.result.groups;
@@ -95,19 +120,19 @@ void import_groups(TallyRun& run)
         pending = std::move(waiting);
         if (!progress) break;
     }
-    for (const XNode* e : pending) run.issue("Group " + e->master_name() + ": parent not found");
+    for (const TallyRecord* e : pending) run.issue("Group " + e->name() + ": parent not found");
 }
 
 void import_units(TallyRun& run)
 {
     Books& b = run.books;
-    for (const XNode* e : run.elements("UNIT")) {
-        const std::string symbol = e->master_name();
+    for (const TallyRecord& e : run.elements("UNIT")) {
+        const std::string symbol = e.name();
         if (symbol.empty() || b.unit_by_symbol(symbol)) continue;
         Unit u;
         u.symbol = symbol;
-        u.formal = e->child_text("ORIGINALNAME");
-        u.decimals = leading_int(e->child_text("DECIMALPLACES"));
+        u.formal = e.text("ORIGINALNAME");
+        u.decimals = leading_int(e.text("DECIMALPLACES"));
         if (u.decimals > 4) u.decimals = 4;
         try {
             save_unit(b, u);
@@ -122,8 +147,8 @@ void import_vtypes(TallyRun& run)
 {
     Books& b = run.books;
     const std::map<std::string, std::string> parent_of = vtype_parents(run);
-    for (const XNode* e : run.elements("VOUCHERTYPE")) {
-        const std::string name = e->master_name();
+    for (const TallyRecord& e : run.elements("VOUCHERTYPE")) {
+        const std::string name = e.name();
         if (name.empty() || b.vtype_by_name(name)) continue;
         const std::string base = tally_voucher_base(parent_of, name);
         if (base.empty()) {
@@ -133,14 +158,14 @@ void import_vtypes(TallyRun& run)
         VoucherType vt;
         vt.name = name;
         vt.base = base;
-        vt.abbr = e->child_text("ABBR");
-        const std::string numbering = e->child_text("NUMBERINGMETHOD");
+        vt.abbr = e.text("ABBR");
+        const std::string numbering = e.text("NUMBERINGMETHOD");
         vt.numbering = numbering == "Manual" || numbering == "None" || numbering == "Automatic (Manual Override)" ||
                                numbering == "Multi-user Auto"
                            ? numbering
                            : "Automatic";
-        vt.active = e->child_text("ISACTIVE") != "No";
-        vt.prevent_dup = tally_yes(e->child_text("PREVENTDUPLICATES"));
+        vt.active = e.text("ISACTIVE") != "No";
+        vt.prevent_dup = tally_yes(e.text("PREVENTDUPLICATES"));
         vt.single_entry = base == "Payment" || base == "Receipt" || base == "Contra";
         try {
             save_vtype(b, vt);

@@ -32,16 +32,20 @@ private:
 constexpr std::string_view kOpen = "<TALLYMESSAGE";
 constexpr std::string_view kClose = "</TALLYMESSAGE>";
 
-constexpr std::string_view kCutBlock = "The file ends inside a block: the last entry was not imported";
 constexpr std::string_view kDoctype = "The file declares a DOCTYPE: its declarations were not used";
+constexpr std::string_view kNothing =
+    "The file holds no Tally masters or vouchers in whole <TALLYMESSAGE> blocks: nothing was imported";
+// Blocks left out are all counted; this many are named, one issue each.
+constexpr int kBlocksNamed = 300;
 
 // The first start tag of a block, to name it in a message ("<VOUCHER VCHTYPE="Sales" ...>").
 std::string block_label(const std::string& t, size_t from, size_t end)
 {
     constexpr size_t kShown = 80;
-    const size_t lt = t.find('<', from);
-    if (lt == std::string::npos || lt >= end) return "at offset " + std::to_string(from);
-    const size_t gt = t.find('>', lt);
+    const std::string_view head(t.data(), std::min(end, t.size()));
+    const size_t lt = head.find('<', from);
+    if (lt == std::string::npos) return "at offset " + std::to_string(from);
+    const size_t gt = head.substr(0, std::min(head.size(), lt + kShown)).find('>', lt);
     const size_t stop = std::min({gt == std::string::npos ? end : gt + 1, end, lt + kShown});
     std::string label = t.substr(lt, stop - lt);
     if (stop == lt + kShown) label += "...";
@@ -54,35 +58,94 @@ std::string too_large(const std::string& label)
            std::to_string(kMaxBlockBytes >> 20) + " MB): not imported";
 }
 
+// The VOUCHER start tags that begin in t[from, to): the vouchers of text left out. The
+// name must be followed by a blank, ">" or "/" (VOUCHERTYPE is another master).
+int vouchers_in(const std::string& t, size_t from, size_t to)
+{
+    constexpr std::string_view tag = "<VOUCHER";
+    const std::string_view head(t.data(), std::min(t.size(), to + tag.size() - 1));
+    int n = 0;
+    for (size_t at = head.find(tag, from); at != std::string_view::npos; at = head.find(tag, at + tag.size())) {
+        const size_t next = at + tag.size();
+        if (next < t.size() && (t[next] == '>' || t[next] == '/' || t[next] == ' ' || t[next] == '\t' ||
+                                t[next] == '\r' || t[next] == '\n'))
+            ++n;
+    }
+    return n;
+}
+
+// A block, or the rest of one, that is not imported: its vouchers count as failed and it
+// is named while fewer than kBlocksNamed have been.
+void leave_out(TallyRun& run, const std::string& why, int vouchers)
+{
+    run.result.failed += vouchers;
+    if (run.blocks_left_out++ < kBlocksNamed) run.issue(why);
+}
+
+// What the passes keep of a master of the tag: its record; false for a tag they do not read.
+bool record_of(const XNode& e, TallyRecord& record)
+{
+    using Reader = TallyRecord (*)(const XNode&);
+    static const std::map<std::string, Reader, std::less<>> readers = {
+        {"GROUP", group_record},      {"UNIT", unit_record},   {"VOUCHERTYPE", vtype_record},
+        {"STOCKGROUP", tree_record},  {"GODOWN", tree_record}, {"COSTCENTRE", tree_record},
+        {"LEDGER", ledger_record},    {"STOCKITEM", item_record},
+    };
+    const auto it = readers.find(e.tag);
+    if (it == readers.end()) return false;
+    const std::string name = e.master_name();
+    // A master without a name is passed over by every pass; a voucher type's stands as a parent.
+    if (name.empty() && e.tag != "VOUCHERTYPE") return false;
+    record = it->second(e);
+    record.add(TallyRecord::kName, name);
+    record.shrink();
+    return true;
+}
+
 // Reads the TALLYMESSAGE blocks of t from pos on; t starts at offset base of the whole
-// text. The masters are kept and each voucher's place noted; a block past the bounds of
-// one block is refused whole. Returns where the first block that is not whole begins (or
-// where one could begin), so that more text can be added there; the end of its closing
-// tag is searched from close_from on.
+// text. Of a master its record is kept and of a voucher its place; a block past the bounds
+// of one block, or one left open where the next begins, is left out whole. Returns where the
+// first block that is not whole begins (or where one could begin), so that more text can
+// be added there; the end of its closing tag is searched from close_from on.
 size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t base, size_t close_from)
 {
+    // The closing tag found from stop_from on; blocks left open share one search.
+    size_t stop = std::string::npos, stop_from = std::string::npos;
     while (true) {
         const size_t start = t.find(kOpen, pos);
         if (start == std::string::npos) return std::max(pos, t.size() - std::min(t.size(), kOpen.size() - 1));
-        const size_t stop = t.find(kClose, std::max(start, close_from));
+        if (const size_t from = std::max(start, close_from); from < stop_from || from > stop) {
+            stop = t.find(kClose, from);
+            stop_from = from;
+        }
+        const size_t next = t.find(kOpen, start + kOpen.size());
+        const size_t gt = std::string_view(t.data(), std::min(next, t.size())).find('>', start);
+        const size_t content = gt == std::string::npos ? std::min(next, t.size()) : gt + 1;
+        if (next != std::string::npos && next < stop) {
+            leave_out(run,
+                      "Block " + block_label(t, content, next) + " is not closed before the next block: not imported",
+                      vouchers_in(t, content, next));
+            pos = next;
+            continue;
+        }
         if (stop == std::string::npos) return start;
-        const size_t gt = t.find('>', start);
         pos = stop + kClose.size();
         if (gt == std::string::npos || gt > stop) continue;
         if (stop - gt > kMaxBlockBytes) {
-            run.issue(too_large(block_label(t, gt + 1, stop)));
+            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
             continue;
         }
         XNode root;
         size_t p = gt + 1;
         const XmlParse read = parse_xml_nodes(t, p, stop, root);
         if (read == XmlParse::TooLarge) {
-            run.issue(too_large(block_label(t, gt + 1, stop)));
+            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
             continue;
         }
-        if (read == XmlParse::TooDeep) run.issue("XML nested deeper than 256 levels: rest of a block skipped");
+        int kept = 0;
         for (auto& child : root.children) {
             if (child->tag == "VOUCHER") {
+                ++kept;
                 run.vouchers.push_back(
                     {base + child->begin, base + child->end, tally_date(child->child_text("DATE"))});
                 if (!tally_yes(child->child_text("ISDELETED"))) run.voucher_types.insert(voucher_type_name(*child));
@@ -90,9 +153,26 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
             }
             if (const std::vector<std::string> cut = cut_long_texts(*child); !cut.empty())
                 run.issue(child->tag + " " + child->master_name() + ": " + texts_cut_note(cut));
-            run.masters.push_back(std::move(child));
+            TallyRecord record;
+            if (record_of(*child, record)) run.index[child->tag].push_back(std::move(record));
         }
+        if (read == XmlParse::TooDeep)
+            leave_out(run,
+                      "Block " + block_label(t, gt + 1, stop) + " nests deeper than " + std::to_string(kMaxXmlDepth) +
+                          " levels: the rest of it was not imported",
+                      std::max(0, vouchers_in(t, gt + 1, stop) - kept));
     }
+}
+
+// A last block that the end of the text cuts off, from pos on.
+void cut_at_end(TallyRun& run, const std::string& t, size_t pos)
+{
+    const size_t start = t.find(kOpen, pos);
+    if (start == std::string::npos) return;
+    const size_t gt = t.find('>', start); // no block follows it
+    const size_t content = gt == std::string::npos ? t.size() : gt + 1;
+    leave_out(run, "Block " + block_label(t, content, t.size()) + " is cut off by the end of the file: not imported",
+              vouchers_in(t, content, t.size()));
 }
 
 // Notes whether the markers the callers look for occur in text, which follows tail.
@@ -109,9 +189,12 @@ void note_markers(TallyRun& run, std::string_view tail, std::string_view text)
     run.doctype = run.doctype || holds(doctype);
 }
 
-void index_masters(TallyRun& run)
+// The end of the scan: the blocks left out beyond those named, and a text that gave nothing.
+void end_scan(TallyRun& run)
 {
-    for (const auto& m : run.masters) run.index[m->tag].push_back(m.get());
+    if (run.blocks_left_out > kBlocksNamed)
+        run.issue(std::to_string(run.blocks_left_out - kBlocksNamed) + " more block(s) not imported");
+    if (run.doctype) run.issue(std::string(kDoctype));
 }
 
 // Reads the decoded file piece by piece; only a block cut by a piece's end is carried over,
@@ -125,6 +208,7 @@ void scan_file(TallyRun& run, size_t piece)
     size_t close_from = 0;
     std::vector<char> in(std::max<size_t>(piece, 64));
     auto drop = [&](size_t n) {
+        if (passing) run.result.failed += vouchers_in(buf, 0, n);
         buf.erase(0, n);
         base += n;
     };
@@ -150,13 +234,14 @@ void scan_file(TallyRun& run, size_t piece)
         }
         drop(scan_blocks(run, buf, 0, base, close_from));
         if (buf.size() > kMaxBlockBytes + (size_t(64) << 10)) {
-            run.issue(too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))));
+            leave_out(run, too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))), 0);
             passing = true;
             drop(buf.size() - (kClose.size() - 1));
         }
         if (buf.capacity() > 4 * (buf.size() + in.size())) buf.shrink_to_fit();
     }
-    if (!passing && buf.find(kOpen) != std::string::npos) run.issue(std::string(kCutBlock));
+    if (passing) drop(buf.size());
+    else cut_at_end(run, buf, 0);
     run.file.clear();
 }
 
@@ -179,10 +264,10 @@ TallyMakes makes_of(const TallyRun& run)
     };
     const bool masters_text = run.vouchers.empty();
     for (const auto& [tag, known] : kinds)
-        for (const XNode* e : run.elements(tag)) {
-            const std::string name = e->master_name();
+        for (const TallyRecord& e : run.elements(tag)) {
+            const std::string name = e.name();
             if (name.empty()) continue;
-            const bool altered = masters_text && std::string_view(tag) == "LEDGER" && e->first_child("OPENINGBALANCE");
+            const bool altered = masters_text && std::string_view(tag) == "LEDGER" && e.has("OPENINGBALANCE");
             if (!known(b, name) || altered) makes.masters = true;
         }
     const std::map<std::string, std::string> parent_of = vtype_parents(run);
@@ -254,9 +339,9 @@ void TallyRun::parse_voucher(const VoucherSpan& span, XNode& root)
     parse_xml_nodes(piece, p, piece.size(), root);
 }
 
-const std::vector<const XNode*>& TallyRun::elements(const std::string& tag) const
+const std::vector<TallyRecord>& TallyRun::elements(const std::string& tag) const
 {
-    static const std::vector<const XNode*> none;
+    static const std::vector<TallyRecord> none;
     const auto it = index.find(tag);
     return it == index.end() ? none : it->second;
 }
@@ -278,10 +363,8 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
     run.text = std::move(text);
     run.say("Parsing XML...");
     note_markers(run, {}, run.text);
-    const size_t rest = scan_blocks(run, run.text, 0, 0, 0);
-    if (run.text.find(kOpen, rest) != std::string::npos) run.issue(std::string(kCutBlock));
-    if (run.doctype) run.issue(std::string(kDoctype));
-    index_masters(run);
+    cut_at_end(run, run.text, scan_blocks(run, run.text, 0, 0, 0));
+    end_scan(run);
     if (run.vouchers.empty()) std::string().swap(run.text);
     return run_passes(run);
 }
@@ -300,10 +383,12 @@ bool scan_tally_file(TallyRun& run, const TallyTempFile& decoded, const std::str
     scan_file(run, rules.piece);
     if (rules.tally_answer && !run.envelope) throw std::runtime_error(kNotTallyXml);
     if (rules.day_book && !run.voucher_tag) return false;
-    if (run.doctype) run.issue(std::string(kDoctype));
+    end_scan(run);
     if (replaced != 0)
         run.issue(std::to_string(replaced) + " character(s) that are not valid text were replaced by U+FFFD");
-    index_masters(run);
+    // A file the user chose says why it gave nothing; an answer of Tally may hold nothing.
+    if (!rules.tally_answer && run.index.empty() && run.vouchers.empty() && run.result.issues.empty())
+        run.issue(std::string(kNothing));
     return true;
 }
 

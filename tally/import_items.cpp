@@ -6,6 +6,7 @@
 #include "tally/import_run.h"
 #include "tally/values.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -36,28 +37,32 @@ void read_gst_details(const XNode& e, Item& item)
         if (const std::string hsn = d->child_text("HSNCODE"); !hsn.empty()) item.hsn = hsn;
 }
 
-std::vector<ItemOpening> openings_of(TallyRun& run, const XNode& e)
+constexpr std::string_view kBatch = "BATCHALLOCATIONS.LIST";
+// The HSN code and integrated rate that the dated GST details and the HSN details give.
+constexpr std::string_view kHsn = "#hsn", kGstRate = "#gstrate";
+
+std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e)
 {
     Books& b = run.books;
     std::vector<ItemOpening> rows;
-    for (const XNode* a : e.children_named("BATCHALLOCATIONS.LIST")) {
+    for (const TallyRecord& a : e.parts(kBatch)) {
         ItemOpening row;
-        row.qty = tally_qty(a->child_text("OPENINGBALANCE"));
+        row.qty = tally_qty(a.text("OPENINGBALANCE"));
         if (row.qty == 0) continue;
-        const Godown* g = b.godown_by_name(tally_ref(a->child_text("GODOWNNAME")));
+        const Godown* g = b.godown_by_name(tally_ref(a.text("GODOWNNAME")));
         row.godown = g ? g->id : run.first_godown();
-        row.batch = tally_ref(a->child_text("BATCHNAME"));
-        row.rate = tally_rate(a->child_text("OPENINGRATE"));
-        row.amount = std::llabs(tally_paise_checked(a->child_text("OPENINGVALUE")));
+        row.batch = tally_ref(a.text("BATCHNAME"));
+        row.rate = tally_rate(a.text("OPENINGRATE"));
+        row.amount = std::llabs(tally_paise_checked(a.text("OPENINGVALUE")));
         rows.push_back(row);
     }
     if (rows.empty()) {
         ItemOpening row;
-        row.qty = tally_qty(e.child_text("OPENINGBALANCE"));
+        row.qty = tally_qty(e.text("OPENINGBALANCE"));
         if (row.qty != 0) {
             row.godown = run.first_godown();
-            row.rate = tally_rate(e.child_text("OPENINGRATE"));
-            row.amount = std::llabs(tally_paise_checked(e.child_text("OPENINGVALUE")));
+            row.rate = tally_rate(e.text("OPENINGRATE"));
+            row.amount = std::llabs(tally_paise_checked(e.text("OPENINGVALUE")));
             rows.push_back(row);
         }
     }
@@ -66,22 +71,47 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const XNode& e)
 
 }
 
+TallyRecord item_record(const XNode& e)
+{
+    TallyRecord r;
+    r.keep(e, {"PARENT", "BASEUNITS", "ISBATCHWISEON", "ISPERISHABLEON", "COSTINGMETHOD", "OPENINGBALANCE",
+               "OPENINGRATE", "OPENINGVALUE"});
+    Item gst;
+    read_gst_details(e, gst);
+    if (!gst.hsn.empty()) r.add(kHsn, gst.hsn);
+    if (gst.gst_rate != 0 || std::signbit(gst.gst_rate)) {
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, gst.gst_rate).ptr;
+        r.add(kGstRate, std::string_view(buf, static_cast<size_t>(end - buf)));
+    }
+    // A row of no quantity is passed over.
+    for (const XNode* a : e.children_named("BATCHALLOCATIONS.LIST")) {
+        if (tally_qty(a->child_text("OPENINGBALANCE")) == 0) continue;
+        TallyRecord row;
+        row.keep(*a, {"OPENINGBALANCE", "GODOWNNAME", "BATCHNAME", "OPENINGRATE", "OPENINGVALUE"});
+        r.add_part(kBatch, row);
+    }
+    return r;
+}
+
 void import_items(TallyRun& run)
 {
     Books& b = run.books;
-    for (const XNode* e : run.elements("STOCKITEM")) {
-        const std::string name = e->master_name();
+    for (const TallyRecord& e : run.elements("STOCKITEM")) {
+        const std::string name = e.name();
         if (name.empty() || b.item_by_name(name)) continue;
         Item item;
         item.name = name;
-        if (const StockGroup* g = b.stock_group_by_name(tally_ref(e->child_text("PARENT")))) item.grp = g->id;
-        if (const Unit* u = b.unit_by_symbol(e->child_text("BASEUNITS"))) item.unit = u->id;
-        item.batches = tally_yes(e->child_text("ISBATCHWISEON"));
-        item.expiry = tally_yes(e->child_text("ISPERISHABLEON"));
-        item.valuation = valuation_of(e->child_text("COSTINGMETHOD"));
-        read_gst_details(*e, item);
+        if (const StockGroup* g = b.stock_group_by_name(tally_ref(e.text("PARENT")))) item.grp = g->id;
+        if (const Unit* u = b.unit_by_symbol(e.text("BASEUNITS"))) item.unit = u->id;
+        item.batches = tally_yes(e.text("ISBATCHWISEON"));
+        item.expiry = tally_yes(e.text("ISPERISHABLEON"));
+        item.valuation = valuation_of(e.text("COSTINGMETHOD"));
+        item.hsn = e.text(kHsn);
+        if (const std::string rate = e.text(kGstRate); !rate.empty())
+            std::from_chars(rate.data(), rate.data() + rate.size(), item.gst_rate);
         try {
-            std::vector<ItemOpening> rows = openings_of(run, *e);
+            std::vector<ItemOpening> rows = openings_of(run, e);
             if (item.batches)
                 for (ItemOpening& row : rows)
                     if (row.batch.empty()) row.batch = "Primary Batch";

@@ -38,18 +38,24 @@ std::string upper_ascii(std::string s)
 // Debit positive, as the books hold it.
 int64_t opening_of(const std::string& text) { return -tally_paise_checked(text); }
 
+constexpr std::string_view kBill = "BILLALLOCATIONS.LIST";
+// Texts the record holds ready: the address of the first ADDRESS.LIST, the first GSTIN and
+// registration type of the GST details, and the first state and address of the mailing details.
+constexpr std::string_view kAddress = "#address", kDetailsGstin = "#gstin", kDetailsType = "#regtype",
+                           kMailState = "#mailstate", kMailAddress = "#mailaddress";
+
 // The opening bills of e, made to add up to the opening balance of a bill-wise ledger.
-std::vector<BillAlloc> opening_bills(const XNode& e, int64_t opening, bool billwise)
+std::vector<BillAlloc> opening_bills(const TallyRecord& e, int64_t opening, bool billwise)
 {
     std::vector<BillAlloc> bills;
     int64_t sum = 0;
-    for (const XNode* b : e.children_named("BILLALLOCATIONS.LIST")) {
-        const int64_t r = tally_paise_checked(b->child_text("OPENINGBALANCE"));
+    for (const TallyRecord& b : e.parts(kBill)) {
+        const int64_t r = tally_paise_checked(b.text("OPENINGBALANCE"));
         if (r == 0) continue;
         BillAlloc bill;
         bill.kind = "New Ref";
-        bill.name = b->child_text("NAME");
-        bill.due = tally_date(b->child_text("BILLDATE"));
+        bill.name = b.text("NAME");
+        bill.due = tally_date(b.text("BILLDATE"));
         bill.amount = -r;
         add_paise(sum, bill.amount);
         bills.push_back(bill);
@@ -76,11 +82,11 @@ int64_t suspense_group(TallyRun& run)
     return id;
 }
 
-void change_opening(TallyRun& run, const XNode& e, const Ledger& stored)
+void change_opening(TallyRun& run, const TallyRecord& e, const Ledger& stored)
 {
     Ledger l = stored;
     try {
-        l.opening = opening_of(e.child_text("OPENINGBALANCE"));
+        l.opening = opening_of(e.text("OPENINGBALANCE"));
         if (l.billwise) {
             const std::vector<BillAlloc> bills = opening_bills(e, l.opening, true);
             run.books.save_ledger(l, &bills);
@@ -92,59 +98,55 @@ void change_opening(TallyRun& run, const XNode& e, const Ledger& stored)
     }
 }
 
-void create_ledger(TallyRun& run, const XNode& e, const std::string& name)
+void create_ledger(TallyRun& run, const TallyRecord& e, const std::string& name)
 {
     Books& b = run.books;
     Ledger l;
     l.name = name;
-    const std::string parent = e.child_text("PARENT");
+    const std::string parent = e.text("PARENT");
     if (const Group* g = b.group_by_name(parent)) {
         l.grp = g->id;
     } else {
         l.grp = suspense_group(run);
         run.issue("Ledger " + name + ": group '" + parent + "' not found, put under Suspense A/c");
     }
-    l.billwise = tally_yes(e.child_text("ISBILLWISEON"));
-    const double days = std::trunc(tally_number(e.child_text("BILLCREDITPERIOD")));
+    l.billwise = tally_yes(e.text("ISBILLWISEON"));
+    const double days = std::trunc(tally_number(e.text("BILLCREDITPERIOD")));
     l.credit_days = days > 1e9 || days < -1e9 ? 0 : static_cast<int32_t>(days);
-    l.cost_centres = tally_yes(e.child_text("ISCOSTCENTRESON"));
-    l.interest = tally_yes(e.child_text("ISINTERESTON"));
-    l.inventory = tally_yes(e.child_text("AFFECTSSTOCK"));
-    l.address = address_of(e);
-    l.state = e.child_text("LEDSTATENAME");
-    if (l.state.empty()) l.state = e.child_text("STATENAME");
-    l.gstin = e.child_text("PARTYGSTIN");
-    l.reg_type = e.child_text("GSTREGISTRATIONTYPE");
-    for (const XNode* d : e.children_named("LEDGSTREGDETAILS.LIST")) {
-        if (l.gstin.empty()) l.gstin = d->child_text("GSTIN");
-        if (l.reg_type.empty()) l.reg_type = d->child_text("GSTREGISTRATIONTYPE");
-    }
-    for (const XNode* m : e.children_named("LEDMAILINGDETAILS.LIST")) {
-        if (l.state.empty()) l.state = m->child_text("STATE");
-        if (l.address.empty()) l.address = address_of(*m);
-    }
+    l.cost_centres = tally_yes(e.text("ISCOSTCENTRESON"));
+    l.interest = tally_yes(e.text("ISINTERESTON"));
+    l.inventory = tally_yes(e.text("AFFECTSSTOCK"));
+    l.address = e.text(kAddress);
+    l.state = e.text("LEDSTATENAME");
+    if (l.state.empty()) l.state = e.text("STATENAME");
+    l.gstin = e.text("PARTYGSTIN");
+    if (l.gstin.empty()) l.gstin = e.text(kDetailsGstin);
+    l.reg_type = e.text("GSTREGISTRATIONTYPE");
+    if (l.reg_type.empty()) l.reg_type = e.text(kDetailsType);
+    if (l.state.empty()) l.state = e.text(kMailState);
+    if (l.address.empty()) l.address = e.text(kMailAddress);
     if (!l.gstin.empty() && !gstin_check_ok(upper_ascii(l.gstin))) {
         run.issue("Ledger " + name + ": GSTIN " + l.gstin + " fails check digit, kept blank");
         l.gstin.clear();
     }
-    l.pan = e.child_text("INCOMETAXNUMBER");
-    l.phone = e.child_text("LEDGERPHONE");
-    if (l.phone.empty()) l.phone = e.child_text("LEDGERMOBILE");
-    l.email = e.child_text("EMAIL");
-    l.tax_type = e.child_text("TAXTYPE");
-    l.duty_head = gst_duty_head(e.child_text("GSTDUTYHEAD"));
-    l.duty_rate = tally_number(e.child_text("RATEOFTAXCALCULATION"));
+    l.pan = e.text("INCOMETAXNUMBER");
+    l.phone = e.text("LEDGERPHONE");
+    if (l.phone.empty()) l.phone = e.text("LEDGERMOBILE");
+    l.email = e.text("EMAIL");
+    l.tax_type = e.text("TAXTYPE");
+    l.duty_head = gst_duty_head(e.text("GSTDUTYHEAD"));
+    l.duty_rate = tally_number(e.text("RATEOFTAXCALCULATION"));
     if (l.tax_type.empty() && !l.duty_head.empty() && b.group_is_under(l.grp, "Duties & Taxes")) l.tax_type = "GST";
-    const std::string applicable = lower(e.child_text("GSTAPPLICABLE"));
+    const std::string applicable = lower(e.text("GSTAPPLICABLE"));
     l.gst_applicable = applicable.find("applicable") != std::string::npos && applicable.find("not") == std::string::npos;
-    const std::string type = lower(e.child_text("TYPEOFLEDGER"));
-    const std::string rounding = lower(e.child_text("ROUNDINGMETHOD"));
+    const std::string type = lower(e.text("TYPEOFLEDGER"));
+    const std::string rounding = lower(e.text("ROUNDINGMETHOD"));
     l.roundoff = type.find("round") != std::string::npos ||
                  (!rounding.empty() && rounding.find("not") == std::string::npos);
-    l.bank_acno = e.child_text("BANKDETAILS");
-    l.ifsc = e.child_text("IFSCODE");
+    l.bank_acno = e.text("BANKDETAILS");
+    l.ifsc = e.text("IFSCODE");
     try {
-        l.opening = opening_of(e.child_text("OPENINGBALANCE"));
+        l.opening = opening_of(e.text("OPENINGBALANCE"));
         const std::vector<BillAlloc> bills = opening_bills(e, l.opening, l.billwise);
         b.save_ledger(l, l.billwise ? &bills : nullptr);
         ++run.result.ledgers;
@@ -153,19 +155,55 @@ void create_ledger(TallyRun& run, const XNode& e, const std::string& name)
     }
 }
 
+// Keeps under key the first text of the nodes that is not empty.
+template <class F>
+void keep_first(TallyRecord& r, std::string_view key, const std::vector<const XNode*>& nodes, F text_of)
+{
+    for (const XNode* n : nodes)
+        if (std::string t = text_of(*n); !t.empty()) {
+            r.add(key, t);
+            return;
+        }
+}
+
+}
+
+TallyRecord ledger_record(const XNode& e)
+{
+    TallyRecord r;
+    r.keep(e, {"PARENT", "ISBILLWISEON", "BILLCREDITPERIOD", "ISCOSTCENTRESON", "ISINTERESTON", "AFFECTSSTOCK",
+               "LEDSTATENAME", "STATENAME", "PARTYGSTIN", "GSTREGISTRATIONTYPE", "INCOMETAXNUMBER", "LEDGERPHONE",
+               "LEDGERMOBILE", "EMAIL", "TAXTYPE", "GSTDUTYHEAD", "RATEOFTAXCALCULATION", "GSTAPPLICABLE",
+               "TYPEOFLEDGER", "ROUNDINGMETHOD", "BANKDETAILS", "IFSCODE", "OPENINGBALANCE"});
+    if (const std::string address = address_of(e); !address.empty()) r.add(kAddress, address);
+    const std::vector<const XNode*> details = e.children_named("LEDGSTREGDETAILS.LIST");
+    keep_first(r, kDetailsGstin, details, [](const XNode& d) { return d.child_text("GSTIN"); });
+    keep_first(r, kDetailsType, details, [](const XNode& d) { return d.child_text("GSTREGISTRATIONTYPE"); });
+    const std::vector<const XNode*> mailing = e.children_named("LEDMAILINGDETAILS.LIST");
+    keep_first(r, kMailState, mailing, [](const XNode& m) { return m.child_text("STATE"); });
+    keep_first(r, kMailAddress, mailing, [](const XNode& m) { return address_of(m); });
+    // A bill of no amount is passed over; one whose amount cannot be read is kept to fail.
+    for (const XNode* b : e.children_named("BILLALLOCATIONS.LIST")) {
+        const std::string amount = b->child_text("OPENINGBALANCE");
+        if (tally_amount_readable(amount) && tally_paise(amount) == 0) continue;
+        TallyRecord bill;
+        bill.keep(*b, {"NAME", "BILLDATE", "OPENINGBALANCE"});
+        r.add_part(kBill, bill);
+    }
+    return r;
 }
 
 void import_ledgers(TallyRun& run)
 {
     const bool masters_text = run.vouchers.empty();
-    for (const XNode* e : run.elements("LEDGER")) {
-        const std::string name = e->master_name();
+    for (const TallyRecord& e : run.elements("LEDGER")) {
+        const std::string name = e.name();
         if (name.empty()) continue;
         if (const Ledger* stored = run.books.ledger_by_name(name)) {
             if (stored->reserved && lower(stored->name) != "profit & loss a/c") continue;
-            if (masters_text && e->first_child("OPENINGBALANCE")) change_opening(run, *e, *stored);
+            if (masters_text && e.has("OPENINGBALANCE")) change_opening(run, e, *stored);
             continue;
         }
-        create_ledger(run, *e, name);
+        create_ledger(run, e, name);
     }
 }

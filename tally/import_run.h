@@ -1,9 +1,10 @@
 // The state one Tally import shares between its passes: the books, the result, the
-// masters of the text by tag and where each voucher lies in the text. Vouchers are
-// parsed one at a time when their pass reaches them, so a long day book never stands
-// in memory as one tree.
+// records of the text's masters by tag and where each voucher lies in the text. Vouchers
+// are parsed one at a time when their pass reaches them, so a long day book never stands
+// in memory as one tree; of a master only its record is kept.
 #pragma once
 #include "tally/import.h"
+#include "tally/import_record.h"
 #include "tally/xml_reader.h"
 
 #include <cstdint>
@@ -16,8 +17,8 @@
 
 class Books;
 
-// The masters of one text by tag, in document order.
-using TagIndex = std::map<std::string, std::vector<const XNode*>>;
+// The records of one text's masters by tag, in document order.
+using TagIndex = std::map<std::string, std::vector<TallyRecord>>;
 
 // A VOUCHER element's place in the text.
 struct VoucherSpan {
@@ -33,18 +34,18 @@ struct TallyRun {
     std::string text{};       // the whole text, when it is held in memory
     std::ifstream file{};     // else the decoded text's file, read a voucher at a time
     std::string file_path{};
-    std::vector<std::unique_ptr<XNode>> masters{};
     TagIndex index{};
     std::vector<VoucherSpan> vouchers{}; // offsets in the text or the file
     bool envelope = false;    // "<ENVELOPE" occurs in the text
     bool voucher_tag = false; // "<VOUCHER" occurs in the text
     bool doctype = false;     // "<!DOCTYPE" occurs in the text
     std::set<std::string> voucher_types{}; // the type names the vouchers give
+    int blocks_left_out = 0;  // blocks, or rests of blocks, the scan could not read
 
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);
 
-    const std::vector<const XNode*>& elements(const std::string& tag) const;
+    const std::vector<TallyRecord>& elements(const std::string& tag) const;
     void say(const std::string& what) const
     {
         if (progress) progress(what);
@@ -64,6 +65,14 @@ std::string texts_cut_note(const std::vector<std::string>& tags);
 
 // Each VOUCHERTYPE's parent by name, a renamed built-in type's being its reserved name.
 std::map<std::string, std::string> vtype_parents(const TallyRun& run);
+// What each pass keeps of a master of its kind.
+TallyRecord group_record(const XNode& e);
+TallyRecord unit_record(const XNode& e);
+TallyRecord vtype_record(const XNode& e);
+TallyRecord tree_record(const XNode& e); // stock groups, godowns, cost centres
+TallyRecord ledger_record(const XNode& e);
+TallyRecord item_record(const XNode& e);
+
 // The type name of a VOUCHER element.
 std::string voucher_type_name(const XNode& voucher);
 

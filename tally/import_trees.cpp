@@ -11,17 +11,18 @@
 namespace {
 
 using Exists = std::function<bool(const std::string&)>;
-using Adder = std::function<void(const XNode&, const std::string&)>;
+using Adder = std::function<void(const TallyRecord&, const std::string&)>;
 
-void add_in_parent_order(const std::vector<const XNode*>& elements, const Exists& exists, const Adder& add)
+void add_in_parent_order(const std::vector<TallyRecord>& elements, const Exists& exists, const Adder& add)
 {
-    std::vector<const XNode*> pending = elements;
+    std::vector<const TallyRecord*> pending;
+    for (const TallyRecord& e : elements) pending.push_back(&e);
     while (!pending.empty()) {
         bool progress = false;
-        std::vector<const XNode*> waiting;
-        for (const XNode* e : pending) {
-            const std::string name = e->master_name();
-            const std::string parent = tally_ref(e->child_text("PARENT"));
+        std::vector<const TallyRecord*> waiting;
+        for (const TallyRecord* e : pending) {
+            const std::string name = e->name();
+            const std::string parent = tally_ref(e->text("PARENT"));
             if (name.empty() || exists(name)) {
                 progress = true;
             } else if (parent.empty() || exists(parent)) {
@@ -38,16 +39,23 @@ void add_in_parent_order(const std::vector<const XNode*>& elements, const Exists
 
 }
 
+TallyRecord tree_record(const XNode& e)
+{
+    TallyRecord r;
+    r.keep(e, {"PARENT", "ISADDABLE", "DATEOFJOIN", "DESIGNATION", "PANNUMBER"});
+    return r;
+}
+
 void import_stock_groups(TallyRun& run)
 {
     Books& b = run.books;
     add_in_parent_order(
         run.elements("STOCKGROUP"), [&](const std::string& n) { return b.stock_group_by_name(n) != nullptr; },
-        [&](const XNode& e, const std::string& parent) {
+        [&](const TallyRecord& e, const std::string& parent) {
             StockGroup g;
-            g.name = e.master_name();
+            g.name = e.name();
             g.parent = parent.empty() ? 0 : b.stock_group_by_name(parent)->id;
-            g.addable = e.child_text("ISADDABLE") != "No";
+            g.addable = e.text("ISADDABLE") != "No";
             save_stock_group(b, g);
             ++run.result.stock_groups;
         });
@@ -58,9 +66,9 @@ void import_godowns(TallyRun& run)
     Books& b = run.books;
     add_in_parent_order(
         run.elements("GODOWN"), [&](const std::string& n) { return b.godown_by_name(n) != nullptr; },
-        [&](const XNode& e, const std::string& parent) {
+        [&](const TallyRecord& e, const std::string& parent) {
             Godown g;
-            g.name = e.master_name();
+            g.name = e.name();
             g.parent = parent.empty() ? 0 : b.godown_by_name(parent)->id;
             save_godown(b, g);
             ++run.result.godowns;
@@ -72,13 +80,13 @@ void import_cost_centres(TallyRun& run)
     Books& b = run.books;
     add_in_parent_order(
         run.elements("COSTCENTRE"), [&](const std::string& n) { return b.cost_centre_by_name(n) != nullptr; },
-        [&](const XNode& e, const std::string& parent) {
+        [&](const TallyRecord& e, const std::string& parent) {
             CostCentre c;
-            c.name = e.master_name();
+            c.name = e.name();
             c.parent = parent.empty() ? 0 : b.cost_centre_by_name(parent)->id;
-            c.joining = tally_date(e.child_text("DATEOFJOIN"));
-            c.designation = e.child_text("DESIGNATION");
-            c.pan = e.child_text("PANNUMBER");
+            c.joining = tally_date(e.text("DATEOFJOIN"));
+            c.designation = e.text("DESIGNATION");
+            c.pan = e.text("PANNUMBER");
             c.employee = c.joining != 0 || !c.designation.empty();
             save_cost_centre(b, c);
             ++run.result.cost_centres;

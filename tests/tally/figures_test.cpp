@@ -250,6 +250,7 @@ TEST(TallyFigures, WhatIsLeftOutIsNamed)
 {
     const std::string whole = tx::envelope({kMasters, tx::ledger("Second", "Sundry Debtors")});
     const std::string cut = whole.substr(0, whole.find("<LEDGER NAME=\"Second\"") + 30);
+    const std::string kCutOff = "Block <LEDGER NAME=\"Second\" ACTION=\" is cut off by the end of the file: not imported";
     const std::string doctype = "<!DOCTYPE x [<!ENTITY e \"v\">]>" + whole;
     auto utf16 = [](const std::string& s) { return tx::utf16le(s, true); };
     // "Bad" followed by a lone low surrogate, U+FFFF and a lone high surrogate.
@@ -262,8 +263,8 @@ TEST(TallyFigures, WhatIsLeftOutIsNamed)
         std::string issue;
         int ledgers;
     } cases[] = {
-        {"cut, UTF-16", utf16(cut), "The file ends inside a block: the last entry was not imported", 3},
-        {"cut, UTF-8", cut, "The file ends inside a block: the last entry was not imported", 3},
+        {"cut, UTF-16", utf16(cut), kCutOff, 3},
+        {"cut, UTF-8", cut, kCutOff, 3},
         {"DOCTYPE", doctype, "The file declares a DOCTYPE: its declarations were not used", 4},
         {"not UTF-16", bad, "3 character(s) that are not valid text were replaced by U+FFFD", 1},
         {"U+FFFF in UTF-8 (the name is written twice)", tx::envelope({tx::ledger("Odd\xEF\xBF\xBFName", "Sundry Debtors")}),

@@ -2,6 +2,7 @@
 // seeded mutations of a fixture. None may crash, hang or leave a half-written voucher.
 #include "core/books.h"
 #include "tally/import.h"
+#include "tally/xml_reader.h"
 #include "tests/kit/company.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/program.h"
@@ -32,7 +33,104 @@ TEST(TallyHostile, DeepNestingSkipsOnlyItsBlock)
         import_tally_text(co.books(), tx::envelope({kMasters, deep, journal("1")}), {});
     EXPECT_EQ(r.ledgers, 2);
     EXPECT_EQ(r.vouchers, 1);
-    EXPECT_EQ(r.issues, std::vector<std::string>{"XML nested deeper than 256 levels: rest of a block skipped"});
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.issues,
+              std::vector<std::string>{"Block <VOUCHER> nests deeper than 256 levels: the rest of it was not imported"});
+}
+
+std::string issues_of(const TallyImportResult& r)
+{
+    std::string out;
+    for (const std::string& i : r.issues) out += "\n  " + i;
+    return out;
+}
+
+// Seven journals with one block or two broken in turn, read from a file in small pieces and
+// from a text: every voucher is saved or counted, and each block left out is named.
+TEST(TallyHostile, EveryBlockLeftOutIsCountedAndNamed)
+{
+    std::vector<std::string> blocks{kMasters};
+    for (int i = 1; i <= 7; ++i) blocks.push_back(journal(std::to_string(i)));
+    const std::string whole = tx::envelope(blocks);
+    // The text without the closing tag of the n-th block (counting the masters' as 0).
+    auto unclosed = [](std::string text, int n) {
+        size_t at = 0;
+        for (int i = 0; i <= n; ++i) at = text.find("</TALLYMESSAGE>", at + 1);
+        return text.erase(at, 15);
+    };
+    // The text with inside put into the third journal.
+    auto with_third = [&](const std::string& inside) {
+        std::string text = whole;
+        return text.insert(text.find("<ALLLEDGERENTRIES.LIST>", text.find("<VOUCHERNUMBER>3<")), inside);
+    };
+    std::string tiny, deep;
+    for (size_t i = 0; i <= kMaxBlockNodes; ++i) tiny += "<a/>";
+    for (int i = 0; i < 300; ++i) deep += "<X>";
+    const std::string label = "Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\">";
+    const struct {
+        const char* what;
+        std::string text;
+        int saved;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"the third left open", unclosed(whole, 3), 6, {label + " is not closed before the next block: not imported"}},
+        {"the second and third left open", unclosed(unclosed(whole, 3), 2), 5,
+         {label + " is not closed before the next block: not imported",
+          label + " is not closed before the next block: not imported"}},
+        {"the last cut by the end", whole.substr(0, whole.find("<VOUCHERNUMBER>7<")), 6,
+         {label + " is cut off by the end of the file: not imported"}},
+        {"the third nested too deep", with_third(deep), 6,
+         {label + " nests deeper than 256 levels: the rest of it was not imported"}},
+        {"the third of too many elements", with_third(tiny), 6,
+         {label + " is too large (over 200000 elements or 32 MB): not imported"}},
+    };
+    for (const auto& c : cases) {
+        for (const bool from_file : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (from_file ? ", from a file" : ", from a text"));
+            kit::Company co;
+            TallyImportResult r;
+            if (from_file) {
+                kit::TempDir dir;
+                ASSERT_TRUE(kit::write_file(dir.file("day.xml"), c.text));
+                TallyFileRules rules;
+                rules.piece = 4096;
+                r = import_tally_file(co.books(), dir.file("day.xml"), {}, rules);
+            } else {
+                r = import_tally_text(co.books(), c.text, {});
+            }
+            EXPECT_EQ(r.vouchers, c.saved) << issues_of(r);
+            EXPECT_EQ(r.vouchers + r.skipped + r.failed, 7) << tally_import_summary(r);
+            EXPECT_EQ(r.issues, c.named) << issues_of(r);
+            EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), c.saved);
+        }
+    }
+}
+
+// A file nested a million levels deep without a block says why nothing was imported, and
+// one of a million blocks left open counts them all and names the first few hundred.
+TEST(TallyHostile, AFileThatGivesNothingSaysWhy)
+{
+    std::string deep = "<ENVELOPE>";
+    for (int i = 0; i < 1000000; ++i) deep += "<A>";
+    for (int i = 0; i < 1000000; ++i) deep += "</A>";
+    deep += "</ENVELOPE>";
+    std::string open = "<ENVELOPE>";
+    for (int i = 0; i < 1000000; ++i) open += "<TALLYMESSAGE>";
+    kit::Company co;
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir.file("deep.xml"), deep));
+    ASSERT_TRUE(kit::write_file(dir.file("open.xml"), open));
+    const auto start = std::chrono::steady_clock::now();
+    const TallyImportResult nested = import_tally_file(co.books(), dir.file("deep.xml"), {});
+    EXPECT_EQ(nested.issues,
+              std::vector<std::string>{
+                  "The file holds no Tally masters or vouchers in whole <TALLYMESSAGE> blocks: nothing was imported"});
+    EXPECT_EQ(tally_import_summary(nested), tally_import_summary(TallyImportResult{}));
+    const TallyImportResult blocks = import_tally_file(co.books(), dir.file("open.xml"), {});
+    ASSERT_EQ(blocks.issues.size(), 301u);
+    EXPECT_EQ(blocks.issues.front(), "Block at offset 24 is not closed before the next block: not imported");
+    EXPECT_EQ(blocks.issues.back(), "999700 more block(s) not imported");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(10000)));
 }
 
 TEST(TallyHostile, BillionLaughsExpandsNothing)

@@ -1,6 +1,7 @@
 // The Tally import's memory on large files, each import run in a child process: a block of
 // millions of tiny elements is refused within a bounded address space and the rest of the
-// file imports; an 8-bit file peaks as its UTF-16 twin does (both are read a piece at a time).
+// file imports; master blocks full of elements the import does not read are kept as their
+// records only; an 8-bit file peaks as its UTF-16 twin does (both are read a piece at a time).
 #include "core/books.h"
 #include "core/company.h"
 #include "tally/import.h"
@@ -132,6 +133,59 @@ TEST(TallyMemory, ABlockOfTinyElementsIsRefusedWithinItsBound)
     const ChildEnd end = in_child(import_into_new_company(dir.path(), path, 3, "Block <LEDGER NAME=\"Tiny\">"), 300 * kMiB);
     EXPECT_EQ(end.code, 0);
     EXPECT_LT(end.peak_kb - before, long(300 * 1024)) << end.peak_kb << " KiB at the peak, " << before << " before";
+}
+
+// LEDGER, GROUP and STOCKITEM blocks, each just under the bound of a block in tiny elements
+// the import does not read: the masters are imported, and the peak stays within the bound
+// whatever the file's size. TALLY_MEMORY_MIB sets the size (16; kept as trees, 16 MiB of
+// them took over 1 GB).
+TEST(TallyMemory, MasterBlocksOfTinyElementsKeepOnlyTheirRecords)
+{
+    const char* asked = std::getenv("TALLY_MEMORY_MIB");
+    const size_t mib = asked && std::atoi(asked) > 0 ? size_t(std::atoi(asked)) : 16;
+    kit::TempDir dir;
+    const std::string path = dir.file("masters.xml");
+    std::string tiny;
+    for (size_t i = 0; i + 10 < kMaxBlockNodes; ++i) tiny += "<a/>";
+    const std::string kinds[] = {"<GROUP NAME=\"Group %\"><PARENT>Sundry Debtors</PARENT>" + tiny + "</GROUP>",
+                                 "<LEDGER NAME=\"Ledger %\"><PARENT>Sundry Debtors</PARENT>" + tiny + "</LEDGER>",
+                                 "<STOCKITEM NAME=\"Item %\">" + tiny + "</STOCKITEM>"};
+    int blocks = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<ENVELOPE><BODY><DATA>";
+        for (size_t done = 0; done < mib * kMiB; done += tiny.size(), ++blocks) {
+            std::string block = kinds[blocks % 3];
+            block.replace(block.find('%'), 1, std::to_string(blocks));
+            out << "<TALLYMESSAGE>" << block << "</TALLYMESSAGE>";
+        }
+        out << "</DATA></BODY></ENVELOPE>";
+        ASSERT_TRUE(out.good());
+    }
+    const int per_kind = blocks / 3;
+    const long before = resident_kb();
+    const ChildEnd end = in_child(
+        [&] {
+            CompanyInfo info;
+            info.name = "Memory Co";
+            Books books;
+            books.open(create_books(dir.path(), info, 0));
+            const TallyImportResult r = import_tally_file(books, path, {});
+            if (r.ledgers < per_kind || r.groups < per_kind || r.items < per_kind || !r.issues.empty()) {
+                std::fprintf(stderr, "child: %s; %zu issues\n", tally_import_summary(r).c_str(), r.issues.size());
+                return 4;
+            }
+            return 0;
+        },
+        0);
+    EXPECT_EQ(end.code, 0);
+    // The sanitizer holds up to 256 MB of freed memory back and pads every allocation, so
+    // its bound is wider; kept as trees, these masters need over 1 GB even so.
+    const long bound_kb = (kSanitized ? 700 : 200) * 1024;
+    EXPECT_LT(end.peak_kb - before, bound_kb) << end.peak_kb << " KiB at the peak, " << before << " before, " << mib
+                                              << " MiB of masters";
+    std::printf("peak: %ld KiB above %ld KiB for %zu MiB in %d master blocks\n", end.peak_kb - before, before, mib,
+                blocks);
 }
 
 // The same text as UTF-8 and as UTF-16: padding outside the blocks makes it large, so the
