@@ -487,26 +487,24 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
         stock_changed(st);
         double qty = sl.qty;
         int64_t value = sl.value;
-        // The godowns that give the line, the fullest first; with negative stock allowed
-        // (or an item that is nowhere) the first of them, or the company's first godown.
-        std::vector<std::pair<int64_t, double>> from;
+        // The godowns that give the line by the rule every basis keeps: the fullest first,
+        // as much as each holds from this date on; with negative stock allowed the fullest
+        // alone, or the company's first godown when the item is nowhere.
+        const double step = qty_step(sl.item);
+        std::vector<Source> from;
+        sources(st, step, from);
         if (!settings.neg) {
-            // Never more than a godown holds from this date on.
-            const double step = qty_step(sl.item);
-            std::vector<std::pair<double, int64_t>> held;
-            for (const ItemPlace& pl : st.places)
-                if (const double can = down_to(std::min(pl.sellable(), st.sellable()), step); can > 0)
-                    held.emplace_back(can, pl.godown);
-            std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
             double can = 0, want = qty, item_left = std::max(0.0, down_to(st.sellable(), step));
-            for (const auto& [q, godown] : held) {
-                const double take = std::min({q, want, item_left});
-                if (take <= 0) break;
-                from.emplace_back(godown, take);
-                can += take;
-                want -= take;
-                item_left -= take;
+            size_t used = 0;
+            for (Source& src : from) {
+                src.avail = std::min({down_to(src.avail, step), want, item_left});
+                if (src.avail <= 0) break;
+                can += src.avail;
+                want -= src.avail;
+                item_left -= src.avail;
+                ++used;
             }
+            from.resize(used);
             if (qty > can + 1e-9) {
                 const Item* rec = books.item_by_id(sl.item);
                 notes += fmt_date(slot.date) + ": " + (rec ? rec->name : std::string("?")) + ": " + qty_text(can) +
@@ -516,11 +514,13 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
                 if (qty <= 0) continue;
             }
         } else {
-            from.emplace_back(st.places.empty() ? first_godown() : st.places.front().godown, qty);
+            if (from.empty()) from.push_back(Source{.godown = first_godown()});
+            from.resize(1);
+            from.front().avail = qty;
         }
         int64_t value_left = value;
         for (size_t k = 0; k < from.size(); ++k) {
-            const auto& [godown, q] = from[k];
+            const double q = from[k].avail;
             const int64_t v =
                 k + 1 < from.size() && qty > 0
                     ? static_cast<int64_t>(std::round(static_cast<double>(value) * q / qty))
@@ -528,17 +528,8 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
             value_left -= v;
             InvLine line;
             line.item = sl.item;
-            line.godown = godown;
-            if (st.has_batches) {
-                const std::string* best = nullptr;
-                double best_qty = 0;
-                for (const auto& [name, bq] : st.place(godown).batches)
-                    if (!best || bq > best_qty) {
-                        best = &name;
-                        best_qty = bq;
-                    }
-                line.batch = best && !best->empty() ? *best : std::string("Primary");
-            }
+            line.godown = from[k].godown;
+            if (st.has_batches) line.batch = from[k].batch.empty() ? std::string("Primary") : from[k].batch;
             line.qty = q;
             line.rate = q > 0 ? std::round(static_cast<double>(v) / 100.0 / q * 100.0) / 100.0 : 0.0;
             line.amount = v;

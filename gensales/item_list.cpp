@@ -63,9 +63,11 @@ void SalesPlanner::plan_item_list(const std::vector<int32_t>& days)
         std::vector<double> weights;
         double w_sum = 0;
         for (int64_t id : cands) {
-            ItemStock& st = stock_of(id);
-            st.advance_to(s.to);
-            const double w = st.bought > 0 ? st.bought : st.opening > 0 ? st.opening : 1.0;
+            // Weighed by what was bought up to the period's end, on a copy: the picture
+            // itself stays at the period's start, for the slots to move forward date by date.
+            ItemStock at_end = stock_of(id);
+            at_end.advance_to(s.to);
+            const double w = at_end.bought > 0 ? at_end.bought : at_end.opening > 0 ? at_end.opening : 1.0;
             weights.push_back(w);
             w_sum += w;
         }

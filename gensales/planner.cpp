@@ -204,34 +204,12 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     cand.step = step;
     cand.order = i;
     cand.batch.clear();
-    // The godown that can give the most on this date and after (its fullest batch for
-    // an item kept in batches); the first among equals.
-    bool found = false;
-    for (const ItemPlace& pl : st->places) {
-        const double sellable = s.neg ? pl.on_hand : pl.sellable();
-        double avail = sellable;
-        const std::string* batch = nullptr;
-        if (st->has_batches) {
-            double best_qty = 0;
-            for (const auto& [name, qty] : pl.batches) {
-                if (name.empty() || !(s.neg ? qty > -1e18 : qty > 0)) continue;
-                if (!batch || qty > best_qty) {
-                    batch = &name;
-                    best_qty = qty;
-                }
-            }
-            if (!batch) continue;
-            if (!s.neg) avail = std::min(best_qty, sellable);
-        }
-        if (!s.neg && avail < step) continue;
-        if (!found || avail > cand.avail) {
-            found = true;
-            cand.avail = avail;
-            cand.godown = pl.godown;
-            cand.batch = batch ? *batch : std::string();
-        }
-    }
-    if (!found) {
+    sources(*st, step, m_sources);
+    if (!m_sources.empty()) {
+        cand.avail = m_sources.front().avail;
+        cand.godown = m_sources.front().godown;
+        cand.batch = m_sources.front().batch;
+    } else {
         if (!s.neg || st->has_batches) return false;
         cand.avail = st->on_hand;
         cand.godown = m_godown;
@@ -244,6 +222,32 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     cand.gst = st->gst;
     cand.gross_step = (1.0 + cand.gst / 100.0) * cand.rate * cand.step;
     return true;
+}
+
+void SalesPlanner::sources(const ItemStock& st, double step, std::vector<Source>& out) const
+{
+    const bool neg = settings.neg;
+    out.clear();
+    for (const ItemPlace& pl : st.places) {
+        const double held = neg ? pl.on_hand : pl.sellable();
+        double avail = held;
+        const std::string* batch = nullptr;
+        if (st.has_batches) {
+            double best_qty = 0;
+            for (const auto& [name, qty] : pl.batches) {
+                if (name.empty() || !(neg ? qty > -1e18 : qty > 0)) continue;
+                if (!batch || qty > best_qty) {
+                    batch = &name;
+                    best_qty = qty;
+                }
+            }
+            if (!batch) continue;
+            if (!neg) avail = std::min(best_qty, held);
+        }
+        if (!neg && avail < step) continue;
+        out.push_back(Source{.godown = pl.godown, .batch = batch ? *batch : std::string(), .avail = avail});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Source& a, const Source& b) { return a.avail > b.avail; });
 }
 
 void SalesPlanner::stock_changed(const ItemStock& st)

@@ -68,6 +68,14 @@ std::shared_ptr<const RunMoves> read_run_moves(Books& b);
 
 struct ItemStock;
 
+// A godown (with its batch, for an item kept in batches) that an item's goods may come
+// from on a date, and how much it can give.
+struct Source {
+    int64_t godown = 0;
+    std::string batch{};
+    double avail = 0;
+};
+
 // One item as a slot may take it: its price, weight and what it has to sell.
 struct Candidate {
     int64_t item = 0;
@@ -179,6 +187,11 @@ public:
     std::vector<char> usable{};
     // The item's stock picture, made empty when missing.
     ItemStock& stock_of(int64_t item);
+    // The godowns the item's goods may come from as its picture stands, the fullest first
+    // (the first among equals), each with its fullest batch for an item kept in batches;
+    // unless negative stock is allowed, only those that give at least a step, never more
+    // than the godown keeps from now on.
+    void sources(const ItemStock& st, double step, std::vector<Source>& out) const;
     int64_t first_godown() const { return m_godown; }
     const RunMoves& moves() const { return *m_moves; }
     std::shared_ptr<const RunMoves> shared_moves() const { return m_moves; }
@@ -186,6 +199,7 @@ public:
 private:
     std::shared_ptr<const RunMoves> m_moves;
     bool make_candidate(size_t i, int32_t date, Candidate& out);
+    std::vector<Source> m_sources{};
     // Fills the slots of one receipt from `next` on; its invoices stay only when all are made.
     void fill_receipt(size_t end);
     bool fill_one(const SaleSlot& slot);

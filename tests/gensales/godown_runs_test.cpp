@@ -4,7 +4,9 @@
 // file checked by an outside program reading it with sqlite3: no godown of any item below
 // 0 on any date, every invoice its slot's amount to the paisa and every receipt's invoices
 // the receipt's, at most the run's lines, and every price between cost and cost + twice
-// the profit.
+// the profit. Runs on the item-list basis, with more books bought into the main godown
+// late in the period, are checked by sqlite3 alone: no godown of any item below 0 on any
+// date.
 #include "gensales/planner.h"
 
 #include "core/save_masters.h"
@@ -134,6 +136,40 @@ TEST(GodownRuns, SavedRunsPassTheOutsideCheck)
                 }
                 EXPECT_EQ(godowns, 2);
             }
+}
+
+TEST(GodownRuns, ItemListRunsKeepEveryGodownAboveZero)
+{
+    for (uint64_t seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Stocked co;
+        // The main godown's books grow from 300 to 700 only on 20-Apr-26.
+        co.buy(20260420, {{co.g.book, 400, 10000, co.main}});
+        gensales::GenSettings s = co.settings("items", seed % 2 == 0, seed);
+        s.ninv = 40;
+        s.list = {{.item = co.g.rice, .qty = 450, .value = 2700000},
+                  {.item = co.g.fan, .qty = 120, .value = 15600000},
+                  {.item = co.g.book, .qty = 900, .value = 10800000}};
+        auto plan = gensales::plan_generated_sales(co.b, s);
+        while (plan->step(50)) {
+        }
+        ASSERT_GE(plan->list.size(), 30u) << plan->notes;
+        SalesSaver saver(co.b, plan->list);
+        while (saver.step(100)) {
+        }
+        std::string out;
+        EXPECT_EQ(kit::run_tool("sqlite3 -bail '" + co.b.path + "' < " TAMSO_TEST_DATA "/../gensales/godown_floor.sql",
+                                &out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "") << plan->notes;
+        // Most of the list was sold, from both godowns.
+        Stmt st(co.b.db, "SELECT COUNT(DISTINCT i.godown), SUM(i.qty) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                         "WHERE v.narration='Sale (generated)'");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.column_int(0), 2);
+        EXPECT_GE(st.column_double(1), 1100.0) << plan->notes;
+    }
 }
 
 }

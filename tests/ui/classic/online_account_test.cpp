@@ -1,7 +1,8 @@
 // The online account over the stand-in office on 127.0.0.1: the sign-in and
 // two-step forms, the session file, signing out, downloading an online
 // company and opening it again still linked, creating and uploading a
-// company online, and the online users screen.
+// company online, and the online users screen; a pulled document that fails on every
+// sync, set aside through the real sync cycle.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +23,7 @@
 #include "platform/window.h"
 #include "tests/app/shell_kit.h"
 #include "tests/kit/online_stub.h"
+#include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/framework/form_editor.h"
@@ -444,6 +446,98 @@ TEST(OnlineAccount, UsersScreenListsMembersAndChangesThem)
     ASSERT_TRUE(h.idle());
     EXPECT_EQ(users->members.size(), 1u);
     EXPECT_EQ(users->selected, 0);
+}
+
+// One pulled document that cannot be applied, then 3,000 newer ones, through the sync
+// cycle against the office: the first two syncs keep the stored revision below it (it is
+// pulled again), the third sets it aside and moves past everything, later syncs pull only
+// what is new, and history and the online users screen name it.
+TEST(OnlineAccount, ADocumentThatFailsOnEverySyncIsSetAside)
+{
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-boss", "admin");
+    h.sign_in("boss@example.com");
+    open_online(h.app, h.app.account.companies[0]);
+    ASSERT_TRUE(h.idle());
+    ASSERT_TRUE(h.app.company_open);
+    Db& db = h.app.books.db;
+    docsync::clear_outbox(db);
+
+    auto ledgers = [](int from, int n) {
+        std::vector<kit::StubDoc> docs;
+        for (int i = from; i < from + n; ++i)
+            docs.push_back({"ledger", "l-" + std::to_string(i), false,
+                            R"({"name":"Party )" + std::to_string(i) + R"(","grp":"sys-g-sundry debtors"})"});
+        return docs;
+    };
+    h.stub.load_docs("c1", ledgers(1, 10));
+    h.stub.load_docs("c1", {{"ledger", "l-bad", false, "{}"}});
+    const int64_t bad_rev = h.stub.revision();
+    h.stub.load_docs("c1", ledgers(11, 3000));
+    const int64_t top = h.stub.revision();
+
+    // The revision each pull of a sync starts from.
+    auto pulls_since = [&h](size_t from_request) {
+        std::vector<int64_t> out;
+        const std::vector<kit::SeenRequest> seen = h.stub.seen();
+        for (size_t i = from_request; i < seen.size(); ++i) {
+            const Json body = json_read(seen[i].body);
+            if (body.get("action").str() == "pull") out.push_back(std::stoll(body.get("since").str()));
+        }
+        return out;
+    };
+    auto sync = [&h] {
+        h.app.sync_now();
+        return shellkit::pump(h.app, [&h] { return !h.app.sync_running && !h.app.company.pulled_waiting; },
+                              std::chrono::milliseconds(kit::scaled_ms(30000)));
+    };
+    auto history = [&db](const std::string& action) {
+        return db.scalar_int("SELECT COUNT(*) FROM history WHERE kind='Sync' AND action='" + action +
+                             "' AND name='ledger l-bad' AND info='Ledger l-bad has no name'");
+    };
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t asked = h.stub.seen_count();
+        ASSERT_TRUE(sync());
+        EXPECT_EQ(pulls_since(asked).front(), round == 1 ? 0 : bad_rev - 1);
+        EXPECT_EQ(h.app.books.meta_get("sync_rev", ""), std::to_string(bad_rev - 1)) << "pulled again next time";
+        EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM ledgers WHERE uid LIKE 'l-%'"), 3010);
+        if (round == 1) {
+            EXPECT_EQ(h.app.status_line.text,
+                      "Sync: 1 change(s) from other users could not be applied - Ledger l-bad has no name");
+        }
+    }
+    EXPECT_EQ(history("Not applied"), 1) << "each failure is written once";
+    EXPECT_EQ(history("Set aside"), 0);
+
+    const size_t third = h.stub.seen_count();
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(pulls_since(third).front(), bad_rev - 1);
+    EXPECT_EQ(h.app.books.meta_get("sync_rev", ""), std::to_string(top));
+    EXPECT_EQ(history("Set aside"), 1);
+    EXPECT_EQ(h.app.status_line.text,
+              "Sync: 1 change(s) from other users failed on every try and were set aside - Ledger l-bad has no name");
+
+    // Later syncs pull from past it: only what is new.
+    const size_t later = h.stub.seen_count();
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(pulls_since(later), std::vector<int64_t>{top});
+    h.stub.load_docs("c1", ledgers(3011, 5));
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(pulls_since(later), (std::vector<int64_t>{top, top}));
+    EXPECT_EQ(h.app.books.meta_get("sync_rev", ""), std::to_string(top + 5));
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM ledgers WHERE uid LIKE 'l-%'"), 3015);
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM ledgers WHERE uid='l-bad'"), 0);
+    EXPECT_EQ(history("Not applied"), 1);
+    EXPECT_EQ(history("Set aside"), 1);
+
+    // The online users screen names it.
+    h.app.push(std::make_unique<UsersScreen>());
+    auto* users = h.top_as<UsersScreen>();
+    h.paint(*users);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(users->set_aside, std::vector<std::string>{"Ledger l-bad has no name"});
 }
 
 }
