@@ -34,21 +34,6 @@ const Party parties[] = {
 const char* const remarks[] = {"Paid via PhonePe", "Collect Request", "Merchant", "NA", "Payment from Phone"};
 const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string amount_text(long long paise)
-{
-    const std::string digits = std::to_string(paise / 100);
-    std::string grouped;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        grouped += digits[static_cast<std::size_t>(i)];
-        const int left = n - 1 - i;
-        if (left > 0 && (left == 3 || (left > 3 && (left - 3) % 2 == 0))) grouped += ',';
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, ".%02lld", paise % 100);
-    return grouped + tail;
-}
-
 std::string digits(std::mt19937& rng, int n)
 {
     std::string s;
@@ -189,8 +174,8 @@ std::vector<CsvRow> flowed_rows(int n, unsigned seed, int first)
         }
         if (out && amount > balance) out = false;
         balance += out ? -amount : amount;
-        rows.push_back({date_text(d, false), date_text(vd, false), narration, reference, out ? amount_text(amount) : "",
-                        out ? "" : amount_text(amount), amount_text(balance)});
+        rows.push_back({date_text(d, false), date_text(vd, false), narration, reference, out ? indian_amount(amount) : "",
+                        out ? "" : indian_amount(amount), indian_amount(balance)});
     }
     return rows;
 }
