@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "import/bank/reading.h"
 #include "import/bank/values.h"
@@ -15,16 +17,24 @@ namespace bank {
 
 namespace {
 
-bool is_text_cell(const Cell& c)
+// A word such as "NA", or a digit, is text left of the amounts (a narration
+// cut as "LAKSHMI" and "NA" and "RAYANAN", a reference cut before its last
+// "0"); among the amounts it stands for none.
+bool is_word_not_amount(const Cell& c, double xa)
 {
-    return c.kind == text_cell && !is_blank_amount(c.text);
+    return (letter_count(c.text) >= 2 || all_digits(c.text)) && c.x < xa - c.size;
 }
 
-bool is_text_line(const Line& line)
+bool is_text_cell(const Cell& c, double xa)
+{
+    return c.kind == text_cell && (!is_blank_amount(c.text) || is_word_not_amount(c, xa));
+}
+
+bool is_text_line(const Line& line, double xa)
 {
     if (line.heading || line.furniture || line.cells.empty()) return false;
     for (const Cell& c : line.cells)
-        if (is_text_cell(c)) return true;
+        if (is_text_cell(c, xa)) return true;
     return false;
 }
 
@@ -51,6 +61,10 @@ struct Piece {
     double x = 0;
     double x_right = 0;
     std::string text;
+    double first_w = 0;   // the width of its first word (cell) and of its last
+    double last_w = 0;
+    double size = 0;
+    int page = 0;
 };
 
 double advance(const Piece& p)
@@ -67,15 +81,60 @@ struct WrapRule {
     double right = -1e18;         // the rightmost end of a wrapped line
     bool right_trusted = false;   // many wrapped lines end there: lines are cut when full
     std::size_t count = 0;        // characters of a full line when lines are cut by count; 0 when not
+    // The cell of each page: from the leftmost start to the widest line of the
+    // column there; pages with too few lines take the whole document's.
+    std::map<int, std::pair<double, double>> cells;
+    std::pair<double, double> cell{1e18, -1e18};
+    bool by_words = false;        // lines break at blanks: a cut line is short by the word that did not fit
+    bool learnt = false;          // enough wrapped lines to tell the above
+    // Of the seams the statement's words decide (where the words across them are
+    // longer than a line, when lines break at blanks), most are cut inside a word.
+    bool cuts_words = false;
 };
 
 // No bank cuts its narrations shorter than this many characters a line.
 constexpr std::size_t shortest_cut = 12;
 
-WrapRule learn_wraps(const std::vector<Piece>& wrapped)
+// Where a column's cell begins and ends on each page, from every line of the
+// column there.
+void learn_cells(WrapRule& rule, const std::vector<Piece>& lines)
+{
+    std::map<int, std::pair<double, double>> edges;
+    std::map<int, int> counts;
+    for (const Piece& p : lines) {
+        if (p.text.empty()) continue;
+        auto [it, fresh] = edges.try_emplace(p.page, p.x, p.x_right);
+        it->second.first = std::min(it->second.first, p.x);
+        it->second.second = std::max(it->second.second, p.x_right);
+        ++counts[p.page];
+        rule.cell.first = std::min(rule.cell.first, p.x);
+        rule.cell.second = std::max(rule.cell.second, p.x_right);
+    }
+    for (const auto& [page, e] : edges)
+        if (counts[page] >= 6) rule.cells[page] = e;
+}
+
+std::pair<double, double> cell_of(const WrapRule& rule, int page)
+{
+    auto it = rule.cells.find(page);
+    return it != rule.cells.end() ? it->second : rule.cell;
+}
+
+// wrapped: the lines another line of the narration follows; open: those of
+// them whose seam holds no joining mark; lines: every line of the column.
+WrapRule learn_wraps(const std::vector<Piece>& wrapped, const std::vector<Piece>& open, const std::vector<Piece>& lines)
 {
     WrapRule rule;
+    learn_cells(rule, lines);
     if (wrapped.size() < 3) return rule;
+    rule.learnt = true;
+    // Lines cut at blanks end short by a word; lines cut anywhere end within a
+    // glyph and a blank of the cell's end. A line cut after a slash or a hyphen
+    // tells neither.
+    std::size_t short_ones = 0;
+    for (const Piece& p : open)
+        if (cell_of(rule, p.page).second - p.x_right > 1.3 * p.size) ++short_ones;
+    rule.by_words = !open.empty() && 4 * short_ones >= open.size();
     for (const Piece& p : wrapped) rule.right = std::max(rule.right, p.x_right);
     std::size_t full = 0;
     std::map<std::size_t, std::size_t> counts;
@@ -93,14 +152,100 @@ WrapRule learn_wraps(const std::vector<Piece>& wrapped)
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Words as the statement prints them whole (not at the end of a wrapped line
+// nor at the start of the next), with how often.
+using Words = std::unordered_map<std::string, int>;
+
+constexpr std::string_view word_marks = " /-:";
+
+std::string_view last_word(std::string_view s)
+{
+    const std::size_t at = s.find_last_of(word_marks);
+    return at == std::string_view::npos ? s : s.substr(at + 1);
+}
+
+std::string_view first_word(std::string_view s)
+{
+    return s.substr(0, std::min(s.find_first_of(word_marks), s.size()));
+}
+
+std::string folded(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void count_words(Words& words, std::string_view s, bool first_cut, bool last_cut)
+{
+    std::vector<std::string_view> found;
+    for (std::size_t i = 0; i <= s.size();) {
+        const std::size_t j = std::min(s.find_first_of(word_marks, i), s.size());
+        if (j > i) found.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+    for (std::size_t k = 0; k < found.size(); ++k)
+        if (!(k == 0 && first_cut) && !(k + 1 == found.size() && last_cut)) ++words[folded(found[k])];
+}
+
+// The join the rest of the statement prints: the two halves as one word found
+// whole elsewhere join (-1, and -2 for a UPI id, which holds no blank); either
+// half found as a word of its own keeps a blank (1). 0 when neither is known.
+int join_by_words(std::string_view left, std::string_view right, const Words& words)
+{
+    const std::string a = folded(last_word(left)), b = folded(first_word(right));
+    if (a.empty() || b.empty()) return 0;
+    if (a.find('@') != std::string::npos || b.find('@') != std::string::npos) return -2;   // a UPI id holds no blank
+    if (words.count(a + b)) return -1;
+    if ((a.size() >= 2 && words.count(a)) || (b.size() >= 2 && words.count(b))) return 1;
+    return 0;
+}
+
+// What the row's geometry tells of a seam between two lines of a narration:
+// 1 when the line before was cut at a blank, 0 when it cannot tell. Even a wide
+// glyph would have fitted where the line ends: not cut inside a word. Where lines
+// break at blanks, a word that fits the cell is never cut, and a cut one fills
+// its line to within a glyph.
+// Whether the two words across a seam, as one, are wider than the cell.
+bool longer_than_cell(const Piece& prev, const Piece& piece, const WrapRule& rule)
+{
+    const auto [cell_left, cell_right] = cell_of(rule, prev.page);
+    return prev.last_w + piece.first_w > cell_right - cell_left;
+}
+
+int seam_by_geometry(const Piece& prev, const Piece& piece, const WrapRule& rule)
+{
+    const auto [cell_left, cell_right] = cell_of(rule, prev.page);
+    const double size = prev.size > 0 ? prev.size : piece.size;
+    if (!rule.learnt || !(cell_right > cell_left) || !(size > 0)) return 0;
+    const double room = cell_right - prev.x_right;
+    const std::string_view first(piece.text.data(), std::min(piece.text.find(' '), piece.text.size()));
+    const double glyph = piece.first_w / static_cast<double>(std::max<std::size_t>(1, glyphs(first)));
+    if (room >= 1.05 * size) return 1;
+    if (rule.by_words && (!longer_than_cell(prev, piece, rule) || room >= 1.2 * glyph)) return 1;
+    return 0;
+}
+
+bool seam_by_marks(const std::string& dst, const Piece& prev, const Piece& piece, const WrapRule& rule, bool& blank)
+{
+    const double w = advance(prev);
+    const double indent = piece.x - prev.x;
+    if (joins_tight(dst.back()) || joins_tight(piece.text.front())) blank = false;
+    else if (w > 0 && indent >= 0.5 * w && indent <= 1.6 * w) blank = true;
+    else if (rule.count) blank = glyphs(prev.text) < rule.count;
+    else return false;
+    return true;
+}
+
 // Appends the next line's piece of a narration to dst. A joining mark at the
-// seam joins without a blank. Otherwise the gap the page leaves decides: a
-// next line that starts one blank in was wrapped at a blank; where the
-// document cuts its lines when full (or at a count of characters), a full line
-// was cut inside a word and a shorter one at a blank. Elsewhere lines are
-// wrapped at blanks, unless a line that ends near the column's end was cut in
-// the middle of a number or of a UPI id, which hold no blank.
-void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRule& rule)
+// seam joins without a blank; a next line that starts one blank in, or where
+// the document cuts its lines at a count of characters, a line short of it,
+// keeps one. Then the row's geometry; where it cannot tell, the form the
+// statement (or the party ledgers) prints elsewhere; where nothing is known, a
+// document that mostly cuts inside words joins, others keep the blank unless
+// the line ended near the column's end in a number or a UPI id.
+void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRule& rule, const Words& words)
 {
     if (piece.text.empty()) return;
     if (dst.empty()) {
@@ -108,16 +253,17 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
         prev = piece;
         return;
     }
-    bool blank;
+    bool blank = true;
     const double w = advance(prev);
     const double room = rule.right - prev.x_right;
-    const double indent = piece.x - prev.x;
-    if (joins_tight(dst.back()) || joins_tight(piece.text.front())) {
-        blank = false;
-    } else if (w > 0 && indent >= 0.5 * w && indent <= 1.6 * w) {
+    int known = 0;
+    if (seam_by_marks(dst, prev, piece, rule, blank)) {
+    } else if (seam_by_geometry(prev, piece, rule) > 0) {
         blank = true;
-    } else if (rule.count) {
-        blank = glyphs(prev.text) < rule.count;
+    } else if (rule.learnt && (known = join_by_words(prev.text, piece.text, words)) != 0) {
+        blank = known > 0;
+    } else if (rule.learnt && rule.cuts_words && (!rule.by_words || longer_than_cell(prev, piece, rule))) {
+        blank = false;
     } else if (rule.right_trusted) {
         blank = !(room < 0.5 * w);
     } else if (w > 0 && room >= 1.5 * w) {
@@ -135,6 +281,75 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
     prev = piece;
 }
 
+// The column of references: where the date lines print a long token with
+// digits (a cheque number, a UTR, a UPI reference) at one place, left of the
+// amounts and away from the start of the narration. Everything printed there
+// is a reference, whatever its letters.
+struct RefColumn {
+    bool found = false;
+    double x = 0;
+    double size = 0;
+    bool holds(const Cell& c) const { return c.x > x - 0.5 * size && c.x < x + size; }
+};
+
+bool reference_token(const std::string& t)
+{
+    int digits = 0;
+    for (char ch : t) digits += ch >= '0' && ch <= '9' ? 1 : 0;
+    return t.size() >= 6 && digits >= 4 && !has_blank(t);
+}
+
+RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txns, double xn, double xa)
+{
+    // Where the narrations end: the furthest right that a run of words from the
+    // narration column's start reaches, its words a blank apart.
+    double narration_end = -1e18;
+    for (const Txn& txn : txns)
+        for (int i : txn.lines) {
+            const std::vector<Cell>& cells = pages[txn.page][i].cells;
+            std::size_t k = 0;
+            while (k < cells.size() && !(cells[k].kind == text_cell && std::fabs(cells[k].x - xn) < 1.5 * cells[k].size)) ++k;
+            if (k == cells.size()) continue;
+            double end = cells[k].x_right;
+            for (++k; k < cells.size() && cells[k].kind == text_cell && cells[k].x - end < 0.45 * cells[k].size; ++k)
+                end = cells[k].x_right;
+            narration_end = std::max(narration_end, end);
+        }
+    std::map<int64_t, std::vector<const Cell*>> buckets;   // by left x in steps of 3
+    for (const Txn& txn : txns) {
+        // The date line first: a reference centred in a taller cell stands on another.
+        std::vector<int> order{txn.line};
+        for (int i : txn.lines)
+            if (i != txn.line) order.push_back(i);
+        const Cell* found = nullptr;
+        for (int i : order) {
+            for (const Cell& c : pages[txn.page][i].cells)
+                if (c.kind == text_cell && c.x < xa - 1.0 && std::isfinite(c.x) &&
+                    (c.x_right <= xn || c.x > narration_end - 0.25 * c.size) && reference_token(c.text)) {
+                    found = &c;
+                    break;
+                }
+            if (found) break;
+        }
+        if (found) buckets[static_cast<int64_t>(std::floor(std::clamp(found->x, -1e15, 1e15) / 3.0))].push_back(found);
+    }
+    RefColumn col;
+    std::size_t best = 0;
+    for (const auto& [b, cells] : buckets) {
+        // A left-aligned column starts its cells within a glyph.
+        std::size_t n = cells.size();
+        if (auto next = buckets.find(b + 1); next != buckets.end()) n += next->second.size();
+        if (n > best) {
+            best = n;
+            col.x = cells.front()->x;
+            col.size = cells.front()->size;
+            for (const Cell* c : cells) col.x = std::min(col.x, c->x);
+        }
+    }
+    col.found = best >= 3 && 10 * best >= 3 * txns.size();
+    return col;
+}
+
 // One pair of consecutive transactions on one page and the text lines between them.
 struct Pair {
     std::size_t upper = 0;
@@ -144,8 +359,19 @@ struct Pair {
 
 }
 
-std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& learnt)
+std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& learnt,
+                               const std::vector<std::string>& names)
 {
+    // The leftmost amount.
+    double xa = 0;
+    bool any_amount = false;
+    for (const Txn& txn : txns)
+        for (const Cell& a : txn.amounts)
+            if (!any_amount || a.x < xa) {
+                xa = a.x;
+                any_amount = true;
+            }
+
     // Lines between two transactions and the gaps along them.
     std::vector<Pair> pairs;
     std::vector<double> all_gaps;
@@ -157,7 +383,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         Pair pair;
         pair.upper = t;
         for (int i = txns[t].line + 1; i < txns[t + 1].line; ++i)
-            if (is_text_line(lines[i])) pair.between.push_back(i);
+            if (is_text_line(lines[i], xa)) pair.between.push_back(i);
         std::vector<double> gaps;
         double y = lines[txns[t].line].y;
         for (int i : pair.between) {
@@ -179,12 +405,14 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         }
         pairs.push_back(std::move(pair));
     }
-    int m_above = 0, best = 0;
-    for (const auto& [count, tally] : above_tally)
+    int m_above = 0, m_most = 0, best = 0;
+    for (const auto& [count, tally] : above_tally) {
         if (tally > best) {
             best = tally;
             m_above = count;
         }
+        m_most = std::max(m_most, count);
+    }
     double t_gap = 12.0;
     if (t_max > 0) {
         t_gap = t_max;
@@ -211,8 +439,10 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         if (first_of_page && m_above > 0) {
             std::vector<int> found;
             double y = lines[txns[t].line].y;
-            for (int i = txns[t].line - 1; i >= 0 && static_cast<int>(found.size()) < m_above; --i) {
-                if (!is_text_line(lines[i]) || y - lines[i].y > 1.25 * t_gap) break;
+            // As many as any transaction of the document has above its date line:
+            // a date printed in the middle of its cell has more above it the taller the cell.
+            for (int i = txns[t].line - 1; i >= 0 && static_cast<int>(found.size()) < m_most; --i) {
+                if (!is_text_line(lines[i], xa) || y - lines[i].y > 1.25 * t_gap) break;
                 found.push_back(i);
                 y = lines[i].y;
             }
@@ -235,7 +465,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             const int most = std::max(1, b_most);
             for (int i = txns[t].line + 1, taken = 0; i < static_cast<int>(lines.size()) && taken < most; ++i, ++taken) {
                 const Line& line = lines[i];
-                if (!is_text_line(line) || line.y - y > 1.25 * t_gap) break;
+                if (!is_text_line(line, xa) || line.y - y > 1.25 * t_gap) break;
                 if (has_x) {
                     bool out_left = false;
                     for (const Cell& c : line.cells)
@@ -281,10 +511,17 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 break;
             }
         }
+        // Where the narration begins on the date line: a year stands left of it.
+        double x_text = 1e18;
+        for (const Cell& c : date_line.cells)
+            if (c.kind == text_cell && letters_at_least(c.text, 2)) {
+                x_text = c.x;
+                break;
+            }
         for (Cell& c : u.cells) {
-            if (!year_like(c)) continue;
+            if (!year_like(c) || c.x > x_text - 0.5 * c.size) continue;
             for (const Cell& dc : date_line.cells)
-                if (dc.kind == date_cell && std::fabs(c.x - dc.x) < 3.0 * c.size) {
+                if (dc.kind == date_cell && std::fabs(c.x - dc.x) < 3.0 * c.size && c.x < dc.x_right) {
                     c.kind = ignored_cell;
                     break;
                 }
@@ -324,23 +561,19 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             best = tally;
             xn = 6.0 * static_cast<double>(bucket);
         }
-    double xa = 0;
-    bool any_amount = false;
-    for (const Txn& txn : txns)
-        for (const Cell& a : txn.amounts)
-            if (!any_amount || a.x < xa) {
-                xa = a.x;
-                any_amount = true;
-            }
     learnt = Learnt{t_gap, m_above, b_most, xn, xa};
 
-    // The narration pieces of every line, and the references. A number left of
-    // the narration column (a cheque column) or standing alone between the
-    // narration and the amounts is the row's reference: the first such of a
-    // transaction is kept.
+    // The narration pieces of every line, and the references. A column of
+    // references (cheque numbers, UTRs with letters and digits), learnt from
+    // the date lines, gives each row its reference, the lines of a wrapped one
+    // joined. Without one, a number left of the narration column or standing
+    // alone between the narration and the amounts is the row's reference: the
+    // first such of a transaction is kept.
     struct LineParts {
         Piece a, b;
+        std::string reference;
     };
+    const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
     std::vector<std::vector<LineParts>> parts(txns.size());
     std::vector<std::string> references(txns.size());
     auto reference_like = [](const std::string& t) {
@@ -351,60 +584,117 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         std::string& reference = references[t];
         for (int li : txn.lines) {
             const Line& line = pages[txn.page][li];
+            LineParts lp;
             std::vector<Piece> pieces;
-            double p = -1e9;
+            double p = -1e9, ref_end = -1e9;
             for (const Cell& c : line.cells) {
                 if (c.kind != text_cell) {
                     p = -1e9;
                     continue;
                 }
-                if (is_blank_amount(c.text)) continue;
+                if (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size)) {
+                    if (!is_blank_amount(c.text) || all_digits(c.text)) {
+                        if (!lp.reference.empty()) lp.reference += ' ';
+                        lp.reference += c.text;
+                        ref_end = c.x_right;
+                    }
+                    p = -1e9;
+                    continue;
+                }
+                const bool joined = !pieces.empty() && c.x - p < 1.6 * c.size;
+                if (is_blank_amount(c.text) &&
+                    !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
+                    continue;
                 if ((c.x < xn - 2.5 * c.size && !letters_at_least(c.text, 2)) ||
                     (c.x_right <= xn && reference_like(c.text))) {
-                    if (reference.empty() && reference_like(c.text)) reference = c.text;
+                    if (!ref_column.found && reference.empty() && reference_like(c.text)) reference = c.text;
                     p = -1e9;
                     continue;
                 }
                 if (li == txn.line && c.x >= xa - 1.0) continue;
-                if (!pieces.empty() && c.x - p < 1.6 * c.size) {
+                const double width = c.x_right - c.x;
+                if (joined) {
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;
+                    pieces.back().last_w = width;
                 } else {
-                    pieces.push_back(Piece{c.x, c.x_right, c.text});
+                    pieces.push_back(Piece{c.x, c.x_right, c.text, width, width, c.size, txn.page});
                 }
                 p = c.x_right;
             }
-            LineParts lp;
             for (Piece& piece : pieces) {
                 if (lp.a.text.empty() && lp.b.text.empty() && piece.x < xn + 70.0) {
                     lp.a = std::move(piece);
-                } else if (reference.empty() && reference_like(piece.text)) {
+                } else if (!ref_column.found && reference.empty() && reference_like(piece.text)) {
                     reference = std::move(piece.text);
                 } else if (lp.b.text.empty()) {
                     lp.b = std::move(piece);
                 } else {
                     lp.b.text += ' ' + piece.text;
                     lp.b.x_right = piece.x_right;
+                    lp.b.last_w = piece.last_w;
                 }
             }
             parts[t].push_back(std::move(lp));
         }
+        // A reference wrapped in its cell is joined as it was cut: without a blank.
+        if (ref_column.found)
+            for (const LineParts& lp : parts[t]) reference += lp.reference;
     }
 
-    // How the narrations were wrapped, from the lines another line follows.
-    std::vector<Piece> wrapped_a, wrapped_b;
+    // How the narrations were wrapped, from the lines another line follows,
+    // and the words they print whole.
+    std::vector<Piece> wrapped_a, wrapped_b, open_a, open_b, lines_a, lines_b;
+    Words words;
+    for (const std::string& name : names) count_words(words, name, false, false);
     for (const std::vector<LineParts>& lines : parts)
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-            auto followed = [&](Piece LineParts::*part) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // The next line of the part, nullptr when none.
+            auto followed = [&](Piece LineParts::*part) -> const Piece* {
                 for (std::size_t j = i + 1; j < lines.size(); ++j)
+                    if (!(lines[j].*part).text.empty()) return &(lines[j].*part);
+                return nullptr;
+            };
+            auto follows = [&](Piece LineParts::*part) {
+                for (std::size_t j = 0; j < i; ++j)
                     if (!(lines[j].*part).text.empty()) return true;
                 return false;
             };
-            if (!lines[i].a.text.empty() && followed(&LineParts::a)) wrapped_a.push_back(lines[i].a);
-            if (!lines[i].b.text.empty() && followed(&LineParts::b)) wrapped_b.push_back(lines[i].b);
+            for (Piece LineParts::*part : {&LineParts::a, &LineParts::b}) {
+                const Piece& piece = lines[i].*part;
+                if (piece.text.empty()) continue;
+                const Piece* next = followed(part);
+                count_words(words, piece.text, follows(part), next != nullptr);
+                (part == &LineParts::a ? lines_a : lines_b).push_back(piece);
+                if (!next) continue;
+                (part == &LineParts::a ? wrapped_a : wrapped_b).push_back(piece);
+                if (!joins_tight(piece.text.back()) && !joins_tight(next->text.front()))
+                    (part == &LineParts::a ? open_a : open_b).push_back(piece);
+            }
         }
-    const WrapRule rule_a = learn_wraps(wrapped_a), rule_b = learn_wraps(wrapped_b);
+    WrapRule rule_a = learn_wraps(wrapped_a, open_a, lines_a), rule_b = learn_wraps(wrapped_b, open_b, lines_b);
+    // Whether the document cuts inside words: the seams its own words decide.
+    for (auto [part, rule] : {std::pair{&LineParts::a, &rule_a}, std::pair{&LineParts::b, &rule_b}}) {
+        int joined = 0, apart = 0;
+        for (const std::vector<LineParts>& lines : parts) {
+            const Piece* prev = nullptr;
+            for (const LineParts& lp : lines) {
+                const Piece& piece = lp.*part;
+                if (piece.text.empty()) continue;
+                bool ignored;
+                if (prev && !seam_by_marks(prev->text, *prev, piece, *rule, ignored) &&
+                    seam_by_geometry(*prev, piece, *rule) == 0 &&
+                    (!rule->by_words || longer_than_cell(*prev, piece, *rule))) {
+                    const int v = join_by_words(prev->text, piece.text, words);
+                    joined += v == -1 ? 1 : 0;
+                    apart += v > 0 ? 1 : 0;
+                }
+                prev = &piece;
+            }
+        }
+        rule->cuts_words = joined > apart;
+    }
 
     // The rows.
     std::vector<Row> rows;
@@ -416,8 +706,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         std::string na, nb;
         Piece prev_a, prev_b;
         for (const LineParts& lp : parts[t]) {
-            join_piece(na, prev_a, lp.a, rule_a);
-            join_piece(nb, prev_b, lp.b, rule_b);
+            join_piece(na, prev_a, lp.a, rule_a, words);
+            join_piece(nb, prev_b, lp.b, rule_b, words);
         }
         std::string narration;
         if (!na.empty() && letters_at_least(nb, 3)) narration = na + " / " + nb;

@@ -65,6 +65,15 @@ int64_t find_or_make_party(Books& books, const std::vector<std::string>& names,
     }
 }
 
+std::vector<std::string> party_ledger_names(const Books& books)
+{
+    std::vector<std::string> names;
+    for (const Ledger& l : books.ledgers)
+        if (books.ledger_is_under(l.id, "Sundry Debtors") || books.ledger_is_under(l.id, "Sundry Creditors"))
+            names.push_back(l.name);
+    return names;
+}
+
 int64_t upi_party_ledger(Books& books)
 {
     return find_or_make_party(books, {"UPI Transaction", "UPI Transactions"}, "Sundry Debtors",

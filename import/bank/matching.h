@@ -86,6 +86,8 @@ int64_t ledger_under_group(const Books& books, const std::string& group);
 int64_t find_or_make_party(Books& books, const std::vector<std::string>& names,
                            const std::string& group, const std::string& reg_type);
 int64_t upi_party_ledger(Books& books);
+// The names of the ledgers under Sundry Debtors and Sundry Creditors.
+std::vector<std::string> party_ledger_names(const Books& books);
 std::vector<std::pair<std::string, std::string>> load_bank_rules(Books& books);
 int64_t balance_before(const Statement& st, int date);
 int64_t find_bank_ledger(const Books& books, const Statement& st);

@@ -134,6 +134,62 @@ std::string handle_key(const std::string& l, size_t at)
 
 }
 
+namespace {
+
+// Words of the remark a payer types or an app fills in, never a party's name.
+bool is_remark(const std::string& field)
+{
+    static const std::unordered_set<std::string> words = {
+        "paid", "via", "payment", "payments", "from", "to", "for", "collect", "request", "merchant", "phonepe",
+        "phone", "pe", "gpay", "google", "pay", "paytm", "bhim", "sent", "using", "app", "upi", "na", "no",
+        "remark", "remarks", "transfer", "money", "mandate", "autopay", "received", "txn", "p2a", "p2m", "p2p",
+        "cr", "dr", "in", "out", "ok", "intent", "qr", "scan"};
+    bool any = false;
+    for (const std::string& w : split_any(lower(field), " .")) {
+        if (w.empty()) continue;
+        if (!words.count(w)) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool is_ifsc(const std::string& f)
+{
+    if (f.size() != 11 || f[4] != '0') return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (!(f[i] >= 'A' && f[i] <= 'Z')) return false;
+    return true;
+}
+
+// The name field of a UPI narration in the layouts banks print
+// ("UPI-NAME-id@bank-IFSC-ref-remark", "UPI/P2M/ref/NAME/remark/bank"): the
+// first field of words that is not the tag, a reference number, the UPI id,
+// a bank or IFSC code, or a remark.
+std::string upi_name_field(const std::string& narration)
+{
+    const std::string t = trim(narration);
+    if (t.size() < 5 || upper(t.substr(0, 3)) != "UPI") return {};
+    const char sep = t[3];
+    if (sep != '/' && sep != '-' && sep != ':') return {};
+    for (const std::string& raw : split_any(t.substr(4), std::string(1, sep))) {
+        const std::string f = trim(raw);
+        if (f.size() < 3 || f.find('@') != std::string::npos || is_ifsc(f)) continue;
+        bool words_only = true;
+        int letters = 0;
+        for (char c : f) {
+            if (is_alpha(c)) ++letters;
+            else if (c != ' ' && c != '.' && c != '&' && c != '\'') words_only = false;
+        }
+        if (!words_only || letters < 3) continue;
+        if (f.size() <= 4 && f.find(' ') == std::string::npos && upper(f) == f) continue;   // a bank's code
+        if (is_remark(f)) continue;
+        return f;
+    }
+    return {};
+}
+
+}
+
 bool is_upi_narration(const std::string& narration)
 {
     std::string u = upper(narration);
@@ -215,8 +271,10 @@ std::string narration_party_name(const std::string& narration)
     Ref ref;
     if (parse_upi_ref(narration, ref) || parse_imps_ref(narration, ref)) {
         bool letter = std::any_of(ref.name.begin(), ref.name.end(), is_alpha);
-        return letter ? title_case(ref.name) : std::string();
+        if (letter && !is_remark(ref.name)) return title_case(lower(ref.name));
+        if (!letter) return {};
     }
+    if (std::string name = upi_name_field(narration); !name.empty()) return title_case(lower(name));
     for (const std::string& raw : split_any(narration, "@|*-/:;")) {
         std::string token = trim(raw);
         if (token.size() < 4 || token.size() > 160) continue;

@@ -182,6 +182,41 @@ bool is_heading_line(const Line& line)
     return headings >= 2;
 }
 
+// Two dates printed close together (a transaction date and its value date)
+// can come as one cell: "10 Apr 2026" and "10 Apr 2026" give the cells "10",
+// "Apr", "202610", "Apr", "2026", and "10/04/2026" twice one cell. Such a
+// cell is cut in two where the first date ends, each part with its share of
+// the cell's width.
+void split_glued_dates(Line& line)
+{
+    std::vector<Cell>& cells = line.cells;
+    for (std::size_t i = 0; i < cells.size() && i < 8; ++i) {
+        const std::string& t = cells[i].text;
+        std::size_t cut = 0;
+        if (t.size() >= 5 && t.size() <= 6 && all_digits(t) && i > 0 && i + 1 < cells.size() &&
+            month_from_name(cells[i - 1].text) && is_month_word(cells[i - 1].text) &&
+            month_from_name(cells[i + 1].text) && is_month_word(cells[i + 1].text)) {
+            cut = 4;
+        } else if (t.size() >= 12 && t.size() <= 24) {
+            StatementDate a, b;
+            for (std::size_t k = 6; k + 4 <= t.size() && cut == 0; ++k)
+                if (parse_statement_date(std::string_view(t).substr(0, k), a) && !a.no_year &&
+                    parse_statement_date(std::string_view(t).substr(k), b) && !b.no_year)
+                    cut = k;
+        }
+        if (cut == 0) continue;
+        Cell right = cells[i];
+        const double x_cut = cells[i].x + (cells[i].x_right - cells[i].x) * static_cast<double>(cut) /
+                                              static_cast<double>(t.size());
+        right.text = t.substr(cut);
+        right.x = x_cut;
+        cells[i].text.resize(cut);
+        cells[i].x_right = x_cut;
+        cells.insert(cells.begin() + static_cast<long>(i) + 1, std::move(right));
+        ++i;
+    }
+}
+
 // Finds the date of a transaction line and the kinds of its cells; false (all
 // cells text again) when it is not one.
 bool read_transaction_line(Line& line, double page_width, Txn& txn)
@@ -215,6 +250,11 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
         StatementAmount a;
         if (parse_statement_date(c.text, d) && !d.no_year) {
             c.kind = date_cell;
+        } else if (j + 2 < n && parse_statement_date(c.text + " " + cells[j + 1].text + " " + cells[j + 2].text, d) &&
+                   !d.no_year) {
+            // A value date of three words ("10 Apr 2026").
+            for (std::size_t k = j; k < j + 3; ++k) cells[k].kind = date_cell;
+            j += 2;
         } else if (j + 1 < n && parse_statement_date(c.text + " " + cells[j + 1].text, d)) {
             c.kind = date_cell;
             cells[j + 1].kind = date_cell;
@@ -248,6 +288,54 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
     txn.date = date.date;
     txn.no_year = date.no_year;
     return true;
+}
+
+// A date inside a narration ("INT.PD:01-04-2026 TO 30-06-2026") is text: a
+// date after the first, a blank's width after a word, that does not stand
+// where the value dates of the other rows stand.
+void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
+{
+    struct Later {
+        Line* line;
+        std::size_t from, to;   // the date cells [from, to)
+    };
+    std::vector<Later> later;
+    std::map<int64_t, int> columns;   // left x of the later dates, in steps of 3
+    for (const Txn& t : txns) {
+        Line& line = pages[static_cast<std::size_t>(t.page)][static_cast<std::size_t>(t.line)];
+        std::vector<Cell>& cells = line.cells;
+        // Groups of date cells, each a date's words standing close together.
+        auto group_end = [&](std::size_t i) {
+            std::size_t j = i + 1;
+            while (j < cells.size() && cells[j].kind == date_cell && cells[j].x - cells[j - 1].x_right < 1.5 * cells[j].size)
+                ++j;
+            return j;
+        };
+        std::size_t i = 0;
+        while (i < cells.size() && cells[i].kind != date_cell) ++i;
+        if (i == cells.size()) continue;
+        for (i = group_end(i); i < cells.size(); ++i) {
+            if (cells[i].kind != date_cell) continue;
+            const std::size_t j = group_end(i);
+            later.push_back({&line, i, j});
+            if (std::isfinite(cells[i].x)) ++columns[static_cast<int64_t>(std::floor(std::clamp(cells[i].x, -1e15, 1e15) / 3.0))];
+            i = j - 1;
+        }
+    }
+    for (const Later& l : later) {
+        std::vector<Cell>& cells = l.line->cells;
+        const Cell& first = cells[l.from];
+        if (l.from == 0) continue;
+        const Cell& before = cells[l.from - 1];
+        if (before.kind != text_cell || letter_count(before.text) == 0 || !(first.x - before.x_right < first.size))
+            continue;
+        int near = 0;
+        const int64_t b = static_cast<int64_t>(std::floor(std::clamp(first.x, -1e15, 1e15) / 3.0));
+        for (int64_t k = b - 2; k <= b + 2; ++k)
+            if (auto it = columns.find(k); it != columns.end()) near += it->second;
+        if (10 * near >= 3 * static_cast<int>(txns.size()) && near >= 3) continue;   // a column of value dates
+        for (std::size_t k = l.from; k < l.to; ++k) cells[k].kind = text_cell;
+    }
 }
 
 // Whether the rows stand newest first: the first date (as read) is later than
@@ -297,7 +385,8 @@ void read_head(Statement& st, const std::string& head)
 
 }
 
-Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int today, Learnt* learnt_out)
+Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int today, Learnt* learnt_out,
+                          const std::vector<std::string>& names)
 {
     Statement st;
     Learnt learnt;
@@ -322,12 +411,14 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
                 continue;
             }
             if (line.cells.empty()) continue;
+            split_glued_dates(line);
             Txn txn;
             txn.page = static_cast<int>(p);
             txn.line = static_cast<int>(i);
             if (read_transaction_line(line, page_texts[p].width, txn)) txns.push_back(std::move(txn));
         }
     }
+    narration_dates_to_text(pages, txns);
     mark_furniture(pages, txns);
     if (txns.empty()) {
         st.notes.push_back("No transactions were found in this PDF");
@@ -335,7 +426,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
         return st;
     }
 
-    st.rows = assemble_rows(pages, txns, learnt);
+    st.rows = assemble_rows(pages, txns, learnt, names);
     if (learnt_out) *learnt_out = learnt;
 
     if (st.rows.size() >= 2 && printed_newest_first(st.rows, txns)) {

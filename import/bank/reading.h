@@ -42,8 +42,10 @@ struct Txn {
 using Pages = std::vector<std::vector<Line>>;
 
 // The rows of the transactions (in txns' order) with their narrations, references
-// and printed amounts; sets learnt.
-std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& learnt);
+// and printed amounts; sets learnt. names (the party ledgers) decide the joins of
+// narration lines that the page leaves open, beside the statement's own words.
+std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& learnt,
+                               const std::vector<std::string>& names);
 // Opening rows, directions, the balance check and the row notes.
 void settle_directions(Statement& st, const std::vector<Txn>& txns);
 

@@ -56,7 +56,9 @@ struct Learnt {
 };
 
 // today (yyyymmdd) gives the year of the first rows printed without one; 0 is
-// the local date.
-Statement parse_statement(const std::vector<pdf::PageText>& pages, int today = 0, Learnt* learnt = nullptr);
+// the local date. names, the company's party ledgers, tell how a narration
+// line cut where nothing on the page tells is joined to the next.
+Statement parse_statement(const std::vector<pdf::PageText>& pages, int today = 0, Learnt* learnt = nullptr,
+                          const std::vector<std::string>& names = {});
 
 }

@@ -24,20 +24,7 @@ namespace wraptest {
 // Columns of the CSV.
 enum { c_date, c_cheque, c_narration, c_amount, c_mark, c_balance };
 
-inline std::string indian_amount(long long paise)
-{
-    const std::string digits = std::to_string(paise / 100);
-    std::string grouped;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        grouped += digits[static_cast<std::size_t>(i)];
-        const int left = n - 1 - i;
-        if (left > 0 && (left == 3 || (left > 3 && (left - 3) % 2 == 0))) grouped += ',';
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, ".%02lld", paise % 100);
-    return grouped + tail;
-}
+inline std::string indian_amount(long long paise) { return kit::indian_amount(paise); }
 
 // The party of a UPI row as the import names its ledger.
 inline const char* const parties[] = {"RAMESH KUMAR",  "SHREE GANESH TRADERS", "SUNITA DEVI",         "KAVERI STORES",

@@ -11,9 +11,7 @@
 
 namespace kit {
 
-namespace {
-
-std::string amount_text(long long paise)
+std::string indian_amount(long long paise)
 {
     long long rupees = paise / 100;
     std::string digits = std::to_string(rupees);
@@ -28,8 +26,6 @@ std::string amount_text(long long paise)
     char tail[8];
     std::snprintf(tail, sizeof tail, ".%02lld", paise % 100);
     return grouped + tail;
-}
-
 }
 
 std::vector<CsvRow> statement_rows(int n, unsigned seed)
@@ -52,8 +48,8 @@ std::vector<CsvRow> statement_rows(int n, unsigned seed)
         long long amount = 100 + static_cast<long long>(rng() % 2500000);
         bool out = rng() % 3 != 0;
         balance += out ? -amount : amount;
-        rows.push_back({date, narration, std::to_string(100000 + i), out ? amount_text(amount) : "",
-                        out ? "" : amount_text(amount), amount_text(balance < 0 ? -balance : balance)});
+        rows.push_back({date, narration, std::to_string(100000 + i), out ? indian_amount(amount) : "",
+                        out ? "" : indian_amount(amount), indian_amount(balance < 0 ? -balance : balance)});
     }
     return rows;
 }
@@ -132,7 +128,7 @@ std::vector<CsvRow> bank_rows(int n, unsigned seed)
         const bool out = rng() % 3 != 0 && amount <= balance;
         balance += out ? -amount : amount;
         rows.push_back({date, std::string(kind) + "/" + ref + "/" + party, std::to_string(100000 + i),
-                        out ? amount_text(amount) : "", out ? "" : amount_text(amount), amount_text(balance)});
+                        out ? indian_amount(amount) : "", out ? "" : indian_amount(amount), indian_amount(balance)});
     }
     return rows;
 }

@@ -26,6 +26,9 @@ inline int date_of(const std::string& ddmmyyyy)
 }
 
 
+// Paise as a statement prints them, digits grouped the Indian way: "1,00,000.00".
+std::string indian_amount(long long paise);
+
 using CsvRow = std::vector<std::string>;
 
 // A statement of n rows (date, narration, reference, withdrawal, deposit,

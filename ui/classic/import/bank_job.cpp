@@ -202,7 +202,7 @@ void open_file(App& app, const std::shared_ptr<Job>& job)
 {
     try {
         const std::vector<pdf::PageText> pages = read_pdf(job->data, job->password);
-        job->st = bank::parse_statement(pages, app.books.today);
+        job->st = bank::parse_statement(pages, app.books.today, nullptr, bank::party_ledger_names(app.books));
         if (job->st.rows.empty()) {
             const bool text =
                 std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return !p.pieces.empty(); });
