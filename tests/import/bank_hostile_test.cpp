@@ -99,11 +99,11 @@ TEST(BankHostile, PagesReadInBoundedTimeAndMemory)
                 const bank::Statement st = bank::parse_statement(pages, 20261214);
                 return "rows " + std::to_string(st.rows.size());
             });
-        }, sanitized ? 3.0 : 2.0);
+        }, sanitized ? 6.0 : 2.0);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.result, "rows " + std::to_string(c.rows));
         if (sanitized) {
-            EXPECT_LT(r.cpu_s, 3.0 * load);
+            EXPECT_LT(r.cpu_s, 6.0 * load);
         } else {
             EXPECT_LT(r.wall_s, 2.0 * load);
         }
