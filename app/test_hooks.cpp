@@ -99,9 +99,7 @@ void test_hook_painted()
 {
     write_key_time();
     if (g_first_frame_us >= 0) return;
-    g_first_frame_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    g_first_frame_us = steady_now_us();
     write_progress();
 }
 

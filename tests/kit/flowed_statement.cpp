@@ -10,6 +10,7 @@
 #include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 #include "util/dates.h"
+#include "util/file_text.h"
 
 namespace kit {
 
@@ -281,16 +282,6 @@ bool write_flowed_statement(const std::string& path, const std::vector<CsvRow>& 
 
 std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvRow>& rows)
 {
-    auto xml = [](const std::string& t) {
-        std::string out;
-        for (char c : t) {
-            if (c == '&') out += "&amp;";
-            else if (c == '<') out += "&lt;";
-            else if (c == '>') out += "&gt;";
-            else out += c;
-        }
-        return out;
-    };
     std::string body;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         CsvRow r = rows[i];
@@ -301,7 +292,7 @@ std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvR
         body += "<table:table-row table:style-name=\"ro\">";
         for (std::size_t c = 0; c < r.size(); ++c)
             body += std::string("<table:table-cell table:style-name=\"") + (c >= f_out ? "rt" : "wr") +
-                    "\" office:value-type=\"string\"><text:p>" + xml(r[c]) + "</text:p></table:table-cell>";
+                    "\" office:value-type=\"string\"><text:p>" + xml_escape(r[c]) + "</text:p></table:table-cell>";
         body += "</table:table-row>\n";
     }
     const double widths[] = {0.75, 0.75, 1.3, 0.7, 0.8, 0.8, 0.9};
