@@ -302,7 +302,9 @@ bool reference_token(const std::string& t)
 RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txns, double xn, double xa)
 {
     // Where the narrations end: the furthest right that a run of words from the
-    // narration column's start reaches, its words a blank apart.
+    // narration column's start reaches, its words a blank apart. A number or a
+    // reference token in the run may be the next column's, printed a blank's
+    // width after a full narration line: it does not widen the run.
     double narration_end = -1e18;
     for (const Txn& txn : txns)
         for (int i : txn.lines) {
@@ -311,9 +313,12 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
             while (k < cells.size() && !(cells[k].kind == text_cell && std::fabs(cells[k].x - xn) < 1.5 * cells[k].size)) ++k;
             if (k == cells.size()) continue;
             double end = cells[k].x_right;
-            for (++k; k < cells.size() && cells[k].kind == text_cell && cells[k].x - end < 0.45 * cells[k].size; ++k)
+            double before_token = end;
+            for (++k; k < cells.size() && cells[k].kind == text_cell && cells[k].x - end < 0.45 * cells[k].size; ++k) {
+                if (!reference_token(cells[k].text) && !all_digits(cells[k].text)) before_token = cells[k].x_right;
                 end = cells[k].x_right;
-            narration_end = std::max(narration_end, end);
+            }
+            narration_end = std::max(narration_end, before_token);
         }
     std::map<int64_t, std::vector<const Cell*>> buckets;   // by left x in steps of 3
     for (const Txn& txn : txns) {
@@ -354,8 +359,120 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
 struct Pair {
     std::size_t upper = 0;
     std::vector<int> between;
+    std::vector<double> gaps;  // from the upper date line down to the lower one
     int split = -1;            // k of a clear split, -1 without one
 };
+
+// Splits the clear-split rule misses where rows stand only a little further
+// apart than lines: with inner the widest gap inside a row of the clearly
+// split pairs, a pair whose one gap is wider than it, the others no wider.
+void split_by_inner_gap(std::vector<Pair>& pairs, double inner, std::map<int, int>& above_tally)
+{
+    if (!(inner > 0)) return;
+    for (Pair& pair : pairs) {
+        if (pair.split >= 0 || pair.between.empty()) continue;
+        const auto widest = std::max_element(pair.gaps.begin(), pair.gaps.end());
+        bool alone = *widest > 1.08 * inner;
+        for (auto g = pair.gaps.begin(); g != pair.gaps.end() && alone; ++g)
+            alone = g == widest || *g <= 1.02 * inner;
+        if (!alone) continue;
+        pair.split = static_cast<int>(widest - pair.gaps.begin());
+        ++above_tally[static_cast<int>(pair.between.size()) - pair.split];
+    }
+}
+
+// The text lines right above a date line, nearest first: at most most of
+// them, each within limit of the line below it.
+std::vector<int> lines_above(const std::vector<Line>& lines, int date_line, double xa, double limit, int most)
+{
+    std::vector<int> found;
+    double y = lines[date_line].y;
+    for (int i = date_line - 1; i >= 0 && static_cast<int>(found.size()) < most; --i) {
+        if (!is_text_line(lines[i], xa) || y - lines[i].y > limit) break;
+        found.push_back(i);
+        y = lines[i].y;
+    }
+    return found;
+}
+
+// Whether the lines above a date line (nearest first) and below it (in page
+// order) stand as in a mirror, each pair within tol: a date line in the
+// middle of its cell.
+bool mirrored(const std::vector<Line>& lines, int date_line, const std::vector<int>& up, const std::vector<int>& down,
+              double tol)
+{
+    if (up.size() != down.size()) return false;
+    const double y = lines[date_line].y;
+    for (std::size_t i = 0; i < up.size(); ++i)
+        if (!(std::fabs((y - lines[up[i]].y) - (lines[down[i]].y - y)) <= tol)) return false;
+    return true;
+}
+
+// Rows printed with their date line in the middle of the cell: a row has as
+// many lines above its date line as below it. Where most rows that the gaps
+// bound on both sides show it, the lines between two date lines no gap splits
+// are shared out row by row down the page, each row taking below its date line
+// as many as it has above, and the first row of a page as many above as
+// mirror its lines below. first_above and last_below get the counts of the
+// first and last row of each page; false, with nothing changed, for a
+// document whose rows do not stand so.
+bool share_centred(const Pages& pages, const std::vector<Txn>& txns, std::vector<Pair>& pairs, double xa, double t_gap,
+                   std::vector<int>& first_above, std::vector<int>& last_below)
+{
+    const double tol = 0.15 * t_gap;
+    std::vector<int> pair_of(txns.size(), -1);
+    for (std::size_t p = 0; p < pairs.size(); ++p) pair_of[pairs[p].upper] = static_cast<int>(p);
+    auto part = [](const Pair& pair, bool upper_part) {
+        const auto cut = pair.between.begin() + pair.split;
+        return upper_part ? std::vector<int>(pair.between.begin(), cut) : std::vector<int>(cut, pair.between.end());
+    };
+    int informative = 0, centred = 0;
+    for (std::size_t t = 1; t + 1 < txns.size(); ++t) {
+        if (pair_of[t - 1] < 0 || pair_of[t] < 0) continue;
+        const Pair &up = pairs[static_cast<std::size_t>(pair_of[t - 1])], &down = pairs[static_cast<std::size_t>(pair_of[t])];
+        if (up.split < 0 || down.split < 0) continue;
+        std::vector<int> a = part(up, false);
+        std::reverse(a.begin(), a.end());
+        const std::vector<int> b = part(down, true);
+        if (a.empty() && b.empty()) continue;
+        ++informative;
+        centred += mirrored(pages[txns[t].page], txns[t].line, a, b, tol) ? 1 : 0;
+    }
+    if (centred < 3 || 5 * centred < 4 * informative) return false;
+
+    for (std::size_t t = 0; t < txns.size(); ++t) {
+        const std::vector<Line>& lines = pages[txns[t].page];
+        int a = 0;   // the row's lines above its date line
+        if (t == 0 || txns[t - 1].page != txns[t].page) {
+            // As many of the lines above as mirror those below.
+            const std::vector<int> found = lines_above(lines, txns[t].line, xa, 1.25 * t_gap, 8);
+            std::vector<int> below;
+            if (pair_of[t] >= 0) {
+                const Pair& pair = pairs[static_cast<std::size_t>(pair_of[t])];
+                below = pair.split >= 0 ? part(pair, true) : pair.between;
+            } else {
+                for (int i = txns[t].line + 1; i < static_cast<int>(lines.size()) && below.size() < found.size(); ++i)
+                    below.push_back(i);
+            }
+            for (int k = static_cast<int>(std::min(found.size(), below.size())); k > 0; --k)
+                if (mirrored(lines, txns[t].line, std::vector<int>(found.begin(), found.begin() + k),
+                             std::vector<int>(below.begin(), below.begin() + k), tol)) {
+                    a = k;
+                    break;
+                }
+            first_above[t] = a;
+        }
+        // Down the page: the row's own lines below, then the next row's above.
+        for (; t + 1 < txns.size() && pair_of[t] >= 0; ++t) {
+            Pair& pair = pairs[static_cast<std::size_t>(pair_of[t])];
+            const int m = static_cast<int>(pair.between.size());
+            if (pair.split < 0) pair.split = std::min(a, m);
+            a = m - pair.split;
+        }
+        last_below[t] = a;
+    }
+    return true;
+}
 
 }
 
@@ -384,7 +501,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         pair.upper = t;
         for (int i = txns[t].line + 1; i < txns[t + 1].line; ++i)
             if (is_text_line(lines[i], xa)) pair.between.push_back(i);
-        std::vector<double> gaps;
+        std::vector<double>& gaps = pair.gaps;
         double y = lines[txns[t].line].y;
         for (int i : pair.between) {
             gaps.push_back(lines[i].y - y);
@@ -405,6 +522,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         }
         pairs.push_back(std::move(pair));
     }
+    split_by_inner_gap(pairs, t_max, above_tally);
     int m_above = 0, m_most = 0, best = 0;
     for (const auto& [count, tally] : above_tally) {
         if (tally > best) {
@@ -423,6 +541,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     }
 
     // Giving the lines out.
+    std::vector<int> first_above(txns.size(), -1), last_below(txns.size(), -1);
+    share_centred(pages, txns, pairs, xa, t_gap, first_above, last_below);
     std::vector<std::vector<int>> below(txns.size()), above(txns.size());
     int b_most = 0;
     for (const Pair& pair : pairs) {
@@ -436,16 +556,11 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         const bool first_of_page = t == 0 || txns[t - 1].page != txns[t].page;
         const bool last_of_page = t + 1 == txns.size() || txns[t + 1].page != txns[t].page;
         std::vector<int> own;
-        if (first_of_page && m_above > 0) {
-            std::vector<int> found;
-            double y = lines[txns[t].line].y;
+        if (first_of_page && (m_above > 0 || first_above[t] > 0)) {
             // As many as any transaction of the document has above its date line:
             // a date printed in the middle of its cell has more above it the taller the cell.
-            for (int i = txns[t].line - 1; i >= 0 && static_cast<int>(found.size()) < m_most; --i) {
-                if (!is_text_line(lines[i], xa) || y - lines[i].y > 1.25 * t_gap) break;
-                found.push_back(i);
-                y = lines[i].y;
-            }
+            const std::vector<int> found =
+                lines_above(lines, txns[t].line, xa, 1.25 * t_gap, first_above[t] >= 0 ? first_above[t] : m_most);
             own.insert(own.end(), found.rbegin(), found.rend());
         }
         own.insert(own.end(), above[t].begin(), above[t].end());
@@ -462,7 +577,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     break;
                 }
             double y = date_line.y;
-            const int most = std::max(1, b_most);
+            const int most = last_below[t] >= 0 ? last_below[t] : std::max(1, b_most);
             for (int i = txns[t].line + 1, taken = 0; i < static_cast<int>(lines.size()) && taken < most; ++i, ++taken) {
                 const Line& line = lines[i];
                 if (!is_text_line(line, xa) || line.y - y > 1.25 * t_gap) break;

@@ -304,11 +304,15 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
     for (const Txn& t : txns) {
         Line& line = pages[static_cast<std::size_t>(t.page)][static_cast<std::size_t>(t.line)];
         std::vector<Cell>& cells = line.cells;
-        // Groups of date cells, each a date's words standing close together.
+        // Groups of date cells, each a date's words standing close together, up
+        // to a whole date with its year.
         auto group_end = [&](std::size_t i) {
             std::size_t j = i + 1;
-            while (j < cells.size() && cells[j].kind == date_cell && cells[j].x - cells[j - 1].x_right < 1.5 * cells[j].size)
-                ++j;
+            std::string text = cells[i].text;
+            StatementDate d;
+            while (j < cells.size() && cells[j].kind == date_cell && cells[j].x - cells[j - 1].x_right < 1.5 * cells[j].size &&
+                   !(parse_statement_date(text, d) && !d.no_year))
+                text += ' ' + cells[j++].text;
             return j;
         };
         std::size_t i = 0;
@@ -322,18 +326,25 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
             i = j - 1;
         }
     }
+    auto in_column = [&](double x) {
+        int near = 0;
+        const int64_t b = static_cast<int64_t>(std::floor(std::clamp(x, -1e15, 1e15) / 3.0));
+        for (int64_t k = b - 2; k <= b + 2; ++k)
+            if (auto it = columns.find(k); it != columns.end()) near += it->second;
+        return 10 * near >= 3 * static_cast<int>(txns.size()) && near >= 3;
+    };
+    // Where the value dates stand in a column, a later date elsewhere is the
+    // narration's, also one that starts a narration line.
+    bool value_column = false;
+    for (const auto& [b, n] : columns) value_column = value_column || in_column(3.0 * static_cast<double>(b) + 1.5);
     for (const Later& l : later) {
         std::vector<Cell>& cells = l.line->cells;
         const Cell& first = cells[l.from];
-        if (l.from == 0) continue;
+        if (l.from == 0 || in_column(first.x)) continue;
         const Cell& before = cells[l.from - 1];
-        if (before.kind != text_cell || letter_count(before.text) == 0 || !(first.x - before.x_right < first.size))
+        if (!value_column &&
+            (before.kind != text_cell || letter_count(before.text) == 0 || !(first.x - before.x_right < first.size)))
             continue;
-        int near = 0;
-        const int64_t b = static_cast<int64_t>(std::floor(std::clamp(first.x, -1e15, 1e15) / 3.0));
-        for (int64_t k = b - 2; k <= b + 2; ++k)
-            if (auto it = columns.find(k); it != columns.end()) near += it->second;
-        if (10 * near >= 3 * static_cast<int>(txns.size()) && near >= 3) continue;   // a column of value dates
         for (std::size_t k = l.from; k < l.to; ++k) cells[k].kind = text_cell;
     }
 }

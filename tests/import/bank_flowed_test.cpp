@@ -92,3 +92,23 @@ TEST(BankFlowed, CalcNarrowColumnsRowForRow)
     const bank::Statement st = bank::parse_statement(read_pdf(kit::read_file(pdf), ""), 20261214);
     for (const std::string& d : differences(st, csv)) ADD_FAILURE() << d;
 }
+
+// Calc's sheet printed newest first with each cell's text in the middle, at the
+// bottom or at the top of its row: a row's date and amounts stand among, below
+// or above its narration's lines, rows of one to five lines follow each other
+// and a wrapped reference stands on lines of its own.
+TEST(BankFlowed, CalcAnchoredNewestFirstRowForRow)
+{
+    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    const std::pair<const char*, kit::CalcAnchor> anchors[] = {
+        {"middle", kit::CalcAnchor::middle}, {"bottom", kit::CalcAnchor::bottom}, {"top", kit::CalcAnchor::top}};
+    for (const auto& [id, anchor] : anchors) {
+        SCOPED_TRACE(id);
+        kit::TempDir dir;
+        const std::vector<kit::CsvRow> csv = kit::flowed_rows(180, 11);
+        const std::string pdf = kit::calc_flowed_statement(dir.path(), csv, anchor, true);
+        ASSERT_FALSE(pdf.empty());
+        const bank::Statement st = bank::parse_statement(read_pdf(kit::read_file(pdf), ""), 20261214);
+        for (const std::string& d : differences(st, csv)) ADD_FAILURE() << d;
+    }
+}

@@ -280,10 +280,12 @@ bool write_flowed_statement(const std::string& path, const std::vector<CsvRow>& 
     return canvas->finish();
 }
 
-std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvRow>& rows)
+std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvRow>& rows, CalcAnchor anchor,
+                                  bool newest_first)
 {
     std::string body;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::size_t i = newest_first && k > 0 ? rows.size() - k : k;
         CsvRow r = rows[i];
         if (i > 0) {
             r[f_date] = date_text(date_of(r[f_date]), true);
@@ -303,6 +305,7 @@ std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvR
                   std::to_string(widths[i]) + "in\"/></style:style>";
         columns += "<table:table-column table:style-name=\"co" + std::to_string(i) + "\"/>";
     }
+    const char* const vertical = anchor == CalcAnchor::middle ? "middle" : anchor == CalcAnchor::bottom ? "bottom" : "top";
     const std::string doc =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -315,9 +318,9 @@ std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvR
         "<style:style style:name=\"ro\" style:family=\"table-row\"><style:table-row-properties "
         "style:use-optimal-row-height=\"true\"/></style:style>"
         "<style:style style:name=\"wr\" style:family=\"table-cell\"><style:table-cell-properties "
-        "fo:wrap-option=\"wrap\" style:vertical-align=\"top\"/><style:text-properties fo:font-size=\"8pt\"/></style:style>"
+        "fo:wrap-option=\"wrap\" style:vertical-align=\"" + vertical + "\"/><style:text-properties fo:font-size=\"8pt\"/></style:style>"
         "<style:style style:name=\"rt\" style:family=\"table-cell\"><style:table-cell-properties "
-        "style:vertical-align=\"top\"/><style:paragraph-properties fo:text-align=\"end\"/><style:text-properties "
+        "style:vertical-align=\"" + vertical + "\"/><style:paragraph-properties fo:text-align=\"end\"/><style:text-properties "
         "fo:font-size=\"8pt\"/></style:style>\n</office:automatic-styles>\n"
         "<office:body><office:spreadsheet><table:table table:name=\"Statement\">" +
         columns + "\n" + body + "</table:table></office:spreadsheet></office:body></office:document>\n";

@@ -39,11 +39,16 @@ std::vector<CsvRow> flowed_rows(int n, unsigned seed = 1, int first = 20260401);
 // The statement drawn at path; false when it could not be written.
 bool write_flowed_statement(const std::string& path, const std::vector<CsvRow>& rows, const FlowedLayout& layout);
 
+// Where a Calc cell's text stands in a row taller than it.
+enum class CalcAnchor { top, middle, bottom };
+
 // LibreOffice Calc's print of the rows as a sheet: every cell text, 8 points,
 // wrapped in narrow columns (Calc breaks lines at blanks, slashes and
-// hyphens, and a word wider than its cell inside), the dates as "10 Apr 2026".
-// The PDF's path, written in dir; empty when soffice is missing or failed.
-std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvRow>& rows);
+// hyphens, and a word wider than its cell inside), the dates as "10 Apr 2026",
+// in the order given (newest_first: the last row first). The PDF's path,
+// written in dir; empty when soffice is missing or failed.
+std::string calc_flowed_statement(const std::string& dir, const std::vector<CsvRow>& rows,
+                                  CalcAnchor anchor = CalcAnchor::top, bool newest_first = false);
 
 // The party ledger the import names for a row: the UPI, NEFT, IMPS or cheque
 // party's name in title case; empty for the other rows.
