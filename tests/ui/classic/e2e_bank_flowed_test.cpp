@@ -157,3 +157,25 @@ TEST(ProgramBankImport, CalcNarrowColumnsValueDatesAndUtrs)
     ASSERT_FALSE(pdf.empty());
     import_and_check(pdf, rows);
 }
+
+// Calc's sheet newest first, each cell's text in the middle of its row (and at
+// its bottom): rows of one to five lines, the date line among the narration's.
+TEST(ProgramBankImport, CalcCentredNewestFirst)
+{
+    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    kit::TempDir dir;
+    const std::vector<kit::CsvRow> rows = kit::flowed_rows(160, 17, 20261001);
+    const std::string pdf = kit::calc_flowed_statement(dir.path(), rows, kit::CalcAnchor::middle, true);
+    ASSERT_FALSE(pdf.empty());
+    import_and_check(pdf, rows);
+}
+
+TEST(ProgramBankImport, CalcBottomNewestFirst)
+{
+    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    kit::TempDir dir;
+    const std::vector<kit::CsvRow> rows = kit::flowed_rows(100, 19, 20261001);
+    const std::string pdf = kit::calc_flowed_statement(dir.path(), rows, kit::CalcAnchor::bottom, true);
+    ASSERT_FALSE(pdf.empty());
+    import_and_check(pdf, rows);
+}
