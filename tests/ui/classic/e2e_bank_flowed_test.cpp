@@ -3,8 +3,8 @@
 // narrow wrapped columns), through the real program's import: narrations cut
 // inside words at a different place in every row, a value date close to the
 // date, a reference column of NEFT UTRs with letters wrapped over two lines,
-// dates in the middle of their cells and newest first. SQLite then finds every
-// row as a voucher with the CSV's date, amount, direction, narration and
+// dates in the middle or at the bottom of their cells and newest first.
+// SQLite then finds every row as a voucher with the CSV's date, amount, direction, narration and
 // reference, each UPI row's party ledger named from the narration's name
 // field, and no party ledger with another name.
 #include <gtest/gtest.h>
@@ -120,6 +120,17 @@ void import_and_check(const std::string& pdf_path, const std::vector<kit::CsvRow
         EXPECT_TRUE(parties.count(name) || name == "UPI Transaction") << name;
 }
 
+// n rows printed by LibreOffice Calc, each cell's text at anchor in its row.
+void import_calc(kit::CalcAnchor anchor, bool newest_first, int n, unsigned seed)
+{
+    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+    kit::TempDir dir;
+    const std::vector<kit::CsvRow> rows = kit::flowed_rows(n, seed, 20261001);
+    const std::string pdf = kit::calc_flowed_statement(dir.path(), rows, anchor, newest_first);
+    ASSERT_FALSE(pdf.empty());
+    import_and_check(pdf, rows);
+}
+
 }
 
 TEST(ProgramBankImport, FlowedCharactersValueDatesAndUtrs)
@@ -148,34 +159,10 @@ TEST(ProgramBankImport, FlowedWordsCentredNewestFirst)
     import_and_check(path, rows);
 }
 
-TEST(ProgramBankImport, CalcNarrowColumnsValueDatesAndUtrs)
-{
-    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
-    kit::TempDir dir;
-    const std::vector<kit::CsvRow> rows = kit::flowed_rows(50, 13, 20261001);
-    const std::string pdf = kit::calc_flowed_statement(dir.path(), rows);
-    ASSERT_FALSE(pdf.empty());
-    import_and_check(pdf, rows);
-}
+TEST(ProgramBankImport, CalcNarrowColumnsValueDatesAndUtrs) { import_calc(kit::CalcAnchor::top, false, 50, 13); }
 
-// Calc's sheet newest first, each cell's text in the middle of its row (and at
-// its bottom): rows of one to five lines, the date line among the narration's.
-TEST(ProgramBankImport, CalcCentredNewestFirst)
-{
-    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
-    kit::TempDir dir;
-    const std::vector<kit::CsvRow> rows = kit::flowed_rows(160, 17, 20261001);
-    const std::string pdf = kit::calc_flowed_statement(dir.path(), rows, kit::CalcAnchor::middle, true);
-    ASSERT_FALSE(pdf.empty());
-    import_and_check(pdf, rows);
-}
+// Newest first, each cell's text in the middle of its row or at its bottom:
+// rows of one to five lines, the date line among the narration's or below them.
+TEST(ProgramBankImport, CalcCentredNewestFirst) { import_calc(kit::CalcAnchor::middle, true, 160, 17); }
 
-TEST(ProgramBankImport, CalcBottomNewestFirst)
-{
-    if (!kit::have_tool("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
-    kit::TempDir dir;
-    const std::vector<kit::CsvRow> rows = kit::flowed_rows(100, 19, 20261001);
-    const std::string pdf = kit::calc_flowed_statement(dir.path(), rows, kit::CalcAnchor::bottom, true);
-    ASSERT_FALSE(pdf.empty());
-    import_and_check(pdf, rows);
-}
+TEST(ProgramBankImport, CalcBottomNewestFirst) { import_calc(kit::CalcAnchor::bottom, true, 100, 19); }
