@@ -4,9 +4,9 @@
 // inside words at a different place in every row, a value date close to the
 // date, a reference column of NEFT UTRs with letters wrapped over two lines,
 // dates in the middle or at the bottom of their cells and newest first.
-// SQLite then finds every row as a voucher with the CSV's date, amount, direction, narration and
-// reference, each UPI row's party ledger named from the narration's name
-// field, and no party ledger with another name.
+// SQLite then finds every row as a voucher with the CSV's date, amount,
+// direction, narration and reference, each UPI row's party ledger named from
+// the narration's name field, and no party ledger with another name.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
