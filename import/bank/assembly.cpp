@@ -414,10 +414,11 @@ bool mirrored(const std::vector<Line>& lines, int date_line, const std::vector<i
 // are shared out row by row down the page, each row taking below its date line
 // as many as it has above, and the first row of a page as many above as
 // mirror its lines below. first_above and last_below get the counts of the
-// first and last row of each page; false, with nothing changed, for a
-// document whose rows do not stand so.
+// first and last row of each page (as many as mirror the row's lines on the
+// other side), and edge_gap how far apart their lines may stand; false, with
+// nothing changed, for a document whose rows do not stand so.
 bool share_centred(const Pages& pages, const std::vector<Txn>& txns, std::vector<Pair>& pairs, double xa, double t_gap,
-                   std::vector<int>& first_above, std::vector<int>& last_below)
+                   std::vector<int>& first_above, std::vector<int>& last_below, double& edge_gap)
 {
     const double tol = 0.15 * t_gap;
     std::vector<int> pair_of(txns.size(), -1);
@@ -427,6 +428,7 @@ bool share_centred(const Pages& pages, const std::vector<Txn>& txns, std::vector
         return upper_part ? std::vector<int>(pair.between.begin(), cut) : std::vector<int>(cut, pair.between.end());
     };
     int informative = 0, centred = 0;
+    double inner = 0;
     for (std::size_t t = 1; t + 1 < txns.size(); ++t) {
         if (pair_of[t - 1] < 0 || pair_of[t] < 0) continue;
         const Pair &up = pairs[static_cast<std::size_t>(pair_of[t - 1])], &down = pairs[static_cast<std::size_t>(pair_of[t])];
@@ -436,40 +438,61 @@ bool share_centred(const Pages& pages, const std::vector<Txn>& txns, std::vector
         const std::vector<int> b = part(down, true);
         if (a.empty() && b.empty()) continue;
         ++informative;
-        centred += mirrored(pages[txns[t].page], txns[t].line, a, b, tol) ? 1 : 0;
+        const std::vector<Line>& lines = pages[txns[t].page];
+        if (!mirrored(lines, txns[t].line, a, b, tol)) continue;
+        ++centred;
+        double y = lines[txns[t].line].y;
+        for (int i : b) {
+            inner = std::max(inner, lines[i].y - y);
+            y = lines[i].y;
+        }
     }
     if (centred < 3 || 5 * centred < 4 * informative) return false;
+    // Rows at a page's top and foot look further: the mirror decides.
+    edge_gap = 2 * std::max(t_gap, inner);
 
+    // The most lines nearest a date line on either side that mirror each other.
+    auto mirror_count = [&](const Txn& txn, const std::vector<int>& up, const std::vector<int>& down) {
+        for (std::size_t k = std::min(up.size(), down.size()); k > 0; --k)
+            if (mirrored(pages[txn.page], txn.line, std::vector<int>(up.begin(), up.begin() + static_cast<long>(k)),
+                         std::vector<int>(down.begin(), down.begin() + static_cast<long>(k)), tol))
+                return static_cast<int>(k);
+        return 0;
+    };
+    // The text lines right below a date line, at most most of them.
+    auto lines_below = [&](const Txn& txn, std::size_t most) {
+        const std::vector<Line>& lines = pages[txn.page];
+        std::vector<int> found;
+        double y = lines[txn.line].y;
+        for (int i = txn.line + 1; i < static_cast<int>(lines.size()) && found.size() < most; ++i) {
+            if (!is_text_line(lines[i], xa) || lines[i].y - y > 1.25 * edge_gap) break;
+            found.push_back(i);
+            y = lines[i].y;
+        }
+        return found;
+    };
     for (std::size_t t = 0; t < txns.size(); ++t) {
-        const std::vector<Line>& lines = pages[txns[t].page];
-        int a = 0;   // the row's lines above its date line
+        std::vector<int> up;   // the row's lines above its date line, nearest first
         if (t == 0 || txns[t - 1].page != txns[t].page) {
             // As many of the lines above as mirror those below.
-            const std::vector<int> found = lines_above(lines, txns[t].line, xa, 1.25 * t_gap, 8);
+            const std::vector<int> found =
+                lines_above(pages[txns[t].page], txns[t].line, xa, 1.25 * edge_gap, 8);
             std::vector<int> below;
-            if (pair_of[t] >= 0) {
-                const Pair& pair = pairs[static_cast<std::size_t>(pair_of[t])];
-                below = pair.split >= 0 ? part(pair, true) : pair.between;
-            } else {
-                for (int i = txns[t].line + 1; i < static_cast<int>(lines.size()) && below.size() < found.size(); ++i)
-                    below.push_back(i);
-            }
-            for (int k = static_cast<int>(std::min(found.size(), below.size())); k > 0; --k)
-                if (mirrored(lines, txns[t].line, std::vector<int>(found.begin(), found.begin() + k),
-                             std::vector<int>(below.begin(), below.begin() + k), tol)) {
-                    a = k;
-                    break;
-                }
-            first_above[t] = a;
+            if (pair_of[t] < 0) below = lines_below(txns[t], found.size());
+            else if (const Pair& pair = pairs[static_cast<std::size_t>(pair_of[t])]; pair.split >= 0) below = part(pair, true);
+            else below = pair.between;
+            first_above[t] = mirror_count(txns[t], found, below);
+            up.assign(found.begin(), found.begin() + first_above[t]);
         }
         // Down the page: the row's own lines below, then the next row's above.
         for (; t + 1 < txns.size() && pair_of[t] >= 0; ++t) {
             Pair& pair = pairs[static_cast<std::size_t>(pair_of[t])];
-            const int m = static_cast<int>(pair.between.size());
-            if (pair.split < 0) pair.split = std::min(a, m);
-            a = m - pair.split;
+            if (pair.split < 0) pair.split = std::min(static_cast<int>(up.size()), static_cast<int>(pair.between.size()));
+            up = part(pair, false);
+            std::reverse(up.begin(), up.end());
         }
-        last_below[t] = a;
+        // The page's last row: as many below as mirror those above.
+        last_below[t] = mirror_count(txns[t], up, lines_below(txns[t], up.size()));
     }
     return true;
 }
@@ -542,7 +565,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
 
     // Giving the lines out.
     std::vector<int> first_above(txns.size(), -1), last_below(txns.size(), -1);
-    share_centred(pages, txns, pairs, xa, t_gap, first_above, last_below);
+    double edge_gap = t_gap;   // the widest gap inside a row at a page's top or foot
+    share_centred(pages, txns, pairs, xa, t_gap, first_above, last_below, edge_gap);
     std::vector<std::vector<int>> below(txns.size()), above(txns.size());
     int b_most = 0;
     for (const Pair& pair : pairs) {
@@ -560,7 +584,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             // As many as any transaction of the document has above its date line:
             // a date printed in the middle of its cell has more above it the taller the cell.
             const std::vector<int> found =
-                lines_above(lines, txns[t].line, xa, 1.25 * t_gap, first_above[t] >= 0 ? first_above[t] : m_most);
+                lines_above(lines, txns[t].line, xa, 1.25 * edge_gap, first_above[t] >= 0 ? first_above[t] : m_most);
             own.insert(own.end(), found.rbegin(), found.rend());
         }
         own.insert(own.end(), above[t].begin(), above[t].end());
@@ -580,7 +604,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             const int most = last_below[t] >= 0 ? last_below[t] : std::max(1, b_most);
             for (int i = txns[t].line + 1, taken = 0; i < static_cast<int>(lines.size()) && taken < most; ++i, ++taken) {
                 const Line& line = lines[i];
-                if (!is_text_line(line, xa) || line.y - y > 1.25 * t_gap) break;
+                if (!is_text_line(line, xa) || line.y - y > 1.25 * edge_gap) break;
                 if (has_x) {
                     bool out_left = false;
                     for (const Cell& c : line.cells)

@@ -47,7 +47,8 @@ struct Case {
     unsigned seed;
 };
 
-kit::FlowedLayout layout(kit::FlowedLayout::Wrap wrap, bool value_date, double ref_width, bool middle, bool newest)
+kit::FlowedLayout layout(kit::FlowedLayout::Wrap wrap, bool value_date, double ref_width, bool middle, bool newest,
+                         double pad = 4)
 {
     kit::FlowedLayout l;
     l.wrap = wrap;
@@ -55,6 +56,7 @@ kit::FlowedLayout layout(kit::FlowedLayout::Wrap wrap, bool value_date, double r
     l.reference_width = ref_width;
     l.middle = middle;
     l.newest_first = newest;
+    l.pad = pad;
     return l;
 }
 
@@ -69,6 +71,8 @@ TEST(BankFlowed, EachLayoutRowForRow)
         {"characters, no reference column", layout(W::chars, false, 0, false, false), 3},
         {"characters, centred, newest first", layout(W::chars, true, 48, true, true), 4},
         {"words, centred, newest first", layout(W::words, false, 70, true, true), 5},
+        {"characters, centred, rows touching, newest first", layout(W::chars, false, 70, true, true, 0), 6},
+        {"words, centred, rows touching", layout(W::words, true, 48, true, false, 0), 7},
     };
     kit::TempDir dir;
     for (const Case& c : cases) {

@@ -205,7 +205,7 @@ bool write_flowed_statement(const std::string& path, const std::vector<CsvRow>& 
     bold.bold = true;
     plat::PageFont head = bold;
     head.px = static_cast<int>(12 * unit);
-    const double step = l.font_pt * 1.2, pad = 4;
+    const double step = l.font_pt * 1.2, pad = l.pad;
 
     // Left edges of the text columns, right edges of the amounts.
     const double x_date = margin;

@@ -27,6 +27,7 @@ struct FlowedLayout {
     double narration_width = 118;   // points
     double reference_width = 62;    // 0: no reference column
     bool middle = false;            // date and amounts in the middle of the row's cell
+    double pad = 4;                 // points between one row's lines and the next row's
     bool newest_first = false;
     int font_pt = 8;
 };
