@@ -395,17 +395,16 @@ std::vector<int> lines_above(const std::vector<Line>& lines, int date_line, doub
     return found;
 }
 
-// Whether the lines above a date line (nearest first) and below it (in page
-// order) stand as in a mirror, each pair within tol: a date line in the
-// middle of its cell.
-bool mirrored(const std::vector<Line>& lines, int date_line, const std::vector<int>& up, const std::vector<int>& down,
-              double tol)
+// How many of the lines nearest a date line, above it (nearest first) and
+// below it (in page order), stand as in a mirror, pair by pair within tol: a
+// date line in the middle of its cell has all its lines so.
+std::size_t mirrored(const std::vector<Line>& lines, int date_line, const std::vector<int>& up,
+                     const std::vector<int>& down, double tol)
 {
-    if (up.size() != down.size()) return false;
     const double y = lines[date_line].y;
-    for (std::size_t i = 0; i < up.size(); ++i)
-        if (!(std::fabs((y - lines[up[i]].y) - (lines[down[i]].y - y)) <= tol)) return false;
-    return true;
+    std::size_t k = 0;
+    while (k < up.size() && k < down.size() && std::fabs((y - lines[up[k]].y) - (lines[down[k]].y - y)) <= tol) ++k;
+    return k;
 }
 
 // Rows printed with their date line in the middle of the cell: a row has as
@@ -439,7 +438,7 @@ bool share_centred(const Pages& pages, const std::vector<Txn>& txns, std::vector
         if (a.empty() && b.empty()) continue;
         ++informative;
         const std::vector<Line>& lines = pages[txns[t].page];
-        if (!mirrored(lines, txns[t].line, a, b, tol)) continue;
+        if (a.size() != b.size() || mirrored(lines, txns[t].line, a, b, tol) != a.size()) continue;
         ++centred;
         double y = lines[txns[t].line].y;
         for (int i : b) {
@@ -453,11 +452,7 @@ bool share_centred(const Pages& pages, const std::vector<Txn>& txns, std::vector
 
     // The most lines nearest a date line on either side that mirror each other.
     auto mirror_count = [&](const Txn& txn, const std::vector<int>& up, const std::vector<int>& down) {
-        for (std::size_t k = std::min(up.size(), down.size()); k > 0; --k)
-            if (mirrored(pages[txn.page], txn.line, std::vector<int>(up.begin(), up.begin() + static_cast<long>(k)),
-                         std::vector<int>(down.begin(), down.begin() + static_cast<long>(k)), tol))
-                return static_cast<int>(k);
-        return 0;
+        return static_cast<int>(mirrored(pages[txn.page], txn.line, up, down, tol));
     };
     // The text lines right below a date line, at most most of them.
     auto lines_below = [&](const Txn& txn, std::size_t most) {
