@@ -18,6 +18,21 @@ public:
     // The sum times mul / div (div != 0), rounded to an integer as round_half_away does.
     int64_t rounded(Wide mul = 1, Wide div = 1) const;
     bool is_zero() const { return m_exact ? m_num == 0 : m_approx == 0; }
+    // The exact sum as a reduced fraction; false once it is only approximate.
+    bool exact(Wide& num, Wide& den) const
+    {
+        num = m_num;
+        den = m_den;
+        return m_exact;
+    }
+    // The sum of the one fraction exact() gave.
+    static ExactSum of(Wide num, Wide den)
+    {
+        ExactSum s;
+        s.m_num = num;
+        s.m_den = den;
+        return s;
+    }
 
 private:
     Wide m_num = 0;

@@ -17,6 +17,7 @@
 #include "core/party_days.h"
 #include "core/party_nets.h"
 #include "core/stock_kept.h"
+#include "core/stock_states.h"
 
 #include <climits>
 
@@ -246,6 +247,7 @@ void ensure_schema(Db& db)
     install_party_nets(db);
     install_day_totals(db);
     install_stock_kept(db);
+    install_stock_states(db);
     docsync::install_capture(db);
     tx.commit();
 }

@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "3cf585ea2b1bd97950cc226f70e9e662de5c44e71985fd5ec4d9ea4909f102aa";
+constexpr const char* kOwnSchemaDigest = "901ba8c8624b9bfe55ae7f70daf0178d1ed8a51e3857235c7000a7bfdd35f7fb";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -11,6 +11,7 @@
 #include "core/stock.h"
 #include "core/stock_kept.h"
 #include "core/stock_months.h"
+#include "core/stock_states.h"
 #include "core/stock_valuer.h"
 #include "core/voucher.h"
 #include "platform/memory.h"
@@ -317,6 +318,49 @@ void scan_item(Books& b, StepMaker& make, int64_t item, StockCache& c)
     c.spans.emplace(item, std::pair{first, c.steps.size()});
 }
 
+// Each item's steps from the first of the date's month to the date, read from the lines of
+// those days alone, in the order scan_item gives them. Items with a count among them are
+// left out: a count needs the book quantity of its place before it.
+class MonthTail {
+public:
+    MonthTail(Books& b, int32_t date)
+    {
+        StepMaker make(b, m_batches);
+        // The lines in book order (the indexes give them so: the order asked for costs no sort).
+        Stmt st(b.db, "SELECT i.item,i.voucher,i.seq,i.godown,i.batch,i.qty,i.amount,i.role,"
+                      "COALESCE(i.tracking_no,'')<>'',v.date,v.vtype FROM vouchers v JOIN inv i ON i.voucher=v.id"
+                      " WHERE v.date BETWEEN ? AND ? AND v.optional=0 AND v.cancelled=0"
+                      " ORDER BY v.date,v.id,i.seq,i.id");
+        st.bind_int(date / 100 * 100 + 1).bind_int(date);
+        Keyed k;
+        while (st.step()) {
+            if (!make.line(st, st.column_int(10), static_cast<int32_t>(st.column_int(9)), k)) continue;
+            Steps& s = m_items[k.step.item];
+            s.steps.push_back(k.step);
+            s.counted = s.counted || (k.step.kind & StockStep::kPhysical);
+        }
+    }
+
+    // The item's steps (none for an item without); false for an item with a count among them.
+    bool steps(int64_t item, const StockStep*& first, const StockStep*& last) const
+    {
+        first = last = nullptr;
+        auto at = m_items.find(item);
+        if (at == m_items.end()) return true;
+        first = at->second.steps.data();
+        last = first + at->second.steps.size();
+        return !at->second.counted;
+    }
+
+private:
+    struct Steps {
+        std::vector<StockStep> steps;
+        bool counted = false;
+    };
+    std::vector<std::string> m_batches;
+    std::unordered_map<int64_t, Steps> m_items;
+};
+
 // The steps of an item in the cache.
 std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int64_t item)
 {
@@ -333,17 +377,22 @@ StockMonths months_from_steps(const StockCache& c, const Item& item, int32_t yea
 
 // Writes the month figures of the item worked out from the cache's steps (an item no
 // longer in the books has none), and keeps them in the cache when it holds months.
-void keep_months(Books& b, StockCache& from, int64_t item, Stmt& put, Stmt& drop, StockCache* into)
+void keep_months(Books& b, StockCache& from, int64_t item, Stmt& put, Stmt& drop, StateWriter& states,
+                 StockCache* into)
 {
     const Item* it = b.item_by_id(item);
     if (!it) {
         drop.bind_int(item).run();
+        states.drop(item);
         if (into) into->months.erase(item);
         return;
     }
-    StockMonths m = months_from_steps(from, *it, first_year_end(b));
+    std::vector<std::string> packed;
+    const auto [first, last] = steps_of(from, item);
+    StockMonths m = stock_months(first, last, it->valuation, it->std_rate, first_year_end(b), &packed);
     const std::string blob = pack_stock_months(m);
     put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
+    states.write(item, m, packed);
     if (into) {
         if (m.months.empty()) into->months.erase(item);
         else into->months[item] = std::move(m);
@@ -367,8 +416,10 @@ void keep_all(Books& b, StockCache& c)
     }
     Stmt put(b.db, "INSERT OR REPLACE INTO stock_closing(item,months) VALUES(?,?)");
     Stmt drop(b.db, "DELETE FROM stock_closing WHERE item=?");
+    StateWriter states(b.db);
+    states.drop_all();
     c.months.clear();
-    for (const Item& it : b.items) keep_months(b, c, it.id, put, drop, &c);
+    for (const Item& it : b.items) keep_months(b, c, it.id, put, drop, states, &c);
     c.months_loaded = true;
     sql_exec(b.db, "DELETE FROM stock_marks");
 }
@@ -382,6 +433,7 @@ void keep_items(Books& b, StockCache& from, const std::vector<int64_t>& items)
     Stmt put_months(b.db, "INSERT OR REPLACE INTO stock_closing(item,months) VALUES(?,?)");
     Stmt drop_months(b.db, "DELETE FROM stock_closing WHERE item=?");
     Stmt unmark(b.db, "DELETE FROM stock_marks WHERE item=?");
+    StateWriter states(b.db);
     for (int64_t item : items) {
         if (auto at = from.spans.find(item); at != from.spans.end()) {
             const std::string blob = pack_stock_steps(from.steps.data() + at->second.first,
@@ -390,7 +442,7 @@ void keep_items(Books& b, StockCache& from, const std::vector<int64_t>& items)
         } else {
             drop.bind_int(item).run();
         }
-        keep_months(b, from, item, put_months, drop_months, nullptr);
+        keep_months(b, from, item, put_months, drop_months, states, nullptr);
         unmark.bind_int(item).run();
     }
 }
@@ -480,8 +532,9 @@ void load_steps(Books& b, StockCache& c)
 // The months of every item from the kept months, the marked items (and those whose months
 // are missing, unreadable or of another basis) worked out from their rows and kept again.
 // False, with nothing held, when most items would be: the steps then serve.
-bool load_kept_months(Books& b, StockCache& c)
+bool load_kept_months(Books& b, StockCache& c, bool& unreadable)
 {
+    unreadable = false;
     if (!has_kept_tables(b.db)) return false;
     KeptTx tx(b.db, true);
     const std::vector<int64_t> marked = read_marks(b);
@@ -504,7 +557,10 @@ bool load_kept_months(Books& b, StockCache& c)
     }
     for (const Item& it : b.items)
         if (!months.contains(it.id) && !std::binary_search(marked.begin(), marked.end(), it.id)) stale.push_back(it.id);
-    if (stale.size() * 8 > b.items.size()) return false;
+    if (stale.size() * 8 > b.items.size()) {
+        unreadable = (stale.size() - marked.size()) * 8 > b.items.size();
+        return false;
+    }
     StockCache fresh;
     if (!stale.empty()) {
         StepMaker make(b, fresh.batches);
@@ -618,6 +674,21 @@ StockCache& stock_cache(Books& b)
     return c;
 }
 
+// Writes the months and states of every item from the cache's steps (a file whose kept
+// months this program cannot read). A marked item's are worked out again by its next
+// reader anyway.
+void keep_every_month(Books& b, StockCache& c)
+{
+    KeptTx tx(b.db, true);
+    tx.write([&] {
+        Stmt put(b.db, "INSERT OR REPLACE INTO stock_closing(item,months) VALUES(?,?)");
+        Stmt drop(b.db, "DELETE FROM stock_closing WHERE item=?");
+        StateWriter states(b.db);
+        states.drop_all();
+        for (const Item& it : b.items) keep_months(b, c, it.id, put, drop, states, nullptr);
+    });
+}
+
 // The books' stock with every item's months: kept ones, or from the steps.
 StockCache& months_cache(Books& b)
 {
@@ -625,7 +696,8 @@ StockCache& months_cache(Books& b)
     if (c.months_loaded) return c;
     const BooksStamp stamp = c.stamp;
     c.stamp = {};
-    if (c.steps_loaded || !load_kept_months(b, c)) {
+    bool unreadable = false;
+    if (c.steps_loaded || !load_kept_months(b, c, unreadable)) {
         if (!c.steps_loaded) load_steps(b, c);
         if (!c.months_loaded) {
             const int32_t year_end = first_year_end(b);
@@ -635,6 +707,7 @@ StockCache& months_cache(Books& b)
                 if (!m.months.empty()) c.months.emplace(it.id, std::move(m));
             }
             c.months_loaded = true;
+            if (unreadable) keep_every_month(b, c);
         }
     }
     c.in_tx = c.in_tx || b.db.in_transaction();
@@ -713,17 +786,51 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
         const int32_t year_end = first_year_end(b);
         std::vector<int64_t> values(missing.size(), 0);
         std::vector<const Item*> by_steps; // items a date falls inside a month of
+        struct Split {
+            const Item* item;
+            const StockMonths* months;
+            std::vector<int64_t> own;
+            std::vector<size_t> inside; // the dates falling inside a month's steps
+        };
+        std::vector<Split> split;
         for (const Item& item : b.items) {
             const StockMonths* m = item_months(b, c, item, year_end);
             if (!m) continue;
-            std::vector<int64_t> own(missing.size(), 0);
-            bool known = true;
-            for (size_t k = 0; k < missing.size() && known; ++k) known = closing_from_months(*m, missing[k], own[k]);
+            Split x{&item, m, std::vector<int64_t>(missing.size(), 0), {}};
+            for (size_t k = 0; k < missing.size(); ++k)
+                if (!closing_from_months(*m, missing[k], x.own[k])) x.inside.push_back(k);
+            if (x.inside.empty()) {
+                for (size_t k = 0; k < missing.size(); ++k) values[k] += x.own[k];
+            } else {
+                split.push_back(std::move(x));
+            }
+        }
+        // Many items split: each date's month read from its own lines; few: their steps.
+        const bool tails = !c.steps_loaded && split.size() * 8 > b.items.size();
+        std::map<int32_t, MonthTail> tail;
+        std::optional<StateReader> states;
+        if (tails) states.emplace(b.db);
+        for (Split& x : split) {
+            bool known = tails;
+            for (size_t k : x.inside) {
+                if (!known) break;
+                auto at = tail.find(missing[k]);
+                if (at == tail.end()) at = tail.try_emplace(missing[k], b, missing[k]).first;
+                const StockStep *first, *last;
+                const StockMonth* before = nullptr;
+                StockValuer::State state;
+                known = at->second.steps(x.item->id, first, last) &&
+                        month_before_split(*x.months, missing[k], before) &&
+                        (!before || states->read(x.item->id, *before, state));
+                if (known)
+                    x.own[k] = closing_from_month_tail(*x.months, x.item->valuation, x.item->std_rate,
+                                                       before ? &state : nullptr, first, last, missing[k]);
+            }
             if (!known) {
-                by_steps.push_back(&item);
+                by_steps.push_back(x.item);
                 continue;
             }
-            for (size_t k = 0; k < missing.size(); ++k) values[k] += own[k];
+            for (size_t k = 0; k < missing.size(); ++k) values[k] += x.own[k];
         }
         if (!by_steps.empty()) {
             StockCache few;
@@ -762,10 +869,32 @@ std::vector<StockValue> valuations(Books& b, int32_t from, int32_t to, bool plac
     std::vector<size_t> by_steps;
     if (!places) {
         StockCache& c = months_cache(b);
+        std::vector<const StockMonths*> split; // by by_steps
         for (const Item& item : b.items) {
             out.emplace_back();
             const StockMonths* m = item_months(b, c, item, year_end);
-            if (m && !value_from_months(*m, from, to, opening_by_value, out.back())) by_steps.push_back(out.size() - 1);
+            if (m && !value_from_months(*m, from, to, opening_by_value, out.back())) {
+                by_steps.push_back(out.size() - 1);
+                split.push_back(m);
+            }
+        }
+        // Many items split by `to`: its month read from its own lines; few: their steps.
+        if (!c.steps_loaded && by_steps.size() * 8 > b.items.size()) {
+            const MonthTail tail(b, to);
+            StateReader states(b.db);
+            std::vector<size_t> rest;
+            for (size_t n = 0; n < by_steps.size(); ++n) {
+                const Item& item = b.items[by_steps[n]];
+                const StockStep *first, *last;
+                const StockMonth* before = nullptr;
+                StockValuer::State state;
+                if (!tail.steps(item.id, first, last) || !month_before_split(*split[n], to, before) ||
+                    (before && !states.read(item.id, *before, state)) ||
+                    !value_from_month_tail(*split[n], item.valuation, item.std_rate, before ? &state : nullptr, first,
+                                           last, from, to, opening_by_value, out[by_steps[n]]))
+                    rest.push_back(by_steps[n]);
+            }
+            by_steps = std::move(rest);
         }
         if (by_steps.empty()) return out;
     }

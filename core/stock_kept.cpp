@@ -6,9 +6,13 @@
 //   version byte; batch count, then each batch name as length and bytes (the empty batch
 //   is index 0 and not written); step count, then per step: date (from the previous step's),
 //   kind byte, batch index, godown, voucher (from the previous step's), qty, counted, amount.
+// Months blob, version 2: version byte, method byte, standard rate, first year end, month
+// count, then per month its ten figures and the hash of the valuer state kept for it
+// (core/stock_states.h; 0 for none).
 #include "core/stock_kept.h"
 
 #include "core/schema.h"
+#include "core/varint.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,8 +29,9 @@ const char* const tables_sql = "CREATE TABLE IF NOT EXISTS stock_kept(item INTEG
                                "CREATE TABLE IF NOT EXISTS stock_marks(item INTEGER PRIMARY KEY);"
                                "CREATE TABLE IF NOT EXISTS stock_closing(item INTEGER PRIMARY KEY, months BLOB NOT NULL);";
 
-constexpr uint8_t kMonthsVersion = 1;
-constexpr size_t kLeastMonth = 10; // bytes of the smallest month
+// Version 2 adds the hash of each month's valuer state; months of version 1 are worked out again.
+constexpr uint8_t kMonthsVersion = 2;
+constexpr size_t kLeastMonth = 11; // bytes of the smallest month
 
 struct Trigger {
     const char* name;
@@ -88,57 +93,9 @@ const Trigger triggers[] = {
                    "DELETE FROM stock_closing WHERE item=OLD.item OR item=NEW.item; END"},
 };
 
-uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ (v < 0 ? ~uint64_t(0) : 0); }
-int64_t unzigzag(uint64_t u) { return static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1)); }
-
-void put(std::string& out, uint64_t v)
-{
-    for (; v >= 0x80; v >>= 7) out += static_cast<char>(static_cast<uint8_t>(v) | 0x80);
-    out += static_cast<char>(v);
-}
-
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
-
-    size_t left() const { return size_t(m_end - m_at); }
-    bool byte(uint8_t& v)
-    {
-        if (m_at == m_end) return false;
-        v = static_cast<uint8_t>(*m_at++);
-        return true;
-    }
-    bool number(uint64_t& v)
-    {
-        v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            uint8_t b;
-            if (!byte(b)) return false;
-            if (shift == 63 && b > 1) return false; // more than 64 bits
-            v |= uint64_t(b & 0x7f) << shift;
-            if (!(b & 0x80)) return true;
-        }
-        return false;
-    }
-    bool signed_number(int64_t& v)
-    {
-        uint64_t u;
-        if (!number(u)) return false;
-        v = unzigzag(u);
-        return true;
-    }
-    bool bytes(size_t n, std::string_view& v)
-    {
-        if (n > left()) return false;
-        v = std::string_view(m_at, n);
-        m_at += n;
-        return true;
-    }
-
-private:
-    const char* m_at;
-    const char* m_end;
-};
+using varint::put;
+using varint::Reader;
+using varint::zigzag;
 
 }
 
@@ -253,10 +210,12 @@ std::string pack_stock_months(const StockMonths& m)
     put(out, zigzag(m.basis.std_rate));
     put(out, zigzag(m.basis.year_end));
     put(out, m.months.size());
-    for (const StockMonth& r : m.months)
+    for (const StockMonth& r : m.months) {
         for (int64_t v : {int64_t(r.month), int64_t(r.first), int64_t(r.last), r.in_qty, r.in_value, r.out_qty,
                           r.out_value, r.openings, r.close_qty, r.close_value})
             put(out, zigzag(v));
+        put(out, r.state_hash);
+    }
     return out;
 }
 
@@ -279,7 +238,7 @@ bool unpack_stock_months(std::string_view blob, StockMonths& out)
         if (!r.signed_number(month) || !r.signed_number(first) || !r.signed_number(last) ||
             !r.signed_number(m.in_qty) || !r.signed_number(m.in_value) || !r.signed_number(m.out_qty) ||
             !r.signed_number(m.out_value) || !r.signed_number(m.openings) || !r.signed_number(m.close_qty) ||
-            !r.signed_number(m.close_value))
+            !r.signed_number(m.close_value) || !r.number(m.state_hash))
             return false;
         // Months in order, each date inside its month.
         if (month <= previous || month > INT32_MAX / 100 || first > last || first / 100 != month ||

@@ -1,8 +1,8 @@
 // Each item's stock by month: the month's movements and the closing quantity and value at
 // its end, worked out from the item's steps by its valuation method. Kept in the company
 // file beside the steps (core/stock_kept.h), they give the closing stock and a period's
-// figures of every item from one row per item, as long as no date asked for falls between
-// two steps of the same month; otherwise the steps are valued as before.
+// figures of every item from one row per item. A date between two steps of the same month
+// starts from the valuer's state the month before left and that month's steps up to it.
 #pragma once
 #include "core/stock.h"
 #include "core/stock_valuer.h"
@@ -24,6 +24,7 @@ struct StockMonth {
     int64_t in_qty = 0, in_value = 0, out_qty = 0, out_value = 0; // thousandths and paise
     int64_t openings = 0;        // the amounts of the opening rows
     int64_t close_qty = 0, close_value = 0; // at the month's end
+    uint64_t state_hash = 0; // of the valuer's state after its last step (core/stock_states.h); 0: none
     bool operator==(const StockMonth&) const = default;
 };
 
@@ -44,9 +45,10 @@ struct StockMonths {
 
 StockBasis stock_basis(const std::string& method, double std_rate, int32_t year_end);
 
-// The months of one item's steps (in book order).
+// The months of one item's steps (in book order); with `states`, each month's packed valuer
+// state too (empty where it cannot be kept).
 StockMonths stock_months(const StockStep* first, const StockStep* last, const std::string& method, double std_rate,
-                         int32_t year_end);
+                         int32_t year_end, std::vector<std::string>* states = nullptr);
 
 // The closing value at the end of the date; false when the date falls between two steps
 // of one month.
@@ -54,3 +56,18 @@ bool closing_from_months(const StockMonths& m, int32_t date, int64_t& value);
 // The period's figures without places, as the steps give them (open_value by value when
 // the books begin before `from`); false when from - 1 or to falls inside a month's steps.
 bool value_from_months(const StockMonths& m, int32_t from, int32_t to, bool opening_by_value, StockValue& out);
+
+// The month before the one whose steps the date falls between (null: none); false when the
+// date falls between no month's steps.
+bool month_before_split(const StockMonths& m, int32_t date, const StockMonth*& before);
+
+// The same figures when `to` falls between two steps of one month: from `state`, the
+// valuer's state at the end of the month before (month_before_split; null when none), and
+// `first`..`last`, the item's steps from the first of that month to `to` (in book order, no
+// count among them). False when from - 1 falls between two steps of a month too.
+bool value_from_month_tail(const StockMonths& m, const std::string& method, double std_rate,
+                           const StockValuer::State* state, const StockStep* first, const StockStep* last,
+                           int32_t from, int32_t to, bool opening_by_value, StockValue& out);
+int64_t closing_from_month_tail(const StockMonths& m, const std::string& method, double std_rate,
+                                const StockValuer::State* state, const StockStep* first, const StockStep* last,
+                                int32_t to);

@@ -114,6 +114,45 @@ StockValuer::StockValuer(const std::string& method, double std_rate, int32_t fir
 {
 }
 
+StockValuer::StockValuer(const std::string& method, double std_rate, const State& state)
+    : m_method(static_cast<Method>(method_code(method))), m_std_rate(std_rate_code(std_rate)),
+      m_year_end(state.year_end), m_total(state.total), m_fifo(state.fifo.begin(), state.fifo.end()),
+      m_owed(state.owed), m_pool_qty(state.pool_qty), m_pool_value(state.pool_value), m_avg(state.avg),
+      m_last(state.last), m_avg_known(state.avg_known), m_last_known(state.last_known), m_out_qty(state.out_qty),
+      m_out_several(state.out_several), m_out_rate(state.out_rate),
+      m_out_cost(state.out_several ? ExactSum::of(state.out_num, state.out_den) : ExactSum{})
+{
+}
+
+bool StockValuer::state(State& out) const
+{
+    out = State{.year_end = m_year_end,
+                .total = m_total,
+                .fifo = {m_fifo.begin(), m_fifo.end()},
+                .owed = m_owed,
+                .pool_qty = m_pool_qty,
+                .pool_value = m_pool_value,
+                .avg = m_avg,
+                .last = m_last,
+                .avg_known = m_avg_known,
+                .last_known = m_last_known,
+                .out_qty = m_out_qty,
+                .out_several = m_out_several,
+                .out_rate = m_out_rate};
+    // The layers and what was last taken off them give only FIFO values: other methods
+    // value the pool, the last purchase or the standard rate, so their states leave them out.
+    if (m_method != Method::Fifo) {
+        out.fifo.clear();
+        out.owed = 0;
+        out.out_qty = 0;
+        out.out_several = false;
+        out.out_rate = {};
+        return true;
+    }
+    // The sum over several layers is read only while the last issue took several.
+    return !m_out_several || m_out_cost.exact(out.out_num, out.out_den);
+}
+
 StockValuer::Pool StockValuer::recosted(Pool pool, int64_t total)
 {
     if (pool.qty > 0) pool.avg = {pool.value, pool.qty};

@@ -63,7 +63,36 @@ struct PeriodFigures {
 
 class StockValuer {
 public:
+    struct Layer {
+        int64_t left;   // thousandths still in stock
+        int64_t qty;    // thousandths received
+        int64_t amount; // paise of the whole receipt
+        bool operator==(const Layer&) const = default;
+    };
+    struct Rate {
+        int64_t paise = 0;
+        int64_t qty = 1; // thousandths, never 0
+        bool operator==(const Rate&) const = default;
+    };
+    // Everything the valuer has learnt from the steps fed so far: a valuer made from it
+    // goes on exactly as the one it was taken from.
+    struct State {
+        int32_t year_end = 0;
+        int64_t total = 0;
+        std::vector<Layer> fifo{};
+        int64_t owed = 0;
+        int64_t pool_qty = 0, pool_value = 0;
+        Rate avg, last;
+        bool avg_known = false, last_known = false;
+        int64_t out_qty = 0;
+        bool out_several = false;
+        Rate out_rate;
+        Wide out_num = 0, out_den = 1; // the cost over several layers, exact
+        bool operator==(const State&) const = default;
+    };
+
     StockValuer(const std::string& method, double std_rate, int32_t first_year_end);
+    StockValuer(const std::string& method, double std_rate, const State& state);
 
     // The method a valuation text names, and a standard rate as the valuer holds it.
     static uint8_t method_code(const std::string& method);
@@ -73,18 +102,12 @@ public:
     // The closing value at the date of the quantity fed so far.
     int64_t close_value(int32_t to) const;
     int64_t quantity() const { return m_total; }
+    // The state, or false when a cost over several layers is no longer exact. Of a method
+    // other than FIFO, without the layers, which its values never read.
+    bool state(State& out) const;
 
 private:
     enum class Method : uint8_t { Average, Fifo, LastPurchase, Standard };
-    struct Layer {
-        int64_t left;   // thousandths still in stock
-        int64_t qty;    // thousandths received
-        int64_t amount; // paise of the whole receipt
-    };
-    struct Rate {
-        int64_t paise = 0;
-        int64_t qty = 1; // thousandths, never 0
-    };
     // The average-cost pool as a year end leaves it.
     struct Pool {
         int64_t qty = 0;

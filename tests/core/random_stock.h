@@ -9,11 +9,26 @@
 #include "tests/kit/company.h"
 #include "tests/kit/stock_rows.h"
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace kit {
+
+inline int64_t milli(double q) { return std::llround(q * 1000); }
+
+// A valuation as one line after `head`: its figures in thousandths and paise, then its places.
+inline std::string stock_line(const std::string& head, const StockValue& v)
+{
+    std::string line = head;
+    for (int64_t n : {milli(v.open_qty), v.open_value, milli(v.in_qty), v.in_value, milli(v.out_qty), v.out_value,
+                      milli(v.close_qty), v.close_value})
+        line += " " + std::to_string(n);
+    for (const auto& [place, qty] : v.by_place)
+        line += " [" + std::to_string(place.first) + "/" + place.second + " " + std::to_string(milli(qty)) + "]";
+    return line;
+}
 
 struct RandomStock {
     kit::Company co;

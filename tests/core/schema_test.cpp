@@ -96,6 +96,7 @@ const std::map<std::string, std::string> current_columns = {
     {"stock_kept", "item,steps"},
     {"stock_marks", "item"},
     {"stock_closing", "item,months"},
+    {"stock_states", "month,item,state"},
     {"party_nets", "ledger,date,vtype,debit,credit,own_debit,own_credit"},
     {"party_net_marks", "date"},
 };

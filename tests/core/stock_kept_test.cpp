@@ -22,23 +22,11 @@
 namespace {
 
 using kit::RandomStock;
+using kit::stock_line;
 
 const std::vector<int32_t> kDates{20260331, 20260401, 20260930, 20261015, 20270331, 20270531, 20270515, 20280331, 20290331};
 const std::pair<int32_t, int32_t> kPeriods[] = {
     {20260401, 20270331}, {20260615, 20270531}, {20270401, 20280331}, {20260501, 20270515}, {20261001, 20290331}};
-
-int64_t milli(double q) { return std::llround(q * 1000); }
-
-std::string line_of(const std::string& head, const StockValue& v)
-{
-    std::string line = head;
-    for (int64_t n : {milli(v.open_qty), v.open_value, milli(v.in_qty), v.in_value, milli(v.out_qty), v.out_value,
-                      milli(v.close_qty), v.close_value})
-        line += " " + std::to_string(n);
-    for (const auto& [place, qty] : v.by_place)
-        line += " [" + std::to_string(place.first) + "/" + place.second + " " + std::to_string(milli(qty)) + "]";
-    return line;
-}
 
 // Every figure the stock reports take from the kept steps and months, one line each: the
 // closing values of all items at each date, each item's period figures without places
@@ -51,20 +39,11 @@ std::vector<std::string> figures(Books& b)
     for (const auto& [from, to] : kPeriods) {
         const std::vector<StockValue> plain = all_stock_figures(b, from, to);
         for (size_t i = 0; i < plain.size(); ++i)
-            out.push_back(line_of("plain " + std::to_string(from) + " " + b.items[i].name, plain[i]));
+            out.push_back(stock_line("plain " + std::to_string(from) + " " + b.items[i].name, plain[i]));
     }
     for (const auto& [from, to] : kPeriods) {
         const std::vector<StockValue> all = all_stock_valuations(b, from, to);
-        for (size_t i = 0; i < all.size(); ++i) {
-            const StockValue& v = all[i];
-            std::string line = std::to_string(from) + " " + b.items[i].name;
-            for (int64_t n : {milli(v.open_qty), v.open_value, milli(v.in_qty), v.in_value, milli(v.out_qty),
-                              v.out_value, milli(v.close_qty), v.close_value})
-                line += " " + std::to_string(n);
-            for (const auto& [place, qty] : v.by_place)
-                line += " [" + std::to_string(place.first) + "/" + place.second + " " + std::to_string(milli(qty)) + "]";
-            out.push_back(line);
-        }
+        for (size_t i = 0; i < all.size(); ++i) out.push_back(stock_line(std::to_string(from) + " " + b.items[i].name, all[i]));
     }
     return out;
 }
@@ -83,7 +62,7 @@ std::vector<std::string> scratch_figures(Books& b)
             for (const Item& item : b.items) {
                 StockValue v = stock_valuation(b, item.id, from, to);
                 if (!places) v.by_place.clear();
-                out.push_back(line_of((places ? "" : "plain ") + std::to_string(from) + " " + item.name, v));
+                out.push_back(stock_line((places ? "" : "plain ") + std::to_string(from) + " " + item.name, v));
             }
     return out;
 }
@@ -419,7 +398,7 @@ TEST(StockKeptMonths, MonthsRoundTripAndDamagedOnesAreRefused)
     m.months = {{.month = 0, .first = 0, .last = 0, .in_qty = 5000, .in_value = 900, .openings = 900,
                  .close_qty = 5000, .close_value = 900},
                 {.month = 202604, .first = 20260402, .last = 20260430, .in_qty = 1, .in_value = -7, .out_qty = 3,
-                 .out_value = INT64_MAX, .close_qty = INT64_MIN, .close_value = -1}};
+                 .out_value = INT64_MAX, .close_qty = INT64_MIN, .close_value = -1, .state_hash = UINT64_MAX}};
     const std::string blob = pack_stock_months(m);
     StockMonths back;
     ASSERT_TRUE(unpack_stock_months(blob, back));
@@ -427,7 +406,7 @@ TEST(StockKeptMonths, MonthsRoundTripAndDamagedOnesAreRefused)
     for (size_t n = 0; n < blob.size(); ++n) EXPECT_FALSE(unpack_stock_months(blob.substr(0, n), back)) << n;
     EXPECT_FALSE(unpack_stock_months(blob + '\0', back));
     std::string other = blob;
-    other[0] = 2; // another version
+    other[0] = 1; // the version before the states' hashes
     EXPECT_FALSE(unpack_stock_months(other, back));
     StockMonths disordered = m;
     std::swap(disordered.months[0], disordered.months[1]);

@@ -1,0 +1,147 @@
+// Kept valuer states: the table, a state's bytes and their hash.
+//
+// State bytes (integers as core/varint.h writes them, signed ones zigzagged): year end,
+// total, layer count and each layer's left, qty and amount, owed, pool qty and value,
+// average and last rates (paise, qty), a flags byte (average known, last known, several),
+// the last issue's qty and rate, and with several its exact cost as numerator and
+// denominator, each as its high (signed) and low halves.
+#include "core/stock_states.h"
+
+#include "core/schema.h"
+#include "core/varint.h"
+
+#include <climits>
+
+namespace {
+
+using varint::put;
+using varint::zigzag;
+
+void put_wide(std::string& out, Wide v)
+{
+    put(out, zigzag(static_cast<int64_t>(v >> 64)));
+    put(out, static_cast<uint64_t>(v));
+}
+
+bool read_wide(varint::Reader& r, Wide& v)
+{
+    int64_t high;
+    uint64_t low;
+    if (!r.signed_number(high) || !r.number(low)) return false;
+    v = static_cast<Wide>(high) * (static_cast<Wide>(1) << 64) + static_cast<Wide>(low);
+    return true;
+}
+
+}
+
+void install_stock_states(Db& db)
+{
+    // By month first: the states a date needs, of the month before its own, lie together.
+    sql_exec(db, "CREATE TABLE IF NOT EXISTS stock_states(month INTEGER NOT NULL, item INTEGER NOT NULL,"
+                 " state BLOB NOT NULL, PRIMARY KEY(month,item)) WITHOUT ROWID;"
+                 "CREATE INDEX IF NOT EXISTS ix_stock_states_item ON stock_states(item)");
+}
+
+std::string pack_valuer_state(const StockValuer::State& s)
+{
+    std::string out;
+    out.reserve(48 + s.fifo.size() * 12);
+    put(out, zigzag(s.year_end));
+    put(out, zigzag(s.total));
+    put(out, s.fifo.size());
+    for (const StockValuer::Layer& l : s.fifo)
+        for (int64_t v : {l.left, l.qty, l.amount}) put(out, zigzag(v));
+    for (int64_t v : {s.owed, s.pool_qty, s.pool_value, s.avg.paise, s.avg.qty, s.last.paise, s.last.qty})
+        put(out, zigzag(v));
+    out += static_cast<char>(int(s.avg_known) | int(s.last_known) << 1 | int(s.out_several) << 2);
+    for (int64_t v : {s.out_qty, s.out_rate.paise, s.out_rate.qty}) put(out, zigzag(v));
+    if (s.out_several) {
+        put_wide(out, s.out_num);
+        put_wide(out, s.out_den);
+    }
+    return out;
+}
+
+bool unpack_valuer_state(std::string_view bytes, StockValuer::State& s)
+{
+    s = {};
+    varint::Reader r(bytes);
+    int64_t year_end;
+    uint64_t layers;
+    if (!r.signed_number(year_end) || year_end < INT32_MIN || year_end > INT32_MAX || !r.signed_number(s.total) ||
+        !r.number(layers) || layers > r.left() / 3)
+        return false;
+    s.year_end = static_cast<int32_t>(year_end);
+    s.fifo.resize(size_t(layers));
+    for (StockValuer::Layer& l : s.fifo)
+        if (!r.signed_number(l.left) || !r.signed_number(l.qty) || !r.signed_number(l.amount)) return false;
+    uint8_t flags;
+    if (!r.signed_number(s.owed) || !r.signed_number(s.pool_qty) || !r.signed_number(s.pool_value) ||
+        !r.signed_number(s.avg.paise) || !r.signed_number(s.avg.qty) || !r.signed_number(s.last.paise) ||
+        !r.signed_number(s.last.qty) || !r.byte(flags) || flags > 7 || !r.signed_number(s.out_qty) ||
+        !r.signed_number(s.out_rate.paise) || !r.signed_number(s.out_rate.qty))
+        return false;
+    s.avg_known = flags & 1;
+    s.last_known = flags & 2;
+    s.out_several = flags & 4;
+    if (s.out_several && (!read_wide(r, s.out_num) || !read_wide(r, s.out_den) || s.out_den <= 0)) return false;
+    return r.left() == 0 && s.avg.qty != 0 && s.last.qty != 0 && s.out_rate.qty != 0;
+}
+
+uint64_t valuer_state_hash(std::string_view packed)
+{
+    // FNV-1a, 64 bits.
+    uint64_t h = 14695981039346656037ull;
+    for (char c : packed) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h == 0 ? 1 : h;
+}
+
+StateWriter::StateWriter(Db& db)
+    : m_db((install_stock_states(db), db)), m_put(db, "INSERT INTO stock_states(item,month,state) VALUES(?,?,?)"),
+      m_drop(db, "DELETE FROM stock_states WHERE item=?")
+{
+}
+
+void StateWriter::write(int64_t item, const StockMonths& months, const std::vector<std::string>& states)
+{
+    drop(item);
+    for (size_t k = 0; k < months.months.size() && k < states.size(); ++k)
+        if (!states[k].empty())
+            m_put.bind_int(item).bind_int(months.months[k].month).bind_blob(states[k].data(), states[k].size()).run();
+}
+
+void StateWriter::drop(int64_t item) { m_drop.bind_int(item).run(); }
+
+void StateWriter::drop_all() { sql_exec(m_db, "DELETE FROM stock_states"); }
+
+StateReader::StateReader(Db& db) : m_db(db)
+{
+    if (schema_object_exists(db, "table", "stock_states"))
+        m_get.emplace(db, "SELECT state FROM stock_states WHERE month=? AND item=?");
+}
+
+bool StateReader::read(int64_t item, const StockMonth& month, StockValuer::State& out)
+{
+    if (!m_get || month.state_hash == 0) return false;
+    auto usable = [&](std::string_view bytes) {
+        return valuer_state_hash(bytes) == month.state_hash && unpack_valuer_state(bytes, out);
+    };
+    // A month asked for often is read whole, in one pass over its rows.
+    Month& m = m_months[month.month];
+    if (++m.asked == kWholeMonth) {
+        Stmt st(m_db, "SELECT item,state FROM stock_states WHERE month=?");
+        st.bind_int(month.month);
+        while (st.step()) m.states.emplace(st.column_int(0), std::string(st.column_blob(1)));
+    }
+    if (m.asked >= kWholeMonth) {
+        auto at = m.states.find(item);
+        return at != m.states.end() && usable(at->second);
+    }
+    m_get->bind_int(month.month).bind_int(item);
+    const bool ok = m_get->step() && usable(m_get->column_blob(0));
+    m_get->reset();
+    return ok;
+}

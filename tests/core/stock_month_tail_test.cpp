@@ -1,0 +1,223 @@
+// A date between two steps of one month is valued from the state the kept months left at
+// the month before and that month's lines alone: after back-dated inserts, edits and
+// deletes, the figures of every valuation method equal those of each item's movements
+// valued from the start, and the item steps kept in the file are not read at all.
+#include "core/books.h"
+#include "core/db.h"
+#include "core/stock.h"
+#include "core/stock_kept.h"
+#include "core/stock_months.h"
+#include "core/stock_states.h"
+#include "tests/core/random_stock.h"
+#include "util/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::RandomStock;
+using kit::stock_line;
+
+// Days early, in the middle and late in the months the random vouchers fall in, and their ends.
+std::vector<int32_t> days()
+{
+    std::vector<int32_t> out;
+    for (int32_t month : {202603, 202604, 202606, 202609, 202612, 202702, 202703, 202704, 202705, 202709, 202803})
+        for (int32_t day : {1, 9, 16, 27, 28}) out.push_back(month * 100 + day);
+    for (int32_t month : {202604, 202612, 202702, 202703, 202803}) out.push_back(month_end(month * 100 + 1));
+    return out;
+}
+
+// from the books' start, after a month without vouchers, and inside a month's steps
+const int32_t kFroms[] = {0, 20260710, 20260415};
+
+// The closing values at every day and each item's figures up to it, through the connection.
+std::vector<std::string> figures(Books& b)
+{
+    std::vector<std::string> out;
+    const std::vector<int32_t> ds = days();
+    const std::vector<int64_t> closing = closing_stock_values(b, ds);
+    for (size_t k = 0; k < ds.size(); ++k) out.push_back(std::to_string(ds[k]) + " " + std::to_string(closing[k]));
+    for (int32_t from : kFroms) {
+        const int32_t f = from == 0 ? b.info.books_from : from;
+        for (int32_t d : ds) {
+            if (d < f) continue;
+            const std::vector<StockValue> v = all_stock_figures(b, f, d);
+            for (size_t i = 0; i < v.size(); ++i)
+                out.push_back(stock_line(std::to_string(f) + "-" + std::to_string(d) + " " + b.items[i].name, v[i]));
+        }
+    }
+    return out;
+}
+
+// The same, each item's movements valued from the start on its own.
+std::vector<std::string> full_figures(Books& b)
+{
+    std::vector<std::string> out;
+    const std::vector<int32_t> ds = days();
+    for (int32_t d : ds) {
+        int64_t sum = 0;
+        for (const Item& item : b.items) sum += stock_valuation(b, item.id, b.info.books_from, d).close_value;
+        out.push_back(std::to_string(d) + " " + std::to_string(sum));
+    }
+    for (int32_t from : kFroms) {
+        const int32_t f = from == 0 ? b.info.books_from : from;
+        for (int32_t d : ds) {
+            if (d < f) continue;
+            for (const Item& item : b.items) {
+                StockValue v = stock_valuation(b, item.id, f, d);
+                v.by_place.clear(); // all_stock_figures has none
+                out.push_back(stock_line(std::to_string(f) + "-" + std::to_string(d) + " " + item.name, v));
+            }
+        }
+    }
+    return out;
+}
+
+// The first line that differs, or "" when none does.
+std::string first_difference(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    for (size_t k = 0; k < std::max(got.size(), want.size()); ++k) {
+        const std::string g = k < got.size() ? got[k] : "(none)", w = k < want.size() ? want[k] : "(none)";
+        if (g != w) return g + " instead of " + w;
+    }
+    return "";
+}
+
+std::vector<std::string> figures_of(const std::string& path)
+{
+    Books fresh;
+    fresh.open(path);
+    return figures(fresh);
+}
+
+// One random back-dated insert, edit or delete.
+void change(RandomStock& r, int n)
+{
+    kit::Company& co = r.co;
+    auto any = [&](const std::string& sql) {
+        const int64_t count = co.scalar("SELECT COUNT(*) FROM (" + sql + ")");
+        return count == 0 ? int64_t(0)
+                          : co.scalar(sql + " ORDER BY id LIMIT 1 OFFSET " + std::to_string(r.pick(0, count - 1)));
+    };
+    const std::string v = std::to_string(any("SELECT id FROM vouchers WHERE id IN (SELECT voucher FROM inv)"));
+    const std::string line = std::to_string(any("SELECT id FROM inv"));
+    switch (r.pick(0, 5)) {
+    case 0:
+    case 1: r.voucher(n); break; // on a random day, mostly before later vouchers
+    case 2: co.exec("UPDATE inv SET qty=qty+1.5, amount=amount+700 WHERE id=" + line); break;
+    case 3: co.exec("UPDATE vouchers SET date=" + std::to_string(r.date()) + " WHERE id=" + v); break;
+    case 4: co.exec("DELETE FROM vouchers WHERE id=" + v); break;
+    default:
+        co.exec("UPDATE inv SET item=" + std::to_string(r.items[size_t(r.pick(0, int64_t(r.items.size()) - 1))]) +
+                " WHERE id=" + line);
+        break;
+    }
+}
+
+TEST(StockMonthTail, MidMonthFiguresEqualEveryItemValuedFromTheStart)
+{
+    for (unsigned seed : {3u, 31u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomStock r(seed, false, 16); // four items of each valuation method
+        ASSERT_EQ(first_difference(figures_of(r.co.db_path()), full_figures(r.b)), "");
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            for (int k = 0; k < 4; ++k) change(r, 1000 + round * 10 + k);
+            // The changes' own connection mends its months; a fresh one reads the kept ones.
+            const std::vector<std::string> full = full_figures(r.b);
+            ASSERT_EQ(first_difference(figures(r.b), full), "");
+            ASSERT_EQ(first_difference(figures_of(r.co.db_path()), full), "");
+        }
+    }
+}
+
+TEST(StockMonthTail, MidMonthFiguresReadNoItemSteps)
+{
+    RandomStock r(12, false, 16);
+    kit::Company& co = r.co;
+    // A count needs its place's book quantity: those items are valued from their steps.
+    co.exec("DELETE FROM vouchers WHERE vtype IN (SELECT id FROM vtypes WHERE base='Physical Stock')");
+    const std::vector<std::string> full = full_figures(r.b);
+    ASSERT_EQ(first_difference(figures_of(co.db_path()), full), ""); // fills the kept steps and months
+    ASSERT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks"), 0);
+    // The kept steps spoilt behind the triggers' back: reading any would write it again.
+    const std::string trigger = co.text("SELECT sql FROM sqlite_master WHERE name='sk_kept_au'");
+    ASSERT_FALSE(trigger.empty());
+    co.exec("DROP TRIGGER sk_kept_au; UPDATE stock_kept SET steps=X'00'; " + trigger);
+    const int64_t kept = co.scalar("SELECT COUNT(*) FROM stock_kept");
+    ASSERT_GT(kept, 8);
+
+    Books fresh;
+    fresh.open(co.db_path());
+    const int32_t mid = 20261216;
+    int64_t sum = 0;
+    for (const Item& item : r.b.items) sum += stock_valuation(r.b, item.id, r.b.info.books_from, mid).close_value;
+    EXPECT_EQ(closing_stock_values(fresh, {mid, 20270309}).front(), sum);
+    const std::vector<StockValue> v = all_stock_figures(fresh, fresh.info.books_from, mid);
+    ASSERT_EQ(v.size(), r.b.items.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        StockValue full = stock_valuation(r.b, r.b.items[i].id, r.b.info.books_from, mid);
+        full.by_place.clear();
+        EXPECT_EQ(stock_line("", v[i]), stock_line("", full));
+    }
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM stock_kept WHERE steps=X'00'"), kept);
+}
+
+// Each month's valuer state is kept beside the months, which hold its hash; the bytes read
+// back give the same state, and a blob cut short or of the earlier months version is refused.
+TEST(StockMonthTail, KeptStatesRoundTripAndMatchTheirMonths)
+{
+    RandomStock r(21, false, 8);
+    kit::Company& co = r.co;
+    ASSERT_FALSE(figures_of(co.db_path()).empty());
+    Stmt st(r.b.db, "SELECT c.item,c.months,s.month,s.state FROM stock_closing c JOIN stock_states s ON s.item=c.item");
+    int states = 0, with_layers = 0;
+    while (st.step()) {
+        const std::string blob(st.column_blob(1));
+        StockMonths m;
+        ASSERT_TRUE(unpack_stock_months(blob, m));
+        EXPECT_EQ(pack_stock_months(m), blob);
+        const std::string bytes(st.column_blob(3));
+        StockValuer::State state;
+        ASSERT_TRUE(unpack_valuer_state(bytes, state));
+        EXPECT_EQ(pack_valuer_state(state), bytes);
+        with_layers += !state.fifo.empty();
+        ++states;
+        int found = 0;
+        for (const StockMonth& month : m.months)
+            if (month.month == st.column_int(2)) found += month.state_hash == valuer_state_hash(bytes);
+        EXPECT_EQ(found, 1);
+        std::string older = blob;
+        older[0] = 1;
+        EXPECT_FALSE(unpack_stock_months(older, m));
+        for (size_t n = 1; n < blob.size(); n += 7) EXPECT_FALSE(unpack_stock_months(blob.substr(0, n), m)) << n;
+        for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(unpack_valuer_state(bytes.substr(0, n), state)) << n;
+        EXPECT_FALSE(unpack_valuer_state(bytes + '\0', state));
+    }
+    EXPECT_GT(states, 20);
+    EXPECT_GT(with_layers, 5);
+}
+
+// A file whose months an earlier version kept gets them worked out and written again.
+TEST(StockMonthTail, MonthsOfTheEarlierVersionAreWrittenAgain)
+{
+    RandomStock r(44, false, 16);
+    kit::Company& co = r.co;
+    const std::vector<std::string> full = full_figures(r.b);
+    ASSERT_EQ(first_difference(figures_of(co.db_path()), full), "");
+    const std::string all = "SELECT group_concat(h) FROM (SELECT hex(months) h FROM stock_closing ORDER BY item)";
+    const std::string before = co.text(all);
+    co.exec("UPDATE stock_closing SET months=CAST(X'01'||substr(months,2) AS BLOB)");
+    ASSERT_EQ(co.scalar("SELECT COUNT(*) FROM stock_closing WHERE hex(substr(months,1,1))='01'"),
+              co.scalar("SELECT COUNT(*) FROM stock_closing"));
+    EXPECT_EQ(first_difference(figures_of(co.db_path()), full), "");
+    EXPECT_EQ(co.text(all), before);
+}
+
+}
