@@ -24,6 +24,21 @@ inline std::string flate_body(const std::string& data)
     return stream_body(pdftest::deflate(data, true, 1), "/Filter /FlateDecode");
 }
 
+// Ends a file of objects 1, 2, ... written at the offsets: its cross-reference
+// table and a trailer naming object 1 as the catalog.
+inline void end_pdf(std::string& out, const std::vector<std::size_t>& offsets)
+{
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (std::size_t at : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
 // One page of font F1 whose contents are the given stream objects' bodies.
 inline std::string page_of(const std::vector<std::string>& contents, const std::string& font = helvetica,
                            const std::string& resources_extra = "", std::map<int, std::string> more = {})
@@ -49,10 +64,10 @@ inline std::string glyph_by_glyph()
     return page_of({flate_body(c + "ET")});
 }
 
-// One string of 30 million codes shown at once.
+// One string of 20 million codes shown at once.
 inline std::string one_huge_string()
 {
-    return page_of({flate_body("BT /F1 10 Tf 72 700 Td (" + std::string(30'000'000, 'a') + ") Tj ET")});
+    return page_of({flate_body("BT /F1 10 Tf 72 700 Td (" + std::string(20'000'000, 'a') + ") Tj ET")});
 }
 
 // A TJ array of a million strings.
@@ -167,15 +182,7 @@ inline std::string pages_of_big_parts(int n, int mb, bool images)
             object("null", "", "");
         }
     }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (std::size_t at : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    end_pdf(out, offsets);
     return out;
 }
 

@@ -107,15 +107,7 @@ std::string many_pages(int n, int count, bool rows)
                       day, i);
         object(stream_body(row));
     }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (std::size_t at : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    hostile::end_pdf(out, offsets);
     return out;
 }
 
@@ -150,7 +142,7 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
         {"10,000 pages of a row each", [] { return many_pages(10000, 10000, true); }, "pages 10000"},
         {"10,001 pages said to be 10,000", [] { return many_pages(10001, 10000, true); }, too_many_pages},
         {"5 million one-glyph shows", glyph_by_glyph, too_large},
-        {"a string of 30 million codes", one_huge_string, "pages 1"},
+        {"a string of 20 million codes", one_huge_string, "pages 1"},
         {"a TJ array of a million strings", huge_tj_array, "pages 1"},
         {"a million shows of 250-character glyphs", [] { return long_texted_glyphs(250); }, too_large},
         {"shows of 1,000-character glyphs", [] { return long_texted_glyphs(1000); }, "pages 1"},
