@@ -9,16 +9,21 @@
 // back), and each ends within a bound that grows with the machine's load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "import/bank/statement.h"
 #include "import/pdf/page_text.h"
 #include "tests/import/child_measure.h"
 #include "tests/import/hostile_pdfs.h"
 #include "tests/import/pdf_maker.h"
 #include "tests/kit/program.h"
+#include "tests/kit/run_tool.h"
+#include "tests/kit/statement_pdf.h"
+#include "tests/kit/tempdir.h"
 #include "tests/import/zlib_data.h"
 
 namespace {
@@ -181,4 +186,44 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
         std::printf("  %-40s %-32s wall %.2f s, cpu %.2f s, %ld MB\n", c.id, r.result.c_str(), r.wall_s, r.cpu_s,
                     r.rss_mb);
     }
+}
+
+// A statement of 1,000 pages (50,000 rows, drawn by Cairo and Pango as banks'
+// files are) is read whole, every row's date and amount as in its CSV, within
+// the same bound of memory as the hostile files.
+TEST(PdfMemory, StatementOfAThousandPagesReadsWhole)
+{
+    kit::TempDir dir;
+    const std::vector<kit::CsvRow> csv = kit::bank_rows(50'000);
+    kit::StatementLayout layout;
+    layout.row_h = 14.2;   // 50 rows a page
+    const std::string path = dir.file("statement.pdf");
+    ASSERT_TRUE(kit::write_statement_pdf(path, csv, layout));
+    const std::string bytes = kit::read_file(path);
+    const childtest::Reading r = childtest::run_in_child(
+        [&] {
+            return std::function<std::string()>([&] {
+                try {
+                    const std::vector<pdf::PageText> pages = read_pdf(bytes, "");
+                    const bank::Statement st = bank::parse_statement(pages, 20261214);
+                    // Compared as sets of (date, amount): the statement's rows may come in another order.
+                    std::vector<std::pair<int, std::int64_t>> want, got;
+                    for (std::size_t i = 1; i < csv.size(); ++i)
+                        want.emplace_back(kit::date_of(csv[i][0]), kit::paise_of(csv[i][4]) - kit::paise_of(csv[i][3]));
+                    for (const bank::Row& row : st.rows) got.emplace_back(row.date, row.amount);
+                    std::sort(want.begin(), want.end());
+                    std::sort(got.begin(), got.end());
+                    const bool alike = want == got;
+                    return "pages " + std::to_string(pages.size()) + ", rows " + std::to_string(st.rows.size()) +
+                           (alike ? ", alike" : ", not alike");
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            });
+        },
+        300);
+    EXPECT_TRUE(r.ended) << r.result;
+    EXPECT_EQ(r.result, "pages 1000, rows 50000, alike");
+    EXPECT_LT(r.rss_mb, sanitized ? 200 + 256 : 200);
+    std::printf("  %s: wall %.2f s, cpu %.2f s, %ld MB\n", r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb);
 }
