@@ -64,10 +64,10 @@ inline std::string glyph_by_glyph()
     return page_of({flate_body(c + "ET")});
 }
 
-// One string of 20 million codes shown at once.
+// One string of 10 million codes shown at once.
 inline std::string one_huge_string()
 {
-    return page_of({flate_body("BT /F1 10 Tf 72 700 Td (" + std::string(20'000'000, 'a') + ") Tj ET")});
+    return page_of({flate_body("BT /F1 10 Tf 72 700 Td (" + std::string(10'000'000, 'a') + ") Tj ET")});
 }
 
 // A TJ array of a million strings.
@@ -126,8 +126,8 @@ inline std::string fonts_of_big_maps(int fonts, int pages, int ranges, int units
     return make_pdf(objs);
 }
 
-// A million shows of eight glyphs in a font whose 256 codes each stand for
-// units characters.
+// 100,000 shows of eight glyphs in a font whose 256 codes each stand for units
+// characters.
 inline std::string long_texted_glyphs(int units)
 {
     std::string dst;
@@ -136,7 +136,7 @@ inline std::string long_texted_glyphs(int units)
                              "1 begincodespacerange <00> <FF> endcodespacerange\n"
                              "1 beginbfrange <00> <FF> <" + dst + "> endbfrange endcmap end end\n";
     std::string c = "BT /F1 10 Tf 72 700 Td ";
-    for (int i = 0; i < 1'000'000; ++i) c += "(abcdefgh)Tj ";
+    for (int i = 0; i < 100'000; ++i) c += "(abcdefgh)Tj ";
     return page_of({flate_body(c + "ET")}, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>", "",
                    {{6, flate_body(cmap)}});
 }

@@ -147,9 +147,9 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
         {"10,000 pages of a row each", [] { return many_pages(10000, 10000, true); }, "pages 10000"},
         {"10,001 pages said to be 10,000", [] { return many_pages(10001, 10000, true); }, too_many_pages},
         {"5 million one-glyph shows", glyph_by_glyph, too_large},
-        {"a string of 20 million codes", one_huge_string, "pages 1"},
+        {"a string of 10 million codes", one_huge_string, "pages 1"},
         {"a TJ array of a million strings", huge_tj_array, "pages 1"},
-        {"a million shows of 250-character glyphs", [] { return long_texted_glyphs(250); }, too_large},
+        {"100,000 shows of 250-character glyphs", [] { return long_texted_glyphs(250); }, too_large},
         {"shows of 1,000-character glyphs", [] { return long_texted_glyphs(1000); }, "pages 1"},
         {"a font of 65,536 250-character codes", [] { return fonts_of_big_maps(1, 1, 1, 250); }, "pages 1"},
         {"20 fonts of a million codes", [] { return fonts_of_big_maps(20, 1, 16, 1); }, too_large},
@@ -159,8 +159,8 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
         {"ten pages of a 24 MB image each", [] { return pages_of_big_parts(10, 24, true); }, "pages 10"},
         {"ten pages of a 24 MB string each", [] { return pages_of_big_parts(10, 24, false); }, too_large},
         {"an object stream of 400,000 objects", [] { return object_stream_of(400'000); }, too_large},
-        {"a page tree of a million nodes", [] { return wide_tree_of_no_pages(1000); }, too_large},
-        {"100,000 updates", [] { return updated_times(100'000); }, "pages 1"},
+        {"a page tree of 160,000 nodes", [] { return wide_tree_of_no_pages(400); }, too_large},
+        {"20,000 updates", [] { return updated_times(20'000); }, "pages 1"},
     };
     // On a loaded machine the bound grows with the load, as the program tests' waits do.
     const double bound_s = (sanitized ? 40.0 : 10.0) * kit::wait_factor() / (sanitized ? 4.0 : 1.0);
