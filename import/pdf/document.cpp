@@ -251,7 +251,7 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen, i
         Lexer after = doc.lexer(start + length);
         skip_space(after);
         if (starts_with_at(d, after.pos, "endstream")) {
-            o->stream = std::string(d.substr(start, length));
+            o->stream = d.substr(start, length);
             found = true;
         }
     }
@@ -261,7 +261,7 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen, i
         std::size_t stop = end;
         if (stop > start && d[stop - 1] == '\n') --stop;
         if (stop > start && d[stop - 1] == '\r') --stop;
-        o->stream = std::string(d.substr(start, stop - start));
+        o->stream = d.substr(start, stop - start);
     }
     doc.budget.add_work(o->stream.size() / 32);
     o->has_stream = true;
@@ -284,7 +284,12 @@ ObjPtr Document::get_object(int num)
                 !(result->kind == kind_dict && dict_get(result.get(), "Type") &&
                   dict_get(result.get(), "Type")->kind == kind_name && dict_get(result.get(), "Type")->text == "XRef")) {
                 decrypt_strings(*this, *result, num, g);
-                if (result->has_stream && !crypt.streams_plain) result->stream = decrypt_string(*this, result->stream, num, g);
+                // A stream is decrypted only when it is decoded: what is never
+                // read (an image) costs nothing.
+                if (result->has_stream && !crypt.streams_plain) {
+                    result->crypt_num = num;
+                    result->crypt_gen = g;
+                }
             }
         } else if (e.type == 2) {
             ObjPtr os = get_object(static_cast<int>(std::min<std::uint32_t>(e.stream, INT32_MAX)));

@@ -65,6 +65,8 @@ struct Encryption {
     int key_length = 5;
 };
 
+struct Font;
+
 struct Document {
     std::string owned;        // the file, when the document was given it to keep
     std::string_view bytes;   // the file: owned, or the caller's (which outlives the document)
@@ -74,6 +76,7 @@ struct Document {
     std::set<int> busy;
     Encryption crypt;
     Budget budget;
+    std::map<const Obj*, std::shared_ptr<Font>> fonts;   // each font dictionary's font, built once
 
     // A file the caller keeps is read where it lies, not copied.
     explicit Document(const std::string& data) : bytes(data) {}

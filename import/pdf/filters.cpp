@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "import/pdf/decrypt.h"
 #include "util/inflate.h"
 
 namespace pdf {
@@ -221,33 +222,44 @@ std::string decode_stream(Document& doc, const Obj* stream)
             if (parms && parms->kind == kind_array && i < parms->items.size()) p = resolve(doc, parms->items[i].get());
             list.emplace_back(f->text, p);
         }
-    } else {
-        if (stream->stream.size() > max_stream_output) throw TooLarge();
-        return stream->stream;
     }
-    std::string data = stream->stream;
+    // The stored data is read where it lies in the file; only an encrypted
+    // stream is copied, to be decrypted.
+    std::string_view raw = stream->stream;
+    std::string data;
+    if (stream->crypt_num >= 0) {
+        if (raw.size() > 2 * max_stream_output) throw TooLarge();
+        data = decrypt_string(doc, raw, stream->crypt_num, stream->crypt_gen);
+        raw = data;
+    }
+    if (list.empty()) {
+        if (raw.size() > max_stream_output) throw TooLarge();
+        return std::string(raw);
+    }
     // Only a predictor that is there costs a pass over the data.
     auto predicted = [](std::string d, const Obj* p) {
         Obj* pred = dict_get(p, "Predictor");
         if (!pred || pred->kind != kind_number || to_int(pred->number) < 10) return d;
         return apply_predictor(d, p);
     };
+    std::string_view in = raw;
     for (const auto& [name, p] : list) {
         // Each filter stops a little past the stream's limit; the file's limit is
         // checked on what it produced.
         const std::size_t room = static_cast<std::size_t>(max_stream_output) + 1;
         if (name == "FlateDecode" || name == "Fl") {
-            data = predicted(flate_decode(data, room), p);
+            data = predicted(flate_decode(in, room), p);
         } else if (name == "LZWDecode" || name == "LZW") {
             bool early = true;
             if (Obj* ec = dict_get(p, "EarlyChange")) early = ec->kind == kind_number && ec->number != 0;
-            data = predicted(lzw_decode(data, early, room), p);
+            data = predicted(lzw_decode(in, early, room), p);
         } else if (name == "ASCII85Decode" || name == "A85") {
-            data = ascii85_decode(data, room);
+            data = ascii85_decode(in, room);
         } else if (name == "ASCIIHexDecode" || name == "AHx") {
-            data = ascii_hex_decode(data);
+            // Two digits a byte: past the room, what the digits could give is too large anyway.
+            data = ascii_hex_decode(in.substr(0, 4 * room));
         } else if (name == "RunLengthDecode" || name == "RL") {
-            data = run_length_decode(data, room);
+            data = run_length_decode(in, room);
         } else if (name == "Crypt") {
             continue;
         } else {
@@ -257,6 +269,11 @@ std::string decode_stream(Document& doc, const Obj* stream)
         // needs (a decompression bomb) ends the reading.
         if (data.size() > max_stream_output) throw TooLarge();
         doc.budget.add_output(data.size());
+        in = data;
+    }
+    if (in.data() != data.data()) {   // only Crypt filters: the data as stored
+        if (in.size() > max_stream_output) throw TooLarge();
+        data.assign(in);
     }
     return data;
 }

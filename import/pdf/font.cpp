@@ -8,7 +8,7 @@ namespace pdf {
 
 namespace {
 
-constexpr std::size_t max_cmap_operands = 300'000;
+constexpr std::size_t max_cmap_operands = 131'072;
 
 std::uint32_t code_of(std::string_view s)
 {
@@ -39,30 +39,54 @@ std::string glyph_text(std::string_view name)
 }
 
 // Counts every mapping made, new or repeated, so that ranges mapped over and
-// over cost no more than distinct ones.
+// over cost no more than distinct ones; each counts as work of the file, and
+// what a new entry holds against the file's held bytes.
 struct CodeCount {
+    Budget* budget = nullptr;
     std::size_t n = 0;
     bool full() const { return n >= max_font_codes; }
+    void next()
+    {
+        ++n;
+        if (budget) budget->add_work(16);
+    }
+    void hold(std::uint64_t bytes)
+    {
+        if (budget) budget->add_held(bytes);
+    }
 };
+
+// Codes are read one or two bytes long: a longer one is never shown.
+constexpr std::uint32_t max_code = 0xFFFF;
 
 void map_code(Font& font, CodeCount& count, std::uint32_t code, std::string text)
 {
     if (count.full()) return;
-    ++count.n;
-    font.to_unicode[code] = std::move(text);
+    count.next();
+    if (code > max_code) return;
+    auto [it, added] = font.to_unicode.try_emplace(code);
+    count.hold((added ? map_entry_cost : 0) + (text.size() > 15 ? text.size() : 0));
+    it->second = std::move(text);
 }
 
 void set_width(Font& font, CodeCount& count, std::int64_t code, double w)
 {
-    if (code < 0 || code > UINT32_MAX || count.full()) return;
-    ++count.n;
-    font.widths[static_cast<std::uint32_t>(code)] = w;
+    if (count.full()) return;
+    count.next();
+    if (code < 0 || code > max_code) return;
+    if (font.widths.insert_or_assign(static_cast<std::uint32_t>(code), w).second) count.hold(map_entry_cost);
+}
+
+// A destination's text, or none when it is longer than any glyph stands for.
+bool short_text(const Obj& dst)
+{
+    return dst.text.size() <= max_code_text;
 }
 
 void simple_widths(Document& doc, const Obj* fd, Font& font)
 {
     const std::int64_t first = to_int(lookup_number(doc, fd, "FirstChar", 0));
-    CodeCount count;
+    CodeCount count{&doc.budget};
     if (Obj* w = lookup(doc, fd, "Widths"); w && w->kind == kind_array) {
         for (std::size_t i = 0; i < w->items.size(); ++i) {
             Obj* v = resolve(doc, w->items[i].get());
@@ -99,7 +123,7 @@ void composite_widths(Document& doc, const Obj* fd, Font& font)
     Obj* w = lookup(doc, desc, "W");
     if (!w || w->kind != kind_array) return;
     const auto& items = w->items;
-    CodeCount count;
+    CodeCount count{&doc.budget};
     for (std::size_t i = 0; i < items.size();) {
         Obj* c = resolve(doc, items[i].get());
         if (!c || c->kind != kind_number || i + 1 >= items.size()) break;
@@ -150,8 +174,9 @@ FontPtr load_font(Document& doc, const Obj* fd)
 void parse_tounicode(std::string_view data, Font& font, Budget* budget)
 {
     Lexer lex{data, 0, budget};
+    lex.part_limit = max_operand_parts;
     std::vector<ObjPtr> ops;
-    CodeCount count;
+    CodeCount count{budget};
     while (ObjPtr o = parse_object(lex)) {
         if (o->kind != kind_keyword) {
             if (ops.size() < max_cmap_operands) ops.push_back(std::move(o));
@@ -163,7 +188,8 @@ void parse_tounicode(std::string_view data, Font& font, Budget* budget)
                 const Obj& src = *ops[i];
                 const Obj& dst = *ops[i + 1];
                 if (src.kind != kind_string) continue;
-                if (dst.kind == kind_string) map_code(font, count, code_of(src.text), utf16be_to_utf8(dst.text));
+                if (dst.kind == kind_string && short_text(dst))
+                    map_code(font, count, code_of(src.text), utf16be_to_utf8(dst.text));
                 else if (dst.kind == kind_name) map_code(font, count, code_of(src.text), glyph_text(dst.text));
             }
         } else if (kw == "endbfrange") {
@@ -175,42 +201,51 @@ void parse_tounicode(std::string_view data, Font& font, Budget* budget)
                 const std::uint32_t low = code_of(lo.text), high = code_of(hi.text);
                 if (high < low || high - low >= 65536) continue;
                 if (dst.kind == kind_string) {
+                    if (!short_text(dst)) continue;
                     for (std::uint32_t k = 0; k <= high - low; ++k) {
                         if (count.full()) break;
                         map_code(font, count, low + k, utf16be_to_utf8(add_to(dst.text, k)));
                     }
                 } else if (dst.kind == kind_array) {
                     for (std::size_t k = 0; k < dst.items.size() && k <= high - low; ++k)
-                        if (dst.items[k]->kind == kind_string)
+                        if (dst.items[k]->kind == kind_string && short_text(*dst.items[k]))
                             map_code(font, count, low + static_cast<std::uint32_t>(k), utf16be_to_utf8(dst.items[k]->text));
                 }
             }
         }
-        if (kw.rfind("end", 0) == 0 || kw.rfind("begin", 0) == 0) ops.clear();
+        if (kw.rfind("end", 0) == 0 || kw.rfind("begin", 0) == 0) {
+            ops.clear();
+            lex.parts = 0;
+        }
     }
+}
+
+bool decode_code(const Font& font, std::string_view bytes, std::size_t& i, Glyph& g)
+{
+    const std::size_t step = font.two_byte ? 2 : 1;
+    if (bytes.size() < step || i > bytes.size() - step) return false;
+    std::uint32_t code = static_cast<unsigned char>(bytes[i]);
+    if (step == 2) code = (code << 8) | static_cast<unsigned char>(bytes[i + 1]);
+    i += step;
+    g.text.clear();
+    if (auto it = font.to_unicode.find(code); it != font.to_unicode.end()) {
+        g.text = it->second;
+    } else if (step == 1) {
+        std::uint32_t cp = font.simple_map[code];
+        if (cp == 0) g.text.assign(1, '\0');
+        else append_utf8(g.text, cp);
+    }
+    auto w = font.widths.find(code);
+    g.width = w != font.widths.end() ? w->second : font.default_width;
+    g.one_byte_space = step == 1 && code == 32;
+    return true;
 }
 
 std::vector<Glyph> decode_codes(const Font& font, std::string_view bytes)
 {
     std::vector<Glyph> out;
-    const std::size_t step = font.two_byte ? 2 : 1;
-    out.reserve(bytes.size() / step);
-    for (std::size_t i = 0; i + step <= bytes.size(); i += step) {
-        std::uint32_t code = static_cast<unsigned char>(bytes[i]);
-        if (step == 2) code = (code << 8) | static_cast<unsigned char>(bytes[i + 1]);
-        Glyph g;
-        if (auto it = font.to_unicode.find(code); it != font.to_unicode.end()) {
-            g.text = it->second;
-        } else if (step == 1) {
-            std::uint32_t cp = font.simple_map[code];
-            if (cp == 0) g.text.assign(1, '\0');
-            else append_utf8(g.text, cp);
-        }
-        auto w = font.widths.find(code);
-        g.width = w != font.widths.end() ? w->second : font.default_width;
-        g.one_byte_space = step == 1 && code == 32;
-        out.push_back(std::move(g));
-    }
+    Glyph g;
+    for (std::size_t i = 0; decode_code(font, bytes, i, g);) out.push_back(g);
     return out;
 }
 

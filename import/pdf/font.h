@@ -25,7 +25,9 @@ using FontPtr = std::shared_ptr<Font>;
 
 FontPtr load_font(Document& doc, const Obj* font_dict);
 // Reads a decoded ToUnicode CMap's texts into the font (at most max_font_codes
-// codes); its codespace leaves the code length as the font's type sets it.
+// codes, none past two bytes, texts of at most max_code_text bytes); its
+// codespace leaves the code length as the font's type sets it. What the map
+// holds counts against the budget's held bytes.
 void parse_tounicode(std::string_view data, Font& font, Budget* budget = nullptr);
 // The code point of a glyph name by the Adobe Glyph List rules; 0 when unknown.
 std::uint32_t glyph_unicode(std::string_view name);
@@ -36,6 +38,8 @@ struct Glyph {
     double width = 0;   // text space units
     bool one_byte_space = false;
 };
+// The code of the string at byte i, moving i past it; false at the end.
+bool decode_code(const Font& font, std::string_view bytes, std::size_t& i, Glyph& out);
 // The codes of a string in this font.
 std::vector<Glyph> decode_codes(const Font& font, std::string_view bytes);
 

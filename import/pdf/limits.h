@@ -22,7 +22,17 @@ inline constexpr std::size_t max_xref_entries = 1'000'000;                // obj
 inline constexpr int max_xref_width = 8;                                  // bytes of one xref stream field
 inline constexpr std::size_t max_loading = 64;                            // objects loading inside each other
 inline constexpr std::size_t max_pages = 10'000;                          // pages: more than any statement runs to
-inline constexpr std::uint64_t max_kept = 500'000;                        // objects parsed from the file and kept (about 200 bytes each)
+inline constexpr std::uint64_t max_held = std::uint64_t(96) << 20;      // bytes held while a file is read (below)
+inline constexpr std::size_t max_code_text = 512;                         // bytes of UTF-16 one code of a font stands for
+inline constexpr std::uint64_t max_operand_parts = 65'536;                // objects inside the operands of one content operator or CMap block
+inline constexpr std::size_t max_page_content = std::size_t(32) << 20;    // decoded content of one page
+
+// What is held while a file is read, as counted against max_held: each value
+// or key of an object kept from the file, each entry of a font's maps, each
+// piece of text, plus the bytes of their texts.
+inline constexpr std::uint64_t kept_cost = 256;
+inline constexpr std::uint64_t map_entry_cost = 96;
+inline constexpr std::uint64_t piece_cost = 96;
 
 // Raised when a file-wide limit is passed; it ends the whole reading, through
 // every place that otherwise treats a damaged part as absent.
@@ -48,7 +58,7 @@ struct Budget {
     std::uint64_t operators = 0;  // content operators interpreted
     std::uint64_t pieces = 0;     // text pieces made
     std::uint64_t work = 0;       // objects parsed, plus bytes scanned / 32
-    std::uint64_t kept = 0;       // values and keys of the file's objects, held while the file is read
+    std::uint64_t held = 0;       // bytes of objects, font maps and text pieces held while the file is read
 
     void add_output(std::uint64_t n)
     {
@@ -60,10 +70,10 @@ struct Budget {
         work += n;
         if (work > max_work) throw TooLarge();
     }
-    void add_kept(std::uint64_t n)
+    void add_held(std::uint64_t bytes)
     {
-        kept += n;
-        if (kept > max_kept) throw TooLarge();
+        held += bytes;
+        if (held > max_held) throw TooLarge();
     }
 };
 

@@ -32,7 +32,15 @@ void count(Lexer& lex, std::uint64_t steps)
 void count_built(Lexer& lex)
 {
     count(lex, 1);
-    if (lex.kept && lex.budget) lex.budget->add_kept(1);
+    ++lex.parts;
+    if (lex.kept && lex.budget) lex.budget->add_held(kept_cost);
+}
+
+// The text of a kept string or name, past what the object holds inside itself.
+ObjPtr count_text(Lexer& lex, ObjPtr o)
+{
+    if (lex.kept && lex.budget && o->text.size() > 15) lex.budget->add_held(o->text.size());
+    return o;
 }
 
 ObjPtr make(std::uint32_t kind)
@@ -198,7 +206,7 @@ ObjPtr parse_array(Lexer& lex, int depth)
         }
         ObjPtr item = parse_at(lex, depth + 1);
         if (!item) break;
-        if (o->items.size() < max_items) o->items.push_back(std::move(item));
+        if (o->items.size() < max_items && lex.parts <= lex.part_limit) o->items.push_back(std::move(item));
     }
     return o;
 }
@@ -231,6 +239,7 @@ ObjPtr parse_dict(Lexer& lex, int depth)
         }
         ObjPtr value = parse_at(lex, depth + 1);
         if (!value) break;
+        if (lex.parts > lex.part_limit) continue;
         if (o->dict.size() < max_items || o->dict.count(key->text)) o->dict[key->text] = std::move(value);
     }
     return o;
@@ -246,14 +255,14 @@ ObjPtr parse_at(Lexer& lex, int depth)
         unsigned char c = d[lex.pos];
         switch (c) {
         case '(':
-            return parse_literal(lex);
+            return count_text(lex, parse_literal(lex));
         case '<':
             if (lex.pos + 1 < d.size() && d[lex.pos + 1] == '<')
                 return depth >= lex.build_depth ? skip_nested(lex) : parse_dict(lex, depth);
             ++lex.pos;
-            return parse_hex_string(lex);
+            return count_text(lex, parse_hex_string(lex));
         case '/':
-            return parse_name(lex);
+            return count_text(lex, parse_name(lex));
         case '[':
             return depth >= lex.build_depth ? skip_nested(lex) : parse_array(lex, depth);
         case '>':

@@ -40,7 +40,9 @@ struct Obj {
     std::int32_t ref_num = 0;
     std::int32_t ref_gen = 0;
     bool has_stream = false;
-    std::string stream;                   // stored stream data (decrypted, not decoded)
+    std::string_view stream;              // stored stream data, where it lies in the file (not decoded)
+    std::int32_t crypt_num = -1;          // the object number its stream is decrypted with; -1: stored plain
+    std::int32_t crypt_gen = 0;
 };
 
 // A read position over bytes; every parse step moves it on. The budget, when
@@ -51,6 +53,8 @@ struct Lexer {
     Budget* budget = nullptr;
     int build_depth = max_nesting;   // arrays and dictionaries this deep are skipped, not built
     bool kept = false;               // what is built is held by the document: counted as kept
+    std::uint64_t parts = 0;         // objects built since the caller last set it to 0
+    std::uint64_t part_limit = UINT64_MAX;   // past it, arrays and dictionaries take no more elements
 };
 
 bool is_space(unsigned char c);

@@ -2,6 +2,7 @@
 // streams with their text operators, the CTM and form XObjects.
 #include "import/pdf/page_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,12 @@ constexpr std::size_t max_operands = 64;
 constexpr int max_run_depth = 12;
 constexpr int max_tree_depth = 40;
 constexpr std::size_t max_saved = 4096;
+
+// What a text holds outside itself.
+std::size_t heap_bytes(const std::string& s)
+{
+    return s.capacity() > 15 ? s.capacity() : 0;
+}
 
 Matrix translate(double tx, double ty)
 {
@@ -109,7 +116,9 @@ void read_page(Document& doc, const PageRef& ref, PageText& page)
             for (const auto& item : c->items) {
                 Obj* s = resolve(doc, item.get());
                 if (!s || s->kind != kind_dict || !s->has_stream) continue;
-                content += decode_stream(doc, s);
+                const std::string part = decode_stream(doc, s);
+                if (part.size() + 1 > max_page_content - std::min(max_page_content, content.size())) throw TooLarge();
+                content += part;
                 content += '\n';
             }
         }
@@ -118,7 +127,7 @@ void read_page(Document& doc, const PageRef& ref, PageText& page)
     } catch (...) {
         return;   // content that cannot be decoded: an empty page, the others still read
     }
-    PageContext ctx{doc, page, y1, {}, 0, {}};
+    PageContext ctx{doc, page, y1, 0, {}};
     try {
         run_content(ctx, content, ref.resources, translate(-x0, 0));
     } catch (const TooLarge&) {
@@ -164,6 +173,7 @@ void run_content(PageContext& ctx, std::string_view content, Obj* resources, con
     Obj* fonts = lookup(doc, resources, "Font");
     Obj* xobjects = lookup(doc, resources, "XObject");
     Lexer lex{content, 0, &doc.budget};
+    lex.part_limit = max_operand_parts;
     auto next_line = [&] {
         tlm = matrix_multiply(translate(0, -ts.leading), tlm);
         tm = tlm;
@@ -209,7 +219,7 @@ void run_content(PageContext& ctx, std::string_view content, Obj* resources, con
                 ts.font = nullptr;
                 if (ops[0]->kind == kind_name) {
                     if (Obj* fd = lookup(doc, fonts, ops[0]->text)) {
-                        FontPtr& f = ctx.fonts[fd];
+                        FontPtr& f = doc.fonts[fd];
                         if (!f) f = load_font(doc, fd);
                         ts.font = f;
                     }
@@ -264,6 +274,7 @@ void run_content(PageContext& ctx, std::string_view content, Obj* resources, con
             if (n >= 1 && ops[0]->kind == kind_name) run_form(ctx, xobjects, *ops[0], resources, ctm);
         }
         ops.clear();
+        lex.parts = 0;
     }
 }
 
@@ -273,7 +284,12 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
         ctx.out.unread += bytes.size();
         return;
     }
-    for (Glyph& g : decode_codes(*ts.font, bytes)) {
+    // The glyphs of one string lie end to end: those shown one after another
+    // on the same line make one piece, as the rows would join them anyway.
+    TextPiece* run = nullptr;
+    Budget& budget = ctx.doc.budget;
+    Glyph g;
+    for (std::size_t i = 0; decode_code(*ts.font, bytes, i, g);) {
         if (g.text.empty() || g.text[0] == '\0') ++ctx.out.unread;
         const Matrix at = matrix_multiply(tm, ctm);
         const Matrix trm = matrix_multiply(Matrix{ts.font_size * ts.h_scale, 0, 0, ts.font_size, 0, ts.rise}, at);
@@ -284,8 +300,21 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
         const bool horizontal = a > 1 ? std::fabs(trm.b) < 0.01 * a : std::fabs(trm.b) < 0.01;
         if (horizontal && trm.a > 0 && trm.d > 0 && !g.text.empty() && g.text != " " && g.text[0] != '\0' &&
             size > 0.5) {
-            if (++ctx.doc.budget.pieces > max_pieces) throw TooLarge();
-            ctx.out.pieces.push_back(TextPiece{trm.e, end.e, ctx.top - trm.f, size, std::move(g.text)});
+            const double y = ctx.top - trm.f;
+            const double near = 0.01 * size;
+            if (run && run->size == size && std::fabs(run->x_right - trm.e) < near && std::fabs(run->y - y) < near) {
+                const std::size_t had = heap_bytes(run->text);
+                run->text += g.text;
+                run->x_right = end.e;
+                budget.add_held(heap_bytes(run->text) - had);
+            } else {
+                if (++budget.pieces > max_pieces) throw TooLarge();
+                budget.add_held(piece_cost + heap_bytes(g.text));
+                ctx.out.pieces.push_back(TextPiece{trm.e, end.e, y, size, g.text});
+                run = &ctx.out.pieces.back();
+            }
+        } else {
+            run = nullptr;
         }
         tm = matrix_multiply(translate(tx, 0), tm);
     }

@@ -1,5 +1,6 @@
 // The entry of the PDF text reader: every page of a file with its size and the
-// glyphs drawn on it, each placed by its left and right edge, its baseline and
+// text drawn on it in pieces (a glyph, or the glyphs of one string that lie end
+// to end on a line), each placed by its left and right edge, its baseline and
 // its size in points from the page's top-left corner. Only text is followed:
 // paths, images and colours are skipped. Password-protected files open with
 // the user's or the owner's password.
@@ -42,7 +43,6 @@ struct PageContext {
     Document& doc;
     PageText& out;
     double top = 0;
-    std::map<const Obj*, FontPtr> fonts;
     int depth = 0;
     std::vector<const Obj*> forms;   // the forms on the current Do chain
 };

@@ -3,19 +3,27 @@
 // AddressSanitizer): a page stream of 50 MB, six Flate streams of 200 MiB each,
 // a million objects, a content stream of a million q operators, a million empty
 // pages (their count told truly or not), the most pages a statement runs to
-// with a row on each, and one more. Each is refused with its message or read,
-// none runs out of memory, and the memory the reading adds stays under 200 MB
-// (plus the freed memory AddressSanitizer holds back).
+// with a row on each, and one more; and the files of hostile_pdfs.h. Each is
+// refused with its message or read, none runs out of memory, the memory the
+// reading adds stays under 200 MB (plus the freed memory AddressSanitizer holds
+// back), and each ends within a bound that grows with the machine's load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "import/bank/statement.h"
 #include "import/pdf/page_text.h"
 #include "tests/import/child_measure.h"
+#include "tests/import/hostile_pdfs.h"
 #include "tests/import/pdf_maker.h"
+#include "tests/kit/program.h"
+#include "tests/kit/run_tool.h"
+#include "tests/kit/statement_pdf.h"
+#include "tests/kit/tempdir.h"
 #include "tests/import/zlib_data.h"
 
 namespace {
@@ -104,15 +112,7 @@ std::string many_pages(int n, int count, bool rows)
                       day, i);
         object(stream_body(row));
     }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (std::size_t at : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    hostile::end_pdf(out, offsets);
     return out;
 }
 
@@ -129,6 +129,8 @@ std::string a_million_q()
 TEST(PdfMemory, HostileFilesWithinTheirBound)
 {
     const std::string too_many_pages = pdf::TooManyPages().what();
+    const std::string too_large = pdf::TooLarge().what();
+    using namespace hostile;
     struct Case {
         const char* id;
         std::function<std::string()> make;
@@ -144,7 +146,24 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
          "This PDF is too large to read"},
         {"10,000 pages of a row each", [] { return many_pages(10000, 10000, true); }, "pages 10000"},
         {"10,001 pages said to be 10,000", [] { return many_pages(10001, 10000, true); }, too_many_pages},
+        {"5 million one-glyph shows", glyph_by_glyph, too_large},
+        {"a string of 10 million codes", one_huge_string, "pages 1"},
+        {"a TJ array of a million strings", huge_tj_array, "pages 1"},
+        {"100,000 shows of 250-character glyphs", [] { return long_texted_glyphs(250); }, too_large},
+        {"shows of 1,000-character glyphs", [] { return long_texted_glyphs(1000); }, "pages 1"},
+        {"a font of 65,536 250-character codes", [] { return fonts_of_big_maps(1, 1, 1, 250); }, "pages 1"},
+        {"20 fonts of a million codes", [] { return fonts_of_big_maps(20, 1, 16, 1); }, too_large},
+        {"a font of a million codes on 500 pages", [] { return fonts_of_big_maps(1, 500, 16, 1); }, "pages 500"},
+        {"contents of seven 32 MB streams", [] { return contents_of_big_streams(7); }, too_large},
+        {"an image of 200 MB", [] { return pages_of_big_parts(1, 200, true); }, "pages 1"},
+        {"ten pages of a 24 MB image each", [] { return pages_of_big_parts(10, 24, true); }, "pages 10"},
+        {"ten pages of a 24 MB string each", [] { return pages_of_big_parts(10, 24, false); }, too_large},
+        {"an object stream of 400,000 objects", [] { return object_stream_of(400'000); }, too_large},
+        {"a page tree of 160,000 nodes", [] { return wide_tree_of_no_pages(400); }, too_large},
+        {"20,000 updates", [] { return updated_times(20'000); }, "pages 1"},
     };
+    // On a loaded machine the bound grows with the load, as the program tests' waits do.
+    const double bound_s = (sanitized ? 40.0 : 10.0) * kit::wait_factor() / (sanitized ? 4.0 : 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const childtest::Reading r = childtest::run_in_child(
@@ -161,9 +180,50 @@ TEST(PdfMemory, HostileFilesWithinTheirBound)
             300);
         EXPECT_TRUE(r.ended) << r.result;
         EXPECT_EQ(r.result, c.want);
+        EXPECT_LT(childtest::counted_s(r), bound_s);
         // AddressSanitizer keeps up to 256 MB of freed blocks in quarantine.
         EXPECT_LT(r.rss_mb, sanitized ? 200 + 256 : 200);
-        std::printf("  %-32s %-32s wall %.2f s, cpu %.2f s, %ld MB\n", c.id, r.result.c_str(), r.wall_s, r.cpu_s,
+        std::printf("  %-40s %-32s wall %.2f s, cpu %.2f s, %ld MB\n", c.id, r.result.c_str(), r.wall_s, r.cpu_s,
                     r.rss_mb);
     }
+}
+
+// A statement of 1,000 pages (50,000 rows, drawn by Cairo and Pango as banks'
+// files are) is read whole, every row's date and amount as in its CSV, within
+// the same bound of memory as the hostile files.
+TEST(PdfMemory, StatementOfAThousandPagesReadsWhole)
+{
+    kit::TempDir dir;
+    const std::vector<kit::CsvRow> csv = kit::bank_rows(50'000);
+    kit::StatementLayout layout;
+    layout.row_h = 14.2;   // 50 rows a page
+    const std::string path = dir.file("statement.pdf");
+    ASSERT_TRUE(kit::write_statement_pdf(path, csv, layout));
+    const std::string bytes = kit::read_file(path);
+    const childtest::Reading r = childtest::run_in_child(
+        [&] {
+            return std::function<std::string()>([&] {
+                try {
+                    const std::vector<pdf::PageText> pages = read_pdf(bytes, "");
+                    const bank::Statement st = bank::parse_statement(pages, 20261214);
+                    // Compared as sets of (date, amount): the statement's rows may come in another order.
+                    std::vector<std::pair<int, std::int64_t>> want, got;
+                    for (std::size_t i = 1; i < csv.size(); ++i)
+                        want.emplace_back(kit::date_of(csv[i][0]), kit::paise_of(csv[i][4]) - kit::paise_of(csv[i][3]));
+                    for (const bank::Row& row : st.rows) got.emplace_back(row.date, row.amount);
+                    std::sort(want.begin(), want.end());
+                    std::sort(got.begin(), got.end());
+                    const bool alike = want == got;
+                    return "pages " + std::to_string(pages.size()) + ", rows " + std::to_string(st.rows.size()) +
+                           (alike ? ", alike" : ", not alike");
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            });
+        },
+        300);
+    EXPECT_TRUE(r.ended) << r.result;
+    EXPECT_EQ(r.result, "pages 1000, rows 50000, alike");
+    EXPECT_LT(r.rss_mb, sanitized ? 200 + 256 : 200);
+    std::printf("  %s: wall %.2f s, cpu %.2f s, %ld MB\n", r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb);
 }

@@ -55,10 +55,14 @@ TEST(PdfPage, Placement)
         {"3.1 tiny font moves the pen", "BT /F1 0.4 Tf 10 10 Td (A) Tj /F1 10 Tf (B) Tj ET", "[0 0 595 842]",
          "B@10.20,832.00 "},
         {"3.2 space and Tw", "BT /F1 10 Tf 5 Tw 72 800 Td (A B) Tj ET", "[0 0 595 842]", "A@72.00,42.00 B@87.00,42.00 "},
-        {"3.3 Tc", "BT /F1 10 Tf 2 Tc 72 800 Td (AB) Tj ET", "[0 0 595 842]", "A@72.00,42.00 B@79.00,42.00 "},
+        {"3.3 Tc", "BT /F1 10 Tf 2 Tc 72 800 Td (A) Tj (B) Tj ET", "[0 0 595 842]", "A@72.00,42.00 B@79.00,42.00 "},
         {"3.4 TJ moves right", "BT /F1 10 Tf 72 800 Td [(A) -250 (B)] TJ ET", "[0 0 595 842]",
          "A@72.00,42.00 B@79.50,42.00 "},
-        {"3.5 Tz", "BT /F1 10 Tf 50 Tz 72 800 Td (AB) Tj ET", "[0 0 595 842]", "A@72.00,42.00 B@74.50,42.00 "},
+        {"3.5 Tz", "BT /F1 10 Tf 50 Tz 72 800 Td (A) Tj (B) Tj ET", "[0 0 595 842]", "A@72.00,42.00 B@74.50,42.00 "},
+        // The glyphs of one string, end to end on one line, are one piece.
+        {"3.10 a string", "BT /F1 10 Tf 2 Tc 72 800 Td (AB) Tj ET", "[0 0 595 842]", "AB@72.00,42.00 "},
+        {"3.11 a string turned", "BT /F1 10 Tf 0 1 -1 0 100 100 Tm (AB) Tj 1 0 0 1 72 42 Tm (CD) Tj ET", "[0 0 595 842]",
+         "CD@72.00,800.00 "},
         {"3.6 leading and T*", "BT /F1 10 Tf 12 TL 72 800 Td (A) Tj T* (B) Tj ET", "[0 0 595 842]",
          "A@72.00,42.00 B@72.00,54.00 "},
         {"3.7 TD sets leading", "BT /F1 10 Tf 72 800 Td 0 -14 TD (A) Tj T* (B) Tj ET", "[0 0 595 842]",
@@ -127,8 +131,8 @@ TEST(PdfPage, UnreadablePagesAreEmpty)
         auto pages = read_pdf(two_pages(first), "");
         ASSERT_EQ(pages.size(), 2u);
         EXPECT_TRUE(pages[0].pieces.empty());
-        ASSERT_EQ(pages[1].pieces.size(), 2u);
-        EXPECT_EQ(pages[1].pieces[0].text, "O");
+        ASSERT_EQ(pages[1].pieces.size(), 1u);
+        EXPECT_EQ(pages[1].pieces[0].text, "OK");
     }
 }
 
