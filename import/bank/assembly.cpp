@@ -156,7 +156,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // nor at the start of the next), with how often.
 using Words = std::unordered_map<std::string, int>;
 
-constexpr std::string_view word_marks = " /-:";
+constexpr std::string_view word_marks = " /-:*";
 
 std::string_view last_word(std::string_view s)
 {
@@ -264,6 +264,12 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
         blank = known > 0;
     } else if (rule.learnt && rule.cuts_words && (!rule.by_words || longer_than_cell(prev, piece, rule))) {
         blank = false;
+    } else if (rule.learnt && rule.by_words && prev.text.find_first_of(" /-") == std::string::npos &&
+               longer_than_cell(prev, piece, rule) && cell_of(rule, prev.page).second - prev.x_right < w) {
+        // A line of one word, with no blank, slash or hyphen to break at, that
+        // fills the cell where lines break at blanks: a word too long for the
+        // cell, cut where the cell ends.
+        blank = false;
     } else if (rule.right_trusted) {
         blank = !(room < 0.5 * w);
     } else if (w > 0 && room >= 1.5 * w) {
@@ -348,6 +354,49 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
     }
     col.found = best >= 3 && 10 * best >= 3 * txns.size();
     return col;
+}
+
+// A row the producer broke across pages (a word processor's table) goes on
+// at the top of the next page, under the repeated column headings and above
+// the lines of that page's first transaction: those lines, all text left of
+// the amounts, move to the end of the page before, to its last transaction.
+void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap)
+{
+    for (std::size_t t = 1; t < txns.size(); ++t) {
+        Txn& prev = txns[t - 1];
+        if (txns[t].page != prev.page + 1) continue;
+        std::vector<Line>& lines = pages[static_cast<std::size_t>(txns[t].page)];
+        const int first_own = txns[t].lines.empty() ? txns[t].line : txns[t].lines.front();
+        int heading = first_own - 1;
+        while (heading >= 0 && !lines[static_cast<std::size_t>(heading)].heading) --heading;
+        if (heading < 0) continue;
+        std::vector<int> found;
+        for (int i = heading + 1; i < first_own; ++i) {
+            const Line& line = lines[static_cast<std::size_t>(i)];
+            if (line.cells.empty() || line.furniture) continue;
+            bool left = is_text_line(line, xa);
+            for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
+            // Headings over two lines ("Amt.", "Balance") stand over the amounts.
+            if (!left && found.empty()) continue;
+            if (!left || (!found.empty() && line.y - lines[static_cast<std::size_t>(found.back())].y > 1.25 * t_gap)) {
+                found.clear();
+                break;
+            }
+            found.push_back(i);
+        }
+        std::vector<Line>& before = pages[static_cast<std::size_t>(prev.page)];
+        double y = before.empty() ? 0 : before.back().y;
+        for (int i : found) {
+            Line moved = lines[static_cast<std::size_t>(i)];
+            lines[static_cast<std::size_t>(i)].furniture = true;
+            y += t_gap;
+            moved.y = y;
+            moved.page = prev.page;
+            for (Cell& c : moved.cells) c.y = y;
+            prev.lines.push_back(static_cast<int>(before.size()));
+            before.push_back(std::move(moved));
+        }
+    }
 }
 
 // One pair of consecutive transactions on one page and the text lines between them.
@@ -453,14 +502,17 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         own.insert(own.end(), below[t].begin(), below[t].end());
         if (last_of_page) {
             const Line& date_line = lines[txns[t].line];
+            // Where its narration starts: a date centred in its cell may stand
+            // between the narration's lines, beside the reference alone.
             double x_text = 0;
             bool has_x = false;
-            for (const Cell& c : date_line.cells)
-                if (c.kind == text_cell && letters_at_least(c.text, 2)) {
-                    x_text = c.x;
-                    has_x = true;
-                    break;
-                }
+            for (int i : own)
+                for (const Cell& c : lines[i].cells)
+                    if (c.kind == text_cell && letters_at_least(c.text, 2)) {
+                        if (!has_x || c.x < x_text) x_text = c.x;
+                        has_x = true;
+                        break;
+                    }
             double y = date_line.y;
             const int most = std::max(1, b_most);
             for (int i = txns[t].line + 1, taken = 0; i < static_cast<int>(lines.size()) && taken < most; ++i, ++taken) {
@@ -481,6 +533,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         }
         txns[t].lines = std::move(own);
     }
+    take_page_continuations(pages, txns, xa, t_gap);
 
     // Fixes from the line below the date line.
     for (Txn& txn : txns) {
