@@ -65,6 +65,7 @@ struct Piece {
     double last_w = 0;
     double size = 0;
     int page = 0;
+    bool justified = false;   // its blanks stretched to fill the cell: it ends where a blank was
 };
 
 double advance(const Piece& p)
@@ -86,6 +87,7 @@ struct WrapRule {
     std::map<int, std::pair<double, double>> cells;
     std::pair<double, double> cell{1e18, -1e18};
     bool by_words = false;        // lines break at blanks: a cut line is short by the word that did not fit
+    bool breaks_at_marks = false; // and after slashes and hyphens, lines ending there short of the cell
     bool learnt = false;          // enough wrapped lines to tell the above
     // Of the seams the statement's words decide (where the words across them are
     // longer than a line, when lines break at blanks), most are cut inside a word.
@@ -135,6 +137,13 @@ WrapRule learn_wraps(const std::vector<Piece>& wrapped, const std::vector<Piece>
     for (const Piece& p : open)
         if (cell_of(rule, p.page).second - p.x_right > 1.3 * p.size) ++short_ones;
     rule.by_words = !open.empty() && 4 * short_ones >= open.size();
+    std::size_t short_marks = 0, short_all = 0;
+    for (const Piece& p : wrapped) {
+        if (!(cell_of(rule, p.page).second - p.x_right > 1.3 * p.size)) continue;
+        ++short_all;
+        if (p.text.back() == '-' || p.text.back() == '/') ++short_marks;
+    }
+    rule.breaks_at_marks = short_marks >= 2 && 10 * short_marks >= short_all;
     for (const Piece& p : wrapped) rule.right = std::max(rule.right, p.x_right);
     std::size_t full = 0;
     std::map<std::size_t, std::size_t> counts;
@@ -202,11 +211,6 @@ int join_by_words(std::string_view left, std::string_view right, const Words& wo
     return 0;
 }
 
-// What the row's geometry tells of a seam between two lines of a narration:
-// 1 when the line before was cut at a blank, 0 when it cannot tell. Even a wide
-// glyph would have fitted where the line ends: not cut inside a word. Where lines
-// break at blanks, a word that fits the cell is never cut, and a cut one fills
-// its line to within a glyph.
 // Whether the two words across a seam, as one, are wider than the cell.
 bool longer_than_cell(const Piece& prev, const Piece& piece, const WrapRule& rule)
 {
@@ -214,16 +218,23 @@ bool longer_than_cell(const Piece& prev, const Piece& piece, const WrapRule& rul
     return prev.last_w + piece.first_w > cell_right - cell_left;
 }
 
+// What the row's geometry tells of a seam between two lines of a narration:
+// 1 when the line before was cut at a blank, 0 when it cannot tell. A justified
+// line ends where a blank was. Even a wide glyph would have fitted where the
+// line ends: not cut inside a word. Where lines break at blanks, a word that
+// fits the cell is never cut, and a cut one fills its line to within a glyph.
+
 int seam_by_geometry(const Piece& prev, const Piece& piece, const WrapRule& rule)
 {
     const auto [cell_left, cell_right] = cell_of(rule, prev.page);
     const double size = prev.size > 0 ? prev.size : piece.size;
     if (!rule.learnt || !(cell_right > cell_left) || !(size > 0)) return 0;
+    if (prev.justified) return 1;
     const double room = cell_right - prev.x_right;
     const std::string_view first(piece.text.data(), std::min(piece.text.find(' '), piece.text.size()));
     const double glyph = piece.first_w / static_cast<double>(std::max<std::size_t>(1, glyphs(first)));
     if (room >= 1.05 * size) return 1;
-    if (rule.by_words && (!longer_than_cell(prev, piece, rule) || room >= 1.2 * glyph)) return 1;
+    if (rule.by_words && (!longer_than_cell(prev, piece, rule) || room >= 1.4 * glyph)) return 1;
     return 0;
 }
 
@@ -264,11 +275,13 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
         blank = known > 0;
     } else if (rule.learnt && rule.cuts_words && (!rule.by_words || longer_than_cell(prev, piece, rule))) {
         blank = false;
-    } else if (rule.learnt && rule.by_words && prev.text.find_first_of(" /-") == std::string::npos &&
-               longer_than_cell(prev, piece, rule) && cell_of(rule, prev.page).second - prev.x_right < w) {
-        // A line of one word, with no blank, slash or hyphen to break at, that
-        // fills the cell where lines break at blanks: a word too long for the
-        // cell, cut where the cell ends.
+    } else if (rule.learnt && rule.by_words &&
+               prev.text.find_first_of(rule.breaks_at_marks ? " /-" : " ") == std::string::npos &&
+               longer_than_cell(prev, piece, rule) && cell_of(rule, prev.page).second - prev.x_right < 1.5 * std::max(w, advance(piece))) {
+        // A line of one word, with nowhere to break it (a blank, or a slash or
+        // hyphen where the document breaks after them), that fills the cell
+        // where lines break at blanks: a word too long for the cell, cut where
+        // the cell ends.
         blank = false;
     } else if (rule.right_trusted) {
         blank = !(room < 0.5 * w);
@@ -397,6 +410,38 @@ void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, do
             before.push_back(std::move(moved));
         }
     }
+}
+
+// Justified narrations: a line filled to its cell's end by stretching its
+// blanks evenly, wider than the gap that parts two columns. stretched[k] is
+// set for each cell joined to the one before it by such a blank: three or more
+// words a line at equal gaps, or two whose second ends where the justified
+// lines of the document end (right_edge, learnt from the others).
+constexpr double even_gap = 0.3;   // points a stretched blank may differ by
+
+std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, const RefColumn& refs,
+                                   double right_edge, double* end = nullptr)
+{
+    std::vector<bool> out(cells.size(), false);
+    auto word = [&](std::size_t k) {
+        return cells[k].kind == text_cell && cells[k].x < xa && !(refs.found && refs.holds(cells[k]));
+    };
+    for (std::size_t i = 0; i < cells.size();) {
+        if (!word(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const double gap = j < cells.size() && word(j) ? cells[j].x - cells[i].x_right : 0;
+        while (j < cells.size() && word(j) && std::fabs(cells[j].x - cells[j - 1].x_right - gap) < even_gap) ++j;
+        const bool wide = gap >= 1.6 * cells[i].size;
+        if (j - i >= 3 || (wide && j - i == 2 && std::fabs(cells[j - 1].x_right - right_edge) < 2 * even_gap)) {
+            for (std::size_t k = i + 1; k < j; ++k) out[k] = true;
+            if (end && j - i >= 3) *end = std::max(*end, cells[j - 1].x_right);
+        }
+        i = j;
+    }
+    return out;
 }
 
 // One pair of consecutive transactions on one page and the text lines between them.
@@ -632,6 +677,20 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     auto reference_like = [](const std::string& t) {
         return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t);
     };
+    // Where the justified lines of three words or more end, the most often.
+    std::map<int64_t, int> justified_ends;
+    for (const Txn& txn : txns)
+        for (int li : txn.lines) {
+            double end = -1e18;
+            stretched_blanks(pages[txn.page][li].cells, xa, ref_column, -1e18, &end);
+            if (end > -1e17 && std::isfinite(end)) ++justified_ends[static_cast<int64_t>(std::lround(std::clamp(end, -1e15, 1e15) / even_gap))];
+        }
+    double right_edge = -1e18;
+    for (int most = 2; const auto& [at, n] : justified_ends)
+        if (n > most) {
+            most = n;
+            right_edge = static_cast<double>(at) * even_gap;
+        }
     for (std::size_t t = 0; t < txns.size(); ++t) {
         const Txn& txn = txns[t];
         std::string& reference = references[t];
@@ -640,7 +699,9 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             LineParts lp;
             std::vector<Piece> pieces;
             double p = -1e9, ref_end = -1e9;
-            for (const Cell& c : line.cells) {
+            const std::vector<bool> stretched = stretched_blanks(line.cells, xa, ref_column, right_edge);
+            for (std::size_t ci = 0; ci < line.cells.size(); ++ci) {
+                const Cell& c = line.cells[ci];
                 if (c.kind != text_cell) {
                     p = -1e9;
                     continue;
@@ -654,7 +715,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
-                const bool joined = !pieces.empty() && c.x - p < 1.6 * c.size;
+                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci]);
                 if (is_blank_amount(c.text) &&
                     !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
                     continue;
@@ -667,6 +728,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 if (li == txn.line && c.x >= xa - 1.0) continue;
                 const double width = c.x_right - c.x;
                 if (joined) {
+                    if (stretched[ci] && c.x - p > 0.7 * c.size) pieces.back().justified = true;
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;

@@ -349,8 +349,13 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
         const Cell& first = cells[l.from];
         if (l.from == 0) continue;
         const Cell& before = cells[l.from - 1];
-        if (before.kind != text_cell || letter_count(before.text) == 0 || !(first.x - before.x_right < first.size))
-            continue;
+        const double gap = first.x - before.x_right;
+        // A blank's width after a word, or the same stretched blank as the
+        // word's own before it (a justified line).
+        const bool spaced = gap < first.size ||
+                            (l.from >= 2 && cells[l.from - 2].kind == text_cell &&
+                             std::fabs(gap - (before.x - cells[l.from - 2].x_right)) < 0.3);
+        if (before.kind != text_cell || letter_count(before.text) == 0 || !spaced) continue;
         int near = 0;
         const int64_t b = static_cast<int64_t>(std::floor(std::clamp(first.x, -1e15, 1e15) / 3.0));
         for (int64_t k = b - 2; k <= b + 2; ++k)

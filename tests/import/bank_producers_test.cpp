@@ -3,7 +3,9 @@
 // the mom macros (justified text blocks, references wrapped in a narrow
 // column) and the me macros (one amount column marked Dr or Cr), and a
 // fixed-width passbook print in Courier whose lines are cut every so many
-// characters, with page heads and footers. Each reading equals its CSV row for
+// characters, with page heads and footers, and Cairo's table with narrations
+// justified in DejaVu Serif (blanks stretched wider than the gap between
+// columns, dates inside them). Each reading equals its CSV row for
 // row: dates, amounts and directions, narrations and references, and the party
 // name every UPI row gives.
 #include <gtest/gtest.h>
@@ -66,6 +68,7 @@ TEST(BankProducers, EachStatementRowForRow)
         {Producer::groff_mom_boxed, 600, 22},
         {Producer::groff_me_marks, 500, 23},
         {Producer::groff_passbook, 1000, 24},
+        {Producer::cairo_justified, 700, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kit::producer_name(c.producer));

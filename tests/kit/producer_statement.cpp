@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <random>
+#include <sstream>
 
+#include "platform/page_canvas.h"
 #include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 #include "util/dates.h"
@@ -245,6 +247,126 @@ std::string groff_passbook(const std::string& dir, const std::vector<CsvRow>& ro
     return groff(dir, "passbook", s, "", said);
 }
 
+// A PDF library's table in DejaVu Serif: narrations justified in their cell
+// (the blanks of every line but the last stretched to fill it, a word too long
+// for the cell cut where it ends), references wrapped in a narrow column,
+// dates as "01-Apr-26", the amounts right-aligned, a page number at the foot.
+std::string cairo_justified(const std::string& dir, const std::vector<CsvRow>& rows, std::string* said)
+{
+    constexpr double unit = 10;
+    const double page_w = 595, page_h = 842, margin = 30, step = 8.6, pad = 3;
+    const std::string path = dir + "/justified.pdf";
+    auto canvas = plat::PageCanvas::document(path, page_w, page_h, 72 * unit);
+    if (!canvas || !canvas->ok()) {
+        if (said) *said = "Cairo could not write " + path;
+        return {};
+    }
+    plat::PageFont font;
+    font.family = "DejaVu Serif";
+    font.px = static_cast<int>(7 * unit);
+    plat::PageFont bold = font;
+    bold.bold = true;
+    auto width = [&](const std::string& t) { return canvas->text_width(t, font) / unit; };
+    auto draw = [&](double x, double y, const std::string& t, const plat::PageFont& f, bool right = false) {
+        if (t.empty()) return;
+        int px = static_cast<int>(x * unit);
+        if (right) px -= canvas->text_width(t, f);
+        canvas->text(px, static_cast<int>(y * unit), t, f);
+    };
+    // The words of each line, breaking at blanks, a word wider than w cut.
+    auto flow = [&](const std::string& text, double w) {
+        std::vector<std::vector<std::string>> lines(1);
+        double used = 0;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) {
+            while (width(word) > w) {
+                std::size_t n = 1;
+                while (n < word.size() && width(word.substr(0, n + 1)) <= w) ++n;
+                if (!lines.back().empty()) lines.emplace_back();
+                lines.back().push_back(word.substr(0, n));
+                lines.emplace_back();
+                used = 0;
+                word.erase(0, n);
+            }
+            const double need = (lines.back().empty() ? 0 : width(" ")) + width(word);
+            if (!lines.back().empty() && used + need > w) {
+                lines.emplace_back();
+                used = 0;
+            }
+            used += lines.back().empty() ? width(word) : need;
+            lines.back().push_back(word);
+        }
+        while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+        return lines;
+    };
+    const double x_date = margin, x_value = 70, x_narr = 112, narr_w = 150, x_ref = 270, ref_w = 64;
+    const double r_out = 412, r_in = 478, r_bal = 560;
+    int page = 0;
+    auto page_top = [&] {
+        ++page;
+        double y = margin + 12;
+        draw(margin, y, head_bank, bold);
+        y += 12;
+        draw(margin, y, head_account, font);
+        y += 18;
+        draw(x_date, y, "Txn Date", bold);
+        draw(x_value, y, "Value Date", bold);
+        draw(x_narr, y, "Description", bold);
+        draw(x_ref, y, "Ref No.", bold);
+        draw(r_out, y, "Debit", bold, true);
+        draw(r_in, y, "Credit", bold, true);
+        draw(r_bal, y, "Balance", bold, true);
+        draw(page_w / 2 - 15, page_h - margin + 10, "Page " + std::to_string(page), font);
+        return y + 4;
+    };
+    auto short_date = [](const std::string& ddmmyyyy) {
+        const int d = date_of(ddmmyyyy);
+        char t[16];
+        std::snprintf(t, sizeof t, "%02d-%s-%02d", d % 100, month_names[d / 100 % 100 - 1], d / 10000 % 100);
+        return std::string(t);
+    };
+    double top = page_top();
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const CsvRow& r = rows[i];
+        const auto narr = flow(r[f_narration], narr_w);
+        std::vector<std::string> ref;
+        for (std::size_t a = 0; a < r[f_reference].size();) {
+            std::size_t n = 1;
+            while (a + n < r[f_reference].size() && width(r[f_reference].substr(a, n + 1)) <= ref_w) ++n;
+            ref.push_back(r[f_reference].substr(a, n));
+            a += n;
+        }
+        const std::size_t lines = std::max<std::size_t>({narr.size(), ref.size(), 1});
+        if (top + static_cast<double>(lines) * step + pad > page_h - margin - 6) {
+            canvas->show_page();
+            top = page_top();
+        }
+        const double y1 = top + pad + 6.3;
+        draw(x_date, y1, short_date(r[f_date]), font);
+        draw(x_value, y1, short_date(r[f_value_date]), font);
+        for (std::size_t k = 0; k < narr.size(); ++k) {
+            const std::vector<std::string>& words = narr[k];
+            double total = 0;
+            for (const std::string& w : words) total += width(w);
+            const bool last = k + 1 == narr.size();
+            const double gap = !last && words.size() > 1 ? (narr_w - total) / static_cast<double>(words.size() - 1)
+                                                          : width(" ");
+            double x = x_narr;
+            for (const std::string& w : words) {
+                draw(x, y1 + static_cast<double>(k) * step, w, font);
+                x += width(w) + gap;
+            }
+        }
+        for (std::size_t k = 0; k < ref.size(); ++k) draw(x_ref, y1 + static_cast<double>(k) * step, ref[k], font);
+        draw(r_out, y1, r[f_out], font, true);
+        draw(r_in, y1, r[f_in], font, true);
+        draw(r_bal, y1, r[f_balance], font, true);
+        top += static_cast<double>(lines) * step + pad;
+    }
+    if (!canvas->finish()) return {};
+    return path;
+}
+
 }
 
 std::vector<CsvRow> producer_rows(int n, unsigned seed, int first)
@@ -336,6 +458,7 @@ const char* producer_name(Producer p)
     case Producer::groff_mom_boxed: return "groff -mom, tbl allbox, justified";
     case Producer::groff_me_marks: return "groff -me, tbl allbox, Dr/Cr";
     case Producer::groff_passbook: return "groff Courier passbook";
+    case Producer::cairo_justified: return "Cairo DejaVu Serif, justified";
     }
     return "";
 }
@@ -344,12 +467,13 @@ std::string producer_probe(Producer p)
 {
     if (p == Producer::writer_html)
         return "s=$(command -v soffice) && test -e \"$(dirname \"$(readlink -f \"$s\")\")/libswlo.so\"";
+    if (p == Producer::cairo_justified) return "true";
     return "command -v groff";
 }
 
 const char* producer_program(Producer p)
 {
-    return p == Producer::writer_html ? "LibreOffice Writer" : "groff";
+    return p == Producer::writer_html ? "LibreOffice Writer" : p == Producer::cairo_justified ? "Cairo" : "groff";
 }
 
 std::string producer_reference(Producer p, const CsvRow& row)
@@ -365,6 +489,7 @@ std::string producer_statement(Producer p, const std::string& dir, const std::ve
     case Producer::groff_mom_boxed: return groff_mom(dir, rows, said);
     case Producer::groff_me_marks: return groff_me(dir, rows, said);
     case Producer::groff_passbook: return groff_passbook(dir, rows, said);
+    case Producer::cairo_justified: return cairo_justified(dir, rows, said);
     }
     return {};
 }

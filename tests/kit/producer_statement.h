@@ -2,7 +2,8 @@
 // a word processor's table (LibreOffice Writer, from an HTML page), groff's
 // tables in boxed cells under the mom and me macros, and a fixed-width print
 // of a passbook (groff in Courier, one amount column marked Dr or Cr, page
-// headers and footers on every page). The generator writes each document's
+// headers and footers on every page), and a PDF library's table (Cairo) with
+// justified narrations in a serif font. The generator writes each document's
 // source from one CSV; the producer breaks the lines.
 #pragma once
 #include <string>
@@ -19,7 +20,7 @@ namespace kit {
 // dates; party names long and short.
 std::vector<CsvRow> producer_rows(int n, unsigned seed = 1, int first = 20260401);
 
-enum class Producer { writer_html, groff_mom_boxed, groff_me_marks, groff_passbook };
+enum class Producer { writer_html, groff_mom_boxed, groff_me_marks, groff_passbook, cairo_justified };
 
 const char* producer_name(Producer p);
 

@@ -2,7 +2,8 @@
 // real program's import (Alt+O): LibreOffice Writer's table of an HTML page,
 // its rows broken across pages and long words cut at the cell's end, and
 // groff's boxed table under the me macros with dates as "01 May 26" and one
-// amount column marked Dr or Cr. SQLite then finds every row as a voucher with
+// amount column marked Dr or Cr, and a PDF library's table with narrations
+// justified in DejaVu Serif. SQLite then finds every row as a voucher with
 // the statement's date, amount and direction, narration and reference, each
 // UPI row's party ledger named from the narration's name field, and no party
 // ledger of another name.
@@ -58,7 +59,9 @@ struct Case {
 
 TEST(ProgramBankImport, ProducersNarrationsReferencesAndParties)
 {
-    const Case cases[] = {{kit::Producer::writer_html, 160, 31}, {kit::Producer::groff_me_marks, 160, 32}};
+    const Case cases[] = {{kit::Producer::writer_html, 160, 31},
+                          {kit::Producer::groff_me_marks, 160, 32},
+                          {kit::Producer::cairo_justified, 160, 33}};
     for (const Case& c : cases) {
         SCOPED_TRACE(kit::producer_name(c.producer));
         if (!kit::have_tool(kit::producer_probe(c.producer))) {
