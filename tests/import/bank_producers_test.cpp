@@ -72,11 +72,7 @@ TEST(BankProducers, EachStatementRowForRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kit::producer_name(c.producer));
-        if (!kit::have_tool(kit::producer_probe(c.producer))) {
-            std::printf("skipped %s: %s is not installed\n", kit::producer_name(c.producer),
-                        kit::producer_program(c.producer));
-            continue;
-        }
+        if (kit::producer_missing(c.producer)) continue;
         kit::TempDir dir;
         const std::vector<kit::CsvRow> csv = kit::producer_rows(c.rows, c.seed);
         std::string said;

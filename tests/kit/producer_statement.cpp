@@ -11,6 +11,7 @@
 #include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
 #include "util/dates.h"
+#include "util/file_text.h"
 
 namespace kit {
 
@@ -40,13 +41,6 @@ const char* const remarks[] = {"Payment from Phone", "NA", "Paid via PhonePe", "
                                "INV 2231", "NA"};
 const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string digits(std::mt19937& rng, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + (i == 0 ? 1 + rng() % 9 : rng() % 10));
-    return s;
-}
-
 // dd-mm-yyyy (sep '-'), dd/mm/yy (sep '/', short), "15 Apr 26" (words).
 std::string shown(const std::string& ddmmyyyy, char sep, bool short_year = false, bool words = false)
 {
@@ -59,30 +53,6 @@ std::string shown(const std::string& ddmmyyyy, char sep, bool short_year = false
     else
         std::snprintf(t, sizeof t, "%02d%c%02d%c%04d", d % 100, sep, d / 100 % 100, sep, d / 10000);
     return t;
-}
-
-std::string title(const std::string& s)
-{
-    std::string out = s;
-    bool start = true;
-    for (char& c : out) {
-        if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        else if (!start && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        start = c == ' ' || c == '.';
-    }
-    return out;
-}
-
-std::string html_escape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
 }
 
 // troff text: a backslash printed as itself, a break allowed after each slash.
@@ -130,8 +100,8 @@ std::string writer_html(const std::string& dir, const std::vector<CsvRow>& rows,
                     "<th>Withdrawal Amt.</th><th>Deposit Amt.</th><th>Closing Balance</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const CsvRow& r = rows[i];
-        h += "<tr><td>" + shown(r[f_date], '/', true) + "</td><td>" + html_escape(r[f_narration]) + "</td><td>" +
-             html_escape(r[f_reference]) + "</td><td>" + shown(r[f_value_date], '/', true) +
+        h += "<tr><td>" + shown(r[f_date], '/', true) + "</td><td>" + xml_escape(r[f_narration]) + "</td><td>" +
+             xml_escape(r[f_reference]) + "</td><td>" + shown(r[f_value_date], '/', true) +
              "</td><td align=\"right\">" + r[f_out] + "</td><td align=\"right\">" + r[f_in] +
              "</td><td align=\"right\">" + r[f_balance] + "</td></tr>\n";
     }
@@ -372,17 +342,14 @@ std::string cairo_justified(const std::string& dir, const std::vector<CsvRow>& r
 std::vector<CsvRow> producer_rows(int n, unsigned seed, int first)
 {
     std::mt19937 rng(seed);
-    std::vector<CsvRow> rows;
-    rows.push_back({"Txn Date", "Value Date", "Narration", "Ref No./Cheque No.", "Withdrawal", "Deposit", "Balance"});
+    std::vector<CsvRow> rows{statement_heading()};
     long long balance = 35000000;
     int day = days_from_date(first);
     const char* const utr_banks[] = {"HDFCN", "SBINN", "ICICN", "UTIBN", "CNRBH"};
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && rng() % 5 < 2) ++day;
-        const int d = date_from_days(day);
-        const int vd = date_from_days(day + (rng() % 4 == 0 ? 1 : 0));
+        const auto [d, vd] = next_row_dates(rng, day, i);
         const Party& p = parties[rng() % party_count];
-        const std::string rrn = digits(rng, 12);
+        const std::string rrn = random_digits(rng, 12);
         const int kind = static_cast<int>(rng() % 12);
         long long amount = 100 + static_cast<long long>(rng() % 4000000);
         bool out = rng() % 2 == 0;
@@ -396,12 +363,12 @@ std::vector<CsvRow> producer_rows(int n, unsigned seed, int first)
             reference = "UPI-" + rrn;
             break;
         case 4:
-            reference = std::string(utr_banks[rng() % 5]) + "5" + digits(rng, 15);
+            reference = std::string(utr_banks[rng() % 5]) + "5" + random_digits(rng, 15);
             narration = "NEFT-" + reference + "-" + p.name + (rng() % 2 ? "-INV 4471" : "");
             break;
         case 5:
             narration = "IMPS-" + rrn + "-" + p.name + "-" + std::string(p.ifsc).substr(0, 4) + "-XXXXXXXX" +
-                        digits(rng, 4) + "-" + (out ? "SUPPLY BILL" : "ORDER ADVANCE");
+                        random_digits(rng, 4) + "-" + (out ? "SUPPLY BILL" : "ORDER ADVANCE");
             reference = "MMT" + rrn;
             break;
         case 6:
@@ -410,17 +377,17 @@ std::vector<CsvRow> producer_rows(int n, unsigned seed, int first)
             break;
         case 7:
             narration = std::string(out ? "CHQ PAID-MICR CTS-MUMBAI-" : "CHQ DEP-CLG-") + p.name;
-            reference = "000" + digits(rng, 3);
+            reference = "000" + random_digits(rng, 3);
             break;
         case 8:
             narration = out ? std::string("TO TRANSFER-INB ") + p.name + "-RENT"
-                            : std::string("BY TRANSFER-NEFT*") + p.ifsc + "*N" + digits(rng, 9) + "*" + p.name;
+                            : std::string("BY TRANSFER-NEFT*") + p.ifsc + "*N" + random_digits(rng, 9) + "*" + p.name;
             reference = "TRANSFER";
             break;
         case 9:
             if (out) {
-                narration = "ACH D- BAJAJ FINANCE LTD-P400PHJ" + digits(rng, 7);
-                reference = "NACH" + digits(rng, 8);
+                narration = "ACH D- BAJAJ FINANCE LTD-P400PHJ" + random_digits(rng, 7);
+                reference = "NACH" + random_digits(rng, 8);
             } else {
                 narration = "NACH CR-DIVIDEND-TATA MOTORS LTD";
             }
@@ -463,23 +430,24 @@ const char* producer_name(Producer p)
     return "";
 }
 
-std::string producer_probe(Producer p)
-{
-    if (p == Producer::writer_html)
-        return "s=$(command -v soffice) && test -e \"$(dirname \"$(readlink -f \"$s\")\")/libswlo.so\"";
-    if (p == Producer::cairo_justified) return "true";
-    return "command -v groff";
-}
-
-const char* producer_program(Producer p)
-{
-    return p == Producer::writer_html ? "LibreOffice Writer" : p == Producer::cairo_justified ? "Cairo" : "groff";
-}
-
 std::string producer_reference(Producer p, const CsvRow& row)
 {
     if (p == Producer::groff_me_marks && !is_cheque(row)) return {};
     return row[f_reference];
+}
+
+bool producer_missing(Producer p)
+{
+    const char* probe = "command -v groff";
+    const char* program = "groff";
+    if (p == Producer::cairo_justified) return false;
+    if (p == Producer::writer_html) {
+        probe = "s=$(command -v soffice) && test -e \"$(dirname \"$(readlink -f \"$s\")\")/libswlo.so\"";
+        program = "LibreOffice Writer";
+    }
+    if (have_tool(probe)) return false;
+    std::printf("skipped %s: %s is not installed\n", producer_name(p), program);
+    return true;
 }
 
 std::string producer_statement(Producer p, const std::string& dir, const std::vector<CsvRow>& rows, std::string* said)
@@ -498,7 +466,7 @@ std::string producer_party(const std::string& narration)
 {
     if (narration.rfind("UPI/", 0) != 0) return {};
     const std::size_t a = narration.find('/', 4);
-    return title(narration.substr(a + 1, narration.find('/', a + 1) - a - 1));
+    return title_words(narration.substr(a + 1, narration.find('/', a + 1) - a - 1));
 }
 
 }

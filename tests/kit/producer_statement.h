@@ -24,10 +24,9 @@ enum class Producer { writer_html, groff_mom_boxed, groff_me_marks, groff_passbo
 
 const char* producer_name(Producer p);
 
-// A shell command that succeeds when the producer is installed (LibreOffice
-// with Writer, groff), and the producer's name for a message when it is not.
-std::string producer_probe(Producer p);
-const char* producer_program(Producer p);
+// Whether the program the producer needs (LibreOffice with Writer, groff) is
+// missing; then it says that the statement is skipped.
+bool producer_missing(Producer p);
 
 // The reference the producer's layout prints for the row (the me layout's
 // column holds cheque numbers only).

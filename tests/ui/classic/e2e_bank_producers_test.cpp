@@ -25,20 +25,8 @@
 
 namespace {
 
-std::string sql(const std::string& db, const std::string& query)
-{
-    std::string out;
-    kit::run_tool("sqlite3 -separator '|' '" + db + "' \"" + query + "\"", &out);
-    return out;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using banktest::lines_of;
+using banktest::sql;
 
 // Login, Alt+O, the bank statement, the settings as offered, the preview
 // accepted and time to save.
@@ -64,11 +52,7 @@ TEST(ProgramBankImport, ProducersNarrationsReferencesAndParties)
                           {kit::Producer::cairo_justified, 160, 33}};
     for (const Case& c : cases) {
         SCOPED_TRACE(kit::producer_name(c.producer));
-        if (!kit::have_tool(kit::producer_probe(c.producer))) {
-            std::printf("skipped %s: %s is not installed\n", kit::producer_name(c.producer),
-                        kit::producer_program(c.producer));
-            continue;
-        }
+        if (kit::producer_missing(c.producer)) continue;
         kit::TempDir dir;
         const std::vector<kit::CsvRow> rows = kit::producer_rows(c.rows, c.seed, 20261001);
         std::string said;
