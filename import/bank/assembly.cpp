@@ -207,7 +207,11 @@ int join_by_words(std::string_view left, std::string_view right, const Words& wo
     if (a.empty() || b.empty()) return 0;
     if (a.find('@') != std::string::npos || b.find('@') != std::string::npos) return -2;   // a UPI id holds no blank
     if (words.count(a + b)) return -1;
-    if ((a.size() >= 2 && words.count(a)) || (b.size() >= 2 && words.count(b))) return 1;
+    // A short number ("04" of a date) is a word of its own anywhere: it tells nothing.
+    auto telling = [&](const std::string& w) {
+        return w.size() >= 2 && words.count(w) && !(w.size() < 4 && std::all_of(w.begin(), w.end(), is_digit));
+    };
+    if (telling(a) || telling(b)) return 1;
     return 0;
 }
 

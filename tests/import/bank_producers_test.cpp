@@ -69,6 +69,7 @@ TEST(BankProducers, EachStatementRowForRow)
         {Producer::groff_me_marks, 500, 23},
         {Producer::groff_passbook, 1000, 24},
         {Producer::cairo_justified, 700, 25},
+        {Producer::cairo_justified_narrow, 700, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kit::producer_name(c.producer));

@@ -221,7 +221,8 @@ std::string groff_passbook(const std::string& dir, const std::vector<CsvRow>& ro
 // (the blanks of every line but the last stretched to fill it, a word too long
 // for the cell cut where it ends), references wrapped in a narrow column,
 // dates as "01-Apr-26", the amounts right-aligned, a page number at the foot.
-std::string cairo_justified(const std::string& dir, const std::vector<CsvRow>& rows, std::string* said)
+// narr_w: the narration cell's width in points.
+std::string cairo_justified(const std::string& dir, const std::vector<CsvRow>& rows, double narr_w, std::string* said)
 {
     constexpr double unit = 10;
     const double page_w = 595, page_h = 842, margin = 30, step = 8.6, pad = 3;
@@ -269,7 +270,7 @@ std::string cairo_justified(const std::string& dir, const std::vector<CsvRow>& r
         while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
         return lines;
     };
-    const double x_date = margin, x_value = 70, x_narr = 112, narr_w = 150, x_ref = 270, ref_w = 64;
+    const double x_date = margin, x_value = 70, x_narr = 112, x_ref = 270, ref_w = 64;
     const double r_out = 412, r_in = 478, r_bal = 560;
     int page = 0;
     auto page_top = [&] {
@@ -426,6 +427,7 @@ const char* producer_name(Producer p)
     case Producer::groff_me_marks: return "groff -me, tbl allbox, Dr/Cr";
     case Producer::groff_passbook: return "groff Courier passbook";
     case Producer::cairo_justified: return "Cairo DejaVu Serif, justified";
+    case Producer::cairo_justified_narrow: return "Cairo DejaVu Serif, justified in a narrow cell";
     }
     return "";
 }
@@ -440,7 +442,7 @@ bool producer_missing(Producer p)
 {
     const char* probe = "command -v groff";
     const char* program = "groff";
-    if (p == Producer::cairo_justified) return false;
+    if (p == Producer::cairo_justified || p == Producer::cairo_justified_narrow) return false;
     if (p == Producer::writer_html) {
         probe = "s=$(command -v soffice) && test -e \"$(dirname \"$(readlink -f \"$s\")\")/libswlo.so\"";
         program = "LibreOffice Writer";
@@ -457,7 +459,8 @@ std::string producer_statement(Producer p, const std::string& dir, const std::ve
     case Producer::groff_mom_boxed: return groff_mom(dir, rows, said);
     case Producer::groff_me_marks: return groff_me(dir, rows, said);
     case Producer::groff_passbook: return groff_passbook(dir, rows, said);
-    case Producer::cairo_justified: return cairo_justified(dir, rows, said);
+    case Producer::cairo_justified: return cairo_justified(dir, rows, 150, said);
+    case Producer::cairo_justified_narrow: return cairo_justified(dir, rows, 118, said);
     }
     return {};
 }

@@ -20,7 +20,14 @@ namespace kit {
 // dates; party names long and short.
 std::vector<CsvRow> producer_rows(int n, unsigned seed = 1, int first = 20260401);
 
-enum class Producer { writer_html, groff_mom_boxed, groff_me_marks, groff_passbook, cairo_justified };
+enum class Producer {
+    writer_html,
+    groff_mom_boxed,
+    groff_me_marks,
+    groff_passbook,
+    cairo_justified,
+    cairo_justified_narrow
+};
 
 const char* producer_name(Producer p);
 
