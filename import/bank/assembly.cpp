@@ -402,6 +402,15 @@ void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, do
             found.push_back(i);
         }
         std::vector<Line>& before = pages[static_cast<std::size_t>(prev.page)];
+        // The row went on to the page's foot: the text lines below its own are its.
+        if (!found.empty() && !prev.lines.empty())
+            for (std::size_t i = static_cast<std::size_t>(prev.lines.back()) + 1; i < before.size(); ++i) {
+                const Line& line = before[i];
+                bool left = is_text_line(line, xa);
+                for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
+                if (!left) break;
+                prev.lines.push_back(static_cast<int>(i));
+            }
         double y = before.empty() ? 0 : before.back().y;
         for (int i : found) {
             Line moved = lines[static_cast<std::size_t>(i)];
