@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
       libsqlite3-dev sqlite3 libsdl2-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
       fonts-open-sans fonts-liberation2 fonts-dejavu-core libcurl4-openssl-dev libsodium-dev libjpeg62-turbo-dev
       zlib1g-dev nettle-dev libgtest-dev libgmock-dev googletest zip unzip clang cups-client
-      poppler-utils qpdf jq python3-openpyxl python3-jsonschema libreoffice-calc-nogui
+      poppler-utils qpdf jq python3-openpyxl python3-jsonschema libreoffice-calc-nogui libreoffice-writer-nogui
       libpcre2-dev faketime groff
       libx11-dev libxtst-dev xvfb xclip xterm libxml2-utils)
 missing=()

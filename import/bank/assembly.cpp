@@ -65,6 +65,7 @@ struct Piece {
     double last_w = 0;
     double size = 0;
     int page = 0;
+    bool justified = false;   // its blanks stretched to fill the cell: it ends where a blank was
 };
 
 double advance(const Piece& p)
@@ -86,6 +87,7 @@ struct WrapRule {
     std::map<int, std::pair<double, double>> cells;
     std::pair<double, double> cell{1e18, -1e18};
     bool by_words = false;        // lines break at blanks: a cut line is short by the word that did not fit
+    bool breaks_at_marks = false; // and after slashes and hyphens, lines ending there short of the cell
     bool learnt = false;          // enough wrapped lines to tell the above
     // Of the seams the statement's words decide (where the words across them are
     // longer than a line, when lines break at blanks), most are cut inside a word.
@@ -135,6 +137,13 @@ WrapRule learn_wraps(const std::vector<Piece>& wrapped, const std::vector<Piece>
     for (const Piece& p : open)
         if (cell_of(rule, p.page).second - p.x_right > 1.3 * p.size) ++short_ones;
     rule.by_words = !open.empty() && 4 * short_ones >= open.size();
+    std::size_t short_marks = 0, short_all = 0;
+    for (const Piece& p : wrapped) {
+        if (!(cell_of(rule, p.page).second - p.x_right > 1.3 * p.size)) continue;
+        ++short_all;
+        if (p.text.back() == '-' || p.text.back() == '/') ++short_marks;
+    }
+    rule.breaks_at_marks = short_marks >= 2 && 10 * short_marks >= short_all;
     for (const Piece& p : wrapped) rule.right = std::max(rule.right, p.x_right);
     std::size_t full = 0;
     std::map<std::size_t, std::size_t> counts;
@@ -156,7 +165,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // nor at the start of the next), with how often.
 using Words = std::unordered_map<std::string, int>;
 
-constexpr std::string_view word_marks = " /-:";
+constexpr std::string_view word_marks = " /-:*";
 
 std::string_view last_word(std::string_view s)
 {
@@ -198,15 +207,14 @@ int join_by_words(std::string_view left, std::string_view right, const Words& wo
     if (a.empty() || b.empty()) return 0;
     if (a.find('@') != std::string::npos || b.find('@') != std::string::npos) return -2;   // a UPI id holds no blank
     if (words.count(a + b)) return -1;
-    if ((a.size() >= 2 && words.count(a)) || (b.size() >= 2 && words.count(b))) return 1;
+    // A short number ("04" of a date) is a word of its own anywhere: it tells nothing.
+    auto telling = [&](const std::string& w) {
+        return w.size() >= 2 && words.count(w) && !(w.size() < 4 && std::all_of(w.begin(), w.end(), is_digit));
+    };
+    if (telling(a) || telling(b)) return 1;
     return 0;
 }
 
-// What the row's geometry tells of a seam between two lines of a narration:
-// 1 when the line before was cut at a blank, 0 when it cannot tell. Even a wide
-// glyph would have fitted where the line ends: not cut inside a word. Where lines
-// break at blanks, a word that fits the cell is never cut, and a cut one fills
-// its line to within a glyph.
 // Whether the two words across a seam, as one, are wider than the cell.
 bool longer_than_cell(const Piece& prev, const Piece& piece, const WrapRule& rule)
 {
@@ -214,16 +222,23 @@ bool longer_than_cell(const Piece& prev, const Piece& piece, const WrapRule& rul
     return prev.last_w + piece.first_w > cell_right - cell_left;
 }
 
+// What the row's geometry tells of a seam between two lines of a narration:
+// 1 when the line before was cut at a blank, 0 when it cannot tell. A justified
+// line ends where a blank was. Even a wide glyph would have fitted where the
+// line ends: not cut inside a word. Where lines break at blanks, a word that
+// fits the cell is never cut, and a cut one fills its line to within a glyph.
+
 int seam_by_geometry(const Piece& prev, const Piece& piece, const WrapRule& rule)
 {
     const auto [cell_left, cell_right] = cell_of(rule, prev.page);
     const double size = prev.size > 0 ? prev.size : piece.size;
     if (!rule.learnt || !(cell_right > cell_left) || !(size > 0)) return 0;
+    if (prev.justified) return 1;
     const double room = cell_right - prev.x_right;
     const std::string_view first(piece.text.data(), std::min(piece.text.find(' '), piece.text.size()));
     const double glyph = piece.first_w / static_cast<double>(std::max<std::size_t>(1, glyphs(first)));
     if (room >= 1.05 * size) return 1;
-    if (rule.by_words && (!longer_than_cell(prev, piece, rule) || room >= 1.2 * glyph)) return 1;
+    if (rule.by_words && (!longer_than_cell(prev, piece, rule) || room >= 1.4 * glyph)) return 1;
     return 0;
 }
 
@@ -263,6 +278,14 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
     } else if (rule.learnt && (known = join_by_words(prev.text, piece.text, words)) != 0) {
         blank = known > 0;
     } else if (rule.learnt && rule.cuts_words && (!rule.by_words || longer_than_cell(prev, piece, rule))) {
+        blank = false;
+    } else if (rule.learnt && rule.by_words &&
+               prev.text.find_first_of(rule.breaks_at_marks ? " /-" : " ") == std::string::npos &&
+               longer_than_cell(prev, piece, rule) && cell_of(rule, prev.page).second - prev.x_right < 1.5 * std::max(w, advance(piece))) {
+        // A line of one word, with nowhere to break it (a blank, or a slash or
+        // hyphen where the document breaks after them), that fills the cell
+        // where lines break at blanks: a word too long for the cell, cut where
+        // the cell ends.
         blank = false;
     } else if (rule.right_trusted) {
         blank = !(room < 0.5 * w);
@@ -353,6 +376,90 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
     }
     col.found = best >= 3 && 10 * best >= 3 * txns.size();
     return col;
+}
+
+// A row the producer broke across pages (a word processor's table) goes on
+// at the top of the next page, under the repeated column headings and above
+// the lines of that page's first transaction: those lines, all text left of
+// the amounts, move to the end of the page before, to its last transaction.
+void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap)
+{
+    for (std::size_t t = 1; t < txns.size(); ++t) {
+        Txn& prev = txns[t - 1];
+        if (txns[t].page != prev.page + 1) continue;
+        std::vector<Line>& lines = pages[static_cast<std::size_t>(txns[t].page)];
+        const int first_own = txns[t].lines.empty() ? txns[t].line : txns[t].lines.front();
+        int heading = first_own - 1;
+        while (heading >= 0 && !lines[static_cast<std::size_t>(heading)].heading) --heading;
+        if (heading < 0) continue;
+        std::vector<int> found;
+        for (int i = heading + 1; i < first_own; ++i) {
+            const Line& line = lines[static_cast<std::size_t>(i)];
+            if (line.cells.empty() || line.furniture) continue;
+            bool left = is_text_line(line, xa);
+            for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
+            // Headings over two lines ("Amt.", "Balance") stand over the amounts.
+            if (!left && found.empty()) continue;
+            if (!left || (!found.empty() && line.y - lines[static_cast<std::size_t>(found.back())].y > 1.25 * t_gap)) {
+                found.clear();
+                break;
+            }
+            found.push_back(i);
+        }
+        std::vector<Line>& before = pages[static_cast<std::size_t>(prev.page)];
+        // The row went on to the page's foot: the text lines below its own are its.
+        if (!found.empty() && !prev.lines.empty())
+            for (std::size_t i = static_cast<std::size_t>(prev.lines.back()) + 1; i < before.size(); ++i) {
+                const Line& line = before[i];
+                bool left = is_text_line(line, xa);
+                for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
+                if (!left) break;
+                prev.lines.push_back(static_cast<int>(i));
+            }
+        double y = before.empty() ? 0 : before.back().y;
+        for (int i : found) {
+            Line moved = lines[static_cast<std::size_t>(i)];
+            lines[static_cast<std::size_t>(i)].furniture = true;
+            y += t_gap;
+            moved.y = y;
+            moved.page = prev.page;
+            for (Cell& c : moved.cells) c.y = y;
+            prev.lines.push_back(static_cast<int>(before.size()));
+            before.push_back(std::move(moved));
+        }
+    }
+}
+
+// Justified narrations: a line filled to its cell's end by stretching its
+// blanks evenly, wider than the gap that parts two columns. stretched[k] is
+// set for each cell joined to the one before it by such a blank: three or more
+// words a line at equal gaps, or two whose second ends where the justified
+// lines of the document end (right_edge, learnt from the others).
+constexpr double even_gap = 0.3;   // points a stretched blank may differ by
+
+std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, const RefColumn& refs,
+                                   double right_edge, double* end = nullptr)
+{
+    std::vector<bool> out(cells.size(), false);
+    auto word = [&](std::size_t k) {
+        return cells[k].kind == text_cell && cells[k].x < xa && !(refs.found && refs.holds(cells[k]));
+    };
+    for (std::size_t i = 0; i < cells.size();) {
+        if (!word(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const double gap = j < cells.size() && word(j) ? cells[j].x - cells[i].x_right : 0;
+        while (j < cells.size() && word(j) && std::fabs(cells[j].x - cells[j - 1].x_right - gap) < even_gap) ++j;
+        const bool wide = gap >= 1.6 * cells[i].size;
+        if (j - i >= 3 || (wide && j - i == 2 && std::fabs(cells[j - 1].x_right - right_edge) < 2 * even_gap)) {
+            for (std::size_t k = i + 1; k < j; ++k) out[k] = true;
+            if (end && j - i >= 3) *end = std::max(*end, cells[j - 1].x_right);
+        }
+        i = j;
+    }
+    return out;
 }
 
 // One pair of consecutive transactions on one page and the text lines between them.
@@ -587,14 +694,17 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         own.insert(own.end(), below[t].begin(), below[t].end());
         if (last_of_page) {
             const Line& date_line = lines[txns[t].line];
+            // Where its narration starts: a date centred in its cell may stand
+            // between the narration's lines, beside the reference alone.
             double x_text = 0;
             bool has_x = false;
-            for (const Cell& c : date_line.cells)
-                if (c.kind == text_cell && letters_at_least(c.text, 2)) {
-                    x_text = c.x;
-                    has_x = true;
-                    break;
-                }
+            for (int i : own)
+                for (const Cell& c : lines[i].cells)
+                    if (c.kind == text_cell && letters_at_least(c.text, 2)) {
+                        if (!has_x || c.x < x_text) x_text = c.x;
+                        has_x = true;
+                        break;
+                    }
             double y = date_line.y;
             const int most = last_below[t] >= 0 ? last_below[t] : std::max(1, b_most);
             for (int i = txns[t].line + 1, taken = 0; i < static_cast<int>(lines.size()) && taken < most; ++i, ++taken) {
@@ -615,6 +725,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         }
         txns[t].lines = std::move(own);
     }
+    take_page_continuations(pages, txns, xa, t_gap);
 
     // Fixes from the line below the date line.
     for (Txn& txn : txns) {
@@ -713,6 +824,20 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     auto reference_like = [](const std::string& t) {
         return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t);
     };
+    // Where the justified lines of three words or more end, the most often.
+    std::map<int64_t, int> justified_ends;
+    for (const Txn& txn : txns)
+        for (int li : txn.lines) {
+            double end = -1e18;
+            stretched_blanks(pages[txn.page][li].cells, xa, ref_column, -1e18, &end);
+            if (end > -1e17 && std::isfinite(end)) ++justified_ends[static_cast<int64_t>(std::lround(std::clamp(end, -1e15, 1e15) / even_gap))];
+        }
+    double right_edge = -1e18;
+    for (int most = 2; const auto& [at, n] : justified_ends)
+        if (n > most) {
+            most = n;
+            right_edge = static_cast<double>(at) * even_gap;
+        }
     for (std::size_t t = 0; t < txns.size(); ++t) {
         const Txn& txn = txns[t];
         std::string& reference = references[t];
@@ -721,7 +846,9 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             LineParts lp;
             std::vector<Piece> pieces;
             double p = -1e9, ref_end = -1e9;
-            for (const Cell& c : line.cells) {
+            const std::vector<bool> stretched = stretched_blanks(line.cells, xa, ref_column, right_edge);
+            for (std::size_t ci = 0; ci < line.cells.size(); ++ci) {
+                const Cell& c = line.cells[ci];
                 if (c.kind != text_cell) {
                     p = -1e9;
                     continue;
@@ -735,7 +862,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
-                const bool joined = !pieces.empty() && c.x - p < 1.6 * c.size;
+                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci]);
                 if (is_blank_amount(c.text) &&
                     !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
                     continue;
@@ -748,6 +875,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 if (li == txn.line && c.x >= xa - 1.0) continue;
                 const double width = c.x_right - c.x;
                 if (joined) {
+                    if (stretched[ci] && c.x - p > 0.7 * c.size) pieces.back().justified = true;
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;

@@ -217,6 +217,21 @@ void split_glued_dates(Line& line)
     }
 }
 
+// The year printed right after a date without one ("01 May" "26"): the cell
+// at i, two or four digits a blank's width after the date's last cell, when
+// the day exists in it; 0 when there is none.
+int year_after(const std::vector<Cell>& cells, std::size_t i, int no_year_date)
+{
+    if (i == 0 || i >= cells.size()) return 0;
+    const Cell& c = cells[i];
+    if (!all_digits(c.text) || (c.text.size() != 2 && c.text.size() != 4) || !(c.x - cells[i - 1].x_right < 0.8 * c.size))
+        return 0;
+    int year = std::stoi(c.text);
+    if (year < 100) year += 2000;
+    const int date = year * 10000 + no_year_date % 10000;
+    return year >= 1990 && year <= 2099 && is_valid_date(date) ? date : 0;
+}
+
 // Finds the date of a transaction line and the kinds of its cells; false (all
 // cells text again) when it is not one.
 bool read_transaction_line(Line& line, double page_width, Txn& txn)
@@ -240,6 +255,12 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
     }
     if (count == 0) return false;
     if (page_width != 0 && cells[first].x > 0.45 * page_width) return false;
+    if (date.no_year)
+        if (const int d = year_after(cells, first + count, date.date)) {
+            date.date = d;
+            date.no_year = false;
+            ++count;
+        }
     for (std::size_t i = first; i < first + count; ++i) cells[i].kind = date_cell;
     for (std::size_t i = 0; i < first; ++i)
         if (all_digits(cells[i].text) && cells[i].text.size() < 7) cells[i].kind = ignored_cell;
@@ -259,6 +280,7 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
             c.kind = date_cell;
             cells[j + 1].kind = date_cell;
             ++j;
+            if (d.no_year && year_after(cells, j + 1, d.date)) cells[++j].kind = date_cell;
         } else if (c.text.size() >= 2 && c.text.back() == '-' &&
                    parse_statement_date(std::string_view(c.text).substr(0, c.text.size() - 1), d) && d.no_year) {
             c.kind = date_cell;
@@ -342,9 +364,13 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
         const Cell& first = cells[l.from];
         if (l.from == 0 || in_column(first.x)) continue;
         const Cell& before = cells[l.from - 1];
-        if (!value_column &&
-            (before.kind != text_cell || letter_count(before.text) == 0 || !(first.x - before.x_right < first.size)))
-            continue;
+        const double gap = first.x - before.x_right;
+        // A blank's width after a word, or the same stretched blank as the
+        // word's own before it (a justified line).
+        const bool spaced = gap < first.size ||
+                            (l.from >= 2 && cells[l.from - 2].kind == text_cell &&
+                             std::fabs(gap - (before.x - cells[l.from - 2].x_right)) < 0.3);
+        if (!value_column && (before.kind != text_cell || letter_count(before.text) == 0 || !spaced)) continue;
         for (std::size_t k = l.from; k < l.to; ++k) cells[k].kind = text_cell;
     }
 }

@@ -35,31 +35,12 @@ const Party parties[] = {
 const char* const remarks[] = {"Paid via PhonePe", "Collect Request", "Merchant", "NA", "Payment from Phone"};
 const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string digits(std::mt19937& rng, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + (i == 0 ? 1 + rng() % 9 : rng() % 10));
-    return s;
-}
-
 std::string date_text(int d, bool words)
 {
     char t[24];
     if (words) std::snprintf(t, sizeof t, "%02d %s %04d", d % 100, month_names[d / 100 % 100 - 1], d / 10000);
     else std::snprintf(t, sizeof t, "%02d/%02d/%04d", d % 100, d / 100 % 100, d / 10000);
     return t;
-}
-
-std::string title(const std::string& s)
-{
-    std::string out = s;
-    bool start = true;
-    for (char& c : out) {
-        if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        else if (!start && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        start = c == ' ';
-    }
-    return out;
 }
 
 // The lines of a paragraph flowed into width (device units).
@@ -110,19 +91,47 @@ std::vector<std::string> flow(plat::PageCanvas& canvas, const std::string& text,
 
 }
 
+std::string random_digits(std::mt19937& rng, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + (i == 0 ? 1 + rng() % 9 : rng() % 10));
+    return s;
+}
+
+std::string title_words(const std::string& s)
+{
+    std::string out = s;
+    bool start = true;
+    for (char& c : out) {
+        if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        else if (!start && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        start = c == ' ';
+    }
+    return out;
+}
+
+CsvRow statement_heading()
+{
+    return {"Txn Date", "Value Date", "Narration", "Ref No./Cheque No.", "Withdrawal", "Deposit", "Balance"};
+}
+
+std::pair<int, int> next_row_dates(std::mt19937& rng, int& day, int i)
+{
+    if (i > 0 && rng() % 5 < 2) ++day;
+    const int d = date_from_days(day);
+    return {d, date_from_days(day + (rng() % 4 == 0 ? 1 : 0))};
+}
+
 std::vector<CsvRow> flowed_rows(int n, unsigned seed, int first)
 {
     std::mt19937 rng(seed);
-    std::vector<CsvRow> rows;
-    rows.push_back({"Txn Date", "Value Date", "Narration", "Ref No./Cheque No.", "Withdrawal", "Deposit", "Balance"});
+    std::vector<CsvRow> rows{statement_heading()};
     long long balance = 25000000;
     int day = days_from_date(first);
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && rng() % 5 < 2) ++day;
-        const int d = date_from_days(day);
-        const int vd = date_from_days(day + (rng() % 4 == 0 ? 1 : 0));
+        const auto [d, vd] = next_row_dates(rng, day, i);
         const Party& p = parties[rng() % 7];
-        const std::string rrn = digits(rng, 12);
+        const std::string rrn = random_digits(rng, 12);
         const int kind = static_cast<int>(rng() % 10);
         long long amount = 100 + static_cast<long long>(rng() % 4000000);
         bool out = rng() % 2 == 0;
@@ -149,7 +158,7 @@ std::vector<CsvRow> flowed_rows(int n, unsigned seed, int first)
             narration = std::string(out ? "NEFT DR-" : "NEFT CR-") + p.ifsc + "-" + p.name + "-INVOICE " +
                         std::to_string(100 + rng() % 900);
             const char* utr_banks[] = {"ICICN", "HDFCN", "SBINN", "UTIBN"};
-            reference = utr_banks[rng() % 4] + digits(rng, 13);
+            reference = utr_banks[rng() % 4] + random_digits(rng, 13);
             break;
         }
         case 5:
@@ -158,7 +167,7 @@ std::vector<CsvRow> flowed_rows(int n, unsigned seed, int first)
             break;
         case 6:
             narration = std::string(out ? "CHQ PAID TO " : "CHQ DEP FROM ") + p.name;
-            reference = digits(rng, 6);
+            reference = random_digits(rng, 6);
             break;
         case 7:
             if (out) {
@@ -190,7 +199,7 @@ std::string flowed_party(const std::string& narration)
     } else if (narration.rfind("UPI-", 0) == 0) {
         name = narration.substr(4, narration.find('-', 4) - 4);
     }
-    return title(name);
+    return title_words(name);
 }
 
 bool write_flowed_statement(const std::string& path, const std::vector<CsvRow>& rows, const FlowedLayout& l)

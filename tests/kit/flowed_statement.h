@@ -6,7 +6,9 @@
 // narration, a reference column (NEFT UTRs with letters, cheque numbers, UPI
 // RRNs) narrow enough for long references to wrap, and the amounts.
 #pragma once
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/kit/statement_pdf.h"
@@ -31,6 +33,18 @@ struct FlowedLayout {
     bool newest_first = false;
     int font_pt = 8;
 };
+
+// n digits, the first not 0.
+std::string random_digits(std::mt19937& rng, int n);
+// Each word's first letter a capital, the others small: "Naresh Patil".
+std::string title_words(const std::string& s);
+
+// The heading of the rows below: the columns' names.
+CsvRow statement_heading();
+// The date and value date (yyyymmdd) of row i, day (a day number) moved on
+// to the next day two times in five: two or three rows a day, a value date
+// one day later one time in four.
+std::pair<int, int> next_row_dates(std::mt19937& rng, int& day, int i);
 
 // n rows (and the heading), two or three a day from first (yyyymmdd); the
 // balance never falls below zero. Narrations of UPI (two banks' layouts, with

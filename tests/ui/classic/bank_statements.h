@@ -4,14 +4,32 @@
 // ledgers a company needs to take them (the bank's, and Suspense A/c).
 #pragma once
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/books.h"
+#include "tests/kit/run_tool.h"
 #include "tests/import/statement_files.h"
 #include "util/dates.h"
 
 namespace banktest {
+
+// What sqlite3 prints for the query on the company file, columns parted by '|'.
+inline std::string sql(const std::string& db, const std::string& query)
+{
+    std::string out;
+    kit::run_tool("sqlite3 -separator '|' '" + db + "' \"" + query + "\"", &out);
+    return out;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
 
 inline std::string statement_date(int d)
 {

@@ -24,24 +24,12 @@
 
 namespace {
 
-std::string sql(const std::string& db, const std::string& query)
-{
-    std::string out;
-    kit::run_tool("sqlite3 -separator '|' '" + db + "' \"" + query + "\"", &out);
-    return out;
-}
+using banktest::lines_of;
+using banktest::sql;
 
 bool is_cash(const std::string& narration)
 {
     return narration.rfind("ATM WDL", 0) == 0 || narration.rfind("CASH DEPOSIT", 0) == 0;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
 }
 
 // The settings as offered, Ctrl+A on the preview and time to save.

@@ -18,12 +18,7 @@
 
 namespace {
 
-std::string sql(const std::string& db, const std::string& query)
-{
-    std::string out;
-    kit::run_tool("sqlite3 -separator '|' '" + db + "' \"" + query + "\"", &out);
-    return out;
-}
+using banktest::sql;
 
 std::vector<std::string> words(const std::string& s)
 {
