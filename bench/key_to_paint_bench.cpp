@@ -247,11 +247,11 @@ int main(int argc, char** argv)
     fs::remove_all(work);
 
     // The peer on the same postings, up to the working day.
-    const std::string journal = dir + "/postings.ledger";
+    const std::string postings = dir + "/postings.ledger";
     const std::string end = day_after_today();
     PeerTime peers[kPeerCount];
-    peers[kCashBalance] = time_peer({"ledger", "-f", journal, "bal", "Assets:Cash", "-e", end});
-    peers[kEveryBalance] = time_peer({"ledger", "-f", journal, "bal", "-e", end});
+    peers[kCashBalance] = time_peer({"ledger", "-f", postings, "bal", "Assets:Cash", "-e", end});
+    peers[kEveryBalance] = time_peer({"ledger", "-f", postings, "bal", "-e", end});
     const std::string load_after = load_text();
 
     std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s)\n",
