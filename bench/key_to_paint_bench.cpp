@@ -13,7 +13,10 @@
 // beside its target (100 ms at up to 100,000
 // vouchers, else 300 ms; the ledger list 50 ms; resident size 200 MB). The company is the
 // one modern_home_bench keeps under $TAMSO_BENCH_DATA (./bench-data by default); every
-// run works on a copy. Beside them, ledger-cli's balance of Cash on the same postings.
+// run works on a copy. Beside each figure, what ledger-cli (the peer) takes on the same
+// postings for the figures that screen shows, timed in the same run: the Cash balance a
+// Journal's save warns on, every account's balance for a ledger list or Home. The load
+// average before and after the runs says how busy the machine was.
 // Usage: key_to_paint_bench [vouchers] [items]; BENCH_RUNS=n for other than five runs;
 // BENCH_TODAY="yyyy-mm-dd hh:mm:ss" for another working day (the vouchers take it);
 // BENCH_PROGRAM=path times another build of the program.
@@ -21,6 +24,7 @@
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
 #include "tests/kit/program.h"
+#include "util/dates.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +34,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -48,6 +55,7 @@ struct Piece {
     std::string keys;
     const char* timed = nullptr; // what the timed key does
     double target = 0;           // ms
+    int peer = -1;               // the peer's command for the same figures (Peers), -1: none
 };
 
 // One run of the program: the mode, its script and what the status line holds at the end of a good run.
@@ -122,7 +130,51 @@ std::vector<Took> run_once(const Run& r, const std::string& kept_data, const std
     return out;
 }
 
-void line(const char* what, std::vector<Took> runs, double target)
+// The peer's commands, timed on the same postings up to the working day.
+enum Peers { kCashBalance, kEveryBalance, kPeerCount };
+
+struct PeerTime {
+    double wall = -1; // ms, the best of three; -1: ledger-cli is not installed
+    double cpu = -1;
+};
+
+PeerTime time_peer(const std::vector<std::string>& args)
+{
+    PeerTime best;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = benchkit::Clock::now();
+        double cpu = 0;
+        if (benchkit::run_quietly(args, &cpu) != 0) return {};
+        const double wall = benchkit::ms_since(start);
+        if (best.wall < 0 || wall < best.wall) best.wall = wall;
+        if (best.cpu < 0 || cpu < best.cpu) best.cpu = cpu;
+    }
+    return best;
+}
+
+// ledger-cli's "-e" date (the first day left out) for the working day.
+std::string day_after_today()
+{
+    const std::string t = today();
+    const Date day = add_days(std::atoi(t.substr(0, 4).c_str()) * 10000 + std::atoi(t.substr(5, 2).c_str()) * 100 +
+                                  std::atoi(t.substr(8, 2).c_str()),
+                              1);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", day / 10000, day / 100 % 100, day % 100);
+    return text;
+}
+
+std::string load_text()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3) return "load unknown";
+    char text[96];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f on %ld processors", load[0], load[1], load[2],
+                  sysconf(_SC_NPROCESSORS_ONLN));
+    return text;
+}
+
+void line(const char* what, std::vector<Took> runs, double target, const PeerTime& peer)
 {
     std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.ms < b.ms; });
     const Took mid = runs[runs.size() / 2];
@@ -135,9 +187,11 @@ void line(const char* what, std::vector<Took> runs, double target)
         std::printf("  %-52s   failed\n", what);
         return;
     }
-    std::printf("  %-52s %8.1f ms (cpu %6.1f)  target < %.0f ms %-6s  resident %6.1f MB %s\n", what, mid.ms,
+    char beside[64] = "ledger-cli: none";
+    if (peer.wall >= 0) std::snprintf(beside, sizeof beside, "ledger-cli %8.1f ms (cpu %8.1f)", peer.wall, peer.cpu);
+    std::printf("  %-52s %8.1f ms (cpu %6.1f)  target < %.0f ms %-6s  resident %6.1f MB %-6s  %s\n", what, mid.ms,
                 cpu[cpu.size() / 2], target, mid.ms < target ? "met" : "MISSED", resident,
-                resident < 200 ? "met" : "MISSED");
+                resident < 200 ? "met" : "MISSED", beside);
 }
 
 }
@@ -162,14 +216,17 @@ int main(int argc, char** argv)
         "v{F7}{WAIT}{ENTER}{ENTER}Expense 1{ENTER}1000{ENTER}{ENTER}Cash{ENTER}{ENTER}{WAIT}";
     const std::string sale = "{F8}{WAIT}Customer 7{ENTER}{ENTER}Item 11{ENTER}3{TAB}250{TAB}{ENTER}{TAB}{WAIT}";
     const std::vector<Run> kinds = {
-        {false, {{open}, {"{ENTER}", "Modern Home: Enter on the company list to Home painted", target}}, ""},
+        {false,
+         {{open}, {"{ENTER}", "Modern Home: Enter on the company list to Home painted", target, kEveryBalance}},
+         ""},
         {true,
          {{open + entered + journal},
-          {"^a", "Classic Journal: Ctrl+A to the next voucher painted", target},
+          {"^a", "Classic Journal: Ctrl+A to the next voucher painted", target, kCashBalance},
           {"{WAIT}{WAIT}{ENTER}{WAIT}"},
-          {"{ENTER}", "Classic Journal: the next voucher's first ledger list", 50}},
+          {"{ENTER}", "Classic Journal: the next voucher's first ledger list", 50, kEveryBalance}},
          "Saved Journal"},
-        {false, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", target}}, "saved"},
+        {false, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", target, kEveryBalance}},
+         "saved"},
     };
 
     // What the program keeps in the company file on its first read of the company is kept
@@ -179,29 +236,40 @@ int main(int argc, char** argv)
     fs::copy(work + "/program/Data", data, fs::copy_options::recursive);
     for (const Run& r : kinds) run_once(r, data, work);
 
-    std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s)\n",
-                voucher_count, runs, today().c_str());
-    for (const Run& r : kinds) {
-        std::vector<std::vector<Took>> took; // per timed key, its runs
+    const std::string load_before = load_text();
+    std::vector<std::vector<std::vector<Took>>> took_of(kinds.size()); // per run kind, per timed key, its runs
+    for (size_t r = 0; r < kinds.size(); ++r)
         for (int i = 0; i < runs; ++i) {
-            const std::vector<Took> one = run_once(r, data, work);
-            took.resize(one.size());
-            for (size_t k = 0; k < one.size(); ++k) took[k].push_back(one[k]);
+            const std::vector<Took> one = run_once(kinds[r], data, work);
+            took_of[r].resize(one.size());
+            for (size_t k = 0; k < one.size(); ++k) took_of[r][k].push_back(one[k]);
         }
-        size_t k = 0;
-        for (const Piece& p : r.script)
-            if (p.timed) line(p.timed, took[k++], p.target);
-    }
     fs::remove_all(work);
 
-    if (std::system("ledger --version >/dev/null 2>&1") == 0) {
-        const std::string journal = dir + "/postings.ledger";
-        const benchkit::Timing t = benchkit::best_of(3, [&] {
-            benchkit::run_quietly({"ledger", "-f", journal, "bal", "Assets:Cash", "-e", "2026/12/16"});
-        });
-        std::printf("  ledger-cli bal Assets:Cash up to the working day        %8.1f ms (best of 3)\n", t.wall);
-    } else {
-        std::printf("  ledger-cli is not installed: no peer figures\n");
+    // The peer on the same postings, up to the working day.
+    const std::string postings = dir + "/postings.ledger";
+    const std::string end = day_after_today();
+    PeerTime peers[kPeerCount];
+    peers[kCashBalance] = time_peer({"ledger", "-f", postings, "bal", "Assets:Cash", "-e", end});
+    peers[kEveryBalance] = time_peer({"ledger", "-f", postings, "bal", "-e", end});
+    const std::string load_after = load_text();
+
+    std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s)\n",
+                voucher_count, runs, today().c_str());
+    std::printf("  %s before the runs, %s after them\n", load_before.c_str(), load_after.c_str());
+    if (peers[kCashBalance].wall < 0)
+        std::printf("  ledger-cli is not installed (apt-get install ledger): no peer figures\n");
+    else
+        std::printf("  beside each figure: ledger-cli, best of 3, \"bal Assets:Cash\" (the Journal's save) or \"bal\" "
+                    "(every balance), -e %s\n",
+                    end.c_str());
+    for (size_t r = 0; r < kinds.size(); ++r) {
+        size_t k = 0;
+        for (const Piece& p : kinds[r].script)
+            if (p.timed) {
+                const std::vector<Took>& runs_of = took_of[r][k++];
+                line(p.timed, runs_of, p.target, p.peer >= 0 ? peers[p.peer] : PeerTime{});
+            }
     }
     return 0;
 }

@@ -234,6 +234,7 @@ void Db::give_back(sqlite3_stmt* stmt, Idle* list, uint64_t generation)
         sqlite3_finalize(stmt);
         return;
     }
+    m_vm_steps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (list->size() >= max_idle) {

@@ -126,6 +126,10 @@ public:
 
     // Idle statements cached for this text (for checks and tests).
     size_t idle_count(std::string_view sql) const;
+    // The steps of SQLite's virtual machine run by the statements this Db lent (triggers
+    // included), counted as each goes back: the work of reading, whatever the machine's
+    // speed, for tests that a read does not grow with the books.
+    int64_t vm_steps() const { return m_vm_steps; }
 
     // The write-ahead log. A commit only appends to it; copying it back into the database
     // file (a checkpoint) is left to idle time through checkpoint(), so no save waits for
@@ -175,6 +179,7 @@ private:
     static constexpr int kBusyMs = 3000;
     int m_busy_ms = 0; // the connection's wait for another's lock
     int64_t m_set_aside = 0;
+    int64_t m_vm_steps = 0;
     int m_wal_pages = 0;
     int m_wal_primed = 0; // pages of the log that only start it (checkpoint())
     // Bumped on every close, so statements lent by an earlier connection are never cached.

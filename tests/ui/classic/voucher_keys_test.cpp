@@ -383,6 +383,72 @@ TEST(VoucherPickers, TheLedgerListAfterASaveShowsTheNewBalancesOfWhatItTouched)
     EXPECT_EQ(c.ledger_rebuilds, rebuilds + 1);
 }
 
+// `count` Payments of 10.00 Rent from Cash on each of `days`, written straight into the books.
+void pay_rent(Books& b, int64_t rent, int64_t cash, const std::vector<int>& days, int count)
+{
+    Tx tx(b.db);
+    Stmt v(b.db, "INSERT INTO vouchers(vtype,date,number) VALUES((SELECT id FROM vtypes WHERE name='Payment'),?,?)");
+    Stmt e(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
+    for (int day : days)
+        for (int i = 0; i < count; ++i) {
+            v.bind_int(day).bind_text("R" + std::to_string(b.db.scalar_int("SELECT COUNT(*) FROM vouchers")));
+            v.run();
+            const int64_t id = b.db.last_insert_id();
+            e.bind_int(id).bind_int(0).bind_int(rent).bind_int(1000);
+            e.run();
+            e.bind_int(id).bind_int(1).bind_int(cash).bind_int(-1000);
+            e.run();
+        }
+    tx.commit();
+}
+
+// The work of the ledger list after a save, in SQLite's steps, grows with the ledgers and
+// the days since the kept month totals, never with the vouchers: ten times the vouchers on
+// the same days cost the same steps, both when the save's ledgers alone are read again and
+// when a new working date reads every ledger again.
+TEST(VoucherPickers, TheLedgerListAfterASaveDoesNotGrowWithTheVouchers)
+{
+    struct Case {
+        const char* what;
+        bool new_day; // the working date moves on a day before the list
+    };
+    for (const Case& c : {Case{"a save on the working date", false}, Case{"a new working date", true}}) {
+        SCOPED_TRACE(c.what);
+        VoucherHost h;
+        Books& b = h.app.books;
+        const int64_t rent = h.ledger("Rent", "Indirect Expenses");
+        const int64_t cash = b.ledger_by_name("Cash")->id;
+        b.today = 20261215;
+        // Every month of the year so far, the days of this month before the working date,
+        // and a day after it, so the figures close on a day inside the month.
+        std::vector<int> days;
+        for (int month = 202604; month <= 202611; ++month) days.insert(days.end(), {month * 100 + 3, month * 100 + 17});
+        for (int day = 20261201; day <= 20261214; ++day) days.push_back(day);
+        days.push_back(20261220);
+        VoucherScreen* v = h.open("Payment");
+        ASSERT_NE(v, nullptr);
+
+        auto steps_of_list_after_a_save = [&] {
+            balances_listed(*v);
+            Voucher paid = kit::voucher(b, "Payment", 20261215, {kit::line_of(rent, 500), kit::line_of(cash, -500)});
+            save_voucher(b, paid);
+            if (c.new_day) ++b.today;
+            const int64_t before = b.db.vm_steps();
+            const auto listed = balances_listed(*v);
+            const int64_t steps = b.db.vm_steps() - before;
+            EXPECT_EQ(listed, balances_read(b, h.app.from, std::max(h.app.from, b.today)));
+            return steps;
+        };
+        pay_rent(b, rent, cash, days, 1);
+        const int64_t few = steps_of_list_after_a_save();
+        pay_rent(b, rent, cash, days, 9);
+        const int64_t many = steps_of_list_after_a_save();
+        EXPECT_GT(few, 0);
+        EXPECT_LE(many, few + few / 10) << "few vouchers " << few << " steps, ten times as many " << many;
+        EXPECT_EQ(balances_listed(*v)["Rent"], fmt_amount(int64_t(days.size() - 1) * 10 * 1000 + 2 * 500) + " Dr");
+    }
+}
+
 TEST(VoucherPickers, ASaveMendsTheItemFiguresOnlyWhenAnItemListOpens)
 {
     VoucherHost h;

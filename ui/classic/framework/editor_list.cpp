@@ -30,7 +30,7 @@ std::vector<Opt> Editor::list_rows() {
         end.tag = END_OF_LIST_TAG;
         rows.push_back(std::move(end));
     }
-    std::vector<Opt> shown = filter_choices(source, key, list_titles, list_widths);
+    std::vector<Opt> shown = filter_choices(std::move(source), key, list_titles, list_widths);
     for (auto& o : shown) rows.push_back(std::move(o));
     return rows;
 }

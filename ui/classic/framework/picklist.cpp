@@ -38,31 +38,32 @@ void read_column_heads(const Opt& row, std::vector<std::string>& titles, std::ve
 
 }  // namespace
 
-std::vector<Opt> filter_choices(const std::vector<Opt>& source, std::string_view key,
+std::vector<Opt> filter_choices(std::vector<Opt> source, std::string_view key,
                                 std::vector<std::string>& titles, std::vector<int>& widths) {
     titles.clear();
     widths.clear();
     std::vector<Opt> first, second;
     const std::string k(key);
     const std::string lk = lower(k);
-    for (const auto& row : source) {
+    if (k.empty()) first.reserve(source.size());
+    for (auto& row : source) {
         if (row.tag == COLUMN_HEADS_TAG) {
             read_column_heads(row, titles, widths);
             continue;
         }
         if (k.empty()) {
-            first.push_back(row);
+            first.push_back(std::move(row));
             continue;
         }
         if (row.header) continue;
         bool has_alias = !row.alias.empty();
         if (lower(row.label) == lk || (has_alias && lower(row.alias) == lk)) {
-            first.insert(first.begin(), row);
+            first.insert(first.begin(), std::move(row));
         } else if (starts_with_nocase(row.label, k) || (has_alias && starts_with_nocase(row.alias, k))) {
-            first.push_back(row);
+            first.push_back(std::move(row));
         } else if (contains_nocase(row.label, k) || (has_alias && contains_nocase(row.alias, k)) ||
                    (!row.search.empty() && contains_nocase(row.search, k))) {
-            second.push_back(row);
+            second.push_back(std::move(row));
         }
     }
     for (auto& r : second) first.push_back(std::move(r));

@@ -41,6 +41,6 @@ std::vector<Opt> choice_list(const std::vector<std::string>& captions);
 // label, alias or search words; headers are dropped. Without a key: every row
 // in order. A column-heads row is consumed into `titles` and `widths`
 // ("GSTIN|150"; 80 without "|"). The Create and End of List rows are the
-// caller's to add.
-std::vector<Opt> filter_choices(const std::vector<Opt>& source, std::string_view key,
+// caller's to add. The rows are moved out of `source`.
+std::vector<Opt> filter_choices(std::vector<Opt> source, std::string_view key,
                                 std::vector<std::string>& titles, std::vector<int>& widths);
