@@ -97,15 +97,17 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
         // waits briefly for a lock instead of failing at once.
         sqlite3_busy_timeout(h, kBusyMs);
         m_busy_ms = kBusyMs;
-        // Besides the three the books rely on: a page cache of 64 MiB instead of 2, so a report
-        // reads its pages from memory rather than again from the file on every run; and
+        // Besides the three the books rely on: a page cache of 8 MiB instead of 2, so a report
+        // reads its pages from memory rather than again from the file on every run; once full,
+        // it reuses its pages, which is quicker than asking the system for fresh memory for
+        // every page a first screen reads (Home on a million vouchers: a third less time); and
         // temporary data in memory, above all the copies of changed pages each statement keeps
         // for its own rollback inside a save's savepoint, which otherwise go to a temporary
         // file one write at a time. The file is not mapped into memory: every page read stays
         // within the cache's bound, so the program's memory no longer grows with the file.
         try {
             sql_exec(h, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                        "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;");
+                        "PRAGMA cache_size=-8192; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;");
         } catch (...) {
             sqlite3_close_v2(h);
             throw;

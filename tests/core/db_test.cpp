@@ -50,7 +50,7 @@ TEST_F(DbTest, OpenSetsPragmasAndCreatesFile)
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(db.scalar_int("PRAGMA foreign_keys"), 1);
     EXPECT_EQ(db.scalar_int("PRAGMA synchronous"), 1);  // NORMAL
-    EXPECT_EQ(db.scalar_int("PRAGMA cache_size"), -65536);
+    EXPECT_EQ(db.scalar_int("PRAGMA cache_size"), -8192);
     EXPECT_EQ(db.scalar_int("PRAGMA temp_store"), 2);  // MEMORY
     EXPECT_EQ(db.scalar_int("PRAGMA mmap_size"), 0);  // not mapped: the cache bounds the memory
     // Reopening an open Db passes through closed and keeps the data.
