@@ -99,6 +99,8 @@ std::vector<Took> run_once(const Run& r, const std::string& kept_data, const std
     // The books the program opens: a copy of the kept ones (a company reached through a
     // link is opened only for reading).
     fs::copy(kept_data, folder + "/Data", fs::copy_options::recursive);
+    // Written out before the program starts: the copy's write-back stays out of the timed keys.
+    sync();
     kit::ProgramFolder program(folder);
     if (const char* other = std::getenv("BENCH_PROGRAM")) {
         fs::remove(folder + "/tamso");

@@ -159,8 +159,11 @@ void install_month_totals(Db& db)
                        "CREATE INDEX IF NOT EXISTS ix_v_left_out ON vouchers(date) WHERE " + left_out_voucher_sql(""));
 }
 
+// A period's days are read from the date index alone, without a lookup into the table for
+// each row.
 void install_ledger_days(Db& db)
 {
     install_kept_table(db, by_day.table, table_sql(by_day).c_str(), triggers(by_day), rebuild_ledger_days,
-                       "CREATE INDEX IF NOT EXISTS ix_ld_date ON ledger_days(date)");
+                       "DROP INDEX IF EXISTS ix_ld_date;"
+                       "CREATE INDEX IF NOT EXISTS ix_ld_day ON ledger_days(date,debit,credit,lines)");
 }

@@ -18,6 +18,8 @@
 #include "util/dates.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -320,7 +322,9 @@ void scan_item(Books& b, StepMaker& make, int64_t item, StockCache& c)
 
 // Each item's steps from the first of the date's month to the date, read from the lines of
 // those days alone, in the order scan_item gives them. Items with a count among them are
-// left out: a count needs the book quantity of its place before it.
+// left out: a count needs the book quantity of its place before it. The steps are kept in
+// the order read, in blocks that never move, each item's chained through them: a month of
+// a busy company's lines then fills its memory once instead of growing a vector per item.
 class MonthTail {
 public:
     MonthTail(Books& b, int32_t date)
@@ -335,30 +339,48 @@ public:
         Keyed k;
         while (st.step()) {
             if (!make.line(st, st.column_int(10), static_cast<int32_t>(st.column_int(9)), k)) continue;
-            Steps& s = m_items[k.step.item];
-            s.steps.push_back(k.step);
-            s.counted = s.counted || (k.step.kind & StockStep::kPhysical);
+            const uint32_t at = m_count++;
+            if (at % kBlock == 0) m_blocks.push_back(std::make_unique<Block>());
+            (*m_blocks.back())[at % kBlock] = k.step;
+            m_next.push_back(kNone);
+            Chain& c = m_items[k.step.item];
+            if (c.first == kNone) c.first = at;
+            else m_next[c.last] = at;
+            c.last = at;
+            ++c.size;
+            c.counted = c.counted || (k.step.kind & StockStep::kPhysical);
         }
     }
 
-    // The item's steps (none for an item without); false for an item with a count among them.
+    // The item's steps (none for an item without), valid until the next call; false for an
+    // item with a count among them.
     bool steps(int64_t item, const StockStep*& first, const StockStep*& last) const
     {
         first = last = nullptr;
         auto at = m_items.find(item);
         if (at == m_items.end()) return true;
-        first = at->second.steps.data();
-        last = first + at->second.steps.size();
+        m_gathered.clear();
+        m_gathered.reserve(at->second.size);
+        for (uint32_t i = at->second.first; i != kNone; i = m_next[i]) m_gathered.push_back((*m_blocks[i / kBlock])[i % kBlock]);
+        first = m_gathered.data();
+        last = first + m_gathered.size();
         return !at->second.counted;
     }
 
 private:
-    struct Steps {
-        std::vector<StockStep> steps;
+    static constexpr uint32_t kBlock = 4096;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    using Block = std::array<StockStep, kBlock>;
+    struct Chain {
+        uint32_t first = kNone, last = kNone, size = 0;
         bool counted = false;
     };
     std::vector<std::string> m_batches;
-    std::unordered_map<int64_t, Steps> m_items;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<uint32_t> m_next; // the item's next step after each, kNone at its last
+    uint32_t m_count = 0;
+    std::unordered_map<int64_t, Chain> m_items;
+    mutable std::vector<StockStep> m_gathered;
 };
 
 // The steps of an item in the cache.

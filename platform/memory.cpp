@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 namespace plat {
 
@@ -57,8 +59,22 @@ void prepare_heap(size_t bytes)
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
     // The first bytes are made present now (where large pages are not to be had, this
-    // spares the thousand faults of an open).
-    madvise(reinterpret_cast<void*>(from), std::min<uintptr_t>(bytes, to - from), MADV_POPULATE_WRITE);
+    // spares the thousand faults of an open), the rest of the reach on a thread of its own
+    // while the window opens: a fresh page, zeroed by the kernel, costs up to a few
+    // milliseconds per 2 MB when first touched, and a company's first screen would meet them
+    // all. Making a page present leaves what is written in it alone, so the heap may be
+    // in use meanwhile; a part given back to the system by then is refused, harmlessly.
+    const uintptr_t now = std::min<uintptr_t>(bytes, to - from);
+    madvise(reinterpret_cast<void*>(from), now, MADV_POPULATE_WRITE);
+    if (to - from > now) {
+        try {
+            std::thread([rest = from + now, size = to - from - now] {
+                madvise(reinterpret_cast<void*>(rest), size, MADV_POPULATE_WRITE);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages come as they are first used.
+        }
+    }
 #endif
     std::free(block);
     // Blocks up to a few megabytes come from the heap; larger ones are mapped apart.

@@ -29,14 +29,17 @@ private:
 // Readies the allocator's heap at start: blocks up to a few megabytes (the master lists,
 // SQLite's pages, the window's bitmap) come from the heap rather than from a fresh
 // mapping each, and the heap keeps what is freed. The first `bytes` are made present at
-// once and `heap_reach_factor` times that is filled in large pages as it is first used,
-// so a start takes a few page faults for them instead of one per 4 KB. Only a hint;
-// without the kernel's support the heap fills as before. Call once, early.
+// once and the rest of `heap_reach_factor` times that on a thread of its own while the
+// window opens, in large pages where the kernel gives them, so neither the start nor a
+// company's first screen waits on a page fault per 4 KB or on the kernel zeroing fresh
+// pages. Only a hint; without the kernel's support the heap fills as before. Call once,
+// early.
 void prepare_heap(size_t bytes);
 
-// What the program readies at start: about what opening a busy company takes.
+// What the program readies at start: about what opening a busy company takes, and in
+// reach, what its first screen takes besides (SQLite's page cache of 8 MiB included).
 constexpr size_t start_heap_bytes = size_t(4) << 20;
-constexpr size_t heap_reach_factor = 4;
+constexpr size_t heap_reach_factor = 8;
 
 // The most memory the process has held resident so far, in KB (0 when unknown).
 long peak_resident_kb();

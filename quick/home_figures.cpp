@@ -73,8 +73,10 @@ Summary home_figures(Books& books, int32_t date, HomeKeep& keep)
 
     Summary s;
     const int32_t month_start = date / 100 * 100 + 1;
-    const std::map<int64_t, LedgerTotals> totals = all_ledger_totals(books, books.info.books_from, date);
+    // One read gives both: the month's debits, and with the balance before it, the balances
+    // of the ledgers shown (none of them restarts with the year).
     const std::map<int64_t, LedgerTotals> month = all_ledger_totals(books, month_start, date);
+    const std::map<int64_t, LedgerTotals>& totals = month;
     for (const Ledger& l : books.ledgers) {
         if (l.name != "Walk-in Customer" &&
             (books.ledger_is_under(l.id, "Sundry Debtors") || books.ledger_is_under(l.id, "Sundry Creditors"))) {
