@@ -87,7 +87,7 @@ const char* const schema_text =
     "CREATE TABLE IF NOT EXISTS budget_lines(id INTEGER PRIMARY KEY,"
     " budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER,"
     " cc INTEGER DEFAULT 0, btype TEXT, amount INTEGER);"
-    "CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);"
+    "CREATE INDEX IF NOT EXISTS ix_v_dated ON vouchers(date,id,vtype,optional,cancelled);"
     "CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);";
 
 // Columns that older files lack, in the order they were introduced.
@@ -228,6 +228,10 @@ void ensure_schema(Db& db)
 {
     Tx tx(db);
     sql_exec(db.handle(), schema_text);
+    // The vouchers of a period come in date and id order from the wider index alone, the
+    // month of stock lines behind a first screen among them; the older one on the date
+    // alone serves nothing more.
+    sql_exec(db.handle(), "DROP INDEX IF EXISTS ix_v_date");
     for (const LaterColumn& c : later_columns)
         if (!column_exists(db, c.table, c.column))
             sql_exec(db.handle(),

@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "a7bc41a99966ebf7101dc4df8872c63927a56d9b22e1a10c98a18eee15cd619c";
+constexpr const char* kOwnSchemaDigest = "b702eab8e7e38c38a1c89e9df7bf52eae8c22522ed1f2052737815c6593fb3dd";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -51,6 +51,8 @@ struct Canvas::Impl {
     PangoFontDescription* desc = nullptr;
     Font desc_font;
     bool desc_valid = false;
+    std::string laid_text; // the layout's text, while text_valid
+    bool text_valid = false;
     int w = 0, h = 0;
     int depth = 0;   // saves not yet restored
     std::function<void(const TextDrawn&)> watch;
@@ -111,11 +113,22 @@ struct Canvas::Impl {
         desc_valid = true;
     }
 
-    // Puts one line of text into the layout, unbounded and without ellipsis.
+    // Puts one line of text into the layout, unbounded and without ellipsis. The layout
+    // keeps its shaped text while the text and font stay the same: a text measured and then
+    // drawn is shaped once.
     void set_text(std::string_view utf8, const Font& f)
     {
+        const Font before = desc_font;
+        const bool had_font = desc_valid;
         set_font(f);
-        set_layout_text(layout, utf8);
+        const bool same_font = had_font && before.family == desc_font.family && before.px == desc_font.px &&
+                               before.weight == desc_font.weight && before.italic == desc_font.italic;
+        if (!same_font || !text_valid || utf8 != laid_text) {
+            set_layout_text(layout, utf8);
+            laid_text.assign(utf8);
+            text_valid = true;
+        }
+        // Unchanged settings leave the layout as it is.
         pango_layout_set_width(layout, -1);
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
     }
@@ -250,12 +263,14 @@ void Canvas::text(int l, int t, int r, int b, std::string_view utf8, Colour c, c
 
     // Laid out unscaled and drawn condensed: the box is 1/sx wider for the layout.
     m->set_text(utf8, font);
-    if (end_ellipsis) {
-        pango_layout_set_width(m->layout, int(double(r - l) / sx * PANGO_SCALE));
-        pango_layout_set_ellipsize(m->layout, PANGO_ELLIPSIZE_END);
-    }
     int lw = 0, lh = 0;
     m->extents(lw, lh);
+    // Only a text wider than its box is laid out again to end in an ellipsis.
+    if (end_ellipsis && double(lw) * sx > double(r - l) * PANGO_SCALE) {
+        pango_layout_set_width(m->layout, int(double(r - l) / sx * PANGO_SCALE));
+        pango_layout_set_ellipsize(m->layout, PANGO_ELLIPSIZE_END);
+        m->extents(lw, lh);
+    }
     int tw = int(std::lround(double(lw) / PANGO_SCALE * sx));
     int th = (lh + PANGO_SCALE - 1) / PANGO_SCALE;
     int x = l;
