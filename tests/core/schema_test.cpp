@@ -193,6 +193,25 @@ TEST_F(SchemaTest, NewFileGetsFullStructureAndReopenChangesNothing)
     EXPECT_EQ(master_dump(db), before);
 }
 
+// A file of the last version reads its vouchers by date and its day totals through the
+// narrower indexes; opening it builds the covering ones and drops those, with the figures
+// kept as they were.
+TEST_F(SchemaTest, TheNarrowDateIndexesGiveWayToTheCoveringOnes)
+{
+    open_fresh();
+    sql_exec(db.handle(), "INSERT INTO ledger_days(ledger,date,debit,credit,lines) VALUES(7,20261203,500,0,1);"
+                          "DROP INDEX ix_v_dated; DROP INDEX ix_ld_day;"
+                          "CREATE INDEX ix_v_date ON vouchers(date); CREATE INDEX ix_ld_date ON ledger_days(date);");
+    ensure_schema(db);
+    const std::set<std::string> have = names_of(db, "index");
+    for (const char* gone : {"ix_v_date", "ix_ld_date"}) EXPECT_FALSE(have.count(gone)) << gone;
+    for (const char* made : {"ix_v_dated", "ix_ld_day"}) EXPECT_TRUE(have.count(made)) << made;
+    EXPECT_EQ(db.scalar_int("SELECT debit FROM ledger_days WHERE date BETWEEN 20261201 AND 20261215", 0, false), 500);
+    Stmt plan(db, "EXPLAIN QUERY PLAN SELECT ledger,debit,credit,lines FROM ledger_days WHERE date BETWEEN 1 AND 2");
+    ASSERT_TRUE(plan.step());
+    EXPECT_NE(plan.column_text(3).find("COVERING INDEX ix_ld_day"), std::string::npos) << plan.column_text(3);
+}
+
 TEST_F(SchemaTest, DefaultsAndCascades)
 {
     open_fresh();
