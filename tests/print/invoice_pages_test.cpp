@@ -16,6 +16,7 @@
 #include "core/voucher_io.h"
 #include "print/invoice_layout.h"
 #include "print/pdf_file.h"
+#include "print/pdf_page.h"
 #include "print/tax_summary.h"
 #include "util/money.h"
 #include "tests/kit/gst_fixture.h"
@@ -59,14 +60,13 @@ std::string describe(const Word& w)
 }
 
 // Keeps the PDF and its pages as PNG for a look when TAMSO_KEEP_PRINTS names a folder.
-void keep(const kit::TempDir& dir, const std::string& pdf, const std::string& name)
+void keep(const std::string& pdf, const std::string& name)
 {
     if (const char* keep_dir = std::getenv("TAMSO_KEEP_PRINTS")) {
         const std::string path = std::string(keep_dir) + "/" + name + ".pdf";
         kit::write_file(path, pdf);
         printkit::run({"pdftoppm", "-r", "80", "-png", path, std::string(keep_dir) + "/" + name});
     }
-    (void)dir;
 }
 
 class InvoicePages : public ::testing::Test {
@@ -138,24 +138,23 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
             SCOPED_TRACE(id);
             const int64_t voucher = ids[k];
             std::vector<FittedText> record;
-            const std::string pdf = lp.print(
+            const std::string printed = lp.print(
                 [&](Page& p) {
                     record.clear();
                     print_saved_voucher(p, b, voucher, &record);
                 },
                 paper.name);
-            ASSERT_FALSE(pdf.empty());
-            std::string name = id;
-            std::replace(name.begin(), name.end(), ' ', '-');
-            std::replace(name.begin(), name.end(), ',', '_');
-            keep(dir, pdf, "invoice-" + name);
-
-            const std::string path = printkit::save(dir, "invoice.pdf", pdf);
-            const printkit::Run check = printkit::run({"qpdf", "--check", path});
-            EXPECT_EQ(check.status, 0) << check.out;
-
-            const std::vector<std::vector<Word>> pages = printkit::pdf_words(dir, pdf);
-            EXPECT_EQ(int(pages.size()), e.pages[k]);
+            ASSERT_FALSE(printed.empty());
+            // The vector fallback, with the Helvetica metrics.
+            PdfPage vector_page;
+            print_saved_voucher(vector_page, b, voucher);
+            std::string vector;
+            write_vector_pdf(vector, vector_page);
+            // The raster PDF the program saves: sound, of as many pages.
+            const std::string raster = make_pdf([&](Page& p) { print_saved_voucher(p, b, voucher); });
+            const printkit::Run info = printkit::run({"pdfinfo", printkit::save(dir, "raster.pdf", raster)});
+            EXPECT_NE(info.out.find("Pages:           " + std::to_string(e.pages[k]) + "\n"), std::string::npos)
+                << info.out;
 
             // Every figure drawn whole, at a readable size.
             for (const FittedText& f : record)
@@ -165,48 +164,71 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
                     EXPECT_GE(f.drawn_size, 6.0) << f.text;
                 }
 
-            for (size_t n = 0; n < pages.size(); ++n) {
-                SCOPED_TRACE("page " + std::to_string(n + 1));
-                const std::vector<Word>& words = pages[n];
-                // No word over another, none off the paper.
-                for (size_t i = 0; i < words.size(); ++i) {
-                    EXPECT_LE(words[i].x1, paper.w - 30 + 0.5) << describe(words[i]);
-                    EXPECT_LE(words[i].y1, paper.h - 20) << describe(words[i]);
-                    for (size_t j = i + 1; j < words.size(); ++j)
-                        EXPECT_FALSE(overlap(words[i], words[j])) << describe(words[i]) << " over " << describe(words[j]);
-                }
-                // The item table on this page: its header, then at least one row above the totals
-                // row or the foot of the page.
-                auto head = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Quantity"; });
-                ASSERT_NE(head, words.end());
-                auto rupee = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "\xE2\x82\xB9"; });
-                const double table_end = rupee == words.end() ? paper.h : rupee->y0;
-                int row_words = 0;
-                for (const Word& w : words)
-                    row_words += w.y0 > head->y1 + 8 && w.y1 < table_end;
-                EXPECT_GE(row_words, 1) << "a table with no row";
-            }
+            std::string name = id;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            std::replace(name.begin(), name.end(), ',', '_');
+            for (const auto& [road, pdf] : {std::pair<std::string, const std::string&>{"printed", printed},
+                                            {"vector", vector}, {"raster", raster}}) {
+                SCOPED_TRACE(road);
+                // The rupee sign; the vector fallback's Helvetica has none and writes "Rs.".
+                const std::string rupee_sign = road == "vector" ? "Rs." : "\xE2\x82\xB9";
+                const std::string path = printkit::save(dir, road + ".pdf", pdf);
+                const printkit::Run check = printkit::run({"qpdf", "--check", path});
+                EXPECT_EQ(check.status, 0) << check.out;
+                if (road == "raster")
+                    continue;  // pictures only: nothing to read back
+                keep(pdf, "invoice-" + name + "-" + road);
 
-            // The totals, the number and the signature name read back whole.
-            std::string last;
-            for (const Word& w : pages.back())
-                last += w.text + " ";
-            std::string first;
-            for (const Word& w : pages.front())
-                first += w.text + " ";
-            int64_t total = 0;
-            for (const Entry& en : load_voucher(b, voucher).entries)
-                if (en.ledger == g.jaipur)
-                    total = en.amount;
-            EXPECT_NE(last.find("\xE2\x82\xB9 " + fmt_amount(total, true) + " "), std::string::npos) << last;
-            std::string number;
-            for (const Word& w : pages.front())
-                if (w.text.find_first_not_of("W") == std::string::npos || w.text.rfind("INV/", 0) == 0)
-                    number += w.text;
-            EXPECT_EQ(number, kinds[k].number) << first;
-            EXPECT_NE(last.find("for Aravali Hardware and Sanitary Traders Pvt Ltd"), std::string::npos) << last;
-            EXPECT_EQ(last.find(".."), std::string::npos) << last;
-            EXPECT_NE(last.find(" 0.0625% "), std::string::npos) << "the half rate of 0.125%: " << last;
+                const std::vector<std::vector<Word>> pages = printkit::pdf_words(dir, pdf);
+                EXPECT_EQ(int(pages.size()), e.pages[k]);
+                ASSERT_FALSE(pages.empty());
+                for (size_t n = 0; n < pages.size(); ++n) {
+                    SCOPED_TRACE("page " + std::to_string(n + 1));
+                    const std::vector<Word>& words = pages[n];
+                    // No word over another, none off the paper.
+                    for (size_t i = 0; i < words.size(); ++i) {
+                        EXPECT_LE(words[i].x1, paper.w - 30 + 0.5) << describe(words[i]);
+                        EXPECT_LE(words[i].y1, paper.h - 20) << describe(words[i]);
+                        for (size_t j = i + 1; j < words.size(); ++j)
+                            EXPECT_FALSE(overlap(words[i], words[j]))
+                                << describe(words[i]) << " over " << describe(words[j]);
+                    }
+                    // The item table on this page: its header, then at least one row above
+                    // the totals row or the foot of the page.
+                    auto head = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Quantity"; });
+                    ASSERT_NE(head, words.end());
+                    auto rupee = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == rupee_sign; });
+                    const double table_end = rupee == words.end() ? paper.h : rupee->y0;
+                    int row_words = 0;
+                    for (const Word& w : words)
+                        row_words += w.y0 > head->y1 + 8 && w.y1 < table_end;
+                    EXPECT_GE(row_words, 1) << "a table with no row";
+                }
+
+                // The totals, the number and the signature name read back whole.
+                std::string first, last;
+                for (const Word& w : pages.front())
+                    first += w.text + " ";
+                for (const Word& w : pages.back())
+                    last += w.text + " ";
+                int64_t total = 0;
+                for (const Entry& en : load_voucher(b, voucher).entries)
+                    if (en.ledger == g.jaipur)
+                        total = en.amount;
+                bool total_read = false;
+                for (size_t i = 0; i + 1 < pages.back().size(); ++i)
+                    total_read = total_read || (pages.back()[i].text == rupee_sign &&
+                                                pages.back()[i + 1].text == fmt_amount(total, true));
+                EXPECT_TRUE(total_read) << last;
+                std::string number;
+                for (const Word& w : pages.front())
+                    if (w.text.find_first_not_of("W") == std::string::npos || w.text.rfind("INV/", 0) == 0)
+                        number += w.text;
+                EXPECT_EQ(number, kinds[k].number) << first;
+                EXPECT_NE(last.find("for Aravali Hardware and Sanitary Traders Pvt Ltd"), std::string::npos) << last;
+                EXPECT_EQ(last.find(".."), std::string::npos) << last;
+                EXPECT_NE(last.find(" 0.0625% "), std::string::npos) << "the half rate of 0.125%: " << last;
+            }
         }
     }
 }
