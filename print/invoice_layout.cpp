@@ -36,12 +36,13 @@ std::string invoice_title(Books& books, const std::string& base, bool compositio
     return base;
 }
 
-// One party block down the left part of the heading, from y.
-void party_block(InvoiceState& st, double split, double& y, const std::string& heading, const std::string& name,
-                 const std::string& address, const std::string& gstin, const std::string& state)
+// One party block of the heading, from y, between the x of its part's left
+// edge and that of its right edge.
+void party_block(InvoiceState& st, double x0, double split, double& y, const std::string& heading,
+                 const std::string& name, const std::string& address, const std::string& gstin,
+                 const std::string& state)
 {
     Page& p = st.page;
-    const double x0 = st.x0;
     const bool addr_on = print_flag(st.books, "party_addr"), gst_on = print_flag(st.books, "party_gst");
     p.text(x0 + 4, y + 9, heading, false, 7.4, false);
     // A long name wraps inside the block; a word too long for it ends in "..".
@@ -283,11 +284,19 @@ int64_t leading_number(const std::string& text)
 
 namespace {
 
-// Where the rows of a copy fell, as a first drawing found them.
+// How a copy is laid out: the row that begins a new page (-1 for none) and
+// whether the parties may stand beside the company block.
+struct CopyPlan {
+    int break_before = -1;
+    bool parties_beside = false;
+};
+
+// Where the rows of a copy fell, as a drawing found them, and its pages.
 struct RowsPlan {
     std::vector<int> row_pages;
     int item_rows = 0;
     bool totals_alone = false;
+    int pages = 1;
 };
 
 // A page that draws nothing and measures as the real one: a copy is laid out
@@ -316,11 +325,12 @@ private:
 };
 
 RowsPlan draw_copy(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
-                   std::vector<FittedText>* fitted, int break_before)
+                   std::vector<FittedText>* fitted, const CopyPlan& plan)
 {
     InvoiceState st(page, books, v);
     st.fitted = fitted;
-    st.break_before = break_before;
+    st.break_before = plan.break_before;
+    st.parties_beside = plan.parties_beside;
     const double W = page.width, H = page.height;
     st.xR = W - 30;
     st.CW = W - 60;
@@ -383,17 +393,38 @@ RowsPlan draw_copy(Page& page, Books& books, const Voucher& v, const VoucherType
     }
     page.line(split + halfW, 42, split + halfW, yR, 0.4);
 
-    // Parties.
-    double yP = yL + 2;
-    page.line(x0, yP, split, yP, 0.4);
+    // Parties, down the left part under the company block; when the copy is
+    // laid closer, each in the part whose foot is the higher, so that a party
+    // may stand under the invoice fields.
+    struct Party {
+        std::string heading, name, address, gstin, state;
+    };
+    std::vector<Party> parties;
     if (!v.ship_name.empty() && print_flag(books, "consignee"))
-        party_block(st, split, yP, "Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state);
+        parties.push_back({"Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state});
     if (party) {
         std::string addr = party->address;
         if (!party->phone.empty())
             addr += (addr.empty() ? "" : ", ") + std::string("Ph ") + party->phone;
-        party_block(st, split, yP, purchase ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, addr,
-                    ledger_gstin(*party, v.date), party->state);
+        parties.push_back({purchase ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, addr,
+                           ledger_gstin(*party, v.date), party->state});
+    }
+    double yP = yL + 2;
+    bool left_open = false;
+    auto open_left = [&] {
+        if (!left_open)
+            page.line(x0, yP, split, yP, 0.4);
+        left_open = true;
+    };
+    if (!st.parties_beside)
+        open_left();
+    for (const Party& pt : parties) {
+        if (st.parties_beside && yR < yP) {
+            party_block(st, split, xR, yR, pt.heading, pt.name, pt.address, pt.gstin, pt.state);
+        } else {
+            open_left();
+            party_block(st, x0, split, yP, pt.heading, pt.name, pt.address, pt.gstin, pt.state);
+        }
     }
     st.continued = std::string(purchase ? "Voucher No. " : "Invoice No. ") + (v.number.empty() ? "-" : v.number) +
                    "   Dated " + fmt_date(v.date);
@@ -483,7 +514,7 @@ RowsPlan draw_copy(Page& page, Books& books, const Voucher& v, const VoucherType
     frame_box(page, st.frame_top, CW, (H - 40) - st.frame_top);
     if (print_flag(books, "footer_show"))
         invoice_text(st, TextKind::Words, x0, H - 28, CW, print_setting(books, "footer"), false, 7.4, 'c');
-    return {st.row_pages, st.qty_lines, st.totals_alone};
+    return {st.row_pages, st.qty_lines, st.totals_alone, st.page_no};
 }
 
 // The row to begin the last page with, so that the totals row does not begin
@@ -519,9 +550,20 @@ int row_to_carry(const RowsPlan& plan)
 void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
                     std::vector<FittedText>* fitted)
 {
+    // Laid out first on a page that draws nothing: a copy that takes more than
+    // a page is laid closer, with the parties beside the company block, when
+    // that takes fewer pages; and its rows are planned so that the last page's
+    // table does not begin without an item.
     MeasurePage probe(page);
-    const int carry = row_to_carry(draw_copy(probe, books, v, type, copy_label, nullptr, -1));
-    draw_copy(page, books, v, type, copy_label, fitted, carry);
+    const RowsPlan usual = draw_copy(probe, books, v, type, copy_label, nullptr, {});
+    if (usual.pages > 1) {
+        const RowsPlan beside = draw_copy(probe, books, v, type, copy_label, nullptr, {-1, true});
+        if (beside.pages < usual.pages) {
+            draw_copy(page, books, v, type, copy_label, fitted, {row_to_carry(beside), true});
+            return;
+        }
+    }
+    draw_copy(page, books, v, type, copy_label, fitted, {row_to_carry(usual), false});
 }
 
 void print_copies(Page& page, Books& books, const Voucher& v, std::vector<FittedText>* fitted)

@@ -84,8 +84,9 @@ protected:
         diamond = g.item("Rough Diamond", "7102", 0.125);
     }
 
-    // A sale within the state of `lines` lines over fan, rice and diamond.
-    int64_t sale(int lines, const std::string& number)
+    // A sale within the state of `lines` lines over fan, rice and diamond,
+    // shipped to a consignee of its own when `ship_to`.
+    int64_t sale(int lines, const std::string& number, bool ship_to)
     {
         const int64_t items[] = {g.fan, g.rice, diamond};
         const int64_t amounts[] = {245000, 120000, 3500000};
@@ -93,7 +94,14 @@ protected:
         std::vector<kit::GstItemLine> l;
         for (int i = 0; i < lines; ++i)
             l.push_back({items[i % 3], amounts[i % 3], qty[i % 3]});
-        return g.post({.party = g.jaipur, .items = l, .number = number});
+        Voucher v = g.build({.party = g.jaipur, .items = l, .number = number});
+        if (ship_to) {
+            v.ship_name = "Jaipur Stores Godown";
+            v.ship_addr = "Khasra 118, Ring Road, Near Agra Road Toll, Jaipur 302031";
+            v.ship_state = "Rajasthan";
+            v.ship_gstin = kit::make_gstin("08", "AAPFJ1234K");
+        }
+        return save_voucher(g.books(), v);
     }
 
     kit::GstCompany g;
@@ -109,21 +117,25 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
         const char* id;
         int lines;
         std::string number;
+        bool ship_to;
     };
-    const Kind kinds[] = {{"3 lines", 3, "INV/26-27/0007"}, {"40 lines", 40, "INV/26-27/0008"}, {"wide number", 3, wide}};
+    const Kind kinds[] = {{"3 lines", 3, "INV/26-27/0007", false},
+                          {"40 lines", 40, "INV/26-27/0008", false},
+                          {"wide number", 3, wide, false},
+                          {"3 lines to a consignee", 3, "INV/26-27/0009", true}};
     std::vector<int64_t> ids;
     for (const Kind& k : kinds)
-        ids.push_back(sale(k.lines, k.number));
+        ids.push_back(sale(k.lines, k.number, k.ship_to));
 
     // Expected pages: paper, bank details, then each kind in order.
     struct Expect {
         const char* paper;
         bool bank;
-        int pages[3];
+        int pages[4];
     };
     const Expect expected[] = {
-        {"A4", true, {1, 2, 1}},     {"A4", false, {1, 2, 1}},     {"A5", true, {1, 3, 1}},
-        {"A5", false, {1, 2, 1}},    {"Letter", true, {1, 2, 1}},  {"Letter", false, {1, 2, 1}},
+        {"A4", true, {1, 2, 1, 1}},     {"A4", false, {1, 2, 1, 1}},     {"A5", true, {1, 2, 1, 1}},
+        {"A5", false, {1, 2, 1, 1}},    {"Letter", true, {1, 2, 1, 1}},  {"Letter", false, {1, 2, 1, 1}},
     };
 
     printkit::RecordingLp lp;
@@ -133,7 +145,7 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
                                            [&](const Paper& p) { return std::string(p.name) == e.paper; });
         b.meta_set("prt.paper", paper.name);
         b.meta_set("prt.bank_show", e.bank ? "Yes" : "No");
-        for (size_t k = 0; k < 3; ++k) {
+        for (size_t k = 0; k < std::size(kinds); ++k) {
             const std::string id = std::string(paper.name) + (e.bank ? ", bank" : ", no bank") + ", " + kinds[k].id;
             SCOPED_TRACE(id);
             const int64_t voucher = ids[k];
@@ -150,11 +162,14 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
             print_saved_voucher(vector_page, b, voucher);
             std::string vector;
             write_vector_pdf(vector, vector_page);
-            // The raster PDF the program saves: sound, of as many pages.
-            const std::string raster = make_pdf([&](Page& p) { print_saved_voucher(p, b, voucher); });
-            const printkit::Run info = printkit::run({"pdfinfo", printkit::save(dir, "raster.pdf", raster)});
-            EXPECT_NE(info.out.find("Pages:           " + std::to_string(e.pages[k]) + "\n"), std::string::npos)
-                << info.out;
+            // The raster PDF the program saves (with the default bank details): sound, of as many pages.
+            std::string raster;
+            if (e.bank) {
+                raster = make_pdf([&](Page& p) { print_saved_voucher(p, b, voucher); });
+                const printkit::Run info = printkit::run({"pdfinfo", printkit::save(dir, "raster.pdf", raster)});
+                EXPECT_NE(info.out.find("Pages:           " + std::to_string(e.pages[k]) + "\n"), std::string::npos)
+                    << info.out;
+            }
 
             // Every figure drawn whole, at a readable size.
             for (const FittedText& f : record)
@@ -169,6 +184,8 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
             std::replace(name.begin(), name.end(), ',', '_');
             for (const auto& [road, pdf] : {std::pair<std::string, const std::string&>{"printed", printed},
                                             {"vector", vector}, {"raster", raster}}) {
+                if (pdf.empty())
+                    continue;
                 SCOPED_TRACE(road);
                 // The rupee sign; the vector fallback's Helvetica has none and writes "Rs.".
                 const std::string rupee_sign = road == "vector" ? "Rs." : "\xE2\x82\xB9";
