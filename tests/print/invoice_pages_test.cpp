@@ -22,6 +22,7 @@
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/tempdir.h"
 #include "tests/print/print_kit.h"
+#include "tests/print/recording_page.h"
 
 namespace {
 
@@ -245,6 +246,49 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
                 EXPECT_NE(last.find("for Aravali Hardware and Sanitary Traders Pvt Ltd"), std::string::npos) << last;
                 EXPECT_EQ(last.find(".."), std::string::npos) << last;
                 EXPECT_NE(last.find(" 0.0625% "), std::string::npos) << "the half rate of 0.125%: " << last;
+            }
+        }
+    }
+}
+
+// Every length from 1 to 45 lines on each paper, drawn on a recording page:
+// each continuation page's table holds an item row, and its totals row
+// follows its last row closely.
+TEST_F(InvoicePages, EveryContinuedTableHoldsAnItemAndEndsUnderItsRows)
+{
+    Books& b = g.books();
+    std::vector<int64_t> ids;
+    for (int n = 1; n <= 45; ++n)
+        ids.push_back(sale(n, "INV-" + std::to_string(n), n % 2 == 0));
+    for (const Paper& paper : kPapers) {
+        b.meta_set("prt.paper", paper.name);
+        int last_pages = 1;
+        for (int n = 1; n <= 45; ++n) {
+            SCOPED_TRACE(std::string(paper.name) + ", " + std::to_string(n) + " lines");
+            printkit::RecordingPage p(paper.w, paper.h);
+            print_saved_voucher(p, b, ids[size_t(n - 1)]);
+            ASSERT_FALSE(p.pages.empty());
+            EXPECT_GE(int(p.pages.size()), last_pages - 1) << "a longer invoice on far fewer pages";
+            last_pages = int(p.pages.size());
+            for (size_t k = 0; k < p.pages.size(); ++k) {
+                SCOPED_TRACE("page " + std::to_string(k + 1));
+                double last_row = 0;
+                int items = 0;
+                const printkit::DrawnText* total = nullptr;
+                for (const printkit::DrawnText& t : p.pages[k].texts) {
+                    const bool serial = t.size == 8.2 && !t.bold && t.x < 30 + 20 &&
+                                        t.text.find_first_not_of("0123456789") == std::string::npos;
+                    const bool tax_row = t.italic && (t.text == "CGST" || t.text == "SGST");
+                    items += serial;
+                    if (serial || tax_row)
+                        last_row = std::max(last_row, t.y);
+                    if (t.text == "Total" && t.size == 8.4)
+                        total = &t;
+                }
+                EXPECT_GE(items, 1) << "a table without an item";
+                if (k > 0 && total) {
+                    EXPECT_LE(total->y - last_row, 11.4 + 4 + 11 + 1) << "an empty stretch above the totals";
+                }
             }
         }
     }
