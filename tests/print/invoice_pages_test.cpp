@@ -47,19 +47,6 @@ struct Paper {
 };
 constexpr Paper kPapers[] = {{"A4", 595.28, 841.89}, {"A5", 419.53, 595.28}, {"Letter", 612, 792}};
 
-// Two words' boxes share more than a sliver.
-bool overlap(const Word& a, const Word& b)
-{
-    const double dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0), dy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-    return dx > 0.3 && dy > 0.6;
-}
-
-std::string describe(const Word& w)
-{
-    return "\"" + w.text + "\" at (" + std::to_string(w.x0) + ", " + std::to_string(w.y0) + ")-(" +
-           std::to_string(w.x1) + ", " + std::to_string(w.y1) + ")";
-}
-
 // Keeps the PDF and its pages as PNG for a look when TAMSO_KEEP_PRINTS names a folder.
 void keep(const std::string& pdf, const std::string& name)
 {
@@ -204,13 +191,12 @@ TEST_F(InvoicePages, PageCountsOverlapsAndWholeFiguresOnEveryPaper)
                     SCOPED_TRACE("page " + std::to_string(n + 1));
                     const std::vector<Word>& words = pages[n];
                     // No word over another, none off the paper.
-                    for (size_t i = 0; i < words.size(); ++i) {
-                        EXPECT_LE(words[i].x1, paper.w - 30 + 0.5) << describe(words[i]);
-                        EXPECT_LE(words[i].y1, paper.h - 20) << describe(words[i]);
-                        for (size_t j = i + 1; j < words.size(); ++j)
-                            EXPECT_FALSE(overlap(words[i], words[j]))
-                                << describe(words[i]) << " over " << describe(words[j]);
+                    for (const Word& w : words) {
+                        EXPECT_LE(w.x1, paper.w - 30 + 0.5) << w.text;
+                        EXPECT_LE(w.y1, paper.h - 20) << w.text;
                     }
+                    for (const std::string& o : printkit::overlapping_words(words))
+                        ADD_FAILURE() << o;
                     // The item table on this page: its header, then at least one row above
                     // the totals row or the foot of the page.
                     auto head = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Quantity"; });
