@@ -48,6 +48,11 @@ TEST(EntryGallery, PaintsInBothSetsAndSizes)
              for (int i = 0; i < 5; ++i) h.press(VK_RETURN);
              f->form.focus_key("mode");
          }},
+        {"money-twelve", [](test::EntryHost& h) {
+             for (int i = 1; i <= 12; ++i) h.doc(h.p_one, 100.0 * i, std::to_string(i));
+             mui::MoneyForm* f = h.money("in", 0, h.p_one);
+             f->form.focus_key("al_" + f->bills[0].name);
+         }},
         {"money-stored", [](test::EntryHost& h) {
              h.doc(h.p_one, 600, "12");
              quick::Money r;

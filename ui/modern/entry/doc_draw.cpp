@@ -40,13 +40,18 @@ int totals_width(int W) { return W < 700 ? 340 : 420; }
 // line's four fields on one row.
 bool pay_lines_two_rows(int W) { return W - totals_width(W) - 24 < 520; }
 
-// A round remove mark; red under the pointer.
+// A round remove mark; red under the pointer. A second press on the same spot
+// soon after one that removed a line does nothing: the mark now there is the
+// next line's.
 void remove_mark(Form& form, Painter& p, int x, int y, std::function<void()> action, const std::string& label)
 {
     const bool under = form.mouse_x >= x && form.mouse_x < x + 26 && form.mouse_y >= y && form.mouse_y < y + 26;
     p.round_rect(x, y, 26, 26, 13, under ? error_bg() : card_bg());
     p.text(x, y, 26, 26, "\xC3\x97", under ? red() : muted(), kFontBodyBold, 'c');
-    form.add_click(x, y, 26, 26, std::move(action), label);
+    Form* f = &form;
+    form.add_click(x, y, 26, 26, [f, x, y, action = std::move(action)] {
+        if (f->remove_press_allowed(x, y)) action();
+    }, label);
 }
 
 }

@@ -71,6 +71,8 @@ void ConfigForm::build()
         } else {
             const std::vector<std::string> choices = o.choices.empty() ? std::vector<std::string>{"Yes", "No"} : o.choices;
             f.choices = [choices] { return texts(choices); };
+            // A drop-down under the answer: a side panel would lie over the column of answers.
+            f.side_list = false;
         }
         f.on_change = [this](Field&) { unsaved = true; };
         form.fields.push_back(std::move(f));
