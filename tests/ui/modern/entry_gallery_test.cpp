@@ -86,7 +86,7 @@ TEST(EntryGallery, PaintsInBothSetsAndSizes)
     };
     for (const auto& s : screens)
         for (bool dark : {false, true})
-            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{900, 600}}) {
+            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
                 const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
                 SCOPED_TRACE(name);
                 shoot(name, w, hgt, dark, s.open);

@@ -53,6 +53,12 @@ TEST(SettingsGallery, PaintsInBothSetsAndSizes)
              section(h, "settings");
              mui::open_config_form(h.app(), "sale");
          }},
+        {"config-choosing", [](test::ModernHost& h) {
+             section(h, "settings");
+             mui::open_config_form(h.app(), "sale");
+             auto* f = dynamic_cast<mui::ConfigForm*>(h.app().top());
+             f->form.focus_key("series");
+         }},
         {"config-item", [](test::ModernHost& h) {
              section(h, "settings");
              mui::open_config_form(h.app(), "item");
@@ -69,7 +75,8 @@ TEST(SettingsGallery, PaintsInBothSetsAndSizes)
     };
     for (const auto& s : screens)
         for (bool dark : {false, true})
-            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{900, 600}}) {
+            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
+                if (w == 1024 && std::string(s.name).rfind("config", 0) != 0) continue; // the F12 form there
                 const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
                 SCOPED_TRACE(name);
                 shoot(name, w, hgt, dark, s.open);

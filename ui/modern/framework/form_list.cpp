@@ -419,7 +419,8 @@ void Form::draw_list(Painter& p)
     const int vis = std::clamp(total, 1, 8);
     const int h = vis * 30 + 8;
     const int width = std::max(f->rect.right - f->rect.left, 300);
-    const int x = f->rect.left;
+    // Wider than its box near the right edge: it ends with the box instead of past the window.
+    const int x = f->rect.left + width > W ? std::max(f->rect.right - width, 0) : f->rect.left;
     int top = f->rect.bottom + 4;
     if (top + h > 52 + H) top = f->rect.top - 4 - h;
     list_rect = Rect{x, top, x + width, top + h};
