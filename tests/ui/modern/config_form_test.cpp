@@ -93,6 +93,33 @@ TEST(ConfigForm, FieldsRowsAndVoucherType)
     EXPECT_EQ(sale_rows_top - items->form.find("hsn")->rect.top, 148 - 80);
 }
 
+// Choosing an answer at 1024 x 768: its list drops under its box inside the
+// window and leaves the answers of the other options in view, but for the
+// few rows right under it.
+TEST(ConfigForm, AnAnswersListLeavesTheOtherAnswersInView)
+{
+    test::ModernHost host(1024, 768);
+    mui::ConfigForm* f = open_form(host, "sale");
+    f->form.focus_key("series");
+    host.paint();
+    ASSERT_TRUE(f->form.list_open);
+    const Rect list = f->form.list_rect, box = f->form.find("series")->rect;
+    EXPECT_EQ(list.top, box.bottom + 4);
+    EXPECT_LE(list.right, host.app().content_w);
+    int covered = 0;
+    for (const mui::Field& o : f->form.fields) {
+        if (o.key == "series" || o.key == "scope") continue;
+        EXPECT_TRUE(o.drawn) << o.key;
+        const bool over = o.rect.left < list.right && list.left < o.rect.right && o.rect.top < list.bottom &&
+                          list.top < o.rect.bottom;
+        covered += over;
+        if (over) {
+            EXPECT_LT(o.rect.top, list.bottom) << o.key;
+        }
+    }
+    EXPECT_LE(covered, 3); // of the 15 answers
+}
+
 TEST(ConfigForm, SaveWritesEveryShownAnswer)
 {
     test::ModernHost host;

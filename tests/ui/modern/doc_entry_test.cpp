@@ -137,16 +137,22 @@ TEST(DocEntry, PricesWithTaxShowAndStoreTheRateWithout)
     EXPECT_EQ(d->totals.bill, 11800);
 }
 
+// A party of Gujarat under the group.
+int64_t gujarat_party(Books& b, const std::string& name, const std::string& group)
+{
+    Ledger g;
+    g.name = name;
+    g.grp = b.group_by_name(group)->id;
+    g.state = "Gujarat";
+    return b.save_ledger(g);
+}
+
 TEST(DocEntry, ThePlaceFollowsThePartyUntilAnotherStateIsPicked)
 {
     DocHost h;
     Books& b = h.app().books;
     b.meta_set("mcfg.sale.place", "Yes");
-    Ledger g;
-    g.name = "G Two";
-    g.grp = b.group_by_name("Sundry Debtors")->id;
-    g.state = "Gujarat";
-    const int64_t gujarat = b.save_ledger(g);
+    const int64_t gujarat = gujarat_party(b, "G Two", "Sundry Debtors");
     mui::DocForm* d = h.open(Kind::Sale);
     EXPECT_EQ(d->form.value("place"), "Rajasthan");
     h.pick_party(gujarat);
@@ -180,11 +186,7 @@ TEST(DocEntry, AnotherStatesPartyMakesTheDocumentInterStateBeforeAnyItem)
         DocHost h;
         Books& b = h.app().books;
         if (place_field) b.meta_set("mcfg.purchase.place", "Yes");
-        Ledger g;
-        g.name = "Surat Mills";
-        g.grp = b.group_by_name("Sundry Creditors")->id;
-        g.state = "Gujarat";
-        const int64_t gujarat = b.save_ledger(g);
+        const int64_t gujarat = gujarat_party(b, "Surat Mills", "Sundry Creditors");
         mui::DocForm* d = h.open(Kind::Purchase);
         EXPECT_FALSE(d->totals.interstate);
         h.pick_party(gujarat);

@@ -87,6 +87,8 @@ TEST(EntryGallery, PaintsInBothSetsAndSizes)
     for (const auto& s : screens)
         for (bool dark : {false, true})
             for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
+                // Twelve bills where the table shows some of them: 1024 and 900 wide; the rest 1366 and 900.
+                if (std::string(s.name) == "money-twelve" ? w == 1366 : w == 1024) continue;
                 const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
                 SCOPED_TRACE(name);
                 shoot(name, w, hgt, dark, s.open);

@@ -76,7 +76,8 @@ TEST(SettingsGallery, PaintsInBothSetsAndSizes)
     for (const auto& s : screens)
         for (bool dark : {false, true})
             for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
-                if (w == 1024 && std::string(s.name).rfind("config", 0) != 0) continue; // the F12 form there
+                // The F12 form while an answer is chosen: 1024 and 900 wide; the rest 1366 and 900.
+                if (std::string(s.name) == "config-choosing" ? w == 1366 : w == 1024) continue;
                 const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
                 SCOPED_TRACE(name);
                 shoot(name, w, hgt, dark, s.open);
