@@ -120,6 +120,30 @@ TEST(ConfigForm, AnAnswersListLeavesTheOtherAnswersInView)
     EXPECT_LE(covered, 3); // of the 15 answers
 }
 
+// At 900 x 600 the sixteen options of a sale do not all fit: Tab reaches each
+// of them and the one with the focus is painted; the buttons stay clear.
+TEST(ConfigForm, AShortWindowShowsTheOptionWithTheFocus)
+{
+    test::ModernHost host(900, 600);
+    mui::ConfigForm* f = open_form(host, "sale");
+    const int n = static_cast<int>(f->form.fields.size()) - 1; // the options after the voucher type
+    int drawn = 0;
+    for (const mui::Field& o : f->form.fields) drawn += o.drawn && o.key != "scope";
+    EXPECT_LT(drawn, n);
+    int x = 0, y = 0;
+    ASSERT_TRUE(f->labelled_point("Save", x, y));
+    const int buttons_top = y - 21;
+    for (int i = 0; i < n; ++i) {
+        if (f->form.list_open) host.press(VK_ESCAPE); // the list closed, the field kept
+        host.press(VK_TAB);
+        const mui::Field* at = f->form.focused_field();
+        ASSERT_NE(at, nullptr) << i;
+        EXPECT_EQ(at->key, f->form.fields[static_cast<size_t>(i) + 1].key);
+        EXPECT_TRUE(at->drawn) << at->key;
+        EXPECT_LE(at->rect.bottom, buttons_top) << at->key;
+    }
+}
+
 TEST(ConfigForm, SaveWritesEveryShownAnswer)
 {
     test::ModernHost host;
