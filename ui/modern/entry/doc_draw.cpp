@@ -511,7 +511,8 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
             x += b.gap + b.width;
         }
     } else {
-        p.text(left, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", muted(),
+        // The key hint takes the room left of the buttons.
+        p.text(left, by, std::max(100, right_left - 16 - left), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", muted(),
                kFontSmall, 'l');
     }
 }
