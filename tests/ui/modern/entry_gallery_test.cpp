@@ -48,11 +48,6 @@ TEST(EntryGallery, PaintsInBothSetsAndSizes)
              for (int i = 0; i < 5; ++i) h.press(VK_RETURN);
              f->form.focus_key("mode");
          }},
-        {"money-twelve", [](test::EntryHost& h) {
-             for (int i = 1; i <= 12; ++i) h.doc(h.p_one, 100.0 * i, std::to_string(i));
-             mui::MoneyForm* f = h.money("in", 0, h.p_one);
-             f->form.focus_key("al_" + f->bills[0].name);
-         }},
         {"money-stored", [](test::EntryHost& h) {
              h.doc(h.p_one, 600, "12");
              quick::Money r;
@@ -86,13 +81,28 @@ TEST(EntryGallery, PaintsInBothSetsAndSizes)
     };
     for (const auto& s : screens)
         for (bool dark : {false, true})
-            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
-                // Twelve bills where the table shows some of them: 1024 and 900 wide; the rest 1366 and 900.
-                if (std::string(s.name) == "money-twelve" ? w == 1366 : w == 1024) continue;
+            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{900, 600}}) {
                 const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
                 SCOPED_TRACE(name);
                 shoot(name, w, hgt, dark, s.open);
             }
+}
+
+// Twelve bills where the table shows a few of them, 1024 and 900 wide: the
+// count stands in the head of the bill column.
+TEST(EntryGallery, TwelveBillsInASmallTable)
+{
+    for (bool dark : {false, true})
+        for (auto [w, hgt] : {std::pair{1024, 768}, std::pair{900, 600}}) {
+            const std::string name = std::string("money-twelve") + (dark ? "-dark-" : "-light-") + std::to_string(w);
+            SCOPED_TRACE(name);
+            shoot(name, w, hgt, dark, [](test::EntryHost& h) {
+                for (int i = 1; i <= 12; ++i) h.doc(h.p_one, 100.0 * i, std::to_string(i));
+                mui::MoneyForm* f = h.money("in", 0, h.p_one);
+                f->form.focus_key("al_" + f->bills[0].name);
+                EXPECT_GT(f->bill_rows.count, f->bill_rows.visible);
+            });
+        }
 }
 
 }

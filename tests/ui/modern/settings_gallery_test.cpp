@@ -53,12 +53,6 @@ TEST(SettingsGallery, PaintsInBothSetsAndSizes)
              section(h, "settings");
              mui::open_config_form(h.app(), "sale");
          }},
-        {"config-choosing", [](test::ModernHost& h) {
-             section(h, "settings");
-             mui::open_config_form(h.app(), "sale");
-             auto* f = dynamic_cast<mui::ConfigForm*>(h.app().top());
-             f->form.focus_key("series");
-         }},
         {"config-item", [](test::ModernHost& h) {
              section(h, "settings");
              mui::open_config_form(h.app(), "item");
@@ -75,13 +69,27 @@ TEST(SettingsGallery, PaintsInBothSetsAndSizes)
     };
     for (const auto& s : screens)
         for (bool dark : {false, true})
-            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
-                // The F12 form while an answer is chosen: 1024 and 900 wide; the rest 1366 and 900.
-                if (std::string(s.name) == "config-choosing" ? w == 1366 : w == 1024) continue;
+            for (auto [w, hgt] : {std::pair{1366, 768}, std::pair{900, 600}}) {
                 const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
                 SCOPED_TRACE(name);
                 shoot(name, w, hgt, dark, s.open);
             }
+}
+
+// The F12 form while an answer is chosen, 1024 and 900 wide: the answer's
+// list drops under its box and the other answers stay in view.
+TEST(SettingsGallery, TheConfigurationWhileAnAnswerIsChosen)
+{
+    for (bool dark : {false, true})
+        for (auto [w, hgt] : {std::pair{1024, 768}, std::pair{900, 600}}) {
+            const std::string name = std::string("config-choosing") + (dark ? "-dark-" : "-light-") + std::to_string(w);
+            SCOPED_TRACE(name);
+            shoot(name, w, hgt, dark, [](test::ModernHost& h) {
+                section(h, "settings");
+                mui::open_config_form(h.app(), "sale");
+                dynamic_cast<mui::ConfigForm*>(h.app().top())->form.focus_key("series");
+            });
+        }
 }
 
 TEST(SettingsGallery, ASmallWindowScrollsTheSettingsPage)
