@@ -378,11 +378,26 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
     return col;
 }
 
+// Where the narration starts on a transaction's date line: its first text
+// cell with two letters; false when it has none.
+bool narration_start(const Pages& pages, const Txn& txn, double& x)
+{
+    for (const Cell& c : pages[txn.page][txn.line].cells)
+        if (c.kind == text_cell && letters_at_least(c.text, 2)) {
+            x = c.x;
+            return true;
+        }
+    return false;
+}
+
 // A row the producer broke across pages (a word processor's table) goes on
 // at the top of the next page, under the repeated column headings and above
 // the lines of that page's first transaction: those lines, all text left of
 // the amounts, move to the end of the page before, to its last transaction.
-void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap)
+// Where the headings are not repeated and no row has lines above its date
+// line (rows_above false), the lines from the page's top that start where
+// the row's narration starts are its.
+void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap, bool rows_above)
 {
     for (std::size_t t = 1; t < txns.size(); ++t) {
         Txn& prev = txns[t - 1];
@@ -391,13 +406,16 @@ void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, do
         const int first_own = txns[t].lines.empty() ? txns[t].line : txns[t].lines.front();
         int heading = first_own - 1;
         while (heading >= 0 && !lines[static_cast<std::size_t>(heading)].heading) --heading;
-        if (heading < 0) continue;
+        double x_text = 0;
+        const bool headless = heading < 0 && !rows_above && narration_start(pages, prev, x_text);
+        if (heading < 0 && !headless) continue;
         std::vector<int> found;
         for (int i = heading + 1; i < first_own; ++i) {
             const Line& line = lines[static_cast<std::size_t>(i)];
             if (line.cells.empty() || line.furniture) continue;
             bool left = is_text_line(line, xa);
             for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
+            if (headless && left) left = std::fabs(line.cells.front().x - x_text) < line.cells.front().size;
             // Headings over two lines ("Amt.", "Balance") stand over the amounts.
             if (!left && found.empty()) continue;
             if (!left || (!found.empty() && line.y - lines[static_cast<std::size_t>(found.back())].y > 1.25 * t_gap)) {
@@ -451,7 +469,9 @@ std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, co
         }
         std::size_t j = i + 1;
         const double gap = j < cells.size() && word(j) ? cells[j].x - cells[i].x_right : 0;
-        while (j < cells.size() && word(j) && std::fabs(cells[j].x - cells[j - 1].x_right - gap) < even_gap) ++j;
+        // Glyphs placed at fractions of a point leave a wide blank a little uneven.
+        const double tolerance = std::max(even_gap, 0.03 * gap);
+        while (j < cells.size() && word(j) && std::fabs(cells[j].x - cells[j - 1].x_right - gap) < tolerance) ++j;
         const bool wide = gap >= 1.6 * cells[i].size;
         if (j - i >= 3 || (wide && j - i == 2 && std::fabs(cells[j - 1].x_right - right_edge) < 2 * even_gap)) {
             for (std::size_t k = i + 1; k < j; ++k) out[k] = true;
@@ -725,7 +745,9 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         }
         txns[t].lines = std::move(own);
     }
-    take_page_continuations(pages, txns, xa, t_gap);
+    bool rows_above = m_above > 0;
+    for (int n : first_above) rows_above = rows_above || n > 0;
+    take_page_continuations(pages, txns, xa, t_gap, rows_above);
 
     // Fixes from the line below the date line.
     for (Txn& txn : txns) {
@@ -821,8 +843,10 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
     std::vector<std::vector<LineParts>> parts(txns.size());
     std::vector<std::string> references(txns.size());
+    // A reference never reads as an amount (a total's, or one printed out of its column).
     auto reference_like = [](const std::string& t) {
-        return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t);
+        StatementAmount a;
+        return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t) && !parse_statement_amount(t, a);
     };
     // Where the justified lines of three words or more end, the most often.
     std::map<int64_t, int> justified_ends;
@@ -853,7 +877,9 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
-                if (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size)) {
+                StatementAmount money;
+                if (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size) &&
+                    !parse_statement_amount(c.text, money)) {
                     if (!is_blank_amount(c.text) || all_digits(c.text)) {
                         if (!lp.reference.empty()) lp.reference += ' ';
                         lp.reference += c.text;
@@ -862,7 +888,11 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
-                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci]);
+                // A word after a space glyph: one narration, however wide the blank.
+                // A number there may be the next column's, after a trailing blank.
+                const bool spaced = c.after_blank && ci > 0 && p == line.cells[ci - 1].x_right &&
+                                    !reference_token(c.text) && !all_digits(c.text);
+                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci] || spaced);
                 if (is_blank_amount(c.text) &&
                     !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
                     continue;
@@ -875,7 +905,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 if (li == txn.line && c.x >= xa - 1.0) continue;
                 const double width = c.x_right - c.x;
                 if (joined) {
-                    if (stretched[ci] && c.x - p > 0.7 * c.size) pieces.back().justified = true;
+                    if ((stretched[ci] || spaced) && c.x - p > 0.7 * c.size) pieces.back().justified = true;
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;
