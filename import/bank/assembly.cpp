@@ -390,6 +390,76 @@ bool narration_start(const Pages& pages, const Txn& txn, double& x)
     return false;
 }
 
+// A glyph's width in a sans-serif font, in ems, by its kind: enough to tell
+// where in a cell of letters and digits a run of them began.
+double glyph_em(char c)
+{
+    if (c >= '0' && c <= '9') return 0.556;
+    if (c >= 'A' && c <= 'Z') return c == 'I' ? 0.278 : c == 'M' || c == 'W' ? 0.833 : 0.667;
+    if (c >= 'a' && c <= 'z') return c == 'i' || c == 'j' || c == 'l' ? 0.222 : c == 'm' || c == 'w' ? 0.833 : 0.5;
+    return c == ' ' || c == '/' || c == '.' || c == ',' ? 0.278 : 0.5;
+}
+
+// A full narration line drawn up to the reference column, a blank's width or
+// less before it, makes one cell of its last word and the reference
+// ("GENERAL144071517829"). Such a cell is cut where a reference token at its
+// end, measured back from the cell's right edge, begins at the column. A
+// reference that runs up to a date after it is cut from the date.
+void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const RefColumn& col)
+{
+    if (!col.found) return;
+    for (const Txn& txn : txns)
+        for (int li : txn.lines) {
+            std::vector<Cell>& cells = pages[txn.page][li].cells;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                Cell& c = cells[i];
+                if (c.kind == text_cell && col.holds(c)) {
+                    // A long reference drawn up to the value date after it: "ICICH189250003639501-05-2026".
+                    StatementDate d;
+                    for (std::size_t n = 10; n >= 8; --n) {
+                        if (n + 6 > c.text.size()) continue;
+                        const std::size_t k = c.text.size() - n;
+                        if (!parse_statement_date(std::string_view(c.text).substr(k), d) || d.no_year ||
+                            !reference_token(c.text.substr(0, k)))
+                            continue;
+                        Cell date = c;
+                        date.text = c.text.substr(k);
+                        date.kind = date_cell;
+                        date.x = c.x_right - (c.x_right - c.x) * static_cast<double>(n) / static_cast<double>(c.text.size());
+                        date.after_blank = false;
+                        c.text.resize(k);
+                        c.x_right = date.x;
+                        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(date));
+                        break;
+                    }
+                    continue;
+                }
+                if (c.kind != text_cell || !(c.x < col.x - 0.5 * c.size) || !(c.x_right > col.x + c.size)) continue;
+                // The cut whose start lies nearest the column, of those that leave a reference token.
+                std::size_t best = 0;
+                double best_off = 0.6 * c.size, w = 0;
+                for (std::size_t k = c.text.size(); k-- > 1;) {
+                    w += glyph_em(c.text[k]) * c.size;
+                    if ((static_cast<unsigned char>(c.text[k]) & 0xC0) == 0x80) continue;
+                    const double off = std::fabs(c.x_right - w - col.x);
+                    if (off < best_off && reference_token(c.text.substr(k)) && c.text[k - 1] != ' ') {
+                        best_off = off;
+                        best = k;
+                    }
+                }
+                if (best == 0) continue;
+                Cell right = c;
+                right.text = c.text.substr(best);
+                right.x = col.x;
+                right.after_blank = false;
+                c.text.resize(best);
+                c.x_right = col.x;
+                cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(right));
+                ++i;
+            }
+        }
+}
+
 // A row the producer broke across pages (a word processor's table) goes on
 // at the top of the next page, under the repeated column headings and above
 // the lines of that page's first transaction: those lines, all text left of
@@ -841,6 +911,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         std::string reference;
     };
     const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
+    split_at_reference_column(pages, txns, ref_column);
     std::vector<std::vector<LineParts>> parts(txns.size());
     std::vector<std::string> references(txns.size());
     // A reference never reads as an amount (a total's, or one printed out of its column).

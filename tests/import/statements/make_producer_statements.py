@@ -13,8 +13,7 @@ what every row really is.
                column, two-line headings on every page, a total line
   rl_kotak     ReportLab table with flowed paragraphs in narrow columns
   lo_canara    LibreOffice Writer's table of an HTML page with no cell padding:
-               a full narration line runs up to the reference after it, a
-               long reference up to the value date
+               a justified narration line runs up to the reference after it
 
 Run once from the repository's root (needs wkhtmltopdf, chromium,
 weasyprint, pdflatex, python3-reportlab, qpdf and LibreOffice Writer):
@@ -302,7 +301,7 @@ def rl_kotak(out, tmp):
 def lo_canara(out, tmp):
     rows, opening = make_rows(70, 966)
     h = ("<!DOCTYPE html><html><head><meta charset='utf-8'><style>body{font-family:'Liberation Sans';font-size:7pt}"
-         "td,th{font-size:7pt;vertical-align:top}</style></head><body><p><b>CANARA BANK</b></p>"
+         "td,th{font-size:6.2pt;vertical-align:top}</style></head><body><p><b>CANARA BANK</b></p>"
          "<p>Account No : 0512101012345 IFSC : CNRB0000512</p>"
          "<table border='0' cellspacing='0' cellpadding='0' width='100%'><colgroup><col width='58'><col width='170'>"
          "<col width='76'><col width='58'><col width='60'><col width='60'><col width='66'></colgroup>"
@@ -310,8 +309,8 @@ def lo_canara(out, tmp):
          "<th align='left'>Value Date</th><th align='right'>Debit</th><th align='right'>Credit</th>"
          "<th align='right'>Balance</th></tr></thead><tbody>")
     for day, value, narration, ref, amount, balance in rows:
-        h += ("<tr><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td align='right'>%s</td><td align='right'>%s</td>"
-              "<td align='right'>%s</td></tr>" % (day.strftime("%d-%m-%Y"), esc(narration), ref,
+        h += ("<tr><td>%s</td><td align='justify'>%s</td><td>%s</td><td>%s</td><td align='right'>%s</td>"
+              "<td align='right'>%s</td><td align='right'>%s</td></tr>" % (day.strftime("%d-%m-%Y"), esc(narration), ref,
                                                   value.strftime("%d-%m-%Y"), indian(-amount) if amount < 0 else "",
                                                   indian(amount) if amount > 0 else "", indian(balance)))
     h += "</tbody></table></body></html>"
