@@ -223,10 +223,19 @@ bool is_heading_part(std::string_view t)
     return false;
 }
 
+bool overlaps(const Cell& c, const Line* line)
+{
+    if (line)
+        for (const Cell& h : line->cells)
+            if (c.x < h.x_right + c.size && c.x_right > h.x - c.size) return true;
+    return false;
+}
+
 // A line right above or below a heading line, close to it, that holds only
-// heading words, each standing over or under a cell of the heading: the
-// heading's other line.
-bool is_heading_tail(const Line& line, const Line& heading)
+// heading words, each standing over or under a cell of the heading or of the
+// line on its other side (a heading of one line centred between "Value" and
+// "Date"): the heading's other line.
+bool is_heading_tail(const Line& line, const Line& heading, const Line* beyond)
 {
     if (line.cells.empty() || heading.cells.empty()) return false;
     double size = 0;
@@ -235,9 +244,7 @@ bool is_heading_tail(const Line& line, const Line& heading)
         if (!is_heading_part(c.text)) return false;
         word = word || is_heading_word(c.text);
         size = std::max(size, c.size);
-        bool under = false;
-        for (const Cell& h : heading.cells) under = under || (c.x < h.x_right + c.size && c.x_right > h.x - c.size);
-        if (!under) return false;
+        if (!overlaps(c, &heading) && !overlaps(c, beyond)) return false;
     }
     return word && std::fabs(line.y - heading.y) < 2.0 * size;
 }
@@ -534,7 +541,9 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (!lines[i].heading) continue;
             for (std::size_t k : {i - 1, i + 1}) {
-                if (k >= lines.size() || lines[k].heading || !is_heading_tail(lines[k], lines[i])) continue;
+                const std::size_t other = k < i ? i + 1 : i - 1;
+                const Line* beyond = other < lines.size() ? &lines[other] : nullptr;
+                if (k >= lines.size() || lines[k].heading || !is_heading_tail(lines[k], lines[i], beyond)) continue;
                 bool dated = false;
                 for (const Cell& c : lines[k].cells) dated = dated || c.kind != text_cell;
                 if (dated) continue;

@@ -31,6 +31,14 @@ std::vector<FixLine> heading(double y)
             {y + 9, {{300, "Date"}}}};
 }
 
+// A heading of one line centred between "Value" and "Date".
+std::vector<FixLine> centred_heading(double y)
+{
+    return {{y, {{300, "Value"}}},
+            {y + 5, {{36, "Date"}, {96, "Narration"}, {390, "Withdrawal"}, {460, "Deposit"}, {525, "Balance"}}},
+            {y + 10, {{300, "Date"}}}};
+}
+
 std::vector<FixLine> operator+(std::vector<FixLine> a, const std::vector<FixLine>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -56,6 +64,14 @@ TEST(BankPageEdges, Rows)
                                              txn(140, "02/04/2026", "CLG/MOHAMMED IRFAN/PUNB", "100.00", "", "1,400.00")},
           heading(80) + std::vector<FixLine>{txn(110, "03/04/2026", "ATM CASH", "200.00", "", "1,200.00"),
                                              txn(130, "04/04/2026", "CREDIT INTEREST", "", "12.00", "1,212.00")}},
+         {"20260401 50000 150000|NEFT/SBIN0001/NARESH PATIL||", "20260402 -10000 140000|CLG/MOHAMMED IRFAN/PUNB||",
+          "20260403 -20000 120000|ATM CASH||", "20260404 1200 121200|CREDIT INTEREST||"}},
+        {"the lines of a heading centred between two on the next page are not the last row's",
+         {centred_heading(80) + std::vector<FixLine>{txn(110, "01/04/2026", "NEFT/SBIN0001/NARESH", "", "500.00", "1,500.00"),
+                                                     {120, {{96, "PATIL"}}},
+                                                     txn(140, "02/04/2026", "CLG/MOHAMMED IRFAN/PUNB", "100.00", "", "1,400.00")},
+          centred_heading(80) + std::vector<FixLine>{txn(110, "03/04/2026", "ATM CASH", "200.00", "", "1,200.00"),
+                                                     txn(130, "04/04/2026", "CREDIT INTEREST", "", "12.00", "1,212.00")}},
          {"20260401 50000 150000|NEFT/SBIN0001/NARESH PATIL||", "20260402 -10000 140000|CLG/MOHAMMED IRFAN/PUNB||",
           "20260403 -20000 120000|ATM CASH||", "20260404 1200 121200|CREDIT INTEREST||"}},
         {"a total line after the last row is neither narration nor reference",

@@ -4,10 +4,12 @@ statement laid out by a program banks hand their pages to, beside a CSV of
 what every row really is.
 
   wk_hdfc      wkhtmltopdf (Qt WebKit), whose fonts map the space glyph to a
-               TAB; a two-line heading repeated on every page; a total line
+               TAB; a row broken across pages with no heading repeated (Qt
+               without wkhtmltopdf's patches); a total line
   chrome_sbi   headless Chromium; justified narrations cut anywhere
                (overflow-wrap), the reference a cell's padding after them;
-               two-line headings repeated on every page; a total line
+               the heading's "Date" under "Value" on a line of its own on
+               every page; a total line
   weasy_axis   WeasyPrint; blanks kerned narrow; a total line
   latex_pnb    pdflatex with longtable; justified narrations in a paragraph
                column, two-line headings on every page, a total line
@@ -182,7 +184,7 @@ def chrome_sbi(out, tmp):
     h = head_html("STATE BANK OF INDIA", "SBIN0004321", "00000031234567890", style)
     h += ("<table><colgroup><col style='width:9%'><col style='width:9%'><col style='width:33%'>"
           "<col style='width:16%'><col style='width:11%'><col style='width:11%'><col style='width:11%'></colgroup>"
-          "<thead><tr><th>Txn<br>Date</th><th>Value<br>Date</th><th>Description</th><th>Ref No./<br>Cheque No.</th>"
+          "<thead><tr><th>Txn Date</th><th>Value<br>Date</th><th>Description</th><th>Ref No.</th>"
           "<th>Debit</th><th>Credit</th><th>Balance</th></tr></thead><tbody>")
     for day, value, narration, ref, amount, balance in rows:
         h += ("<tr><td>%s</td><td>%s</td><td class=p>%s</td><td class=r>%s</td><td class=n>%s</td><td class=n>%s</td>"
