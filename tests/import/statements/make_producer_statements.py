@@ -130,8 +130,7 @@ def write_truth(path, rows, opening):
         w = csv.writer(f)
         w.writerow(["date", "narration", "ref", "debit", "credit", "balance", "opening=" + indian(opening)])
         for day, _, narration, ref, amount, balance in rows:
-            w.writerow([day.isoformat(), narration, ref, indian(-amount) if amount < 0 else "",
-                        indian(amount) if amount > 0 else "", indian(balance)])
+            w.writerow([day.isoformat(), narration, ref, *money(amount, balance)])
 
 
 def totals(rows):
@@ -140,6 +139,17 @@ def totals(rows):
 
 def esc(s):
     return html.escape(s, quote=False)
+
+
+def money(amount, balance):
+    """The withdrawal, the deposit (one of them empty) and the balance as printed."""
+    return indian(-amount) if amount < 0 else "", indian(amount) if amount > 0 else "", indian(balance)
+
+
+def html_row(date, cells, amounts, attr):
+    """A table row: the date's cells, the other cells (attribute, text) and the amounts, each with attr."""
+    tds = [("", d) for d in date] + cells + [(attr, m) for m in amounts]
+    return "<tr>" + "".join("<td%s>%s</td>" % (a, t) for a, t in tds) + "</tr>"
 
 
 def head_html(bank, ifsc, account, style):
@@ -159,18 +169,14 @@ def wk_hdfc(out, tmp):
           "<thead><tr><th>Date</th><th>Narration</th><th>Chq./Ref.No.</th><th>Value<br>Date</th>"
           "<th>Withdrawal</th><th>Deposit</th><th>Balance</th></tr></thead><tbody>")
     for day, value, narration, ref, amount, balance in rows:
-        h += ("<tr><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td class=n>%s</td><td class=n>%s</td>"
-              "<td class=n>%s</td></tr>" % (day.strftime("%d/%m/%y"), esc(narration), ref, value.strftime("%d/%m/%y"),
-                                          indian(-amount) if amount < 0 else "", indian(amount) if amount > 0 else "",
-                                          indian(balance)))
+        h += html_row([day.strftime("%d/%m/%y")], [("", esc(narration)), ("", ref), ("", value.strftime("%d/%m/%y"))],
+                      money(amount, balance), " class=n")
     debit, credit = totals(rows)
     h += ("<tr><td></td><td colspan=3><b>TRANSACTION TOTAL</b></td><td class=n>%s</td><td class=n>%s</td><td></td></tr>"
           "</tbody></table><p>This is a computer generated statement.</p></body></html>" % (debit, credit))
     src = os.path.join(tmp, "wk.html")
     open(src, "w").write(h)
-    subprocess.run(["wkhtmltopdf", "-q", "-s", "A4",
-                    src, os.path.join(out, "wk_hdfc.pdf")],
-                   check=True)
+    subprocess.run(["wkhtmltopdf", "-q", "-s", "A4", src, os.path.join(out, "wk_hdfc.pdf")], check=True)
     write_truth(os.path.join(out, "wk_hdfc.csv"), rows, opening)
 
 
@@ -187,10 +193,8 @@ def chrome_sbi(out, tmp):
           "<thead><tr><th>Txn Date</th><th>Value<br>Date</th><th>Description</th><th>Ref No.</th>"
           "<th>Debit</th><th>Credit</th><th>Balance</th></tr></thead><tbody>")
     for day, value, narration, ref, amount, balance in rows:
-        h += ("<tr><td>%s</td><td>%s</td><td class=p>%s</td><td class=r>%s</td><td class=n>%s</td><td class=n>%s</td>"
-              "<td class=n>%s</td></tr>" % (day.strftime("%-d %b %Y"), value.strftime("%-d %b %Y"), esc(narration), ref,
-                                          indian(-amount) if amount < 0 else "", indian(amount) if amount > 0 else "",
-                                          indian(balance)))
+        h += html_row([day.strftime("%-d %b %Y"), value.strftime("%-d %b %Y")],
+                      [(" class=p", esc(narration)), (" class=r", ref)], money(amount, balance), " class=n")
     debit, credit = totals(rows)
     h += ("<tr><td colspan=4>TRANSACTION TOTAL</td><td class=n>%s</td><td class=n>%s</td><td></td></tr>"
           "</tbody></table></body></html>" % (debit, credit))
@@ -220,9 +224,8 @@ def weasy_axis(out, tmp):
           "<thead><tr><th>Tran Date</th><th>Particulars</th><th>Chq No</th><th>Debit</th><th>Credit</th>"
           "<th>Balance</th></tr></thead><tbody>")
     for day, value, narration, ref, amount, balance in rows:
-        h += ("<tr><td>%s</td><td class=p>%s</td><td>%s</td><td class=n>%s</td><td class=n>%s</td><td class=n>%s</td>"
-              "</tr>" % (day.strftime("%d-%m-%Y"), esc(narration), ref, indian(-amount) if amount < 0 else "",
-                         indian(amount) if amount > 0 else "", indian(balance)))
+        h += html_row([day.strftime("%d-%m-%Y")], [(" class=p", esc(narration)), ("", ref)], money(amount, balance),
+                      " class=n")
     debit, credit = totals(rows)
     h += ("<tr><td></td><td colspan=2>TRANSACTION TOTAL</td><td class=n>%s</td><td class=n>%s</td><td></td></tr>"
           "</tbody></table></body></html>" % (debit, credit))
@@ -263,9 +266,8 @@ Date & Date & Narration & Ref. No. & Amount & Amount & Balance\\ \hline
 \endhead
 """)
     for day, value, narration, ref, amount, balance in rows:
-        t += "%s & %s & %s & %s & %s & %s & %s\\\\\n" % (
-            day.strftime("%d-%m-%Y"), value.strftime("%d-%m-%Y"), tex(narration), ref,
-            indian(-amount) if amount < 0 else "", indian(amount) if amount > 0 else "", indian(balance))
+        t += " & ".join([day.strftime("%d-%m-%Y"), value.strftime("%d-%m-%Y"), tex(narration), ref,
+                         *money(amount, balance)]) + "\\\\\n"
     debit, credit = totals(rows)
     t += "\\hline\n & & TRANSACTION TOTAL & & %s & %s & \\\\ \\hline\n\\end{longtable}\n\\end{document}\n" % (debit,
                                                                                                           credit)
@@ -287,9 +289,8 @@ def rl_kotak(out, tmp):
     num = ParagraphStyle("num", parent=cell, alignment=2)
     data = [["Date", "Narration", "Chq/Ref No", "Withdrawal (Dr)", "Deposit (Cr)", "Balance"]]
     for day, value, narration, ref, amount, balance in rows:
-        data.append([day.strftime("%d %b %Y"), Paragraph(esc(narration), cell), Paragraph(ref, cell),
-                     Paragraph(indian(-amount) if amount < 0 else "", num),
-                     Paragraph(indian(amount) if amount > 0 else "", num), Paragraph(indian(balance), num)])
+        data.append([day.strftime("%d %b %Y"), Paragraph(esc(narration), cell), Paragraph(ref, cell)] +
+                    [Paragraph(m, num) for m in money(amount, balance)])
     table = Table(data, colWidths=[20 * mm, 72 * mm, 24 * mm, 22 * mm, 22 * mm, 24 * mm], repeatRows=1)
     table.setStyle(TableStyle([("FONT", (0, 0), (-1, -1), "Helvetica", 7), ("VALIGN", (0, 0), (-1, -1), "TOP"),
                                ("LINEBELOW", (0, 0), (-1, 0), 0.5, "black")]))
@@ -311,10 +312,9 @@ def lo_canara(out, tmp):
          "<th align='left'>Value Date</th><th align='right'>Debit</th><th align='right'>Credit</th>"
          "<th align='right'>Balance</th></tr></thead><tbody>")
     for day, value, narration, ref, amount, balance in rows:
-        h += ("<tr><td>%s</td><td align='justify'>%s</td><td>%s</td><td>%s</td><td align='right'>%s</td>"
-              "<td align='right'>%s</td><td align='right'>%s</td></tr>" % (day.strftime("%d-%m-%Y"), esc(narration), ref,
-                                                  value.strftime("%d-%m-%Y"), indian(-amount) if amount < 0 else "",
-                                                  indian(amount) if amount > 0 else "", indian(balance)))
+        h += html_row([day.strftime("%d-%m-%Y")],
+                      [(" align='justify'", esc(narration)), ("", ref), ("", value.strftime("%d-%m-%Y"))],
+                      money(amount, balance), " align='right'")
     h += "</tbody></table></body></html>"
     open(os.path.join(tmp, "canara.html"), "w").write(h)
     subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(tmp, "lo-profile"), "--headless",
