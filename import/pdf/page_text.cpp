@@ -298,11 +298,24 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
         const double size = std::sqrt(trm.c * trm.c + trm.d * trm.d);
         const double a = std::fabs(trm.a);
         const bool horizontal = a > 1 ? std::fabs(trm.b) < 0.01 * a : std::fabs(trm.b) < 0.01;
-        if (horizontal && trm.a > 0 && trm.d > 0 && !g.text.empty() && g.text != " " && g.text[0] != '\0' &&
-            size > 0.5) {
-            const double y = ctx.top - trm.f;
-            const double near = 0.01 * size;
-            if (run && run->size == size && std::fabs(run->x_right - trm.e) < near && std::fabs(run->y - y) < near) {
+        const double y = ctx.top - trm.f;
+        const double near = 0.01 * size;
+        if (horizontal && trm.a > 0 && trm.d > 0 && g.text == " " && size > 0.5) {
+            ctx.blank = true;
+            ctx.blank_x = trm.e;
+            ctx.blank_end = end.e;
+            ctx.blank_y = y;
+            ctx.blank_size = size;
+            run = nullptr;
+        } else if (horizontal && trm.a > 0 && trm.d > 0 && !g.text.empty() && g.text != " " && g.text[0] != '\0' &&
+                   size > 0.5) {
+            // The glyph drawn next after a space glyph, further on the same line:
+            // kerning may pull it back over the space, justification push it on.
+            const bool after_blank = ctx.blank && std::fabs(ctx.blank_y - y) < near && trm.e > ctx.blank_x + near &&
+                                     trm.e < ctx.blank_end + 6 * ctx.blank_size;
+            ctx.blank = false;
+            if (!after_blank && run && run->size == size && std::fabs(run->x_right - trm.e) < near &&
+                std::fabs(run->y - y) < near) {
                 const std::size_t had = heap_bytes(run->text);
                 run->text += g.text;
                 run->x_right = end.e;
@@ -310,7 +323,7 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
             } else {
                 if (++budget.pieces > max_pieces) throw TooLarge();
                 budget.add_held(piece_cost + heap_bytes(g.text));
-                ctx.out.pieces.push_back(TextPiece{trm.e, end.e, y, size, g.text});
+                ctx.out.pieces.push_back(TextPiece{trm.e, end.e, y, size, g.text, after_blank});
                 run = &ctx.out.pieces.back();
             }
         } else {
