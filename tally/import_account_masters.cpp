@@ -120,7 +120,8 @@ void import_groups(TallyRun& run)
         pending = std::move(waiting);
         if (!progress) break;
     }
-    for (const TallyRecord* e : pending) run.issue("Group " + e->name() + ": parent not found");
+    for (const TallyRecord* e : pending)
+        run.issue("Group " + e->name() + ": parent '" + tally_ref(e->text("PARENT")) + "' not found");
 }
 
 void import_units(TallyRun& run)

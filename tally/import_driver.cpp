@@ -8,6 +8,7 @@
 #include "tally/import_run.h"
 #include "tally/temp_file.h"
 #include "tally/values.h"
+#include "util/dates.h"
 
 #include <algorithm>
 #include <map>
@@ -82,24 +83,105 @@ void leave_out(TallyRun& run, const std::string& why, int vouchers)
     if (run.blocks_left_out++ < kBlocksNamed) run.issue(why);
 }
 
-// What the passes keep of a master of the tag: its record; false for a tag they do not read.
-bool record_of(const XNode& e, TallyRecord& record)
+// The masters the passes read: the word that names one in an issue and what they keep of it.
+struct MasterKind {
+    const char* word;
+    TallyRecord (*record)(const XNode&);
+};
+
+const MasterKind* master_kind(const std::string& tag)
 {
-    using Reader = TallyRecord (*)(const XNode&);
-    static const std::map<std::string, Reader, std::less<>> readers = {
-        {"GROUP", group_record},      {"UNIT", unit_record},   {"VOUCHERTYPE", vtype_record},
-        {"STOCKGROUP", tree_record},  {"GODOWN", tree_record}, {"COSTCENTRE", tree_record},
-        {"LEDGER", ledger_record},    {"STOCKITEM", item_record},
+    static const std::map<std::string, MasterKind, std::less<>> kinds = {
+        {"GROUP", {"Group", group_record}},
+        {"UNIT", {"Unit", unit_record}},
+        {"VOUCHERTYPE", {"Voucher type", vtype_record}},
+        {"STOCKGROUP", {"Stock group", tree_record}},
+        {"GODOWN", {"Godown", tree_record}},
+        {"COSTCENTRE", {"Cost centre", tree_record}},
+        {"LEDGER", {"Ledger", ledger_record}},
+        {"STOCKITEM", {"Item", item_record}},
     };
-    const auto it = readers.find(e.tag);
-    if (it == readers.end()) return false;
+    const auto it = kinds.find(tag);
+    return it == kinds.end() ? nullptr : &it->second;
+}
+
+// What the passes keep of a master of the kind: its record; false for one they pass over.
+bool record_of(const XNode& e, const MasterKind& kind, TallyRecord& record)
+{
     const std::string name = e.master_name();
     // A master without a name is passed over by every pass; a voucher type's stands as a parent.
     if (name.empty() && e.tag != "VOUCHERTYPE") return false;
-    record = it->second(e);
+    record = kind.record(e);
     record.add(TallyRecord::kName, name);
     record.shrink();
     return true;
+}
+
+// "Voucher 10-04-2026 Journal 3", from what the element itself holds.
+std::string voucher_label(const XNode& v)
+{
+    std::string label = "Voucher";
+    const int date = tally_date(v.child_text("DATE"));
+    for (const std::string& part : {date ? fmt_date(date) : std::string(), voucher_type_name(v),
+                                    v.child_text("VOUCHERNUMBER")})
+        if (!part.empty()) label += " " + part;
+    return label;
+}
+
+// Takes the masters and vouchers of one block's tree. A voucher or master left open is
+// not imported, and what it swallowed is read as if it stood after it: the masters and
+// vouchers directly inside it, and those inside any element left open within it.
+class BlockReader {
+public:
+    BlockReader(TallyRun& run, uint64_t base) : m_run(run), m_base(base) {}
+
+    // Every voucher taken, imported or failed here.
+    int vouchers() const { return m_vouchers; }
+
+    void take(XNode& e)
+    {
+        if (e.tag == "VOUCHER") {
+            ++m_vouchers;
+            if (e.closed) {
+                m_run.vouchers.push_back({m_base + e.begin, m_base + e.end, tally_date(e.child_text("DATE"))});
+                if (!tally_yes(e.child_text("ISDELETED"))) m_run.voucher_types.insert(voucher_type_name(e));
+            } else {
+                ++m_run.result.failed;
+                m_run.voucher_issue(voucher_label(e) + " is not closed: not imported");
+            }
+        } else if (const MasterKind* kind = master_kind(e.tag)) {
+            if (!e.closed) {
+                m_run.issue(std::string(kind->word) + " " + e.master_name() + " is not closed: not imported");
+            } else {
+                if (const std::vector<std::string> cut = cut_long_texts(e); !cut.empty())
+                    m_run.issue(e.tag + " " + e.master_name() + ": " + texts_cut_note(cut));
+                TallyRecord record;
+                if (record_of(e, *kind, record)) m_run.index[e.tag].push_back(std::move(record));
+            }
+        }
+        swallowed(e);
+    }
+
+private:
+    void swallowed(XNode& e)
+    {
+        for (auto& child : e.children) {
+            if (!e.closed && (child->tag == "VOUCHER" || master_kind(child->tag))) take(*child);
+            else if (!child->closed) swallowed(*child);
+        }
+    }
+
+    TallyRun& m_run;
+    uint64_t m_base;
+    int m_vouchers = 0;
+};
+
+// The VOUCHER elements anywhere in the tree below e.
+int vouchers_below(const XNode& e)
+{
+    int n = 0;
+    for (const auto& child : e.children) n += (child->tag == "VOUCHER") + vouchers_below(*child);
+    return n;
 }
 
 // Reads the TALLYMESSAGE blocks of t from pos on; t starts at offset base of the whole
@@ -142,25 +224,19 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
             leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
             continue;
         }
-        int kept = 0;
-        for (auto& child : root.children) {
-            if (child->tag == "VOUCHER") {
-                ++kept;
-                run.vouchers.push_back(
-                    {base + child->begin, base + child->end, tally_date(child->child_text("DATE"))});
-                if (!tally_yes(child->child_text("ISDELETED"))) run.voucher_types.insert(voucher_type_name(*child));
-                continue; // parsed again, alone, by the voucher pass
-            }
-            if (const std::vector<std::string> cut = cut_long_texts(*child); !cut.empty())
-                run.issue(child->tag + " " + child->master_name() + ": " + texts_cut_note(cut));
-            TallyRecord record;
-            if (record_of(*child, record)) run.index[child->tag].push_back(std::move(record));
-        }
-        if (read == XmlParse::TooDeep)
+        // A voucher is only placed here; the voucher pass parses it again, alone.
+        BlockReader reader(run, base);
+        for (auto& child : root.children) reader.take(*child);
+        if (read == XmlParse::TooDeep) {
             leave_out(run,
                       "Block " + block_label(t, gt + 1, stop) + " nests deeper than " + std::to_string(kMaxXmlDepth) +
                           " levels: the rest of it was not imported",
-                      std::max(0, vouchers_in(t, gt + 1, stop) - kept));
+                      std::max(0, vouchers_in(t, gt + 1, stop) - reader.vouchers()));
+        } else if (const int inside = vouchers_below(root) - reader.vouchers(); inside > 0) {
+            run.result.failed += inside;
+            run.issue("Block " + block_label(t, gt + 1, stop) + " holds " + std::to_string(inside) +
+                              " voucher(s) inside other elements: not imported");
+        }
     }
 }
 
@@ -279,6 +355,14 @@ TallyMakes makes_of(const TallyRun& run)
     return makes;
 }
 
+// Godowns and batches that the text brought are not left behind switched-off features.
+void show_stock_features(TallyRun& run)
+{
+    Books& b = run.books;
+    if (run.result.godowns > 0 && b.godowns.size() > 1 && !feature_on(b, "godowns")) b.meta_set("f_godowns", "1");
+    if (run.batches && !feature_on(b, "batches")) b.meta_set("f_batches", "1");
+}
+
 TallyImportResult run_passes(TallyRun& run)
 {
     Books& books = run.books;
@@ -298,6 +382,7 @@ TallyImportResult run_passes(TallyRun& run)
             run.say("Masters: stock items...");
             import_items(run);
             import_vouchers(run);
+            show_stock_features(run);
         });
     }
     std::string().swap(run.text);

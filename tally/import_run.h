@@ -41,6 +41,7 @@ struct TallyRun {
     bool doctype = false;     // "<!DOCTYPE" occurs in the text
     std::set<std::string> voucher_types{}; // the type names the vouchers give
     int blocks_left_out = 0;  // blocks, or rests of blocks, the scan could not read
+    bool batches = false;     // an item made with batches, or stock kept in a named batch
 
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);

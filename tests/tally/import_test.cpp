@@ -171,7 +171,7 @@ TEST(TallyImport, LedgerIssues)
              "<GROUP NAME=\"Parent\"><PARENT>Not Applicable</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>"});
     each_encoding(text, [](kit::Company& co, const TallyImportResult& r) {
         const std::vector<std::string> want = {
-            "Group A: parent not found", "Group B: parent not found",
+            "Group A: parent 'B' not found", "Group B: parent 'A' not found",
             "Ledger Bad GSTIN: GSTIN 08AAAAA0000A1Z6 fails check digit, kept blank",
             "Ledger Lost: group 'Nowhere Group' not found, put under Suspense A/c"};
         EXPECT_EQ(r.issues, want);

@@ -66,6 +66,10 @@ void live_finish(Job job)
     }
     std::string message = "Imported from Tally: " + tally_import_summary(job->result);
     if (!job->result.issues.empty()) message += "  - first issue: " + job->result.issues.front();
+    if (const std::string listed = tally_issues_note(app.exports_dir, app.books.info.name,
+                                                     {{"Tally at " + job->url, &job->result}});
+        !listed.empty())
+        message += "  " + listed;
     app.status(message, !job->result.issues.empty());
 }
 

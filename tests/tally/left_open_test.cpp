@@ -1,0 +1,94 @@
+// Elements left open inside a closed block, read from files in every encoding and from
+// text: the voucher or master whose end tag is missing is named and not imported, what
+// follows it in the block is imported as it stands, and every voucher start tag of a file
+// is saved, skipped or failed.
+#include "core/books.h"
+#include "tally/import.h"
+#include "tests/kit/books_reader.h"
+#include "tests/kit/company.h"
+#include "tests/kit/tempdir.h"
+#include "tests/tally/left_open_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : ";") + p;
+    return out;
+}
+
+// The saved journals, each with its entry count, sum and size: "1|2|0|2000".
+std::string journals_of(const std::string& db_path)
+{
+    kit::BooksReader db(db_path);
+    return db.rows("SELECT v.number, COUNT(e.id), SUM(e.amount), SUM(ABS(e.amount)) FROM vouchers v"
+                   " JOIN entries e ON e.voucher=v.id GROUP BY v.id ORDER BY v.number");
+}
+
+void check_books(const left_open::Case& c, const std::string& db_path)
+{
+    std::vector<std::string> whole;
+    for (const std::string& n : c.numbers) whole.push_back(n + "|2|0|2000");
+    EXPECT_EQ(journals_of(db_path), joined(whole));
+    kit::BooksReader db(db_path);
+    for (const std::string& l : c.ledgers)
+        EXPECT_EQ(db.text("SELECT l.name||'|'||g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name=?",
+                          l.substr(0, l.find('|'))),
+                  l);
+    for (const std::string& name : c.absent)
+        EXPECT_EQ(db.text("SELECT COUNT(*) FROM ledgers WHERE name=?1", name) +
+                      db.text("SELECT COUNT(*) FROM groups WHERE name=?1", name),
+                  "00")
+            << name;
+}
+
+void check_result(const left_open::File& f, const TallyImportResult& r)
+{
+    EXPECT_EQ(r.vouchers, f.saved) << tally_import_summary(r);
+    EXPECT_EQ(r.vouchers + r.skipped + r.failed, f.vouchers) << tally_import_summary(r);
+    EXPECT_EQ(r.issues, f.issues);
+}
+
+TEST(TallyLeftOpen, EveryElementLeftOpenIsNamedAndWhatFollowsIsRead)
+{
+    for (const left_open::Case& c : left_open::cases()) {
+        for (const tx::Encoding& enc : tx::encodings()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + enc.name);
+            kit::Company co;
+            kit::TempDir dir;
+            for (const left_open::File* f : {&c.masters, &c.day_book}) {
+                const std::string path = dir.file(f == &c.masters ? "Master.xml" : "DayBook.xml");
+                ASSERT_TRUE(kit::write_file(path, enc.bytes(f->text)));
+                TallyFileRules rules;
+                rules.piece = 64; // blocks cut by the pieces of the file
+                check_result(*f, import_tally_file(co.books(), path, {}, rules));
+            }
+            check_books(c, co.db_path());
+        }
+        SCOPED_TRACE(std::string(c.name) + ", from text");
+        kit::Company co;
+        for (const left_open::File* f : {&c.masters, &c.day_book})
+            check_result(*f, import_tally_text(co.books(), f->text, {}));
+        check_books(c, co.db_path());
+    }
+}
+
+// A voucher inside another element that is closed is not read; it is counted and named.
+TEST(TallyLeftOpen, AVoucherInsideAClosedElementIsCounted)
+{
+    kit::Company co;
+    import_tally_text(co.books(), tx::envelope({left_open::kMasters}), {});
+    const std::string text =
+        tx::envelope({"<COMPANY><VOUCHERS>" + left_open::journal("1") + "</VOUCHERS></COMPANY>" +
+                      left_open::journal("2")});
+    const TallyImportResult r = import_tally_text(co.books(), text, {});
+    EXPECT_EQ(r.vouchers, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.issues, std::vector<std::string>{"Block <COMPANY> holds 1 voucher(s) inside other elements: not imported"});
+    EXPECT_EQ(journals_of(co.db_path()), "2|2|0|2000");
+}
+
+}
