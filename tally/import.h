@@ -75,7 +75,7 @@ std::string tally_issues_file(const std::string& folder, std::string_view compan
 // whole, replacing the last run's) and gives its path. Raises "Cannot write " + path.
 std::string write_tally_issues(const std::string& folder, std::string_view company,
                                const std::vector<TallyImportPart>& parts);
-// "3 issues listed in <path>" once they are written; "" when there are none; what went
+// "3 issues listed in <path>" once they are written; "" when there are none (or no folder); what went
 // wrong when they cannot be written (the import stands either way).
 std::string tally_issues_note(const std::string& folder, std::string_view company,
                               const std::vector<TallyImportPart>& parts);

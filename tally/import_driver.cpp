@@ -9,6 +9,7 @@
 #include "tally/temp_file.h"
 #include "tally/values.h"
 #include "util/dates.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <map>
@@ -39,7 +40,20 @@ constexpr std::string_view kNothing =
 // Blocks left out are all counted; this many are named, one issue each.
 constexpr int kBlocksNamed = 300;
 
-// The first start tag of a block, to name it in a message ("<VOUCHER VCHTYPE="Sales" ...>").
+// The text of the first <TAG> in t[from, end), up to the next markup and at most 40 bytes.
+std::string first_text(const std::string& t, std::string_view tag, size_t from, size_t end)
+{
+    const std::string open = "<" + std::string(tag) + ">";
+    const std::string_view head(t.data(), std::min(end, t.size()));
+    const size_t at = head.find(open, from);
+    if (at == std::string_view::npos) return {};
+    const size_t begin = at + open.size();
+    const size_t stop = std::min({head.find('<', begin), head.size(), begin + 40});
+    return trim(std::string_view(t.data() + begin, stop - begin));
+}
+
+// The first start tag of a block, to name it in a message ("<VOUCHER VCHTYPE="Sales" ...>"),
+// with the first voucher's number and date, or the first master's name when the tag has none.
 std::string block_label(const std::string& t, size_t from, size_t end)
 {
     constexpr size_t kShown = 80;
@@ -50,6 +64,16 @@ std::string block_label(const std::string& t, size_t from, size_t end)
     const size_t stop = std::min({gt == std::string::npos ? end : gt + 1, end, lt + kShown});
     std::string label = t.substr(lt, stop - lt);
     if (stop == lt + kShown) label += "...";
+    // Blocks that start alike are told apart by what the first record holds.
+    const size_t look = std::min(head.size(), lt + (size_t(64) << 10));
+    if (label.starts_with("<VOUCHER ") || label.starts_with("<VOUCHER>")) {
+        const std::string number = first_text(t, "VOUCHERNUMBER", stop, look);
+        const int date = tally_date(first_text(t, "DATE", stop, look));
+        if (!number.empty() || date != 0)
+            label += " (voucher" + (number.empty() ? "" : " " + number) + (date ? " of " + fmt_date(date) : "") + ")";
+    } else if (label.find("NAME=\"") == std::string::npos) {
+        if (const std::string name = first_text(t, "NAME", stop, look); !name.empty()) label += " (" + name + ")";
+    }
     return label;
 }
 

@@ -35,7 +35,7 @@ std::string tally_issues_note(const std::string& folder, std::string_view compan
 {
     size_t count = 0;
     for (const TallyImportPart& part : parts) count += part.result->issues.size();
-    if (count == 0) return {};
+    if (count == 0 || folder.empty()) return {};
     try {
         return std::to_string(count) + (count == 1 ? " issue" : " issues") + " listed in " +
                write_tally_issues(folder, company, parts);

@@ -46,8 +46,11 @@ struct Case {
 
 inline const std::string kSales = tx::ledger("Sales GST", "Sales Accounts");
 inline const std::string kMasters = tx::ledger("Ram Traders", "Sundry Debtors") + kSales;
-inline const std::string kBlockOpen =
-    "Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\"> is not closed before the next block: not imported";
+inline std::string block_open(const std::string& number)
+{
+    return "Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\"> (voucher " + number +
+           " of 10-Apr-26) is not closed before the next block: not imported";
+}
 
 inline std::vector<Case> cases()
 {
@@ -115,7 +118,7 @@ inline std::vector<Case> cases()
         std::string text = tx::envelope({journal("1"), journal("2"), journal("3"), journal("4")});
         text = without_end(without_end(text, "TALLYMESSAGE", "<VOUCHERNUMBER>2<"), "TALLYMESSAGE",
                            "<VOUCHERNUMBER>3<");
-        c.day_book = {text, 4, 2, {kBlockOpen, kBlockOpen}};
+        c.day_book = {text, 4, 2, {block_open("2"), block_open("3")}};
         c.numbers = {"1", "4"};
         c.ledgers = {"Ram Traders|Sundry Debtors", "Sales GST|Sales Accounts"};
         all.push_back(c);

@@ -92,7 +92,8 @@ void run_import(App& app, FormEditor& form)
     // The status line has room for the first issue of each file; every issue is listed.
     std::vector<TallyImportPart> parts;
     for (size_t i = 0; i < results.size(); ++i) parts.push_back({files[i], &results[i]});
-    message += tally_issues_note(app.exports_dir, app.books.info.name, parts);
+    if (const std::string listed = tally_issues_note(app.exports_dir, app.books.info.name, parts); !listed.empty())
+        message += listed + "  ";
     app.books.load_masters();
     app.set_default_period();
     app.pop();
