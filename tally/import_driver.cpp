@@ -101,8 +101,9 @@ int vouchers_in(const std::string& t, size_t from, size_t to)
 
 // A block, or the rest of one, that is not imported: its vouchers count as failed and it
 // is named while fewer than kBlocksNamed have been.
-void leave_out(TallyRun& run, const std::string& why, int vouchers)
+void leave_out(TallyRun& run, const std::string& why, int vouchers, uint64_t at)
 {
+    run.at = at;
     run.result.failed += vouchers;
     if (run.blocks_left_out++ < kBlocksNamed) run.issue(why);
 }
@@ -164,29 +165,46 @@ public:
 
     void take(XNode& e)
     {
+        m_run.at = m_base + e.begin;
+        // An element left open inside swallowed what followed it: the record cannot be trusted.
+        const XNode* open = e.closed ? left_open_inside(e) : nullptr;
+        const std::string why = open ? ": <" + open->tag + "> is not closed: not imported" : " is not closed: not imported";
         if (e.tag == "VOUCHER") {
             ++m_vouchers;
-            if (e.closed) {
+            if (e.closed && !open) {
                 m_run.vouchers.push_back({m_base + e.begin, m_base + e.end, tally_date(e.child_text("DATE"))});
                 if (!tally_yes(e.child_text("ISDELETED"))) m_run.voucher_types.insert(voucher_type_name(e));
             } else {
                 ++m_run.result.failed;
-                m_run.voucher_issue(voucher_label(e) + " is not closed: not imported");
+                m_run.voucher_issue(voucher_label(e) + why);
             }
         } else if (const MasterKind* kind = master_kind(e.tag)) {
-            if (!e.closed) {
-                m_run.issue(std::string(kind->word) + " " + e.master_name() + " is not closed: not imported");
+            if (!e.closed || open) {
+                m_run.issue(std::string(kind->word) + " " + e.master_name() + why);
             } else {
                 if (const std::vector<std::string> cut = cut_long_texts(e); !cut.empty())
                     m_run.issue(e.tag + " " + e.master_name() + ": " + texts_cut_note(cut));
                 TallyRecord record;
-                if (record_of(e, *kind, record)) m_run.index[e.tag].push_back(std::move(record));
+                if (record_of(e, *kind, record)) {
+                    record.set_at(m_run.at);
+                    m_run.index[e.tag].push_back(std::move(record));
+                }
             }
         }
         swallowed(e);
     }
 
 private:
+    // The first element inside e, in the order of the text, that its own end tag did not close.
+    static const XNode* left_open_inside(const XNode& e)
+    {
+        for (const auto& child : e.children) {
+            if (!child->closed) return child.get();
+            if (const XNode* inner = left_open_inside(*child)) return inner;
+        }
+        return nullptr;
+    }
+
     void swallowed(XNode& e)
     {
         for (auto& child : e.children) {
@@ -230,7 +248,7 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
         if (next != std::string::npos && next < stop) {
             leave_out(run,
                       "Block " + block_label(t, content, next) + " is not closed before the next block: not imported",
-                      vouchers_in(t, content, next));
+                      vouchers_in(t, content, next), base + start);
             pos = next;
             continue;
         }
@@ -238,14 +256,14 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
         pos = stop + kClose.size();
         if (gt == std::string::npos || gt > stop) continue;
         if (stop - gt > kMaxBlockBytes) {
-            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
+            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
         }
         XNode root;
         size_t p = gt + 1;
         const XmlParse read = parse_xml_nodes(t, p, stop, root);
         if (read == XmlParse::TooLarge) {
-            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
+            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
         }
         // A voucher is only placed here; the voucher pass parses it again, alone.
@@ -255,24 +273,25 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
             leave_out(run,
                       "Block " + block_label(t, gt + 1, stop) + " nests deeper than " + std::to_string(kMaxXmlDepth) +
                           " levels: the rest of it was not imported",
-                      std::max(0, vouchers_in(t, gt + 1, stop) - reader.vouchers()));
+                      std::max(0, vouchers_in(t, gt + 1, stop) - reader.vouchers()), base + start);
         } else if (const int inside = vouchers_below(root) - reader.vouchers(); inside > 0) {
             run.result.failed += inside;
+            run.at = base + start;
             run.issue("Block " + block_label(t, gt + 1, stop) + " holds " + std::to_string(inside) +
                               " voucher(s) inside other elements: not imported");
         }
     }
 }
 
-// A last block that the end of the text cuts off, from pos on.
-void cut_at_end(TallyRun& run, const std::string& t, size_t pos)
+// A last block that the end of the text cuts off, from pos on; t starts at offset base.
+void cut_at_end(TallyRun& run, const std::string& t, size_t pos, uint64_t base)
 {
     const size_t start = t.find(kOpen, pos);
     if (start == std::string::npos) return;
     const size_t gt = t.find('>', start); // no block follows it
     const size_t content = gt == std::string::npos ? t.size() : gt + 1;
     leave_out(run, "Block " + block_label(t, content, t.size()) + " is cut off by the end of the file: not imported",
-              vouchers_in(t, content, t.size()));
+              vouchers_in(t, content, t.size()), base + start);
 }
 
 // Notes whether the markers the callers look for occur in text, which follows tail.
@@ -292,6 +311,7 @@ void note_markers(TallyRun& run, std::string_view tail, std::string_view text)
 // The end of the scan: the blocks left out beyond those named, and a text that gave nothing.
 void end_scan(TallyRun& run)
 {
+    run.at = TallyRun::kWholeText;
     if (run.blocks_left_out > kBlocksNamed)
         run.issue(std::to_string(run.blocks_left_out - kBlocksNamed) + " more block(s) not imported");
     if (run.doctype) run.issue(std::string(kDoctype));
@@ -334,14 +354,14 @@ void scan_file(TallyRun& run, size_t piece)
         }
         drop(scan_blocks(run, buf, 0, base, close_from));
         if (buf.size() > kMaxBlockBytes + (size_t(64) << 10)) {
-            leave_out(run, too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))), 0);
+            leave_out(run, too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))), 0, base);
             passing = true;
             drop(buf.size() - (kClose.size() - 1));
         }
         if (buf.capacity() > 4 * (buf.size() + in.size())) buf.shrink_to_fit();
     }
     if (passing) drop(buf.size());
-    else cut_at_end(run, buf, 0);
+    else cut_at_end(run, buf, 0, base);
     run.file.clear();
 }
 
@@ -420,6 +440,7 @@ TallyImportResult run_passes(TallyRun& run)
         books.today = static_cast<int32_t>(latest);
         books.meta_set("today", std::to_string(latest));
     }
+    run.order_issues();
     run.say("Import finished");
     return run.result;
 }
@@ -448,6 +469,18 @@ void TallyRun::parse_voucher(const VoucherSpan& span, XNode& root)
     parse_xml_nodes(piece, p, piece.size(), root);
 }
 
+void TallyRun::order_issues()
+{
+    std::vector<size_t> order(result.issues.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return issue_at[a] < issue_at[b]; });
+    std::vector<std::string> issues;
+    issues.reserve(order.size());
+    for (size_t i : order) issues.push_back(std::move(result.issues[i]));
+    result.issues = std::move(issues);
+    issue_at.clear();
+}
+
 const std::vector<TallyRecord>& TallyRun::elements(const std::string& tag) const
 {
     static const std::vector<TallyRecord> none;
@@ -472,7 +505,7 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
     run.text = std::move(text);
     run.say("Parsing XML...");
     note_markers(run, {}, run.text);
-    cut_at_end(run, run.text, scan_blocks(run, run.text, 0, 0, 0));
+    cut_at_end(run, run.text, scan_blocks(run, run.text, 0, 0, 0), 0);
     end_scan(run);
     if (run.vouchers.empty()) std::string().swap(run.text);
     return run_passes(run);

@@ -98,6 +98,7 @@ void import_items(TallyRun& run)
 {
     Books& b = run.books;
     for (const TallyRecord& e : run.elements("STOCKITEM")) {
+        run.at = e.at();
         const std::string name = e.name();
         if (name.empty() || b.item_by_name(name)) continue;
         Item item;

@@ -1,6 +1,6 @@
 // Small Tally files with an element left open inside a block: a voucher before a second in
 // the same block, a ledger before a second, a group before its children, a ledger before a
-// voucher, two blocks in a row. Each case is a masters file and a transactions file, with
+// voucher, an entry inside a voucher, two blocks in a row. Each case is a masters file and a transactions file, with
 // what importing them must give.
 #pragma once
 #include "tests/tally/tally_xml.h"
@@ -109,6 +109,17 @@ inline std::vector<Case> cases()
         c.numbers = {"1", "2"};
         c.ledgers = {"Ram Traders|Sundry Debtors", "Sales GST|Sales Accounts"};
         c.absent = {"Hari Traders"};
+        all.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "an entry left open inside a voucher";
+        c.masters = {tx::envelope({kMasters})};
+        c.day_book = {tx::envelope({journal("1"),
+                                    without_end(journal("2"), "ALLLEDGERENTRIES.LIST", "") + journal("3")}),
+                      3, 2, {"Voucher 10-Apr-26 Journal 2: <ALLLEDGERENTRIES.LIST> is not closed: not imported"}};
+        c.numbers = {"1", "3"};
+        c.ledgers = {"Ram Traders|Sundry Debtors", "Sales GST|Sales Accounts"};
         all.push_back(c);
     }
     {

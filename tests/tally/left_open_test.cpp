@@ -92,3 +92,38 @@ TEST(TallyLeftOpen, AVoucherInsideAClosedElementIsCounted)
 }
 
 }
+
+namespace {
+
+// The issues come in the order of the file, whichever pass met them: a voucher before the
+// masters that follow it, a group after the ledger it leaves in Suspense A/c.
+TEST(TallyLeftOpen, IssuesComeInTheOrderOfTheFile)
+{
+    using namespace left_open;
+    const std::string text = tx::envelope(
+        {journal("1", "Nobody"), tx::ledger("Ram Traders", "North Parties") + kSales,
+         without_end(group("North Parties", "Sundry Debtors"), "GROUP", "") + journal("2"), journal("3", "Nobody")});
+    for (const bool from_file : {false, true}) {
+        SCOPED_TRACE(from_file ? "from a file" : "from text");
+        kit::Company co;
+        TallyImportResult r;
+        if (from_file) {
+            kit::TempDir dir;
+            ASSERT_TRUE(kit::write_file(dir.file("day.xml"), text));
+            r = import_tally_file(co.books(), dir.file("day.xml"), {});
+        } else {
+            r = import_tally_text(co.books(), text, {});
+        }
+        const std::vector<std::string> want = {
+            "10-Apr-26 Journal 1: Ledger 'Nobody' not found",
+            "Ledger Ram Traders: group 'North Parties' not found, put under Suspense A/c",
+            "Group North Parties is not closed: not imported",
+            "10-Apr-26 Journal 3: Ledger 'Nobody' not found",
+        };
+        EXPECT_EQ(r.issues, want);
+        EXPECT_EQ(r.vouchers, 1);
+        EXPECT_EQ(r.failed, 2);
+    }
+}
+
+}
