@@ -44,8 +44,8 @@ TEST_P(ProgramTallyLeftOpen, CountsEveryVoucherAndListsEveryIssue)
     EXPECT_NE(status.find(counts), std::string::npos) << status;
     const size_t issues = c.masters.issues.size() + d.issues.size();
     const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
-    EXPECT_NE(status.find(std::to_string(issues) + (issues == 1 ? " issue" : " issues") + " listed in " + list),
-              std::string::npos)
+    EXPECT_EQ(status.find(std::to_string(issues) + (issues == 1 ? " issue" : " issues") + " listed in " + list + "  "),
+              0u)
         << status;
 
     // The list: each file, its summary and its issues numbered in the order met.
@@ -99,8 +99,9 @@ TEST(ProgramTallyLeftOpenLive, TheFinishListsEveryIssue)
     ASSERT_TRUE(run.done) << run.progress;
     const std::string status = p.status();
     const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
+    EXPECT_EQ(status.find("Imported from Tally: 2 issues listed in " + list + "  Groups 0, Ledgers 2,"), 0u) << status;
     EXPECT_NE(status.find("Vouchers 2 (skipped 0, failed 1)  - first issue: Ledger Hari Traders is not closed: "
-                          "not imported  2 issues listed in " + list),
+                          "not imported"),
               std::string::npos)
         << status;
     const std::string text = kit::read_file(list);

@@ -89,11 +89,12 @@ void run_import(App& app, FormEditor& form)
         }
         all.commit();
     }
-    // The status line has room for the first issue of each file; every issue is listed.
+    // The status line has room for the first issue of each file at most; every issue is
+    // listed in a file, named first, where the line shows it whatever its length.
     std::vector<TallyImportPart> parts;
     for (size_t i = 0; i < results.size(); ++i) parts.push_back({files[i], &results[i]});
     if (const std::string listed = tally_issues_note(app.exports_dir, app.books.info.name, parts); !listed.empty())
-        message += listed + "  ";
+        message = listed + "  " + message;
     app.books.load_masters();
     app.set_default_period();
     app.pop();
