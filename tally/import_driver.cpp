@@ -142,7 +142,7 @@ bool record_of(const XNode& e, const MasterKind& kind, TallyRecord& record)
     return true;
 }
 
-// "Voucher 10-04-2026 Journal 3", from what the element itself holds.
+// "Voucher 10-Apr-26 Journal 3", from what the element itself holds.
 std::string voucher_label(const XNode& v)
 {
     std::string label = "Voucher";
@@ -166,9 +166,11 @@ public:
     void take(XNode& e)
     {
         m_run.at = m_base + e.begin;
+        const MasterKind* kind = master_kind(e.tag);
         // An element left open inside swallowed what followed it: the record cannot be trusted.
-        const XNode* open = e.closed ? left_open_inside(e) : nullptr;
-        const std::string why = open ? ": <" + open->tag + "> is not closed: not imported" : " is not closed: not imported";
+        const XNode* open = e.closed && (kind || e.tag == "VOUCHER") ? left_open_inside(e) : nullptr;
+        const std::string why =
+            (open ? ": <" + open->tag + "> is not closed" : std::string(" is not closed")) + ": not imported";
         if (e.tag == "VOUCHER") {
             ++m_vouchers;
             if (e.closed && !open) {
@@ -178,7 +180,7 @@ public:
                 ++m_run.result.failed;
                 m_run.voucher_issue(voucher_label(e) + why);
             }
-        } else if (const MasterKind* kind = master_kind(e.tag)) {
+        } else if (kind) {
             if (!e.closed || open) {
                 m_run.issue(std::string(kind->word) + " " + e.master_name() + why);
             } else {
@@ -278,7 +280,7 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
             run.result.failed += inside;
             run.at = base + start;
             run.issue("Block " + block_label(t, gt + 1, stop) + " holds " + std::to_string(inside) +
-                              " voucher(s) inside other elements: not imported");
+                      " voucher(s) inside other elements: not imported");
         }
     }
 }
@@ -471,6 +473,7 @@ void TallyRun::parse_voucher(const VoucherSpan& span, XNode& root)
 
 void TallyRun::order_issues()
 {
+    if (issue_at.size() != result.issues.size()) return;
     std::vector<size_t> order(result.issues.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return issue_at[a] < issue_at[b]; });
