@@ -127,3 +127,24 @@ TEST(TallyLeftOpen, IssuesComeInTheOrderOfTheFile)
 }
 
 }
+
+namespace {
+
+// Blocks left open that begin alike are told apart by the first master's name.
+TEST(TallyLeftOpen, BlocksLeftOpenAreToldApartByTheirMaster)
+{
+    auto ledger = [](const std::string& name) {
+        return "<LEDGER><NAME.LIST><NAME>" + name + "</NAME></NAME.LIST><PARENT>Sundry Debtors</PARENT></LEDGER>";
+    };
+    std::string text = tx::envelope({ledger("Ram Traders"), ledger("Shyam Traders"), ledger("Hari Traders")});
+    for (const char* name : {"<NAME>Ram", "<NAME>Shyam"})
+        text = left_open::without_end(text, "TALLYMESSAGE", name);
+    kit::Company co;
+    const TallyImportResult r = import_tally_text(co.books(), text, {});
+    EXPECT_EQ(r.issues, (std::vector<std::string>{
+                            "Block <LEDGER> (Ram Traders) is not closed before the next block: not imported",
+                            "Block <LEDGER> (Shyam Traders) is not closed before the next block: not imported"}));
+    EXPECT_EQ(r.ledgers, 1);
+}
+
+}
