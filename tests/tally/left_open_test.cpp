@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 std::string joined(const std::vector<std::string>& parts)
@@ -145,6 +148,56 @@ TEST(TallyLeftOpen, BlocksLeftOpenAreToldApartByTheirMaster)
                             "Block <LEDGER> (Ram Traders) is not closed before the next block: not imported",
                             "Block <LEDGER> (Shyam Traders) is not closed before the next block: not imported"}));
     EXPECT_EQ(r.ledgers, 1);
+}
+
+}
+
+namespace {
+
+// End tags taken out at random from a day book of several vouchers to a block: whatever
+// is lost, every voucher start tag is saved, skipped or failed, and the books hold exactly
+// the vouchers counted as saved, each whole.
+TEST(TallyLeftOpen, RandomEndTagsTakenOutLeaveEveryVoucherCounted)
+{
+    using namespace left_open;
+    std::vector<std::string> blocks{kMasters};
+    for (int b = 0; b < 4; ++b)
+        blocks.push_back(journal(std::to_string(3 * b + 1)) + journal(std::to_string(3 * b + 2)) +
+                         journal(std::to_string(3 * b + 3)));
+    const std::string whole = tx::envelope(blocks);
+    std::vector<size_t> ends;
+    for (size_t at = whole.find("</"); at != std::string::npos; at = whole.find("</", at + 2)) ends.push_back(at);
+    std::mt19937 random(99);
+    for (int round = 0; round < 24; ++round) {
+        std::vector<size_t> cut = ends;
+        std::shuffle(cut.begin(), cut.end(), random);
+        cut.resize(1 + round % 4);
+        std::sort(cut.rbegin(), cut.rend());
+        std::string text = whole;
+        for (size_t at : cut) text.erase(at, text.find('>', at) + 1 - at);
+        int starts = 0;
+        for (size_t at = text.find("<VOUCHER "); at != std::string::npos; at = text.find("<VOUCHER ", at + 1)) ++starts;
+        for (const bool from_file : {false, true}) {
+            SCOPED_TRACE("round " + std::to_string(round) + (from_file ? ", from a file" : ", from text"));
+            kit::Company co;
+            TallyImportResult r;
+            if (from_file) {
+                kit::TempDir dir;
+                ASSERT_TRUE(kit::write_file(dir.file("day.xml"), tx::utf16le(text, false)));
+                TallyFileRules rules;
+                rules.piece = 100;
+                r = import_tally_file(co.books(), dir.file("day.xml"), {}, rules);
+            } else {
+                r = import_tally_text(co.books(), text, {});
+            }
+            EXPECT_EQ(r.vouchers + r.skipped + r.failed, starts) << tally_import_summary(r);
+            EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), r.vouchers);
+            EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM (SELECT voucher FROM entries GROUP BY voucher"
+                                " HAVING COUNT(*)=2 AND SUM(amount)=0 AND SUM(ABS(amount))=2000)"),
+                      r.vouchers);
+            EXPECT_TRUE(r.failed == 0 || !r.issues.empty());
+        }
+    }
 }
 
 }
