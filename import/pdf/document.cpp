@@ -42,11 +42,13 @@ std::uint64_t read_be(const std::string& d, std::size_t pos, int width)
 
 void read_xref_stream(Document& doc, std::uint64_t offset, std::vector<std::uint64_t>& next)
 {
-    ObjPtr xs = read_object_at(doc, offset);
+    // The first section's dictionary is the trailer, kept for the whole reading.
+    ObjPtr xs = read_object_at(doc, offset, nullptr, nullptr, max_nesting, !doc.trailer);
     if (!xs || xs->kind != kind_dict || !xs->has_stream) return;
     if (!doc.trailer) doc.trailer = xs;
     if (Obj* prev = dict_get(xs.get(), "Prev"); prev && prev->kind == kind_number) next.push_back(offset_of(prev->number));
     std::string data = decode_stream(doc, xs.get());
+    const HeldWhile hold(doc.budget, data.size());
     Obj* w = dict_get(xs.get(), "W");
     if (!w || w->kind != kind_array || w->items.size() < 3) return;
     int width[3];
@@ -87,6 +89,23 @@ void read_xref_stream(Document& doc, std::uint64_t offset, std::vector<std::uint
     }
 }
 
+// From here on the lexer reads one object in passing: its lists and texts are
+// bounded, as it is not counted as held.
+void read_in_passing(Lexer& lex)
+{
+    lex.parts = 0;
+    lex.part_limit = max_operand_parts;
+    lex.text_room = max_passing_text;
+}
+
+// From here on what the lexer builds is kept, and counted as held instead.
+void read_kept(Lexer& lex)
+{
+    lex.parts = 0;
+    lex.part_limit = UINT64_MAX;
+    lex.kept = true;
+}
+
 // One section; the sections it names are left in next, the one to read first last.
 void read_one_section(Document& doc, std::uint64_t offset, std::vector<std::uint64_t>& next)
 {
@@ -101,6 +120,9 @@ void read_one_section(Document& doc, std::uint64_t offset, std::vector<std::uint
         skip_space(lex);
         if (starts_with_at(doc.bytes, lex.pos, "trailer")) {
             lex.pos += 7;
+            // The first trailer is kept for the whole reading.
+            if (doc.trailer) read_in_passing(lex);
+            else read_kept(lex);
             ObjPtr t = parse_object(lex);
             if (!t || t->kind != kind_dict) return;
             if (!doc.trailer) doc.trailer = t;
@@ -229,7 +251,8 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen, i
     if (!a || !b || !kw || a->kind != kind_number || kw->kind != kind_keyword || kw->text != "obj") return nullptr;
     if (num) *num = to_int32(a->number);
     if (gen) *gen = b->kind == kind_number ? to_int32(b->number) : 0;
-    lex.kept = kept;
+    if (kept) read_kept(lex);
+    else read_in_passing(lex);
     ObjPtr o = parse_object(lex);
     if (!o || o->kind != kind_dict) return o;
     skip_space(lex);
@@ -295,9 +318,11 @@ ObjPtr Document::get_object(int num)
             ObjPtr os = get_object(static_cast<int>(std::min<std::uint32_t>(e.stream, INT32_MAX)));
             if (os && os->kind == kind_dict && os->has_stream) {
                 std::string data = decode_stream(*this, os.get());
+                const HeldWhile hold(budget, data.size());
                 std::int64_t n = to_int(lookup_number(*this, os.get(), "N", 0));
                 std::int64_t first = to_int(lookup_number(*this, os.get(), "First", 0));
                 Lexer lex{data, 0, &budget};
+                lex.part_limit = max_operand_parts;
                 for (std::int64_t i = 0; i < n; ++i) {
                     ObjPtr a = parse_object(lex);
                     ObjPtr b = parse_object(lex);
@@ -385,6 +410,7 @@ void rebuild_xref(Document& doc)
     std::size_t t = d.rfind("trailer");
     if (t != std::string::npos) {
         Lexer lex = doc.lexer(t + 7);
+        read_kept(lex);
         ObjPtr o = parse_object(lex);
         if (o && o->kind == kind_dict && dict_get(o.get(), "Root")) doc.trailer = o;
     }

@@ -87,7 +87,13 @@ struct Document {
     // The object with that number, from the cache or loaded now (decrypted);
     // empty when it is absent, damaged or already being loaded.
     ObjPtr get_object(int num);
-    Lexer lexer(std::uint64_t pos) { return Lexer{bytes, pos, &budget}; }
+    // A lexer over the file, reading in passing: its lists and texts are bounded.
+    Lexer lexer(std::uint64_t pos)
+    {
+        Lexer lex{bytes, pos, &budget};
+        lex.part_limit = max_operand_parts;
+        return lex;
+    }
 };
 
 // The indirect object whose header starts at offset (not decrypted). With a
