@@ -25,12 +25,24 @@ std::uint64_t offset_of(double v)
     return static_cast<std::uint64_t>(v);
 }
 
+// The xref table is held for the whole reading: its slots count as held as
+// the table grows, and no longer once it is emptied.
+void count_xref(Document& doc)
+{
+    const std::uint64_t now = doc.xref.bytes();
+    if (now == doc.xref_held) return;
+    doc.budget.held -= doc.xref_held;
+    doc.xref_held = now;
+    doc.budget.add_held(now);
+}
+
 // Stores an entry unless a newer section already named that number.
 void add_entry(Document& doc, std::int64_t num, const XrefEntry& e)
 {
     if (num < 0 || num > INT32_MAX) return;
     if (doc.xref.size() >= max_xref_entries) return;   // a number already named keeps its entry anyway
     doc.xref.add(static_cast<int>(num), e);
+    count_xref(doc);
 }
 
 std::uint64_t read_be(const std::string& d, std::size_t pos, int width)
@@ -390,6 +402,7 @@ void read_xref_section(Document& doc, std::uint64_t offset, std::set<std::uint64
 void rebuild_xref(Document& doc)
 {
     doc.xref.clear();
+    count_xref(doc);
     doc.cache.clear();
     const std::string_view d = doc.bytes;
     for (std::size_t p = d.find(" obj"); p != std::string::npos; p = d.find(" obj", p + 1)) {
@@ -404,7 +417,10 @@ void rebuild_xref(Document& doc)
         XrefEntry e;
         e.type = 1;
         e.offset = j;
-        if (doc.xref.size() < max_xref_entries || doc.xref.count(static_cast<int>(num))) doc.xref.set(static_cast<int>(num), e);
+        if (doc.xref.size() < max_xref_entries || doc.xref.count(static_cast<int>(num))) {
+            doc.xref.set(static_cast<int>(num), e);
+            count_xref(doc);
+        }
     }
     doc.budget.add_work(d.size() / 32);
     std::size_t t = d.rfind("trailer");

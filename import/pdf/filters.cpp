@@ -228,19 +228,27 @@ std::string decode_stream(Document& doc, const Obj* stream)
     // The stored data is read where it lies in the file; only an encrypted
     // stream is copied, to be decrypted.
     std::string_view raw = stream->stream;
-    std::string data;
+    std::string data, plain;
+    HeldWhile hold_plain(doc.budget);
+    if (stream->crypt_num >= 0) {
+        if (raw.size() > 2 * std::min(max_stream_output, doc.budget.held_room())) throw TooLarge();
+        plain = decrypt_string(doc, raw, stream->crypt_num, stream->crypt_gen);
+        hold_plain.set(plain.size());
+        raw = plain;
+    }
     // Decoded data is held while it is read, so no more of it is made than
     // what may still be held.
     const std::uint64_t most = std::min(max_stream_output, doc.budget.held_room());
-    if (stream->crypt_num >= 0) {
-        if (raw.size() > 2 * max_stream_output) throw TooLarge();
-        data = decrypt_string(doc, raw, stream->crypt_num, stream->crypt_gen);
-        raw = data;
-    }
-    if (list.empty()) {
+    // The data as stored (decrypted, and then already counted).
+    auto stored = [&] {
+        if (stream->crypt_num >= 0) {
+            if (plain.size() > max_stream_output) throw TooLarge();
+            return std::move(plain);
+        }
         if (raw.size() > most) throw TooLarge();
         return std::string(raw);
-    }
+    };
+    if (list.empty()) return stored();
     // Only a predictor that is there costs a pass over the data.
     auto predicted = [](std::string d, const Obj* p) {
         Obj* pred = dict_get(p, "Predictor");
@@ -276,10 +284,7 @@ std::string decode_stream(Document& doc, const Obj* stream)
         doc.budget.add_output(data.size());
         in = data;
     }
-    if (in.data() != data.data()) {   // only Crypt filters: the data as stored
-        if (in.size() > most) throw TooLarge();
-        data.assign(in);
-    }
+    if (in.data() != data.data()) return stored();   // only Crypt filters
     return data;
 }
 

@@ -31,8 +31,9 @@ inline constexpr std::uint64_t max_passing_text = std::uint64_t(32) << 20; // by
 
 // What is held while a file is read, as counted against max_held: each value
 // or key of an object kept from the file, each entry of a font's maps, each
-// piece of text, plus the bytes of their texts, counted as they are read; and
-// the decoded content of the page being read while it is read.
+// piece of text, plus the bytes of their texts, counted as they are read; the
+// slots of the xref table; and decoded data (a page's content, a form, an
+// object or xref stream) while it is read.
 inline constexpr std::uint64_t kept_cost = 256;
 inline constexpr std::uint64_t map_entry_cost = 96;
 inline constexpr std::uint64_t piece_cost = 96;
@@ -61,7 +62,7 @@ struct Budget {
     std::uint64_t operators = 0;  // content operators interpreted
     std::uint64_t pieces = 0;     // text pieces made
     std::uint64_t work = 0;       // objects parsed, plus bytes scanned / 32
-    std::uint64_t held = 0;       // bytes of objects, font maps and text pieces held while the file is read
+    std::uint64_t held = 0;       // bytes held while the file is read, as counted above
 
     void add_output(std::uint64_t n)
     {

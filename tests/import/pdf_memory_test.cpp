@@ -272,8 +272,7 @@ TEST(PdfMemory, StatementOfAThousandPagesReadsWhole)
         300);
     EXPECT_TRUE(r.ended) << r.result;
     EXPECT_EQ(r.result, "pages 1000, rows 25000, alike");
-    // Under AddressSanitizer the rows' many small blocks about double with their red zones,
-    // beside the 256 MB of freed blocks it keeps in quarantine.
-    EXPECT_LT(r.rss_mb, sanitized ? 2 * 200 + 256 : 200);
-    std::printf("  %s: wall %.2f s, cpu %.2f s, %ld MB\n", r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb);
+    EXPECT_LT(childtest::counted_mb(r), 200);
+    std::printf("  %s: wall %.2f s, cpu %.2f s, %ld MB resident, %ld MB allocated\n", r.result.c_str(), r.wall_s, r.cpu_s,
+                r.rss_mb, r.heap_mb);
 }
