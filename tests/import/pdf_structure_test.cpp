@@ -10,6 +10,7 @@
 #include "import/pdf/document.h"
 #include "tests/import/pdf_maker.h"
 #include "tests/import/statement_files.h"
+#include "tests/kit/producer_statement.h"
 
 namespace {
 
@@ -191,4 +192,28 @@ TEST(PdfStructure, PagesFoundByScanningInheritFromTheirParents)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0].pieces.empty());
     EXPECT_GT(pages[0].unread, 0u);
+}
+
+// groff keeps a statement's Resources and MediaBox on the root of its page
+// tree: with the catalog's way to the tree cut, the pages found by scanning
+// read to the same text.
+TEST(PdfStructure, ScannedPagesOfGroffReadAsWalkedOnes)
+{
+    if (kit::producer_missing(kit::Producer::groff_passbook)) GTEST_SKIP();
+    kit::TempDir dir;
+    const std::string path =
+        kit::producer_statement(kit::Producer::groff_passbook, dir.path(), kit::producer_rows(60));
+    ASSERT_FALSE(path.empty());
+    const std::string whole = kit::read_file(path);
+    const std::string want = pdftest::pages_text(read_pdf(whole, ""));
+    ASSERT_NE(want.find("UPI"), std::string::npos);
+    // The catalog's Pages entry renamed, at the same length.
+    const std::size_t catalog = whole.find("/Type /Catalog");
+    ASSERT_NE(catalog, std::string::npos);
+    const std::size_t from = whole.rfind(" obj", catalog);
+    const std::size_t pages = whole.find("/Pages", from);
+    ASSERT_LT(pages, whole.find("endobj", from));
+    std::string cut = whole;
+    cut.replace(pages, 6, "/Pagez");
+    EXPECT_EQ(pdftest::pages_text(read_pdf(cut, "")), want);
 }
