@@ -274,7 +274,6 @@ inline std::string updated_times(int n)
     return out;
 }
 
-
 // One page whose dictionary holds, after its own entries, entries written as
 // head, then n bytes of fill, then tail; the root of the page tree gets the
 // entries pages_extra, the trailer trailer_extra.
