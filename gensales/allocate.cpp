@@ -55,7 +55,7 @@ struct Fill {
     // The invoice lines a line of this quantity becomes: one per godown (or batch) it needs.
     int width(const Candidate& c, double qty) const
     {
-        if (neg()) return 1;
+        if (neg() || qty <= c.first + 1e-9) return 1;
         int n = 0;
         double got = 0;
         for (double a : gives_of(c)) {
@@ -87,9 +87,12 @@ double most_qty(const Fill& f, const Candidate& c)
     if (c.stock->limits.max > 0) q = down_to(c.stock->limits.max, c.step);
     if (!f.neg()) {
         const int k = f.p.settings.lmax - f.width_besides(c.item);
-        double can = 0;
-        const std::vector<double>& gives = f.gives_of(c);
-        for (int i = 0; i < k && i < static_cast<int>(gives.size()); ++i) can += gives[static_cast<size_t>(i)];
+        double can = k >= c.places ? c.avail : k == 1 ? c.first : 0.0;
+        if (k > 1 && k < c.places) {
+            const std::vector<double>& gives = f.gives_of(c);
+            for (int i = 0; i < k && i < static_cast<int>(gives.size()); ++i) can += gives[static_cast<size_t>(i)];
+        }
+        if (k < 1) can = 0;
         q = std::min({q, down_to(c.avail, c.step), down_to(can, c.step)});
     }
     return q;

@@ -226,8 +226,12 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     cand.batch.clear();
     sources(*st, step, m_sources);
     if (!m_sources.empty()) {
-        // A line may come from several godowns (and batches): all they hold together.
-        cand.avail = s.neg ? m_sources.front().avail : can_sell(*st, step);
+        // A line may come from several godowns: all they give together.
+        cand.first = m_sources.front().avail;
+        cand.places = static_cast<int>(m_sources.size());
+        cand.avail = 0;
+        for (const Source& src : m_sources) cand.avail += step * std::floor(src.avail / step + 1e-9);
+        if (s.neg) cand.avail = cand.first;
         cand.godown = m_sources.front().godown;
         cand.batch = m_sources.front().batch;
     } else {

@@ -88,6 +88,8 @@ struct Candidate {
     double cost = 0; // rupees per unit
     std::string batch{};
     int64_t godown = 0;    // the godown the goods come from
+    double first = 0;      // what that godown (or batch) gives alone
+    int places = 0;        // the godowns that give a step
     ItemStock* stock = nullptr;
     double step = 1;
     double gross_step = 0; // one step with tax, rupees
