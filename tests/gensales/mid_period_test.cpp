@@ -3,7 +3,8 @@
 // and lamps are kept in batches (L1 from 1-Apr-26, L2 from 16-Apr-26). A real sale after
 // the period takes 20 of the Shop's fans, so only 28 fans may be sold in April. On the
 // item list every line is met, or what could not be placed is said item by item; on every
-// basis the saved books, read by sqlite3 alone, have no godown and no batch below 0.
+// basis (the receipts of the cash among them) the saved books, read by sqlite3 alone, have
+// no godown and no batch below 0, and an invoice the goods could not make names the item.
 #include "gensales/planner.h"
 
 #include "core/save_masters.h"
@@ -22,7 +23,7 @@ namespace {
 struct MidPeriod {
     kit::GstCompany g;
     Books& b = g.books();
-    int64_t main = 0, back = 0, shop = 0, lamp = 0;
+    int64_t main = 0, back = 0, shop = 0, lamp = 0, cash = 0;
 
     struct Bought {
         int64_t item;
@@ -54,6 +55,17 @@ struct MidPeriod {
              {{g.rice, 100, 5200, shop}, {g.fan, 30, 104000, shop}, {g.book, 80, 10000, shop},
               {lamp, 60, 31000, shop, "L2"}});
         post("Sales", 20260505, {{g.fan, 20, 150000, shop}});
+        // Receipts into the cash, for the receipts basis.
+        cash = b.ledger_by_name("Cash")->id;
+        const int64_t parties[] = {g.walkin, g.jaipur, g.mumbai};
+        for (int i = 0; i < 10; ++i) {
+            Voucher v;
+            v.vtype = b.vtype_by_name("Receipt")->id;
+            v.date = 20260402 + i * 3;
+            v.entries.push_back(Entry{.ledger = cash, .amount = 120000 + i * 23456});
+            v.entries.push_back(Entry{.ledger = parties[i % 3], .amount = -(120000 + i * 23456)});
+            save_voucher(b, v);
+        }
         b.today = 20260531;
     }
 
@@ -93,6 +105,7 @@ struct MidPeriod {
         s.lmin = 1;
         s.lmax = 3;
         s.ninv = 30;
+        s.rledger = cash;
         s.list = {{.item = g.rice, .qty = 150, .value = 900000},
                   {.item = g.fan, .qty = 45, .value = 6300000},
                   {.item = g.book, .qty = 60, .value = 720000},
@@ -172,13 +185,13 @@ TEST(MidPeriod, ItemListIsMetOrItsShortfallSaid)
 
 TEST(MidPeriod, AmountBasesKeepEveryGodownAndBatchAboveZero)
 {
-    for (const char* basis : {"total", "avg"})
+    for (const char* basis : {"total", "avg", "receipts"})
         for (uint64_t seed = 1; seed <= 6; ++seed) {
             SCOPED_TRACE(std::string(basis) + " seed " + std::to_string(seed));
             MidPeriod co;
             auto plan = co.run(co.settings(basis, seed));
             EXPECT_EQ(co.below_zero(), "") << plan->notes;
-            EXPECT_GE(plan->list.size(), 20u) << plan->notes;
+            EXPECT_GE(plan->list.size(), basis == std::string("receipts") ? 8u : 20u) << plan->notes;
             // An invoice stopped by the goods names the item and what it lacked.
             std::istringstream lines(plan->notes);
             for (std::string line; std::getline(lines, line);) {
