@@ -9,6 +9,7 @@
 
 #include "core/save_masters.h"
 #include "core/voucher_io.h"
+#include "tests/gensales/gen_fixture.h"
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/run_tool.h"
 
@@ -83,19 +84,9 @@ struct MidPeriod {
         save_voucher(b, v);
     }
 
-    gensales::GenSettings settings(const std::string& basis, uint64_t seed) const
+    gensales::GenSettings settings(const std::string& basis, uint64_t seed)
     {
-        gensales::GenSettings s;
-        s.from = 20260401;
-        s.to = 20260430;
-        s.vtype = b.vtype_by_name("Sales")->id;
-        s.party = g.walkin;
-        s.sales = g.sales;
-        s.cgst = g.cgst;
-        s.sgst = g.sgst;
-        s.igst = g.igst;
-        s.round = seed % 2 == 0;
-        s.roundl = s.round ? b.ledger_by_name("Round Off")->id : 0;
+        gensales::GenSettings s = gentest::april(g, seed % 2 == 0);
         s.basis = basis;
         s.ppct = 15;
         s.seed = seed;
