@@ -4,9 +4,12 @@
 // each share into a quantity in the item's steps, and then fits the invoice to its target:
 // first by quantity, a step at a time (or by another item while lines are allowed), until
 // the target lies between the lines at cost and at cost plus twice the profit set; then
-// by the lines' values, to the paisa. Every line keeps a price between those two. A slot
-// that cannot be met so is left out with a note. A slot with fixed lines (an item list)
-// is priced line by line instead.
+// by the lines' values, to the paisa. Every line keeps a price between those two. When the
+// items picked cannot come to the target, the slot is tried afresh from each item in stock.
+// A line may come from several godowns (and batches), one invoice line each, within the
+// lines the run allows. A slot that cannot be met so is left out with a note naming the
+// item and what it lacked. A slot with fixed lines (an item list) is priced line by line
+// instead; what its godowns cannot give waits for a later slot.
 #include "gensales/planner.h"
 
 #include "core/books.h"
@@ -408,8 +411,9 @@ std::string item_name(const Books& b, int64_t item)
 
 // Why no goods in stock come to the slot's amount, naming the items: too little stock in
 // all, or, for the item most bought, the nearest quantities on either side of the amount.
-std::string why_not_met(const Fill& f, const std::vector<size_t>& cands)
+std::string why_not_met(SalesPlanner& p, const SaleSlot& slot, double target, const std::vector<size_t>& cands)
 {
+    const Fill f{p, slot, target};
     const std::vector<Candidate>& all = f.p.candidates;
     const double t = f.target;
     // The most each item's stock comes to at its highest price, the most first.
@@ -586,7 +590,7 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
         }
         if (!met) {
             p.notes += fmt_date(slot.date) + ": " + fmt_amount(slot.amount, true) + " not made - " +
-                       why_not_met(f, cands) + "\n";
+                       why_not_met(p, slot, target, cands) + "\n";
             return false;
         }
     }

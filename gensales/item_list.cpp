@@ -1,7 +1,8 @@
 // The item-wise list plan: each line (an item, or an HSN code whose items are picked by
 // what was bought) is split into pieces per item, every piece is cut into randomly sized
 // portions in the item's quantity steps, and the portions are shuffled and dealt out over
-// the invoices and the working days.
+// the invoices and the working days; a portion whose item is not yet in stock on an
+// invoice's date (bought later in the period) waits for the first invoice that has it.
 #include "gensales/planner.h"
 
 #include "core/books.h"

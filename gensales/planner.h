@@ -4,8 +4,8 @@
 // and keeps them as `PlannedSale` records. Planning writes nothing to the books.
 //
 // All randomness comes from the planner's own MT19937, seeded from the settings, so a
-// seed and the same books give the same plan. Stock is never sold below what an item,
-// and the godown each line comes from, holds from the invoice's date on (every later
+// seed and the same books give the same plan. Stock is never sold below what an item, and
+// the godown and batch each line comes from, holds from the invoice's date on (every later
 // voucher counted), unless negative stock is allowed. An invoice made for an amount comes
 // to it to the paisa with every line priced between its cost and the cost plus twice the
 // profit set, and a receipt's invoices are kept only when they add up to the receipt. The stock movements of a run are read once and shared by the planners of
