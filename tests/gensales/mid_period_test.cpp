@@ -221,3 +221,29 @@ TEST(MidPeriod, SingleItemInvoicesAreMetByAnItemThatFits)
 }
 
 }
+
+namespace {
+
+// A batch that a later voucher draws on keeps what it needs: the May sale takes 18 lamps of
+// batch L1 from the main godown, where L2 also came on 16-Apr-26, so April may sell only 2
+// of L1 there though the godown holds plenty.
+TEST(MidPeriod, ABatchKeepsWhatLaterVouchersTakeFromIt)
+{
+    for (const char* basis : {"items", "total"})
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(basis) + " seed " + std::to_string(seed));
+            MidPeriod co;
+            co.post("Purchase", 20260416, {{co.lamp, 40, 31000, co.main, "L2"}});
+            co.post("Sales", 20260505, {{co.lamp, 18, 45000, co.main, "L1"}});
+            gensales::GenSettings s = co.settings(basis, seed);
+            s.list = {{.item = co.lamp, .qty = 100, .value = 3500000}};
+            auto plan = co.run(s);
+            EXPECT_EQ(co.below_zero(), "") << plan->notes;
+            if (std::string(basis) == "items") {
+                // 2 of L1 and 60 + 40 of L2, less nothing else: 100 placed.
+                EXPECT_NEAR(co.sold()[co.lamp], 100, 1e-9) << plan->notes;
+            }
+        }
+}
+
+}
