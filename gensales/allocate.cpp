@@ -378,6 +378,14 @@ bool spread_lines(Fill& f)
     for (size_t i = 0; i < f.lines.size(); ++i) {
         const InvLine& l = f.lines[i];
         const Candidate& c = f.of[i];
+        if (l.qty <= c.first + 1e-9) {
+            // The fullest godown (or batch) gives it alone.
+            lines.push_back(l);
+            lines.back().godown = c.godown;
+            lines.back().batch = c.batch;
+            of.push_back(c);
+            continue;
+        }
         f.p.take_from(*c.stock, c.step, l.qty, from);
         if (from.size() > 1) shared = true;
         if (from.empty()) from.push_back(Source{.godown = c.godown, .batch = c.batch, .avail = l.qty});

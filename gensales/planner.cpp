@@ -279,7 +279,9 @@ void SalesPlanner::sources(const ItemStock& st, double step, std::vector<Source>
             }
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Source& a, const Source& b) { return a.avail > b.avail; });
+    // The fullest first, equals in their order (a few places: an insertion sort).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j].avail > out[j - 1].avail; --j) std::swap(out[j], out[j - 1]);
 }
 
 double SalesPlanner::take_from(const ItemStock& st, double step, double qty, std::vector<Source>& out) const
