@@ -654,7 +654,8 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
     // The slot's lines, with what earlier slots could not place: into a line of the same
     // item, or as a line of its own once no later slot holds the item.
     std::vector<SlotLine> wanted = slot.lines;
-    for (Listed& l : listed) {
+    for (size_t k = 0; k < listed.size() && m_carrying > 0; ++k) {
+        Listed& l = listed[k];
         if (l.carried <= 0) continue;
         auto same = std::find_if(wanted.begin(), wanted.end(), [&](const SlotLine& w) { return w.item == l.item; });
         if (same == wanted.end() && l.last_slot > here) continue;
@@ -663,11 +664,13 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
         same->value += l.carried_value;
         l.carried = 0;
         l.carried_value = 0;
+        --m_carrying;
     }
     auto carry = [&](int64_t item, double qty, int64_t value) {
         auto at = m_listed_at.find(item);
         if (at == m_listed_at.end()) return;
         Listed& l = listed[at->second];
+        if (l.carried <= 0 && qty > 0) ++m_carrying;
         l.carried = round3(l.carried + qty);
         l.carried_value += value;
     };

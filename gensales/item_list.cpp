@@ -210,19 +210,29 @@ void SalesPlanner::plan_item_list(const std::vector<int32_t>& days)
     std::map<int64_t, double> used;
     if (!s.neg)
         for (const Listed& l : listed) {
+            // Only an item short of its quantity on the first invoice's date; worked out
+            // once a date.
             ItemStock copy = stock_of(l.item);
+            const double step = qty_step(l.item);
+            copy.advance_to(dates[0]);
+            double can = can_sell(copy, step);
+            if (can >= l.asked - 1e-9) continue;
             std::vector<double>& r = room[l.item];
             r.resize(n_inv);
             for (size_t i = 0; i < n_inv; ++i) {
-                copy.advance_to(dates[i]);
-                r[i] = std::max(can_sell(copy, qty_step(l.item)), i > 0 ? r[i - 1] : 0.0);
+                if (i > 0 && dates[i] != dates[i - 1]) {
+                    copy.advance_to(dates[i]);
+                    can = std::max(can, can_sell(copy, step));
+                }
+                r[i] = can;
             }
         }
     // A portion waits for a later invoice while its item is short on this one's date but
     // will have it later; one that never fits goes where it falls.
     auto fits = [&](const Portion& po, size_t i) {
-        if (s.neg) return true;
-        const std::vector<double>& r = room[po.item];
+        const auto short_of = room.find(po.item);
+        if (short_of == room.end()) return true;
+        const std::vector<double>& r = short_of->second;
         const double after = used[po.item] + po.qty;
         return after <= r[i] + 1e-9 || after > r.back() + 1e-9;
     };

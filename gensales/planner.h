@@ -232,6 +232,7 @@ public:
 private:
     std::shared_ptr<const RunMoves> m_moves;
     std::map<int64_t, size_t> m_listed_at{}; // item to its place in `listed`
+    int64_t m_carrying = 0;                   // items of `listed` with a quantity carried
     bool m_listed_said = false;
     // The list's lines that no slot could place, said once the last slot is filled.
     void say_unplaced();
