@@ -1,7 +1,8 @@
 // The Generate Sales preview and its save, in-process over plans made by the planner:
 // the tiles and the summary of a plan and of an empty one, the paging line, an invoice's
 // items, the keys, discarding, and the save in steps of 100 inside one savepoint
-// (stopped, failed, finished with the sales register on top).
+// (stopped, failed, finished with the sales register on top); an item list short of
+// stock said in the summary and in the status after the save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
