@@ -452,15 +452,16 @@ std::string why_not_met(SalesPlanner& p, const SaleSlot& slot, double target, co
     const double below = down_to(t / (g * c.highest), c.step);
     const double above = below + c.step;
     const double held = f.neg() ? std::numeric_limits<double>::max() : most_qty(f, c);
-    std::string out = item_name(f.p.books, c.item) + ": ";
+    std::string out = item_name(f.p.books, c.item);
     if (above > held + 1e-9) {
-        out += qty_text(held) + " in stock come(s) to " + fmt_amount(rupees_to_paise(g * c.highest * held), true) +
+        out += ": only " + qty_text(held) + " in stock, " + fmt_amount(rupees_to_paise(g * c.highest * held), true) +
                " at most";
     } else {
         if (below > 0)
-            out += qty_text(below) + " come(s) to " + fmt_amount(rupees_to_paise(g * c.highest * below), true) +
-                   " at most, ";
-        out += qty_text(above) + " to " + fmt_amount(rupees_to_paise(g * c.lowest * above), true) + " at least";
+            out += " x " + qty_text(below) + " comes to " +
+                   fmt_amount(rupees_to_paise(g * c.highest * below), true) + " at most and";
+        out += " x " + qty_text(above) + (below > 0 ? " to " : " comes to ") +
+               fmt_amount(rupees_to_paise(g * c.lowest * above), true) + " at least";
     }
     out += lines > 1 ? ", and no mix of the items in stock comes between within " + fmt_int(f.p.settings.lmax) +
                            " item(s)"

@@ -247,3 +247,37 @@ TEST(MidPeriod, ABatchKeepsWhatLaterVouchersTakeFromIt)
 }
 
 }
+
+namespace {
+
+// An invoice the goods cannot make names the item and what it lacked: with only ten fans
+// in stock (1,180.00 to 1,534.00 each with tax, at 15% profit and up to twice it), one
+// fan a invoice cannot come to 2,000.00, and ten cannot come to 20,000.00.
+TEST(MidPeriod, AnInvoiceNotMadeNamesTheItemAndWhatItLacked)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {200000, "1-Apr-26: 2,000.00 not made - Fan x 1 comes to 1,534.00 at most and x 2 to 2,360.00 at least, "
+                 "and no other item in stock comes between\n"},
+        {100000, "1-Apr-26: 1,000.00 not made - Fan x 1 comes to 1,180.00 at least, and no other item in stock "
+                 "comes between\n"},
+        {2000000, "1-Apr-26: 20,000.00 not made - not enough stock: Fan 10 (15,340.00 at most)\n"},
+    };
+    for (const auto& [total, note] : cases) {
+        kit::GstCompany g;
+        g.post({.type = "Purchase", .date = 20260401, .party = g.supplier, .items = {{g.fan, 1000000, 10}}});
+        g.books().today = 20260531;
+        gensales::GenSettings s = gentest::april(g, false);
+        s.ppct = 15;
+        s.lmin = s.lmax = 1;
+        s.count = 1;
+        s.total = total;
+        s.seed = 1;
+        auto plan = gensales::plan_generated_sales(g.books(), s);
+        while (plan->step(50)) {
+        }
+        EXPECT_EQ(plan->list.size(), 0u);
+        EXPECT_EQ(plan->notes, note);
+    }
+}
+
+}
