@@ -86,6 +86,7 @@ Voucher VoucherScreen::build_voucher(bool lenient) const
 
     v.vtype = vtype_id;
     v.number = trim(number_text);
+    if (v.id == 0 && !v.number.empty() && v.number == proposed_number) v.number.clear();
     v.ref_no = ref_text;
     v.ref_date = parse_typed_date(ref_date_text, voucher.date);
     v.narration = narration_text;
