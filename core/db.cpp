@@ -75,25 +75,29 @@ std::string db_failure_words(const std::string& text)
     static constexpr Words words[] = {
         {"database is locked", kBusyWords},
         {"database table is locked", kBusyWords},
-        {"database or disk is full", "The disk is full: nothing was saved. Free some space and try again"},
-        {"disk I/O error", "The company file could not be read or written (a disk error): nothing was saved"},
-        {"attempt to write a readonly database", "The company file cannot be written here (it is read-only): nothing was saved"},
+        {"database or disk is full", "The disk is full: free some space and try again"},
+        {"disk I/O error", "The company file could not be read or written (a disk error)"},
+        {"attempt to write a readonly database", "The company file cannot be written here (it is read-only)"},
         {"database disk image is malformed", "The company file is damaged: restore it from a backup"},
         {"file is not a database", "The company file is damaged: restore it from a backup"},
         {"unable to open database file", "The company file could not be opened"},
-        {"UNIQUE constraint failed", "That name or number is already in the books (another copy of the program may "
-                                     "have saved it just now): nothing was saved"},
-        {"FOREIGN KEY constraint failed", "A record this refers to is missing, or it is still in use: nothing was saved"},
-        {"NOT NULL constraint failed", "A detail the books need is missing: nothing was saved"},
-        {"CHECK constraint failed", "A value the books do not accept: nothing was saved"},
+        {"UNIQUE constraint failed",
+         "That name or number is already in the books (another copy of the program may have just saved it)"},
+        {"FOREIGN KEY constraint failed", "A record this refers to is missing, or it is still in use"},
+        {"NOT NULL constraint failed", "A detail the books need is missing"},
+        {"CHECK constraint failed", "A value the books do not accept"},
         {"string or blob too big", "A value is too large to be stored"},
         {"interrupted", "It took too long and was stopped"},
         {"out of memory", "There is not enough memory for this"},
     };
     for (const Words& w : words)
         if (said.substr(0, w.sqlite.size()) == w.sqlite) return std::string(w.sentence);
-    return ours ? std::string("The company file could not be read or written as this program expects: nothing was saved")
-                : text;
+    // A table or column of ours missing: the file is damaged, or not one of ours.
+    for (std::string_view missing : {"no such table: ", "no such column: "})
+        if (said.substr(0, missing.size()) == missing)
+            return "The company file lacks \"" + std::string(said.substr(missing.size())) +
+                   "\" (it is damaged, or not a company file of this program)";
+    return ours ? std::string("The company file could not be read or written as this program expects") : text;
 }
 
 void fail_unless(bool condition, const std::string& message)

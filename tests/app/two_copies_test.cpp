@@ -111,12 +111,7 @@ TEST(TwoCopies, SavingInOneCompanyAtOnceEveryCopysSaveGoesIn)
         db = kit::create_modern_traders(a.program);
         Books books;
         books.open(db);
-        Ledger s;
-        s.name = "S One";
-        s.grp = books.group_by_name("Sundry Creditors")->id;
-        s.state = "Rajasthan";
-        s.reg_type = "Unregistered";
-        books.save_ledger(s);
+        kit::add_party(books, "S One", "Sundry Creditors", false);
         const int64_t widget = books.item_by_name("Widget")->id;
         kit::stock_voucher(books, "Purchase", 20260410, {{.item = widget, .qty = 500, .amount = 4000000}});
         kit::stock_voucher(books, "Sales", 20260615, {{.item = widget, .qty = 20, .amount = 300000}});

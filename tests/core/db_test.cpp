@@ -393,15 +393,15 @@ TEST(DbFailureWords, SqlitesWordsBecomeSentences)
     } cases[] = {
         {"step: database is locked", kBusyWords},
         {"database is locked", kBusyWords},
-        {"step: database or disk is full", "The disk is full: nothing was saved. Free some space and try again"},
+        {"step: database or disk is full", "The disk is full: free some space and try again"},
         {"step: UNIQUE constraint failed: ledgers.name",
-         "That name or number is already in the books (another copy of the program may have saved it just now): "
-         "nothing was saved"},
-        {"FOREIGN KEY constraint failed", "A record this refers to is missing, or it is still in use: nothing was saved"},
+         "That name or number is already in the books (another copy of the program may have just saved it)"},
+        {"FOREIGN KEY constraint failed", "A record this refers to is missing, or it is still in use"},
         {"prepare: no such table: nope :: SELECT * FROM nope",
-         "The company file could not be read or written as this program expects: nothing was saved"},
-        {"step: attempt to write a readonly database",
-         "The company file cannot be written here (it is read-only): nothing was saved"},
+         "The company file lacks \"nope\" (it is damaged, or not a company file of this program)"},
+        {"step: attempt to write a readonly database", "The company file cannot be written here (it is read-only)"},
+        {"step: cannot rollback - no transaction is active",
+         "The company file could not be read or written as this program expects"},
         {"Name cannot be blank", "Name cannot be blank"},
         {"cannot open /x/books.db", "cannot open /x/books.db"},
     };

@@ -166,7 +166,7 @@ TEST(ProgressScreen, AFailingStepStopsWithItsMessage)
     EXPECT_EQ(b.stopped_runs, 1);
     EXPECT_EQ(b.done_runs, 0);
     // The batch's failure, in the program's words rather than SQLite's.
-    EXPECT_EQ(b.h.app.status_line.text, "The company file could not be read or written (a disk error): nothing was saved");
+    EXPECT_EQ(b.h.app.status_line.text, "The company file could not be read or written (a disk error)");
     EXPECT_TRUE(b.h.app.status_line.error);
 }
 
