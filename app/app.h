@@ -257,6 +257,11 @@ public:
     // status line when `error` is empty). done and error may be empty.
     void busy(const std::string& message, std::function<void()> work, std::function<void()> done,
               std::function<void(const std::string&)> error);
+    // The wait screen and worker of busy alone: `finish` runs on the window's thread with
+    // the failure's message (empty on success) once the wait screen is off the stack; the
+    // screens below are left as they are (nothing reloads).
+    void wait_job(const std::string& message, std::function<void()> work,
+                  std::function<void(const std::string&)> finish);
     // A stoppable batch on the window's thread behind a progress screen: `step`
     // runs again and again (timer 7) while it returns true.
     void run_steps(const std::string& title, StepFunction step, std::function<void()> done,
@@ -292,6 +297,17 @@ public:
     void show_company_list();
     // Pushes the home screen of the current mode (Gateway or Modern Home).
     void push_home();
+    // The end of open_company once the books are loaded: the online link, then the
+    // company entered or its login shown.
+    void company_loaded(const cloud::Company* online);
+    // The end of an open that failed: a file another program kept busy leaves the screens
+    // as they are (the company list stays, its row still chosen) unless a company was open
+    // before; any other failure shows the company list afresh. The message goes to the
+    // status line.
+    void open_failed(const std::string& message, bool busy, bool was_open);
+    // Works out and keeps the month-end stock states of the open books (the first open of a
+    // file of an earlier version, on the worker that opens it).
+    void keep_month_states();
 
     // ---- permissions (app/permissions.cpp) ----
     // An online role or a local login is active.

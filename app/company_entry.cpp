@@ -8,12 +8,18 @@
 //   no company     books closed, company_open clear, the company list
 //   login pending  books loaded, company_open clear, the list with the login form
 //   entered        books loaded, company_open set, the mode's home screen
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "cloud/users.h"
+#include "core/db.h"
 #include "core/file_ops.h"
+#include "core/schema_audit.h"
+#include "core/stock_months.h"
 #include "platform/clock.h"
 #include "util/dates.h"
 
@@ -29,6 +35,52 @@ int date_in_year(int year, int m)
     return end != 0 ? end : year * 10000 + 401;
 }
 
+// Said by the wait screen while a company file of an earlier version gets what this version
+// keeps in it (its first open only), and while another program keeps the file locked.
+const char* const kUpgradeWait =
+    "Bringing the company file up to date for this version (once): building its indexes and kept figures";
+const char* const kBusyWait = "Waiting for the company file: another program is using it";
+const char* const kBusyOpen = "The company file is in use by another program, so it was not opened; try again in a moment";
+
+enum class OpenWay { now, upgrade, busy };
+
+// Books of more vouchers than this take long enough to bring up to date (about a second a
+// million on a quiet machine, several times that on a busy one) to be shown the wait screen.
+constexpr int64_t kLongUpgradeVouchers = 10000;
+
+// How the company file is opened: at once, or on a worker behind the wait screen when the
+// open has to build on big books what an earlier version did not keep in them, or when
+// another program keeps the file locked (the open then waits for it, within the busy time).
+// Only the file's schema and its last voucher id are read, on a connection that runs
+// nothing of the file's.
+OpenWay open_way(const std::string& path)
+{
+    Db probe;
+    OpenOptions o = OpenOptions::foreign_read_only();
+    if (!probe.try_open(path, o).empty()) return OpenWay::now; // the open itself says why
+    try {
+        if (made_on_open(probe).empty()) return OpenWay::now;
+        return probe.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers") > kLongUpgradeVouchers ? OpenWay::upgrade
+                                                                                                 : OpenWay::now;
+    } catch (const DbBusy&) {
+        return OpenWay::busy;
+    } catch (const std::exception&) {
+        return OpenWay::now;
+    }
+}
+
+}
+
+// The stock states kept at each month's end, which an earlier version did not keep, are
+// worked out and kept here rather than by the first screen that values stock. They are
+// only a copy: a failure leaves them to that screen.
+void App::keep_month_states()
+{
+    try {
+        const int32_t today = plat::local_today();
+        all_stock_figures(books, books.info.books_from, std::max(books.info.books_from, today));
+    } catch (const std::exception&) {
+    }
 }
 
 void App::show_company_list()
@@ -44,6 +96,7 @@ void App::push_home()
 
 void App::open_company(const std::string& path, const cloud::Company* online)
 {
+    const bool was_open = company_open;
     try {
         books.db.close();
         company_open = false;
@@ -55,26 +108,73 @@ void App::open_company(const std::string& path, const cloud::Company* online)
         if (!is_plain_file(path)) throw std::runtime_error("cannot open " + path);
         if (!folder.empty() && !is_plain_folder(folder))
             throw std::runtime_error("cannot open " + path + " (its folder is a link)");
-        books.open(path);
-        // Opened as an online company it stays linked; opened as this copy's own it
-        // is no longer linked online.
-        const std::string link = online ? online->id : std::string();
-        if (books.meta_get("sync_company", "") != link) books.meta_set("sync_company", link);
-        if (!users::active_count(books.db)) {
-            enter_company();
+        const OpenWay way = open_way(path);
+        if (way == OpenWay::now) {
+            books.open(path);
+            company_loaded(online);
             return;
         }
-        std::unique_ptr<Screen> login = ui->make_login(*this);
-        if (!login) throw std::runtime_error("This company asks for a login, which is not available here");
-        show_company_list();
-        push(std::move(login));
+        // The books are loaded on a worker while the wait screen says why; the window's
+        // thread leaves them alone meanwhile: no company is open, and the screens of one
+        // that was are gone.
+        if (was_open) show_company_list();
+        auto refused = std::make_shared<bool>(false);
+        std::optional<cloud::Company> linked;
+        if (online) linked = *online;
+        const bool upgrade = way == OpenWay::upgrade;
+        wait_job(upgrade ? kUpgradeWait : kBusyWait,
+                 [this, path, refused, upgrade] {
+                     try {
+                         books.open(path);
+                     } catch (const DbBusy&) {
+                         *refused = true;
+                         throw;
+                     }
+                     if (upgrade) keep_month_states();
+                 },
+                 [this, refused, linked, was_open](const std::string& failure) {
+                     if (!failure.empty()) {
+                         open_failed(*refused ? kBusyOpen : failure, *refused, was_open);
+                         return;
+                     }
+                     try {
+                         company_loaded(linked ? &*linked : nullptr);
+                     } catch (const DbBusy&) {
+                         open_failed(kBusyOpen, true, was_open);
+                     } catch (const std::exception& e) {
+                         open_failed(e.what(), false, was_open);
+                     }
+                 });
+    } catch (const DbBusy&) {
+        open_failed(kBusyOpen, true, was_open);
     } catch (const std::exception& e) {
-        if (!company_open) {
-            books.db.close();
-            show_company_list();
-        }
-        status(e.what(), true);
+        open_failed(e.what(), false, was_open);
     }
+}
+
+void App::company_loaded(const cloud::Company* online)
+{
+    // Opened as an online company it stays linked; opened as this copy's own it
+    // is no longer linked online.
+    const std::string link = online ? online->id : std::string();
+    if (books.meta_get("sync_company", "") != link) books.meta_set("sync_company", link);
+    if (!users::active_count(books.db)) {
+        enter_company();
+        return;
+    }
+    std::unique_ptr<Screen> login = ui->make_login(*this);
+    if (!login) throw std::runtime_error("This company asks for a login, which is not available here");
+    show_company_list();
+    push(std::move(login));
+}
+
+void App::open_failed(const std::string& message, bool busy, bool was_open)
+{
+    if (!company_open) {
+        books.db.close();
+        if (!busy || was_open || screens.empty()) show_company_list();
+    }
+    status(message, true);
 }
 
 void App::enter_company()

@@ -24,6 +24,11 @@ std::string message_of(std::exception_ptr e)
     }
 }
 
+std::string save_refusal(const std::string& key)
+{
+    return "Another copy of the program is saving in this company; press " + key + " again";
+}
+
 }
 
 void App::dispatch_key(const Key& k)
@@ -37,6 +42,10 @@ void App::dispatch_key(const Key& k)
     std::snprintf(head, sizeof head, "key vk=%d ch=%d ctrl=%d alt=%d on ", static_cast<int>(k.vk), ch,
                   k.ctrl ? 1 : 0, k.alt ? 1 : 0);
     set_last_action(std::string(head) + t->title());
+    // A save refused because another copy kept the company file past the wait names the
+    // key that saves again.
+    const bool save_key = (k.vk == 'S' || k.vk == 'A') && k.ch == 0 && k.ctrl && !k.alt;
+    RefusalWords refusal(books.db, save_key ? save_refusal(k.vk == 'S' ? "Ctrl+S" : "Ctrl+A") : kBusyWords);
 
     try {
         if (calc.open) {
@@ -50,7 +59,7 @@ void App::dispatch_key(const Key& k)
     } catch (...) {
         std::string msg = message_of(std::current_exception());
         crash_log_write("ERROR " + msg, 0, nullptr);
-        status("Error: " + msg, true);
+        status("Error: " + db_failure_words(msg), true);
     }
     try {
         schedule_sync();

@@ -94,6 +94,24 @@ bool App::run_bg(std::function<void()> work, std::function<void(const std::strin
 void App::busy(const std::string& message, std::function<void()> work, std::function<void()> done,
                std::function<void(const std::string&)> error)
 {
+    wait_job(message, std::move(work),
+             [this, done = std::move(done), error = std::move(error)](const std::string& failure) {
+                 if (screens.empty()) push(ui->make_company_select(*this));
+                 top()->reload();
+                 if (!failure.empty()) {
+                     if (error)
+                         error(failure);
+                     else
+                         status(failure, true);
+                 } else if (done) {
+                     done();
+                 }
+             });
+}
+
+void App::wait_job(const std::string& message, std::function<void()> work,
+                   std::function<void(const std::string&)> finish)
+{
     std::unique_ptr<WaitScreenBase> wait = ui->make_wait_screen(*this);
     wait->message = message;
     wait->start = plat::tick_ms();
@@ -102,7 +120,7 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
     push(std::move(wait));
     set_timer(kTimerWait, 400);
 
-    auto finish = [this, id, done = std::move(done), error = std::move(error)](const std::string& failure) {
+    auto then = [this, id, finish = std::move(finish)](const std::string& failure) {
         for (const auto& s : screens) {
             auto* w = dynamic_cast<WaitScreenBase*>(s.get());
             if (w && w->job_id == id) {
@@ -113,18 +131,9 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
                 break;
             }
         }
-        if (screens.empty()) push(ui->make_company_select(*this));
-        top()->reload();
-        if (!failure.empty()) {
-            if (error)
-                error(failure);
-            else
-                status(failure, true);
-        } else if (done) {
-            done();
-        }
+        finish(failure);
     };
-    if (!run_bg(std::move(work), std::move(finish), true)) remove_screen(shown);
+    if (!run_bg(std::move(work), std::move(then), true)) remove_screen(shown);
 }
 
 void App::run_steps(const std::string& title, StepFunction step, std::function<void()> done,

@@ -73,8 +73,8 @@ struct KeyReplay {
 #ifdef TAMSO_TEST_HOOKS
 // The progress a test or benchmark may ask for (TAMSO_PLAY_PROGRESS names a file;
 // app/test_hooks.cpp): the first frame was painted; a tick of the key script begins;
-// the key script got this far.
-void test_hook_painted();
+// the key script got this far. A paint names the screen then on top.
+void test_hook_painted(const std::string& top);
 void test_hook_replay_tick(const KeyReplay& replay);
 void test_hook_replayed(const KeyReplay& replay);
 #endif

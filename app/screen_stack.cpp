@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "core/db.h"
 #include "app/confirm_box.h"
 #include "app/shell_screens.h"
 #include "app/sound.h"
@@ -104,7 +105,8 @@ void App::confirm_leave(const std::string& question, std::function<void()> yes)
 
 void App::status(const std::string& text, bool error)
 {
-    status_line.text = text;
+    // A database failure is told in the program's words, never SQLite's.
+    status_line.text = error ? db_failure_words(text) : text;
     status_line.error = error;
     unsigned life = error ? 6000 : 3500;
     status_line.until = plat::tick_ms() + life;

@@ -74,13 +74,13 @@ long long steady_now_us()
         .count();
 }
 
-void write_key_time()
+void write_key_time(const std::string& top)
 {
     const char* path = std::getenv("TAMSO_KEY_TIMES");
     if (g_tick_us < 0 || !path || !*path) return;
     if (FILE* f = std::fopen(path, "ab")) {
-        std::fprintf(f, "%zu %zu %.3f %ld %.3f\n", g_tick_from, g_tick_to, double(steady_now_us() - g_tick_us) / 1000.0,
-                     plat::peak_resident_kb(), double(plat::thread_cpu_ns() - g_tick_cpu_ns) / 1e6);
+        std::fprintf(f, "%zu %zu %.3f %ld %.3f %s\n", g_tick_from, g_tick_to, double(steady_now_us() - g_tick_us) / 1000.0,
+                     plat::peak_resident_kb(), double(plat::thread_cpu_ns() - g_tick_cpu_ns) / 1e6, top.c_str());
         std::fclose(f);
     }
     g_tick_us = -1;
@@ -95,9 +95,9 @@ void test_hook_replay_tick(const KeyReplay& replay)
     g_tick_from = replay.pos;
 }
 
-void test_hook_painted()
+void test_hook_painted(const std::string& top)
 {
-    write_key_time();
+    write_key_time(top);
     if (g_first_frame_us >= 0) return;
     g_first_frame_us = steady_now_us();
     write_progress();

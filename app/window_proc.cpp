@@ -154,7 +154,7 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
     case K::Paint:
         paint_window(app);
 #ifdef TAMSO_TEST_HOOKS
-        test_hook_painted();
+        test_hook_painted(app.top() ? app.top()->title() : std::string());
 #endif
         break;
     case K::Resize:

@@ -2,8 +2,9 @@
 // starts the program itself (headless, in a folder of its own, its clock on a working day
 // in the middle of a month of the busy year of busy_books.h) on a key script, and the
 // program's own test hook notes, for the tick of the script that holds the timed key, the
-// ms from that tick's start to the end of the paint that follows it, with the largest
-// resident size of the process so far (the company file's memory map included). Timed:
+// ms from that tick's start to the end of the paint that follows it, with the program's own
+// peak resident size so far (its VmHWM, not the bench's). The program runs with the
+// settings users have, sounds on (headless, SDL's dummy sound device). Timed:
 // - Modern Home: Enter on the company list to Home painted, the company's opening included;
 // - Classic Journal: Ctrl+A to the next voucher painted, and that voucher's first ledger
 //   list (the key into its first ledger field, to the list painted);
@@ -106,8 +107,8 @@ std::vector<Took> run_once(const Run& r, const std::string& kept_data, const std
         fs::remove(folder + "/tamso");
         fs::copy_file(other, folder + "/tamso");
     }
-    // No chime: a headless program would load the sound libraries on the first save.
-    program.write_settings(std::string("Mode=") + (r.classic ? "Classic" : "Modern") + "\r\nSounds=No\r\n");
+    // Sounds as users have them: the first save opens the sound device.
+    program.write_settings(std::string("Mode=") + (r.classic ? "Classic" : "Modern") + "\r\n");
     program.set_today(today());
     const std::string times = work + "/key-times.txt";
     fs::remove(times);
@@ -191,7 +192,7 @@ void line(const char* what, std::vector<Took> runs, double target, const PeerTim
     }
     char beside[64] = "ledger-cli: none";
     if (peer.wall >= 0) std::snprintf(beside, sizeof beside, "ledger-cli %8.1f ms (cpu %8.1f)", peer.wall, peer.cpu);
-    std::printf("  %-52s %8.1f ms (cpu %6.1f)  target < %.0f ms %-6s  resident %6.1f MB %-6s  %s\n", what, mid.ms,
+    std::printf("  %-52s %8.1f ms (cpu %6.1f)  target < %.0f ms %-6s  program's peak %6.1f MB %-6s  %s\n", what, mid.ms,
                 cpu[cpu.size() / 2], target, mid.ms < target ? "met" : "MISSED", resident,
                 resident < 200 ? "met" : "MISSED", beside);
 }
@@ -256,7 +257,8 @@ int main(int argc, char** argv)
     peers[kEveryBalance] = time_peer({"ledger", "-f", postings, "bal", "-e", end});
     const std::string load_after = load_text();
 
-    std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s)\n",
+    std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s; "
+                "sounds on)\n",
                 voucher_count, runs, today().c_str());
     std::printf("  %s before the runs, %s after them\n", load_before.c_str(), load_after.c_str());
     if (peers[kCashBalance].wall < 0)

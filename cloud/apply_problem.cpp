@@ -242,6 +242,8 @@ std::string problem_text(Db& db, UidMap& map, const Doc& doc, const std::string&
 {
     const std::string who = record_label(db, doc);
     try {
+        // A lock kept past the wait arrives as the connection's sentence (DbBusy).
+        if (raw == db.refusal() || raw == kBusyWords) return problem_words(map, doc, "database is locked", who);
         return problem_words(map, doc, raw, who);
     } catch (const std::exception&) {
         return who + " could not be stored in these books";

@@ -61,9 +61,10 @@ void Books::open(const std::string& db_path)
         throw std::runtime_error("This company file holds what this program did not make (" +
                                  describe_objects(blocking) + "); it is not opened");
     // A schema exactly as ours needs nothing made; capture is turned back on after a
-    // program that stopped while applying.
-    if (audit.current) docsync::set_applying(db, false);
-    else ensure_schema();
+    // program that stopped while applying. Otherwise nothing is written, so a file another
+    // copy of the program is saving in opens without waiting for it.
+    if (!audit.current) ensure_schema();
+    else if (db.scalar_int("SELECT applying FROM sync_ctl") != 0) docsync::set_applying(db, false);
     path = db_path;
     info.path = db_path;
     // The voucher-number cache belongs to one database; never carry it to another.

@@ -117,6 +117,8 @@ std::string read_listed_company(const fs::path& folder, const fs::path& db_file,
                 // a company whose vouchers cannot be read is still listed
             }
         }
+    } catch (const DbBusy&) {
+        return "in use by another program";
     } catch (const std::exception& e) {
         // SQLite's own words, without the statement they came from.
         std::string why = e.what();

@@ -16,6 +16,27 @@ namespace {
 
 [[noreturn]] void raise(std::string message) { throw std::runtime_error(std::move(message)); }
 
+// SQLite's answer for a lock another connection kept past the wait.
+bool is_busy(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+void exec_or_raise(sqlite3* handle, const char* sql, const std::string& busy_words)
+{
+    if (!handle) raise("sql error");
+    char* err = nullptr;
+    int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string message = (err && *err) ? err : "sql error";
+        sqlite3_free(err);
+        if (is_busy(rc)) throw DbBusy(busy_words);
+        raise(std::move(message));
+    }
+    sqlite3_free(err);
+}
+
 bool only_blanks_left(const char* p, const char* end)
 {
     for (; p < end; ++p)
@@ -25,18 +46,9 @@ bool only_blanks_left(const char* p, const char* end)
 
 }
 
-void sql_exec(sqlite3* handle, const char* sql)
-{
-    if (!handle) raise("sql error");
-    char* err = nullptr;
-    int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        std::string message = (err && *err) ? err : "sql error";
-        sqlite3_free(err);
-        raise(std::move(message));
-    }
-    sqlite3_free(err);
-}
+void sql_exec(sqlite3* handle, const char* sql) { exec_or_raise(handle, sql, kBusyWords); }
+
+void sql_exec(Db& db, const char* sql) { exec_or_raise(db.handle(), sql, db.refusal()); }
 
 void sql_exec(sqlite3* handle, const std::string& sql) { sql_exec(handle, sql.c_str()); }
 
@@ -44,6 +56,48 @@ std::string db_error_text(sqlite3* handle)
 {
     const char* m = handle ? sqlite3_errmsg(handle) : nullptr;
     return m ? m : "";
+}
+
+std::string db_failure_words(const std::string& text)
+{
+    // SQLite's message, without the prefix and the statement a failure carries.
+    std::string_view said = text;
+    bool ours = false;
+    for (std::string_view prefix : {"step: ", "prepare: ", "bind: "})
+        if (said.substr(0, prefix.size()) == prefix) {
+            said.remove_prefix(prefix.size());
+            ours = true;
+        }
+    if (size_t cut = said.find(" :: "); cut != std::string_view::npos) said = said.substr(0, cut);
+    struct Words {
+        std::string_view sqlite, sentence;
+    };
+    static constexpr Words words[] = {
+        {"database is locked", kBusyWords},
+        {"database table is locked", kBusyWords},
+        {"database or disk is full", "The disk is full: free some space and try again"},
+        {"disk I/O error", "The company file could not be read or written (a disk error)"},
+        {"attempt to write a readonly database", "The company file cannot be written here (it is read-only)"},
+        {"database disk image is malformed", "The company file is damaged: restore it from a backup"},
+        {"file is not a database", "The company file is damaged: restore it from a backup"},
+        {"unable to open database file", "The company file could not be opened"},
+        {"UNIQUE constraint failed",
+         "That name or number is already in the books (another copy of the program may have just saved it)"},
+        {"FOREIGN KEY constraint failed", "A record this refers to is missing, or it is still in use"},
+        {"NOT NULL constraint failed", "A detail the books need is missing"},
+        {"CHECK constraint failed", "A value the books do not accept"},
+        {"string or blob too big", "A value is too large to be stored"},
+        {"interrupted", "It took too long and was stopped"},
+        {"out of memory", "There is not enough memory for this"},
+    };
+    for (const Words& w : words)
+        if (said.substr(0, w.sqlite.size()) == w.sqlite) return std::string(w.sentence);
+    // A table or column of ours missing: the file is damaged, or not one of ours.
+    for (std::string_view missing : {"no such table: ", "no such column: "})
+        if (said.substr(0, missing.size()) == missing)
+            return "The company file lacks \"" + std::string(said.substr(missing.size())) +
+                   "\" (it is damaged, or not a company file of this program)";
+    return ours ? std::string("The company file could not be read or written as this program expects") : text;
 }
 
 void fail_unless(bool condition, const std::string& message)
@@ -213,6 +267,10 @@ sqlite3_stmt* Db::prepare(std::string_view sql, Idle*& list)
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK && is_busy(rc)) {
+        sqlite3_finalize(stmt);
+        throw DbBusy(m_refusal);
+    }
     if (rc != SQLITE_OK) {
         std::string message = "prepare: " + db_error_text(m_handle) + " :: " + std::string(sql);
         sqlite3_finalize(stmt);
@@ -351,6 +409,7 @@ bool Stmt::step()
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    if (is_busy(rc)) throw DbBusy(m_db.refusal());
     raise("step: " + db_error_text(sqlite3_db_handle(m_stmt)));
 }
 
@@ -411,13 +470,22 @@ std::string column_text(sqlite3_stmt* stmt, int col)
 
 // ---- Tx ----
 
-Tx::Tx(Db& db) : m_db(db) { sql_exec(db.handle(), "SAVEPOINT tx"); }
+Tx::Tx(Db& db) : m_db(db)
+{
+    m_outer = !db.in_transaction();
+    if (!m_outer)
+        sql_exec(db, "SAVEPOINT tx");
+    else
+        sql_exec(db, db.read_only() ? "BEGIN" : "BEGIN IMMEDIATE");
+}
 
 void Tx::commit()
 {
     assert(!m_done && "Tx committed twice");
     if (m_done) return;
-    sql_exec(m_db.handle(), "RELEASE tx");
+    // A commit that fails (a deferred foreign key) leaves the transaction open for the
+    // destructor to roll back.
+    sql_exec(m_db, m_outer ? "COMMIT" : "RELEASE tx");
     m_done = true;
 }
 
@@ -425,13 +493,19 @@ Tx::~Tx()
 {
     if (m_done) return;
     try {
-        sql_exec(m_db.handle(), "ROLLBACK TO tx; RELEASE tx");
+        // A failure SQLite already rolled back (a full disk, say) leaves nothing to end.
+        if (m_outer && m_db.in_transaction())
+            sql_exec(m_db, "ROLLBACK");
+        else if (!m_outer)
+            sql_exec(m_db, "ROLLBACK TO tx; RELEASE tx");
     } catch (...) {
         // Never throws: this may run while another error unwinds.
     }
 }
 
 bool Db::in_transaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
+
+bool Db::read_only() const { return m_handle && sqlite3_db_readonly(m_handle, "main") == 1; }
 
 void Db::wait_for_locks(bool wait)
 {

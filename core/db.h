@@ -3,7 +3,10 @@
 // Statements are cached per exact text, at most 4 idle per text, so the hot queries of
 // posting and reporting are parsed once; every value reaches SQL as a bound parameter.
 // Failures are std::runtime_error carrying "cannot open ", "prepare: ", "step: " or
-// SQLite's own message ("sql error" when it has none).
+// SQLite's own message ("sql error" when it has none); a lock another connection kept past
+// the wait is a DbBusy carrying a sentence instead.
+// Every change begins as the writer (Tx): another copy of the program saving in the same
+// company file is waited for, never met half-way through a save.
 // A connection is opened without SQLite's own per-call locking (its mutex cost a fifth of
 // every report's time): one thread uses a Db at a time, the window's thread, or a
 // background job while it holds the App's lock and the window's thread does not read the
@@ -17,16 +20,34 @@
 #include <unordered_map>
 #include <vector>
 
+#include <stdexcept>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
+// The company file stayed locked by another connection (another copy of the program saving,
+// another program holding the file) for the whole wait. The text is a sentence for the user.
+class DbBusy : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a refused change says unless its Db was told otherwise (Db::set_refusal).
+inline constexpr const char* kBusyWords = "Another copy of the program is saving in this company; try again";
+
 // Runs statements that return no rows, separated by ';'. Raises SQLite's message, or
-// "sql error" when it gives none; statements before the failing one stay run.
+// "sql error" when it gives none (DbBusy with kBusyWords when the file stayed locked);
+// statements before the failing one stay run.
 void sql_exec(sqlite3* handle, const char* sql);
 void sql_exec(sqlite3* handle, const std::string& sql);
 
 // SQLite's last error message for the connection.
 std::string db_error_text(sqlite3* handle);
+
+// What the user is shown for a failure: a database failure in SQLite's own words ("step:
+// database or disk is full", "prepare: no such table: x :: SELECT ...", or such a message
+// alone) becomes a sentence of the program's; any other text comes back as it is.
+std::string db_failure_words(const std::string& text);
 
 // Raises the message when the condition does not hold.
 void fail_unless(bool condition, const std::string& message);
@@ -88,8 +109,14 @@ public:
     // True while a transaction or savepoint is open on the connection.
     bool in_transaction() const;
     // Whether a statement waits (briefly) for another connection's lock, as a company's
-    // connection does, or fails at once with "database is locked".
+    // connection does, or fails at once with DbBusy.
     void wait_for_locks(bool wait);
+    // True when the connection can change nothing (opened read only, or the file is).
+    bool read_only() const;
+    // The sentence a change refused for a lock kept past the wait carries (DbBusy): what
+    // the user should do again. kBusyWords until set; kept across opens.
+    void set_refusal(std::string words) { m_refusal = std::move(words); }
+    const std::string& refusal() const { return m_refusal; }
 
     // The first column of the first row as an integer, 0 when there is no row.
     // With bind set, arg is bound as parameter 1.
@@ -178,6 +205,7 @@ private:
     int64_t m_deadline_ns = 0;
     static constexpr int kBusyMs = 3000;
     int m_busy_ms = 0; // the connection's wait for another's lock
+    std::string m_refusal = kBusyWords;
     int64_t m_set_aside = 0;
     int64_t m_vm_steps = 0;
     int m_wal_pages = 0;
@@ -239,9 +267,16 @@ private:
 // A column as text; NULL reads as an empty text.
 std::string column_text(sqlite3_stmt* stmt, int col);
 
-// Savepoint guard: "SAVEPOINT tx" when made, "RELEASE tx" on commit, and
-// "ROLLBACK TO tx; RELEASE tx" when it leaves scope uncommitted (never throwing).
-// All guards share the name tx and nest; each release ends the innermost.
+// Transaction guard. The outermost one begins the transaction as the writer ("BEGIN
+// IMMEDIATE"): it takes the file's write lock at once, waiting its turn while another
+// connection writes, so nothing it reads can change under it and no write of it can be
+// refused half-way (a transaction that read first and then wrote would be refused at
+// once whenever another connection had committed in between). "COMMIT" on commit,
+// "ROLLBACK" when it leaves scope uncommitted. Inside a transaction already open it is a
+// savepoint: "SAVEPOINT tx", "RELEASE tx" on commit, "ROLLBACK TO tx; RELEASE tx" when left
+// uncommitted. Leaving never throws. A lock still held elsewhere after the wait raises
+// DbBusy with the Db's refusal; on a read-only connection the outermost guard begins a
+// plain transaction.
 class Tx {
 public:
     explicit Tx(Db& db);
@@ -253,9 +288,23 @@ public:
 
 private:
     Db& m_db;
+    bool m_outer = false; // began the transaction (else a savepoint inside one)
     bool m_done = false;
 };
 
-// sql_exec on a Db's connection.
-inline void sql_exec(Db& db, const char* sql) { sql_exec(db.handle(), sql); }
-inline void sql_exec(Db& db, const std::string& sql) { sql_exec(db.handle(), sql); }
+// Sets a Db's refusal for the guard's life, then puts the earlier one back.
+class RefusalWords {
+public:
+    RefusalWords(Db& db, std::string words) : m_db(db), m_was(db.refusal()) { db.set_refusal(std::move(words)); }
+    ~RefusalWords() { m_db.set_refusal(std::move(m_was)); }
+    RefusalWords(const RefusalWords&) = delete;
+    RefusalWords& operator=(const RefusalWords&) = delete;
+
+private:
+    Db& m_db;
+    std::string m_was;
+};
+
+// sql_exec on a Db's connection; a lock kept past the wait raises DbBusy with its refusal.
+void sql_exec(Db& db, const char* sql);
+inline void sql_exec(Db& db, const std::string& sql) { sql_exec(db, sql.c_str()); }

@@ -41,6 +41,11 @@ std::string format_voucher_number(const std::string& prefix, int64_t n, int widt
     return prefix + digits + suffix;
 }
 
+bool automatic_numbering(const std::string& numbering)
+{
+    return numbering == "Automatic" || numbering == "Automatic (Manual Override)" || numbering == "Multi-user Auto";
+}
+
 int64_t number_changes(Books& b) { return b.db.row_writes("vouchers") + b.db.row_writes("vtypes"); }
 
 std::string next_voucher_number(Books& b, int64_t vtype_id) {

@@ -16,6 +16,9 @@ int64_t number_part(const std::string& number, const std::string& prefix, const 
 std::string format_voucher_number(const std::string& prefix, int64_t n, int width,
                                   const std::string& suffix);
 
+// Whether the saver gives a new voucher of a type so numbered its number when it has none.
+bool automatic_numbering(const std::string& numbering);
+
 // The next automatic number of a type: empty for a missing type or numbering "None".
 // It follows the highest serial found (at least start - 1), so gaps are not refilled.
 std::string next_voucher_number(Books& books, int64_t vtype_id);

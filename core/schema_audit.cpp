@@ -159,6 +159,29 @@ std::string own_schema_digest() { return own_schema().digest; }
 
 std::string compiled_schema_digest() { return kOwnSchemaDigest; }
 
+std::vector<SchemaObject> made_on_open(Db& db)
+{
+    const std::vector<SchemaRow> rows = read_schema_rows(db);
+    if (schema_digest(rows) == kOwnSchemaDigest) return {};
+    std::set<std::pair<std::string, std::string>> held;
+    for (const SchemaRow& r : rows) held.emplace(r.type, r.name);
+    // "CREATE INDEX IF NOT EXISTS name ON ...": the data upgrade's own.
+    std::set<std::string> upgrade_only;
+    for (const std::string& s : index_statements()) {
+        const std::string_view lead = "CREATE INDEX IF NOT EXISTS ";
+        if (s.rfind(lead, 0) == 0) upgrade_only.insert(s.substr(lead.size(), s.find(' ', lead.size()) - lead.size()));
+    }
+    const OwnSchema& own = own_schema();
+    std::vector<SchemaObject> out;
+    for (const auto& [name, sql] : own.table_texts)
+        if (!held.count({"table", name})) out.push_back({"table", name});
+    for (const auto& [name, sql] : own.indexes)
+        if (!upgrade_only.count(name) && !held.count({"index", name})) out.push_back({"index", name});
+    for (const auto& [name, sql] : own.triggers)
+        if (!held.count({"trigger", name})) out.push_back({"trigger", name});
+    return out;
+}
+
 bool SchemaAudit::has_table(const std::string& name) const
 {
     return std::find(tables.begin(), tables.end(), name) != tables.end();

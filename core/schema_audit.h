@@ -49,6 +49,12 @@ bool schema_is_own(Db& db);
 std::string own_schema_digest();
 std::string compiled_schema_digest();
 
+// What opening the file makes because the file lacks it (a file of an earlier version): our
+// tables, indexes and triggers it does not hold, less the indexes of the data version, which
+// only the data upgrade builds. On big books making them takes seconds. Empty for a file of
+// the current structure.
+std::vector<SchemaObject> made_on_open(Db& db);
+
 // Reads the schema table of the main database. Raises SQLite's message when it cannot be read.
 SchemaAudit audit_schema(Db& db);
 

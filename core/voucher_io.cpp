@@ -15,11 +15,6 @@
 
 namespace {
 
-bool automatic_numbering(const std::string& numbering) {
-    return numbering == "Automatic" || numbering == "Automatic (Manual Override)" ||
-           numbering == "Multi-user Auto";
-}
-
 } // namespace
 
 // The bill written for a bill-wise ledger line that came without bills. An unreferenced
@@ -116,6 +111,9 @@ int64_t save_voucher(Books& b, Voucher& v) {
     const int64_t original_id = v.id;
     const bool is_new = v.id == 0;
 
+    // Begun before the number is given and the voucher checked: another copy of the program
+    // saving in the same file is waited for, so both see its vouchers (no number given twice).
+    Tx tx(b.db);
     // A typed number is kept as the user typed it, less surrounding blanks: the duplicate
     // test and the stored row both see "5" for "5 ".
     v.number = trim(v.number);
@@ -138,7 +136,6 @@ int64_t save_voucher(Books& b, Voucher& v) {
     b.check_perm(is_new ? "enter_vouchers" : "alter_vouchers");
 
     try {
-        Tx tx(b.db);
         const bool posting = is_accounting_base(base);
         if (!is_new) {
             Stmt q(b.db, "UPDATE vouchers SET vtype=?,number=?,date=?,ref_no=?,ref_date=?,party=?,"

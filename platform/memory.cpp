@@ -3,11 +3,12 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -89,8 +90,19 @@ void prepare_heap(size_t bytes)
 
 long peak_resident_kb()
 {
-    rusage u{};
-    return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : 0;
+    // VmHWM is this program's own peak. getrusage's is not: Linux carries the peak of the
+    // process that started it across exec, so a program started by a big one reports that.
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kb = std::strtol(line + 6, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kb;
 }
 
 }

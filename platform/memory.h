@@ -41,7 +41,8 @@ void prepare_heap(size_t bytes);
 constexpr size_t start_heap_bytes = size_t(4) << 20;
 constexpr size_t heap_reach_factor = 8;
 
-// The most memory the process has held resident so far, in KB (0 when unknown).
+// The most memory this program has held resident so far (its own, not that of the process
+// that started it), in KB; 0 when unknown.
 long peak_resident_kb();
 
 }

@@ -113,7 +113,6 @@ int64_t save_doc(Books& books, Doc& doc)
     books.check_perm(doc.kind == Kind::Sale || doc.kind == Kind::SaleReturn ? "sales" : "purchase");
     require(doc.date != 0, "Enter the date");
     doc.number = trim(doc.number);
-    if (doc.number.empty()) doc.number = next_series_number(books, doc.kind, doc.series);
 
     Doc c = doc;
     c.rows.clear();
@@ -139,6 +138,8 @@ int64_t save_doc(Books& books, Doc& doc)
     const bool walkin = c.party == 0;
     int64_t saved = 0;
     save_masters_together(books, [&] {
+        // Numbered inside the save's transaction, which waits for another copy's save.
+        if (c.number.empty()) c.number = next_series_number(books, c.kind, c.series);
         if (walkin) c.party = walkin_ledger(books);
         DocTotals totals;
         Voucher v = build_doc_voucher(books, c, totals, true);
@@ -178,6 +179,7 @@ int64_t save_doc(Books& books, Doc& doc)
         add_doc_series(books, c.kind, c.series);
     });
     doc.id = saved;
+    doc.number = c.number;
     return saved;
 }
 

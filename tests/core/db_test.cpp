@@ -318,6 +318,96 @@ TEST_F(DbTest, SavepointsNest)
     }
 }
 
+// Two connections on one file, as two copies of the program on one company: the second
+// save begins while the first is still writing, reads, then writes. It waits for the first
+// to commit and then sees its row; it is not refused because the first committed after
+// it began (which a save that began as a reader would be, at once).
+TEST_F(DbTest, ASaveWaitsForAnotherConnectionsSaveAndSeesIt)
+{
+    Db other;
+    other.open(dir.file("books.db"));
+    auto first = std::make_unique<Tx>(db);
+    insert("first");
+    int64_t seen = -1;
+    std::string refused;
+    std::thread second([&] {
+        try {
+            Tx tx(other);
+            seen = other.scalar_int("SELECT COUNT(*) FROM t");
+            Stmt(other, "INSERT INTO t(name) VALUES('second')").run();
+            tx.commit();
+        } catch (const std::exception& e) {
+            refused = e.what();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kit::scaled_ms(150)));
+    first->commit();
+    first.reset();
+    second.join();
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(count(), 2);
+}
+
+// A lock kept past the wait refuses the change with the connection's sentence, never with
+// SQLite's words; the refused change leaves nothing behind. A read-only connection's guard
+// begins a plain transaction.
+TEST_F(DbTest, ALockKeptPastTheWaitRefusesInASentence)
+{
+    Db holder;
+    holder.open(dir.file("books.db"));
+    sql_exec(holder, "BEGIN IMMEDIATE");
+    db.wait_for_locks(false);
+    EXPECT_EQ(error_of([&] { Tx tx(db); }), kBusyWords);
+    {
+        RefusalWords words(db, "press Ctrl+S again");
+        EXPECT_EQ(error_of([&] { Tx tx(db); }), "press Ctrl+S again");
+        EXPECT_EQ(error_of([&] { insert("a"); }), "press Ctrl+S again");
+        EXPECT_EQ(error_of([&] { sql_exec(db, "DELETE FROM t"); }), "press Ctrl+S again");
+        EXPECT_THROW(insert("a"), DbBusy);
+    }
+    EXPECT_EQ(db.refusal(), kBusyWords);
+    EXPECT_EQ(error_of([&] { sql_exec(db.handle(), "DELETE FROM t"); }), kBusyWords);
+    EXPECT_FALSE(db.in_transaction());
+    sql_exec(holder, "ROLLBACK");
+    EXPECT_EQ(count(), 0);
+
+    Db reader;
+    reader.open(dir.file("books.db"), {.read_only = true, .company = false});
+    EXPECT_TRUE(reader.read_only());
+    EXPECT_FALSE(db.read_only());
+    Tx tx(reader);
+    EXPECT_TRUE(reader.in_transaction());
+    EXPECT_EQ(reader.scalar_int("SELECT COUNT(*) FROM t"), 0);
+    tx.commit();
+    EXPECT_FALSE(reader.in_transaction());
+}
+
+// What the user is shown for a database failure: SQLite's words become the program's,
+// with or without the prefix and the statement; other texts stay as they are.
+TEST(DbFailureWords, SqlitesWordsBecomeSentences)
+{
+    const struct {
+        const char* failure;
+        const char* shown;
+    } cases[] = {
+        {"step: database is locked", kBusyWords},
+        {"database is locked", kBusyWords},
+        {"step: database or disk is full", "The disk is full: free some space and try again"},
+        {"step: UNIQUE constraint failed: ledgers.name",
+         "That name or number is already in the books (another copy of the program may have just saved it)"},
+        {"FOREIGN KEY constraint failed", "A record this refers to is missing, or it is still in use"},
+        {"prepare: no such table: nope :: SELECT * FROM nope",
+         "The company file lacks \"nope\" (it is damaged, or not a company file of this program)"},
+        {"step: attempt to write a readonly database", "The company file cannot be written here (it is read-only)"},
+        {"step: cannot rollback - no transaction is active",
+         "The company file could not be read or written as this program expects"},
+        {"Name cannot be blank", "Name cannot be blank"},
+        {"cannot open /x/books.db", "cannot open /x/books.db"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db_failure_words(c.failure), c.shown) << c.failure;
+}
+
 TEST_F(DbTest, TxRollsBackDuringErrorAndNeverThrows)
 {
     insert("kept");
@@ -336,11 +426,20 @@ TEST_F(DbTest, TxRollsBackDuringErrorAndNeverThrows)
     }
     EXPECT_EQ(count(), 1);
 
-    // The rollback itself failing (the savepoint is gone) is swallowed.
+    // The transaction ended under the guard (committed here) leaves it nothing to roll back,
+    // and an inner guard whose savepoint is gone swallows its failing rollback.
     EXPECT_NO_THROW({
         Tx tx(db);
         insert("c");
-        sql_exec(db.handle(), "RELEASE tx");
+        sql_exec(db.handle(), "COMMIT");
+    });
+    EXPECT_NO_THROW({
+        Tx tx(db);
+        {
+            Tx inner(db);
+            sql_exec(db.handle(), "RELEASE tx");
+        }
+        tx.commit();
     });
     EXPECT_NO_THROW({
         Tx tx(db);

@@ -19,16 +19,6 @@ int64_t id_of(Books& b, const std::string& name)
     return l->id;
 }
 
-int64_t add_party(Books& b, const std::string& name, const std::string& group, bool billwise)
-{
-    Ledger l;
-    l.name = name;
-    l.grp = b.group_by_name(group)->id;
-    l.state = "Rajasthan";
-    l.reg_type = "Unregistered";
-    l.billwise = billwise;
-    return b.save_ledger(l);
-}
 
 int64_t add_item(Books& b, const std::string& name, double gst_rate)
 {
@@ -47,6 +37,17 @@ int64_t add_ledger(Books& b, const std::string& name, const std::string& group)
     return b.save_ledger(l);
 }
 
+}
+
+int64_t add_party(Books& b, const std::string& name, const std::string& group, bool billwise)
+{
+    Ledger l;
+    l.name = name;
+    l.grp = b.group_by_name(group)->id;
+    l.state = "Rajasthan";
+    l.reg_type = "Unregistered";
+    l.billwise = billwise;
+    return b.save_ledger(l);
 }
 
 ModernMasters add_modern_masters(Books& b)

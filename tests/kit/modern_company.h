@@ -27,6 +27,8 @@ struct ModernMasters {
     int64_t cgst = 0, sgst = 0, igst = 0, round_off = 0;
 };
 ModernMasters add_modern_masters(Books& books);
+// A party of Rajasthan, unregistered, under the group; gives its id.
+int64_t add_party(Books& books, const std::string& name, const std::string& group, bool billwise);
 // "Test Traders" with those masters in the program's data folder; gives its books' file.
 std::string create_modern_traders(const ProgramFolder& program);
 

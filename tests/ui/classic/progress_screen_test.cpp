@@ -165,7 +165,8 @@ TEST(ProgressScreen, AFailingStepStopsWithItsMessage)
     EXPECT_EQ(b.ps->state.done, 3);
     EXPECT_EQ(b.stopped_runs, 1);
     EXPECT_EQ(b.done_runs, 0);
-    EXPECT_EQ(b.h.app.status_line.text, "step: disk I/O error");
+    // The batch's failure, in the program's words rather than SQLite's.
+    EXPECT_EQ(b.h.app.status_line.text, "The company file could not be read or written (a disk error)");
     EXPECT_TRUE(b.h.app.status_line.error);
 }
 

@@ -191,6 +191,33 @@ TEST(VoucherSave, CtrlASavesAtOnceAndTheNextVoucherFollows)
     for (const LedgerLine& l : h.v->lines) EXPECT_TRUE(l.auto_line || l.ledger.empty()) << l.ledger;
 }
 
+// Another copy of the program saved a Sales voucher under the number this screen shows
+// while it was being typed: the save gives the next number instead of a second No. 1. A
+// number the user typed is kept as typed.
+TEST(VoucherSave, TheNumberShownIsGivenAgainWhenAnotherCopyTookIt)
+{
+    SalesCase h;
+    ASSERT_EQ(h.v->number_text, "1");
+    {
+        Db other;
+        other.open(h.app.books.path);
+        Stmt(other, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'1',20260410)")
+            .bind_int(h.app.books.vtype_by_name("Sales")->id)
+            .run();
+    }
+    h.v->first_field();
+    h.key(test::vk('A', true));
+    EXPECT_EQ(h.app.status_line.text, "Saved Sales No. 2") << h.v->error_text;
+    EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM vouchers WHERE number='1'"), 1);
+
+    h.v->party_text = "Vora Durod";
+    h.v->items = {item_row("Widget", "1", "250.00")};
+    h.v->number_text = "7";
+    h.v->recompute();
+    h.key(test::vk('A', true));
+    EXPECT_EQ(h.app.status_line.text, "Saved Sales No. 7");
+}
+
 TEST(VoucherSave, EnterPastTheLastFieldAsksAccept)
 {
     SalesCase h;

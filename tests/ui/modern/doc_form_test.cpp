@@ -2,6 +2,7 @@
 // and saved, read back from the books, and opened again read-only.
 #include <gtest/gtest.h>
 
+#include "core/db.h"
 #include "quick/open_bills.h"
 #include "tests/ui/modern/doc_host.h"
 #include "tests/ui/modern/settings_helpers.h"
@@ -11,13 +12,19 @@ namespace {
 
 using test::DocHost;
 
-TEST(DocForm, ASaleTypedAndSavedPostsItsVoucherAndOpensReadOnly)
+// Home, then F8: a new sale's form.
+mui::DocForm* new_sale(DocHost& h)
 {
-    DocHost h;
     h.app().section = "home";
     h.push(mui::open_section(h.app(), "home"));
     h.press(VK_F8);
-    mui::DocForm* d = h.doc();
+    return h.doc();
+}
+
+TEST(DocForm, ASaleTypedAndSavedPostsItsVoucherAndOpensReadOnly)
+{
+    DocHost h;
+    mui::DocForm* d = new_sale(h);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->title(), "Sale Invoice - New");
     EXPECT_EQ(d->form.focused_field()->key, "party");
@@ -60,5 +67,39 @@ TEST(DocForm, ASaleTypedAndSavedPostsItsVoucherAndOpensReadOnly)
     EXPECT_EQ(h.app().top(), static_cast<Screen*>(d));
     EXPECT_EQ(h.sql("SELECT count(*) FROM vouchers"), before);
 }
+
+// Another copy of the program keeps the company file past the save's wait (three seconds):
+// Ctrl+S is refused in a sentence that names the key, nothing is written, and the form stays
+// as typed; once the other copy is done the same Ctrl+S saves.
+TEST(DocForm, ASaveRefusedWhileAnotherCopyWritesKeepsTheFormAsTyped)
+{
+    DocHost h;
+    mui::DocForm* d = new_sale(h);
+    ASSERT_NE(d, nullptr);
+    h.pick_party(h.m.p_one);
+    d->form.focus_key("i0");
+    h.type("Widget");
+    h.press(VK_RETURN);
+    h.fill("q0", "3");
+    h.fill("p0", "100");
+
+    Db other;
+    other.open(h.db_path());
+    sql_exec(other, "BEGIN IMMEDIATE");
+    h.press('S', false, true);
+    EXPECT_EQ(h.toast(), "Another copy of the program is saving in this company; press Ctrl+S again");
+    EXPECT_EQ(h.app().top(), static_cast<Screen*>(d));
+    EXPECT_EQ(d->form.value("party"), "P One");
+    EXPECT_EQ(d->form.value("i0"), "Widget");
+    EXPECT_EQ(d->form.value("q0"), "3");
+    EXPECT_EQ(d->form.value("p0"), "100");
+    sql_exec(other, "ROLLBACK");
+    EXPECT_EQ(h.sql("SELECT count(*) FROM vouchers"), "0\n");
+
+    h.press('S', false, true);
+    EXPECT_EQ(h.app().status_line.text, "Sale Invoice No. 1 saved");
+    EXPECT_EQ(h.sql("SELECT count(*) FROM vouchers"), "1\n");
+}
+
 
 }

@@ -260,6 +260,9 @@ void VoucherScreen::accept()
         for (Entry& e : v.entries)
             for (CcAlloc& cc : e.cc_allocs)
                 if ((cc.amount > 0) != (e.amount > 0)) cc.amount = -cc.amount;
+        // The number shown when the voucher was begun, left as it was, is given again by the
+        // saver inside its transaction: another copy of the program may have taken it since.
+        if (v.id == 0 && !v.number.empty() && v.number == proposed_number) v.number.clear();
 
         if (v.date < app->from || v.date > app->to)
             throw std::runtime_error("Date " + fmt_date(v.date) + " is outside the current period " +

@@ -209,6 +209,7 @@ void VoucherScreen::make_duplicate()
     voucher.cancelled = false;
     const VoucherType* t = vtype();
     number_text = (t && t->numbering == "Manual") ? std::string() : next_voucher_number(b, vtype_id);
+    proposed_number = t && automatic_numbering(t->numbering) ? number_text : std::string();
     for (LedgerLine& l : lines) {
         l.bills.clear();
         l.has_bills = false;

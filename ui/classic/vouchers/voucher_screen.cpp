@@ -357,6 +357,7 @@ void VoucherScreen::start(const std::string& type, int date)
     voucher.date = date;
     date_text = fmt_date(date);
     number_text = vt.numbering == "Manual" ? std::string() : next_voucher_number(b, vt.id);
+    proposed_number = automatic_numbering(vt.numbering) ? number_text : std::string();
 
     mode = entry_mode_of(base, b.info.f_inventory, vt.single_entry);
     accounting_invoice = false;

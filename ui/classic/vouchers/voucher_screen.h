@@ -282,6 +282,9 @@ public:
     bool altering = false;
     std::string date_text;
     std::string number_text;
+    // The number a new voucher was shown with; left so, the saver gives the number again
+    // inside its transaction (another copy of the program may have taken it meanwhile).
+    std::string proposed_number;
     std::string ref_text;
     std::string ref_date_text;
     std::string party_text;

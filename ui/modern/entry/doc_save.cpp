@@ -138,11 +138,12 @@ void DocForm::save(int mode)
         quick::require(!d.finance || d.finance_company != 0, "Choose the finance company (Alt+C: create)");
         quick::require(!(opt.referred && form.value("refby") == "Yes" && d.referred_by.empty()),
                        "Type who referred (or Referred by: No)");
-        // Automatic numbers are given when saving: the series', else the configured prefix's, else the type's.
-        if (opt.numbering && voucher == 0)
-            d.number = d.series.empty() && !prefix.empty() ? quick::next_series_number(b, kind, prefix) : "";
         // A party made for the document goes again with it when the referrer cannot be kept.
         save_masters_together(b, [&] {
+            // Automatic numbers are given when saving, inside the save's transaction (which waits
+            // for another copy's save): the series', else the configured prefix's, else the type's.
+            if (opt.numbering && voucher == 0)
+                d.number = d.series.empty() && !prefix.empty() ? quick::next_series_number(b, kind, prefix) : "";
             id = quick::save_doc(b, d);
             if (!d.referred_by.empty()) quick::add_referrer(b, d.referred_by);
         });

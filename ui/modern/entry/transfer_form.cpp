@@ -161,10 +161,11 @@ void TransferForm::save()
         v.narration = trim(form.value("note"));
         if (staff && contra && v.narration.empty())
             v.narration = "Transfer " + books.ledger_name(from) + " to " + books.ledger_name(to) + kStaffNote;
-        if (v.id == 0) v.number = next_voucher_number(books, v.vtype);
         v.entries = {Entry{.ledger = to, .amount = amount}, Entry{.ledger = from, .amount = -amount}};
 
         Tx tx(books.db);
+        // Numbered inside the transaction, which waits for another copy's save.
+        if (v.id == 0) v.number = next_voucher_number(books, v.vtype);
         if (replace) delete_voucher(books, voucher);
         save_voucher(books, v);
         tx.commit();

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/confirm_box.h"
 #include "app/painter.h"
+#include "core/db.h"
 #include "platform/window.h"
 #include "ui/modern/framework/kit.h"
 
@@ -111,10 +112,12 @@ void MScreen::paint(Painter& p, const Rect& a)
     form.end_paint();
     form.draw_list(p);
     if (!form.toast.empty()) {
-        const int w = std::min(p.text_width(form.toast, kFontBodyBold) + 40, a.right - 40);
+        // A database failure is shown in the program's words, never SQLite's.
+        const std::string toast = db_failure_words(form.toast);
+        const int w = std::min(p.text_width(toast, kFontBodyBold) + 40, a.right - 40);
         const int x = (a.right - w) / 2, y = toast_top(a.bottom, app && app->status_visible());
         p.round_rect(x, y, w, 34, 8, error_bg(), error_text());
-        p.text(x, y, w, 34, form.toast, error_text(), kFontBodyBold, 'c');
+        p.text(x, y, w, 34, toast, error_text(), kFontBodyBold, 'c');
     }
 }
 
