@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/palette.h"
+#include "core/db.h"
 #include "util/utf16.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ void Editor::paint(Painter& p, const Rect& r) {
     if (!error_text.empty()) {
         int w = r.right - r.left - (list_open ? 120 : 0);
         p.fill(r.left, r.bottom - 28, w, 28, Palette::error_bg);
-        p.text(r.left + 12, r.bottom - 28, w - 24, 28, error_text, Palette::error, 1, 'l');
+        p.text(r.left + 12, r.bottom - 28, w - 24, 28, db_failure_words(error_text), Palette::error, 1, 'l');
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "core/db.h"
 #include "util/money.h"
 #include "util/utf16.h"
 
@@ -170,6 +171,6 @@ void GridPopup::paint(Painter& p, const Rect& r)
     if (!error_text.empty()) {
         const int w = panel_width();
         p.fill(40, r.bottom - 30, w, 28, Palette::error_bg);
-        p.text(52, r.bottom - 30, w - 24, 28, error_text, Palette::error, kFontBodyBold, 'l');
+        p.text(52, r.bottom - 30, w - 24, 28, db_failure_words(error_text), Palette::error, kFontBodyBold, 'l');
     }
 }

@@ -10,6 +10,7 @@
 #include "app/painter.h"
 #include "app/palette.h"
 #include "core/books.h"
+#include "core/db.h"
 #include "core/stock.h"
 #include "ui/classic/masters/gst_history.h"
 #include "ui/classic/masters/master_choices.h"
@@ -307,6 +308,6 @@ void MultiMaster::paint(Painter& p, const Rect& r)
     if (focused_pick()) paint_list(p, r);
     if (!error_text.empty()) {
         p.fill(r.left, r.bottom - 30, w, 30, Palette::error_bg);
-        p.text(16, r.bottom - 30, w - 32, 30, error_text, Palette::error, kFontBodyBold, 'l');
+        p.text(16, r.bottom - 30, w - 32, 30, db_failure_words(error_text), Palette::error, kFontBodyBold, 'l');
     }
 }
