@@ -365,7 +365,8 @@ int seam_by_marks(const std::string& dst, const Piece& prev, const Piece& piece,
 // form the statement (or the party ledgers) prints elsewhere; where nothing is
 // known, a document that mostly cuts inside words joins, others keep the
 // blank unless the line ended near the column's end in a number or a UPI id.
-void join_piece(std::string& dst, Piece& prev, const Piece& next, const WrapRule& rule, const Words& words)
+void join_piece(std::string& dst, Piece& prev, const Piece& next, const WrapRule& rule, const Words& words,
+                std::vector<std::string>& guessed)
 {
     if (next.text.empty()) return;
     const Piece& piece = next;
@@ -405,7 +406,7 @@ void join_piece(std::string& dst, Piece& prev, const Piece& next, const WrapRule
     } else if (w > 0 && room >= 1.5 * w) {
         blank = true;
     } else {
-        blank = true;
+        guessed.push_back(std::string(last_word(dst)) + " " + std::string(first_word(piece.text)));
     }
     if (blank) dst += ' ';
     dst += piece.text;
@@ -1127,8 +1128,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         std::string na, nb;
         Piece prev_a, prev_b;
         for (const LineParts& lp : parts[t]) {
-            join_piece(na, prev_a, lp.a, rule_a, words);
-            join_piece(nb, prev_b, lp.b, rule_b, words);
+            join_piece(na, prev_a, lp.a, rule_a, words, row.guessed_blanks);
+            join_piece(nb, prev_b, lp.b, rule_b, words, row.guessed_blanks);
         }
         std::string narration;
         if (!na.empty() && letters_at_least(nb, 3)) narration = na + " / " + nb;

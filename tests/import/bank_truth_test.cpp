@@ -4,7 +4,8 @@
 // tokens split wherever the cell ends, text blocks broken by .br, cells
 // centred vertically. Every date, amount and direction is right, every party
 // name the narration gives is whole, and at most one narration or reference
-// in fifty differs from what the bank wrote.
+// in fifty differs from what the bank wrote. And a blank put where a line
+// broke with nothing to tell is recorded, so that no party ledger is named by it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "import/bank/matching.h"
 #include "import/bank/statement.h"
 #include "import/pdf/page_text.h"
+#include "tests/import/bank_pages.h"
 #include "tests/kit/tempdir.h"
 #include "tests/kit/truth_statements.h"
 
@@ -88,4 +90,27 @@ TEST(BankTruth, EachStatementRowForRow)
                 rows ? 100.0 * static_cast<double>(texts) / static_cast<double>(rows) : 0.0);
     // At most one narration or reference in fifty differs from what the bank wrote.
     EXPECT_LE(50 * texts, rows);
+}
+
+// Two rows, each narration over two lines and nothing else wrapped: the
+// fields that hold no blank (a UPI reference number) join; a break inside the
+// name, where nothing tells, keeps a blank and is recorded as guessed.
+TEST(BankTruth, GuessedBlanksAreRecorded)
+{
+    using banktest::FixLine;
+    const std::vector<FixLine> lines = {
+        {92, {{36, "Date"}, {96, "Narration"}, {400, "Withdrawal"}, {465, "Deposit"}, {530, "Balance"}}},
+        {105, {{36, "01/04/2026"}, {96, "UPI/CR/5732/NARESH PAT"}, {460, "6,711.00"}, {525, "16,711.00"}}},
+        {118, {{96, "IL/PUNB/nareshpatil30@paytm/Sent"}}},
+        {135, {{36, "02/04/2026"}, {96, "UPI/DR/6435514"}, {390, "1,031.50"}, {525, "15,679.50"}}},
+        {148, {{96, "36982/HARIPRASAD YADAV/SBIN/x@oksbi/UPI"}}},
+    };
+    const bank::Statement st = bank::parse_statement({banktest::page(lines)}, 20261214);
+    ASSERT_EQ(st.rows.size(), 2u);
+    EXPECT_EQ(st.rows[0].narration, "UPI/CR/5732/NARESH PAT IL/PUNB/nareshpatil30@paytm/Sent");
+    EXPECT_EQ(st.rows[0].guessed_blanks, std::vector<std::string>{"PAT IL"});
+    EXPECT_TRUE(bank::party_name_guessed(st.rows[0]));
+    EXPECT_EQ(st.rows[1].narration, "UPI/DR/643551436982/HARIPRASAD YADAV/SBIN/x@oksbi/UPI");
+    EXPECT_TRUE(st.rows[1].guessed_blanks.empty());
+    EXPECT_FALSE(bank::party_name_guessed(st.rows[1]));
 }
