@@ -112,6 +112,7 @@ struct WrapRule {
     // Of the seams the statement's words decide (where the words across them are
     // longer than a line, when lines break at blanks), most are cut inside a word.
     bool cuts_words = false;
+    bool keeps_blanks = false;    // most keep a blank
 };
 
 // No bank cuts its narrations shorter than this many characters a line.
@@ -405,7 +406,9 @@ void join_piece(std::string& dst, Piece& prev, const Piece& next, const WrapRule
         blank = !(room < 0.5 * w);
     } else if (w > 0 && room >= 1.5 * w) {
         blank = true;
-    } else {
+    } else if (!rule.keeps_blanks) {
+        // Nothing tells, not even how the statement's other such seams are
+        // joined: a blank, recorded as guessed.
         guessed.push_back(std::string(last_word(dst)) + " " + std::string(first_word(piece.text)));
     }
     if (blank) dst += ' ';
@@ -1116,6 +1119,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             }
         }
         rule->cuts_words = joined > apart;
+        rule->keeps_blanks = apart > joined;
     }
 
     // The rows.

@@ -30,7 +30,7 @@ struct Row {
     bool undecided = false;       // nothing told money in from out: amount is positive until the user chooses
     // The words either side of each blank put where a narration's line broke
     // and nothing on the page told whether a blank was there ("PAT IL").
-    std::vector<std::string> guessed_blanks;
+    std::vector<std::string> guessed_blanks{};
 };
 
 struct Statement {
