@@ -70,7 +70,6 @@ struct Piece {
     bool lead = false;        // it starts a blank in from where the narration's lines start: a blank was cut before it
 };
 
-
 double advance(const Piece& p)
 {
     const std::size_t n = glyphs(p.text);
@@ -118,8 +117,6 @@ struct WrapRule {
 // No bank cuts its narrations shorter than this many characters a line.
 constexpr std::size_t shortest_cut = 12;
 
-// Where a column's cell begins and ends on each page, from every line of the
-// column there.
 // The leftmost start that three lines share (within half a point): a piece
 // standing left of the column by itself (a word of another column read into
 // the narration) does not move the cell's edge. The leftmost start when no
@@ -132,6 +129,8 @@ double shared_left(std::vector<double> xs)
     return xs.empty() ? 1e18 : xs.front();
 }
 
+// Where a column's cell begins and ends on each page, from every line of the
+// column there.
 void learn_cells(WrapRule& rule, const std::vector<Piece>& lines)
 {
     std::map<int, std::vector<double>> starts;
@@ -293,12 +292,10 @@ int seam_by_geometry(const Piece& prev, const Piece& piece, const WrapRule& rule
 
 bool is_upper_alnum(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z'); }
 
-// The leading fields of the narrations banks print in fixed shapes that hold
-// no blank: of "UPI/CR/<number>/<name>/<bank code>/<UPI id>/<remark>" all but
-// the name and the remark; of NEFT, IMPS and RTGS transfers the kind and the
-// reference. The number of such fields at the start of dst's shape, with the
-// name's field (-1 when it has none), and the separator; 0 fields when dst
-// has no such shape.
+// The fields of the narrations banks print in fixed shapes that hold no
+// blank: of "UPI/CR/<number>/<name>/<bank code>/<UPI id>/<remark>" all but the
+// name and the remark; of NEFT, IMPS and RTGS transfers the kind and the
+// reference (their other fields stand in different places from bank to bank).
 struct Shape {
     std::string_view prefix;
     char separator;
@@ -364,13 +361,12 @@ int seam_by_marks(const std::string& dst, const Piece& prev, const Piece& piece,
 // document is cut inside a word unless the statement prints the two halves as
 // words of their own. Elsewhere the row's geometry; where it cannot tell, the
 // form the statement (or the party ledgers) prints elsewhere; where nothing is
-// known, a document that mostly cuts inside words joins, others keep the
-// blank unless the line ended near the column's end in a number or a UPI id.
-void join_piece(std::string& dst, Piece& prev, const Piece& next, const WrapRule& rule, const Words& words,
+// known, as the statement's other such seams are joined, and where they tell
+// nothing either, a blank that guessed records ("PAT IL").
+void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRule& rule, const Words& words,
                 std::vector<std::string>& guessed)
 {
-    if (next.text.empty()) return;
-    const Piece& piece = next;
+    if (piece.text.empty()) return;
     if (dst.empty()) {
         dst = piece.text;
         prev = piece;

@@ -6,11 +6,13 @@
 // justified in DejaVu Serif. SQLite then finds every row as a voucher with
 // the statement's date, amount and direction, narration and reference (at
 // most one row in fifty differing), each UPI row's party ledger named from the
-// narration's name field, and no party ledger of another name.
+// narration's name field, and no party ledger of another name. The same for
+// statements made by other programs, kept with the truth of every row.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -59,13 +61,7 @@ struct Printed {
 // and no party ledger named other than parties (or the common UPI ledger).
 void import_and_check(const std::string& pdf, const std::vector<Printed>& printed, const std::set<std::string>& parties)
 {
-    kit::ClassicProgram p([](const kit::ProgramFolder& f) {
-        const std::string db = kit::create_test_traders(f);
-        Books b;
-        b.open(db);
-        banktest::add_import_ledgers(b);
-        return db;
-    });
+    kit::ClassicProgram p(banktest::import_company);
     setenv("QV_PICK_FILE", pdf.c_str(), 1);
     const kit::ProgramRun run = p.play(import_script(), 120000);
     unsetenv("QV_PICK_FILE");
@@ -150,14 +146,13 @@ TEST(ProgramBankImport, ProducersNarrationsReferencesAndParties)
     }
 }
 
-// Statements made by other programs with the truth of every row (ReportLab
-// canvases and tables, groff's text blocks broken by .br, LibreOffice), their
-// narrations cut inside words and codes. A UPI row's party ledger is named as
-// the bank's own narration names it; no ledger has a name only a guessed
-// blank split.
-TEST(ProgramBankImport, TruthStatementsNarrationsReferencesAndParties)
+// Statements made by other programs with the truth of every row, through the
+// program: each row a voucher as printed, a UPI row's party ledger named as the
+// bank's own narration names it, and no ledger named by a guessed blank.
+namespace {
+
+void import_truth_statements(std::initializer_list<const char*> statements)
 {
-    const char* statements[] = {"s01_hdfc_rl", "s04_amt_drcr_rl", "s05_pnb_groff", "s10_middle_rl"};
     for (const char* name : statements) {
         SCOPED_TRACE(name);
         std::vector<Printed> printed;
@@ -173,4 +168,21 @@ TEST(ProgramBankImport, TruthStatementsNarrationsReferencesAndParties)
         ASSERT_FALSE(printed.empty());
         import_and_check(kit::truth_statement_path(name, "pdf"), printed, parties);
     }
+}
+
+}
+
+// Narrations cut every 30 characters (a ReportLab canvas), wrapped at 34 with
+// longer words cut, groff's text blocks broken by .br, and a ReportLab table
+// of cells centred vertically whose long words are split where the cell ends.
+TEST(ProgramBankImport, TruthStatementsCutByCountAndByCell)
+{
+    import_truth_statements({"s01_hdfc_rl", "s04_amt_drcr_rl", "s05_pnb_groff", "s10_middle_rl"});
+}
+
+// A ReportLab table with two dates, groff's cash credit account, LibreOffice
+// newest first, and a PDF written by hand in Courier without a ToUnicode map.
+TEST(ProgramBankImport, TruthStatementsInTables)
+{
+    import_truth_statements({"s03_icici_rl", "s06_cc_groff", "s08_newest_lo", "s09_raw_courier"});
 }
