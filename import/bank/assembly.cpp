@@ -294,20 +294,22 @@ bool is_upper_alnum(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z'); }
 
 // The fields of the narrations banks print in fixed shapes that hold no
 // blank: of "UPI/CR/<number>/<name>/<bank code>/<UPI id>/<remark>" all but the
-// name and the remark; of NEFT, IMPS and RTGS transfers the kind and the
-// reference (their other fields stand in different places from bank to bank).
+// name and the remark; of NEFT, IMPS and RTGS transfers the kind, and the
+// reference after it when the cut stands by a digit (their other fields stand
+// in different places from bank to bank).
 struct Shape {
     std::string_view prefix;
     char separator;
-    int unbroken;   // fields 0 .. unbroken-1, and those of codes below, hold no blank
-    int name;       // the name's field, beyond which codes still stand (-1: none known)
-    int codes_to;   // fields after the name up to here hold no blank
+    int unbroken;   // fields 0 .. unbroken-1 hold no blank
+    int name;       // the name's field, beyond which codes stand up to codes_to (-1: none known)
+    int codes_to;
+    bool reference; // field 1 is a reference
 };
 
 constexpr Shape shapes[] = {
-    {"UPI/CR/", '/', 3, 3, 6}, {"UPI/DR/", '/', 3, 3, 6}, {"UPI-", '-', 1, -1, 0},  {"NEFT-", '-', 2, -1, 0},
-    {"RTGS-", '-', 2, -1, 0},  {"IMPS-", '-', 2, -1, 0},  {"NEFT/", '/', 2, -1, 0}, {"RTGS/", '/', 2, -1, 0},
-    {"IMPS/", '/', 3, -1, 0},
+    {"UPI/CR/", '/', 3, 3, 6, false}, {"UPI/DR/", '/', 3, 3, 6, false}, {"UPI-", '-', 1, -1, 0, false},
+    {"NEFT-", '-', 1, -1, 0, true},   {"RTGS-", '-', 1, -1, 0, true},   {"IMPS-", '-', 1, -1, 0, true},
+    {"NEFT/", '/', 1, -1, 0, true},   {"RTGS/", '/', 1, -1, 0, true},   {"IMPS/", '/', 1, -1, 0, true},
 };
 
 // Whether the seam between dst and the next line's text falls inside what
@@ -317,17 +319,20 @@ constexpr Shape shapes[] = {
 bool seam_in_unbroken_field(std::string_view dst, std::string_view next)
 {
     if (dst.empty() || next.empty()) return false;
+    // The token across the seam, between blanks, slashes and hyphens.
+    const std::size_t at = dst.find_last_of(" /-");
+    const std::string_view tail = at == std::string_view::npos ? dst : dst.substr(at + 1);
+    const std::string_view head = next.substr(0, std::min(next.find_first_of(" /-"), next.size()));
+    const auto has_digit = [](std::string_view t) { return std::any_of(t.begin(), t.end(), is_digit); };
     const std::string u = upper(dst);
     for (const Shape& sh : shapes) {
         if (u.rfind(sh.prefix, 0) != 0) continue;
         const int field = static_cast<int>(std::count(u.begin(), u.end(), sh.separator));
         if (field < sh.unbroken || (sh.name >= 0 && field > sh.name && field < sh.codes_to)) return true;
+        if (sh.reference && field == 1 && tail.find(' ') == std::string_view::npos && (has_digit(tail) || has_digit(head)))
+            return true;
         break;
     }
-    // The token across the seam, between blanks, slashes and hyphens.
-    const std::size_t at = dst.find_last_of(" /-");
-    const std::string_view tail = at == std::string_view::npos ? dst : dst.substr(at + 1);
-    const std::string_view head = next.substr(0, std::min(next.find_first_of(" /-"), next.size()));
     if (tail.find('@') != std::string_view::npos || head.find('@') != std::string_view::npos) return true;
     if (is_digit(dst.back()) && is_digit(next.front())) return true;
     if (tail.empty() || head.empty()) return false;
@@ -337,8 +342,7 @@ bool seam_in_unbroken_field(std::string_view dst, std::string_view next)
         token[4] == '0')
         return true;
     // A reference such as a UTR: long, with digits on both sides of the cut.
-    return token.size() >= 10 && std::any_of(tail.begin(), tail.end(), is_digit) &&
-           std::any_of(head.begin(), head.end(), is_digit);
+    return token.size() >= 10 && has_digit(tail) && has_digit(head);
 }
 
 // What the seam's own marks and the fixed shapes of narrations tell: -1 no

@@ -92,25 +92,46 @@ TEST(BankTruth, EachStatementRowForRow)
     EXPECT_LE(50 * texts, rows);
 }
 
-// Two rows, each narration over two lines and nothing else wrapped: the
-// fields that hold no blank (a UPI reference number) join; a break inside the
-// name, where nothing tells, keeps a blank and is recorded as guessed.
-TEST(BankTruth, GuessedBlanksAreRecorded)
+// A narration over two lines where nothing else on the page is wrapped: what
+// the seam's own text tells. Fields that hold no blank join; elsewhere a
+// blank stays, recorded as guessed, and a party name split by it names no
+// party ledger.
+TEST(BankTruth, SeamsByWhatTheFieldsHold)
 {
     using banktest::FixLine;
-    const std::vector<FixLine> lines = {
-        {92, {{36, "Date"}, {96, "Narration"}, {400, "Withdrawal"}, {465, "Deposit"}, {530, "Balance"}}},
-        {105, {{36, "01/04/2026"}, {96, "UPI/CR/5732/NARESH PAT"}, {460, "6,711.00"}, {525, "16,711.00"}}},
-        {118, {{96, "IL/PUNB/nareshpatil30@paytm/Sent"}}},
-        {135, {{36, "02/04/2026"}, {96, "UPI/DR/6435514"}, {390, "1,031.50"}, {525, "15,679.50"}}},
-        {148, {{96, "36982/HARIPRASAD YADAV/SBIN/x@oksbi/UPI"}}},
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* narration;
+        bool guessed;
+        bool party_guessed;
     };
-    const bank::Statement st = bank::parse_statement({banktest::page(lines)}, 20261214);
-    ASSERT_EQ(st.rows.size(), 2u);
-    EXPECT_EQ(st.rows[0].narration, "UPI/CR/5732/NARESH PAT IL/PUNB/nareshpatil30@paytm/Sent");
-    EXPECT_EQ(st.rows[0].guessed_blanks, std::vector<std::string>{"PAT IL"});
-    EXPECT_TRUE(bank::party_name_guessed(st.rows[0]));
-    EXPECT_EQ(st.rows[1].narration, "UPI/DR/643551436982/HARIPRASAD YADAV/SBIN/x@oksbi/UPI");
-    EXPECT_TRUE(st.rows[1].guessed_blanks.empty());
-    EXPECT_FALSE(bank::party_name_guessed(st.rows[1]));
+    const Case cases[] = {
+        {"UPI/CR/5732/NARESH PAT", "IL/PUNB/np30@paytm/Sent", "UPI/CR/5732/NARESH PAT IL/PUNB/np30@paytm/Sent", true,
+         true},
+        {"UPI/CR/5732/NARESH PATIL/PU", "NB/np30@paytm/Sent", "UPI/CR/5732/NARESH PATIL/PUNB/np30@paytm/Sent", false,
+         false},
+        {"UPI/DR/5732/OM SAI/UTIB/omsai", "9@oksbi/UPI", "UPI/DR/5732/OM SAI/UTIB/omsai9@oksbi/UPI", false, false},
+        {"NEFT-SBINH01880", "80394436-FATIMA BEGUM", "NEFT-SBINH0188080394436-FATIMA BEGUM", false, false},
+        {"NEFT-RAVI", "KUMAR-ADVANCE", "NEFT-RAVI KUMAR-ADVANCE", true, true},
+        {"IMPS/P2A/6063013/RAVI", "KUMAR/Kotak Bank", "IMPS/P2A/6063013/RAVI KUMAR/Kotak Bank", true, true},
+        {"NEFT-X1-RAVI-PAYMENT-72442-SBIN00009", "60", "NEFT-X1-RAVI-PAYMENT-72442-SBIN0000960", false, false},
+        {"NEFT-X1-RAVI-SALARY-95112-I", "CIC0000722", "NEFT-X1-RAVI-SALARY-95112-ICIC0000722", false, false},
+        {"ATM WDL-ATM CASH 3019", "ANDHERI EAST", "ATM WDL-ATM CASH 3019 ANDHERI EAST", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.narration);
+        const std::vector<FixLine> lines = {
+            {92, {{36, "Date"}, {96, "Narration"}, {400, "Withdrawal"}, {465, "Deposit"}, {530, "Balance"}}},
+            {105, {{36, "01/04/2026"}, {96, c.first}, {460, "6,711.00"}, {525, "16,711.00"}}},
+            {118, {{96, c.second}}},
+            {135, {{36, "02/04/2026"}, {96, "CASH DEPOSIT"}, {460, "100.00"}, {525, "16,811.00"}}},
+        };
+        const bank::Statement st = bank::parse_statement({banktest::page(lines)}, 20261214);
+        ASSERT_EQ(st.rows.size(), 2u);
+        EXPECT_EQ(st.rows[0].narration, c.narration);
+        EXPECT_EQ(st.rows[0].guessed_blanks.empty(), !c.guessed);
+        EXPECT_EQ(bank::party_name_guessed(st.rows[0]), c.party_guessed);
+        EXPECT_TRUE(st.rows[1].guessed_blanks.empty());
+    }
 }
