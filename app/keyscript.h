@@ -4,7 +4,8 @@
 // Grammar: characters type themselves; "^x" is Ctrl+X, "%x" is Alt+X;
 // "{NAME}" names a key (ENTER, ESC, TAB, F1..F12, WAIT, ...), optionally after
 // one "^", "%" or "+" (Shift); "{c}" types a single character c.
-// "{CLICK label}" clicks the last painted area registered with that label;
+// "{CLICK label}" clicks the last painted area registered with that label
+// (on a Modern screen, else the input box of the field with that key);
 // "{CLICK x y}" clicks a point of the window in unscaled units.
 #pragma once
 #include <functional>

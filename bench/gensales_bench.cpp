@@ -1,7 +1,8 @@
 // Generate Sales at the scale of a busy shop: 2,000 items bought over a year, then a run
 // of 10,000 invoices of 1 to 3 lines over the year: the set-up, the planning (and its
 // slowest 50-slot step), one profit estimate, the save of every invoice and the resident
-// memory; then the same run with 20,000 invoices. Prints the figures.
+// memory; then the same run with 20,000 invoices, and an item list of every item over
+// the year. Prints the figures.
 // Usage: gensales_bench [items] [invoices] (2000 10000 by default).
 #include "bench/bench_kit.h"
 #include "core/books.h"
@@ -171,5 +172,20 @@ int main(int argc, char** argv)
     std::printf("resident peak   %8.1f MB  (target 150 MB)\n", static_cast<double>(rss) / 1024.0);
     std::printf("twice the run   %8.1f ms  (%.2fx, target under 2.2x; made %zu)\n", two.plan, two.plan / one.plan,
                 two.made);
+
+    // The item list: 300 of every item over the year, most of it bought within the year.
+    gensales::GenSettings listed = s;
+    listed.basis = "items";
+    listed.ninv = invoices;
+    for (int64_t id : items) listed.list.push_back({.item = id, .qty = 300, .value = 300 * 40000});
+    std::shared_ptr<gensales::SalesPlanner> by_list;
+    const Figures three = plan_run(b, listed, &by_list);
+    double asked = 0, placed = 0;
+    for (const auto& l : by_list->listed) {
+        asked += l.asked;
+        placed += l.placed;
+    }
+    std::printf("item list       %8.1f ms  (worst 50 slots %.1f ms; made %zu, placed %.0f of %.0f)\n", three.plan,
+                three.worst_step, three.made, placed, asked);
     return 0;
 }

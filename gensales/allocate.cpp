@@ -4,9 +4,12 @@
 // each share into a quantity in the item's steps, and then fits the invoice to its target:
 // first by quantity, a step at a time (or by another item while lines are allowed), until
 // the target lies between the lines at cost and at cost plus twice the profit set; then
-// by the lines' values, to the paisa. Every line keeps a price between those two. A slot
-// that cannot be met so is left out with a note. A slot with fixed lines (an item list)
-// is priced line by line instead.
+// by the lines' values, to the paisa. Every line keeps a price between those two. When the
+// items picked cannot come to the target, the slot is tried afresh from each item in stock.
+// A line may come from several godowns (and batches), one invoice line each, within the
+// lines the run allows. A slot that cannot be met so is left out with a note naming the
+// item and what it lacked. A slot with fixed lines (an item list) is priced line by line
+// instead; what its godowns cannot give waits for a later slot.
 #include "gensales/planner.h"
 
 #include "core/books.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace gensales {
 
@@ -39,18 +43,61 @@ struct Fill {
     std::vector<Candidate> of{}; // the candidate of each line
 
     bool neg() const { return p.settings.neg; }
-    bool room() const { return static_cast<int>(lines.size()) < p.settings.lmax; }
+    // What each godown (or batch) of an item may give, the fullest first; read once a slot.
+    mutable std::map<int64_t, std::vector<double>> gives{};
+    const std::vector<double>& gives_of(const Candidate& c) const
+    {
+        auto it = gives.find(c.item);
+        if (it != gives.end()) return it->second;
+        std::vector<Source> from;
+        p.take_from(*c.stock, c.step, std::numeric_limits<double>::max(), from);
+        std::vector<double>& out = gives[c.item];
+        for (const Source& src : from) out.push_back(src.avail);
+        return out;
+    }
+    // The invoice lines a line of this quantity becomes: one per godown (or batch) it needs.
+    int width(const Candidate& c, double qty) const
+    {
+        if (neg() || qty <= c.first + 1e-9) return 1;
+        int n = 0;
+        double got = 0;
+        for (double a : gives_of(c)) {
+            if (got >= qty - 1e-9) break;
+            got += a;
+            ++n;
+        }
+        return std::max(n, 1);
+    }
+    // The invoice lines of every line but those of the item.
+    int width_besides(int64_t item) const
+    {
+        int n = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (of[i].item != item) n += width(of[i], lines[i].qty);
+        return n;
+    }
+    // Whether the invoice may hold one more line.
+    bool room() const { return width_besides(0) < p.settings.lmax; }
 };
 
 double gst_factor(const Candidate& c) { return 1.0 + c.gst / 100.0; }
 
 // The most a line of the candidate may hold: its largest quantity and, unless negative
-// stock is allowed, what its godown can give.
+// stock is allowed, what its godowns can give in the invoice lines the others leave.
 double most_qty(const Fill& f, const Candidate& c)
 {
     double q = std::numeric_limits<double>::max();
     if (c.stock->limits.max > 0) q = down_to(c.stock->limits.max, c.step);
-    if (!f.neg()) q = std::min(q, down_to(c.avail, c.step));
+    if (!f.neg()) {
+        const int k = f.p.settings.lmax - f.width_besides(c.item);
+        double can = k >= c.places ? c.avail : k == 1 ? c.first : 0.0;
+        if (k > 1 && k < c.places) {
+            const std::vector<double>& gives = f.gives_of(c);
+            for (int i = 0; i < k && i < static_cast<int>(gives.size()); ++i) can += gives[static_cast<size_t>(i)];
+        }
+        if (k < 1) can = 0;
+        q = std::min({q, down_to(c.avail, c.step), down_to(can, c.step)});
+    }
     return q;
 }
 
@@ -319,6 +366,109 @@ int64_t fit_values(Fill& f)
     return best_gap;
 }
 
+// Shares each line that its fullest godown (or batch) cannot give alone over the others,
+// fullest first, the amount in proportion; true when a line was shared.
+bool spread_lines(Fill& f)
+{
+    if (f.neg()) return false;
+    bool shared = false;
+    std::vector<InvLine> lines;
+    std::vector<Candidate> of;
+    std::vector<Source> from;
+    for (size_t i = 0; i < f.lines.size(); ++i) {
+        const InvLine& l = f.lines[i];
+        const Candidate& c = f.of[i];
+        if (l.qty <= c.first + 1e-9) {
+            // The fullest godown (or batch) gives it alone.
+            lines.push_back(l);
+            lines.back().godown = c.godown;
+            lines.back().batch = c.batch;
+            of.push_back(c);
+            continue;
+        }
+        f.p.take_from(*c.stock, c.step, l.qty, from);
+        if (from.size() > 1) shared = true;
+        if (from.empty()) from.push_back(Source{.godown = c.godown, .batch = c.batch, .avail = l.qty});
+        int64_t left = l.amount;
+        for (size_t k = 0; k < from.size(); ++k) {
+            InvLine part = l;
+            part.godown = from[k].godown;
+            part.batch = from[k].batch;
+            part.qty = round3(from[k].avail);
+            part.amount = k + 1 < from.size()
+                              ? static_cast<int64_t>(std::round(static_cast<double>(l.amount) * part.qty / l.qty))
+                              : left;
+            left -= part.amount;
+            Candidate at = c;
+            at.godown = part.godown;
+            at.batch = part.batch;
+            lines.push_back(std::move(part));
+            of.push_back(std::move(at));
+        }
+    }
+    f.lines = std::move(lines);
+    f.of = std::move(of);
+    return shared;
+}
+
+std::string item_name(const Books& b, int64_t item)
+{
+    const Item* rec = b.item_by_id(item);
+    return rec ? rec->name : std::string("?");
+}
+
+// Why no goods in stock come to the slot's amount, naming the items: too little stock in
+// all, or, for the item most bought, the nearest quantities on either side of the amount.
+std::string why_not_met(SalesPlanner& p, const SaleSlot& slot, double target, const std::vector<size_t>& cands)
+{
+    const Fill f{p, slot, target};
+    const std::vector<Candidate>& all = f.p.candidates;
+    const double t = f.target;
+    // The most each item's stock comes to at its highest price, the most first.
+    std::vector<std::pair<double, size_t>> most;
+    for (size_t i : cands) {
+        const Candidate& c = all[i];
+        const double q = f.neg() ? std::numeric_limits<double>::max() : most_qty(f, c);
+        most.emplace_back(gst_factor(c) * c.highest * q, i);
+    }
+    std::stable_sort(most.begin(), most.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const size_t lines = std::min(most.size(), static_cast<size_t>(std::max(f.p.settings.lmax, 1)));
+    double reach_all = 0;
+    for (size_t k = 0; k < lines; ++k) reach_all += most[k].first;
+    if (reach_all + 0.005 < t) {
+        std::string out = "not enough stock:";
+        for (size_t k = 0; k < lines; ++k) {
+            const Candidate& c = all[most[k].second];
+            out += (k ? ", " : " ") + item_name(f.p.books, c.item) + " " + qty_text(most_qty(f, c)) + " (" +
+                   fmt_amount(rupees_to_paise(most[k].first), true) + " at most)";
+        }
+        return out;
+    }
+    size_t lead = cands.front();
+    for (size_t i : cands)
+        if (all[i].weight > all[lead].weight) lead = i;
+    const Candidate& c = all[lead];
+    const double g = gst_factor(c);
+    const double below = down_to(t / (g * c.highest), c.step);
+    const double above = below + c.step;
+    const double held = f.neg() ? std::numeric_limits<double>::max() : most_qty(f, c);
+    std::string out = item_name(f.p.books, c.item);
+    if (above > held + 1e-9) {
+        out += ": only " + qty_text(held) + " in stock, " + fmt_amount(rupees_to_paise(g * c.highest * held), true) +
+               " at most";
+    } else {
+        if (below > 0)
+            out += " x " + qty_text(below) + " comes to " +
+                   fmt_amount(rupees_to_paise(g * c.highest * below), true) + " at most and";
+        out += " x " + qty_text(above) + (below > 0 ? " to " : " comes to ") +
+               fmt_amount(rupees_to_paise(g * c.lowest * above), true) + " at least";
+    }
+    out += lines > 1 ? ", and no mix of the items in stock comes between within " + fmt_int(f.p.settings.lmax) +
+                           " item(s)"
+                     : ", and no other item in stock comes between";
+    return out;
+}
+
 }
 
 bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
@@ -428,10 +578,30 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
         pool = order;
     }
 
-    // J. Quantities until the target is within reach at the lines' prices.
+    // J. Quantities until the target is within reach at the lines' prices. When the items
+    // picked cannot come to it (a step too coarse for the lines allowed), the slot is tried
+    // afresh from each item in stock, the most bought first.
     if (!fit_quantities(f, pool)) {
-        p.notes += fmt_date(slot.date) + ": not enough stock for " + fmt_amount(slot.amount, true) + "\n";
-        return false;
+        std::vector<size_t> leads = cands;
+        std::stable_sort(leads.begin(), leads.end(), [&](size_t a, size_t b) { return all[a].weight > all[b].weight; });
+        bool met = false;
+        for (size_t k = 0; k < leads.size() && k < 24 && !met; ++k) {
+            Fill trial{p, slot, target};
+            trial.interstate = f.interstate;
+            std::vector<size_t> rest = leads;
+            std::rotate(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(k), rest.end());
+            if (!fit_quantities(trial, rest)) continue;
+            f.lines = std::move(trial.lines);
+            f.of = std::move(trial.of);
+            f.got = trial.got;
+            pool = std::move(rest);
+            met = true;
+        }
+        if (!met) {
+            p.notes += fmt_date(slot.date) + ": " + fmt_amount(slot.amount, true) + " not made - " +
+                       why_not_met(p, slot, target, cands) + "\n";
+            return false;
+        }
     }
 
     // K. Values to the paisa; with rounding on, the round-off takes less than a rupee. An
@@ -460,6 +630,8 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
         pool = std::move(rest);
         left = trial_left;
     }
+    // A line that one godown (or batch) cannot give alone is shared over the others.
+    if (spread_lines(f)) left = fit_values(f);
     if (left != 0 && !(rounding && std::llabs(left) < 100)) {
         p.notes += fmt_date(slot.date) + ": " + fmt_amount(slot.amount, true) +
                    " cannot be met at prices from cost to cost + twice the profit - not made\n";
@@ -479,48 +651,54 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
 
 bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
 {
+    const auto here = static_cast<size_t>(next);
+    // The slot's lines, with what earlier slots could not place: into a line of the same
+    // item, or as a line of its own once no later slot holds the item.
+    std::vector<SlotLine> wanted = slot.lines;
+    for (size_t k = 0; k < listed.size() && m_carrying > 0; ++k) {
+        Listed& l = listed[k];
+        if (l.carried <= 0) continue;
+        auto same = std::find_if(wanted.begin(), wanted.end(), [&](const SlotLine& w) { return w.item == l.item; });
+        if (same == wanted.end() && l.last_slot > here) continue;
+        if (same == wanted.end()) same = wanted.insert(wanted.end(), SlotLine{.item = l.item});
+        same->qty = round3(same->qty + l.carried);
+        same->value += l.carried_value;
+        l.carried = 0;
+        l.carried_value = 0;
+        --m_carrying;
+    }
+    auto carry = [&](int64_t item, double qty, int64_t value) {
+        auto at = m_listed_at.find(item);
+        if (at == m_listed_at.end()) return;
+        Listed& l = listed[at->second];
+        if (l.carried <= 0 && qty > 0) ++m_carrying;
+        l.carried = round3(l.carried + qty);
+        l.carried_value += value;
+    };
+
     std::vector<InvLine> lines;
     double cost = 0;
-    for (const SlotLine& sl : slot.lines) {
+    std::vector<Source> from;
+    for (const SlotLine& sl : wanted) {
         ItemStock& st = stock_of(sl.item);
         st.advance_to(slot.date);
         stock_changed(st);
         double qty = sl.qty;
         int64_t value = sl.value;
-        // The godowns that give the line by the rule every basis keeps: the fullest first,
-        // as much as each holds from this date on; with negative stock allowed the fullest
-        // alone, or the company's first godown when the item is nowhere.
+        // The godowns (and batches) that give the line by the rule every basis keeps.
         const double step = qty_step(sl.item);
-        std::vector<Source> from;
-        sources(st, step, from);
-        if (!settings.neg) {
-            double can = 0, want = qty, item_left = std::max(0.0, down_to(st.sellable(), step));
-            size_t used = 0;
-            for (Source& src : from) {
-                src.avail = std::min({down_to(src.avail, step), want, item_left});
-                if (src.avail <= 0) break;
-                can += src.avail;
-                want -= src.avail;
-                item_left -= src.avail;
-                ++used;
-            }
-            from.resize(used);
-            if (qty > can + 1e-9) {
-                const Item* rec = books.item_by_id(sl.item);
-                notes += fmt_date(slot.date) + ": " + (rec ? rec->name : std::string("?")) + ": " + qty_text(can) +
-                         " of " + qty_text(qty) + " in stock, " + qty_text(qty - can) + " not sold\n";
-                value = qty > 0 ? static_cast<int64_t>(std::round(static_cast<double>(value) * can / qty)) : 0;
-                qty = can;
-                if (qty <= 0) continue;
-            }
-        } else {
-            if (from.empty()) from.push_back(Source{.godown = first_godown()});
-            from.resize(1);
-            from.front().avail = qty;
+        const double can = take_from(st, step, qty, from);
+        if (qty > can + 1e-9) {
+            // The rest waits for a later slot; what no slot places is said at the end.
+            const int64_t sold = qty > 0 ? static_cast<int64_t>(std::round(static_cast<double>(value) * can / qty)) : 0;
+            carry(sl.item, qty - can, value - sold);
+            value = sold;
+            qty = can;
+            if (qty <= 0) continue;
         }
         int64_t value_left = value;
         for (size_t k = 0; k < from.size(); ++k) {
-            const double q = from[k].avail;
+            const double q = round3(from[k].avail);
             const int64_t v =
                 k + 1 < from.size() && qty > 0
                     ? static_cast<int64_t>(std::round(static_cast<double>(value) * q / qty))
@@ -538,7 +716,14 @@ bool SalesPlanner::fill_listed_slot(const SaleSlot& slot)
         }
     }
     if (lines.empty()) return false;
-    return finish_sale(slot.date, slot.party, lines, 0, cost, 0);
+    if (!finish_sale(slot.date, slot.party, lines, 0, cost, 0)) {
+        // A refused invoice's goods wait for the later slots too.
+        for (const InvLine& l : lines) carry(l.item, l.qty, l.amount);
+        return false;
+    }
+    for (const InvLine& l : lines)
+        if (auto at = m_listed_at.find(l.item); at != m_listed_at.end()) listed[at->second].placed += l.qty;
+    return true;
 }
 
 }

@@ -1,7 +1,8 @@
 // The item-wise list plan: each line (an item, or an HSN code whose items are picked by
 // what was bought) is split into pieces per item, every piece is cut into randomly sized
 // portions in the item's quantity steps, and the portions are shuffled and dealt out over
-// the invoices and the working days.
+// the invoices and the working days; a portion whose item is not yet in stock on an
+// invoice's date (bought later in the period) waits for the first invoice that has it.
 #include "gensales/planner.h"
 
 #include "core/books.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace gensales {
@@ -188,16 +190,64 @@ void SalesPlanner::plan_item_list(const std::vector<int32_t>& days)
     }
 
     slots.clear();
+    listed.clear();
+    m_listed_at.clear();
+    for (const Piece& pc : pieces) {
+        auto [at, added] = m_listed_at.emplace(pc.item, listed.size());
+        if (added) listed.push_back(Listed{.item = pc.item});
+        listed[at->second].asked += pc.qty;
+    }
     if (invoices == 0 || portions.empty()) return;
+
+    // The invoices' dates, and for every listed item how much of it may be sold by each of
+    // them (never less on a later date), so that an item that arrives within the period is
+    // dealt over the days it is in stock.
     const auto d_count = static_cast<uint64_t>(days.size());
+    const auto n_inv = static_cast<size_t>(invoices);
+    std::vector<int32_t> dates(n_inv);
+    for (size_t i = 0; i < n_inv; ++i) dates[i] = days[static_cast<uint64_t>(i) * d_count / n_inv];
+    std::map<int64_t, std::vector<double>> room;
+    std::map<int64_t, double> used;
+    if (!s.neg)
+        for (const Listed& l : listed) {
+            // Only an item short of its quantity on the first invoice's date; worked out
+            // once a date.
+            ItemStock copy = stock_of(l.item);
+            const double step = qty_step(l.item);
+            copy.advance_to(dates[0]);
+            double can = can_sell(copy, step);
+            if (can >= l.asked - 1e-9) continue;
+            std::vector<double>& r = room[l.item];
+            r.resize(n_inv);
+            for (size_t i = 0; i < n_inv; ++i) {
+                if (i > 0 && dates[i] != dates[i - 1]) {
+                    copy.advance_to(dates[i]);
+                    can = std::max(can, can_sell(copy, step));
+                }
+                r[i] = can;
+            }
+        }
+    // A portion waits for a later invoice while its item is short on this one's date but
+    // will have it later; one that never fits goes where it falls.
+    auto fits = [&](const Portion& po, size_t i) {
+        const auto short_of = room.find(po.item);
+        if (short_of == room.end()) return true;
+        const std::vector<double>& r = short_of->second;
+        const double after = used[po.item] + po.qty;
+        return after <= r[i] + 1e-9 || after > r.back() + 1e-9;
+    };
+    std::vector<size_t> waiting;
     size_t at = 0;
-    for (int64_t i = 0; i < invoices && at < portions.size(); ++i) {
+    for (size_t i = 0; i < n_inv && (at < portions.size() || !waiting.empty()); ++i) {
         SaleSlot slot;
-        slot.date = days[static_cast<uint64_t>(i) * d_count / static_cast<uint64_t>(invoices)];
+        slot.date = dates[i];
         slot.party = s.party;
-        const size_t take = i + 1 == invoices ? portions.size() - at : static_cast<size_t>(counts[static_cast<size_t>(i)]);
-        for (size_t t = 0; t < take && at < portions.size(); ++t, ++at) {
-            const Portion& po = portions[at];
+        const bool last = i + 1 == n_inv;
+        const size_t take = last ? portions.size() + waiting.size() : static_cast<size_t>(counts[i]);
+        size_t taken = 0;
+        auto place = [&](const Portion& po) {
+            used[po.item] += po.qty;
+            ++taken;
             auto same = std::find_if(slot.lines.begin(), slot.lines.end(),
                                      [&](const SlotLine& l) { return l.item == po.item; });
             if (same != slot.lines.end()) {
@@ -206,7 +256,24 @@ void SalesPlanner::plan_item_list(const std::vector<int32_t>& days)
             } else {
                 slot.lines.push_back({po.item, po.qty, po.value});
             }
+        };
+        for (auto w = waiting.begin(); w != waiting.end() && taken < take;) {
+            if (last || fits(portions[*w], i)) {
+                place(portions[*w]);
+                w = waiting.erase(w);
+            } else {
+                ++w;
+            }
         }
+        while (taken < take && at < portions.size()) {
+            const Portion& po = portions[at++];
+            if (last || fits(po, i))
+                place(po);
+            else
+                waiting.push_back(at - 1);
+        }
+        if (slot.lines.empty()) continue;
+        for (const SlotLine& l : slot.lines) listed[m_listed_at[l.item]].last_slot = slots.size();
         slots.push_back(std::move(slot));
     }
 }

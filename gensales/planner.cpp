@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace gensales {
@@ -64,6 +65,14 @@ std::shared_ptr<const RunMoves> read_run_moves(Books& b)
             std::vector<double>& pl = places[k].low;
             pl.assign(members[k].size() + 1, 0.0);
             for (size_t j = members[k].size(); j-- > 0;) pl[j] = std::min(0.0, moves[members[k][j]].qty + pl[j + 1]);
+            // Each batch over its own moves in the godown.
+            std::map<std::string, std::vector<size_t>> of_batch;
+            for (size_t i : members[k]) of_batch[moves[i].batch].push_back(i);
+            for (const auto& [batch, idx] : of_batch) {
+                std::vector<double>& bl = places[k].batch_low[batch];
+                bl.assign(idx.size() + 1, 0.0);
+                for (size_t j = idx.size(); j-- > 0;) bl[j] = std::min(0.0, moves[idx[j]].qty + bl[j + 1]);
+            }
         }
     }
     return run;
@@ -98,6 +107,7 @@ void ItemStock::advance_to(int32_t date)
             p.on_hand += m.qty;
             p.batches[m.batch] += m.qty;
             ++p.cursor;
+            ++p.batch_cursor[m.batch];
         }
         if (m.qty > 0 && m.role == 0) {
             if (m.date != 0)
@@ -107,6 +117,16 @@ void ItemStock::advance_to(int32_t date)
             bought_value += static_cast<double>(m.amount) / 100.0;
         }
     }
+}
+
+double ItemPlace::batch_sellable(const std::string& batch, double qty) const
+{
+    if (!batch_low) return qty;
+    const auto low_of = batch_low->find(batch);
+    if (low_of == batch_low->end()) return qty;
+    const auto at = batch_cursor.find(batch);
+    const size_t i = at == batch_cursor.end() ? 0 : at->second;
+    return qty + (i < low_of->second.size() ? low_of->second[i] : 0.0);
 }
 
 double ItemStock::sellable() const
@@ -153,7 +173,7 @@ ItemStock& SalesPlanner::stock_of(int64_t item)
         st.low = &m_moves->low.at(item);
         st.place_of = &m_moves->place_of.at(item);
         for (const PlaceMoves& pm : m_moves->places.at(item))
-            st.places.push_back(ItemPlace{.godown = pm.godown, .low = &pm.low});
+            st.places.push_back(ItemPlace{.godown = pm.godown, .low = &pm.low, .batch_low = &pm.batch_low});
     } else {
         st.moves = &m_moves->none;
         st.low = &m_moves->none_low;
@@ -206,7 +226,12 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     cand.batch.clear();
     sources(*st, step, m_sources);
     if (!m_sources.empty()) {
-        cand.avail = m_sources.front().avail;
+        // A line may come from several godowns: all they give together.
+        cand.first = m_sources.front().avail;
+        cand.places = static_cast<int>(m_sources.size());
+        cand.avail = 0;
+        for (const Source& src : m_sources) cand.avail += step * std::floor(src.avail / step + 1e-9);
+        if (s.neg) cand.avail = cand.first;
         cand.godown = m_sources.front().godown;
         cand.batch = m_sources.front().batch;
     } else {
@@ -224,30 +249,76 @@ bool SalesPlanner::make_candidate(size_t i, int32_t date, Candidate& cand)
     return true;
 }
 
-void SalesPlanner::sources(const ItemStock& st, double step, std::vector<Source>& out) const
+void SalesPlanner::sources(const ItemStock& st, double step, std::vector<Source>& out, bool every_batch) const
 {
     const bool neg = settings.neg;
     out.clear();
     for (const ItemPlace& pl : st.places) {
         const double held = neg ? pl.on_hand : pl.sellable();
-        double avail = held;
-        const std::string* batch = nullptr;
-        if (st.has_batches) {
-            double best_qty = 0;
-            for (const auto& [name, qty] : pl.batches) {
-                if (name.empty() || !(neg ? qty > -1e18 : qty > 0)) continue;
-                if (!batch || qty > best_qty) {
-                    batch = &name;
-                    best_qty = qty;
-                }
-            }
-            if (!batch) continue;
-            if (!neg) avail = std::min(best_qty, held);
+        if (!st.has_batches) {
+            if (!neg && held < step) continue;
+            out.push_back(Source{.godown = pl.godown, .avail = held});
+            continue;
         }
-        if (!neg && avail < step) continue;
-        out.push_back(Source{.godown = pl.godown, .batch = batch ? *batch : std::string(), .avail = avail});
+        // Batches by what each may give from now on; the fullest first, the first in name
+        // order among equals.
+        const size_t first = out.size();
+        double best = 0;
+        for (const auto& [name, qty] : pl.batches) {
+            if (name.empty() || !(neg ? qty > -1e18 : qty > 0)) continue;
+            const double avail = neg ? held : std::min(pl.batch_sellable(name, qty), held);
+            if (!neg && avail < step) continue;
+            const double rank = neg ? qty : avail;
+            if (every_batch || out.size() == first) {
+                out.push_back(Source{.godown = pl.godown, .batch = name, .avail = avail});
+                best = rank;
+            } else if (rank > best) {
+                out.back().batch = name;
+                out.back().avail = avail;
+                best = rank;
+            }
+        }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Source& a, const Source& b) { return a.avail > b.avail; });
+    // The fullest first, equals in their order (a few places: an insertion sort).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j].avail > out[j - 1].avail; --j) std::swap(out[j], out[j - 1]);
+}
+
+double SalesPlanner::take_from(const ItemStock& st, double step, double qty, std::vector<Source>& out) const
+{
+    sources(st, step, out, true);
+    if (settings.neg) {
+        if (out.empty()) out.push_back(Source{.godown = first_godown()});
+        out.resize(1);
+        out.front().avail = qty;
+        return qty;
+    }
+    auto down = [step](double x) { return step * std::floor(x / step + 1e-9); };
+    double can = 0, want = qty, item_left = std::max(0.0, down(st.sellable()));
+    std::vector<std::pair<int64_t, double>> godown_left;
+    for (const ItemPlace& pl : st.places) godown_left.emplace_back(pl.godown, std::max(0.0, down(pl.sellable())));
+    size_t kept = 0;
+    for (Source& src : out) {
+        double* in_godown = nullptr;
+        for (auto& [g, left] : godown_left)
+            if (g == src.godown) in_godown = &left;
+        const double a = std::min({down(src.avail), want, item_left, in_godown ? *in_godown : 0.0});
+        if (a <= 0) continue;
+        can += a;
+        want -= a;
+        item_left -= a;
+        *in_godown -= a;
+        out[kept] = src;
+        out[kept++].avail = a;
+    }
+    out.resize(kept);
+    return can;
+}
+
+double SalesPlanner::can_sell(const ItemStock& st, double step) const
+{
+    std::vector<Source> out;
+    return take_from(st, step, std::numeric_limits<double>::max(), out);
 }
 
 void SalesPlanner::stock_changed(const ItemStock& st)
@@ -332,7 +403,8 @@ bool SalesPlanner::fill_one(const SaleSlot& slot)
 {
     const size_t noted = notes.size();
     const bool made = slot.lines.empty() ? allocate_stock(*this, slot) : fill_listed_slot(slot);
-    if (!made) {
+    // A listed slot whose goods all wait for a later one loses nothing.
+    if (!made && (slot.lines.empty() || notes.size() > noted)) {
         ++unmade;
         if (first_unmade.empty() && notes.size() > noted) {
             const size_t end = notes.find('\n', noted);
@@ -386,7 +458,24 @@ bool SalesPlanner::step(int n)
         fill_one(slot);
         ++next;
     }
+    if (next >= size) say_unplaced();
     return next < size;
+}
+
+void SalesPlanner::say_unplaced()
+{
+    if (m_listed_said) return;
+    m_listed_said = true;
+    for (const Listed& l : listed) {
+        const double left = std::round((l.asked - l.placed) * 1000.0) / 1000.0;
+        if (left <= 0) continue;
+        const Item* rec = books.item_by_id(l.item);
+        const std::string what =
+            (rec ? rec->name : std::string("?")) + " " + fmt_qty(left) + " of " + fmt_qty(l.asked);
+        notes += "Not placed: " + what + " (not in stock on the invoices' dates)\n";
+        if (!unplaced.empty()) unplaced += ", ";
+        unplaced += what;
+    }
 }
 
 std::string weekday_name(int32_t date)

@@ -4,8 +4,8 @@
 // and keeps them as `PlannedSale` records. Planning writes nothing to the books.
 //
 // All randomness comes from the planner's own MT19937, seeded from the settings, so a
-// seed and the same books give the same plan. Stock is never sold below what an item,
-// and the godown each line comes from, holds from the invoice's date on (every later
+// seed and the same books give the same plan. Stock is never sold below what an item, and
+// the godown and batch each line comes from, holds from the invoice's date on (every later
 // voucher counted), unless negative stock is allowed. An invoice made for an amount comes
 // to it to the paisa with every line priced between its cost and the cost plus twice the
 // profit set, and a receipt's invoices are kept only when they add up to the receipt. The stock movements of a run are read once and shared by the planners of
@@ -51,6 +51,8 @@ struct SaleSlot {
 struct PlaceMoves {
     int64_t godown = 0;
     std::vector<double> low{0.0};
+    // The same for each batch over the godown's moves of that batch.
+    std::map<std::string, std::vector<double>> batch_low{};
 };
 
 // Every item's stock movements of a run, read once, sorted by date, with the lowest
@@ -86,6 +88,8 @@ struct Candidate {
     double cost = 0; // rupees per unit
     std::string batch{};
     int64_t godown = 0;    // the godown the goods come from
+    double first = 0;      // what that godown (or batch) gives alone
+    int places = 0;        // the godowns that give a step
     ItemStock* stock = nullptr;
     double step = 1;
     double gross_step = 0; // one step with tax, rupees
@@ -103,9 +107,13 @@ struct ItemPlace {
     size_t cursor = 0; // the godown's moves taken so far
     double on_hand = 0;
     std::map<std::string, double> batches{};
+    const std::map<std::string, std::vector<double>>* batch_low = nullptr;
+    std::map<std::string, size_t> batch_cursor{}; // each batch's moves taken so far
 
     // What may be taken now without the godown falling below 0 on this or any later date.
     double sellable() const { return on_hand + (low && cursor < low->size() ? (*low)[cursor] : 0.0); }
+    // The same for one batch of the godown holding qty now.
+    double batch_sellable(const std::string& batch, double qty) const;
 };
 
 // One item's moving stock picture.
@@ -157,6 +165,21 @@ public:
     // Invoices of the plan that could not be made, and the remark of the first of them.
     int64_t unmade = 0;
     std::string first_unmade{};
+    // The item list's items, in the list's order: the quantity asked, what invoices hold so
+    // far, what a slot could not place (carried, with its value, to a later slot holding
+    // the item, or to the next slot after the last one that does), and that last slot.
+    struct Listed {
+        int64_t item = 0;
+        double asked = 0;
+        double placed = 0;
+        double carried = 0;
+        int64_t carried_value = 0;
+        size_t last_slot = 0;
+    };
+    std::vector<Listed> listed{};
+    // What the item list could not place, item by item ("Fan 17 of 45, Lamp 2 of 70"),
+    // once every slot is filled; empty when the list was met.
+    std::string unplaced{};
     // The stock pictures in the books' item order (pointers into `stock`).
     std::vector<std::pair<int64_t, ItemStock*>> item_order{};
 
@@ -191,13 +214,28 @@ public:
     // (the first among equals), each with its fullest batch for an item kept in batches;
     // unless negative stock is allowed, only those that give at least a step, never more
     // than the godown keeps from now on.
-    void sources(const ItemStock& st, double step, std::vector<Source>& out) const;
+    // With every_batch, each batch of a godown that gives a step is a source of its own
+    // (its godown's limit then holds for them together).
+    void sources(const ItemStock& st, double step, std::vector<Source>& out, bool every_batch = false) const;
+    // Where qty of the item comes from as its picture stands: the godowns (and batches)
+    // fullest first, each giving whole steps and no more than it keeps from now on, none
+    // falling below 0 on any later date; returns the quantity they give together (less
+    // than qty when they hold less). With negative stock allowed, the fullest alone (or
+    // the company's first godown) gives it all.
+    double take_from(const ItemStock& st, double step, double qty, std::vector<Source>& out) const;
+    // The most of the item that may be sold now, every godown and batch together.
+    double can_sell(const ItemStock& st, double step) const;
     int64_t first_godown() const { return m_godown; }
     const RunMoves& moves() const { return *m_moves; }
     std::shared_ptr<const RunMoves> shared_moves() const { return m_moves; }
 
 private:
     std::shared_ptr<const RunMoves> m_moves;
+    std::map<int64_t, size_t> m_listed_at{}; // item to its place in `listed`
+    int64_t m_carrying = 0;                   // items of `listed` with a quantity carried
+    bool m_listed_said = false;
+    // The list's lines that no slot could place, said once the last slot is filled.
+    void say_unplaced();
     bool make_candidate(size_t i, int32_t date, Candidate& out);
     std::vector<Source> m_sources{};
     // Fills the slots of one receipt from `next` on; its invoices stay only when all are made.

@@ -15,40 +15,15 @@ constexpr double kBankSize = 7.6;
 constexpr double kLineStep = 9.6;
 constexpr double kCaptionWidth = 78;  // from the caption's x to its value's
 constexpr double kSignHeight = 46;    // the signature box, down to the frame's bottom
-// The last bank line's baseline stands this far above the signature rule.
-constexpr double kAboveRule = 15.2;
+// The last bank line's baseline stands this far above the signature rule;
+// closer when the blocks are laid closer to keep the invoice on one page.
+double above_rule(const InvoiceState& st) { return st.close ? 6 : 15.2; }
 // Room kept between the blocks above and the first line of the foot.
-constexpr double kGapAbove = 10;
+double gap_above(const InvoiceState& st) { return st.close ? 7.5 : 10; }
+constexpr double kSignStep = 9.4;  // the lines of a wrapped "for <company>"
 
 double sign_top(const Page& p) { return (p.height - 40) - kSignHeight; }
 double right_half(const InvoiceState& st) { return st.CW * 0.5 + 30; }
-
-// Splits a line wider than `width` between characters, never inside a UTF-8 sequence.
-std::vector<std::string> break_wide(Page& p, const std::string& line, double width, bool bold, double size)
-{
-    std::vector<std::string> out;
-    std::string rest = line;
-    while (!rest.empty() && p.text_width(rest, bold, size) > width) {
-        size_t take = 0;
-        for (size_t i = 1; i <= rest.size(); ++i) {
-            if (i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80)
-                continue;
-            if (p.text_width(rest.substr(0, i), bold, size) > width)
-                break;
-            take = i;
-        }
-        if (take == 0) {  // not even one character fits: take one anyway
-            take = 1;
-            while (take < rest.size() && (static_cast<unsigned char>(rest[take]) & 0xC0) == 0x80)
-                ++take;
-        }
-        out.push_back(rest.substr(0, take));
-        rest = rest.substr(take);
-    }
-    if (!rest.empty() || out.empty())
-        out.push_back(rest);
-    return out;
-}
 
 std::vector<std::string> declaration_texts(InvoiceState& st)
 {
@@ -95,7 +70,7 @@ Declaration declaration(InvoiceState& st)
 
 double bank_top(const InvoiceState& st, const BankBlock& bank)
 {
-    return sign_top(st.page) - kAboveRule - 10 - kLineStep * double(std::max(bank.line_count, 1) - 1);
+    return sign_top(st.page) - above_rule(st) - 10 - kLineStep * double(std::max(bank.line_count, 1) - 1);
 }
 
 }
@@ -120,9 +95,7 @@ BankBlock bank_block(InvoiceState& st)
     };
     for (const auto& [caption, value] : rows) {
         BankRow row{caption, {}};
-        for (const std::string& line : wrap_lines(p, value, width - indent, true, kBankSize))
-            for (std::string& piece : break_wide(p, line, width - indent, true, kBankSize))
-                row.lines.push_back(std::move(piece));
+        row.lines = wrap_whole(p, value, width - indent, true, kBankSize);
         if (row.lines.empty())
             row.lines.push_back("");
         row.lines.front() = ": " + row.lines.front();
@@ -137,12 +110,12 @@ double foot_height(InvoiceState& st, const BankBlock& bank)
     const double bottom = st.page.height - 40;
     double need = 0;
     if (bank.shown)
-        need = bottom - bank_top(st, bank) + kGapAbove;
+        need = bottom - bank_top(st, bank) + gap_above(st);
     else if (print_flag(st.books, "sign_show"))
         need = kSignHeight + 4;
     Declaration d = declaration(st);
     if (!d.lines.empty())
-        need = std::max(need, bottom - d.heading_y + kGapAbove);
+        need = std::max(need, bottom - d.heading_y + gap_above(st));
     return need;
 }
 
@@ -153,7 +126,7 @@ void draw_invoice_foot(InvoiceState& st, const BankBlock& bank, double y)
     const double H = page.height, CW = st.CW, xR = st.xR;
     const double xs = right_half(st), sy = sign_top(page);
     if (bank.shown) {
-        const double top = std::max(bank_top(st, bank), y + kGapAbove);
+        const double top = std::max(bank_top(st, bank), y + gap_above(st));
         page.text(xs, top, "Company's Bank Details", false, kBankSize, false);
         const double vx = xs + kCaptionWidth, width = xR - vx - 4;
         const double indent = page.text_width(": ", true, kBankSize);
@@ -170,7 +143,11 @@ void draw_invoice_foot(InvoiceState& st, const BankBlock& bank, double y)
     if (print_flag(books, "sign_show")) {
         page.line(xs, sy, xR, sy, 0.5);
         page.line(xs, sy, xs, H - 40, 0.5);
-        invoice_text(st, TextKind::Words, xs, sy + 10, CW * 0.5 - 4, "for " + company_print_name(books), true, 8.2, 'r');
+        // A long name steps down a little, or wraps onto up to three lines above the caption.
+        const FitLines name = fit_lines(page, "for " + company_print_name(books), CW * 0.5 - 4, true, 8.2, 7.4, 3);
+        for (size_t i = 0; i < name.lines.size(); ++i)
+            invoice_text(st, TextKind::Words, xs, sy + 10 + kSignStep * double(i), CW * 0.5 - 4, name.lines[i], true,
+                         name.size, 'r');
         invoice_text(st, TextKind::Words, xs, H - 44, CW * 0.5 - 4, print_setting(books, "sign"), false, 7.6, 'r');
     }
     Declaration d = declaration(st);

@@ -36,12 +36,13 @@ std::string invoice_title(Books& books, const std::string& base, bool compositio
     return base;
 }
 
-// One party block down the left part of the heading, from y.
-void party_block(InvoiceState& st, double split, double& y, const std::string& heading, const std::string& name,
-                 const std::string& address, const std::string& gstin, const std::string& state)
+// One party block of the heading, from y, between the x of its part's left
+// edge and that of its right edge.
+void party_block(InvoiceState& st, double x0, double split, double& y, const std::string& heading,
+                 const std::string& name, const std::string& address, const std::string& gstin,
+                 const std::string& state)
 {
     Page& p = st.page;
-    const double x0 = st.x0;
     const bool addr_on = print_flag(st.books, "party_addr"), gst_on = print_flag(st.books, "party_gst");
     p.text(x0 + 4, y + 9, heading, false, 7.4, false);
     // A long name wraps inside the block; a word too long for it ends in "..".
@@ -225,6 +226,29 @@ double blocks_height(InvoiceState& st)
     return h;
 }
 
+constexpr double kFieldStep = 10;  // the lines of a wrapped number
+
+// One row of the invoice-fields grid: two cells, each its caption over its
+// value. A value too wide for its cell steps down a little, or wraps; the
+// row grows by the lines it takes. Returns the row's height.
+double field_row(InvoiceState& st, double top, double split, double halfW, const std::string& caption1,
+                 const std::string& value1, const std::string& caption2, const std::string& value2)
+{
+    Page& p = st.page;
+    size_t lines = 1;
+    const std::pair<const std::string&, const std::string&> cells[] = {{caption1, value1}, {caption2, value2}};
+    for (size_t c = 0; c < 2; ++c) {
+        const double x = split + halfW * double(c);
+        invoice_text(st, TextKind::Words, x + 2, top + 9, halfW - 4, cells[c].first, false, 7.4, 'l');
+        const FitLines fit = fit_lines(p, cells[c].second, halfW - 4, true, 8.6, 7.4, 3);
+        for (size_t i = 0; i < fit.lines.size(); ++i)
+            invoice_text(st, TextKind::Figure, x + 2, top + 20 + kFieldStep * double(i), halfW - 4, fit.lines[i], true,
+                         fit.size, 'l');
+        lines = std::max(lines, fit.lines.size());
+    }
+    return 26 + kFieldStep * double(lines - 1);
+}
+
 int64_t grand_total_of(const Voucher& v)
 {
     int64_t party_amount = 0;
@@ -258,11 +282,55 @@ int64_t leading_number(const std::string& text)
     return neg ? -n : n;
 }
 
-void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
-                    std::vector<FittedText>* fitted)
+namespace {
+
+// How a copy is laid out: the row that begins a new page (-1 for none) and
+// whether the parties may stand beside the company block.
+struct CopyPlan {
+    int break_before = -1;
+    bool parties_beside = false;
+};
+
+// Where the rows of a copy fell, as a drawing found them, and its pages.
+struct RowsPlan {
+    std::vector<int> row_pages;
+    int item_rows = 0;
+    bool totals_alone = false;
+    int pages = 1;
+};
+
+// A page that draws nothing and measures as the real one: a copy is laid out
+// on it first to learn where its rows fall.
+class MeasurePage : public Page {
+public:
+    explicit MeasurePage(Page& real) : m_real(real)
+    {
+        width = real.width;
+        height = real.height;
+        fixed_size = real.fixed_size;
+    }
+    void begin_page() override {}
+    void end_page() override {}
+    void text(double, double, const std::string&, bool, double, bool) override {}
+    void line(double, double, double, double, double) override {}
+    void fill_rect(double, double, double, double, int) override {}
+    double text_width(const std::string& text, bool bold, double size) override
+    {
+        return m_real.text_width(text, bold, size);
+    }
+    void image(double, double, double, double, const std::string&) override {}
+
+private:
+    Page& m_real;
+};
+
+RowsPlan draw_copy(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
+                   std::vector<FittedText>* fitted, const CopyPlan& plan)
 {
     InvoiceState st(page, books, v);
     st.fitted = fitted;
+    st.break_before = plan.break_before;
+    st.parties_beside = plan.parties_beside;
     const double W = page.width, H = page.height;
     st.xR = W - 30;
     st.CW = W - 60;
@@ -315,29 +383,48 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     // Invoice fields.
     double yR = 42;
     const bool purchase = purchase_side(st.base);
-    header_cell(page, yR, split, purchase ? "Voucher No." : "Invoice No.", v.number.empty() ? "-" : v.number);
-    header_cell(page, yR, split + halfW, "Dated", fmt_date(v.date));
-    yR += 26;
+    yR += field_row(st, yR, split, halfW, purchase ? "Voucher No." : "Invoice No.", v.number.empty() ? "-" : v.number,
+                    "Dated", fmt_date(v.date));
     page.line(split, yR, xR, yR, 0.4);
     if (!v.ref_no.empty() && print_flag(books, "ref")) {
-        header_cell(page, yR, split, purchase ? "Supplier's Invoice No." : "Reference No.", v.ref_no);
-        header_cell(page, yR, split + halfW, "Reference Date", fmt_date(v.ref_date));
-        yR += 26;
+        yR += field_row(st, yR, split, halfW, purchase ? "Supplier's Invoice No." : "Reference No.", v.ref_no,
+                        "Reference Date", fmt_date(v.ref_date));
         page.line(split, yR, xR, yR, 0.4);
     }
     page.line(split + halfW, 42, split + halfW, yR, 0.4);
 
-    // Parties.
-    double yP = yL + 2;
-    page.line(x0, yP, split, yP, 0.4);
+    // Parties, down the left part under the company block; when the copy is
+    // laid closer, each in the part whose foot is the higher, so that a party
+    // may stand under the invoice fields.
+    struct Party {
+        std::string heading, name, address, gstin, state;
+    };
+    std::vector<Party> parties;
     if (!v.ship_name.empty() && print_flag(books, "consignee"))
-        party_block(st, split, yP, "Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state);
+        parties.push_back({"Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state});
     if (party) {
         std::string addr = party->address;
         if (!party->phone.empty())
             addr += (addr.empty() ? "" : ", ") + std::string("Ph ") + party->phone;
-        party_block(st, split, yP, purchase ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, addr,
-                    ledger_gstin(*party, v.date), party->state);
+        parties.push_back({purchase ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, addr,
+                           ledger_gstin(*party, v.date), party->state});
+    }
+    double yP = yL + 2;
+    bool left_open = false;
+    auto open_left = [&] {
+        if (!left_open)
+            page.line(x0, yP, split, yP, 0.4);
+        left_open = true;
+    };
+    if (!st.parties_beside)
+        open_left();
+    for (const Party& pt : parties) {
+        if (st.parties_beside && yR < yP) {
+            party_block(st, split, xR, yR, pt.heading, pt.name, pt.address, pt.gstin, pt.state);
+        } else {
+            open_left();
+            party_block(st, x0, split, yP, pt.heading, pt.name, pt.address, pt.gstin, pt.state);
+        }
     }
     st.continued = std::string(purchase ? "Voucher No. " : "Invoice No. ") + (v.number.empty() ? "-" : v.number) +
                    "   Dated " + fmt_date(v.date);
@@ -360,13 +447,26 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     other_ledger_rows(st);
     // The Part's reserve, or more when the blocks and the foot, measured, need it.
     const BankBlock bank = bank_block(st);
-    const double foot = foot_height(st, bank);
+    double foot = foot_height(st, bank);
     double reserve = std::max(invoice_reserve(st), 16 + blocks_height(st) + foot);
     // A tax summary that cannot stand on one page with the blocks and the foot
     // continues on the next: the table then keeps room for the blocks above the
     // summary and its first rows only.
-    if (tax_summary_shown(st) && reserve > page.height - 129)
+    if (tax_summary_shown(st) && reserve > page.height - 129) {
         reserve = 16 + blocks_height(st) - tax_summary_height(st) + tax_summary_start_height(st);
+    } else if (st.y > (H - 40) - reserve) {
+        // The rows end below the usual room: when the blocks, laid closer,
+        // fit under them, the totals row follows the rows on this page.
+        st.close = true;
+        const double close_foot = foot_height(st, bank);
+        const double close_reserve = 16 + blocks_height(st) + close_foot;
+        if (st.y + 4 <= (H - 40) - close_reserve) {
+            foot = close_foot;
+            reserve = close_reserve;
+        } else {
+            st.close = false;
+        }
+    }
     y = close_table(st, reserve);
 
     // Amount in words.
@@ -414,6 +514,56 @@ void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     frame_box(page, st.frame_top, CW, (H - 40) - st.frame_top);
     if (print_flag(books, "footer_show"))
         invoice_text(st, TextKind::Words, x0, H - 28, CW, print_setting(books, "footer"), false, 7.4, 'c');
+    return {st.row_pages, st.qty_lines, st.totals_alone, st.page_no};
+}
+
+// The row to begin the last page with, so that the totals row does not begin
+// a page alone and the tax rows do not continue without an item: the last
+// item row (the other ledgers' rows go with it), or else the last row; -1
+// when nothing needs to move or the last page's rows begin with that row.
+int row_to_carry(const RowsPlan& plan)
+{
+    if (plan.row_pages.empty())
+        return -1;
+    const int last = int(plan.row_pages.size()) - 1;
+    int first = last;
+    while (first > 0 && plan.row_pages[size_t(first - 1)] == plan.row_pages[size_t(last)])
+        --first;
+    const int last_item = plan.item_rows - 1;
+    if (plan.totals_alone) {
+        if (last_item > first)
+            return last_item;
+        return last > first ? last : -1;
+    }
+    // Tax and charge rows alone on a continuation page take the last item row with them.
+    if (first > 0 && last_item >= 0 && last_item < first) {
+        int item_first = last_item;
+        while (item_first > 0 && plan.row_pages[size_t(item_first - 1)] == plan.row_pages[size_t(last_item)])
+            --item_first;
+        return last_item > item_first ? last_item : -1;
+    }
+    return -1;
+}
+
+}
+
+void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
+                    std::vector<FittedText>* fitted)
+{
+    // Laid out first on a page that draws nothing: a copy that takes more than
+    // a page is laid closer, with the parties beside the company block, when
+    // that takes fewer pages; and its rows are planned so that the last page's
+    // table does not begin without an item.
+    MeasurePage probe(page);
+    const RowsPlan usual = draw_copy(probe, books, v, type, copy_label, nullptr, {});
+    if (usual.pages > 1) {
+        const RowsPlan beside = draw_copy(probe, books, v, type, copy_label, nullptr, {-1, true});
+        if (beside.pages < usual.pages) {
+            draw_copy(page, books, v, type, copy_label, fitted, {row_to_carry(beside), true});
+            return;
+        }
+    }
+    draw_copy(page, books, v, type, copy_label, fitted, {row_to_carry(usual), false});
 }
 
 void print_copies(Page& page, Books& books, const Voucher& v, std::vector<FittedText>* fitted)

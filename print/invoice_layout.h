@@ -21,7 +21,11 @@ void print_copies(Page& page, Books& books, const Voucher& v, std::vector<Fitted
 // Loads the voucher ("Voucher not found" passes on) and prints it.
 void print_saved_voucher(Page& page, Books& books, int64_t voucher_id, std::vector<FittedText>* fitted = nullptr);
 
-// One copy on the page already begun; the caller ends the last page.
+// One copy on the page already begun; the caller ends the last page. The
+// copy is laid out first on a page that draws nothing, to learn where its
+// rows fall: one that takes more than a page stands its parties under the
+// invoice fields when that saves a page, and its last page's table never
+// begins without an item row.
 void invoice_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
                     std::vector<FittedText>* fitted = nullptr);
 

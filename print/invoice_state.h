@@ -58,6 +58,12 @@ struct InvoiceState {
     int serial = 0;
     double table_top = 0;
     double frame_top = 42;  // the frame's top on the current page, under a continuation page's heading
+    int rows = 0;                // rows begun: item rows, then other-ledger rows
+    std::vector<int> row_pages;  // the page each row was drawn on
+    int break_before = -1;       // the row that begins a new page, so that the totals row keeps a row with it
+    bool totals_alone = false;   // the totals row began a page with no row of the table
+    bool close = false;          // the foot laid closer under the blocks, so that the totals stay on this page
+    bool parties_beside = false; // a party block may stand under the invoice fields, to save a page
 
     std::vector<InvoiceColumn> columns;
     std::vector<double> x;  // one more than the columns; the last is xR

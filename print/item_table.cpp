@@ -261,6 +261,13 @@ void carry_over(InvoiceState& st, double needed)
     st.y = st.table_top + 34;
 }
 
+void begin_row(InvoiceState& st, double needed)
+{
+    carry_over(st, st.rows == st.break_before ? st.page.height : needed);
+    st.row_pages.push_back(st.page_no);
+    ++st.rows;
+}
+
 void close_page_frame(InvoiceState& st)
 {
     Page& p = st.page;
@@ -308,7 +315,7 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
             i = j + 1;
         }
     }
-    carry_over(st, double(extra.size() + 1) * kRowHeight + 2);
+    begin_row(st, double(extra.size() + 1) * kRowHeight + 2);
 
     ++st.serial;
     table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, kFigureSize, false);
@@ -352,7 +359,7 @@ void other_ledger_rows(InvoiceState& st)
             continue;
         const int64_t amount = st.sign * e.amount;
         const std::string& duty = l->duty_head;
-        carry_over(st, 12.4);
+        begin_row(st, 12.4);
         if (st.has_items || !duty.empty()) {
             if (duty.empty() && !l->roundoff && l->gst_applicable) {
                 double rate = ledger_gst_rate(*l, v.date);
@@ -391,10 +398,16 @@ double close_table(InvoiceState& st, double reserve)
     const double H = p.height;
     double bottom = (H - 40) - reserve;
     if (st.y > bottom) {
+        // No empty stretch on the new page: the totals follow the header.
         carry_over(st, H);
-        bottom = (H - 40) - reserve;
+        st.totals_alone = true;
+        bottom = st.table_top + 26;
+    } else if (st.page_no > 1) {
+        // A continued table ends under its last row; the blocks follow it.
+        bottom = st.y + 4;
+    } else {
+        bottom = std::max(bottom, st.y + 4);
     }
-    bottom = std::max(bottom, st.y + 4);
     const double yB = bottom + 16;
     std::vector<double> inner(st.x.begin(), st.x.end() - 1);
     column_rules(p, inner, st.x0, st.xR, st.table_top, yB);

@@ -45,6 +45,9 @@ void table_header(InvoiceState& st);
 // Continues on a new page when `needed` does not fit above H - 60; the new
 // page repeats the title, the number, date and party, and the header.
 void carry_over(InvoiceState& st, double needed);
+// Begins the next row of the table, `needed` high: on a new page when it does
+// not fit, or when it is the row planned to begin one.
+void begin_row(InvoiceState& st, double needed);
 // The frame of a page the invoice continues from: its sides from the frame's
 // top (over the heading on the first page) and its foot at H - 50.
 void close_page_frame(InvoiceState& st);
@@ -58,5 +61,7 @@ void invoice_lines(InvoiceState& st, const InvLine& line);
 // The rows of the other ledgers, after the items.
 void other_ledger_rows(InvoiceState& st);
 
-// The totals row at (H - 40) - reserve, or lower; returns the y of its lower rule.
+// The totals row at (H - 40) - reserve, or lower; on a continuation page
+// right under the last row. Returns the y of its lower rule. When the rows
+// end below that, it begins a new page, right under the header.
 double close_table(InvoiceState& st, double reserve);

@@ -118,6 +118,60 @@ std::vector<std::string> wrap_lines(Page& page, const std::string& text, double 
     return out;
 }
 
+std::vector<std::string> break_wide(Page& page, const std::string& line, double width, bool bold, double size)
+{
+    std::vector<std::string> out;
+    std::string rest = line;
+    while (!rest.empty() && page.text_width(rest, bold, size) > width) {
+        size_t take = 0, mark = 0;
+        for (size_t i = 1; i <= rest.size(); ++i) {
+            if (i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80)
+                continue;
+            if (page.text_width(rest.substr(0, i), bold, size) > width)
+                break;
+            take = i;
+            if (rest[i - 1] == '/' || rest[i - 1] == '-')
+                mark = i;
+        }
+        if (take == 0) {  // not even one character fits: take one anyway
+            take = 1;
+            while (take < rest.size() && (static_cast<unsigned char>(rest[take]) & 0xC0) == 0x80)
+                ++take;
+        } else if (mark > 0 && take < rest.size()) {
+            take = mark;
+        }
+        out.push_back(rest.substr(0, take));
+        rest = rest.substr(take);
+    }
+    if (!rest.empty() || out.empty())
+        out.push_back(rest);
+    return out;
+}
+
+std::vector<std::string> wrap_whole(Page& page, const std::string& text, double width, bool bold, double size)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : wrap_lines(page, text, width, bold, size))
+        for (std::string& piece : break_wide(page, line, width, bold, size))
+            out.push_back(std::move(piece));
+    return out;
+}
+
+FitLines fit_lines(Page& page, const std::string& text, double width, bool bold, double size, double least,
+                   size_t max_lines)
+{
+    const double room = width - 2;
+    for (double s = size; s >= least - 1e-9; s = std::round((s - 0.1) * 10) / 10)
+        if (page.text_width(text, bold, s) <= room)
+            return {{text}, s};
+    FitLines fit{wrap_whole(page, text, room, bold, size), size};
+    while (fit.lines.size() > std::max<size_t>(max_lines, 1) && fit.size > 5) {
+        fit.size = std::round((fit.size - 0.1) * 10) / 10;
+        fit.lines = wrap_whole(page, text, room, bold, fit.size);
+    }
+    return fit;
+}
+
 void company_header(Page& page, Books& books, double& y)
 {
     const double w = page.width - 72;

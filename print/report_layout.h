@@ -41,6 +41,25 @@ double fitting_size(Page& page, const std::string& text, bool bold, double width
 // a longer word stands alone on its line.
 std::vector<std::string> wrap_lines(Page& page, const std::string& text, double width, bool bold, double size);
 
+// A line wider than `width` split between characters, never inside a UTF-8
+// sequence; a piece ends after the last '/' or '-' that lets it fit, where there is one.
+std::vector<std::string> break_wide(Page& page, const std::string& line, double width, bool bold, double size);
+
+// Words wrapped to `width`, and a word wider than that broken (break_wide):
+// nothing is cut.
+std::vector<std::string> wrap_whole(Page& page, const std::string& text, double width, bool bold, double size);
+
+// A text kept whole in a box `width` wide (as draw_fitted_text measures it):
+// one line at its size, or at a size stepped down by tenths to `least`, or
+// else wrapped at its size into at most `max_lines` lines (smaller still when
+// that many do not hold it).
+struct FitLines {
+    std::vector<std::string> lines;
+    double size = 0;
+};
+FitLines fit_lines(Page& page, const std::string& text, double width, bool bold, double size, double least,
+                   size_t max_lines);
+
 // The company's name, address line and GSTIN / phone line, centred; y moves below them.
 void company_header(Page& page, Books& books, double& y);
 

@@ -2,6 +2,8 @@
 #include "print/tax_summary.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -92,6 +94,24 @@ double tail_height(InvoiceState& st)
 
 }
 
+std::string fmt_rate(double rate)
+{
+    // Rounded to four decimals first, so that a rate stored as 0.06249999... prints 0.0625.
+    const double r = std::round(rate * 10000) / 10000;
+    if (r == 0 || !std::isfinite(r))
+        return {};
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 4);
+    if (ec != std::errc())
+        return {};
+    std::string s(buf, end);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
 bool tax_summary_shown(InvoiceState& st)
 {
     return print_flag(st.books, "hsn_summary") && !st.duty_totals.empty() && !st.composition;
@@ -165,9 +185,9 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
         const std::string& code = rows[i]->first;
         const HsnTotal& t = rows[i]->second;
         const int64_t tax = igst_rows[i] + cgst_rows[i] + sgst_rows[i];
-        const std::string half_rate = fmt_qty(t.rate * 0.5) + "%";
+        const std::string half_rate = fmt_rate(t.rate * 0.5) + "%";
         if (igst)
-            lines.push_back({{code.empty() ? "-" : code, fmt_amount(t.taxable, true), fmt_qty(t.rate) + "%",
+            lines.push_back({{code.empty() ? "-" : code, fmt_amount(t.taxable, true), fmt_rate(t.rate) + "%",
                               fmt_amount(igst_rows[i], true), fmt_amount(tax, true)}});
         else
             lines.push_back({{code.empty() ? "-" : code, fmt_amount(t.taxable, true), half_rate,

@@ -1,6 +1,7 @@
 // The Account/Through and Debit/Credit voucher prints.
 #include "print/voucher_print.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,12 +69,16 @@ void debit_credit(Page& page, Books& books, const Voucher& v, const std::string&
 
     draw_fitted_text(page, 30, 34, U, title, true, 12, 'c');
     double y = 54;
+    // The company's lines end short of the number and date, on narrow paper too;
+    // a long number steps down within its box.
+    const double number_x = R - 150;
     for (const CompanyLine& l : company_block(books)) {
-        draw_fitted_text(page, 34, y, 0.6 * U, l.text, l.bold, l.bold ? 9 : 7.8, 'l');
+        draw_fitted_text(page, 34, y, std::min(0.6 * U, number_x - 34 - 4), l.text, l.bold, l.bold ? 9 : 7.8, 'l');
         y += l.bold ? 11 : 9.6;
     }
-    page.text(R - 150, 56, "No. : " + (v.number.empty() ? std::string("-") : v.number), true, 8.6, false);
-    page.text(R - 150, 68, "Dated : " + fmt_date(v.date), true, 8.6, false);
+    draw_figure_text(page, number_x - 1, 56, R - number_x - 1, "No. : " + (v.number.empty() ? std::string("-") : v.number),
+                     true, 8.6, 'l');
+    page.text(number_x, 68, "Dated : " + fmt_date(v.date), true, 8.6, false);
     y += 2;
     page.line(30, y, R, y, 0.5);
 

@@ -102,6 +102,13 @@ std::string row_limit_refusal(Books& books, const Doc& doc, size_t row)
     return within_amount_limit(tax) && within_amount_limit(paise_plus(amount, tax)) ? std::string() : refusal;
 }
 
+bool doc_interstate(Books& books, const Doc& doc)
+{
+    if (!trim(doc.place).empty()) return lower(trim(books.info.state)) != lower(trim(doc.place));
+    const int64_t party = doc.party != 0 ? doc.party : ledger_id(books, "Cash");
+    return !is_walkin(books, party) && is_interstate(books, party);
+}
+
 Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool saving)
 {
     out = DocTotals{};
@@ -169,8 +176,7 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     v.entries.push_back({.ledger = v.party});
     v.entries.push_back(std::move(goods));
 
-    if (trim(doc.place).empty()) out.interstate = !walkin && is_interstate(books, v.party);
-    else out.interstate = lower(trim(books.info.state)) != lower(trim(doc.place));
+    out.interstate = doc_interstate(books, doc);
 
     Voucher taxed = v;
     Taxes taxes = tax_pass(books, taxed, t, s, walkin);
@@ -261,6 +267,7 @@ DocTotals doc_totals(Books& books, const Doc& doc)
         out.balance = -out.paid;
         out.row_amounts.assign(doc.rows.size(), 0);
         out.row_taxes.assign(doc.rows.size(), 0);
+        out.interstate = doc_interstate(books, doc);
         return out;
     }
     DocTotals built;

@@ -52,6 +52,9 @@ std::string row_limit_refusal(Books& books, const Doc& doc, size_t row);
 // "Cash" are taxed as a sale within the company's state, whatever state they carry.
 Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool saving);
 DocTotals doc_totals(Books& books, const Doc& doc);
+// Whether the document is an inter-state supply: its place of supply when it has one, else
+// the party's state; a walk-in sale is within the company's state. Known before any row.
+bool doc_interstate(Books& books, const Doc& doc);
 // What the finance company pays: the bill less the down payment; 0 for no finance sale.
 int64_t finance_amount(Books& books, const Doc& doc);
 

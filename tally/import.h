@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Books;
@@ -62,3 +63,19 @@ TallyImportResult import_tally_file(Books& books, const std::string& path, const
 TallyMakes tally_file_makes(Books& books, const std::string& path, const TallyFileRules& rules = {});
 // "Groups 1, Ledgers 2, ... Vouchers 5 (skipped 0, failed 1)".
 std::string tally_import_summary(const TallyImportResult& result);
+
+// One import of a run, for the list of its issues: the file or request it read.
+struct TallyImportPart {
+    std::string source{};
+    const TallyImportResult* result = nullptr;
+};
+// The file that lists the issues of the company's imports, in the exports folder.
+std::string tally_issues_file(const std::string& folder, std::string_view company);
+// Writes the source, summary and every issue of each part, in order, into that file (made
+// whole, replacing the last run's) and gives its path. Raises "Cannot write " + path.
+std::string write_tally_issues(const std::string& folder, std::string_view company,
+                               const std::vector<TallyImportPart>& parts);
+// "3 issues listed in <path>" once they are written; "" when there are none (or no folder); what went
+// wrong when they cannot be written (the import stands either way).
+std::string tally_issues_note(const std::string& folder, std::string_view company,
+                              const std::vector<TallyImportPart>& parts);

@@ -91,6 +91,7 @@ void import_groups(TallyRun& run)
         bool progress = false;
         std::vector<const TallyRecord*> waiting;
         for (const TallyRecord* e : pending) {
+            run.at = e->at();
             const std::string name = e->name();
             if (name.empty()) continue;
             if (b.group_by_name(name)) {
@@ -120,13 +121,17 @@ void import_groups(TallyRun& run)
         pending = std::move(waiting);
         if (!progress) break;
     }
-    for (const TallyRecord* e : pending) run.issue("Group " + e->name() + ": parent not found");
+    for (const TallyRecord* e : pending) {
+        run.at = e->at();
+        run.issue("Group " + e->name() + ": parent '" + tally_ref(e->text("PARENT")) + "' not found");
+    }
 }
 
 void import_units(TallyRun& run)
 {
     Books& b = run.books;
     for (const TallyRecord& e : run.elements("UNIT")) {
+        run.at = e.at();
         const std::string symbol = e.name();
         if (symbol.empty() || b.unit_by_symbol(symbol)) continue;
         Unit u;
@@ -148,6 +153,7 @@ void import_vtypes(TallyRun& run)
     Books& b = run.books;
     const std::map<std::string, std::string> parent_of = vtype_parents(run);
     for (const TallyRecord& e : run.elements("VOUCHERTYPE")) {
+        run.at = e.at();
         const std::string name = e.name();
         if (name.empty() || b.vtype_by_name(name)) continue;
         const std::string base = tally_voucher_base(parent_of, name);

@@ -8,6 +8,8 @@
 #include "tally/import_run.h"
 #include "tally/temp_file.h"
 #include "tally/values.h"
+#include "util/dates.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <map>
@@ -38,7 +40,20 @@ constexpr std::string_view kNothing =
 // Blocks left out are all counted; this many are named, one issue each.
 constexpr int kBlocksNamed = 300;
 
-// The first start tag of a block, to name it in a message ("<VOUCHER VCHTYPE="Sales" ...>").
+// The text of the first <TAG> in t[from, end), up to the next markup and at most 40 bytes.
+std::string first_text(const std::string& t, std::string_view tag, size_t from, size_t end)
+{
+    const std::string open = "<" + std::string(tag) + ">";
+    const std::string_view head(t.data(), std::min(end, t.size()));
+    const size_t at = head.find(open, from);
+    if (at == std::string_view::npos) return {};
+    const size_t begin = at + open.size();
+    const size_t stop = std::min({head.find('<', begin), head.size(), begin + 40});
+    return trim(std::string_view(t.data() + begin, stop - begin));
+}
+
+// The first start tag of a block, to name it in a message ("<VOUCHER VCHTYPE="Sales" ...>"),
+// with the first voucher's number and date, or the first master's name when the tag has none.
 std::string block_label(const std::string& t, size_t from, size_t end)
 {
     constexpr size_t kShown = 80;
@@ -49,6 +64,16 @@ std::string block_label(const std::string& t, size_t from, size_t end)
     const size_t stop = std::min({gt == std::string::npos ? end : gt + 1, end, lt + kShown});
     std::string label = t.substr(lt, stop - lt);
     if (stop == lt + kShown) label += "...";
+    // Blocks that start alike are told apart by what the first record holds.
+    const size_t look = std::min(head.size(), lt + (size_t(64) << 10));
+    if (label.starts_with("<VOUCHER ") || label.starts_with("<VOUCHER>")) {
+        const std::string number = first_text(t, "VOUCHERNUMBER", stop, look);
+        const int date = tally_date(first_text(t, "DATE", stop, look));
+        if (!number.empty() || date != 0)
+            label += " (voucher" + (number.empty() ? "" : " " + number) + (date ? " of " + fmt_date(date) : "") + ")";
+    } else if (label.find("NAME=\"") == std::string::npos) {
+        if (const std::string name = first_text(t, "NAME", stop, look); !name.empty()) label += " (" + name + ")";
+    }
     return label;
 }
 
@@ -76,30 +101,131 @@ int vouchers_in(const std::string& t, size_t from, size_t to)
 
 // A block, or the rest of one, that is not imported: its vouchers count as failed and it
 // is named while fewer than kBlocksNamed have been.
-void leave_out(TallyRun& run, const std::string& why, int vouchers)
+void leave_out(TallyRun& run, const std::string& why, int vouchers, uint64_t at)
 {
+    run.at = at;
     run.result.failed += vouchers;
     if (run.blocks_left_out++ < kBlocksNamed) run.issue(why);
 }
 
-// What the passes keep of a master of the tag: its record; false for a tag they do not read.
-bool record_of(const XNode& e, TallyRecord& record)
+// The masters the passes read: the word that names one in an issue and what they keep of it.
+struct MasterKind {
+    const char* word;
+    TallyRecord (*record)(const XNode&);
+};
+
+const MasterKind* master_kind(const std::string& tag)
 {
-    using Reader = TallyRecord (*)(const XNode&);
-    static const std::map<std::string, Reader, std::less<>> readers = {
-        {"GROUP", group_record},      {"UNIT", unit_record},   {"VOUCHERTYPE", vtype_record},
-        {"STOCKGROUP", tree_record},  {"GODOWN", tree_record}, {"COSTCENTRE", tree_record},
-        {"LEDGER", ledger_record},    {"STOCKITEM", item_record},
+    static const std::map<std::string, MasterKind, std::less<>> kinds = {
+        {"GROUP", {"Group", group_record}},
+        {"UNIT", {"Unit", unit_record}},
+        {"VOUCHERTYPE", {"Voucher type", vtype_record}},
+        {"STOCKGROUP", {"Stock group", tree_record}},
+        {"GODOWN", {"Godown", tree_record}},
+        {"COSTCENTRE", {"Cost centre", tree_record}},
+        {"LEDGER", {"Ledger", ledger_record}},
+        {"STOCKITEM", {"Item", item_record}},
     };
-    const auto it = readers.find(e.tag);
-    if (it == readers.end()) return false;
+    const auto it = kinds.find(tag);
+    return it == kinds.end() ? nullptr : &it->second;
+}
+
+// What the passes keep of a master of the kind: its record; false for one they pass over.
+bool record_of(const XNode& e, const MasterKind& kind, TallyRecord& record)
+{
     const std::string name = e.master_name();
     // A master without a name is passed over by every pass; a voucher type's stands as a parent.
     if (name.empty() && e.tag != "VOUCHERTYPE") return false;
-    record = it->second(e);
+    record = kind.record(e);
     record.add(TallyRecord::kName, name);
     record.shrink();
     return true;
+}
+
+// "Voucher 10-Apr-26 Journal 3", from what the element itself holds.
+std::string voucher_label(const XNode& v)
+{
+    std::string label = "Voucher";
+    const int date = tally_date(v.child_text("DATE"));
+    for (const std::string& part : {date ? fmt_date(date) : std::string(), voucher_type_name(v),
+                                    v.child_text("VOUCHERNUMBER")})
+        if (!part.empty()) label += " " + part;
+    return label;
+}
+
+// Takes the masters and vouchers of one block's tree. A voucher or master left open is
+// not imported, and what it swallowed is read as if it stood after it: the masters and
+// vouchers directly inside it, and those inside any element left open within it.
+class BlockReader {
+public:
+    BlockReader(TallyRun& run, uint64_t base) : m_run(run), m_base(base) {}
+
+    // Every voucher taken, imported or failed here.
+    int vouchers() const { return m_vouchers; }
+
+    void take(XNode& e)
+    {
+        m_run.at = m_base + e.begin;
+        const MasterKind* kind = master_kind(e.tag);
+        // An element left open inside swallowed what followed it: the record cannot be trusted.
+        const XNode* open = e.closed && (kind || e.tag == "VOUCHER") ? left_open_inside(e) : nullptr;
+        const std::string why =
+            (open ? ": <" + open->tag + "> is not closed" : std::string(" is not closed")) + ": not imported";
+        if (e.tag == "VOUCHER") {
+            ++m_vouchers;
+            if (e.closed && !open) {
+                m_run.vouchers.push_back({m_base + e.begin, m_base + e.end, tally_date(e.child_text("DATE"))});
+                if (!tally_yes(e.child_text("ISDELETED"))) m_run.voucher_types.insert(voucher_type_name(e));
+            } else {
+                ++m_run.result.failed;
+                m_run.voucher_issue(voucher_label(e) + why);
+            }
+        } else if (kind) {
+            if (!e.closed || open) {
+                m_run.issue(std::string(kind->word) + " " + e.master_name() + why);
+            } else {
+                if (const std::vector<std::string> cut = cut_long_texts(e); !cut.empty())
+                    m_run.issue(e.tag + " " + e.master_name() + ": " + texts_cut_note(cut));
+                TallyRecord record;
+                if (record_of(e, *kind, record)) {
+                    record.set_at(m_run.at);
+                    m_run.index[e.tag].push_back(std::move(record));
+                }
+            }
+        }
+        swallowed(e);
+    }
+
+private:
+    // The first element inside e, in the order of the text, that its own end tag did not close.
+    static const XNode* left_open_inside(const XNode& e)
+    {
+        for (const auto& child : e.children) {
+            if (!child->closed) return child.get();
+            if (const XNode* inner = left_open_inside(*child)) return inner;
+        }
+        return nullptr;
+    }
+
+    void swallowed(XNode& e)
+    {
+        for (auto& child : e.children) {
+            if (!e.closed && (child->tag == "VOUCHER" || master_kind(child->tag))) take(*child);
+            else if (!child->closed) swallowed(*child);
+        }
+    }
+
+    TallyRun& m_run;
+    uint64_t m_base;
+    int m_vouchers = 0;
+};
+
+// The VOUCHER elements anywhere in the tree below e.
+int vouchers_below(const XNode& e)
+{
+    int n = 0;
+    for (const auto& child : e.children) n += (child->tag == "VOUCHER") + vouchers_below(*child);
+    return n;
 }
 
 // Reads the TALLYMESSAGE blocks of t from pos on; t starts at offset base of the whole
@@ -124,7 +250,7 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
         if (next != std::string::npos && next < stop) {
             leave_out(run,
                       "Block " + block_label(t, content, next) + " is not closed before the next block: not imported",
-                      vouchers_in(t, content, next));
+                      vouchers_in(t, content, next), base + start);
             pos = next;
             continue;
         }
@@ -132,47 +258,42 @@ size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t bas
         pos = stop + kClose.size();
         if (gt == std::string::npos || gt > stop) continue;
         if (stop - gt > kMaxBlockBytes) {
-            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
+            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
         }
         XNode root;
         size_t p = gt + 1;
         const XmlParse read = parse_xml_nodes(t, p, stop, root);
         if (read == XmlParse::TooLarge) {
-            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop));
+            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
         }
-        int kept = 0;
-        for (auto& child : root.children) {
-            if (child->tag == "VOUCHER") {
-                ++kept;
-                run.vouchers.push_back(
-                    {base + child->begin, base + child->end, tally_date(child->child_text("DATE"))});
-                if (!tally_yes(child->child_text("ISDELETED"))) run.voucher_types.insert(voucher_type_name(*child));
-                continue; // parsed again, alone, by the voucher pass
-            }
-            if (const std::vector<std::string> cut = cut_long_texts(*child); !cut.empty())
-                run.issue(child->tag + " " + child->master_name() + ": " + texts_cut_note(cut));
-            TallyRecord record;
-            if (record_of(*child, record)) run.index[child->tag].push_back(std::move(record));
-        }
-        if (read == XmlParse::TooDeep)
+        // A voucher is only placed here; the voucher pass parses it again, alone.
+        BlockReader reader(run, base);
+        for (auto& child : root.children) reader.take(*child);
+        if (read == XmlParse::TooDeep) {
             leave_out(run,
                       "Block " + block_label(t, gt + 1, stop) + " nests deeper than " + std::to_string(kMaxXmlDepth) +
                           " levels: the rest of it was not imported",
-                      std::max(0, vouchers_in(t, gt + 1, stop) - kept));
+                      std::max(0, vouchers_in(t, gt + 1, stop) - reader.vouchers()), base + start);
+        } else if (const int inside = vouchers_below(root) - reader.vouchers(); inside > 0) {
+            run.result.failed += inside;
+            run.at = base + start;
+            run.issue("Block " + block_label(t, gt + 1, stop) + " holds " + std::to_string(inside) +
+                      " voucher(s) inside other elements: not imported");
+        }
     }
 }
 
-// A last block that the end of the text cuts off, from pos on.
-void cut_at_end(TallyRun& run, const std::string& t, size_t pos)
+// A last block that the end of the text cuts off, from pos on; t starts at offset base.
+void cut_at_end(TallyRun& run, const std::string& t, size_t pos, uint64_t base)
 {
     const size_t start = t.find(kOpen, pos);
     if (start == std::string::npos) return;
     const size_t gt = t.find('>', start); // no block follows it
     const size_t content = gt == std::string::npos ? t.size() : gt + 1;
     leave_out(run, "Block " + block_label(t, content, t.size()) + " is cut off by the end of the file: not imported",
-              vouchers_in(t, content, t.size()));
+              vouchers_in(t, content, t.size()), base + start);
 }
 
 // Notes whether the markers the callers look for occur in text, which follows tail.
@@ -192,6 +313,7 @@ void note_markers(TallyRun& run, std::string_view tail, std::string_view text)
 // The end of the scan: the blocks left out beyond those named, and a text that gave nothing.
 void end_scan(TallyRun& run)
 {
+    run.at = TallyRun::kWholeText;
     if (run.blocks_left_out > kBlocksNamed)
         run.issue(std::to_string(run.blocks_left_out - kBlocksNamed) + " more block(s) not imported");
     if (run.doctype) run.issue(std::string(kDoctype));
@@ -234,14 +356,14 @@ void scan_file(TallyRun& run, size_t piece)
         }
         drop(scan_blocks(run, buf, 0, base, close_from));
         if (buf.size() > kMaxBlockBytes + (size_t(64) << 10)) {
-            leave_out(run, too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))), 0);
+            leave_out(run, too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))), 0, base);
             passing = true;
             drop(buf.size() - (kClose.size() - 1));
         }
         if (buf.capacity() > 4 * (buf.size() + in.size())) buf.shrink_to_fit();
     }
     if (passing) drop(buf.size());
-    else cut_at_end(run, buf, 0);
+    else cut_at_end(run, buf, 0, base);
     run.file.clear();
 }
 
@@ -279,6 +401,14 @@ TallyMakes makes_of(const TallyRun& run)
     return makes;
 }
 
+// Godowns and batches that the text brought are not left behind switched-off features.
+void show_stock_features(TallyRun& run)
+{
+    Books& b = run.books;
+    if (run.result.godowns > 0 && b.godowns.size() > 1 && !feature_on(b, "godowns")) b.meta_set("f_godowns", "1");
+    if (run.batches && !feature_on(b, "batches")) b.meta_set("f_batches", "1");
+}
+
 TallyImportResult run_passes(TallyRun& run)
 {
     Books& books = run.books;
@@ -298,6 +428,7 @@ TallyImportResult run_passes(TallyRun& run)
             run.say("Masters: stock items...");
             import_items(run);
             import_vouchers(run);
+            show_stock_features(run);
         });
     }
     std::string().swap(run.text);
@@ -311,6 +442,7 @@ TallyImportResult run_passes(TallyRun& run)
         books.today = static_cast<int32_t>(latest);
         books.meta_set("today", std::to_string(latest));
     }
+    run.order_issues();
     run.say("Import finished");
     return run.result;
 }
@@ -339,6 +471,19 @@ void TallyRun::parse_voucher(const VoucherSpan& span, XNode& root)
     parse_xml_nodes(piece, p, piece.size(), root);
 }
 
+void TallyRun::order_issues()
+{
+    if (issue_at.size() != result.issues.size()) return;
+    std::vector<size_t> order(result.issues.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return issue_at[a] < issue_at[b]; });
+    std::vector<std::string> issues;
+    issues.reserve(order.size());
+    for (size_t i : order) issues.push_back(std::move(result.issues[i]));
+    result.issues = std::move(issues);
+    issue_at.clear();
+}
+
 const std::vector<TallyRecord>& TallyRun::elements(const std::string& tag) const
 {
     static const std::vector<TallyRecord> none;
@@ -363,7 +508,7 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
     run.text = std::move(text);
     run.say("Parsing XML...");
     note_markers(run, {}, run.text);
-    cut_at_end(run, run.text, scan_blocks(run, run.text, 0, 0, 0));
+    cut_at_end(run, run.text, scan_blocks(run, run.text, 0, 0, 0), 0);
     end_scan(run);
     if (run.vouchers.empty()) std::string().swap(run.text);
     return run_passes(run);

@@ -98,6 +98,7 @@ void import_items(TallyRun& run)
 {
     Books& b = run.books;
     for (const TallyRecord& e : run.elements("STOCKITEM")) {
+        run.at = e.at();
         const std::string name = e.name();
         if (name.empty() || b.item_by_name(name)) continue;
         Item item;
@@ -112,11 +113,13 @@ void import_items(TallyRun& run)
             std::from_chars(rate.data(), rate.data() + rate.size(), item.gst_rate);
         try {
             std::vector<ItemOpening> rows = openings_of(run, e);
-            if (item.batches)
-                for (ItemOpening& row : rows)
-                    if (row.batch.empty()) row.batch = "Primary Batch";
+            for (ItemOpening& row : rows) {
+                row.batch = tally_batch(item.batches, row.batch);
+                if (!row.batch.empty()) run.batches = true;
+            }
             save_item(b, item, &rows);
             ++run.result.items;
+            if (item.batches) run.batches = true;
         } catch (const std::exception& ex) {
             run.issue("Item " + name + ": " + ex.what());
         }

@@ -197,6 +197,7 @@ void import_ledgers(TallyRun& run)
 {
     const bool masters_text = run.vouchers.empty();
     for (const TallyRecord& e : run.elements("LEDGER")) {
+        run.at = e.at();
         const std::string name = e.name();
         if (name.empty()) continue;
         if (const Ledger* stored = run.books.ledger_by_name(name)) {

@@ -2,6 +2,7 @@
 // reads, packed into one string. A master then costs about the text it brings, not a tree
 // of every element it holds, so masters full of elements the import never reads stay small.
 #pragma once
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
     void keep(const XNode& e, std::initializer_list<const char*> tags);
     // Gives back what adding left unused.
     void shrink() { m_packed.shrink_to_fit(); }
+    // Where the master's element begins in the text, to place its issues in the order of the file.
+    uint64_t at() const { return m_at; }
+    void set_at(uint64_t offset) { m_at = offset; }
 
     static constexpr std::string_view kName = "#name";
 
@@ -33,4 +37,5 @@ private:
     template <class F> void each(std::string_view key, F found) const;
 
     std::string m_packed{}; // key length (1 byte), key, value length (varint), value; ...
+    uint64_t m_at = 0;
 };

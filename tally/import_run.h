@@ -41,6 +41,7 @@ struct TallyRun {
     bool doctype = false;     // "<!DOCTYPE" occurs in the text
     std::set<std::string> voucher_types{}; // the type names the vouchers give
     int blocks_left_out = 0;  // blocks, or rests of blocks, the scan could not read
+    bool batches = false;     // an item made with batches, or stock kept in a named batch
 
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);
@@ -50,12 +51,24 @@ struct TallyRun {
     {
         if (progress) progress(what);
     }
+    // Where the element being read or imported begins, for the issues it gives; the issues
+    // of the whole text come last.
+    uint64_t at = 0;
+    static constexpr uint64_t kWholeText = UINT64_MAX;
+    std::vector<uint64_t> issue_at{}; // beside result.issues
+
     // Master issues are all kept; voucher issues only while fewer than 300 are held.
-    void issue(const std::string& text) { result.issues.push_back(text); }
+    void issue(const std::string& text)
+    {
+        result.issues.push_back(text);
+        issue_at.push_back(at);
+    }
     void voucher_issue(const std::string& text)
     {
-        if (result.issues.size() < 300) result.issues.push_back(text);
+        if (result.issues.size() < 300) issue(text);
     }
+    // The issues in the order of the text, those of one place in the order met.
+    void order_issues();
     // The company's first godown by name; a company without any gets "Main Location".
     int64_t first_godown();
 };

@@ -305,11 +305,13 @@ void import_vouchers(TallyRun& run)
         if ((i + 1) % kProgressEvery == 0)
             run.say("Vouchers: " + std::to_string(i + 1) + " / " + std::to_string(total));
         const VoucherSpan& span = run.vouchers[i];
+        run.at = span.begin;
         XNode root;
         run.parse_voucher(span, root);
         if (root.children.empty()) continue;
         XNode& x = *root.children.front();
         import_one(run, x, cut_long_texts(x), dups, repeated);
     }
+    run.at = TallyRun::kWholeText;
     if (repeated > 0) run.issue(std::to_string(repeated) + " voucher(s) already imported, skipped");
 }

@@ -76,7 +76,6 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         const Godown* g = b.godown_by_name(tally_ref(a->child_text("GODOWNNAME")));
         line.godown = g ? g->id : build.run.first_godown();
         line.batch = tally_ref(a->child_text("BATCHNAME"));
-        if (!batches && lower(line.batch) == "primary batch") line.batch.clear();
         line.qty = quantity_of(*a);
         line.amount = amount_of(build, *a);
         line.order_no = tally_ref(a->child_text("ORDERNO"));
@@ -96,7 +95,8 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         lines.push_back(line);
     }
     for (InvLine& line : lines) {
-        if (batches && line.batch.empty()) line.batch = "Primary Batch";
+        line.batch = tally_batch(batches, line.batch);
+        if (!line.batch.empty()) build.run.batches = true;
         if (build.base == "Sales Order" || build.base == "Purchase Order") line.order_no = build.voucher.number;
     }
 

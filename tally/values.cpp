@@ -170,3 +170,9 @@ std::string tally_voucher_base(const std::map<std::string, std::string>& parent_
     }
     return "";
 }
+
+std::string tally_batch(bool item_batches, const std::string& name)
+{
+    if (item_batches) return name.empty() ? "Primary Batch" : name;
+    return lower(name) == "primary batch" ? std::string() : name;
+}

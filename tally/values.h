@@ -38,6 +38,9 @@ int tally_date(const std::string& text);
 bool tally_yes(const std::string& text);
 // The trimmed name, or "" for "Not Applicable" and "Any".
 std::string tally_ref(const std::string& text);
+// The batch of an item's stock line or opening: a batched item's unnamed one is "Primary
+// Batch"; Tally's "Primary Batch" of an item without batches is no batch.
+std::string tally_batch(bool item_batches, const std::string& name);
 // "IGST", "CGST", "SGST/UTGST", "Cess" or "".
 std::string gst_duty_head(const std::string& text);
 // The books' base of a Tally voucher type through its parents (at most ten names), or "".

@@ -333,7 +333,19 @@ size_t skip_declaration(const std::string& t, size_t p, size_t e)
     return gt == std::string::npos || gt >= e ? e : gt + 1;
 }
 
-XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int depth, size_t& nodes_left)
+// The name of the end tag whose "</" is at p and whose ">" is at gt.
+std::string_view end_tag_name(const std::string& t, size_t p, size_t gt)
+{
+    size_t stop = p + 2;
+    while (stop < gt && !is_separator(t[stop])) ++stop;
+    return std::string_view(t.data() + p + 2, stop - (p + 2));
+}
+
+// The tags of the elements open around the level being read, outermost first.
+using OpenTags = std::vector<const std::string*>;
+
+XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int depth, size_t& nodes_left,
+                     OpenTags& open)
 {
     while (p < e) {
         const size_t lt = find_in(t, "<", p, e);
@@ -379,8 +391,22 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
         }
         if (rest.starts_with("</")) {
             const size_t gt = find_in(t, ">", p, e);
-            p = gt == std::string::npos || gt >= e ? e : gt + 1;
-            return XmlParse::Whole;
+            if (gt == std::string::npos || gt >= e) {
+                p = e;
+                return XmlParse::Whole;
+            }
+            // An end tag closes only its own element; one of an element further out
+            // closes the elements left open inside it, and any other is passed over.
+            const std::string_view name = end_tag_name(t, p, gt);
+            if (depth > 0 && name == parent.tag) {
+                p = gt + 1;
+                parent.closed = true;
+                return XmlParse::Whole;
+            }
+            const auto outer = [&](const std::string* tag) { return *tag == name; };
+            if (depth > 1 && std::any_of(open.begin(), open.end() - 1, outer)) return XmlParse::Whole;
+            p = gt + 1;
+            continue;
         }
         const size_t gt = find_in(t, ">", p, e);
         if (gt == std::string::npos || gt >= e) {
@@ -400,6 +426,7 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
         node->tag.assign(inner.substr(0, sep));
         if (sep < inner.size()) read_attributes(inner.substr(sep), *node);
         node->begin = p;
+        node->closed = self_closing;
         p = gt + 1;
         XNode& child = *node;
         parent.children.push_back(std::move(node));
@@ -409,8 +436,10 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
                 p = e;
                 return XmlParse::TooDeep;
             }
-            if (const XmlParse inner_end = parse_level(t, p, e, child, depth + 1, nodes_left);
-                inner_end != XmlParse::Whole) {
+            open.push_back(&child.tag);
+            const XmlParse inner_end = parse_level(t, p, e, child, depth + 1, nodes_left, open);
+            open.pop_back();
+            if (inner_end != XmlParse::Whole) {
                 parent.children.pop_back();
                 return inner_end;
             }
@@ -595,7 +624,8 @@ std::string xml_unescape(const std::string& s)
 XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent, size_t max_nodes)
 {
     if (end > text.size()) end = text.size();
-    return parse_level(text, pos, end, parent, 0, max_nodes);
+    OpenTags open;
+    return parse_level(text, pos, end, parent, 0, max_nodes, open);
 }
 
 std::vector<const XNode*> XNode::children_named(const std::string& t) const

@@ -20,6 +20,7 @@ struct XNode {
     std::vector<std::unique_ptr<XNode>> children{};
     size_t begin = 0;                              // offset of its "<" in the parsed text
     size_t end = 0;                                // offset just after it
+    bool closed = false;                           // ended by its own end tag, or "/>"
 
     std::vector<const XNode*> children_named(const std::string& tag) const;
     // The first child of that tag: its text trimmed; "" when there is none.
@@ -69,7 +70,9 @@ enum class XmlParse {
 };
 
 // Appends to parent the elements starting in text[pos, end) with their subtrees and the
-// character data of this level to parent.text; pos moves past what was read. When nesting
+// character data of this level to parent.text; pos moves past what was read. An end tag
+// closes only the element of its name: the elements left open inside that one end there,
+// not closed, and an end tag that no open element has is passed over. When nesting
 // goes deeper than kMaxXmlDepth, or the elements would pass max_nodes, the element in
 // which that happened is dropped and pos is set to end.
 XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent,

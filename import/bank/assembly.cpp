@@ -490,11 +490,96 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
     return col;
 }
 
+// Where the narration starts on a transaction's date line: its first text
+// cell with two letters; false when it has none.
+bool narration_start(const Pages& pages, const Txn& txn, double& x)
+{
+    for (const Cell& c : pages[txn.page][txn.line].cells)
+        if (c.kind == text_cell && letters_at_least(c.text, 2)) {
+            x = c.x;
+            return true;
+        }
+    return false;
+}
+
+// A glyph's width in a sans-serif font, in ems, by its kind: enough to tell
+// where in a cell of letters and digits a run of them began.
+double glyph_em(char c)
+{
+    if (c >= '0' && c <= '9') return 0.556;
+    if (c >= 'A' && c <= 'Z') return c == 'I' ? 0.278 : c == 'M' || c == 'W' ? 0.833 : 0.667;
+    if (c >= 'a' && c <= 'z') return c == 'i' || c == 'j' || c == 'l' ? 0.222 : c == 'm' || c == 'w' ? 0.833 : 0.5;
+    return c == ' ' || c == '/' || c == '.' || c == ',' ? 0.278 : 0.5;
+}
+
+// A full narration line drawn up to the reference column, a blank's width or
+// less before it, makes one cell of its last word and the reference
+// ("GENERAL144071517829"). Such a cell is cut where a reference token at its
+// end, measured back from the cell's right edge, begins at the column. A
+// reference that runs up to a date after it is cut from the date.
+void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const RefColumn& col)
+{
+    if (!col.found) return;
+    for (const Txn& txn : txns)
+        for (int li : txn.lines) {
+            std::vector<Cell>& cells = pages[txn.page][li].cells;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                Cell& c = cells[i];
+                if (c.kind == text_cell && col.holds(c)) {
+                    // A long reference drawn up to the value date after it: "ICICH189250003639501-05-2026".
+                    StatementDate d;
+                    for (std::size_t n = 10; n >= 8; --n) {
+                        if (n + 6 > c.text.size()) continue;
+                        const std::size_t k = c.text.size() - n;
+                        if (!parse_statement_date(std::string_view(c.text).substr(k), d) || d.no_year ||
+                            !reference_token(c.text.substr(0, k)))
+                            continue;
+                        Cell date = c;
+                        date.text = c.text.substr(k);
+                        date.kind = date_cell;
+                        date.x = c.x_right - (c.x_right - c.x) * static_cast<double>(n) / static_cast<double>(c.text.size());
+                        date.after_blank = false;
+                        c.text.resize(k);
+                        c.x_right = date.x;
+                        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(date));
+                        break;
+                    }
+                    continue;
+                }
+                if (c.kind != text_cell || !(c.x < col.x - 0.5 * c.size) || !(c.x_right > col.x + c.size)) continue;
+                // The cut whose start lies nearest the column, of those that leave a reference token.
+                std::size_t best = 0;
+                double best_off = 0.6 * c.size, w = 0;
+                for (std::size_t k = c.text.size(); k-- > 1;) {
+                    w += glyph_em(c.text[k]) * c.size;
+                    if ((static_cast<unsigned char>(c.text[k]) & 0xC0) == 0x80) continue;
+                    const double off = std::fabs(c.x_right - w - col.x);
+                    if (off < best_off && reference_token(c.text.substr(k)) && c.text[k - 1] != ' ') {
+                        best_off = off;
+                        best = k;
+                    }
+                }
+                if (best == 0) continue;
+                Cell right = c;
+                right.text = c.text.substr(best);
+                right.x = col.x;
+                right.after_blank = false;
+                c.text.resize(best);
+                c.x_right = col.x;
+                cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(right));
+                ++i;
+            }
+        }
+}
+
 // A row the producer broke across pages (a word processor's table) goes on
 // at the top of the next page, under the repeated column headings and above
 // the lines of that page's first transaction: those lines, all text left of
 // the amounts, move to the end of the page before, to its last transaction.
-void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap)
+// Where the headings are not repeated and no row has lines above its date
+// line (rows_above false), the lines from the page's top that start where
+// the row's narration starts are its.
+void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap, bool rows_above)
 {
     for (std::size_t t = 1; t < txns.size(); ++t) {
         Txn& prev = txns[t - 1];
@@ -503,13 +588,16 @@ void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, do
         const int first_own = txns[t].lines.empty() ? txns[t].line : txns[t].lines.front();
         int heading = first_own - 1;
         while (heading >= 0 && !lines[static_cast<std::size_t>(heading)].heading) --heading;
-        if (heading < 0) continue;
+        double x_text = 0;
+        const bool headless = heading < 0 && !rows_above && narration_start(pages, prev, x_text);
+        if (heading < 0 && !headless) continue;
         std::vector<int> found;
         for (int i = heading + 1; i < first_own; ++i) {
             const Line& line = lines[static_cast<std::size_t>(i)];
             if (line.cells.empty() || line.furniture) continue;
             bool left = is_text_line(line, xa);
             for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
+            if (headless && left) left = std::fabs(line.cells.front().x - x_text) < line.cells.front().size;
             // Headings over two lines ("Amt.", "Balance") stand over the amounts.
             if (!left && found.empty()) continue;
             if (!left || (!found.empty() && line.y - lines[static_cast<std::size_t>(found.back())].y > 1.25 * t_gap)) {
@@ -563,7 +651,9 @@ std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, co
         }
         std::size_t j = i + 1;
         const double gap = j < cells.size() && word(j) ? cells[j].x - cells[i].x_right : 0;
-        while (j < cells.size() && word(j) && std::fabs(cells[j].x - cells[j - 1].x_right - gap) < even_gap) ++j;
+        // Glyphs placed at fractions of a point leave a wide blank a little uneven.
+        const double tolerance = std::max(even_gap, 0.03 * gap);
+        while (j < cells.size() && word(j) && std::fabs(cells[j].x - cells[j - 1].x_right - gap) < tolerance) ++j;
         const bool wide = gap >= 1.6 * cells[i].size;
         if (j - i >= 3 || (wide && j - i == 2 && std::fabs(cells[j - 1].x_right - right_edge) < 2 * even_gap)) {
             for (std::size_t k = i + 1; k < j; ++k) out[k] = true;
@@ -837,7 +927,9 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         }
         txns[t].lines = std::move(own);
     }
-    take_page_continuations(pages, txns, xa, t_gap);
+    bool rows_above = m_above > 0;
+    for (int n : first_above) rows_above = rows_above || n > 0;
+    take_page_continuations(pages, txns, xa, t_gap, rows_above);
 
     // Fixes from the line below the date line.
     for (Txn& txn : txns) {
@@ -931,10 +1023,13 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         std::string reference;
     };
     const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
+    split_at_reference_column(pages, txns, ref_column);
     std::vector<std::vector<LineParts>> parts(txns.size());
     std::vector<std::string> references(txns.size());
+    // A reference never reads as an amount (a total's, or one printed out of its column).
     auto reference_like = [](const std::string& t) {
-        return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t);
+        StatementAmount a;
+        return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t) && !parse_statement_amount(t, a);
     };
     // Where the justified lines of three words or more end, the most often.
     std::map<int64_t, int> justified_ends;
@@ -965,7 +1060,9 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
-                if (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size)) {
+                StatementAmount money;
+                if (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size) &&
+                    !parse_statement_amount(c.text, money)) {
                     if (!is_blank_amount(c.text) || all_digits(c.text)) {
                         if (!lp.reference.empty()) lp.reference += ' ';
                         lp.reference += c.text;
@@ -974,7 +1071,11 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
-                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci]);
+                // A word after a space glyph: one narration, however wide the blank.
+                // A number there may be the next column's, after a trailing blank.
+                const bool spaced = c.after_blank && ci > 0 && p == line.cells[ci - 1].x_right &&
+                                    !reference_token(c.text) && !all_digits(c.text);
+                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci] || spaced);
                 if (is_blank_amount(c.text) &&
                     !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
                     continue;
@@ -987,7 +1088,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 if (li == txn.line && c.x >= xa - 1.0) continue;
                 const double width = c.x_right - c.x;
                 if (joined) {
-                    if (stretched[ci] && c.x - p > 0.7 * c.size) pieces.back().justified = true;
+                    if ((stretched[ci] || spaced) && c.x - p > 0.7 * c.size) pieces.back().justified = true;
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;

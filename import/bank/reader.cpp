@@ -8,6 +8,7 @@
 
 #include "import/bank/reading.h"
 #include "import/bank/values.h"
+#include "import/pdf/font.h"
 #include "import/pdf/text_rows.h"
 #include "platform/clock.h"
 #include "platform/regex.h"
@@ -67,6 +68,15 @@ bool cut_to_form_length(std::string& text)
     return false;
 }
 
+// No control character is kept, and any white space is one blank.
+void plain_text(std::string& text)
+{
+    pdf::plain_glyph_text(text);
+    if (!text.empty() && text[0] == '\0') text.clear();
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    text = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+}
+
 bool starts_with(const std::string& s, std::string_view w) { return s.compare(0, w.size(), w) == 0; }
 
 bool ends_with(const std::string& s, std::string_view w)
@@ -106,6 +116,25 @@ bool is_page_total(const Line& line)
     return false;
 }
 
+// Whether a cell of the line prints an amount whose right edge lies among the
+// amounts of the rows (xa, the leftmost amount, on).
+bool has_money(const Line& line, double xa)
+{
+    StatementAmount a;
+    for (const Cell& c : line.cells)
+        if (c.x_right > xa && parse_statement_amount(c.text, a)) return true;
+    return false;
+}
+
+bool says_total(const Line& line)
+{
+    for (const Cell& c : line.cells) {
+        const std::string l = lower(c.text);
+        if (l == "total" || l == "total:" || l == "totals" || l == "total(s)") return true;
+    }
+    return false;
+}
+
 // A line's text as it repeats from page to page: lower case, every digit '#'.
 std::string line_shape(const Line& line)
 {
@@ -133,10 +162,19 @@ void mark_furniture(Pages& pages, const std::vector<Txn>& txns)
         if (first[p] < 0 || t.line < first[p]) first[p] = t.line;
         last[p] = std::max(last[p], t.line);
     }
+    double xa = 1e18;   // the leftmost amount
+    for (const Txn& t : txns)
+        for (const Cell& a : t.amounts) xa = std::min(xa, a.x);
     for (std::size_t p = 0; p < pages.size(); ++p)
         for (std::size_t i = 0; i < pages[p].size(); ++i) {
             Line& line = pages[p][i];
-            if (!is_txn[p][i] && !line.heading && !line.cells.empty() && is_page_total(line)) line.furniture = true;
+            if (is_txn[p][i] || line.heading || line.cells.empty()) continue;
+            // A line with amounts in the amounts' columns and no date of its own
+            // (a transaction total, a closing line) below the page's rows, or
+            // that calls itself a total.
+            const bool money = has_money(line, xa);
+            if (is_page_total(line) || (money && static_cast<int>(i) > last[p]) || (money && says_total(line)))
+                line.furniture = true;
         }
 
     int with_txns = 0;
@@ -169,6 +207,46 @@ void mark_furniture(Pages& pages, const std::vector<Txn>& txns)
             if (auto it = seen.find({c.shape, c.y + dy}); it != seen.end()) on.insert(it->second.begin(), it->second.end());
         if (static_cast<int>(on.size()) >= with_txns) pages[c.page][c.line].furniture = true;
     }
+}
+
+// Words a heading's second line adds to the first ("Value" over "Date",
+// "Withdrawal" over "Amt.", "Chq." over "No.").
+bool is_heading_part(std::string_view t)
+{
+    if (is_heading_word(t)) return true;
+    static const char* const parts[] = {"no", "no.", "amt", "amt.", "dt", "dt.", "rs", "rs.", "(rs)", "(rs.)", "inr",
+                                        "(inr)", "number", "num", "dr/cr", "cr/dr", "type", "mode", "id", "code",
+                                        "ref.no", "ref.no.", "(dr)", "(cr)", "/", "&"};
+    const std::string l = lower(std::string(t));
+    for (const char* w : parts)
+        if (l == w) return true;
+    return false;
+}
+
+bool overlaps(const Cell& c, const Line* line)
+{
+    if (line)
+        for (const Cell& h : line->cells)
+            if (c.x < h.x_right + c.size && c.x_right > h.x - c.size) return true;
+    return false;
+}
+
+// A line right above or below a heading line, close to it, that holds only
+// heading words, each standing over or under a cell of the heading or of the
+// line on its other side (a heading of one line centred between "Value" and
+// "Date"): the heading's other line.
+bool is_heading_tail(const Line& line, const Line& heading, const Line* beyond)
+{
+    if (line.cells.empty() || heading.cells.empty()) return false;
+    double size = 0;
+    bool word = false;
+    for (const Cell& c : line.cells) {
+        if (!is_heading_part(c.text)) return false;
+        word = word || is_heading_word(c.text);
+        size = std::max(size, c.size);
+        if (!overlaps(c, &heading) && !overlaps(c, beyond)) return false;
+    }
+    return word && std::fabs(line.y - heading.y) < 2.0 * size;
 }
 
 bool is_heading_line(const Line& line)
@@ -210,6 +288,7 @@ void split_glued_dates(Line& line)
                                               static_cast<double>(t.size());
         right.text = t.substr(cut);
         right.x = x_cut;
+        right.after_blank = false;
         cells[i].text.resize(cut);
         cells[i].x_right = x_cut;
         cells.insert(cells.begin() + static_cast<long>(i) + 1, std::move(right));
@@ -437,8 +516,10 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
             line.y = row.y;
             line.page = static_cast<int>(p);
             line.cells.reserve(row.cells.size());
-            for (pdf::TextPiece& piece : row.cells)
+            for (pdf::TextPiece& piece : row.cells) {
                 line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, std::move(piece.text)});
+                line.cells.back().after_blank = piece.after_blank;
+            }
             pages[p].push_back(std::move(line));
         }
         for (std::size_t i = 0; i < pages[p].size(); ++i) {
@@ -453,6 +534,21 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
             txn.page = static_cast<int>(p);
             txn.line = static_cast<int>(i);
             if (read_transaction_line(line, page_texts[p].width, txn)) txns.push_back(std::move(txn));
+        }
+        // A heading printed over two lines: the line of it that holds a single
+        // heading word ("Date" under "Value") is the heading's too.
+        std::vector<Line>& lines = pages[p];
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i].heading) continue;
+            for (std::size_t k : {i - 1, i + 1}) {
+                const std::size_t other = k < i ? i + 1 : i - 1;
+                const Line* beyond = other < lines.size() ? &lines[other] : nullptr;
+                if (k >= lines.size() || lines[k].heading || !is_heading_tail(lines[k], lines[i], beyond)) continue;
+                bool dated = false;
+                for (const Cell& c : lines[k].cells) dated = dated || c.kind != text_cell;
+                if (dated) continue;
+                lines[k].heading = true;
+            }
         }
     }
     narration_dates_to_text(pages, txns);
@@ -519,6 +615,8 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
         }
     }
     for (Row& row : st.rows) {
+        plain_text(row.narration);
+        plain_text(row.reference);
         const bool cut = cut_to_form_length(row.narration) | cut_to_form_length(row.reference);
         if (cut && row.note.empty()) row.note = "text cut to " + std::to_string(form_text_length) + " characters";
     }

@@ -20,6 +20,7 @@ struct Cell {
     int kind = text_cell;
     int64_t amount = 0;
     int side = 0;
+    bool after_blank = false;   // a space glyph stands between it and the cell before
 };
 
 struct Line {

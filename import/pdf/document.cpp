@@ -25,12 +25,24 @@ std::uint64_t offset_of(double v)
     return static_cast<std::uint64_t>(v);
 }
 
+// The xref table is held for the whole reading: its slots count as held as
+// the table grows, and no longer once it is emptied.
+void count_xref(Document& doc)
+{
+    const std::uint64_t now = doc.xref.bytes();
+    if (now == doc.xref_held) return;
+    doc.budget.held -= doc.xref_held;
+    doc.xref_held = now;
+    doc.budget.add_held(now);
+}
+
 // Stores an entry unless a newer section already named that number.
 void add_entry(Document& doc, std::int64_t num, const XrefEntry& e)
 {
     if (num < 0 || num > INT32_MAX) return;
     if (doc.xref.size() >= max_xref_entries) return;   // a number already named keeps its entry anyway
     doc.xref.add(static_cast<int>(num), e);
+    count_xref(doc);
 }
 
 std::uint64_t read_be(const std::string& d, std::size_t pos, int width)
@@ -42,11 +54,13 @@ std::uint64_t read_be(const std::string& d, std::size_t pos, int width)
 
 void read_xref_stream(Document& doc, std::uint64_t offset, std::vector<std::uint64_t>& next)
 {
-    ObjPtr xs = read_object_at(doc, offset);
+    // The first section's dictionary is the trailer, kept for the whole reading.
+    ObjPtr xs = read_object_at(doc, offset, nullptr, nullptr, max_nesting, !doc.trailer);
     if (!xs || xs->kind != kind_dict || !xs->has_stream) return;
     if (!doc.trailer) doc.trailer = xs;
     if (Obj* prev = dict_get(xs.get(), "Prev"); prev && prev->kind == kind_number) next.push_back(offset_of(prev->number));
     std::string data = decode_stream(doc, xs.get());
+    const HeldWhile hold(doc.budget, data.size());
     Obj* w = dict_get(xs.get(), "W");
     if (!w || w->kind != kind_array || w->items.size() < 3) return;
     int width[3];
@@ -87,6 +101,23 @@ void read_xref_stream(Document& doc, std::uint64_t offset, std::vector<std::uint
     }
 }
 
+// From here on the lexer reads one object in passing: its lists and texts are
+// bounded, as it is not counted as held.
+void read_in_passing(Lexer& lex)
+{
+    lex.parts = 0;
+    lex.part_limit = max_operand_parts;
+    lex.text_room = max_passing_text;
+}
+
+// From here on what the lexer builds is kept, and counted as held instead.
+void read_kept(Lexer& lex)
+{
+    lex.parts = 0;
+    lex.part_limit = UINT64_MAX;
+    lex.kept = true;
+}
+
 // One section; the sections it names are left in next, the one to read first last.
 void read_one_section(Document& doc, std::uint64_t offset, std::vector<std::uint64_t>& next)
 {
@@ -101,6 +132,9 @@ void read_one_section(Document& doc, std::uint64_t offset, std::vector<std::uint
         skip_space(lex);
         if (starts_with_at(doc.bytes, lex.pos, "trailer")) {
             lex.pos += 7;
+            // The first trailer is kept for the whole reading.
+            if (doc.trailer) read_in_passing(lex);
+            else read_kept(lex);
             ObjPtr t = parse_object(lex);
             if (!t || t->kind != kind_dict) return;
             if (!doc.trailer) doc.trailer = t;
@@ -229,7 +263,8 @@ ObjPtr read_object_at(Document& doc, std::uint64_t offset, int* num, int* gen, i
     if (!a || !b || !kw || a->kind != kind_number || kw->kind != kind_keyword || kw->text != "obj") return nullptr;
     if (num) *num = to_int32(a->number);
     if (gen) *gen = b->kind == kind_number ? to_int32(b->number) : 0;
-    lex.kept = kept;
+    if (kept) read_kept(lex);
+    else read_in_passing(lex);
     ObjPtr o = parse_object(lex);
     if (!o || o->kind != kind_dict) return o;
     skip_space(lex);
@@ -295,9 +330,11 @@ ObjPtr Document::get_object(int num)
             ObjPtr os = get_object(static_cast<int>(std::min<std::uint32_t>(e.stream, INT32_MAX)));
             if (os && os->kind == kind_dict && os->has_stream) {
                 std::string data = decode_stream(*this, os.get());
+                const HeldWhile hold(budget, data.size());
                 std::int64_t n = to_int(lookup_number(*this, os.get(), "N", 0));
                 std::int64_t first = to_int(lookup_number(*this, os.get(), "First", 0));
                 Lexer lex{data, 0, &budget};
+                lex.part_limit = max_operand_parts;
                 for (std::int64_t i = 0; i < n; ++i) {
                     ObjPtr a = parse_object(lex);
                     ObjPtr b = parse_object(lex);
@@ -365,6 +402,7 @@ void read_xref_section(Document& doc, std::uint64_t offset, std::set<std::uint64
 void rebuild_xref(Document& doc)
 {
     doc.xref.clear();
+    count_xref(doc);
     doc.cache.clear();
     const std::string_view d = doc.bytes;
     for (std::size_t p = d.find(" obj"); p != std::string::npos; p = d.find(" obj", p + 1)) {
@@ -379,12 +417,16 @@ void rebuild_xref(Document& doc)
         XrefEntry e;
         e.type = 1;
         e.offset = j;
-        if (doc.xref.size() < max_xref_entries || doc.xref.count(static_cast<int>(num))) doc.xref.set(static_cast<int>(num), e);
+        if (doc.xref.size() < max_xref_entries || doc.xref.count(static_cast<int>(num))) {
+            doc.xref.set(static_cast<int>(num), e);
+            count_xref(doc);
+        }
     }
     doc.budget.add_work(d.size() / 32);
     std::size_t t = d.rfind("trailer");
     if (t != std::string::npos) {
         Lexer lex = doc.lexer(t + 7);
+        read_kept(lex);
         ObjPtr o = parse_object(lex);
         if (o && o->kind == kind_dict && dict_get(o.get(), "Root")) doc.trailer = o;
     }

@@ -33,6 +33,8 @@ public:
     // Adds the entry, or replaces the one the number has.
     void set(int num, const XrefEntry& e);
     std::size_t size() const { return used_; }
+    // The bytes its slots take.
+    std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
     bool empty() const { return used_ == 0; }
     void clear();
     // The numbers that have entries, ascending.
@@ -76,6 +78,7 @@ struct Document {
     std::set<int> busy;
     Encryption crypt;
     Budget budget;
+    std::uint64_t xref_held = 0;   // the bytes of the xref table counted as held
     std::map<const Obj*, std::shared_ptr<Font>> fonts;   // each font dictionary's font, built once
 
     // A file the caller keeps is read where it lies, not copied.
@@ -87,7 +90,13 @@ struct Document {
     // The object with that number, from the cache or loaded now (decrypted);
     // empty when it is absent, damaged or already being loaded.
     ObjPtr get_object(int num);
-    Lexer lexer(std::uint64_t pos) { return Lexer{bytes, pos, &budget}; }
+    // A lexer over the file, reading in passing: its lists and texts are bounded.
+    Lexer lexer(std::uint64_t pos)
+    {
+        Lexer lex{bytes, pos, &budget};
+        lex.part_limit = max_operand_parts;
+        return lex;
+    }
 };
 
 // The indirect object whose header starts at offset (not decrypted). With a

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "import/pdf/decrypt.h"
@@ -184,7 +185,8 @@ std::string ascii85_decode(std::string_view data, std::size_t limit)
 std::string ascii_hex_decode(std::string_view data)
 {
     Lexer lex{data, 0, nullptr};
-    return parse_hex_string(lex)->text;
+    lex.text_room = UINT64_MAX;   // the caller bounds the digits
+    return std::move(parse_hex_string(lex)->text);
 }
 
 std::string run_length_decode(std::string_view data, std::size_t limit)
@@ -226,16 +228,27 @@ std::string decode_stream(Document& doc, const Obj* stream)
     // The stored data is read where it lies in the file; only an encrypted
     // stream is copied, to be decrypted.
     std::string_view raw = stream->stream;
-    std::string data;
+    std::string data, plain;
+    HeldWhile hold_plain(doc.budget);
     if (stream->crypt_num >= 0) {
-        if (raw.size() > 2 * max_stream_output) throw TooLarge();
-        data = decrypt_string(doc, raw, stream->crypt_num, stream->crypt_gen);
-        raw = data;
+        if (raw.size() > 2 * std::min(max_stream_output, doc.budget.held_room())) throw TooLarge();
+        plain = decrypt_string(doc, raw, stream->crypt_num, stream->crypt_gen);
+        hold_plain.set(plain.size());
+        raw = plain;
     }
-    if (list.empty()) {
-        if (raw.size() > max_stream_output) throw TooLarge();
+    // Decoded data is held while it is read, so no more of it is made than
+    // what may still be held.
+    const std::uint64_t most = std::min(max_stream_output, doc.budget.held_room());
+    // The data as stored (decrypted, and then already counted).
+    auto stored = [&] {
+        if (stream->crypt_num >= 0) {
+            if (plain.size() > max_stream_output) throw TooLarge();
+            return std::move(plain);
+        }
+        if (raw.size() > most) throw TooLarge();
         return std::string(raw);
-    }
+    };
+    if (list.empty()) return stored();
     // Only a predictor that is there costs a pass over the data.
     auto predicted = [](std::string d, const Obj* p) {
         Obj* pred = dict_get(p, "Predictor");
@@ -246,7 +259,7 @@ std::string decode_stream(Document& doc, const Obj* stream)
     for (const auto& [name, p] : list) {
         // Each filter stops a little past the stream's limit; the file's limit is
         // checked on what it produced.
-        const std::size_t room = static_cast<std::size_t>(max_stream_output) + 1;
+        const std::size_t room = static_cast<std::size_t>(most) + 1;
         if (name == "FlateDecode" || name == "Fl") {
             data = predicted(flate_decode(in, room), p);
         } else if (name == "LZWDecode" || name == "LZW") {
@@ -267,14 +280,11 @@ std::string decode_stream(Document& doc, const Obj* stream)
         }
         // One byte past the room: a stream that inflates past any page's
         // needs (a decompression bomb) ends the reading.
-        if (data.size() > max_stream_output) throw TooLarge();
+        if (data.size() > most) throw TooLarge();
         doc.budget.add_output(data.size());
         in = data;
     }
-    if (in.data() != data.data()) {   // only Crypt filters: the data as stored
-        if (in.size() > max_stream_output) throw TooLarge();
-        data.assign(in);
-    }
+    if (in.data() != data.data()) return stored();   // only Crypt filters
     return data;
 }
 

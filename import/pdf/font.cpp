@@ -8,6 +8,71 @@ namespace pdf {
 
 namespace {
 
+// The code point of the UTF-8 sequence at s[i] and its length; a byte that
+// starts no sequence stands for itself.
+std::uint32_t code_point_at(std::string_view s, std::size_t i, std::size_t& len)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned char c = b(0);
+    len = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (len > s.size() - i) len = 1;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((b(k) & 0xC0) != 0x80) len = 1;
+    if (len == 1) return c;
+    std::uint32_t cp = len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (b(k) & 0x3Fu);
+    return cp;
+}
+
+bool is_white(std::uint32_t cp)
+{
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
+}
+
+bool is_control(std::uint32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+}
+
+std::uint32_t plain_code_point(std::uint32_t cp)
+{
+    return is_white(cp) ? 0x20 : is_control(cp) ? 0 : cp;
+}
+
+void plain_glyph_text(std::string& text)
+{
+    bool plain = true;
+    for (char c : text) plain = plain && static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    if (plain || text == " " || (text.size() == 1 && text[0] == '\0')) return;
+    bool changes = false;
+    for (std::size_t i = 0, len = 1; i < text.size() && !changes; i += len) {
+        const std::uint32_t cp = code_point_at(text, i, len);
+        changes = is_control(cp) || (is_white(cp) && cp != 0x20) ||
+                  (cp == 0x20 && (i == 0 || i + 1 == text.size() || text[i + 1] == ' '));
+    }
+    if (!changes) return;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0, len = 1; i < text.size(); i += len) {
+        const std::uint32_t cp = code_point_at(text, i, len);
+        if (is_white(cp)) {
+            if (out.empty() || out.back() != ' ') out += ' ';
+        } else if (!is_control(cp)) {
+            out.append(text, i, len);
+        }
+    }
+    // Only blanks: one blank, a space glyph; nothing left: no text.
+    if (out.empty()) out.assign(1, '\0');
+    else if (out.find_first_not_of(' ') == std::string::npos) out = " ";
+    text = std::move(out);
+}
+
+namespace {
+
 constexpr std::size_t max_cmap_operands = 131'072;
 
 std::uint32_t code_of(std::string_view s)
@@ -64,6 +129,7 @@ void map_code(Font& font, CodeCount& count, std::uint32_t code, std::string text
     if (count.full()) return;
     count.next();
     if (code > max_code) return;
+    plain_glyph_text(text);
     auto [it, added] = font.to_unicode.try_emplace(code);
     count.hold((added ? map_entry_cost : 0) + (text.size() > 15 ? text.size() : 0));
     it->second = std::move(text);
@@ -207,6 +273,7 @@ FontPtr load_font(Document& doc, const Obj* fd)
     const bool type0 = lookup_text(doc, fd, "Subtype") == "Type0";
     if (type0) composite_widths(doc, fd, *font);
     else simple_widths(doc, fd, *font);
+    for (std::uint32_t& cp : font->simple_map) cp = plain_code_point(cp);
     if (Obj* tu = lookup(doc, fd, "ToUnicode"); tu && tu->kind == kind_dict && tu->has_stream)
         parse_tounicode(decode_stream(doc, tu), *font, &doc.budget);
     // A simple font's codes are single bytes whatever its ToUnicode map

@@ -24,12 +24,16 @@ inline constexpr std::size_t max_loading = 64;                            // obj
 inline constexpr std::size_t max_pages = 10'000;                          // pages: more than any statement runs to
 inline constexpr std::uint64_t max_held = std::uint64_t(96) << 20;      // bytes held while a file is read (below)
 inline constexpr std::size_t max_code_text = 512;                         // bytes of UTF-16 one code of a font stands for
-inline constexpr std::uint64_t max_operand_parts = 65'536;                // objects inside the operands of one content operator or CMap block
+inline constexpr std::uint64_t max_operand_parts = 65'536;                // objects inside the operands of one content operator or CMap block,
+                                                                          // or inside one object read in passing
 inline constexpr std::size_t max_page_content = std::size_t(32) << 20;    // decoded content of one page
+inline constexpr std::uint64_t max_passing_text = std::uint64_t(32) << 20; // bytes of text one object read in passing (not kept) builds
 
 // What is held while a file is read, as counted against max_held: each value
 // or key of an object kept from the file, each entry of a font's maps, each
-// piece of text, plus the bytes of their texts.
+// piece of text, plus the bytes of their texts, counted as they are read; the
+// slots of the xref table; and decoded data (a page's content, a form, an
+// object or xref stream) while it is read.
 inline constexpr std::uint64_t kept_cost = 256;
 inline constexpr std::uint64_t map_entry_cost = 96;
 inline constexpr std::uint64_t piece_cost = 96;
@@ -58,7 +62,7 @@ struct Budget {
     std::uint64_t operators = 0;  // content operators interpreted
     std::uint64_t pieces = 0;     // text pieces made
     std::uint64_t work = 0;       // objects parsed, plus bytes scanned / 32
-    std::uint64_t held = 0;       // bytes of objects, font maps and text pieces held while the file is read
+    std::uint64_t held = 0;       // bytes held while the file is read, as counted above
 
     void add_output(std::uint64_t n)
     {
@@ -75,6 +79,37 @@ struct Budget {
         held += bytes;
         if (held > max_held) throw TooLarge();
     }
+    // What is left of max_held.
+    std::uint64_t held_room() const { return held < max_held ? max_held - held : 0; }
+};
+
+// Bytes counted as held for as long as the guard lives: decoded data while it
+// is read.
+class HeldWhile {
+public:
+    explicit HeldWhile(Budget& budget, std::uint64_t bytes = 0) : budget_(budget) { add(bytes); }
+    HeldWhile(const HeldWhile&) = delete;
+    HeldWhile& operator=(const HeldWhile&) = delete;
+    ~HeldWhile() { budget_.held -= bytes_; }
+    void add(std::uint64_t bytes)
+    {
+        bytes_ += bytes;
+        budget_.add_held(bytes);
+    }
+    // Counts bytes in all from now on.
+    void set(std::uint64_t bytes)
+    {
+        if (bytes >= bytes_) {
+            add(bytes - bytes_);
+        } else {
+            budget_.held -= bytes_ - bytes;
+            bytes_ = bytes;
+        }
+    }
+
+private:
+    Budget& budget_;
+    std::uint64_t bytes_ = 0;
 };
 
 // A double from a file as an integer: NaN gives 0, values out of range the

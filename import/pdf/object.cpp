@@ -3,6 +3,7 @@
 // brackets, without building it, so a million '[' cost one pass and no stack.
 #include "import/pdf/object.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "util/utf16.h"
@@ -36,13 +37,6 @@ void count_built(Lexer& lex)
     if (lex.kept && lex.budget) lex.budget->add_held(kept_cost);
 }
 
-// The text of a kept string or name, past what the object holds inside itself.
-ObjPtr count_text(Lexer& lex, ObjPtr o)
-{
-    if (lex.kept && lex.budget && o->text.size() > 15) lex.budget->add_held(o->text.size());
-    return o;
-}
-
 ObjPtr make(std::uint32_t kind)
 {
     auto o = std::make_shared<Obj>();
@@ -50,13 +44,88 @@ ObjPtr make(std::uint32_t kind)
     return o;
 }
 
+// Builds the text of one string, name or word, counted while it is read: a kept
+// text against the bytes the document may hold (past them the reading ends),
+// one read in passing against the lexer's room (past it the text is left empty
+// and its source only read to its end). Room for the longest text the source
+// can give is taken at once, so the text never grows by copying.
+class TextOut {
+public:
+    TextOut(Lexer& lex, std::string& text, std::uint64_t most) : lex_(lex), text_(text)
+    {
+        kept_ = lex.kept && lex.budget;
+        room_ = kept_ ? lex.budget->held_room() : lex.text_room;
+        text_.reserve(static_cast<std::size_t>(std::min(most, room_)));
+    }
+    void put(char c)
+    {
+        if (text_.size() < room_) text_.push_back(c);
+        else over();
+    }
+    void put(std::string_view s)
+    {
+        if (s.size() <= room_ - text_.size()) text_.append(s);
+        else over();
+    }
+    // Counts the text once it is whole.
+    void finish()
+    {
+        if (dropped_) std::string().swap(text_);
+        if (text_.capacity() > text_.size() + text_.size() / 8 + 64) text_.shrink_to_fit();
+        if (kept_) {
+            if (text_.capacity() > 15) lex_.budget->add_held(text_.capacity());
+        } else {
+            lex_.text_room -= std::min<std::uint64_t>(lex_.text_room, text_.size());
+        }
+    }
+
+private:
+    void over()
+    {
+        if (kept_) throw TooLarge();
+        dropped_ = true;
+    }
+    Lexer& lex_;
+    std::string& text_;
+    std::uint64_t room_ = 0;
+    bool kept_ = false;
+    bool dropped_ = false;
+};
+
+// Where the literal string whose first byte is at pos ends: past its closing
+// bracket, or at the end of the data.
+std::uint64_t literal_end(std::string_view d, std::uint64_t pos)
+{
+    std::uint64_t depth = 1;
+    while (pos < d.size()) {
+        const char c = d[pos++];
+        if (c == '\\') {
+            if (pos < d.size()) ++pos;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            break;
+        }
+    }
+    return pos;
+}
+
 ObjPtr parse_literal(Lexer& lex)
 {
     const std::string_view d = lex.data;
     const std::uint64_t start = ++lex.pos;
     auto o = make(kind_string);
+    TextOut text(lex, o->text, literal_end(d, start) - start);
     int depth = 1;
     while (lex.pos < d.size()) {
+        // Plain bytes are taken a run at a time.
+        std::uint64_t run = lex.pos;
+        while (run < d.size() && d[run] != '(' && d[run] != ')' && d[run] != '\\') ++run;
+        if (run > lex.pos) {
+            text.put(d.substr(lex.pos, run - lex.pos));
+            lex.pos = run;
+            continue;
+        }
         unsigned char c = d[lex.pos++];
         if (c == '(') {
             ++depth;
@@ -64,16 +133,16 @@ ObjPtr parse_literal(Lexer& lex)
             if (--depth == 0) break;
         } else if (c == '\\') {
             if (lex.pos >= d.size()) {
-                o->text += '\\';
+                text.put('\\');
                 break;
             }
             unsigned char e = d[lex.pos++];
             switch (e) {
-            case 'n': o->text += '\n'; continue;
-            case 'r': o->text += '\r'; continue;
-            case 't': o->text += '\t'; continue;
-            case 'b': o->text += '\b'; continue;
-            case 'f': o->text += '\f'; continue;
+            case 'n': text.put('\n'); continue;
+            case 'r': text.put('\r'); continue;
+            case 't': text.put('\t'); continue;
+            case 'b': text.put('\b'); continue;
+            case 'f': text.put('\f'); continue;
             case '\n': continue;
             case '\r':
                 if (lex.pos < d.size() && d[lex.pos] == '\n') ++lex.pos;
@@ -84,14 +153,15 @@ ObjPtr parse_literal(Lexer& lex)
                 int v = e - '0';
                 for (int i = 0; i < 2 && lex.pos < d.size() && d[lex.pos] >= '0' && d[lex.pos] <= '7'; ++i)
                     v = v * 8 + (d[lex.pos++] - '0');
-                o->text += static_cast<char>(v & 0xFF);
+                text.put(static_cast<char>(v & 0xFF));
             } else {
-                o->text += static_cast<char>(e);
+                text.put(static_cast<char>(e));
             }
             continue;
         }
-        o->text += static_cast<char>(c);
+        text.put(static_cast<char>(c));
     }
+    text.finish();
     count(lex, (lex.pos - start) / 32);
     return o;
 }
@@ -101,14 +171,23 @@ ObjPtr parse_name(Lexer& lex)
     ++lex.pos;
     std::string_view tok = read_token(lex);
     auto o = make(kind_name);
+    TextOut text(lex, o->text, tok.size());
     for (std::size_t i = 0; i < tok.size(); ++i) {
+        const std::size_t hash = std::min(tok.find('#', i), tok.size());
+        if (hash > i) {   // the bytes up to the next '#' at once
+            text.put(tok.substr(i, hash - i));
+            i = hash - 1;
+            continue;
+        }
         if (tok[i] == '#' && i + 2 < tok.size() && is_hex(tok[i + 1]) && is_hex(tok[i + 2])) {
-            o->text += static_cast<char>(hex_value(tok[i + 1]) * 16 + hex_value(tok[i + 2]));
+            text.put(static_cast<char>(hex_value(tok[i + 1]) * 16 + hex_value(tok[i + 2])));
             i += 2;
         } else {
-            o->text += tok[i];
+            text.put(tok[i]);
         }
     }
+    text.finish();
+    count(lex, tok.size() / 32);
     return o;
 }
 
@@ -122,7 +201,7 @@ ObjPtr skip_nested(Lexer& lex)
     while (lex.pos < d.size()) {
         unsigned char c = d[lex.pos];
         if (c == '(') {
-            parse_literal(lex);
+            lex.pos = literal_end(d, lex.pos + 1);
             continue;
         }
         if (c == '%') {
@@ -240,7 +319,7 @@ ObjPtr parse_dict(Lexer& lex, int depth)
         ObjPtr value = parse_at(lex, depth + 1);
         if (!value) break;
         if (lex.parts > lex.part_limit) continue;
-        if (o->dict.size() < max_items || o->dict.count(key->text)) o->dict[key->text] = std::move(value);
+        if (o->dict.size() < max_items || o->dict.count(key->text)) o->dict[std::move(key->text)] = std::move(value);
     }
     return o;
 }
@@ -255,14 +334,14 @@ ObjPtr parse_at(Lexer& lex, int depth)
         unsigned char c = d[lex.pos];
         switch (c) {
         case '(':
-            return count_text(lex, parse_literal(lex));
+            return parse_literal(lex);
         case '<':
             if (lex.pos + 1 < d.size() && d[lex.pos + 1] == '<')
                 return depth >= lex.build_depth ? skip_nested(lex) : parse_dict(lex, depth);
             ++lex.pos;
-            return count_text(lex, parse_hex_string(lex));
+            return parse_hex_string(lex);
         case '/':
-            return count_text(lex, parse_name(lex));
+            return parse_name(lex);
         case '[':
             return depth >= lex.build_depth ? skip_nested(lex) : parse_array(lex, depth);
         case '>':
@@ -315,7 +394,10 @@ ObjPtr parse_at(Lexer& lex, int depth)
         }
         if (tok == "null") return make(kind_null);
         auto o = make(kind_keyword);
-        o->text.assign(tok);
+        TextOut text(lex, o->text, tok.size());
+        text.put(tok);
+        text.finish();
+        count(lex, tok.size() / 32);
         return o;
     }
 }
@@ -381,6 +463,11 @@ ObjPtr parse_hex_string(Lexer& lex)
     const std::string_view d = lex.data;
     const std::uint64_t start = lex.pos;
     auto o = make(kind_string);
+    const std::size_t end = std::min(d.find('>', start), d.size());
+    TextOut text(lex, o->text, (end - start) / 2 + 1);
+    // Bytes are gathered a block at a time.
+    char block[4096];
+    std::size_t n = 0;
     int high = -1;
     while (lex.pos < d.size()) {
         unsigned char c = d[lex.pos++];
@@ -389,11 +476,17 @@ ObjPtr parse_hex_string(Lexer& lex)
         if (high < 0) {
             high = hex_value(c);
         } else {
-            o->text += static_cast<char>(high * 16 + hex_value(c));
+            block[n++] = static_cast<char>(high * 16 + hex_value(c));
             high = -1;
+            if (n == sizeof block) {
+                text.put(std::string_view(block, n));
+                n = 0;
+            }
         }
     }
-    if (high >= 0) o->text += static_cast<char>(high * 16);
+    if (high >= 0) block[n++] = static_cast<char>(high * 16);
+    text.put(std::string_view(block, n));
+    text.finish();
     count(lex, (lex.pos - start) / 32);
     return o;
 }

@@ -46,7 +46,10 @@ struct Obj {
 };
 
 // A read position over bytes; every parse step moves it on. The budget, when
-// given, counts the parser's work against the file's limit.
+// given, counts the parser's work against the file's limit. The texts of what
+// is kept count against the bytes held as they are read; what is read in
+// passing builds at most text_room bytes of text, and a text past it is left
+// empty.
 struct Lexer {
     std::string_view data;
     std::uint64_t pos = 0;
@@ -55,6 +58,7 @@ struct Lexer {
     bool kept = false;               // what is built is held by the document: counted as kept
     std::uint64_t parts = 0;         // objects built since the caller last set it to 0
     std::uint64_t part_limit = UINT64_MAX;   // past it, arrays and dictionaries take no more elements
+    std::uint64_t text_room = max_passing_text;   // bytes of text still to be built when not kept
 };
 
 bool is_space(unsigned char c);

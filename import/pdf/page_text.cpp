@@ -63,6 +63,7 @@ void run_form(PageContext& ctx, Obj* xobjects, const Obj& name, Obj* resources, 
     Obj* res = lookup(ctx.doc, form, "Resources");
     if (!res) res = resources;
     std::string data = decode_stream(ctx.doc, form);
+    const HeldWhile hold(ctx.doc.budget, data.size());
     ctx.forms.push_back(form);
     try {
         run_content(ctx, data, res, matrix_multiply(m, ctm));
@@ -87,6 +88,22 @@ double declared_pages(Document& doc, Obj* root)
     return lookup_number(doc, resolve(doc, root), "Count", 0);
 }
 
+// A page found by scanning, with what it inherits as the walk of the tree
+// would give it: the nearest Resources and MediaBox up its Parent chain, which
+// is followed no further than the walk goes deep and never through a node twice.
+PageRef scanned_page(Document& doc, Obj* page)
+{
+    PageRef ref{nullptr, nullptr, page};
+    std::set<const Obj*> seen;
+    for (Obj* node = page; node && node->kind == kind_dict && seen.size() <= max_tree_depth && seen.insert(node).second;
+         node = lookup(doc, node, "Parent")) {
+        if (!ref.resources) ref.resources = lookup(doc, node, "Resources");
+        if (!ref.media_box) ref.media_box = lookup(doc, node, "MediaBox");
+        if (ref.resources && ref.media_box) break;
+    }
+    return ref;
+}
+
 void read_page(Document& doc, const PageRef& ref, PageText& page)
 {
     double x0 = 0, y0 = 0, x1 = 612, y1 = 792;
@@ -107,20 +124,25 @@ void read_page(Document& doc, const PageRef& ref, PageText& page)
     }
     page.width = x1 - x0;
     page.height = y1 - y0;
+    // The decoded content is held while the page is read.
     std::string content;
+    HeldWhile hold(doc.budget);
     try {
         Obj* c = lookup(doc, ref.page, "Contents");
         if (c && c->kind == kind_dict && c->has_stream) {
             content = decode_stream(doc, c);
+            hold.set(content.size());
         } else if (c && c->kind == kind_array) {
             for (const auto& item : c->items) {
                 Obj* s = resolve(doc, item.get());
                 if (!s || s->kind != kind_dict || !s->has_stream) continue;
                 const std::string part = decode_stream(doc, s);
                 if (part.size() + 1 > max_page_content - std::min(max_page_content, content.size())) throw TooLarge();
+                hold.set(content.size() + part.size());
                 content += part;
                 content += '\n';
             }
+            hold.set(content.size());
         }
     } catch (const TooLarge&) {
         throw;
@@ -298,11 +320,24 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
         const double size = std::sqrt(trm.c * trm.c + trm.d * trm.d);
         const double a = std::fabs(trm.a);
         const bool horizontal = a > 1 ? std::fabs(trm.b) < 0.01 * a : std::fabs(trm.b) < 0.01;
-        if (horizontal && trm.a > 0 && trm.d > 0 && !g.text.empty() && g.text != " " && g.text[0] != '\0' &&
-            size > 0.5) {
-            const double y = ctx.top - trm.f;
-            const double near = 0.01 * size;
-            if (run && run->size == size && std::fabs(run->x_right - trm.e) < near && std::fabs(run->y - y) < near) {
+        const double y = ctx.top - trm.f;
+        const double near = 0.01 * size;
+        if (horizontal && trm.a > 0 && trm.d > 0 && g.text == " " && size > 0.5) {
+            ctx.blank = true;
+            ctx.blank_x = trm.e;
+            ctx.blank_end = end.e;
+            ctx.blank_y = y;
+            ctx.blank_size = size;
+            run = nullptr;
+        } else if (horizontal && trm.a > 0 && trm.d > 0 && !g.text.empty() && g.text != " " && g.text[0] != '\0' &&
+                   size > 0.5) {
+            // The glyph drawn next after a space glyph, further on the same line:
+            // kerning may pull it back over the space, justification push it on.
+            const bool after_blank = ctx.blank && std::fabs(ctx.blank_y - y) < near && trm.e > ctx.blank_x + near &&
+                                     trm.e < ctx.blank_end + 6 * ctx.blank_size;
+            ctx.blank = false;
+            if (!after_blank && run && run->size == size && std::fabs(run->x_right - trm.e) < near &&
+                std::fabs(run->y - y) < near) {
                 const std::size_t had = heap_bytes(run->text);
                 run->text += g.text;
                 run->x_right = end.e;
@@ -310,7 +345,7 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
             } else {
                 if (++budget.pieces > max_pieces) throw TooLarge();
                 budget.add_held(piece_cost + heap_bytes(g.text));
-                ctx.out.pieces.push_back(TextPiece{trm.e, end.e, y, size, g.text});
+                ctx.out.pieces.push_back(TextPiece{trm.e, end.e, y, size, g.text, after_blank});
                 run = &ctx.out.pieces.back();
             }
         } else {
@@ -351,7 +386,7 @@ std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view p
             Obj* o = doc.get_object(num).get();
             if (o && o->kind == kind_dict && lookup_text(doc, o, "Type") == "Page") {
                 if (refs.size() >= max_pages) throw TooManyPages();
-                refs.push_back(PageRef{lookup(doc, o, "MediaBox"), lookup(doc, o, "Resources"), o});
+                refs.push_back(scanned_page(doc, o));
             }
         }
     }

@@ -24,6 +24,7 @@ struct TextPiece {
     double y = 0;        // baseline, down from the page's top edge
     double size = 0;     // rendered font size
     std::string text;    // UTF-8
+    bool after_blank = false;   // drawn right after a space glyph of its own: a blank, however narrow
 };
 
 struct PageText {
@@ -45,6 +46,9 @@ struct PageContext {
     double top = 0;
     int depth = 0;
     std::vector<const Obj*> forms;   // the forms on the current Do chain
+    // The last space glyph drawn, until the next glyph: where it began and ended, its baseline and size.
+    bool blank = false;
+    double blank_x = 0, blank_end = 0, blank_y = 0, blank_size = 0;
 };
 
 struct TextState {

@@ -56,7 +56,9 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
         double sum = 0;
         for (const TextPiece* p : kept) {
             sum += p->y;
-            if (!row.cells.empty() && p->x - row.cells.back().x_right < 0.18 * p->size) {
+            // A space glyph before the piece parts it from the cell, whatever its width.
+            if (!row.cells.empty() && p->x - row.cells.back().x_right < 0.18 * p->size &&
+                !(p->after_blank && p->x > row.cells.back().x_right - 0.5 * p->size)) {
                 TextPiece& cell = row.cells.back();
                 cell.text += p->text;
                 cell.x_right = std::max(cell.x_right, p->x_right);

@@ -10,6 +10,25 @@
 
 namespace gentest {
 
+// April's settings over a GST company: the Sales type to the walk-in customer through the
+// Sales ledger and the duty ledgers, with the round-off ledger when rounding.
+inline gensales::GenSettings april(kit::GstCompany& g, bool round)
+{
+    Books& b = g.books();
+    gensales::GenSettings s;
+    s.from = 20260401;
+    s.to = 20260430;
+    s.vtype = b.vtype_by_name("Sales")->id;
+    s.party = g.walkin;
+    s.sales = g.sales;
+    s.cgst = g.cgst;
+    s.sgst = g.sgst;
+    s.igst = g.igst;
+    s.round = round;
+    s.roundl = round ? b.ledger_by_name("Round Off")->id : 0;
+    return s;
+}
+
 struct GenFixture : ::testing::Test {
     kit::GstCompany g;
     Books& b = g.books();
@@ -34,18 +53,9 @@ struct GenFixture : ::testing::Test {
                 .items = {{item, static_cast<int64_t>(qty * static_cast<double>(rate)), qty}}});
     }
 
-    gensales::GenSettings settings() const
+    gensales::GenSettings settings()
     {
-        gensales::GenSettings s;
-        s.from = 20260401;
-        s.to = 20260430;
-        s.vtype = sales_type;
-        s.party = g.walkin;
-        s.sales = g.sales;
-        s.cgst = g.cgst;
-        s.sgst = g.sgst;
-        s.igst = g.igst;
-        s.roundl = round_off;
+        gensales::GenSettings s = april(g, true);
         s.total = 5000000;
         s.seed = 7;
         return s;

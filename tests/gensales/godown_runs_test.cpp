@@ -11,6 +11,7 @@
 
 #include "core/save_masters.h"
 #include "core/voucher_io.h"
+#include "tests/gensales/gen_fixture.h"
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/run_tool.h"
 #include "tests/kit/tempdir.h"
@@ -76,17 +77,7 @@ struct Stocked {
 
     gensales::GenSettings settings(const std::string& basis, bool round, uint64_t seed)
     {
-        gensales::GenSettings s;
-        s.from = 20260401;
-        s.to = 20260430;
-        s.vtype = b.vtype_by_name("Sales")->id;
-        s.party = g.walkin;
-        s.sales = g.sales;
-        s.cgst = g.cgst;
-        s.sgst = g.sgst;
-        s.igst = g.igst;
-        s.round = round;
-        s.roundl = round ? b.ledger_by_name("Round Off")->id : 0;
+        gensales::GenSettings s = gentest::april(g, round);
         s.basis = basis;
         s.total = 20000050; // 2,00,000.50
         s.count = 40;

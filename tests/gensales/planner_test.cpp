@@ -387,7 +387,8 @@ TEST_F(PlannerTest, ItemListLinesCutToTheStock)
     ASSERT_EQ(p->list.size(), 1u) << p->notes;
     EXPECT_EQ(p->list[0].voucher.entries[1].inv.at(0).qty, 50);
     EXPECT_EQ(p->list[0].taxable, 300000);
-    EXPECT_EQ(p->notes, "1-Apr-26: Rice: 50 of 60 in stock, 10 not sold\n");
+    EXPECT_EQ(p->notes, "Not placed: Rice 10 of 60 (not in stock on the invoices' dates)\n");
+    EXPECT_EQ(p->unplaced, "Rice 10 of 60");
 }
 
 }

@@ -1,8 +1,12 @@
 // Work measured in a child process: the preparation runs untimed, then the
 // work's processor time, wall time and the resident memory it adds are taken,
 // and the child is killed after two minutes. For the tests of hostile input.
+// Under AddressSanitizer the resident set also holds shadow memory and freed
+// blocks in quarantine; there the peak of the bytes held allocated beyond the
+// start (seen by an allocation hook) is taken as well.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <csignal>
 #include <functional>
@@ -26,6 +30,25 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CHILD_MEASURE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHILD_MEASURE_HEAP 1
+#endif
+#endif
+#ifndef CHILD_MEASURE_HEAP
+#define CHILD_MEASURE_HEAP 0
+#endif
+#if CHILD_MEASURE_HEAP
+// From the sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" {
+std::size_t __sanitizer_get_current_allocated_bytes();
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+}
+#endif
+
 namespace childtest {
 
 struct Reading {
@@ -33,8 +56,23 @@ struct Reading {
     double wall_s = 0;
     double cpu_s = 0;
     long rss_mb = 0;
+    long heap_mb = 0;     // peak bytes allocated beyond the start (AddressSanitizer only)
     bool ended = false;
 };
+
+#if CHILD_MEASURE_HEAP
+inline std::size_t heap_peak = 0;
+inline void on_malloc(const volatile void*, std::size_t)
+{
+    const std::size_t now = __sanitizer_get_current_allocated_bytes();
+    if (now > heap_peak) heap_peak = now;
+}
+inline void on_free(const volatile void*) {}
+#endif
+
+// The memory a reading adds that counts against a bound: the allocated bytes'
+// peak under AddressSanitizer, the resident set's otherwise.
+inline long counted_mb(const Reading& r) { return sanitized ? r.heap_mb : r.rss_mb; }
 
 // prepare makes the input and returns the work, which returns its result text.
 // With address_mb, the work gets that many megabytes of address space beyond
@@ -84,9 +122,18 @@ inline Reading run_in_child(const std::function<std::function<std::string()>()>&
                 static_cast<rlim_t>(address_mb) * 1024 * 1024;
             setrlimit(RLIMIT_AS, &lim);
         }
+#if CHILD_MEASURE_HEAP
+        const std::size_t heap0 = __sanitizer_get_current_allocated_bytes();
+        heap_peak = heap0;
+        __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+#endif
         const double cpu0 = cpu_now();
         const auto wall0 = std::chrono::steady_clock::now();
         r = work();
+        long heap_mb = 0;
+#if CHILD_MEASURE_HEAP
+        heap_mb = static_cast<long>((heap_peak - heap0) >> 20);
+#endif
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
         long peak_kb = u.ru_maxrss;
@@ -96,10 +143,10 @@ inline Reading run_in_child(const std::function<std::function<std::string()>()>&
                 if (std::sscanf(line, "VmHWM: %ld kB", &peak_kb) == 1) break;
             std::fclose(f);
         }
-        char times[96];
-        std::snprintf(times, sizeof times, "|%.3f|%.3f|%ld", cpu_now() - cpu0,
+        char times[128];
+        std::snprintf(times, sizeof times, "|%.3f|%.3f|%ld|%ld", cpu_now() - cpu0,
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
-                      (peak_kb - rss0) / 1024);
+                      (peak_kb - rss0) / 1024, heap_mb);
         r += times;
         ssize_t n = write(fds[1], r.data(), r.size());
         (void)n;
@@ -128,11 +175,11 @@ inline Reading run_in_child(const std::function<std::function<std::string()>()>&
     close(fds[0]);
     std::size_t bar = out.result.find('|');
     if (bar != std::string::npos) {
-        std::sscanf(out.result.c_str() + bar, "|%lf|%lf|%ld", &out.cpu_s, &out.wall_s, &out.rss_mb);
+        std::sscanf(out.result.c_str() + bar, "|%lf|%lf|%ld|%ld", &out.cpu_s, &out.wall_s, &out.rss_mb, &out.heap_mb);
         out.result.resize(bar);
     } else {
         out.wall_s = out.cpu_s = 99;
-        out.rss_mb = 9999;
+        out.rss_mb = out.heap_mb = 9999;
     }
     return out;
 }

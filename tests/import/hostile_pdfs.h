@@ -1,7 +1,10 @@
 // PDF files made to push the reader's memory, each within the file limit: text
 // shown glyph by glyph or in one huge string, fonts of huge or long-texted maps,
 // pages whose content, images or strings run to hundreds of megabytes, object
-// streams of many objects, wide page trees and long chains of updates.
+// streams of many objects, wide page trees and long chains of updates; one
+// string, name or word as large as the bound on what is held, objects read in
+// passing of huge lists or texts, forms drawn inside each other, and a file
+// that comes close to every bound at once.
 #pragma once
 #include <cstdio>
 #include <map>
@@ -187,10 +190,11 @@ inline std::string pages_of_big_parts(int n, int mb, bool images)
 }
 
 // The page's resources stored in an object stream with n other objects, found
-// through a cross-reference stream.
-inline std::string object_stream_of(int n)
+// through a cross-reference stream; the stream's list of object numbers and
+// offsets begins with head.
+inline std::string object_stream_of(int n, std::string head = "")
 {
-    std::string head, body;
+    std::string body;
     std::vector<std::string> objs;
     objs.push_back("<< /Font << /F1 5 0 R >> >>");   // object 6
     for (int i = 0; i < n; ++i) objs.push_back("<< /A [1 2 3] /B (text) >>");
@@ -268,6 +272,71 @@ inline std::string updated_times(int n)
         prev = xref;
     }
     return out;
+}
+
+// One page whose dictionary holds, after its own entries, entries written as
+// head, then n bytes of fill, then tail; the root of the page tree gets the
+// entries pages_extra, the trailer trailer_extra.
+inline std::string page_holding(const std::string& head, std::size_t n, char fill, const std::string& tail,
+                                const std::string& pages_extra = "", const std::string& trailer_extra = "")
+{
+    std::string out = "%PDF-1.7\n";
+    out.reserve(n + 4096);
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 " + pages_extra + " >>");
+    offsets.push_back(out.size());
+    out += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+           "/Contents 4 0 R " + head;
+    out.append(n, fill);
+    out += tail + " >>\nendobj\n";
+    object(stream_body("BT /F1 10 Tf 72 700 Td (Hello) Tj ET"));
+    object(helvetica);
+    end_pdf(out, offsets);
+    if (!trailer_extra.empty()) out.insert(out.rfind("/Root 1 0 R"), trailer_extra + " ");
+    return out;
+}
+
+// A page whose dictionary holds twelve strings of 7.5 MiB and whose content
+// decodes to 33 MB of text: each near its bound, all of them together past
+// what may be held.
+inline std::string near_every_bound()
+{
+    std::string strings;
+    for (int i = 0; i < 12; ++i)
+        strings += "/N" + std::to_string(i) + " (" + std::string(std::size_t(7864320), 'y') + ") ";
+    const std::string unit = "BT /F1 10 Tf 72 700 Td (Hello) Tj ET\n";
+    std::string content;
+    content.reserve(33'000'000);
+    while (content.size() + unit.size() <= 33'000'000) content += unit;
+    return make_pdf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+            "/Contents 4 0 R " + strings + ">>"},
+        {4, flate_body(content)},
+        {5, helvetica},
+    });
+}
+
+// A page drawing a form that draws the next, n deep, each form's content
+// decoding to nearly 32 MiB of blanks.
+inline std::string forms_inside_each_other(int n)
+{
+    std::map<int, std::string> objs;
+    std::string names;
+    for (int i = 0; i < n; ++i) {
+        const std::string tail = i + 1 < n ? " /Fm" + std::to_string(i + 1) + " Do" : " BT /F1 10 Tf 72 700 Td (Hello) Tj ET";
+        std::string data((std::size_t(32) << 20) - 64, ' ');
+        data += tail;
+        objs[100 + i] = stream_body(pdftest::deflate(data, true, 1), "/Subtype /Form /Filter /FlateDecode");
+        names += "/Fm" + std::to_string(i) + " " + std::to_string(100 + i) + " 0 R ";
+    }
+    return page_of({stream_body("/Fm0 Do")}, helvetica, "/XObject << " + names + ">>", objs);
 }
 
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "import/pdf/font.h"
+#include "import/pdf/page_text.h"
+#include "import/pdf/text_rows.h"
 #include "tests/import/pdf_maker.h"
 
 namespace {
@@ -141,4 +143,83 @@ TEST(PdfFont, SimpleFontWithTwoByteCodespace)
     text.clear();
     for (const Glyph& g : decode_codes(*type0, std::string("\x00\x8b\x00\xad", 4))) text += g.text;
     EXPECT_EQ(text, "ff-");
+}
+
+// Any white space a font maps a code to is a blank, and a control character
+// is no text: wkhtmltopdf maps the space glyph to a TAB.
+TEST(PdfFont, WhiteSpaceIsABlankAndControlsAreNoText)
+{
+    struct Case {
+        const char* id;
+        const char* dest;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"tab", "<0009>", " "},
+        {"no-break space", "<00A0>", " "},
+        {"thin space", "<2009>", " "},
+        {"ideographic space", "<3000>", " "},
+        {"line feed", "<000A>", " "},
+        {"two blanks", "<00200020>", " "},
+        {"a control character", "<0001>", std::string(1, '\0')},
+        {"delete", "<007F>", std::string(1, '\0')},
+        {"a ligature around a tab", "<004100090042>", "A B"},
+        {"a letter after a control", "<00070041>", "A"},
+        {"the rupee stays", "<20B9>", "\xE2\x82\xB9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Font f;
+        parse_tounicode(std::string("1 beginbfchar <03> ") + c.dest + " endbfchar", f);
+        EXPECT_EQ(f.to_unicode[3], c.want);
+    }
+    Document doc("%PDF-1.7\n");
+    FontPtr diff = font_of(doc, "<< /Subtype /Type1 /Encoding << /Differences [200 /nbspace /uni0009 /uni0041] >> >>");
+    EXPECT_EQ(diff->simple_map[200], 0x20u);
+    EXPECT_EQ(diff->simple_map[201], 0x20u);
+    EXPECT_EQ(diff->simple_map[202], 0x41u);
+    EXPECT_EQ(diff->simple_map[0xA0], 0x20u);   // the start table's no-break space
+    EXPECT_EQ(diff->simple_map[0x7F], 0u);
+}
+
+// A space glyph parts two words however narrow kerning makes it, and one
+// mapped to a TAB is a space glyph too.
+TEST(PdfFont, SpaceGlyphPartsWords)
+{
+    const std::string tab_map = "1 beginbfchar <20> <0009> endbfchar";
+    struct Case {
+        const char* id;
+        std::string content;
+        bool tab_font;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        // Glyphs half the size wide: the space, 5 points, is pulled back 4.
+        {"a kerned space", "BT /F1 10 Tf 72 700 Td [(AB) ( ) 400 (CD)] TJ ET", false, {"AB", "CD"}},
+        {"a kerned space in one string", "BT /F1 10 Tf 72 700 Td [(AB ) 400 (CD)] TJ ET", false, {"AB", "CD"}},
+        {"glyphs that touch", "BT /F1 10 Tf 72 700 Td [(AB) 50 (CD)] TJ ET", false, {"ABCD"}},
+        {"a space mapped to a TAB", "BT /F1 10 Tf 72 700 Td (AB CD) Tj ET", true, {"AB", "CD"}},
+        {"a kerned TAB", "BT /F1 10 Tf 72 700 Td [(AB ) 400 (CD)] TJ ET", true, {"AB", "CD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string font = c.tab_font ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"
+                                            : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+        const std::string pdf = pdftest::make_pdf({
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>"},
+            {4, pdftest::stream_body(c.content)},
+            {5, font},
+            {6, pdftest::stream_body(tab_map)},
+        });
+        const std::vector<PageText> pages = read_pdf(pdf, "");
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<TextRow> rows = pdf_lines(pages[0]);
+        ASSERT_EQ(rows.size(), 1u);
+        std::vector<std::string> cells;
+        for (const TextPiece& p : rows[0].cells) cells.push_back(p.text);
+        EXPECT_EQ(cells, c.cells);
+    }
 }

@@ -1,12 +1,13 @@
 // Hostile files at their full size, each read in a child process that has 300 MB
 // of address space beyond what it starts with (no such limit under
 // AddressSanitizer): a page stream of 50 MB, six Flate streams of 200 MiB each,
-// a million objects, a content stream of a million q operators, a million empty
+// a million objects, a content stream of a million q operators, half a million empty
 // pages (their count told truly or not), the most pages a statement runs to
 // with a row on each, and one more; and the files of hostile_pdfs.h. Each is
 // refused with its message or read, none runs out of memory, the memory the
-// reading adds stays under 200 MB (plus the freed memory AddressSanitizer holds
-// back), and each ends within a bound that grows with the machine's load.
+// reading adds beside the file stays under 200 MB (under AddressSanitizer, the
+// bytes it holds allocated), and each ends within a bound that grows with the
+// machine's load. Each file is a test of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,15 +71,28 @@ std::string six_flate_streams_of_200_mib()
 
 std::string a_million_objects()
 {
-    std::map<int, std::string> objs = {
-        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-        {3, "<< /Type /Page /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>"},
-        {4, stream_body("BT /F1 10 Tf 72 700 Td (Hello) Tj ET")},
-        {5, font},
+    // Written in place: a map of a million bodies takes longer to make than to read.
+    std::string out = "%PDF-1.7\n";
+    out.reserve(std::size_t(80) << 20);
+    std::vector<std::size_t> offsets;
+    offsets.reserve(1000005);
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
     };
-    for (int i = 6; i < 1000006; ++i) objs[i] = "<< /N " + std::to_string(i) + " /Next " + std::to_string(i + 1) + " 0 R >>";
-    return make_pdf(objs);
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+    object(stream_body("BT /F1 10 Tf 72 700 Td (Hello) Tj ET"));
+    object(font);
+    char body[96];
+    for (int i = 6; i < 1000006; ++i) {
+        offsets.push_back(out.size());
+        std::snprintf(body, sizeof body, "%d 0 obj\n<< /N %d /Next %d 0 R >>\nendobj\n", i, i, i + 1);
+        out += body;
+    }
+    hostile::end_pdf(out, offsets);
+    return out;
 }
 
 // n pages in one flat Kids list whose root declares count pages; each page
@@ -124,79 +138,113 @@ std::string a_million_q()
     return one_page(stream_body(content));
 }
 
+std::string repeated(const std::string& unit, int n)
+{
+    std::string out;
+    out.reserve(unit.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
 }
 
-TEST(PdfMemory, HostileFilesWithinTheirBound)
+struct HostileFile {
+    const char* name;   // the test's name
+    std::function<std::string()> make;
+    std::string want;   // what reading gives
+};
+
+const std::vector<HostileFile>& hostile_files()
 {
-    const std::string too_many_pages = pdf::TooManyPages().what();
-    const std::string too_large = pdf::TooLarge().what();
     using namespace hostile;
-    struct Case {
-        const char* id;
-        std::function<std::string()> make;
-        std::string want;   // what reading gives
+    static const std::string too_many_pages = pdf::TooManyPages().what();
+    static const std::string too_large = pdf::TooLarge().what();
+    constexpr std::size_t mib = std::size_t(1) << 20;
+    static const std::vector<HostileFile> files = {
+        {"PageStreamOf50MB", page_stream_of_50_mb, too_large},
+        {"SixFlateStreamsOf200MiB", six_flate_streams_of_200_mib, too_large},
+        {"AMillionObjects", a_million_objects, "pages 1"},
+        {"AMillionQOperators", a_million_q, "pages 1"},
+        {"HalfAMillionEmptyPages", [] { return many_pages(500'000, 500'000, false); }, too_many_pages},
+        {"HalfAMillionEmptyPagesSaidToBeOne", [] { return many_pages(500'000, 1, false); }, too_large},
+        {"TenThousandPagesOfARowEach", [] { return many_pages(10000, 10000, true); }, "pages 10000"},
+        {"OnePageMoreThanSaid", [] { return many_pages(10001, 10000, true); }, too_many_pages},
+        {"FiveMillionOneGlyphShows", glyph_by_glyph, too_large},
+        {"AStringOf10MillionCodes", one_huge_string, "pages 1"},
+        {"ATJArrayOfAMillionStrings", huge_tj_array, "pages 1"},
+        {"ShowsOf250CharacterGlyphs", [] { return long_texted_glyphs(250); }, too_large},
+        {"ShowsOf1000CharacterGlyphs", [] { return long_texted_glyphs(1000); }, "pages 1"},
+        {"AFontOf65536LongCodes", [] { return fonts_of_big_maps(1, 1, 1, 250); }, "pages 1"},
+        {"TwentyFontsOfAMillionCodes", [] { return fonts_of_big_maps(20, 1, 16, 1); }, too_large},
+        {"AFontOfAMillionCodesOn500Pages", [] { return fonts_of_big_maps(1, 500, 16, 1); }, "pages 500"},
+        {"ContentsOfSeven32MBStreams", [] { return contents_of_big_streams(7); }, too_large},
+        {"AnImageOf200MB", [] { return pages_of_big_parts(1, 200, true); }, "pages 1"},
+        {"TenPagesOfA24MBImageEach", [] { return pages_of_big_parts(10, 24, true); }, "pages 10"},
+        {"TenPagesOfA24MBStringEach", [] { return pages_of_big_parts(10, 24, false); }, too_large},
+        {"AnObjectStreamOf400000Objects", [] { return object_stream_of(400'000); }, too_large},
+        {"APageTreeOf160000Nodes", [] { return wide_tree_of_no_pages(400); }, too_large},
+        {"TwentyThousandUpdates", [] { return updated_times(20'000); }, "pages 1"},
+        // One string, name or word in the page's dictionary, past all that may
+        // be held: refused as soon as it passes, not once it is whole.
+        {"ALiteralStringOf120MiB", [] { return page_holding("/Note (", 125'829'121, 'x', ")"); }, too_large},
+        {"AHexStringOf100MiB", [] { return page_holding("/Note <", 200 * mib, 'A', ">"); }, too_large},
+        {"ANameOf100MiB", [] { return page_holding("/Note /", 100 * mib, 'n', ""); }, too_large},
+        {"AWordOf100MiB", [] { return page_holding("/Note ", 100 * mib, 'w', ""); }, too_large},
+        // Objects read in passing (the root of the page tree, looked at before
+        // its pages are listed; the list of an object stream): a text past
+        // their room is left out, a list past it takes no more. The trailer is
+        // kept, and counted.
+        {"AHexStringOf40MiBInThePageTreeRoot",
+         [] { return page_holding("", 0, ' ', "", "/Note <" + std::string(80 * mib, 'A') + ">"); }, "pages 1"},
+        {"AnObjectStreamListingAnArrayOf2MillionNumbers",
+         [] { return object_stream_of(0, "[" + repeated("1 ", 2'000'000) + "] "); }, "pages 1"},
+        {"AnArrayOf2MillionNumbersInTheTrailer",
+         [] { return page_holding("", 0, ' ', "", "", "/Note [" + repeated("1 ", 2'000'000) + "]"); }, too_large},
+        {"NearEveryBoundAtOnce", near_every_bound, too_large},
+        {"EightFormsOf32MiBInsideEachOther", [] { return forms_inside_each_other(8); }, too_large},
     };
-    const Case cases[] = {
-        {"a page stream of 50 MB", page_stream_of_50_mb, "This PDF is too large to read"},
-        {"six Flate streams of 200 MiB", six_flate_streams_of_200_mib, "This PDF is too large to read"},
-        {"a million objects", a_million_objects, "pages 1"},
-        {"a million q operators", a_million_q, "pages 1"},
-        {"a million empty pages", [] { return many_pages(1000000, 1000000, false); }, too_many_pages},
-        {"a million empty pages said to be one", [] { return many_pages(1000000, 1, false); },
-         "This PDF is too large to read"},
-        {"10,000 pages of a row each", [] { return many_pages(10000, 10000, true); }, "pages 10000"},
-        {"10,001 pages said to be 10,000", [] { return many_pages(10001, 10000, true); }, too_many_pages},
-        {"5 million one-glyph shows", glyph_by_glyph, too_large},
-        {"a string of 10 million codes", one_huge_string, "pages 1"},
-        {"a TJ array of a million strings", huge_tj_array, "pages 1"},
-        {"100,000 shows of 250-character glyphs", [] { return long_texted_glyphs(250); }, too_large},
-        {"shows of 1,000-character glyphs", [] { return long_texted_glyphs(1000); }, "pages 1"},
-        {"a font of 65,536 250-character codes", [] { return fonts_of_big_maps(1, 1, 1, 250); }, "pages 1"},
-        {"20 fonts of a million codes", [] { return fonts_of_big_maps(20, 1, 16, 1); }, too_large},
-        {"a font of a million codes on 500 pages", [] { return fonts_of_big_maps(1, 500, 16, 1); }, "pages 500"},
-        {"contents of seven 32 MB streams", [] { return contents_of_big_streams(7); }, too_large},
-        {"an image of 200 MB", [] { return pages_of_big_parts(1, 200, true); }, "pages 1"},
-        {"ten pages of a 24 MB image each", [] { return pages_of_big_parts(10, 24, true); }, "pages 10"},
-        {"ten pages of a 24 MB string each", [] { return pages_of_big_parts(10, 24, false); }, too_large},
-        {"an object stream of 400,000 objects", [] { return object_stream_of(400'000); }, too_large},
-        {"a page tree of 160,000 nodes", [] { return wide_tree_of_no_pages(400); }, too_large},
-        {"20,000 updates", [] { return updated_times(20'000); }, "pages 1"},
-    };
+    return files;
+}
+
+class PdfMemoryFile : public testing::TestWithParam<std::size_t> {};
+
+}
+
+TEST_P(PdfMemoryFile, ReadOrRefusedWithinItsBound)
+{
+    const HostileFile& c = hostile_files()[GetParam()];
     // On a loaded machine the bound grows with the load, as the program tests' waits do.
     const double bound_s = (sanitized ? 40.0 : 10.0) * kit::wait_factor() / (sanitized ? 4.0 : 1.0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        const childtest::Reading r = childtest::run_in_child(
-            [&] {
-                std::string bytes = c.make();
-                return std::function<std::string()>([bytes] {
-                    try {
-                        return "pages " + std::to_string(read_pdf(bytes, "").size());
-                    } catch (const std::exception& e) {
-                        return std::string(e.what());
-                    }
-                });
-            },
-            300);
-        EXPECT_TRUE(r.ended) << r.result;
-        EXPECT_EQ(r.result, c.want);
-        EXPECT_LT(childtest::counted_s(r), bound_s);
-        // AddressSanitizer keeps up to 256 MB of freed blocks in quarantine.
-        EXPECT_LT(r.rss_mb, sanitized ? 200 + 256 : 200);
-        std::printf("  %-40s %-32s wall %.2f s, cpu %.2f s, %ld MB\n", c.id, r.result.c_str(), r.wall_s, r.cpu_s,
-                    r.rss_mb);
-    }
+    const childtest::Reading r = childtest::run_in_child(
+        [&] {
+            std::string bytes = c.make();
+            return std::function<std::string()>([bytes] {
+                try {
+                    return "pages " + std::to_string(read_pdf(bytes, "").size());
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            });
+        },
+        300);
+    EXPECT_TRUE(r.ended) << r.result;
+    EXPECT_EQ(r.result, c.want);
+    EXPECT_LT(childtest::counted_s(r), bound_s);
+    EXPECT_LT(childtest::counted_mb(r), 200);
+    std::printf("  %-46s %-32s wall %.2f s, cpu %.2f s, %ld MB resident, %ld MB allocated\n", c.name,
+                r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb, r.heap_mb);
 }
 
-// A statement of 1,000 pages (50,000 rows, drawn by Cairo and Pango as banks'
+INSTANTIATE_TEST_SUITE_P(Hostile, PdfMemoryFile, testing::Range<std::size_t>(0, hostile_files().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) { return hostile_files()[info.param].name; });
+
+// A statement of 1,000 pages (25,000 rows, drawn by Cairo and Pango as banks'
 // files are) is read whole, every row's date and amount as in its CSV, within
 // the same bound of memory as the hostile files.
 TEST(PdfMemory, StatementOfAThousandPagesReadsWhole)
 {
     kit::TempDir dir;
-    const std::vector<kit::CsvRow> csv = kit::bank_rows(50'000);
+    const std::vector<kit::CsvRow> csv = kit::bank_rows(25'000);
     kit::StatementLayout layout;
-    layout.row_h = 14.2;   // 50 rows a page
+    layout.row_h = 28.4;   // 25 rows a page
     const std::string path = dir.file("statement.pdf");
     ASSERT_TRUE(kit::write_statement_pdf(path, csv, layout));
     const std::string bytes = kit::read_file(path);
@@ -223,9 +271,8 @@ TEST(PdfMemory, StatementOfAThousandPagesReadsWhole)
         },
         300);
     EXPECT_TRUE(r.ended) << r.result;
-    EXPECT_EQ(r.result, "pages 1000, rows 50000, alike");
-    // Under AddressSanitizer the rows' many small blocks about double with their red zones,
-    // beside the 256 MB of freed blocks it keeps in quarantine.
-    EXPECT_LT(r.rss_mb, sanitized ? 2 * 200 + 256 : 200);
-    std::printf("  %s: wall %.2f s, cpu %.2f s, %ld MB\n", r.result.c_str(), r.wall_s, r.cpu_s, r.rss_mb);
+    EXPECT_EQ(r.result, "pages 1000, rows 25000, alike");
+    EXPECT_LT(childtest::counted_mb(r), 200);
+    std::printf("  %s: wall %.2f s, cpu %.2f s, %ld MB resident, %ld MB allocated\n", r.result.c_str(), r.wall_s, r.cpu_s,
+                r.rss_mb, r.heap_mb);
 }

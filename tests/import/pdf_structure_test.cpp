@@ -1,14 +1,16 @@
 // Whole files: one generated statement rewritten by qpdf (QDF, object streams,
 // linearized, uncompressed) and damaged by hand (startxref, xref, Length, a
 // looping Prev) reads to the same pages; the repair and loading rules on small
-// files.
+// files; pages found by scanning, with what they inherit.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "import/pdf/document.h"
 #include "tests/import/pdf_maker.h"
 #include "tests/import/statement_files.h"
+#include "tests/kit/producer_statement.h"
 
 namespace {
 
@@ -138,4 +140,80 @@ TEST(PdfStructure, Loading)
         EXPECT_EQ(xd.xref.size(), entries);
         EXPECT_NE(xd.trailer, nullptr);
     }
+}
+
+// When the page tree cannot be walked, pages are found by scanning; each still
+// takes the Resources and MediaBox of the Pages nodes above it, as the walk
+// would give them, through a Parent chain that may loop or run long.
+TEST(PdfStructure, PagesFoundByScanningInheritFromTheirParents)
+{
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    const std::string show = stream_body("BT /F1 10 Tf 72 250 Td (Hello) Tj ET");
+    // The catalog names no page tree that is there.
+    std::map<int, std::string> objs = {
+        {1, "<< /Type /Catalog /Pages 99 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F1 5 0 R >> >> >>"},
+        {3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 400 300] >>"},
+        {4, "<< /Type /Page /Parent 3 0 R /Contents 6 0 R >>"},
+        {5, font},
+        {6, show},
+    };
+    auto pages = read_pdf(make_pdf(objs), "");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 400);
+    EXPECT_EQ(pages[0].height, 300);
+    ASSERT_EQ(pages[0].pieces.size(), 1u);
+    EXPECT_EQ(pages[0].pieces[0].text, "Hello");
+    EXPECT_EQ(pages[0].pieces[0].y, 50);
+
+    // The page's own entries come first.
+    objs[4] = "<< /Type /Page /Parent 3 0 R /Contents 6 0 R /MediaBox [0 0 500 600] >>";
+    pages = read_pdf(make_pdf(objs), "");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].height, 600);
+    ASSERT_EQ(pages[0].pieces.size(), 1u);
+
+    // A Parent chain that loops ends, with what it found.
+    objs[3] = "<< /Type /Pages /Parent 7 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 400 300] >>";
+    objs[4] = "<< /Type /Page /Parent 3 0 R /Contents 6 0 R >>";
+    objs[7] = "<< /Type /Pages /Parent 3 0 R >>";
+    pages = read_pdf(make_pdf(objs), "");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].height, 300);
+    EXPECT_TRUE(pages[0].pieces.empty());
+
+    // A chain of a thousand nodes is followed no further than a tree is walked
+    // deep: resources at its far end are not reached, and the page reads empty.
+    std::map<int, std::string> chain = {{1, "<< /Type /Catalog /Pages 9 0 R >>"}, {5, font}, {6, show}};
+    chain[4] = "<< /Type /Page /Parent 10 0 R /Contents 6 0 R >>";
+    for (int i = 10; i < 1010; ++i) chain[i] = "<< /Type /Pages /Parent " + std::to_string(i + 1) + " 0 R >>";
+    chain[1010] = "<< /Type /Pages /Resources << /Font << /F1 5 0 R >> >> >>";
+    pages = read_pdf(make_pdf(chain), "");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].pieces.empty());
+    EXPECT_GT(pages[0].unread, 0u);
+}
+
+// groff keeps a statement's Resources and MediaBox on the root of its page
+// tree: with the catalog's way to the tree cut, the pages found by scanning
+// read to the same text.
+TEST(PdfStructure, ScannedPagesOfGroffReadAsWalkedOnes)
+{
+    if (kit::producer_missing(kit::Producer::groff_passbook)) GTEST_SKIP();
+    kit::TempDir dir;
+    const std::string path =
+        kit::producer_statement(kit::Producer::groff_passbook, dir.path(), kit::producer_rows(60));
+    ASSERT_FALSE(path.empty());
+    const std::string whole = kit::read_file(path);
+    const std::string want = pdftest::pages_text(read_pdf(whole, ""));
+    ASSERT_NE(want.find("UPI"), std::string::npos);
+    // The catalog's Pages entry renamed, at the same length.
+    const std::size_t catalog = whole.find("/Type /Catalog");
+    ASSERT_NE(catalog, std::string::npos);
+    const std::size_t from = whole.rfind(" obj", catalog);
+    const std::size_t pages = whole.find("/Pages", from);
+    ASSERT_LT(pages, whole.find("endobj", from));
+    std::string cut = whole;
+    cut.replace(pages, 6, "/Pagez");
+    EXPECT_EQ(pdftest::pages_text(read_pdf(cut, "")), want);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -135,6 +136,31 @@ std::vector<std::vector<Word>> pdf_words(const kit::TempDir& dir, const std::str
         at = end + 1;
     }
     return pages;
+}
+
+namespace {
+
+std::string describe(const Word& w)
+{
+    return "\"" + w.text + "\" at (" + std::to_string(w.x0) + ", " + std::to_string(w.y0) + ")-(" +
+           std::to_string(w.x1) + ", " + std::to_string(w.y1) + ")";
+}
+
+}
+
+std::vector<std::string> overlapping_words(const std::vector<Word>& words)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const Word& a = words[i];
+            const Word& b = words[j];
+            const double dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double dy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            if (dx > 0.3 && dy > 0.6)
+                out.push_back(describe(a) + " over " + describe(b));
+        }
+    return out;
 }
 
 Raster render_page(const kit::TempDir& dir, const std::string& pdf, int page, double dpi)

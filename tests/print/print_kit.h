@@ -59,6 +59,10 @@ struct Word {
 // The words of every page of a PDF file with text (pdftotext -bbox), entities decoded.
 std::vector<std::vector<Word>> pdf_words(const kit::TempDir& dir, const std::string& pdf);
 
+// The pairs of words of one page whose boxes share more than a sliver (text
+// drawn over text), each described with its box.
+std::vector<std::string> overlapping_words(const std::vector<Word>& words);
+
 // A page of a PDF rendered by pdftoppm: grey levels, row after row.
 struct Raster {
     int w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include "core/voucher_io.h"
 #include "print/invoice_layout.h"
 #include "print/pdf_file.h"
+#include "print/pdf_page.h"
 #include "print/print_outputs.h"
 #include "tests/print/print_kit.h"
 #include "print/voucher_print.h"
@@ -136,6 +137,40 @@ TEST(VoucherPrint, LongJournalContinuesAndTotalsEveryEntry)
     EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
     if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS"))
         printkit::run({"pdftoppm", "-r", "60", "-png", path, std::string(keep) + "/journal"});
+}
+
+// A journal and a payment of a company with a long name and a 16-character
+// number of wide letters, on each paper, read back from the vector PDF: no
+// word over another, the number whole.
+TEST(VoucherPrint, LongNumberAndCompanyNameKeepApartOnEveryPaper)
+{
+    kit::Company co(kit::company_info("Aravali Hardware and Sanitary Traders Pvt Ltd"));
+    Books& b = co.books();
+    const int64_t rent = co.ledger("Rent", "Indirect Expenses");
+    const int64_t bank = co.ledger("HDFC Bank", "Bank Accounts");
+    const std::string wide = "WWWWWWWWWWWWWWWW";
+    kit::TempDir dir;
+    for (const char* type : {"Journal", "Payment"}) {
+        Voucher v = kit::voucher(b, type, 20260410, {kit::line_of(rent, 250000), kit::line_of(bank, -250000)}, 0, wide);
+        for (const char* paper : {"A4", "A5", "Letter"}) {
+            SCOPED_TRACE(std::string(type) + " on " + paper);
+            b.meta_set("prt.paper", paper);
+            PdfPage page;
+            print_copies(page, b, v);
+            std::string pdf;
+            write_vector_pdf(pdf, page);
+            const std::vector<std::vector<printkit::Word>> pages = printkit::pdf_words(dir, pdf);
+            ASSERT_EQ(pages.size(), 1u);
+            for (const std::string& o : printkit::overlapping_words(pages[0]))
+                ADD_FAILURE() << o;
+            int whole = 0;
+            for (const printkit::Word& w : pages[0]) {
+                whole += w.text == wide;
+                EXPECT_LE(w.x1, page.width - 30 + 0.5) << w.text;
+            }
+            EXPECT_EQ(whole, 1);
+        }
+    }
 }
 
 }

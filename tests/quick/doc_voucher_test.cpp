@@ -126,6 +126,17 @@ TEST_F(QuickDocVoucher, TotalsFollowTheRows)
     EXPECT_EQ(t.balance, 23600 - 5000);
     EXPECT_EQ(quick::doc_totals(b, quick::Doc{.payments = {{"Cash", 0, "", 700}}}).balance, -700);
 
+    // Before any row the supply's kind already follows the party and the place of supply.
+    Ledger far;
+    far.name = "Surat Mills";
+    far.grp = b.group_by_name("Sundry Creditors")->id;
+    far.state = "Gujarat";
+    const int64_t gujarat = b.save_ledger(far);
+    EXPECT_TRUE(quick::doc_totals(b, quick::Doc{.kind = Kind::Purchase, .party = gujarat}).interstate);
+    EXPECT_FALSE(quick::doc_totals(b, quick::Doc{.kind = Kind::Purchase, .party = m.p_one}).interstate);
+    EXPECT_TRUE(quick::doc_totals(b, quick::Doc{.kind = Kind::Purchase, .party = m.p_one, .place = "Kerala"}).interstate);
+    EXPECT_FALSE(quick::doc_totals(b, quick::Doc{.kind = Kind::Sale}).interstate); // walk-in
+
     // Rows at different rates: each row carries the tax of its own rate, not a share by amount.
     quick::Doc mixed = doc(Kind::Sale, m.p_one, m.widget, 1, 100);
     mixed.rows.push_back(quick::Line{.item = m.plain, .qty = 1, .rate = 300});

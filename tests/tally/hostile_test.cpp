@@ -66,23 +66,27 @@ TEST(TallyHostile, EveryBlockLeftOutIsCountedAndNamed)
     std::string tiny, deep;
     for (size_t i = 0; i <= kMaxBlockNodes; ++i) tiny += "<a/>";
     for (int i = 0; i < 300; ++i) deep += "<X>";
-    const std::string label = "Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\">";
+    // A block is named by its first tag and its voucher's number and date.
+    auto label = [](const std::string& number) {
+        return "Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\"> (voucher" + number + " of 10-Apr-26)";
+    };
     const struct {
         const char* what;
         std::string text;
         int saved;
         std::vector<std::string> named;
     } cases[] = {
-        {"the third left open", unclosed(whole, 3), 6, {label + " is not closed before the next block: not imported"}},
+        {"the third left open", unclosed(whole, 3), 6,
+         {label(" 3") + " is not closed before the next block: not imported"}},
         {"the second and third left open", unclosed(unclosed(whole, 3), 2), 5,
-         {label + " is not closed before the next block: not imported",
-          label + " is not closed before the next block: not imported"}},
+         {label(" 2") + " is not closed before the next block: not imported",
+          label(" 3") + " is not closed before the next block: not imported"}},
         {"the last cut by the end", whole.substr(0, whole.find("<VOUCHERNUMBER>7<")), 6,
-         {label + " is cut off by the end of the file: not imported"}},
+         {label("") + " is cut off by the end of the file: not imported"}},
         {"the third nested too deep", with_third(deep), 6,
-         {label + " nests deeper than 256 levels: the rest of it was not imported"}},
+         {label(" 3") + " nests deeper than 256 levels: the rest of it was not imported"}},
         {"the third of too many elements", with_third(tiny), 6,
-         {label + " is too large (over 200000 elements or 32 MB): not imported"}},
+         {label(" 3") + " is too large (over 200000 elements or 32 MB): not imported"}},
     };
     for (const auto& c : cases) {
         for (const bool from_file : {true, false}) {

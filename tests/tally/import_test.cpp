@@ -170,10 +170,11 @@ TEST(TallyImport, LedgerIssues)
              "<GROUP NAME=\"Child\"><PARENT>Parent</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>"
              "<GROUP NAME=\"Parent\"><PARENT>Not Applicable</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>"});
     each_encoding(text, [](kit::Company& co, const TallyImportResult& r) {
+        // In the order of the file, though the groups are imported before the ledgers.
         const std::vector<std::string> want = {
-            "Group A: parent not found", "Group B: parent not found",
             "Ledger Bad GSTIN: GSTIN 08AAAAA0000A1Z6 fails check digit, kept blank",
-            "Ledger Lost: group 'Nowhere Group' not found, put under Suspense A/c"};
+            "Ledger Lost: group 'Nowhere Group' not found, put under Suspense A/c",
+            "Group A: parent 'B' not found", "Group B: parent 'A' not found"};
         EXPECT_EQ(r.issues, want);
         EXPECT_EQ(r.groups, 2);
         EXPECT_EQ(r.ledgers, 2);

@@ -141,15 +141,16 @@ XNode parse(const std::string& t)
 
 TEST(TallyTree, Elements)
 {
+    // </D> closes nothing that is open, so "after" is still C's.
     XNode r = parse("<A>one<!-- c -->two<B/><C x=\"1\" x=\"2\" y=\"\">t</D>after</A>");
     ASSERT_EQ(r.children.size(), 1u);
     const XNode& a = *r.children[0];
-    EXPECT_EQ(a.text, "onetwoafter");
+    EXPECT_EQ(a.text, "onetwo");
     ASSERT_EQ(a.children.size(), 2u);
     EXPECT_EQ(a.children[0]->tag, "B");
     EXPECT_EQ(a.children[1]->attributes.at("x"), "2");
     EXPECT_EQ(a.children[1]->attributes.at("y"), "");
-    EXPECT_EQ(a.child_text("C"), "t");
+    EXPECT_EQ(a.child_text("C"), "tafter");
     EXPECT_EQ(a.child_text("Z"), "");
 
     XNode q = parse("<L a='1' b=\"2\"/>");
@@ -169,6 +170,44 @@ TEST(TallyTree, Elements)
         SCOPED_TRACE(row.id);
         EXPECT_EQ(parse(row.xml).children[0]->master_name(), row.name);
     }
+}
+
+// The tree as text: each element's tag, "*" when its own end tag never came, its children
+// in brackets.
+std::string shape(const XNode& e)
+{
+    std::string out;
+    for (const auto& c : e.children) {
+        out += c->tag + (c->closed ? "" : "*");
+        if (!c->children.empty()) out += "(" + shape(*c) + ")";
+        out += " ";
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+TEST(TallyTree, AnEndTagClosesOnlyItsOwnElement)
+{
+    const struct {
+        const char* id;
+        const char* xml;
+        const char* shape;
+    } rows[] = {
+        {"6.1", "<V><D>1</D></V><V><D>2</D></V>", "V(D) V(D)"},
+        {"6.2", "<V><D>1</D><V><D>2</D></V>", "V*(D V(D))"},
+        {"6.3", "<V><L><A>1</A><V>x</V></V><V/>", "V(L*(A V)) V"},
+        {"6.4", "<V><N>text</V><V/>", "V(N*) V"},
+        {"6.5", "<V>a</X>b</V >", "V"},
+        {"6.6", "</V><V/></V>", "V"},
+        {"6.7", "<A><B><C></A><D/>", "A(B*(C*)) D"},
+        {"6.8", "<A><B></B", "A*(B*)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(shape(parse(row.xml)), row.shape);
+    }
+    XNode stray = parse("<V>a</X>b</V>");
+    EXPECT_EQ(stray.children[0]->text, "ab");
 }
 
 TEST(TallyTree, DeclarationsDefineNothing)

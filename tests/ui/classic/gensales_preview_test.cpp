@@ -1,7 +1,8 @@
 // The Generate Sales preview and its save, in-process over plans made by the planner:
 // the tiles and the summary of a plan and of an empty one, the paging line, an invoice's
 // items, the keys, discarding, and the save in steps of 100 inside one savepoint
-// (stopped, failed, finished with the sales register on top).
+// (stopped, failed, finished with the sales register on top); an item list short of
+// stock said in the summary and in the status after the save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include "app/confirm_box.h"
 #include "app/painter.h"
 #include "core/save_masters.h"
+#include "core/voucher_io.h"
+#include "tests/kit/books_reader.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "tests/ui/classic/gensales_host.h"
@@ -313,6 +316,63 @@ TEST_F(PreviewTest, ReadsInLightAndDark)
     plat::Canvas c(1366, 768);
     g.app.paint(c, 1366, 768);
     if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) c.save_png(std::string(dir) + "/gensales_items.png");
+}
+
+}
+
+namespace {
+
+// An item list over goods bought mid-period into one godown of three: 100 more books reach
+// the Shop on 16-Apr-26 and a real sale in May takes 80 of them, so of the 350 books listed
+// only 320 may go. The preview says what could not be placed and so does the status after
+// the save; sqlite3 finds no godown below 0 in the saved file.
+TEST_F(PreviewTest, AnItemListShortOfStockSaysWhatCouldNotBePlaced)
+{
+    Books& b = g.app.books;
+    for (const char* name : {"Back Room", "Shop"}) {
+        Godown room;
+        room.name = name;
+        save_godown(b, room);
+    }
+    const int64_t shop = b.godown_by_name("Shop")->id;
+    auto post_in_shop = [&](const std::string& type, int32_t date, double qty, int64_t paise) {
+        Voucher v = g.g->build({.type = type, .date = date, .party = type == "Sales" ? g.g->jaipur : g.g->supplier,
+                                .items = {{g.g->book, paise, qty}}});
+        for (Entry& e : v.entries)
+            for (InvLine& l : e.inv) l.godown = shop;
+        save_voucher(b, v);
+    };
+    post_in_shop("Purchase", 20260416, 100, 1000000);
+    post_in_shop("Sales", 20260505, 80, 1200000);
+
+    auto s = g.settings(0, 0);
+    s.basis = "items";
+    s.ninv = 12;
+    s.list = {{.item = g.g->rice, .qty = 150, .value = 900000},
+              {.item = g.g->fan, .qty = 40, .value = 5200000},
+              {.item = g.g->book, .qty = 350, .value = 4200000}};
+    open(g.plan(s), s);
+    EXPECT_EQ(pv->plan->unplaced, "Book 30 of 350") << pv->plan->notes;
+    const std::string summary = pv->summary_line();
+    EXPECT_NE(summary.find("    could not be placed: Book 30 of 350"), std::string::npos) << summary;
+    // The list less the 30 books: 9,000.00 + 52,000.00 + 320 x 120.00.
+    EXPECT_EQ(pv->taxable, 900000 + 5200000 + 3840000);
+    plat::Canvas c(1366, 768);
+    g.app.paint(c, 1366, 768);
+    if (const char* dir = std::getenv("TAMSO_SHOT_DIR")) c.save_png(std::string(dir) + "/gensales_unplaced.png");
+
+    g.h.keys("^a");
+    while (progress()) g.app.step_tick();
+    EXPECT_EQ(g.status(), fmt_int(g.count("SELECT COUNT(*) FROM gen_links")) +
+                              " sales invoice(s) saved - could not be placed: Book 30 of 350");
+    std::string out;
+    EXPECT_EQ(kit::run_tool("sqlite3 -bail '" + g.path + "' < " TAMSO_TEST_DATA "/../gensales/godown_floor.sql", &out),
+              0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(kit::BooksReader(g.path).text("SELECT SUM(i.qty) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                                            "WHERE v.narration='Sale (generated)' AND i.item=" +
+                                            std::to_string(g.g->book)),
+              "320.0");
 }
 
 }

@@ -93,6 +93,57 @@ TEST(ConfigForm, FieldsRowsAndVoucherType)
     EXPECT_EQ(sale_rows_top - items->form.find("hsn")->rect.top, 148 - 80);
 }
 
+// Choosing an answer at 1024 x 768: its list drops under its box inside the
+// window and leaves the answers of the other options in view, but for the
+// few rows right under it.
+TEST(ConfigForm, AnAnswersListLeavesTheOtherAnswersInView)
+{
+    test::ModernHost host(1024, 768);
+    mui::ConfigForm* f = open_form(host, "sale");
+    f->form.focus_key("series");
+    host.paint();
+    ASSERT_TRUE(f->form.list_open);
+    const Rect list = f->form.list_rect, box = f->form.find("series")->rect;
+    EXPECT_EQ(list.top, box.bottom + 4);
+    EXPECT_LE(list.right, host.app().content_w);
+    int covered = 0;
+    for (const mui::Field& o : f->form.fields) {
+        if (o.key == "series" || o.key == "scope") continue;
+        EXPECT_TRUE(o.drawn) << o.key;
+        const bool over = o.rect.left < list.right && list.left < o.rect.right && o.rect.top < list.bottom &&
+                          list.top < o.rect.bottom;
+        covered += over;
+        if (over) {
+            EXPECT_LT(o.rect.top, list.bottom) << o.key;
+        }
+    }
+    EXPECT_LE(covered, 3); // of the 15 answers
+}
+
+// At 900 x 600 the sixteen options of a sale do not all fit: Tab reaches each
+// of them and the one with the focus is painted; the buttons stay clear.
+TEST(ConfigForm, AShortWindowShowsTheOptionWithTheFocus)
+{
+    test::ModernHost host(900, 600);
+    mui::ConfigForm* f = open_form(host, "sale");
+    const int n = static_cast<int>(f->form.fields.size()) - 1; // the options after the voucher type
+    int drawn = 0;
+    for (const mui::Field& o : f->form.fields) drawn += o.drawn && o.key != "scope";
+    EXPECT_LT(drawn, n);
+    int x = 0, y = 0;
+    ASSERT_TRUE(f->labelled_point("Save", x, y));
+    const int buttons_top = y - 21;
+    for (int i = 0; i < n; ++i) {
+        if (f->form.list_open) host.press(VK_ESCAPE); // the list closed, the field kept
+        host.press(VK_TAB);
+        const mui::Field* at = f->form.focused_field();
+        ASSERT_NE(at, nullptr) << i;
+        EXPECT_EQ(at->key, f->form.fields[static_cast<size_t>(i) + 1].key);
+        EXPECT_TRUE(at->drawn) << at->key;
+        EXPECT_LE(at->rect.bottom, buttons_top) << at->key;
+    }
+}
+
 TEST(ConfigForm, SaveWritesEveryShownAnswer)
 {
     test::ModernHost host;

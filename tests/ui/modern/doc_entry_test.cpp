@@ -7,6 +7,7 @@
 #include "core/save_masters.h"
 #include "cloud/users.h"
 #include "core/voucher_io.h"
+#include "platform/clock.h"
 #include "quick/doc_save.h"
 #include "quick/extras.h"
 #include "quick/money.h"
@@ -136,16 +137,22 @@ TEST(DocEntry, PricesWithTaxShowAndStoreTheRateWithout)
     EXPECT_EQ(d->totals.bill, 11800);
 }
 
+// A party of Gujarat under the group.
+int64_t gujarat_party(Books& b, const std::string& name, const std::string& group)
+{
+    Ledger g;
+    g.name = name;
+    g.grp = b.group_by_name(group)->id;
+    g.state = "Gujarat";
+    return b.save_ledger(g);
+}
+
 TEST(DocEntry, ThePlaceFollowsThePartyUntilAnotherStateIsPicked)
 {
     DocHost h;
     Books& b = h.app().books;
     b.meta_set("mcfg.sale.place", "Yes");
-    Ledger g;
-    g.name = "G Two";
-    g.grp = b.group_by_name("Sundry Debtors")->id;
-    g.state = "Gujarat";
-    const int64_t gujarat = b.save_ledger(g);
+    const int64_t gujarat = gujarat_party(b, "G Two", "Sundry Debtors");
     mui::DocForm* d = h.open(Kind::Sale);
     EXPECT_EQ(d->form.value("place"), "Rajasthan");
     h.pick_party(gujarat);
@@ -169,6 +176,24 @@ TEST(DocEntry, ThePlaceFollowsThePartyUntilAnotherStateIsPicked)
     EXPECT_FALSE(d->place_fixed);
     h.pick_party(gujarat);
     EXPECT_EQ(d->form.value("place"), "Gujarat");
+}
+
+// The information line reads the supply's kind from the party alone: IGST
+// from the moment a supplier of another state is chosen, before any item.
+TEST(DocEntry, AnotherStatesPartyMakesTheDocumentInterStateBeforeAnyItem)
+{
+    for (const bool place_field : {false, true}) {
+        DocHost h;
+        Books& b = h.app().books;
+        if (place_field) b.meta_set("mcfg.purchase.place", "Yes");
+        const int64_t gujarat = gujarat_party(b, "Surat Mills", "Sundry Creditors");
+        mui::DocForm* d = h.open(Kind::Purchase);
+        EXPECT_FALSE(d->totals.interstate);
+        h.pick_party(gujarat);
+        EXPECT_TRUE(d->totals.interstate) << place_field;
+        h.pick_party(h.m.p_one);
+        EXPECT_FALSE(d->totals.interstate) << place_field;
+    }
 }
 
 TEST(DocEntry, AZeroPriceIsRefusedUnlessAllowed)
@@ -519,6 +544,52 @@ TEST(DocEntry, RowsAndPaymentLinesAreRemovedByTheirMarks)
     d->remove_pay(1);
     EXPECT_EQ(d->pays, (std::vector<int>{2}));
     EXPECT_EQ(d->totals.paid, 0);
+}
+
+// Removing a row brings the next row's mark under the pointer: a double click
+// on a mark, or two presses within the double-click time, remove one row; a
+// press on the same spot after that time removes the next.
+TEST(DocEntry, ADoubleClickOnARowsMarkRemovesOneRow)
+{
+    uint64_t now = 1000;
+    plat::set_tick_source([&now] { return now; });
+    struct Restore {
+        ~Restore() { plat::set_tick_source(nullptr); }
+    } restore;
+    for (const bool as_double_click : {false, true}) {
+        DocHost h;
+        mui::DocForm* d = h.open(Kind::Sale);
+        h.pick_party(h.m.p_one);
+        for (int r = 0; r < 3; ++r) {
+            type_item(h, r, r == 1 ? "Plain" : "Widget");
+            h.fill(mui::row_key("p", r), "100");
+        }
+        ASSERT_EQ(d->rows, (std::vector<int>{0, 1, 2, 3}));
+        d->form.focus_key("date"); // no list open over the marks
+        h.paint();
+        int x = 0, y = 0;
+        ASSERT_TRUE(d->labelled_point("remove row0", x, y));
+        App& a = h.app();
+        const int wx = x + a.sidebar_w + a.screen_x;
+        a.click(wx, y);
+        h.paint();
+        now += 200;
+        if (as_double_click)
+            a.double_click(wx, y);
+        else
+            a.click(wx, y);
+        h.paint();
+        EXPECT_EQ(d->rows, (std::vector<int>{1, 2, 3})) << as_double_click;
+        int x1 = 0, y1 = 0;
+        ASSERT_TRUE(d->labelled_point("remove row1", x1, y1));
+        EXPECT_EQ(std::make_pair(x1, y1), std::make_pair(x, y)); // the next row's mark is where the pointer is
+        now += 400;
+        a.click(wx, y);
+        h.paint();
+        EXPECT_EQ(d->rows, (std::vector<int>{2, 3})) << as_double_click;
+        EXPECT_EQ(d->totals.bill, 11800);
+        now += 1000;
+    }
 }
 
 }

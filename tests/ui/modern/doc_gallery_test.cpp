@@ -60,6 +60,10 @@ void shoot(int w, bool dark)
         const int64_t id = quick::txn_list(h.app().books, 20250401, 20260331, "Sales", 0).at(0).voucher;
         h.open(quick::Kind::Sale, id);
         keep(h, "saved-" + tag);
+        h.press('E');
+        h.press(VK_ESCAPE); // the party's list closed: the buttons in view
+        h.app().status_line.text.clear();
+        keep(h, "editing-" + tag);
     }
     {
         DocHost h(w, 768);

@@ -83,6 +83,23 @@ TEST(DocProgram, APricePastTheAmountLimitIsRefusedAndNothingSaved)
               "P One|11799999988200\nSales|-9999999990000\nCGST|-899999999100\nSGST|-899999999100\n");
 }
 
+// The mouse in the real program's 1024 x 768 window: a quantity the pick has
+// just filled, clicked and typed over, is replaced (10, not 110); a quantity
+// clicked on another row, Backspace and a new figure changes that quantity
+// alone and never the row's item.
+TEST(DocProgram, AClickedQuantityIsTheFieldTypingAndBackspaceChange)
+{
+    DocProgram d;
+    d.play("{F8}{WAIT}P One{ENTER}{WAIT}{ENTER}"       // the party; the date
+           "Widget{ENTER}{WAIT}{CLICK q0}10{TAB}100{TAB}" // quantity 1 clicked: 10 replaces it
+           "Plain{ENTER}{WAIT}{TAB}50{TAB}{WAIT}{ESC}"   // a second row; the blank row's list closed
+           "{CLICK q1}{BS}3{TAB}"                        // Backspace empties the clicked quantity
+           "{WAIT}^s{WAIT}");
+    EXPECT_EQ(d.status(), "Sale Invoice No. 1 saved");
+    EXPECT_EQ(d.sql("SELECT i.name, v.qty, v.rate, v.amount FROM inv v JOIN items i ON i.id=v.item ORDER BY v.id"),
+              "Widget|10.0|100.0|100000\nPlain|3.0|50.0|15000\n");
+}
+
 // Twelve lines typed with Tab and Enter only in a window that shows six of
 // them: the lines below the table's view are reached and saved like the rest.
 TEST(DocProgram, ASaleOfMoreLinesThanTheTableShowsKeepsEveryLine)

@@ -88,4 +88,21 @@ TEST(EntryGallery, PaintsInBothSetsAndSizes)
             }
 }
 
+// Twelve bills where the table shows a few of them, 1024 and 900 wide: the
+// count stands in the head of the bill column.
+TEST(EntryGallery, TwelveBillsInASmallTable)
+{
+    for (bool dark : {false, true})
+        for (auto [w, hgt] : {std::pair{1024, 768}, std::pair{900, 600}}) {
+            const std::string name = std::string("money-twelve") + (dark ? "-dark-" : "-light-") + std::to_string(w);
+            SCOPED_TRACE(name);
+            shoot(name, w, hgt, dark, [](test::EntryHost& h) {
+                for (int i = 1; i <= 12; ++i) h.doc(h.p_one, 100.0 * i, std::to_string(i));
+                mui::MoneyForm* f = h.money("in", 0, h.p_one);
+                f->form.focus_key("al_" + f->bills[0].name);
+                EXPECT_GT(f->bill_rows.count, f->bill_rows.visible);
+            });
+        }
+}
+
 }

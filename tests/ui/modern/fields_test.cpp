@@ -139,6 +139,59 @@ TEST_F(Fixture, TypingAndBackspaceKeepWholeCodePoints)
     EXPECT_EQ(s->form.value("name"), "a");
 }
 
+// A click on a field as the pointer gives it: at the centre of its box.
+void click_field(test::ModernHost& host, mui::MScreen* s, const std::string& key)
+{
+    int x = 0, y = 0;
+    ASSERT_TRUE(s->form.area_centre(key, x, y)) << key;
+    App& a = host.app();
+    a.click(x + a.sidebar_w + a.screen_x, y);
+    host.paint();
+}
+
+// Backspace steps back to the previous field only in a field reached by keys;
+// in a field the user clicked it edits that field. The first click into a
+// number field selects its text, a second places the caret; a click into a
+// text field that has the focus places the caret at once.
+TEST_F(Fixture, AClickedFieldIsTheFieldBackspaceAndTypingChange)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* before;  // its value
+        bool keys_first;     // the focus came by keys before the clicks
+        int clicks;
+        const char* keys;    // "<" is Backspace
+        const char* value;   // the field's value after
+        const char* focused; // the field that has the focus after
+    };
+    const Case cases[] = {
+        {"number clicked from elsewhere, Backspace, 5", "amount", "1", false, 1, "<5", "5", "amount"},
+        {"number reached by keys then clicked, 10", "amount", "1", true, 1, "10", "10", "amount"},
+        {"number clicked twice: the caret, 0", "amount", "1", false, 2, "0", "10", "amount"},
+        {"number clicked twice, Backspace", "amount", "12", false, 2, "<", "1", "amount"},
+        {"number clicked, Backspace twice stays", "amount", "12", false, 1, "<<", "", "amount"},
+        {"text clicked from elsewhere, Backspace", "name", "abc", false, 1, "<", "", "name"},
+        {"text reached by keys then clicked, Backspace", "name", "abc", true, 1, "<", "ab", "name"},
+        {"number reached by keys, Backspace steps back", "amount", "1", true, 0, "<", "1", "date"},
+        {"text reached by keys, Backspace steps back", "name", "abc", true, 0, "<", "abc", "amount"},
+    };
+    for (const Case& c : cases) {
+        s->form.find(c.field)->value = c.before;
+        focus("after");
+        if (c.keys_first) focus(c.field);
+        for (int i = 0; i < c.clicks; ++i) click_field(host, s, c.field);
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '<')
+                host.press(VK_BACK);
+            else
+                host.type(std::string(1, *k));
+        }
+        EXPECT_EQ(s->form.value(c.field), c.value) << c.name;
+        EXPECT_EQ(focused_key(), c.focused) << c.name;
+    }
+}
+
 TEST_F(Fixture, SaveStepAfterTheLastField)
 {
     focus("after");

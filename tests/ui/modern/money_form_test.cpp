@@ -105,6 +105,42 @@ TEST(MoneyForm, EnterAndSpaceOnTheBillsAndTheTableFollowsTheFocus)
     EXPECT_EQ(f->bill_rows.first, 0);
 }
 
+// Twelve bills of one day come in the order of their numbers, after an older
+// bill whose number sorts before them as text.
+TEST(MoneyForm, BillsAreListedByDateAndNumber)
+{
+    test::EntryHost h;
+    const int64_t party = h.party("P Two");
+    for (int i = 1; i <= 12; ++i) h.doc(party, 100, std::to_string(i));
+    quick::Doc older;
+    older.kind = quick::Kind::Sale;
+    older.party = party;
+    older.date = 20250420;
+    older.number = "13";
+    older.rows = {{.item = h.plain, .qty = 1, .rate = 100}};
+    quick::save_doc(h.books(), older);
+    MoneyForm* f = h.money("in", 0, party);
+    std::vector<std::string> want = {"Sale 13"};
+    for (int i = 1; i <= 12; ++i) want.push_back("Sale " + std::to_string(i));
+    EXPECT_EQ(f->bill_labels, want);
+    for (size_t i = 0; i < f->bills.size(); ++i) EXPECT_EQ(f->bills[i].name, "Sale-" + want[i].substr(5)) << i;
+}
+
+TEST(MoneyForm, NumberedNamesSortAsAReaderExpects)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool less;
+    } cases[] = {
+        {"Sale 2", "Sale 10", true},   {"Sale 10", "Sale 2", false}, {"Sale 2", "Sale 2", false},
+        {"Sale 02", "Sale 3", true},   {"sale 1", "Sale 2", true},   {"Sale 1", "Sale 1 (A)", true},
+        {"INV/9/25", "INV/10/24", true}, {"Pur 5", "Sale 1", true},  {"", "A", true},
+        {"Sale 9999999999999999999999", "Sale 10000000000000000000000", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mui::natural_less(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
 TEST(MoneyForm, ADiscountIsTakenOffTheAllocations)
 {
     MoneyCase h;

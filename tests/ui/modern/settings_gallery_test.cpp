@@ -76,6 +76,22 @@ TEST(SettingsGallery, PaintsInBothSetsAndSizes)
             }
 }
 
+// The F12 form while an answer is chosen, 1024 and 900 wide: the answer's
+// list drops under its box and the other answers stay in view.
+TEST(SettingsGallery, TheConfigurationWhileAnAnswerIsChosen)
+{
+    for (bool dark : {false, true})
+        for (auto [w, hgt] : {std::pair{1024, 768}, std::pair{900, 600}}) {
+            const std::string name = std::string("config-choosing") + (dark ? "-dark-" : "-light-") + std::to_string(w);
+            SCOPED_TRACE(name);
+            shoot(name, w, hgt, dark, [](test::ModernHost& h) {
+                section(h, "settings");
+                mui::open_config_form(h.app(), "sale");
+                dynamic_cast<mui::ConfigForm*>(h.app().top())->form.focus_key("series");
+            });
+        }
+}
+
 TEST(SettingsGallery, ASmallWindowScrollsTheSettingsPage)
 {
     for (auto [w, h, scrolls] : {std::tuple{1600, 1100, false}, std::tuple{900, 600, true}}) {

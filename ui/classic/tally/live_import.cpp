@@ -64,7 +64,13 @@ void live_finish(Job job)
         app.sync_mode = "import";
         app.sync_now();
     }
-    std::string message = "Imported from Tally: " + tally_import_summary(job->result);
+    std::string message = "Imported from Tally: ";
+    // Every issue is listed in a file, named where the line shows it whatever its length.
+    if (const std::string listed = tally_issues_note(app.exports_dir, app.books.info.name,
+                                                     {{"Tally at " + job->url, &job->result}});
+        !listed.empty())
+        message += listed + "  ";
+    message += tally_import_summary(job->result);
     if (!job->result.issues.empty()) message += "  - first issue: " + job->result.issues.front();
     app.status(message, !job->result.issues.empty());
 }

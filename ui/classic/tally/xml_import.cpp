@@ -64,6 +64,8 @@ void run_import(App& app, FormEditor& form)
     app.require_perm("import_data");
 
     std::string message;
+    std::vector<TallyImportResult> results;
+    results.reserve(files.size());
     {
         // A refusal of the role's rights, by either file, leaves the books as they were;
         // any other failure keeps what a file before it imported.
@@ -74,8 +76,8 @@ void run_import(App& app, FormEditor& form)
         try {
             PermissionsLifted lifted(app.books);
             for (const std::string& path : files) {
-                const TallyImportResult r = import_tally_file(
-                    app.books, path, [&app](const std::string& text) { show_progress(app, text); }, rules);
+                const TallyImportResult& r = results.emplace_back(import_tally_file(
+                    app.books, path, [&app](const std::string& text) { show_progress(app, text); }, rules));
                 message += tally_import_summary(r);
                 if (!r.issues.empty()) message += "  - first issue: " + r.issues.front();
                 message += "  ";
@@ -87,6 +89,12 @@ void run_import(App& app, FormEditor& form)
         }
         all.commit();
     }
+    // The status line has room for the first issue of each file at most; every issue is
+    // listed in a file, named first, where the line shows it whatever its length.
+    std::vector<TallyImportPart> parts;
+    for (size_t i = 0; i < results.size(); ++i) parts.push_back({files[i], &results[i]});
+    if (const std::string listed = tally_issues_note(app.exports_dir, app.books.info.name, parts); !listed.empty())
+        message = listed + "  " + message;
     app.books.load_masters();
     app.set_default_period();
     app.pop();

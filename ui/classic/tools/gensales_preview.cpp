@@ -95,6 +95,7 @@ std::string SalesPreview::summary_line() const
             plan->first_unmade.empty() ? notes.substr(0, notes.find('\n')) : plan->first_unmade;
         s += "    " + fmt_int(problems) + " could not be made: " + reason;
     }
+    if (!plan->unplaced.empty()) s += "    could not be placed: " + plan->unplaced;
     return s;
 }
 
@@ -164,7 +165,8 @@ void SalesPreview::paint(Painter& p, const Rect& r)
     for (auto& [caption, value] : tiles()) cards.push_back(PreviewCard{caption, value});
     paint_preview_cards(p, top, W, cards);
 
-    p.text(16, top + 120, W - 32, 18, summary_line(), problems != 0 ? Palette::error : Palette::text_secondary,
+    const bool short_of = problems != 0 || !plan->unplaced.empty();
+    p.text(16, top + 120, W - 32, 18, summary_line(), short_of ? Palette::error : Palette::text_secondary,
            kFontSmall, 'l');
 
     // The columns, from x 16, each where the previous ends.

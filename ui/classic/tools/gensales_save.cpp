@@ -58,7 +58,11 @@ void start_gensales_save(App& app, std::shared_ptr<gensales::SalesPlanner> plan,
     auto done = [a, saver, plan, settings, vtype_name, preview, form] {
         retire(*a, preview);
         retire(*a, form);
-        a->status(fmt_int(saver->next) + " sales invoice(s) saved", false);
+        // What the item list could not place stays in sight once the preview is gone.
+        if (plan->unplaced.empty())
+            a->status(fmt_int(saver->next) + " sales invoice(s) saved", false);
+        else
+            a->status(fmt_int(saver->next) + " sales invoice(s) saved - could not be placed: " + plan->unplaced, true);
         RQuery q;
         q.kind = "daybook";
         q.from = settings.from;

@@ -40,13 +40,18 @@ int totals_width(int W) { return W < 700 ? 340 : 420; }
 // line's four fields on one row.
 bool pay_lines_two_rows(int W) { return W - totals_width(W) - 24 < 520; }
 
-// A round remove mark; red under the pointer.
+// A round remove mark; red under the pointer. A second press on the same spot
+// soon after one that removed a line does nothing: the mark now there is the
+// next line's.
 void remove_mark(Form& form, Painter& p, int x, int y, std::function<void()> action, const std::string& label)
 {
     const bool under = form.mouse_x >= x && form.mouse_x < x + 26 && form.mouse_y >= y && form.mouse_y < y + 26;
     p.round_rect(x, y, 26, 26, 13, under ? error_bg() : card_bg());
     p.text(x, y, 26, 26, "\xC3\x97", under ? red() : muted(), kFontBodyBold, 'c');
-    form.add_click(x, y, 26, 26, std::move(action), label);
+    Form* f = &form;
+    form.add_click(x, y, 26, 26, [f, x, y, action = std::move(action)] {
+        if (f->remove_press_allowed(x, y)) action();
+    }, label);
 }
 
 }
@@ -455,13 +460,19 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     const int bottom = area.bottom;
     p.hline(area.left, area.right, bottom - 64, border());
     const int by = bottom - 56;
-    form.button(p, R - 130, by, 130, 42, "Save", kPrimary, [this] { save(0); });
+    struct Button {
+        const char* label;
+        int width, gap, style; // gap: the room kept towards the button before it
+        std::function<void()> action;
+    };
+    std::vector<Button> right, lefts;
+    right.push_back({"Save", 130, 0, kPrimary, [this] { save(0); }});
     if (!form.view_mode) {
-        form.button(p, R - 266, by, 128, 42, "Save & New", kAccentOutline, [this] { save(1); });
-        form.button(p, R - 402, by, 128, 42, "Save & Print", kAccentOutline, [this] { save(2); });
-        form.button(p, R - 512, by, 100, 42, "Cancel", kNeutral, [this] { back(); });
+        right.push_back({"Save & New", 128, 8, kAccentOutline, [this] { save(1); }});
+        right.push_back({"Save & Print", 128, 8, kAccentOutline, [this] { save(2); }});
+        right.push_back({"Cancel", 100, 10, kNeutral, [this] { back(); }});
     } else {
-        form.button(p, R - 240, by, 100, 42, "Close", kNeutral, [this] { back(); });
+        right.push_back({"Close", 100, 10, kNeutral, [this] { back(); }});
     }
     if (voucher != 0) {
         App* ap = app;
@@ -469,19 +480,39 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
         const Field* pf = form.find("party");
         const Ledger* pl = pf && pf->id != 0 && !trim(pf->value).empty() ? app->books.ledger_by_id(pf->id) : nullptr;
         const std::string phone = pl ? pl->phone : "";
-        // On a narrow page the left buttons close up so that they end before Close.
-        const int room = (form.view_mode ? R - 248 : R - 520) - left;
-        const int want = form.view_mode ? 528 : 430;
-        auto sx = [&](int v) { return room >= want ? v : v * std::max(room, 0) / want; };
-        form.button(p, left, by, sx(86), 42, "Print", kNeutral, [ap, v] { ap->ui->print_voucher(*ap, v); });
-        form.button(p, left + sx(94), by, sx(96), 42, "Preview", kNeutral, [ap, v] { preview_voucher(*ap, v); });
-        form.button(p, left + sx(198), by, sx(112), 42, "Share PDF", kNeutral,
-                    [ap, v, phone] { share_invoice_pdf(*ap, v, phone); });
-        form.button(p, left + sx(318), by, sx(112), 42, "WhatsApp", kGreen,
-                    [ap, v, phone] { share_invoice_text(*ap, v, phone); });
-        if (form.view_mode) form.button(p, left + sx(438), by, sx(90), 42, "Delete", kRedOutline, [this] { ask_delete(); });
+        lefts.push_back({"Print", 86, 0, kNeutral, [ap, v] { ap->ui->print_voucher(*ap, v); }});
+        lefts.push_back({"Preview", 96, 8, kNeutral, [ap, v] { preview_voucher(*ap, v); }});
+        lefts.push_back({"Share PDF", 112, 8, kNeutral, [ap, v, phone] { share_invoice_pdf(*ap, v, phone); }});
+        lefts.push_back({"WhatsApp", 112, 8, kGreen, [ap, v, phone] { share_invoice_text(*ap, v, phone); }});
+        if (form.view_mode) lefts.push_back({"Delete", 90, 8, kRedOutline, [this] { ask_delete(); }});
+    }
+    int want = 16;
+    for (const auto* group : {&right, &lefts})
+        for (const Button& b : *group) want += b.width + b.gap;
+    // A narrow page: each button as wide as its words need; a button on the
+    // left that would reach those on the right is left out (Alt+P still prints).
+    if (want > W)
+        for (auto* group : {&right, &lefts})
+            for (Button& b : *group) {
+                const std::string shown = form.view_mode && std::string(b.label) == "Save" ? "Edit  (E)" : b.label;
+                b.width = std::min(b.width, p.text_width(shown, kFontBodyBold) + 26);
+            }
+    int x = R;
+    for (Button& b : right) {
+        x -= b.gap + b.width;
+        form.button(p, x, by, b.width, 42, b.label, b.style, std::move(b.action));
+    }
+    const int right_left = x;
+    if (voucher != 0) {
+        x = left;
+        for (Button& b : lefts) {
+            if (x + b.gap + b.width > right_left - 16) break;
+            form.button(p, x + b.gap, by, b.width, 42, b.label, b.style, std::move(b.action));
+            x += b.gap + b.width;
+        }
     } else {
-        p.text(left, by, std::max(100, W - 640), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", muted(),
+        // The key hint takes the room left of the buttons.
+        p.text(left, by, std::max(100, right_left - 16 - left), 42, "Ctrl+A save   Alt+C create   F12 configure   Ctrl+Q quit", muted(),
                kFontSmall, 'l');
     }
 }

@@ -84,6 +84,7 @@ void DocForm::recalc()
         totals = quick::doc_totals(b, d);
     } catch (const std::exception&) {
         totals = quick::DocTotals{};
+        totals.interstate = quick::doc_interstate(b, d);
     }
     later = voucher != 0 && quick::voucher_exists(b, voucher) ? quick::doc_payments(b, voucher)
                                                                : std::vector<quick::DocPayment>{};

@@ -37,12 +37,19 @@ bool is_allocation(const Field& f) { return f.key.size() > 3 && f.key.compare(0,
 
 bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
-// The voucher whose own "New Ref" bill of the party carries the name, 0 when none.
-int64_t bill_origin(Books& books, int64_t party, const std::string& name)
+// The bill of the party with the name as its first own "New Ref" made it: its
+// voucher and date (0 each when there is none) and the amount given.
+quick::OpenBill bill_origin(Books& books, int64_t party, const std::string& name, Paise amount)
 {
-    Stmt st(books.db, "SELECT MIN(voucher) FROM bills WHERE ledger=? AND name=? AND kind='New Ref'");
+    quick::OpenBill b{name, 0, 0, amount};
+    Stmt st(books.db, "SELECT b.voucher, v.date FROM bills b JOIN vouchers v ON v.id=b.voucher "
+                      "WHERE b.ledger=? AND b.name=? AND b.kind='New Ref' ORDER BY b.voucher LIMIT 1");
     st.bind_int(party).bind_text(name);
-    return st.step() ? st.column_int(0) : 0;
+    if (st.step()) {
+        b.voucher = st.column_int(0);
+        b.date = static_cast<int32_t>(st.column_int(1));
+    }
+    return b;
 }
 
 }
@@ -268,13 +275,27 @@ void MoneyForm::party_changed(bool by_user)
                         b.amount += signed_amount;
                         found = true;
                     }
-                if (!found) bills.push_back({name, bill_origin(books, party, name), 0, signed_amount});
+                if (!found) bills.push_back(bill_origin(books, party, name, signed_amount));
             }
         }
     }
 
+    // The bills by date, and bills of one date by their numbers (Sale 2 before Sale 10).
+    std::vector<std::pair<quick::OpenBill, std::string>> labelled;
+    for (quick::OpenBill& b : bills) {
+        std::string label = quick::bill_label(books, b);
+        labelled.emplace_back(std::move(b), std::move(label));
+    }
+    std::stable_sort(labelled.begin(), labelled.end(), [](const auto& a, const auto& b) {
+        if (a.first.date != b.first.date) return a.first.date < b.first.date;
+        return natural_less(a.second, b.second);
+    });
+    bills.clear();
     bill_labels.clear();
-    for (const quick::OpenBill& b : bills) bill_labels.push_back(quick::bill_label(books, b));
+    for (auto& [b, label] : labelled) {
+        bills.push_back(std::move(b));
+        bill_labels.push_back(std::move(label));
+    }
 
     int at = form.index_of("ptype") + 1;
     const int first = at;

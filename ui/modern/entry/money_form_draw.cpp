@@ -31,6 +31,13 @@ void MoneyForm::draw_bills(Painter& p, int L, int W, int y, int card_h)
             if ("al_" + bills[i].name == f->key) focus = i;
     bill_rows.place(form, focus, std::max((card_h - 34) / 34, 1), n);
     bill_rows.wheel_area(form, L + 28, y, W - 56, card_h);
+    if (n > bill_rows.visible) {
+        // More bills than the table shows: how many, in the head of the bill column.
+        const int from = L + 48 + p.text_width("Bill", kFontSmallBold) + 16, to = L + 38 + cols[0].width - 10;
+        std::string count = std::to_string(n) + " bills - Tab / Enter moves through them";
+        if (p.text_width(count, kFontSmall) > to - from) count = std::to_string(n) + " bills";
+        p.text(from, y + 2, std::max(to - from, 0), 32, count, muted(), kFontSmall, 'r');
+    }
     const int x_date = L + 38 + cols[0].width, x_pend = x_date + cols[1].width, x_pay = x_pend + cols[2].width;
     for (int i = 0; i < n; ++i) {
         if (!bill_rows.shows(i)) {

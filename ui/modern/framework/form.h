@@ -52,6 +52,9 @@ public:
     std::vector<Field> fields;
     int focused = -1;
     bool replace_on_type = true;
+    // The focused field was clicked since it took the focus: the field the
+    // user means, which Backspace edits and never steps out of.
+    bool clicked = false;
     bool list_open = false;
     int list_row = 0;
     int list_scroll = 0;
@@ -131,7 +134,13 @@ public:
     // Runs the wheel area under the pointer; false when there is none.
     bool wheel(int delta);
 
-    // The centre of the last registered area with this label; false when none.
+    // Whether a press on the delete mark drawn at (x, y) may act: not within
+    // the double-click time of the last one that removed a line from the same
+    // place, for the mark there by then is the next line's.
+    bool remove_press_allowed(int x, int y);
+
+    // The centre of the last registered area with this label, else of the
+    // input box of the drawn field with this key; false when neither is.
     bool area_centre(const std::string& label, int& x, int& y) const;
 
 private:
@@ -144,6 +153,8 @@ private:
     std::vector<uint32_t> m_hits;
     std::string m_hits_q;
     bool m_rows_fetched = false;
+    int64_t m_removed_at = -1; // tick of the last press that removed a line; -1 none
+    int m_removed_x = 0, m_removed_y = 0; // where its mark was drawn
     char16_t m_high_surrogate = 0;
 
     void fetch_rows();

@@ -123,6 +123,7 @@ void Form::focus(int index)
     focused = index;
     ++moves;
     replace_on_type = true;
+    clicked = false;
     m_high_surrogate = 0;
     close_list();
     search.clear();
@@ -338,13 +339,16 @@ bool Form::backspace()
 {
     Field* f = focused_field();
     m_high_surrogate = 0;
+    // Stepping back to the previous field is a rule for keys: in a field the
+    // user clicked, Backspace works on that field alone.
+    const bool may_step_back = !clicked;
     if (f->is_list()) {
         if (!search.empty()) {
             pop_code_point(search);
             open_list();
             return true;
         }
-        if ((replace_on_type || f->value.empty()) && go_back()) return true;
+        if (may_step_back && (replace_on_type || f->value.empty()) && go_back()) return true;
         f = focused_field();
         if (f->kind == FK::pick_or_text) {
             f->value.clear();
@@ -353,7 +357,7 @@ bool Form::backspace()
         open_list();
         return true;
     }
-    if (f->value.empty() || replace_on_type) {
+    if (may_step_back && (f->value.empty() || replace_on_type)) {
         if (go_back()) return true;
         f = focused_field();
     }

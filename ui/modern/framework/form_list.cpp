@@ -3,9 +3,11 @@
 // and take a row, and its drawing as a side panel or a drop-down. Also the
 // form's click routing, whose first step belongs to the list.
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "platform/clock.h"
 #include "ui/modern/framework/form.h"
 #include "ui/modern/framework/kit.h"
 #include "util/text.h"
@@ -275,7 +277,9 @@ bool Form::click(int x, int y)
             const Field& f = fields[i];
             if (!f.drawn || f.read_only || !f.rect.contains(x, y)) continue;
             if (static_cast<int>(i) == focused) {
-                replace_on_type = false;
+                // The first click into a number field selects its text, so
+                // that typing replaces it; a further click places the caret.
+                replace_on_type = f.kind == FK::number && !clicked;
                 if (f.is_list()) {
                     if (list_open)
                         close_list();
@@ -285,6 +289,7 @@ bool Form::click(int x, int y)
             } else {
                 focus(static_cast<int>(i));
             }
+            clicked = focused == static_cast<int>(i);
             return true;
         }
     }
@@ -296,6 +301,19 @@ bool Form::click(int x, int y)
         return true;
     }
     return false;
+}
+
+bool Form::remove_press_allowed(int x, int y)
+{
+    constexpr int64_t kDoubleClickMs = 500; // the window's double-click time
+    const auto now = static_cast<int64_t>(plat::tick_ms());
+    if (m_removed_at >= 0 && now - m_removed_at < kDoubleClickMs && std::abs(x - m_removed_x) <= 4 &&
+        std::abs(y - m_removed_y) <= 4)
+        return false;
+    m_removed_at = now;
+    m_removed_x = x;
+    m_removed_y = y;
+    return true;
 }
 
 bool Form::wheel(int delta)
@@ -325,6 +343,12 @@ bool Form::area_centre(const std::string& label, int& x, int& y) const
         if (areas[i].label == label) {
             x = (areas[i].left + areas[i].right) / 2;
             y = (areas[i].top + areas[i].bottom) / 2;
+            return true;
+        }
+    for (const Field& f : fields)
+        if (f.drawn && f.key == label) {
+            x = (f.rect.left + f.rect.right) / 2;
+            y = (f.rect.top + f.rect.bottom) / 2;
             return true;
         }
     return false;
@@ -395,7 +419,8 @@ void Form::draw_list(Painter& p)
     const int vis = std::clamp(total, 1, 8);
     const int h = vis * 30 + 8;
     const int width = std::max(f->rect.right - f->rect.left, 300);
-    const int x = f->rect.left;
+    // Wider than its box near the right edge: it ends with the box instead of past the window.
+    const int x = f->rect.left + width > W ? std::max(f->rect.right - width, 0) : f->rect.left;
     int top = f->rect.bottom + 4;
     if (top + h > 52 + H) top = f->rect.top - 4 - h;
     list_rect = Rect{x, top, x + width, top + h};

@@ -27,6 +27,11 @@ std::string amount_field_text(Paise paise);
 // Rupees as the text of an amount field: "%.2f" with a trailing ".00" cut (12, 12.50, 0).
 std::string amount_field_text(double rupees);
 
+// Texts in the order a reader expects of numbered names: runs of digits
+// compared as numbers ("Sale 2" before "Sale 10"), other characters without
+// regard to ASCII case.
+[[nodiscard]] bool natural_less(std::string_view a, std::string_view b);
+
 // `opener` wrapped so that it first closes every screen above the nearest
 // section screen (each pop reloading the screen below), then runs. An empty
 // opener raises.

@@ -52,6 +52,7 @@ void ConfigForm::build()
     form.close_list();
     form.fields.clear();
     form.focused = -1;
+    m_rows.first = 0;
     if (section != "item") {
         Field scope = make_field(FK::pick, "scope", "Voucher type", entry_key_title(section));
         scope.choices = [] {
@@ -59,6 +60,7 @@ void ConfigForm::build()
         };
         // The options of the new section are drawn before the focus moves on.
         scope.relayout = true;
+        scope.side_list = false; // under its box: a side panel would lie over the answers and the buttons
         scope.on_change = [this](Field&) { scope_changed(); };
         form.fields.push_back(std::move(scope));
     }
@@ -71,6 +73,8 @@ void ConfigForm::build()
         } else {
             const std::vector<std::string> choices = o.choices.empty() ? std::vector<std::string>{"Yes", "No"} : o.choices;
             f.choices = [choices] { return texts(choices); };
+            // A drop-down under the answer: a side panel would lie over the column of answers.
+            f.side_list = false;
         }
         f.on_change = [this](Field&) { unsaved = true; };
         form.fields.push_back(std::move(f));
@@ -109,17 +113,34 @@ void ConfigForm::draw(Painter& p, const Rect& area)
         form.labelled(p, "scope", x0, d.top + 80, 300, 34);
         y = d.top + 148;
     }
-    int n = 0;
+    std::vector<const McfgOption*> shown;
+    int focus = -1;
     for (const McfgOption& o : mcfg_options(section))
-        if (shown_in(o, section)) ++n;
-    const int h = std::clamp((d.bottom - y - 80) / std::max(n, 1), 24, 36);
-    for (const McfgOption& o : mcfg_options(section)) {
-        if (!shown_in(o, section)) continue;
-        p.text(x0, y, w - 316, h - 4, o.label, text(), kFontBody, 'l');
-        form.input(p, o.key, x0 + w - 240, y, 240, h - 4);
-        y += h;
+        if (shown_in(o, section)) {
+            if (const Field* f = form.focused_field(); f && f->key == o.key) focus = static_cast<int>(shown.size());
+            shown.push_back(&o);
+        }
+    const int n = static_cast<int>(shown.size());
+    const int room = d.bottom - y - 80;
+    const int h = std::clamp(room / std::max(n, 1), 24, 36);
+    // A short window holds fewer rows than there are options: the rows in
+    // view follow the focus and the wheel, the others stay in the Tab order.
+    m_rows.place(form, focus, std::max(room / h, 1), n);
+    m_rows.wheel_area(form, x0, y, w, m_rows.visible * h);
+    for (int i = 0; i < n; ++i) {
+        const McfgOption& o = *shown[i];
+        if (!m_rows.shows(i)) {
+            form.out_of_view(o.key);
+            continue;
+        }
+        const int ry = y + (i - m_rows.first) * h;
+        p.text(x0, ry, w - 316, h - 4, o.label, text(), kFontBody, 'l');
+        form.input(p, o.key, x0 + w - 240, ry, 240, h - 4);
     }
     const int by = d.bottom - 62;
+    if (n > m_rows.visible)
+        p.text(x0, by, w - 280, 42, std::to_string(n) + " options - Tab / Enter moves through them", muted(),
+               kFontSmall, 'l');
     form.button(p, x0 + w - 140, by, 140, 42, "Save", kPrimary, [this] { save(); });
     form.button(p, x0 + w - 260, by, 110, 42, "Cancel", kNeutral, [this] { back(); });
 }

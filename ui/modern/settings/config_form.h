@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "ui/modern/framework/form.h"
 #include "ui/modern/framework/mscreen.h"
 
 class App;
@@ -23,6 +24,8 @@ public:
     void save();
 
 private:
+    RowWindow m_rows; // the options shown when the dialog holds fewer than all
+
     void scope_changed();
 };
 

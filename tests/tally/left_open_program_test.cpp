@@ -1,0 +1,126 @@
+// The real program, headless, importing the files with elements left open through
+// "Import Tally XML": the status counts every voucher of the files and names the list of
+// issues, that list holds every issue, and sqlite3 finds every whole voucher and master.
+#include "tests/kit/classic_program.h"
+#include "tests/kit/run_tool.h"
+#include "tests/kit/stub_tally.h"
+#include "tests/tally/left_open_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+const char* const kQuit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+
+std::string sqlite(const std::string& db, const std::string& sql)
+{
+    std::string out;
+    EXPECT_EQ(kit::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"", &out), 0) << out;
+    return out;
+}
+
+class ProgramTallyLeftOpen : public testing::TestWithParam<left_open::Case> {};
+
+TEST_P(ProgramTallyLeftOpen, CountsEveryVoucherAndListsEveryIssue)
+{
+    const left_open::Case& c = GetParam();
+    kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
+    const std::string masters = p.dir.file("Master.xml"), day_book = p.dir.file("DayBook.xml");
+    ASSERT_TRUE(kit::write_file(masters, tx::utf16le(c.masters.text, true)));
+    ASSERT_TRUE(kit::write_file(day_book, tx::utf16le(c.day_book.text, true)));
+    const kit::ProgramRun run = p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters + "{ENTER}" + day_book +
+                                           "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
+                                       60000);
+    ASSERT_TRUE(run.done) << run.progress;
+    EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
+
+    const std::string status = p.status();
+    const left_open::File& d = c.day_book;
+    const std::string counts = "Vouchers " + std::to_string(d.saved) + " (skipped 0, failed " +
+                               std::to_string(d.vouchers - d.saved) + ")";
+    EXPECT_NE(status.find(counts), std::string::npos) << status;
+    const size_t issues = c.masters.issues.size() + d.issues.size();
+    const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
+    EXPECT_EQ(status.find(std::to_string(issues) + (issues == 1 ? " issue" : " issues") + " listed in " + list + "  "),
+              0u)
+        << status;
+
+    // The list: each file, its summary and its issues numbered in the order met.
+    const std::string text = kit::read_file(list);
+    size_t at = text.find(masters + "\n");
+    EXPECT_NE(at, std::string::npos) << text;
+    for (const left_open::File* f : {&c.masters, &d}) {
+        int n = 0;
+        for (const std::string& issue : f->issues) {
+            const size_t found = text.find(std::to_string(++n) + ". " + issue + "\n", at);
+            EXPECT_NE(found, std::string::npos) << issue << "\n" << text;
+            if (found != std::string::npos) at = found;
+        }
+        if (f == &c.masters) {
+            EXPECT_NE(text.find(day_book + "\n" + "Groups "), std::string::npos) << text;
+        }
+    }
+
+    std::string whole;
+    for (const std::string& n : c.numbers) whole += n + "|2|0|2000\n";
+    EXPECT_EQ(sqlite(p.db, "SELECT v.number, COUNT(e.id), SUM(e.amount), SUM(ABS(e.amount)) FROM vouchers v"
+                           " JOIN entries e ON e.voucher=v.id GROUP BY v.id ORDER BY v.number"),
+              whole);
+    for (const std::string& l : c.ledgers)
+        EXPECT_EQ(sqlite(p.db, "SELECT l.name||'|'||g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name='" +
+                                   l.substr(0, l.find('|')) + "'"),
+                  l + "\n");
+    for (const std::string& name : c.absent)
+        EXPECT_EQ(sqlite(p.db, "SELECT (SELECT COUNT(*) FROM ledgers WHERE name='" + name +
+                                   "') + (SELECT COUNT(*) FROM groups WHERE name='" + name + "')"),
+                  "0\n");
+}
+
+// A running Tally whose masters hold a ledger left open before the others and whose April
+// holds a voucher left open before a second: the finish counts every voucher and names
+// the list, which holds both issues under the address asked.
+TEST(ProgramTallyLeftOpenLive, TheFinishListsEveryIssue)
+{
+    using namespace left_open;
+    const std::string april =
+        tx::envelope({journal("1"), without_end(journal("2") + journal("3"), "VOUCHER", "")});
+    kit::StubTally tally(kit::StubTallyBooks{
+        "<ENVELOPE><COMPANY NAME=\"Demo\"><STARTINGFROM>20260401</STARTINGFROM><BOOKSFROM>20260401</BOOKSFROM>"
+        "</COMPANY></ENVELOPE>",
+        [] { return tx::envelope({without_end(tx::ledger("Hari Traders", "Sundry Debtors"), "LEDGER", "") + kMasters}); },
+        [april](int32_t from, int32_t) { return from == 20260401 ? april : tx::envelope({}); }});
+    kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
+    const kit::ProgramRun run = p.play("test{ENTER}%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}" +
+                                           kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit,
+                                       120000);
+    ASSERT_TRUE(run.done) << run.progress;
+    const std::string status = p.status();
+    const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
+    EXPECT_EQ(status.find("Imported from Tally: 2 issues listed in " + list + "  Groups 0, Ledgers 2,"), 0u) << status;
+    EXPECT_NE(status.find("Vouchers 2 (skipped 0, failed 1)  - first issue: Ledger Hari Traders is not closed: "
+                          "not imported"),
+              std::string::npos)
+        << status;
+    const std::string text = kit::read_file(list);
+    EXPECT_NE(text.find("Tally at " + tally.url() + "\nGroups 0, Ledgers 2,"), std::string::npos) << text;
+    EXPECT_NE(text.find("1. Ledger Hari Traders is not closed: not imported\n"
+                        "2. Voucher 10-Apr-26 Journal 2 is not closed: not imported\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(sqlite(p.db, "SELECT GROUP_CONCAT(number) FROM (SELECT number FROM vouchers ORDER BY number)"), "1,3\n");
+    EXPECT_EQ(sqlite(p.db, "SELECT COUNT(*) FROM ledgers WHERE name IN ('Ram Traders','Sales GST','Hari Traders')"),
+              "2\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProgramTallyLeftOpen, testing::ValuesIn(left_open::cases()),
+                         [](const testing::TestParamInfo<left_open::Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+}
