@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 
 #include "import/bank/matching.h"
 #include "import/bank/statement.h"
@@ -63,10 +62,6 @@ Differences compare(const bank::Statement& st, const std::vector<kit::TruthRow>&
 
 TEST(BankTruth, EachStatementRowForRow)
 {
-    // LibreOffice's text layer of these two draws some blanks inside a line
-    // without a glyph and narrower than a word gap ("VENKATESHWARAAGENCIES"):
-    // their party names are printed, not held, here.
-    const std::set<std::string> glued_on_the_line = {"s07_canara_lo", "s08_newest_lo"};
     std::size_t rows = 0, texts = 0;
     for (const std::string& name : kit::truth_statements()) {
         SCOPED_TRACE(name);
@@ -76,11 +71,10 @@ TEST(BankTruth, EachStatementRowForRow)
             bank::parse_statement(read_pdf(kit::read_file(kit::truth_statement_path(name, "pdf")), ""), 20261214);
         const Differences d = compare(st, truth);
         for (const std::string& w : d.wrong) ADD_FAILURE() << w;
-        for (const std::string& w : d.parties) {
-            if (glued_on_the_line.count(name)) std::printf("  %s\n", w.c_str());
-            else ADD_FAILURE() << w;
-        }
+        for (const std::string& w : d.parties) ADD_FAILURE() << w;
         for (const std::string& w : d.texts) std::printf("  %s\n", w.c_str());
+        // At most one narration or reference in fifty differs, in each statement.
+        EXPECT_LE(50 * d.texts.size(), truth.size()) << d.texts.size() << " of " << truth.size() << " differ";
         std::printf("%s: %zu rows, %zu wrong, %zu narrations or references differ, %zu party names differ\n",
                     name.c_str(), truth.size(), d.wrong.size(), d.texts.size(), d.parties.size());
         rows += truth.size();
@@ -88,7 +82,6 @@ TEST(BankTruth, EachStatementRowForRow)
     }
     std::printf("all: %zu rows, %zu narrations or references differ (%.1f%%)\n", rows, texts,
                 rows ? 100.0 * static_cast<double>(texts) / static_cast<double>(rows) : 0.0);
-    // At most one narration or reference in fifty differs from what the bank wrote.
     EXPECT_LE(50 * texts, rows);
 }
 

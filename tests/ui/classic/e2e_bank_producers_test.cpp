@@ -173,11 +173,17 @@ void import_truth_statements(std::initializer_list<const char*> statements)
 }
 
 // Narrations cut every 30 characters (a ReportLab canvas), wrapped at 34 with
-// longer words cut, groff's text blocks broken by .br, and a ReportLab table
-// of cells centred vertically whose long words are split where the cell ends.
-TEST(ProgramBankImport, TruthStatementsCutByCountAndByCell)
+// longer words cut, and groff's text blocks broken by .br.
+TEST(ProgramBankImport, TruthStatementsCutByCount)
 {
-    import_truth_statements({"s01_hdfc_rl", "s04_amt_drcr_rl", "s05_pnb_groff", "s10_middle_rl"});
+    import_truth_statements({"s01_hdfc_rl", "s04_amt_drcr_rl", "s05_pnb_groff"});
+}
+
+// ReportLab tables whose long words are split where the cell ends (cells
+// centred vertically; two-line headings), and a LibreOffice Writer table.
+TEST(ProgramBankImport, TruthStatementsCutByCell)
+{
+    import_truth_statements({"s10_middle_rl", "s02_sbi_rl", "s07_canara_lo"});
 }
 
 // A ReportLab table with two dates, groff's cash credit account, LibreOffice
