@@ -11,6 +11,7 @@
 
 #include "import/bank/reading.h"
 #include "import/bank/values.h"
+#include "import/bank/words.h"
 #include "util/dates.h"
 
 namespace bank {
@@ -66,12 +67,29 @@ struct Piece {
     double size = 0;
     int page = 0;
     bool justified = false;   // its blanks stretched to fill the cell: it ends where a blank was
+    bool lead = false;        // it starts a blank in from where the narration's lines start: a blank was cut before it
 };
 
 double advance(const Piece& p)
 {
     const std::size_t n = glyphs(p.text);
     return n ? (p.x_right - p.x) / static_cast<double>(n) : 0;
+}
+
+// Whether a line of a narration starts a blank's width in from where the
+// narrations' next lines start (a line cut by a count of characters right
+// before a blank).
+bool starts_a_blank_in(const Piece& piece, double start)
+{
+    const double indent = piece.x - start;
+    const double w = advance(piece);
+    return piece.size > 0 && indent >= 0.2 * piece.size && indent <= std::max(1.6 * w, 0.6 * piece.size);
+}
+
+// Characters of a line as cut, a blank cut before it counted.
+std::size_t cut_length(const Piece& p)
+{
+    return glyphs(p.text) + (p.lead ? 1 : 0);
 }
 
 // How the narrations of a document were wrapped, learnt from the lines that
@@ -82,6 +100,7 @@ struct WrapRule {
     double right = -1e18;         // the rightmost end of a wrapped line
     bool right_trusted = false;   // many wrapped lines end there: lines are cut when full
     std::size_t count = 0;        // characters of a full line when lines are cut by count; 0 when not
+    bool every_count = false;     // and cut there whatever the words: a blank there shows as one
     // The cell of each page: from the leftmost start to the widest line of the
     // column there; pages with too few lines take the whole document's.
     std::map<int, std::pair<double, double>> cells;
@@ -92,28 +111,42 @@ struct WrapRule {
     // Of the seams the statement's words decide (where the words across them are
     // longer than a line, when lines break at blanks), most are cut inside a word.
     bool cuts_words = false;
+    bool keeps_blanks = false;    // most keep a blank
 };
 
 // No bank cuts its narrations shorter than this many characters a line.
 constexpr std::size_t shortest_cut = 12;
 
+// The leftmost start that three lines share (within half a point): a piece
+// standing left of the column by itself (a word of another column read into
+// the narration) does not move the cell's edge. The leftmost start when no
+// three lines share one.
+double shared_left(std::vector<double> xs)
+{
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t i = 0; i + 2 < xs.size(); ++i)
+        if (xs[i + 2] - xs[i] < 0.5) return xs[i];
+    return xs.empty() ? 1e18 : xs.front();
+}
+
 // Where a column's cell begins and ends on each page, from every line of the
 // column there.
 void learn_cells(WrapRule& rule, const std::vector<Piece>& lines)
 {
-    std::map<int, std::pair<double, double>> edges;
-    std::map<int, int> counts;
+    std::map<int, std::vector<double>> starts;
+    std::map<int, double> rights;
+    std::vector<double> all_starts;
     for (const Piece& p : lines) {
         if (p.text.empty()) continue;
-        auto [it, fresh] = edges.try_emplace(p.page, p.x, p.x_right);
-        it->second.first = std::min(it->second.first, p.x);
-        it->second.second = std::max(it->second.second, p.x_right);
-        ++counts[p.page];
-        rule.cell.first = std::min(rule.cell.first, p.x);
+        starts[p.page].push_back(p.x);
+        auto [it, fresh] = rights.try_emplace(p.page, p.x_right);
+        it->second = std::max(it->second, p.x_right);
+        all_starts.push_back(p.x);
         rule.cell.second = std::max(rule.cell.second, p.x_right);
     }
-    for (const auto& [page, e] : edges)
-        if (counts[page] >= 6) rule.cells[page] = e;
+    rule.cell.first = shared_left(all_starts);
+    for (const auto& [page, xs] : starts)
+        if (xs.size() >= 6) rule.cells[page] = {shared_left(xs), rights[page]};
 }
 
 std::pair<double, double> cell_of(const WrapRule& rule, int page)
@@ -148,14 +181,29 @@ WrapRule learn_wraps(const std::vector<Piece>& wrapped, const std::vector<Piece>
     std::size_t full = 0;
     std::map<std::size_t, std::size_t> counts;
     std::size_t longest = 0;
+    double left_most = 1e18, right_most = -1e18;
     for (const Piece& p : wrapped) {
-        const std::size_t n = glyphs(p.text);
+        const std::size_t n = cut_length(p);
         if (rule.right - p.x_right < 0.5 * advance(p) && n >= shortest_cut) ++full;
         ++counts[n];
         longest = std::max(longest, n);
     }
     rule.right_trusted = full >= 2 && 4 * full >= wrapped.size();
-    if (longest >= shortest_cut && counts[longest] * 2 >= wrapped.size()) rule.count = longest;
+    // Lines cut every so many characters, or wrapped at blanks within so many
+    // and a longer word cut: many lines of exactly that count, none longer,
+    // their ends apart by more than the width of a glyph or two (a
+    // proportional font: the count, not the cell, cut them).
+    for (const Piece& p : wrapped)
+        if (cut_length(p) == longest) {
+            left_most = std::min(left_most, p.x_right);
+            right_most = std::max(right_most, p.x_right);
+        }
+    const std::size_t hits = counts[longest];
+    if (longest >= shortest_cut &&
+        (hits * 2 >= wrapped.size() || (hits >= 3 && hits * 6 >= wrapped.size() && right_most - left_most > 2.0 * wrapped.front().size))) {
+        rule.count = longest;
+        rule.every_count = (hits + counts[longest - 1]) * 10 >= wrapped.size() * 9;
+    }
     return rule;
 }
 
@@ -242,25 +290,85 @@ int seam_by_geometry(const Piece& prev, const Piece& piece, const WrapRule& rule
     return 0;
 }
 
-bool seam_by_marks(const std::string& dst, const Piece& prev, const Piece& piece, const WrapRule& rule, bool& blank)
+bool is_upper_alnum(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z'); }
+
+// The fields of the narrations banks print in fixed shapes that hold no
+// blank: of "UPI/CR/<number>/<name>/<bank code>/<UPI id>/<remark>" all but the
+// name and the remark; of NEFT, IMPS and RTGS transfers the kind, and the
+// reference after it when the cut stands by a digit (their other fields stand
+// in different places from bank to bank).
+struct Shape {
+    std::string_view prefix;
+    char separator;
+    int unbroken;   // fields 0 .. unbroken-1 hold no blank
+    int name;       // the name's field, beyond which codes stand up to codes_to (-1: none known)
+    int codes_to;
+    bool reference; // field 1 is a reference
+};
+
+constexpr Shape shapes[] = {
+    {"UPI/CR/", '/', 3, 3, 6, false}, {"UPI/DR/", '/', 3, 3, 6, false}, {"UPI-", '-', 1, -1, 0, false},
+    {"NEFT-", '-', 1, -1, 0, true},   {"RTGS-", '-', 1, -1, 0, true},   {"IMPS-", '-', 1, -1, 0, true},
+    {"NEFT/", '/', 1, -1, 0, true},   {"RTGS/", '/', 1, -1, 0, true},   {"IMPS/", '/', 1, -1, 0, true},
+};
+
+// Whether the seam between dst and the next line's text falls inside what
+// holds no blank: a field of a fixed shape that holds none (its separators
+// counted in dst), a UPI id, an IFSC (four letters, "0", six characters), a
+// number, or a code of capitals and digits.
+bool seam_in_unbroken_field(std::string_view dst, std::string_view next)
 {
-    const double w = advance(prev);
-    const double indent = piece.x - prev.x;
-    if (joins_tight(dst.back()) || joins_tight(piece.text.front())) blank = false;
-    else if (w > 0 && indent >= 0.5 * w && indent <= 1.6 * w) blank = true;
-    else if (rule.count) blank = glyphs(prev.text) < rule.count;
-    else return false;
-    return true;
+    if (dst.empty() || next.empty()) return false;
+    // The token across the seam, between blanks, slashes and hyphens.
+    const std::size_t at = dst.find_last_of(" /-");
+    const std::string_view tail = at == std::string_view::npos ? dst : dst.substr(at + 1);
+    const std::string_view head = next.substr(0, std::min(next.find_first_of(" /-"), next.size()));
+    const auto has_digit = [](std::string_view t) { return std::any_of(t.begin(), t.end(), is_digit); };
+    const std::string u = upper(dst);
+    for (const Shape& sh : shapes) {
+        if (u.rfind(sh.prefix, 0) != 0) continue;
+        const int field = static_cast<int>(std::count(u.begin(), u.end(), sh.separator));
+        if (field < sh.unbroken || (sh.name >= 0 && field > sh.name && field < sh.codes_to)) return true;
+        if (sh.reference && field == 1 && tail.find(' ') == std::string_view::npos && (has_digit(tail) || has_digit(head)))
+            return true;
+        break;
+    }
+    if (tail.find('@') != std::string_view::npos || head.find('@') != std::string_view::npos) return true;
+    if (is_digit(dst.back()) && is_digit(next.front())) return true;
+    if (tail.empty() || head.empty()) return false;
+    const std::string token = std::string(tail) + std::string(head);
+    if (!std::all_of(token.begin(), token.end(), is_upper_alnum)) return false;
+    if (token.size() == 11 && std::all_of(token.begin(), token.begin() + 4, [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+        token[4] == '0')
+        return true;
+    // A reference such as a UTR: long, with digits on both sides of the cut.
+    return token.size() >= 10 && has_digit(tail) && has_digit(head);
+}
+
+// What the seam's own marks and the fixed shapes of narrations tell: -1 no
+// blank (a joining mark, a field that holds none), 1 a blank (the next line
+// starts a blank in; a line short of the count where lines are cut by a
+// count), 0 when they cannot tell.
+int seam_by_marks(const std::string& dst, const Piece& prev, const Piece& piece, const WrapRule& rule)
+{
+    if (joins_tight(dst.back()) || joins_tight(piece.text.front())) return -1;
+    if (seam_in_unbroken_field(dst, piece.text)) return -1;
+    if (piece.lead) return 1;
+    if (rule.count && cut_length(prev) < rule.count) return 1;
+    return 0;
 }
 
 // Appends the next line's piece of a narration to dst. A joining mark at the
-// seam joins without a blank; a next line that starts one blank in, or where
-// the document cuts its lines at a count of characters, a line short of it,
-// keeps one. Then the row's geometry; where it cannot tell, the form the
-// statement (or the party ledgers) prints elsewhere; where nothing is known, a
-// document that mostly cuts inside words joins, others keep the blank unless
-// the line ended near the column's end in a number or a UPI id.
-void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRule& rule, const Words& words)
+// seam, or a field of a fixed shape that holds no blank, joins without one; a
+// next line that starts one blank in, or where the document cuts its lines at
+// a count of characters, a line short of it, keeps one. A full line of such a
+// document is cut inside a word unless the statement prints the two halves as
+// words of their own. Elsewhere the row's geometry; where it cannot tell, the
+// form the statement (or the party ledgers) prints elsewhere; where nothing is
+// known, as the statement's other such seams are joined, and where they tell
+// nothing either, a blank that guessed records ("PAT IL").
+void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRule& rule, const Words& words,
+                std::vector<std::string>& guessed)
 {
     if (piece.text.empty()) return;
     if (dst.empty()) {
@@ -272,7 +380,14 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
     const double w = advance(prev);
     const double room = rule.right - prev.x_right;
     int known = 0;
-    if (seam_by_marks(dst, prev, piece, rule, blank)) {
+    if (const int marked = seam_by_marks(dst, prev, piece, rule); marked != 0) {
+        blank = marked > 0;
+    } else if (rule.count) {
+        // A full line: where lines are cut at the count whatever the words,
+        // inside a word; where they wrap at blanks within it, unless the
+        // statement prints the two halves as words of their own.
+        known = rule.every_count ? 0 : join_by_words(prev.text, piece.text, words);
+        blank = known > 0;
     } else if (seam_by_geometry(prev, piece, rule) > 0) {
         blank = true;
     } else if (rule.learnt && (known = join_by_words(prev.text, piece.text, words)) != 0) {
@@ -291,13 +406,10 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
         blank = !(room < 0.5 * w);
     } else if (w > 0 && room >= 1.5 * w) {
         blank = true;
-    } else {
-        // The word across the seam, between blanks and slashes.
-        const std::size_t last = prev.text.find_last_of(" /");
-        const std::string token =
-            prev.text.substr(last == std::string::npos ? 0 : last + 1) + piece.text.substr(0, piece.text.find_first_of(" /"));
-        const bool in_number = is_digit(prev.text.back()) && is_digit(piece.text.front());
-        blank = !in_number && token.find('@') == std::string::npos;
+    } else if (!rule.keeps_blanks) {
+        // Nothing tells, not even how the statement's other such seams are
+        // joined: a blank, recorded as guessed.
+        guessed.push_back(std::string(last_word(dst)) + " " + std::string(first_word(piece.text)));
     }
     if (blank) dst += ' ';
     dst += piece.text;
@@ -1006,6 +1118,40 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             for (const LineParts& lp : parts[t]) reference += lp.reference;
     }
 
+    // Which lines start a blank in from where the narrations' next lines
+    // start the most often on their page.
+    for (Piece LineParts::*part : {&LineParts::a, &LineParts::b}) {
+        std::map<int, std::map<int64_t, int>> starts;   // by page, in quarter points
+        for (const std::vector<LineParts>& lines : parts) {
+            bool first = true;
+            for (const LineParts& lp : lines) {
+                const Piece& piece = lp.*part;
+                if (piece.text.empty()) continue;
+                if (!first && std::isfinite(piece.x)) ++starts[piece.page][std::llround(std::clamp(piece.x, -1e9, 1e9) * 4)];
+                first = false;
+            }
+        }
+        std::map<int, double> start;
+        for (const auto& [page, at] : starts) {
+            int most = 0;
+            for (const auto& [x, n] : at)
+                if (n > most && n >= 3) {
+                    most = n;
+                    start[page] = static_cast<double>(x) / 4;
+                }
+        }
+        for (std::vector<LineParts>& lines : parts) {
+            bool first = true;
+            for (LineParts& lp : lines) {
+                Piece& piece = lp.*part;
+                if (piece.text.empty()) continue;
+                const auto it = start.find(piece.page);
+                piece.lead = !first && it != start.end() && starts_a_blank_in(piece, it->second);
+                first = false;
+            }
+        }
+    }
+
     // How the narrations were wrapped, from the lines another line follows,
     // and the words they print whole.
     std::vector<Piece> wrapped_a, wrapped_b, open_a, open_b, lines_a, lines_b;
@@ -1037,6 +1183,24 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             }
         }
     WrapRule rule_a = learn_wraps(wrapped_a, open_a, lines_a), rule_b = learn_wraps(wrapped_b, open_b, lines_b);
+    // A seam its marks show to be a blank (a line short of the count, or the
+    // next starting a blank in) has whole words on either side.
+    for (auto [part, rule] : {std::pair{&LineParts::a, &rule_a}, std::pair{&LineParts::b, &rule_b}})
+        for (const std::vector<LineParts>& lines : parts) {
+            const Piece* prev = nullptr;
+            for (const LineParts& lp : lines) {
+                const Piece& piece = lp.*part;
+                if (piece.text.empty()) continue;
+                if (prev && seam_by_marks(prev->text, *prev, piece, *rule) > 0) {
+                    const std::string_view a = last_word(prev->text), b = first_word(piece.text);
+                    if (!a.empty() && !b.empty() && a.find('@') == std::string_view::npos && b.find('@') == std::string_view::npos) {
+                        ++words[folded(a)];
+                        ++words[folded(b)];
+                    }
+                }
+                prev = &piece;
+            }
+        }
     // Whether the document cuts inside words: the seams its own words decide.
     for (auto [part, rule] : {std::pair{&LineParts::a, &rule_a}, std::pair{&LineParts::b, &rule_b}}) {
         int joined = 0, apart = 0;
@@ -1045,8 +1209,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             for (const LineParts& lp : lines) {
                 const Piece& piece = lp.*part;
                 if (piece.text.empty()) continue;
-                bool ignored;
-                if (prev && !seam_by_marks(prev->text, *prev, piece, *rule, ignored) &&
+                if (prev && seam_by_marks(prev->text, *prev, piece, *rule) == 0 && !rule->count &&
                     seam_by_geometry(*prev, piece, *rule) == 0 &&
                     (!rule->by_words || longer_than_cell(*prev, piece, *rule))) {
                     const int v = join_by_words(prev->text, piece.text, words);
@@ -1057,6 +1220,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
             }
         }
         rule->cuts_words = joined > apart;
+        rule->keeps_blanks = apart > joined;
     }
 
     // The rows.
@@ -1069,8 +1233,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         std::string na, nb;
         Piece prev_a, prev_b;
         for (const LineParts& lp : parts[t]) {
-            join_piece(na, prev_a, lp.a, rule_a, words);
-            join_piece(nb, prev_b, lp.b, rule_b, words);
+            join_piece(na, prev_a, lp.a, rule_a, words, row.guessed_blanks);
+            join_piece(nb, prev_b, lp.b, rule_b, words, row.guessed_blanks);
         }
         std::string narration;
         if (!na.empty() && letters_at_least(nb, 3)) narration = na + " / " + nb;

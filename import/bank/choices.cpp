@@ -136,6 +136,7 @@ int upi_parties_for_all(Books& books, MatchResult& result)
         if (!m.include || !m.reason.empty()) continue;
         if (narration_upi_id(m.row.narration).empty() && narration_party_name(m.row.narration).empty())
             continue;
+        if (party_name_guessed(m.row)) continue;
         size_t before = books.ledgers.size();
         upi_party_for_row(books, result, i, "");
         if (books.ledgers.size() > before) ++made;

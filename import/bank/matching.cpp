@@ -366,6 +366,7 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
             if (!m.reason.empty() || is_big(m, options.big) || classes[i] != "upi") continue;
             if (narration_upi_id(m.row.narration).empty() && narration_party_name(m.row.narration).empty())
                 continue;
+            if (party_name_guessed(m.row)) continue;
             propose_upi_party(books, result, i, keys);
         }
         for (size_t i = 0; i < result.matches.size(); ++i) {

@@ -75,6 +75,9 @@ std::vector<std::string> mobile_numbers(const std::string& text);
 bool parse_upi_ref(const std::string& narration, Ref& ref);
 bool parse_imps_ref(const std::string& narration, Ref& ref);
 std::string narration_party_name(const std::string& narration);
+// Whether the party name a row's narration gives holds a blank the reader
+// guessed where a line broke: no party ledger is made of such a name.
+bool party_name_guessed(const Row& row);
 std::string counterparty_key(const std::string& narration);
 std::string narration_upi_id(const std::string& narration);
 

@@ -300,6 +300,22 @@ std::string narration_party_name(const std::string& narration)
     return {};
 }
 
+bool party_name_guessed(const Row& row)
+{
+    if (row.guessed_blanks.empty()) return false;
+    const std::string name = " " + upper(narration_party_name(row.narration)) + " ";
+    for (const std::string& pair : row.guessed_blanks) {
+        const std::string u = upper(pair);
+        const std::size_t blank = u.find(' ');
+        // The pair's halves end and start words of the name.
+        const std::string left = u.substr(0, blank), right = u.substr(blank + 1);
+        if (left.empty() || right.empty()) continue;
+        for (std::size_t at = name.find(' ' + right + ' '); at != std::string::npos; at = name.find(' ' + right + ' ', at + 1))
+            if (at >= left.size() && name.compare(at - left.size(), left.size(), left) == 0) return true;
+    }
+    return false;
+}
+
 std::string counterparty_key(const std::string& narration)
 {
     Ref ref;

@@ -28,6 +28,9 @@ struct Row {
     int page = 0;                 // from 1: the page of the transaction's date line
     std::string note;             // a remark for the user, empty when none
     bool undecided = false;       // nothing told money in from out: amount is positive until the user chooses
+    // The words either side of each blank put where a narration's line broke
+    // and nothing on the page told whether a blank was there ("PAT IL").
+    std::vector<std::string> guessed_blanks{};
 };
 
 struct Statement {

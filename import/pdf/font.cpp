@@ -149,11 +149,54 @@ bool short_text(const Obj& dst)
     return dst.text.size() <= max_code_text;
 }
 
+// The widths (per mille of the size) of the printable ASCII glyphs, from
+// space to "~", of the standard fonts a PDF may name without a Widths array.
+constexpr std::array<std::uint16_t, 95> helvetica_widths{
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556, 556, 556, 556, 556,
+    556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556,
+    556, 222, 222, 500, 222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr std::array<std::uint16_t, 95> helvetica_bold_widths{
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556, 556, 556, 556, 556,
+    556, 556, 333, 333, 584, 584, 584, 611, 975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556, 333, 556, 611, 556, 611, 556, 333, 611,
+    611, 278, 278, 556, 278, 889, 611, 611, 611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
+constexpr std::array<std::uint16_t, 95> times_widths{
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500, 500, 500, 500, 500, 500,
+    500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,
+    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500,
+    500, 278, 278, 500, 278, 778, 500, 500, 500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
+constexpr std::array<std::uint16_t, 95> times_bold_widths{
+    250, 333, 555, 500, 500, 1000, 833, 278, 333, 333, 500, 570, 250, 333, 250, 278, 500, 500, 500, 500, 500, 500, 500, 500,
+    500, 500, 333, 333, 570, 570, 570, 500, 930, 722, 667, 722, 722, 667, 611, 778, 778, 389, 500, 778, 667, 944, 722, 778,
+    611, 778, 722, 556, 667, 722, 722, 1000, 722, 722, 667, 333, 278, 333, 581, 500, 333, 500, 556, 444, 556, 444, 333, 500,
+    556, 278, 333, 556, 278, 833, 556, 500, 556, 556, 444, 389, 333, 556, 500, 722, 500, 500, 444, 394, 220, 394, 520};
+
+// A font without Widths that names a proportional standard font (a subset
+// tag, and the style after a hyphen or comma, as producers write them) takes
+// its widths; the italic styles are taken as upright.
+void standard_widths(Document& doc, const Obj* fd, Font& font)
+{
+    std::string name = lookup_text(doc, fd, "BaseFont");
+    if (name.size() > 7 && name[6] == '+') name.erase(0, 7);
+    const bool bold = name.find("Bold") != std::string::npos;
+    const std::array<std::uint16_t, 95>* table = nullptr;
+    if (name.rfind("Helvetica", 0) == 0 || name.rfind("Arial", 0) == 0) table = bold ? &helvetica_bold_widths : &helvetica_widths;
+    else if (name.rfind("Times", 0) == 0) table = bold ? &times_bold_widths : &times_widths;
+    if (!table) return;
+    CodeCount count{&doc.budget};
+    for (std::uint32_t code = 0; code < 256; ++code) {
+        const std::uint32_t cp = font.simple_map[code];
+        if (cp >= 32 && cp < 127) set_width(font, count, code, (*table)[cp - 32] / 1000.0);
+    }
+}
+
 void simple_widths(Document& doc, const Obj* fd, Font& font)
 {
     const std::int64_t first = to_int(lookup_number(doc, fd, "FirstChar", 0));
     CodeCount count{&doc.budget};
-    if (Obj* w = lookup(doc, fd, "Widths"); w && w->kind == kind_array) {
+    Obj* w = lookup(doc, fd, "Widths");
+    if (w && w->kind == kind_array) {
         for (std::size_t i = 0; i < w->items.size(); ++i) {
             Obj* v = resolve(doc, w->items[i].get());
             if (v && v->kind == kind_number) set_width(font, count, first + static_cast<std::int64_t>(i), v->number / 1000);
@@ -162,21 +205,22 @@ void simple_widths(Document& doc, const Obj* fd, Font& font)
     double missing = lookup_number(doc, lookup(doc, fd, "FontDescriptor"), "MissingWidth", 500);
     font.default_width = missing > 0 ? missing / 1000 : 0.5;
     Obj* enc = lookup(doc, fd, "Encoding");
-    if (!enc || enc->kind != kind_dict) return;
-    Obj* diff = lookup(doc, enc, "Differences");
-    if (!diff || diff->kind != kind_array) return;
-    std::int64_t code = 0;
-    for (const auto& item : diff->items) {
-        Obj* v = resolve(doc, item.get());
-        if (!v) continue;
-        if (v->kind == kind_number) {
-            code = to_int(v->number);
-        } else if (v->kind == kind_name) {
-            std::uint32_t cp = glyph_unicode(v->text);
-            if (code >= 0 && code <= 255 && cp != 0) font.simple_map[static_cast<std::size_t>(code)] = cp;
-            ++code;
+    Obj* diff = enc && enc->kind == kind_dict ? lookup(doc, enc, "Differences") : nullptr;
+    if (diff && diff->kind == kind_array) {
+        std::int64_t code = 0;
+        for (const auto& item : diff->items) {
+            Obj* v = resolve(doc, item.get());
+            if (!v) continue;
+            if (v->kind == kind_number) {
+                code = to_int(v->number);
+            } else if (v->kind == kind_name) {
+                std::uint32_t cp = glyph_unicode(v->text);
+                if (code >= 0 && code <= 255 && cp != 0) font.simple_map[static_cast<std::size_t>(code)] = cp;
+                ++code;
+            }
         }
     }
+    if (!w || w->kind != kind_array) standard_widths(doc, fd, font);
 }
 
 void composite_widths(Document& doc, const Obj* fd, Font& font)

@@ -462,3 +462,31 @@ TEST(BankMatching, UndecidedRowsWaitForTheUser)
     EXPECT_EQ(v[0].entries[1].ledger, f.bank);
     EXPECT_EQ(v[0].entries[1].amount, -10000);
 }
+
+// A blank the reader guessed where a line broke ("NARESH PAT" | "IL") never
+// names a party ledger: the row goes to the common UPI ledger, in the proposals
+// and in "Ledgers for all UPI ids"; a guess outside the name changes nothing.
+TEST(BankMatching, NoPartyNamedByAGuessedBlank)
+{
+    Fixture f;
+    Books& b = f.co.books();
+    bank::Row guessed = row(20260402, "UPI/CR/5732/NARESH PAT IL/PUNB/nareshpatil30@paytm/Sent", 671100);
+    guessed.guessed_blanks = {"PAT IL"};
+    bank::Row remark = row(20260403, "UPI/CR/5733/ASHA K/HDFC/asha.k@okhdfc/Sent using Pay tm", 700);
+    remark.guessed_blanks = {"Pay tm"};
+    const bank::Statement st = statement({guessed, remark});
+    EXPECT_TRUE(bank::party_name_guessed(guessed));
+    EXPECT_FALSE(bank::party_name_guessed(remark));
+    bank::MatchOptions o;
+    o.upi_mode = "each";
+    const bank::MatchResult each = bank::match_statement_rows(b, st, f.bank, 20260401, 20260430, f.suspense, f.suspense, o);
+    EXPECT_EQ(each.matches[0].reason, "UPI (common)");
+    EXPECT_NE(bank::match_ledger_text(b, each.matches[0]), "Naresh Pat Il (new)");
+    EXPECT_EQ(bank::match_ledger_text(b, each.matches[1]), "Asha K (new)");
+
+    bank::MatchResult none = bank::match_statement_rows(b, st, f.bank, 20260401, 20260430, f.suspense, f.suspense);
+    EXPECT_EQ(bank::upi_parties_for_all(b, none), 1);
+    EXPECT_EQ(none.matches[0].reason, "");
+    EXPECT_FALSE(b.ledger_by_name("Naresh Pat Il"));
+    EXPECT_TRUE(b.ledger_by_name("Asha K"));
+}

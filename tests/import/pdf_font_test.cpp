@@ -203,8 +203,9 @@ TEST(PdfFont, SpaceGlyphPartsWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const std::string font = c.tab_font ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>"
-                                            : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+        // A font that names no standard one: its glyphs are half the size wide.
+        const std::string font = c.tab_font ? "<< /Type /Font /Subtype /Type1 /BaseFont /PlainSans /ToUnicode 6 0 R >>"
+                                            : "<< /Type /Font /Subtype /Type1 /BaseFont /PlainSans >>";
         const std::string pdf = pdftest::make_pdf({
             {1, "<< /Type /Catalog /Pages 2 0 R >>"},
             {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},

@@ -39,10 +39,11 @@ inline std::string stream_body(const std::string& data, const std::string& dict_
     return "<< /Length " + std::to_string(data.size()) + " " + dict_extra + " >>\nstream\n" + data + "\nendstream";
 }
 
-// A one-page file: content shown with font F1 (a simple font with no widths,
-// so each glyph advances half the font size), page size given as a media box.
+// A one-page file: content shown with font F1 (a simple font with no widths
+// that names no standard font, so each glyph advances half the font size),
+// page size given as a media box.
 inline std::string one_page(const std::string& content, const std::string& media_box = "[0 0 595 842]",
-                            const std::string& font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+                            const std::string& font = "<< /Type /Font /Subtype /Type1 /BaseFont /PlainSans >>")
 {
     return make_pdf({
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},

@@ -88,6 +88,27 @@ TEST(PdfPage, Placement)
     EXPECT_EQ(pages[0].height, 792);
 }
 
+// A simple font without widths that names a standard font advances by that
+// font's own widths (an "m" at 10 points from 72), its subset tag and style
+// suffix aside; any other name, half the font size; widths the font gives
+// are its own.
+TEST(PdfPage, StandardFontsWithoutWidths)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"Helvetica", 80.33},  {"Helvetica-Bold", 80.89}, {"Helvetica-Oblique", 80.33}, {"Times-Roman", 79.78},
+        {"Times-Bold", 80.33}, {"ABCDEF+Arial,Bold", 80.89}, {"PlainSans", 77.00},
+        {"Helvetica /FirstChar 109 /LastChar 109 /Widths [300]", 75.00},
+    };
+    for (const auto& [name, right] : cases) {
+        SCOPED_TRACE(name);
+        const std::string font = std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + name + " >>";
+        const auto pages = read_pdf(one_page("BT /F1 10 Tf 72 800 Td (m) Tj ET", "[0 0 595 842]", font), "");
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pages[0].pieces.size(), 1u);
+        EXPECT_NEAR(pages[0].pieces[0].x_right, right, 0.005);
+    }
+}
+
 TEST(PdfPage, Forms)
 {
     auto with_form = [](const std::string& page_content, const std::string& form_content) {

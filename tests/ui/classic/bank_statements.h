@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "tests/kit/classic_program.h"
 #include "tests/kit/run_tool.h"
 #include "tests/import/statement_files.h"
 #include "util/dates.h"
@@ -85,6 +86,17 @@ inline void add_import_ledgers(Books& books, int64_t bank_opening = 0)
     suspense.name = "Suspense A/c";
     suspense.grp = books.group_by_name("Suspense A/c")->id;
     books.save_ledger(suspense);
+}
+
+// The test company of a program folder with the ledgers above: the program's
+// company maker for a statement import.
+inline std::string import_company(const kit::ProgramFolder& f)
+{
+    const std::string db = kit::create_test_traders(f);
+    Books b;
+    b.open(db);
+    add_import_ledgers(b);
+    return db;
 }
 
 }

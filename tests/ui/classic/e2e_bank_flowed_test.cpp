@@ -42,13 +42,7 @@ std::string import_script()
 
 void import_and_check(const std::string& pdf_path, const std::vector<kit::CsvRow>& rows)
 {
-    kit::ClassicProgram p([](const kit::ProgramFolder& f) {
-        const std::string db = kit::create_test_traders(f);
-        Books b;
-        b.open(db);
-        banktest::add_import_ledgers(b);
-        return db;
-    });
+    kit::ClassicProgram p(banktest::import_company);
     setenv("QV_PICK_FILE", pdf_path.c_str(), 1);
     const kit::ProgramRun run = p.play(import_script(), 120000);
     unsetenv("QV_PICK_FILE");

@@ -80,7 +80,10 @@ std::string import_script(const std::string& login)
     return s + "^{F11}";
 }
 
-void expect_saved(const std::string& db, const std::vector<kit::CsvRow>& rows)
+// common_parties: the statement's party names all stand where a line broke
+// with nothing on the page to tell a blank from a cut, so a UPI row may go to
+// the common UPI ledger instead of a party named by a guess.
+void expect_saved(const std::string& db, const std::vector<kit::CsvRow>& rows, bool common_parties = false)
 {
     ASSERT_EQ(sql(db, "SELECT COUNT(*) FROM vouchers"), std::to_string(rows.size() - 1) + "\n");
     const std::string bank = sql(db, "SELECT id FROM ledgers WHERE name='State Bank of India'");
@@ -107,13 +110,15 @@ void expect_saved(const std::string& db, const std::vector<kit::CsvRow>& rows)
         EXPECT_EQ(std::stoll(cols[2]), out ? -paise_of(r[wraptest::c_amount]) : paise_of(r[wraptest::c_amount]));
         EXPECT_EQ(cols[3], r[wraptest::c_cheque]);
         if (const std::string party = upi_party(r[wraptest::c_narration]); !party.empty()) {
-            EXPECT_EQ(cols[4], party);
+            if (!common_parties || cols[4] != "UPI Transaction") {
+                EXPECT_EQ(cols[4], party);
+            }
         }
         EXPECT_EQ(line.substr(used), r[wraptest::c_narration]);
     }
 }
 
-void import_and_check(const std::string& pdf_bytes, const std::vector<kit::CsvRow>& rows)
+void import_and_check(const std::string& pdf_bytes, const std::vector<kit::CsvRow>& rows, bool common_parties = false)
 {
     kit::ClassicProgram p([](const kit::ProgramFolder& f) { return make_company(f, nullptr); });
     const std::string path = p.dir.file("statement.pdf");
@@ -124,7 +129,7 @@ void import_and_check(const std::string& pdf_bytes, const std::vector<kit::CsvRo
     EXPECT_TRUE(run.done);
     EXPECT_EQ(p.crash_log(), "");
     EXPECT_EQ(p.status(), std::to_string(rows.size() - 1) + " bank entries saved");
-    expect_saved(p.db, rows);
+    expect_saved(p.db, rows, common_parties);
     // The first row, a deposit marked Cr with nothing before it, is a Receipt.
     EXPECT_EQ(sql(p.db, "SELECT t.name FROM vouchers v JOIN vtypes t ON t.id=v.vtype ORDER BY v.date, v.id LIMIT 1"),
               "Receipt\n");
@@ -145,7 +150,7 @@ TEST(ProgramBankImport, CalcStatement)
     const std::vector<kit::CsvRow> rows = wraptest::wrapped_rows(30, 5);
     const std::string pdf = wraptest::calc_statement_pdf(dir.path(), rows);
     ASSERT_FALSE(pdf.empty());
-    import_and_check(kit::read_file(pdf), rows);
+    import_and_check(kit::read_file(pdf), rows, true);
 }
 
 // Roles lacking each right the statement's vouchers need: refused at the start
