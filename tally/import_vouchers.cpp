@@ -3,8 +3,8 @@
 // lines), saved in import mode and freed. A deleted voucher, one of a type the company
 // lacks and one imported before (the same Tally GUID; without one, the same type, number,
 // date and total; without a number either, the same type, date, party, narration and
-// entries) are skipped; one naming a missing ledger or item, or refused by the
-// saver, fails with an issue. Before the first, the books beginning moves back to the
+// entries) are skipped; one naming a missing ledger, item, godown or cost centre, or
+// refused by the saver, fails with an issue. Before the first, the books beginning moves back to the
 // financial year of the earliest voucher.
 #include "core/books.h"
 #include "core/voucher_io.h"
@@ -72,10 +72,7 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
             bill.due = add_days(build.voucher.date, static_cast<int>(days));
         entry.bills.push_back(bill);
     }
-    for (const XNode* cat : e.children_named("CATEGORYALLOCATIONS.LIST"))
-        for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST"))
-            if (const CostCentre* cc = b.cost_centre_by_name(a->child_text("NAME")))
-                entry.cc_allocs.push_back({cc->id, -build.paise(a->child_text("AMOUNT"))});
+    build.add_cost_centres(e, l->id);
 }
 
 // Lines add up to their entry; bills to theirs, the rest "On Account".

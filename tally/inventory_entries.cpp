@@ -28,6 +28,32 @@ int64_t VoucherBuild::paise(const std::string& text)
     return 0;
 }
 
+int64_t VoucherBuild::godown(const std::string& text)
+{
+    const std::string name = tally_ref(text);
+    if (name.empty()) return run.first_godown();
+    if (const Godown* g = run.books.godown_by_name(name)) return g->id;
+    if (lower(name) == "main location") return run.first_godown();
+    problem = "Godown '" + name + "' not found";
+    return 0;
+}
+
+void VoucherBuild::add_cost_centres(const XNode& holder, int64_t ledger)
+{
+    for (const XNode* cat : holder.children_named("CATEGORYALLOCATIONS.LIST"))
+        for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST")) {
+            const std::string name = a->child_text("NAME");
+            if (name.empty()) continue;
+            const CostCentre* cc = run.books.cost_centre_by_name(name);
+            if (!cc) {
+                problem = "Cost centre '" + name + "' not found";
+                continue;
+            }
+            const int64_t id = cc->id;
+            entry_for_ledger(ledger).cc_allocs.push_back({id, -paise(a->child_text("AMOUNT"))});
+        }
+}
+
 namespace {
 
 double quantity_of(const XNode& e)
@@ -39,14 +65,6 @@ double quantity_of(const XNode& e)
 int64_t amount_of(VoucherBuild& build, const XNode& e)
 {
     return std::llabs(build.paise(e.child_text("AMOUNT")));
-}
-
-void add_cost_centres(VoucherBuild& build, const XNode& allocation, int64_t ledger)
-{
-    for (const XNode* cat : allocation.children_named("CATEGORYALLOCATIONS.LIST"))
-        for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST"))
-            if (const CostCentre* cc = build.run.books.cost_centre_by_name(a->child_text("NAME")))
-                build.entry_for_ledger(ledger).cc_allocs.push_back({cc->id, -build.paise(a->child_text("AMOUNT"))});
 }
 
 }
@@ -73,8 +91,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         line.role = role;
         line.rate = rate;
         line.disc = disc;
-        const Godown* g = b.godown_by_name(tally_ref(a->child_text("GODOWNNAME")));
-        line.godown = g ? g->id : build.run.first_godown();
+        line.godown = build.godown(a->child_text("GODOWNNAME"));
         line.batch = tally_ref(a->child_text("BATCHNAME"));
         line.qty = quantity_of(*a);
         line.amount = amount_of(build, *a);
@@ -89,7 +106,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         line.role = role;
         line.rate = rate;
         line.disc = disc;
-        line.godown = build.run.first_godown();
+        line.godown = build.godown(e.child_text("GODOWNNAME"));
         line.qty = quantity_of(e);
         line.amount = amount_of(build, e);
         lines.push_back(line);
@@ -121,7 +138,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         }
         const int64_t id = l->id;
         add_paise(build.entry_for_ledger(id).amount, -build.paise(a->child_text("AMOUNT")));
-        add_cost_centres(build, *a, id);
+        build.add_cost_centres(*a, id);
     }
     std::vector<InvLine>& target = build.entry_for_ledger(first_id).inv;
     target.insert(target.end(), lines.begin(), lines.end());

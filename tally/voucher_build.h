@@ -1,5 +1,6 @@
 // One Tally voucher being turned into a voucher of the books: its entries kept one per
-// ledger, and the last problem met (a ledger or stock item the company lacks).
+// ledger, and the last problem met (a ledger, stock item, godown or cost centre the
+// company lacks).
 #pragma once
 #include "core/voucher.h"
 
@@ -25,6 +26,14 @@ struct VoucherBuild {
     // The paise of an amount text; a text that is not a plain amount ("1e20", "NaN")
     // becomes the problem and reads as 0.
     int64_t paise(const std::string& text);
+    // The godown a stock line names: none (or "Any") is the company's first godown, and so
+    // is Tally's own "Main Location" in books that call theirs otherwise; a name the
+    // company lacks becomes the problem.
+    int64_t godown(const std::string& text);
+    // The cost-centre allocations under the CATEGORYALLOCATIONS.LIST children of an entry
+    // or accounting allocation, added to the ledger's entry; a centre the company lacks
+    // becomes the problem.
+    void add_cost_centres(const XNode& holder, int64_t ledger);
 };
 
 // Role 0 for ordinary lines, 1 for the consumed side and 2 for the produced side of a
