@@ -1,0 +1,70 @@
+// The real program, headless, importing a masters file and a transactions file through
+// "Import Tally XML" (Alt+O): the status counts every voucher of the files and names the
+// list of issues, and that list holds each file's issues in the order given.
+#pragma once
+#include "tests/kit/classic_program.h"
+#include "tests/kit/run_tool.h"
+#include "tests/tally/left_open_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tally_program {
+
+inline const char* const kQuit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+
+inline std::string sqlite(const std::string& db, const std::string& sql)
+{
+    std::string out;
+    EXPECT_EQ(kit::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"", &out), 0) << out;
+    return out;
+}
+
+// Writes both files as given, imports them and checks the status and the list of issues.
+inline void import_files(const kit::ClassicProgram& p, const std::string& masters_bytes,
+                         const left_open::File& masters, const std::string& day_book_bytes,
+                         const left_open::File& day_book)
+{
+    const std::string masters_path = p.dir.file("Master.xml"), day_book_path = p.dir.file("DayBook.xml");
+    ASSERT_TRUE(kit::write_file(masters_path, masters_bytes));
+    ASSERT_TRUE(kit::write_file(day_book_path, day_book_bytes));
+    const kit::ProgramRun run = p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters_path + "{ENTER}" + day_book_path +
+                                           "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
+                                       60000);
+    ASSERT_TRUE(run.done) << run.progress;
+    EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
+
+    const std::string status = p.status();
+    const std::string counts = "Vouchers " + std::to_string(day_book.saved) + " (skipped 0, failed " +
+                               std::to_string(day_book.vouchers - day_book.saved) + ")";
+    EXPECT_NE(status.find(counts), std::string::npos) << status;
+    const size_t issues = masters.issues.size() + day_book.issues.size();
+    const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
+    if (issues == 0) {
+        EXPECT_FALSE(std::filesystem::exists(list)) << status;
+        return;
+    }
+    EXPECT_EQ(status.find(std::to_string(issues) + (issues == 1 ? " issue" : " issues") + " listed in " + list + "  "),
+              0u)
+        << status;
+
+    // The list: each file, its summary and its issues numbered in the order met.
+    const std::string text = kit::read_file(list);
+    size_t at = text.find(masters_path + "\n");
+    EXPECT_NE(at, std::string::npos) << text;
+    for (const left_open::File* f : {&masters, &day_book}) {
+        int n = 0;
+        for (const std::string& issue : f->issues) {
+            const size_t found = text.find(std::to_string(++n) + ". " + issue + "\n", at);
+            EXPECT_NE(found, std::string::npos) << issue << "\n" << text;
+            if (found != std::string::npos) at = found;
+        }
+        if (f == &masters) {
+            EXPECT_NE(text.find(day_book_path + "\n" + "Groups "), std::string::npos) << text;
+        }
+    }
+}
+
+}
