@@ -462,6 +462,13 @@ bool SalesPlanner::step(int n)
     return next < size;
 }
 
+std::string SalesPlanner::unmade_text() const
+{
+    if (unmade == 0) return {};
+    const std::string reason = first_unmade.empty() ? notes.substr(0, notes.find('\n')) : first_unmade;
+    return fmt_int(unmade) + " could not be made: " + reason;
+}
+
 void SalesPlanner::say_unplaced()
 {
     if (m_listed_said) return;

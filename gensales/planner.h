@@ -165,6 +165,9 @@ public:
     // Invoices of the plan that could not be made, and the remark of the first of them.
     int64_t unmade = 0;
     std::string first_unmade{};
+    // "6 could not be made: " and the remark of the first (else the first line of the
+    // notes); empty when every invoice was made.
+    std::string unmade_text() const;
     // The item list's items, in the list's order: the quantity asked, what invoices hold so
     // far, what a slot could not place (carried, with its value, to a later slot holding
     // the item, or to the next slot after the last one that does), and that last slot.

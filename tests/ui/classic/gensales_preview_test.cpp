@@ -2,7 +2,8 @@
 // the tiles and the summary of a plan and of an empty one, the paging line, an invoice's
 // items, the keys, discarding, and the save in steps of 100 inside one savepoint
 // (stopped, failed, finished with the sales register on top); an item list short of
-// stock said in the summary and in the status after the save.
+// stock, and a total the stock cannot meet, said in the summary and in the status after
+// the save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -373,6 +374,38 @@ TEST_F(PreviewTest, AnItemListShortOfStockSaysWhatCouldNotBePlaced)
                                             "WHERE v.narration='Sale (generated)' AND i.item=" +
                                             std::to_string(g.g->book)),
               "320.0");
+}
+
+}
+
+namespace {
+
+// Twelve invoices of 15,000.00 each out of goods that cost 90,000.00 in all: some cannot be
+// made. The preview says how many and why, and so does the status after the save, which
+// counts the invoices sqlite3 finds; no godown goes below 0.
+TEST_F(PreviewTest, ATotalShortOfStockSaysWhatCouldNotBeMade)
+{
+    const auto s = g.settings(12, 18000000);
+    open(g.plan(s), s);
+    const int64_t unmade = pv->plan->unmade;
+    ASSERT_GT(unmade, 0) << pv->plan->notes;
+    ASSERT_LT(unmade, 12) << pv->plan->notes;
+    EXPECT_EQ(pv->count() + unmade, 12);
+    const std::string reason = pv->plan->first_unmade;
+    ASSERT_FALSE(reason.empty()) << pv->plan->notes;
+    const std::string said = fmt_int(unmade) + " could not be made: " + reason;
+    EXPECT_NE(pv->summary_line().find("    " + said), std::string::npos) << pv->summary_line();
+
+    g.h.keys("^a");
+    while (progress()) g.app.step_tick();
+    const int64_t saved = g.count("SELECT COUNT(*) FROM vouchers WHERE narration='Sale (generated)'");
+    EXPECT_EQ(saved + unmade, 12);
+    EXPECT_EQ(g.status(), fmt_int(saved) + " sales invoice(s) saved - " + said);
+    EXPECT_TRUE(g.app.status_line.error);
+    std::string out;
+    EXPECT_EQ(kit::run_tool("sqlite3 -bail '" + g.path + "' < " TAMSO_TEST_DATA "/../gensales/godown_floor.sql", &out),
+              0);
+    EXPECT_EQ(out, "");
 }
 
 }

@@ -89,12 +89,7 @@ std::string SalesPreview::summary_line() const
 {
     std::string s = fmt_int(lines) + " item line(s)";
     if (round_off != 0) s += "    Round off " + blank_amount(round_off);
-    if (problems != 0) {
-        const std::string& notes = plan->notes;
-        const std::string reason =
-            plan->first_unmade.empty() ? notes.substr(0, notes.find('\n')) : plan->first_unmade;
-        s += "    " + fmt_int(problems) + " could not be made: " + reason;
-    }
+    if (problems != 0) s += "    " + plan->unmade_text();
     if (!plan->unplaced.empty()) s += "    could not be placed: " + plan->unplaced;
     return s;
 }

@@ -2,7 +2,8 @@
 //   saving    each step saves up to 100 further vouchers inside the saver's savepoint
 //   finished  the last step wrote the history row and released the savepoint: the
 //             preview and the settings form leave, the status says how many were saved
-//             and the sales register of the run's period opens
+//             and what could not be made or placed, and the sales register of the run's
+//             period opens
 //   stopped   Esc answered yes, or a voucher was refused: the savepoint is rolled back,
 //             nothing of the plan stays and the preview is on top again, unchanged
 #include "ui/classic/tools/gensales_save.h"
@@ -58,11 +59,11 @@ void start_gensales_save(App& app, std::shared_ptr<gensales::SalesPlanner> plan,
     auto done = [a, saver, plan, settings, vtype_name, preview, form] {
         retire(*a, preview);
         retire(*a, form);
-        // What the item list could not place stays in sight once the preview is gone.
-        if (plan->unplaced.empty())
-            a->status(fmt_int(saver->next) + " sales invoice(s) saved", false);
-        else
-            a->status(fmt_int(saver->next) + " sales invoice(s) saved - could not be placed: " + plan->unplaced, true);
+        // What could not be made or placed stays in sight once the preview is gone.
+        std::string short_of;
+        if (plan->unmade != 0) short_of += " - " + plan->unmade_text();
+        if (!plan->unplaced.empty()) short_of += " - could not be placed: " + plan->unplaced;
+        a->status(fmt_int(saver->next) + " sales invoice(s) saved" + short_of, !short_of.empty());
         RQuery q;
         q.kind = "daybook";
         q.from = settings.from;
