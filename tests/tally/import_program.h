@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,15 @@ inline std::string sqlite(const std::string& db, const std::string& sql)
     std::string out;
     EXPECT_EQ(kit::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"", &out), 0) << out;
     return out;
+}
+
+// A case's name as a test's name: its letters and digits.
+inline std::string test_name(const char* text)
+{
+    std::string name;
+    for (const char* p = text; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
 }
 
 // Writes both files as given, imports them and checks the status and the list of issues.

@@ -1,26 +1,16 @@
 // The real program, headless, importing the files with elements left open through
 // "Import Tally XML": the status counts every voucher of the files and names the list of
 // issues, that list holds every issue, and sqlite3 finds every whole voucher and master.
-#include "tests/kit/classic_program.h"
-#include "tests/kit/run_tool.h"
 #include "tests/kit/stub_tally.h"
-#include "tests/tally/left_open_files.h"
+#include "tests/tally/import_program.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <filesystem>
 
 namespace {
 
-const char* const kQuit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
-
-std::string sqlite(const std::string& db, const std::string& sql)
-{
-    std::string out;
-    EXPECT_EQ(kit::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"", &out), 0) << out;
-    return out;
-}
+using tally_program::kQuit;
+using tally_program::sqlite;
 
 class ProgramTallyLeftOpen : public testing::TestWithParam<left_open::Case> {};
 
@@ -28,41 +18,9 @@ TEST_P(ProgramTallyLeftOpen, CountsEveryVoucherAndListsEveryIssue)
 {
     const left_open::Case& c = GetParam();
     kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
-    const std::string masters = p.dir.file("Master.xml"), day_book = p.dir.file("DayBook.xml");
-    ASSERT_TRUE(kit::write_file(masters, tx::utf16le(c.masters.text, true)));
-    ASSERT_TRUE(kit::write_file(day_book, tx::utf16le(c.day_book.text, true)));
-    const kit::ProgramRun run = p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters + "{ENTER}" + day_book +
-                                           "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
-                                       60000);
-    ASSERT_TRUE(run.done) << run.progress;
-    EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
-
-    const std::string status = p.status();
-    const left_open::File& d = c.day_book;
-    const std::string counts = "Vouchers " + std::to_string(d.saved) + " (skipped 0, failed " +
-                               std::to_string(d.vouchers - d.saved) + ")";
-    EXPECT_NE(status.find(counts), std::string::npos) << status;
-    const size_t issues = c.masters.issues.size() + d.issues.size();
-    const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
-    EXPECT_EQ(status.find(std::to_string(issues) + (issues == 1 ? " issue" : " issues") + " listed in " + list + "  "),
-              0u)
-        << status;
-
-    // The list: each file, its summary and its issues numbered in the order met.
-    const std::string text = kit::read_file(list);
-    size_t at = text.find(masters + "\n");
-    EXPECT_NE(at, std::string::npos) << text;
-    for (const left_open::File* f : {&c.masters, &d}) {
-        int n = 0;
-        for (const std::string& issue : f->issues) {
-            const size_t found = text.find(std::to_string(++n) + ". " + issue + "\n", at);
-            EXPECT_NE(found, std::string::npos) << issue << "\n" << text;
-            if (found != std::string::npos) at = found;
-        }
-        if (f == &c.masters) {
-            EXPECT_NE(text.find(day_book + "\n" + "Groups "), std::string::npos) << text;
-        }
-    }
+    tally_program::import_files(p, tx::utf16le(c.masters.text, true), c.masters, tx::utf16le(c.day_book.text, true),
+                                c.day_book);
+    if (HasFatalFailure()) return;
 
     std::string whole;
     for (const std::string& n : c.numbers) whole += n + "|2|0|2000\n";
@@ -117,10 +75,7 @@ TEST(ProgramTallyLeftOpenLive, TheFinishListsEveryIssue)
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramTallyLeftOpen, testing::ValuesIn(left_open::cases()),
                          [](const testing::TestParamInfo<left_open::Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return tally_program::test_name(info.param.name);
                          });
 
 }

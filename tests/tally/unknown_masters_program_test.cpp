@@ -5,7 +5,6 @@
 // same file makes first still import. sqlite3 reads every voucher and master back.
 #include "tests/tally/import_program.h"
 
-#include <cctype>
 #include <ostream>
 
 namespace {
@@ -182,10 +181,7 @@ TEST_P(ProgramTallyUnknownMasters, AVoucherNamingOneIsNotImportedAndSaysWhich)
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramTallyUnknownMasters, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return tally_program::test_name(info.param.name);
                          });
 
 }
