@@ -256,7 +256,7 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     if (build.problem.empty() && !v.cancelled && v.entries.empty() && v.inv.empty())
         build.problem = "The voucher has no lines";
 
-    const std::string where = fmt_date(v.date) + " " + type_name + " " + number + ": ";
+    const std::string where = voucher_where(run, v.date, type_name, number);
     if (!build.problem.empty()) {
         ++run.result.failed;
         run.voucher_issue(where + build.problem);
