@@ -4,8 +4,12 @@
 // comments and CDATA holding end tags. The status counts every voucher of the file, the
 // list of issues holds exactly the issues expected, and sqlite3 finds every voucher and
 // master as the file gives it.
+#include "tally/import.h"
+#include "tally/xml_reader.h"
 #include "tests/kit/classic_program.h"
+#include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
+#include "tests/kit/tempdir.h"
 #include "tests/tally/left_open_files.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +254,67 @@ TEST_P(ProgramTallyShapes, EveryVoucherIsCountedAndNoneLosesALine)
         EXPECT_EQ(sqlite(p.db, "SELECT l.name||'|'||g.name FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name='" +
                                    l.substr(0, l.find('|')) + "'"),
                   l + "\n");
+}
+
+// The same files read in pieces of every size, so that tags, comments and CDATA sections
+// are cut by a piece's end, give the same counts and issues.
+TEST(TallyShapes, FilesReadInPiecesGiveTheSameImport)
+{
+    for (const Shape& s : shapes()) {
+        for (const size_t piece : {size_t(1) << 20, size_t(3), size_t(17), size_t(64)}) {
+            SCOPED_TRACE(std::string(s.name) + ", pieces of " + std::to_string(piece));
+            kit::Company co;
+            kit::TempDir dir;
+            ASSERT_TRUE(kit::write_file(dir.file("Master.xml"), s.masters));
+            ASSERT_TRUE(kit::write_file(dir.file("DayBook.xml"), s.day_book));
+            TallyFileRules rules;
+            rules.piece = piece;
+            EXPECT_EQ(import_tally_file(co.books(), dir.file("Master.xml"), {}, rules).issues, s.masters_issues);
+            const TallyImportResult r = import_tally_file(co.books(), dir.file("DayBook.xml"), {}, rules);
+            EXPECT_EQ(r.vouchers, s.saved);
+            EXPECT_EQ(r.skipped + r.failed, s.vouchers - s.saved);
+            EXPECT_EQ(r.issues, s.issues);
+        }
+    }
+}
+
+// A comment longer than the bound of a block, outside the blocks or in a block refused for
+// its size, is passed over to its close: what it holds is neither a block nor a voucher.
+TEST(TallyShapes, CommentsPastTheBoundOfABlockArePassedOver)
+{
+    using left_open::journal;
+    std::string filler;
+    while (filler.size() <= kMaxBlockBytes) filler += "</TALLYMESSAGE><TALLYMESSAGE><VOUCHER>x</VOUCHER>\r\n";
+    const std::string between =
+        tx::envelope({left_open::kMasters, journal("1")}) + "<!--" + filler + "-->" + tx::envelope({journal("2")});
+    const std::string inside =
+        tx::envelope({left_open::kMasters, journal("1") + "<NOTE><!--" + filler + "--></NOTE>" + journal("2"),
+                      journal("3")});
+    const struct {
+        const char* what;
+        std::string text;
+        int saved;
+        int failed;
+        std::vector<std::string> issues;
+    } cases[] = {
+        {"between blocks", between, 2, 0, {}},
+        {"in a block refused", inside, 1, 2,
+         {"Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\"> (voucher 1 of 10-Apr-26) is too large (over 200000 "
+          "elements or 32 MB): not imported"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Company co;
+        kit::TempDir dir;
+        ASSERT_TRUE(kit::write_file(dir.file("day.xml"), c.text));
+        TallyFileRules rules;
+        rules.piece = size_t(1) << 20;
+        const TallyImportResult r = import_tally_file(co.books(), dir.file("day.xml"), {}, rules);
+        EXPECT_EQ(r.ledgers, 2);
+        EXPECT_EQ(r.vouchers, c.saved);
+        EXPECT_EQ(r.failed, c.failed);
+        EXPECT_EQ(r.issues, c.issues);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramTallyShapes, testing::ValuesIn(shapes()),
