@@ -9,6 +9,7 @@
 #include "tests/kit/classic_program.h"
 #include "tests/kit/company.h"
 #include "tests/kit/run_tool.h"
+#include "tests/kit/stub_tally.h"
 #include "tests/kit/tempdir.h"
 #include "tests/tally/left_open_files.h"
 
@@ -315,6 +316,32 @@ TEST(TallyShapes, CommentsPastTheBoundOfABlockArePassedOver)
         EXPECT_EQ(r.failed, c.failed);
         EXPECT_EQ(r.issues, c.issues);
     }
+}
+
+// A running Tally that answers with tags in lower case and a comment holding an end tag in
+// every answer: the live import reads them as the file import does.
+TEST(ProgramTallyShapesLive, AnswersInLowerCaseWithCommentsImportWhole)
+{
+    using left_open::journal;
+    const std::string note = "<!-- </TALLYMESSAGE></VOUCHER> -->";
+    const std::string april = lower_tags(tx::envelope({journal("1") + note, journal("2")}));
+    kit::StubTally tally(kit::StubTallyBooks{
+        "<envelope><company name=\"Demo\"><startingfrom>20260401</startingfrom><booksfrom>20260401</booksfrom>"
+        "</company></envelope>",
+        [note] { return lower_tags(tx::envelope({note + left_open::kMasters})); },
+        [april](int32_t from, int32_t) { return from == 20260401 ? april : lower_tags(tx::envelope({})); }});
+    kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
+    const kit::ProgramRun run = p.play("test{ENTER}%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}" +
+                                           kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit,
+                                       120000);
+    ASSERT_TRUE(run.done) << run.progress;
+    const std::string status = p.status();
+    EXPECT_EQ(status.find("Imported from Tally: Groups 0, Ledgers 2,"), 0u) << status;
+    EXPECT_NE(status.find("Vouchers 2 (skipped 0, failed 0)"), std::string::npos) << status;
+    EXPECT_EQ(sqlite(p.db, "SELECT v.number, COUNT(e.id), SUM(ABS(e.amount)) FROM vouchers v JOIN entries e"
+                           " ON e.voucher=v.id GROUP BY v.id ORDER BY v.number"),
+              "1|2|2000\n2|2|2000\n");
+    EXPECT_EQ(sqlite(p.db, "SELECT COUNT(*) FROM ledgers WHERE name IN ('Ram Traders','Sales GST')"), "2\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramTallyShapes, testing::ValuesIn(shapes()),
