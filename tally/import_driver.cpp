@@ -365,13 +365,17 @@ void cut_at_end(TallyRun& run, const std::string& t, size_t start, uint64_t base
               vouchers_in(t, content, t.size()), base + start);
 }
 
-// Whether what occurs in text, which follows tail, without regard to case.
+// Whether what (upper case, starting with "<") occurs in text, which follows tail, without
+// regard to case.
 bool holds(std::string_view tail, std::string_view text, std::string_view what)
 {
     auto in = [what](std::string_view s) {
-        return std::search(s.begin(), s.end(), what.begin(), what.end(), [](char a, char b) {
-                   return (a >= 'a' && a <= 'z' ? a - ('a' - 'A') : a) == b;
-               }) != s.end();
+        for (size_t at = s.find(what[0]); at != std::string_view::npos; at = s.find(what[0], at + 1))
+            if (s.size() - at >= what.size() && std::equal(what.begin(), what.end(), s.begin() + at, [](char w, char c) {
+                    return w == (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+                }))
+                return true;
+        return false;
     };
     if (in(text)) return true;
     const std::string seam = std::string(tail) + std::string(text.substr(0, what.size() - 1));
@@ -472,7 +476,7 @@ void scan_file(TallyRun& run, size_t piece)
         }
         if (buf.capacity() > 4 * (buf.size() + in.size())) buf.shrink_to_fit();
     }
-    if (passing) {
+    if (passing && skipping.empty()) {
         TagWalk walk(buf, 0, buf.size());
         for (size_t at = walk.next(); at != npos; at = walk.next()) run.result.failed += walk.is(at, kVoucher);
     } else if (skipping.empty() && last.block) {
