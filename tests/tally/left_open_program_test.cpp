@@ -2,9 +2,9 @@
 // "Import Tally XML": the status counts every voucher of the files and names the list of
 // issues, that list holds every issue, and sqlite3 finds every whole voucher and master.
 #include "tests/kit/classic_program.h"
-#include "tests/kit/run_tool.h"
 #include "tests/kit/stub_tally.h"
 #include "tests/tally/left_open_files.h"
+#include "tests/tally/tally_program.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,7 @@
 
 namespace {
 
-const char* const kQuit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
-
-std::string sqlite(const std::string& db, const std::string& sql)
-{
-    std::string out;
-    EXPECT_EQ(kit::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"", &out), 0) << out;
-    return out;
-}
+using tally_program::sqlite;
 
 class ProgramTallyLeftOpen : public testing::TestWithParam<left_open::Case> {};
 
@@ -31,9 +24,7 @@ TEST_P(ProgramTallyLeftOpen, CountsEveryVoucherAndListsEveryIssue)
     const std::string masters = p.dir.file("Master.xml"), day_book = p.dir.file("DayBook.xml");
     ASSERT_TRUE(kit::write_file(masters, tx::utf16le(c.masters.text, true)));
     ASSERT_TRUE(kit::write_file(day_book, tx::utf16le(c.day_book.text, true)));
-    const kit::ProgramRun run = p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters + "{ENTER}" + day_book +
-                                           "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
-                                       60000);
+    const kit::ProgramRun run = tally_program::import_files(p, masters, day_book);
     ASSERT_TRUE(run.done) << run.progress;
     EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
 
@@ -93,9 +84,7 @@ TEST(ProgramTallyLeftOpenLive, TheFinishListsEveryIssue)
         [] { return tx::envelope({without_end(tx::ledger("Hari Traders", "Sundry Debtors"), "LEDGER", "") + kMasters}); },
         [april](int32_t from, int32_t) { return from == 20260401 ? april : tx::envelope({}); }});
     kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
-    const kit::ProgramRun run = p.play("test{ENTER}%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}" +
-                                           kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit,
-                                       120000);
+    const kit::ProgramRun run = tally_program::import_live(p, tally.url());
     ASSERT_TRUE(run.done) << run.progress;
     const std::string status = p.status();
     const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");

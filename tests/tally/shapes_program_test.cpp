@@ -8,10 +8,10 @@
 #include "tally/xml_reader.h"
 #include "tests/kit/classic_program.h"
 #include "tests/kit/company.h"
-#include "tests/kit/run_tool.h"
 #include "tests/kit/stub_tally.h"
 #include "tests/kit/tempdir.h"
 #include "tests/tally/left_open_files.h"
+#include "tests/tally/tally_program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,7 @@
 
 namespace {
 
-const char* const kQuit = "{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
-
-std::string sqlite(const std::string& db, const std::string& sql)
-{
-    std::string out;
-    EXPECT_EQ(kit::run_tool("sqlite3 -batch '" + db + "' \"" + sql + "\"", &out), 0) << out;
-    return out;
-}
+using tally_program::sqlite;
 
 // The text with the names of its tags and attributes in lower case; values and text kept.
 std::string lower_tags(const std::string& text)
@@ -221,9 +214,7 @@ TEST_P(ProgramTallyShapes, EveryVoucherIsCountedAndNoneLosesALine)
     const std::string masters = p.dir.file("Master.xml"), day_book = p.dir.file("DayBook.xml");
     ASSERT_TRUE(kit::write_file(masters, s.masters));
     ASSERT_TRUE(kit::write_file(day_book, s.day_book));
-    const kit::ProgramRun run = p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters + "{ENTER}" + day_book +
-                                           "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
-                                       60000);
+    const kit::ProgramRun run = tally_program::import_files(p, masters, day_book);
     ASSERT_TRUE(run.done) << run.progress;
     EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
 
@@ -331,9 +322,7 @@ TEST(ProgramTallyShapesLive, AnswersInLowerCaseWithCommentsImportWhole)
         [note] { return lower_tags(tx::envelope({note + left_open::kMasters})); },
         [april](int32_t from, int32_t) { return from == 20260401 ? april : lower_tags(tx::envelope({})); }});
     kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
-    const kit::ProgramRun run = p.play("test{ENTER}%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}" +
-                                           kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit,
-                                       120000);
+    const kit::ProgramRun run = tally_program::import_live(p, tally.url());
     ASSERT_TRUE(run.done) << run.progress;
     const std::string status = p.status();
     EXPECT_EQ(status.find("Imported from Tally: Groups 0, Ledgers 2,"), 0u) << status;
