@@ -369,12 +369,10 @@ void cut_at_end(TallyRun& run, const std::string& t, size_t start, uint64_t base
 // regard to case.
 bool holds(std::string_view tail, std::string_view text, std::string_view what)
 {
-    auto in = [what](std::string_view s) {
+    auto same = [](char w, char c) { return w == (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); };
+    auto in = [what, same](std::string_view s) {
         for (size_t at = s.find(what[0]); at != std::string_view::npos; at = s.find(what[0], at + 1))
-            if (s.size() - at >= what.size() && std::equal(what.begin(), what.end(), s.begin() + at, [](char w, char c) {
-                    return w == (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-                }))
-                return true;
+            if (s.size() - at >= what.size() && std::equal(what.begin(), what.end(), s.begin() + at, same)) return true;
         return false;
     };
     if (in(text)) return true;
@@ -465,8 +463,8 @@ void scan_file(TallyRun& run, size_t piece)
             drop(last.keep);
             if (buf.size() <= kBound) break;
             if (last.block) {
-                const std::string label =
-                    block_label(buf, kBlock.size() + 1, std::min<size_t>(buf.size(), 4096), line_of(run, buf, base, base));
+                const uint64_t line = line_of(run, buf, base, base);
+                const std::string label = block_label(buf, kBlock.size() + 1, std::min<size_t>(buf.size(), 4096), line);
                 leave_out(run, too_large(label), 0, base);
                 passing = true;
                 last = {};

@@ -214,8 +214,9 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     const VoucherType* vt = b.vtype_by_name(type_name);
     if (!vt) {
         ++run.result.skipped;
-        run.voucher_issue(voucher_where(run, tally_date(x.child_text("DATE")), type_name, x.child_text("VOUCHERNUMBER")) +
-                          "Voucher type '" + type_name + "' not supported, voucher skipped");
+        const int date = tally_date(x.child_text("DATE"));
+        run.voucher_issue(voucher_where(run, date, type_name, x.child_text("VOUCHERNUMBER")) + "Voucher type '" +
+                          type_name + "' not supported, voucher skipped");
         return;
     }
     std::string guid = x.child_text("GUID");
