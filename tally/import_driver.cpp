@@ -316,7 +316,11 @@ ScanStop scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t b
             return block_label(t, from, to, line_of(run, t, base, base + start));
         };
         if (walk.is(at, kBlock)) {
-            leave_out(run, "Block " + label(content, at) + " is not closed before the next block: not imported",
+            // Past the blocks named, none is labelled: a file of many costs no search for each.
+            const bool named = run.blocks_left_out < kBlocksNamed;
+            leave_out(run,
+                      named ? "Block " + label(content, at) + " is not closed before the next block: not imported"
+                            : std::string(),
                       vouchers_in(t, content, at), base + start);
             pos = at;
             continue;

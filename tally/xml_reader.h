@@ -3,7 +3,8 @@
 // tree. Malformed markup never fails: what cannot be read is skipped or ends the element.
 // Declarations (<!DOCTYPE, <!ENTITY) define nothing; only the five XML entities and
 // character references are decoded, one level deep. Nesting is bounded so hostile input
-// cannot exhaust the stack.
+// cannot exhaust the stack. Element and attribute names are read without regard to case;
+// comments and CDATA sections are text, never markup, also to the walk that finds blocks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
