@@ -31,8 +31,10 @@ private:
     Books& m_books;
 };
 
-constexpr std::string_view kOpen = "<TALLYMESSAGE";
-constexpr std::string_view kClose = "</TALLYMESSAGE>";
+// The block's start and end tags, as TagWalk::is takes them.
+constexpr std::string_view kBlock = "TALLYMESSAGE";
+constexpr std::string_view kBlockEnd = "/TALLYMESSAGE";
+constexpr std::string_view kVoucher = "VOUCHER";
 
 constexpr std::string_view kDoctype = "The file declares a DOCTYPE: its declarations were not used";
 constexpr std::string_view kNothing =
@@ -40,25 +42,47 @@ constexpr std::string_view kNothing =
 // Blocks left out are all counted; this many are named, one issue each.
 constexpr int kBlocksNamed = 300;
 
-// The text of the first <TAG> in t[from, end), up to the next markup and at most 40 bytes.
+// The line of the text at offset; t holds the text from offset base on. The scan meets
+// places in the order of the text, so the lines are counted once.
+uint64_t line_of(TallyRun& run, const std::string& t, uint64_t base, uint64_t offset)
+{
+    if (run.lines_at < base || offset < base || offset - base > t.size()) return 0;
+    const char* text = t.data() - base;
+    if (offset >= run.lines_at) run.lines += std::count(text + run.lines_at, text + offset, '\n');
+    else run.lines -= std::count(text + offset, text + run.lines_at, '\n');
+    run.lines_at = offset;
+    return run.lines;
+}
+
+std::string at_line(uint64_t line) { return line ? " at line " + std::to_string(line) : std::string(); }
+
+// The text of the first start tag named tag in t[from, end), up to the next markup and at
+// most 40 bytes.
 std::string first_text(const std::string& t, std::string_view tag, size_t from, size_t end)
 {
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string_view head(t.data(), std::min(end, t.size()));
-    const size_t at = head.find(open, from);
-    if (at == std::string_view::npos) return {};
-    const size_t begin = at + open.size();
-    const size_t stop = std::min({head.find('<', begin), head.size(), begin + 40});
-    return trim(std::string_view(t.data() + begin, stop - begin));
+    TagWalk walk(t, from, end);
+    for (size_t at = walk.next(); at != std::string::npos; at = walk.next()) {
+        if (!walk.is(at, tag)) continue;
+        const std::string_view head(t.data(), std::min(end, t.size()));
+        const size_t gt = head.find('>', at);
+        if (gt == std::string_view::npos || t[gt - 1] == '/') return {};
+        const size_t begin = gt + 1;
+        const size_t stop = std::min({head.find('<', begin), head.size(), begin + 40});
+        return trim(std::string_view(t.data() + begin, stop - begin));
+    }
+    return {};
 }
 
 // The first start tag of a block, to name it in a message ("<VOUCHER VCHTYPE="Sales" ...>"),
 // with the first voucher's number and date, or the first master's name when the tag has none.
-std::string block_label(const std::string& t, size_t from, size_t end)
+// A voucher without a number or a date is named by its line too, when line is given.
+std::string block_label(const std::string& t, size_t from, size_t end, uint64_t line = 0)
 {
     constexpr size_t kShown = 80;
     const std::string_view head(t.data(), std::min(end, t.size()));
-    const size_t lt = head.find('<', from);
+    TagWalk walk(t, from, end);
+    size_t lt = walk.next();
+    if (lt == std::string::npos && walk.cut() < head.size() && walk.cut_close().empty()) lt = walk.cut();
     if (lt == std::string::npos) return "at offset " + std::to_string(from);
     const size_t gt = head.substr(0, std::min(head.size(), lt + kShown)).find('>', lt);
     const size_t stop = std::min({gt == std::string::npos ? end : gt + 1, end, lt + kShown});
@@ -66,12 +90,13 @@ std::string block_label(const std::string& t, size_t from, size_t end)
     if (stop == lt + kShown) label += "...";
     // Blocks that start alike are told apart by what the first record holds.
     const size_t look = std::min(head.size(), lt + (size_t(64) << 10));
-    if (label.starts_with("<VOUCHER ") || label.starts_with("<VOUCHER>")) {
+    if (walk.is(lt, kVoucher)) {
         const std::string number = first_text(t, "VOUCHERNUMBER", stop, look);
         const int date = tally_date(first_text(t, "DATE", stop, look));
         if (!number.empty() || date != 0)
             label += " (voucher" + (number.empty() ? "" : " " + number) + (date ? " of " + fmt_date(date) : "") + ")";
-    } else if (label.find("NAME=\"") == std::string::npos) {
+        if (number.empty() || date == 0) label += at_line(line);
+    } else if (lower(label).find("name=\"") == std::string::npos) {
         if (const std::string name = first_text(t, "NAME", stop, look); !name.empty()) label += " (" + name + ")";
     }
     return label;
@@ -83,19 +108,13 @@ std::string too_large(const std::string& label)
            std::to_string(kMaxBlockBytes >> 20) + " MB): not imported";
 }
 
-// The VOUCHER start tags that begin in t[from, to): the vouchers of text left out. The
-// name must be followed by a blank, ">" or "/" (VOUCHERTYPE is another master).
+// The VOUCHER start tags that begin in t[from, to): the vouchers of text left out.
 int vouchers_in(const std::string& t, size_t from, size_t to)
 {
-    constexpr std::string_view tag = "<VOUCHER";
-    const std::string_view head(t.data(), std::min(t.size(), to + tag.size() - 1));
+    // The walk looks past to, so that a tag beginning before it is whole.
+    TagWalk walk(t, from, std::min(t.size(), to + 32));
     int n = 0;
-    for (size_t at = head.find(tag, from); at != std::string_view::npos; at = head.find(tag, at + tag.size())) {
-        const size_t next = at + tag.size();
-        if (next < t.size() && (t[next] == '>' || t[next] == '/' || t[next] == ' ' || t[next] == '\t' ||
-                                t[next] == '\r' || t[next] == '\n'))
-            ++n;
-    }
+    for (size_t at = walk.next(); at != std::string::npos && at < to; at = walk.next()) n += walk.is(at, kVoucher);
     return n;
 }
 
@@ -142,23 +161,14 @@ bool record_of(const XNode& e, const MasterKind& kind, TallyRecord& record)
     return true;
 }
 
-// "Voucher 10-Apr-26 Journal 3", from what the element itself holds.
-std::string voucher_label(const XNode& v)
-{
-    std::string label = "Voucher";
-    const int date = tally_date(v.child_text("DATE"));
-    for (const std::string& part : {date ? fmt_date(date) : std::string(), voucher_type_name(v),
-                                    v.child_text("VOUCHERNUMBER")})
-        if (!part.empty()) label += " " + part;
-    return label;
-}
-
 // Takes the masters and vouchers of one block's tree. A voucher or master left open is
 // not imported, and what it swallowed is read as if it stood after it: the masters and
-// vouchers directly inside it, and those inside any element left open within it.
+// vouchers directly inside it, and those inside any element left open within it. A voucher
+// that holds another is not imported, nor are those inside it.
 class BlockReader {
 public:
-    BlockReader(TallyRun& run, uint64_t base) : m_run(run), m_base(base) {}
+    // t holds the text from offset base on.
+    BlockReader(TallyRun& run, const std::string& t, uint64_t base) : m_run(run), m_text(t), m_base(base) {}
 
     // Every voucher taken, imported or failed here.
     int vouchers() const { return m_vouchers; }
@@ -168,17 +178,25 @@ public:
         m_run.at = m_base + e.begin;
         const MasterKind* kind = master_kind(e.tag);
         // An element left open inside swallowed what followed it: the record cannot be trusted.
-        const XNode* open = e.closed && (kind || e.tag == "VOUCHER") ? left_open_inside(e) : nullptr;
+        const XNode* open = e.closed && (kind || e.tag == kVoucher) ? left_open_inside(e) : nullptr;
         const std::string why =
             (open ? ": <" + open->tag + "> is not closed" : std::string(" is not closed")) + ": not imported";
-        if (e.tag == "VOUCHER") {
+        if (e.tag == kVoucher) {
             ++m_vouchers;
-            if (e.closed && !open) {
-                m_run.vouchers.push_back({m_base + e.begin, m_base + e.end, tally_date(e.child_text("DATE"))});
+            const uint64_t line = line_of(m_run, m_text, m_base, m_base + e.begin);
+            if (e.closed && !open && !voucher_inside(e)) {
+                m_run.vouchers.push_back(
+                    {m_base + e.begin, m_base + e.end, tally_date(e.child_text("DATE")), line});
                 if (!tally_yes(e.child_text("ISDELETED"))) m_run.voucher_types.insert(voucher_type_name(e));
+            } else if (e.closed && !open) {
+                ++m_run.result.failed;
+                const std::string outer = voucher_label(e, line);
+                m_run.voucher_issue(outer + ": another voucher starts inside it: not imported");
+                fail_inside(e, outer);
+                return;
             } else {
                 ++m_run.result.failed;
-                m_run.voucher_issue(voucher_label(e) + why);
+                m_run.voucher_issue(voucher_label(e, line) + why);
             }
         } else if (kind) {
             if (!e.closed || open) {
@@ -197,6 +215,19 @@ public:
     }
 
 private:
+    // "Voucher 10-Apr-26 Journal 3", from what the element itself holds; with its line
+    // when its date or number is missing.
+    static std::string voucher_label(const XNode& v, uint64_t line)
+    {
+        std::string label = "Voucher";
+        const int date = tally_date(v.child_text("DATE"));
+        const std::string number = v.child_text("VOUCHERNUMBER");
+        for (const std::string& part : {date ? fmt_date(date) : std::string(), voucher_type_name(v), number})
+            if (!part.empty()) label += " " + part;
+        if (date == 0 || number.empty()) label += at_line(line);
+        return label;
+    }
+
     // The first element inside e, in the order of the text, that its own end tag did not close.
     static const XNode* left_open_inside(const XNode& e)
     {
@@ -207,15 +238,39 @@ private:
         return nullptr;
     }
 
+    static bool voucher_inside(const XNode& e)
+    {
+        for (const auto& child : e.children)
+            if (child->tag == kVoucher || voucher_inside(*child)) return true;
+        return false;
+    }
+
+    // The vouchers inside a voucher that holds them: each is counted and named.
+    void fail_inside(const XNode& e, const std::string& outer)
+    {
+        for (const auto& child : e.children) {
+            if (child->tag == kVoucher) {
+                ++m_vouchers;
+                ++m_run.result.failed;
+                m_run.at = m_base + child->begin;
+                const uint64_t line = line_of(m_run, m_text, m_base, m_run.at);
+                m_run.voucher_issue(voucher_label(*child, line) + " starts inside " + lower(outer.substr(0, 1)) +
+                                    outer.substr(1) + ": not imported");
+            }
+            fail_inside(*child, outer);
+        }
+    }
+
     void swallowed(XNode& e)
     {
         for (auto& child : e.children) {
-            if (!e.closed && (child->tag == "VOUCHER" || master_kind(child->tag))) take(*child);
+            if (!e.closed && (child->tag == kVoucher || master_kind(child->tag))) take(*child);
             else if (!child->closed) swallowed(*child);
         }
     }
 
     TallyRun& m_run;
+    const std::string& m_text;
     uint64_t m_base;
     int m_vouchers = 0;
 };
@@ -224,90 +279,117 @@ private:
 int vouchers_below(const XNode& e)
 {
     int n = 0;
-    for (const auto& child : e.children) n += (child->tag == "VOUCHER") + vouchers_below(*child);
+    for (const auto& child : e.children) n += (child->tag == kVoucher) + vouchers_below(*child);
     return n;
 }
 
+// Where the scan of a text stopped: the text from keep on waits for more to follow.
+struct ScanStop {
+    size_t keep = 0;
+    bool block = false;               // a block begins at keep, its end not yet found
+    size_t resume = std::string::npos; // where the search for that block's end goes on
+    std::string_view close{};         // else what closes the comment (CDATA ...) at keep
+};
+
 // Reads the TALLYMESSAGE blocks of t from pos on; t starts at offset base of the whole
 // text. Of a master its record is kept and of a voucher its place; a block past the bounds
-// of one block, or one left open where the next begins, is left out whole. Returns where the
-// first block that is not whole begins (or where one could begin), so that more text can
-// be added there; the end of its closing tag is searched from close_from on.
-size_t scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t base, size_t close_from)
+// of one block, or one left open where the next begins, is left out whole. Answers where
+// the first block that is not whole begins, or where a tag or comment cut by the end of t
+// begins, so that more text can be added there; the search for the end of a block that
+// begins at pos goes on from resume (npos: from its start).
+ScanStop scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t base, size_t resume)
 {
-    // The closing tag found from stop_from on; blocks left open share one search.
-    size_t stop = std::string::npos, stop_from = std::string::npos;
+    const size_t npos = std::string::npos;
     while (true) {
-        const size_t start = t.find(kOpen, pos);
-        if (start == std::string::npos) return std::max(pos, t.size() - std::min(t.size(), kOpen.size() - 1));
-        if (const size_t from = std::max(start, close_from); from < stop_from || from > stop) {
-            stop = t.find(kClose, from);
-            stop_from = from;
-        }
-        const size_t next = t.find(kOpen, start + kOpen.size());
-        const size_t gt = std::string_view(t.data(), std::min(next, t.size())).find('>', start);
-        const size_t content = gt == std::string::npos ? std::min(next, t.size()) : gt + 1;
-        if (next != std::string::npos && next < stop) {
+        TagWalk find(t, pos, t.size());
+        size_t start = find.next();
+        while (start != npos && !find.is(start, kBlock)) start = find.next();
+        if (start == npos) return {find.cut(), false, npos, find.cut_close()};
+        TagWalk walk(t, resume != npos && resume > start ? resume : start + 1, t.size());
+        resume = npos;
+        size_t at = walk.next();
+        while (at != npos && !walk.is(at, kBlock) && !walk.is(at, kBlockEnd)) at = walk.next();
+        if (at == npos) return {start, true, walk.cut(), {}};
+        const size_t gt = std::string_view(t.data(), at).find('>', start);
+        const size_t content = gt == npos ? at : gt + 1;
+        auto label = [&](size_t from, size_t to) {
+            return block_label(t, from, to, line_of(run, t, base, base + start));
+        };
+        if (walk.is(at, kBlock)) {
+            // Past the blocks named, none is labelled: a file of many costs no search for each.
+            const bool named = run.blocks_left_out < kBlocksNamed;
             leave_out(run,
-                      "Block " + block_label(t, content, next) + " is not closed before the next block: not imported",
-                      vouchers_in(t, content, next), base + start);
-            pos = next;
+                      named ? "Block " + label(content, at) + " is not closed before the next block: not imported"
+                            : std::string(),
+                      vouchers_in(t, content, at), base + start);
+            pos = at;
             continue;
         }
-        if (stop == std::string::npos) return start;
-        pos = stop + kClose.size();
-        if (gt == std::string::npos || gt > stop) continue;
+        const size_t stop = at;
+        const size_t end_gt = t.find('>', stop);
+        if (end_gt == npos) return {start, true, stop, {}};
+        pos = end_gt + 1;
+        if (gt == npos) continue;
         if (stop - gt > kMaxBlockBytes) {
-            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
+            leave_out(run, too_large(label(gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
         }
         XNode root;
         size_t p = gt + 1;
         const XmlParse read = parse_xml_nodes(t, p, stop, root);
         if (read == XmlParse::TooLarge) {
-            leave_out(run, too_large(block_label(t, gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
+            leave_out(run, too_large(label(gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
         }
         // A voucher is only placed here; the voucher pass parses it again, alone.
-        BlockReader reader(run, base);
+        BlockReader reader(run, t, base);
         for (auto& child : root.children) reader.take(*child);
         if (read == XmlParse::TooDeep) {
             leave_out(run,
-                      "Block " + block_label(t, gt + 1, stop) + " nests deeper than " + std::to_string(kMaxXmlDepth) +
+                      "Block " + label(gt + 1, stop) + " nests deeper than " + std::to_string(kMaxXmlDepth) +
                           " levels: the rest of it was not imported",
                       std::max(0, vouchers_in(t, gt + 1, stop) - reader.vouchers()), base + start);
         } else if (const int inside = vouchers_below(root) - reader.vouchers(); inside > 0) {
             run.result.failed += inside;
             run.at = base + start;
-            run.issue("Block " + block_label(t, gt + 1, stop) + " holds " + std::to_string(inside) +
+            run.issue("Block " + label(gt + 1, stop) + " holds " + std::to_string(inside) +
                       " voucher(s) inside other elements: not imported");
         }
     }
 }
 
-// A last block that the end of the text cuts off, from pos on; t starts at offset base.
-void cut_at_end(TallyRun& run, const std::string& t, size_t pos, uint64_t base)
+// A last block that the end of the text cuts off, beginning at start; t starts at offset base.
+void cut_at_end(TallyRun& run, const std::string& t, size_t start, uint64_t base)
 {
-    const size_t start = t.find(kOpen, pos);
-    if (start == std::string::npos) return;
     const size_t gt = t.find('>', start); // no block follows it
     const size_t content = gt == std::string::npos ? t.size() : gt + 1;
-    leave_out(run, "Block " + block_label(t, content, t.size()) + " is cut off by the end of the file: not imported",
+    leave_out(run,
+              "Block " + block_label(t, content, t.size(), line_of(run, t, base, base + start)) +
+                  " is cut off by the end of the file: not imported",
               vouchers_in(t, content, t.size()), base + start);
+}
+
+// Whether what (upper case, starting with "<") occurs in text, which follows tail, without
+// regard to case.
+bool holds(std::string_view tail, std::string_view text, std::string_view what)
+{
+    auto same = [](char w, char c) { return w == (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); };
+    auto in = [what, same](std::string_view s) {
+        for (size_t at = s.find(what[0]); at != std::string_view::npos; at = s.find(what[0], at + 1))
+            if (s.size() - at >= what.size() && std::equal(what.begin(), what.end(), s.begin() + at, same)) return true;
+        return false;
+    };
+    if (in(text)) return true;
+    const std::string seam = std::string(tail) + std::string(text.substr(0, what.size() - 1));
+    return in(seam);
 }
 
 // Notes whether the markers the callers look for occur in text, which follows tail.
 void note_markers(TallyRun& run, std::string_view tail, std::string_view text)
 {
-    constexpr std::string_view envelope = "<ENVELOPE", voucher = "<VOUCHER", doctype = "<!DOCTYPE";
-    auto holds = [&](std::string_view what) {
-        if (text.find(what) != std::string_view::npos) return true;
-        const std::string seam = std::string(tail) + std::string(text.substr(0, what.size() - 1));
-        return seam.find(what) != std::string::npos;
-    };
-    run.envelope = run.envelope || holds(envelope);
-    run.voucher_tag = run.voucher_tag || holds(voucher);
-    run.doctype = run.doctype || holds(doctype);
+    run.envelope = run.envelope || holds(tail, text, "<ENVELOPE");
+    run.voucher_tag = run.voucher_tag || holds(tail, text, "<VOUCHER");
+    run.doctype = run.doctype || holds(tail, text, "<!DOCTYPE");
 }
 
 // The end of the scan: the blocks left out beyond those named, and a text that gave nothing.
@@ -319,20 +401,41 @@ void end_scan(TallyRun& run)
     if (run.doctype) run.issue(std::string(kDoctype));
 }
 
-// Reads the decoded file piece by piece; only a block cut by a piece's end is carried over,
-// and one that grows past the bound of a block is refused and passed over to its end.
+// Reads the decoded file piece by piece; only a block (or a tag or comment) cut by a
+// piece's end is carried over. A block that grows past the bound of a block is refused and
+// passed over to its end; a comment or CDATA section that does, outside a block or in one
+// refused, is passed over to its close.
 void scan_file(TallyRun& run, size_t piece)
 {
+    const size_t npos = std::string::npos;
+    constexpr size_t kBound = kMaxBlockBytes + (size_t(64) << 10);
     std::string buf;
     std::string tail;
     uint64_t base = 0; // the file offset of buf[0]
-    bool passing = false; // over a refused block, up to its closing tag
-    size_t close_from = 0;
+    bool passing = false; // over a refused block, up to its end tag
+    std::string_view skipping{}; // over a long comment (CDATA ...), up to what closes it
+    ScanStop last{};
     std::vector<char> in(std::max<size_t>(piece, 64));
     auto drop = [&](size_t n) {
-        if (passing) run.result.failed += vouchers_in(buf, 0, n);
+        line_of(run, buf, base, base + n);
         buf.erase(0, n);
         base += n;
+        if (last.resume != npos) last.resume = last.resume >= n ? last.resume - n : npos;
+    };
+    // Walks a refused block, counting its vouchers as failed, up to its end tag: answers
+    // whether it was found (and dropped with what came before).
+    auto pass_over = [&]() {
+        TagWalk walk(buf, 0, buf.size());
+        size_t at = walk.next();
+        for (; at != npos && !walk.is(at, kBlockEnd); at = walk.next()) run.result.failed += walk.is(at, kVoucher);
+        if (at == npos) {
+            drop(walk.cut());
+            if (!walk.cut_close().empty() && buf.size() > kBound) skipping = walk.cut_close();
+            return false;
+        }
+        const size_t gt = buf.find('>', at);
+        drop(gt == npos ? at : gt + 1);
+        return gt != npos;
     };
     while (true) {
         run.file.read(in.data(), static_cast<std::streamsize>(in.size()));
@@ -342,28 +445,45 @@ void scan_file(TallyRun& run, size_t piece)
         const std::string_view fresh(in.data(), got);
         note_markers(run, tail, fresh);
         tail.assign(fresh.substr(got - std::min<size_t>(got, 16)));
-        close_from = buf.size() - std::min(buf.size(), kClose.size() - 1);
         buf.append(fresh);
-        if (passing) {
-            const size_t stop = buf.find(kClose, close_from);
-            if (stop == std::string::npos) {
-                drop(buf.size() - std::min(buf.size(), kClose.size() - 1));
-                continue;
+        while (true) {
+            if (!skipping.empty()) {
+                const size_t close = buf.find(skipping);
+                if (close == npos) {
+                    drop(buf.size() - std::min(buf.size(), skipping.size() - 1));
+                    break;
+                }
+                drop(close + skipping.size());
+                skipping = {};
             }
-            drop(stop + kClose.size());
-            passing = false;
-            close_from = 0;
-        }
-        drop(scan_blocks(run, buf, 0, base, close_from));
-        if (buf.size() > kMaxBlockBytes + (size_t(64) << 10)) {
-            leave_out(run, too_large(block_label(buf, kOpen.size(), std::min<size_t>(buf.size(), 4096))), 0, base);
-            passing = true;
-            drop(buf.size() - (kClose.size() - 1));
+            if (passing) {
+                if (!pass_over()) {
+                    if (!skipping.empty()) continue;
+                    break;
+                }
+                passing = false;
+            }
+            last = scan_blocks(run, buf, 0, base, last.resume);
+            drop(last.keep);
+            if (buf.size() <= kBound) break;
+            if (last.block) {
+                const uint64_t line = line_of(run, buf, base, base);
+                const std::string label = block_label(buf, kBlock.size() + 1, std::min<size_t>(buf.size(), 4096), line);
+                leave_out(run, too_large(label), 0, base);
+                passing = true;
+                last = {};
+            } else {
+                skipping = last.close;
+            }
         }
         if (buf.capacity() > 4 * (buf.size() + in.size())) buf.shrink_to_fit();
     }
-    if (passing) drop(buf.size());
-    else cut_at_end(run, buf, 0, base);
+    if (passing && skipping.empty()) {
+        TagWalk walk(buf, 0, buf.size());
+        for (size_t at = walk.next(); at != npos; at = walk.next()) run.result.failed += walk.is(at, kVoucher);
+    } else if (skipping.empty() && last.block) {
+        cut_at_end(run, buf, 0, base);
+    }
     run.file.clear();
 }
 
@@ -456,6 +576,19 @@ std::string texts_cut_note(const std::vector<std::string>& tags)
     return out + " cut to " + std::to_string(kFieldTextLimit) + " characters";
 }
 
+std::string voucher_where(const TallyRun& run, int date, const std::string& type, const std::string& number)
+{
+    if (date != 0 && !number.empty()) return fmt_date(date) + " " + type + " " + number + ": ";
+    std::string where;
+    for (const std::string& part : {date ? fmt_date(date) : std::string(), type, number})
+        if (!part.empty()) where += (where.empty() ? "" : " ") + part;
+    const auto span = std::lower_bound(run.vouchers.begin(), run.vouchers.end(), run.at,
+                                       [](const VoucherSpan& s, uint64_t at) { return s.begin < at; });
+    if (span != run.vouchers.end() && span->begin == run.at && span->line != 0)
+        where += (where.empty() ? "Voucher at line " : " at line ") + std::to_string(span->line);
+    return where + ": ";
+}
+
 void TallyRun::parse_voucher(const VoucherSpan& span, XNode& root)
 {
     size_t p = 0;
@@ -508,7 +641,8 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
     run.text = std::move(text);
     run.say("Parsing XML...");
     note_markers(run, {}, run.text);
-    cut_at_end(run, run.text, scan_blocks(run, run.text, 0, 0, 0), 0);
+    if (const ScanStop stop = scan_blocks(run, run.text, 0, 0, std::string::npos); stop.block)
+        cut_at_end(run, run.text, stop.keep, 0);
     end_scan(run);
     if (run.vouchers.empty()) std::string().swap(run.text);
     return run_passes(run);
@@ -520,7 +654,7 @@ namespace {
 // rules leave nothing to import.
 bool scan_tally_file(TallyRun& run, const TallyTempFile& decoded, const std::string& path, const TallyFileRules& rules)
 {
-    const uint64_t replaced = decode_tally_file(path, decoded.path());
+    const TallyDecoding decoding = decode_tally_file(path, decoded.path());
     run.file_path = decoded.path();
     run.file.open(decoded.path(), std::ios::binary);
     if (!run.file) throw std::runtime_error("Cannot open " + decoded.path());
@@ -529,8 +663,7 @@ bool scan_tally_file(TallyRun& run, const TallyTempFile& decoded, const std::str
     if (rules.tally_answer && !run.envelope) throw std::runtime_error(kNotTallyXml);
     if (rules.day_book && !run.voucher_tag) return false;
     end_scan(run);
-    if (replaced != 0)
-        run.issue(std::to_string(replaced) + " character(s) that are not valid text were replaced by U+FFFD");
+    for (const std::string& issue : decoding_issues(decoding)) run.issue(issue);
     // A file the user chose says why it gave nothing; an answer of Tally may hold nothing.
     if (!rules.tally_answer && run.index.empty() && run.vouchers.empty() && run.result.issues.empty())
         run.issue(std::string(kNothing));

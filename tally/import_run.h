@@ -25,6 +25,7 @@ struct VoucherSpan {
     size_t begin = 0;
     size_t end = 0;
     int date = 0; // tally_date of its DATE
+    uint64_t line = 0; // the line of the file it starts on
 };
 
 struct TallyRun {
@@ -41,6 +42,8 @@ struct TallyRun {
     bool doctype = false;     // "<!DOCTYPE" occurs in the text
     std::set<std::string> voucher_types{}; // the type names the vouchers give
     int blocks_left_out = 0;  // blocks, or rests of blocks, the scan could not read
+    uint64_t lines_at = 0;    // the scan has counted the lines of the text up to this offset
+    uint64_t lines = 1;       // the line there
     bool batches = false;     // an item made with batches, or stock kept in a named batch
 
     // Parses the voucher at span into root.
@@ -72,6 +75,10 @@ struct TallyRun {
     // The company's first godown by name; a company without any gets "Main Location".
     int64_t first_godown();
 };
+
+// "10-Apr-26 Journal 3: ", naming the voucher that begins at run.at in an issue; one whose
+// date or number is missing is named by its line too ("Journal at line 12: ").
+std::string voucher_where(const TallyRun& run, int date, const std::string& type, const std::string& number);
 
 // "NARRATION, ADDRESS cut to 4096 characters".
 std::string texts_cut_note(const std::vector<std::string>& tags);

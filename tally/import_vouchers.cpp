@@ -211,7 +211,9 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     const VoucherType* vt = b.vtype_by_name(type_name);
     if (!vt) {
         ++run.result.skipped;
-        run.voucher_issue("Voucher type '" + type_name + "' not supported, voucher skipped");
+        const int date = tally_date(x.child_text("DATE"));
+        run.voucher_issue(voucher_where(run, date, type_name, x.child_text("VOUCHERNUMBER")) + "Voucher type '" +
+                          type_name + "' not supported, voucher skipped");
         return;
     }
     std::string guid = x.child_text("GUID");
@@ -253,7 +255,7 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     if (build.problem.empty() && !v.cancelled && v.entries.empty() && v.inv.empty())
         build.problem = "The voucher has no lines";
 
-    const std::string where = fmt_date(v.date) + " " + type_name + " " + number + ": ";
+    const std::string where = voucher_where(run, v.date, type_name, number);
     if (!build.problem.empty()) {
         ++run.result.failed;
         run.voucher_issue(where + build.problem);

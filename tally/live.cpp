@@ -53,7 +53,7 @@ std::string tally_address(const std::string& typed)
 std::string tally_answer_text(const std::string& answer_path)
 {
     std::string text = read_tally_file(answer_path);
-    if (text.find("<ENVELOPE") == std::string::npos) throw std::runtime_error(kNotTallyXml);
+    if (lower(text).find("<envelope") == std::string::npos) throw std::runtime_error(kNotTallyXml);
     return text;
 }
 
@@ -93,18 +93,20 @@ std::string decode_name(const std::string& raw)
 
 }
 
+// Tag names are found without regard to case, in a lower-cased copy of the text.
 std::vector<tally_live::Company> parse_tally_companies(const std::string& text)
 {
     std::vector<tally_live::Company> out;
-    static const std::string open = "<COMPANY NAME=\"";
+    static const std::string open = "<company name=\"";
+    const std::string folded = lower(text);
     size_t pos = 0;
     while (true) {
-        const size_t at = text.find(open, pos);
+        const size_t at = folded.find(open, pos);
         if (at == std::string::npos) break;
         const size_t start = at + open.size();
         const size_t quote = text.find('"', start);
         if (quote == std::string::npos) break;
-        const size_t close = text.find("</COMPANY>", quote);
+        const size_t close = folded.find("</company>", quote);
         if (close == std::string::npos) break;
         pos = close;
         tally_live::Company c;
@@ -120,7 +122,7 @@ std::vector<tally_live::Company> parse_tally_companies(const std::string& text)
 
 int32_t tally_tag_date(const std::string& text, const std::string& tag)
 {
-    const size_t at = text.find("<" + tag);
+    const size_t at = lower(text).find("<" + lower(tag));
     if (at == std::string::npos) return 0;
     const size_t gt = text.find('>', at);
     if (gt == std::string::npos) return 0;

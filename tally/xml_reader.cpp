@@ -49,31 +49,6 @@ uint32_t utf8_code(const unsigned char* b, size_t len)
     return cp;
 }
 
-// Checks b[0, n) as UTF-8; returns where a sequence cut by the end begins (n when none)
-// and clears ok at the first byte that is not UTF-8.
-size_t check_utf8(const unsigned char* b, size_t n, bool& ok)
-{
-    size_t i = 0;
-    while (i < n) {
-        if (b[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const size_t len = utf8_length(b[i]);
-        if (len == 0) {
-            ok = false;
-            return n;
-        }
-        if (n - i < len) return i;
-        if (utf8_code(b + i, len) == UINT32_MAX) {
-            ok = false;
-            return n;
-        }
-        i += len;
-    }
-    return n;
-}
-
 // Texts from this size on are filled in large pages.
 constexpr size_t kLargeText = size_t(8) << 20;
 
@@ -144,71 +119,98 @@ private:
     uint64_t m_replaced = 0;
 };
 
-// 8-bit text to UTF-8, fed in pieces: UTF-8 (checked whole beforehand) is copied with
-// its noncharacters replaced, a character cut by a piece's end waiting for the next;
-// other text is read as Windows-1252.
+// 8-bit text to UTF-8, fed in pieces: each well-formed UTF-8 character is copied (a
+// noncharacter replaced), one cut by a piece's end waiting for the next; every byte that
+// is not part of one is read alone as Windows-1252. So a UTF-8 file keeps its names when
+// a stray byte stands somewhere, and a Windows-1252 file, whose letters almost never
+// form UTF-8, reads right as a whole.
 class EightBitDecoder {
 public:
-    EightBitDecoder(bool utf8, Utf8Out& out) : m_utf8(utf8), m_out(out) {}
+    explicit EightBitDecoder(Utf8Out& out) : m_out(out) {}
 
     void feed(const unsigned char* b, size_t n)
     {
-        if (!m_utf8) {
-            for (size_t i = 0; i < n; ++i) {
-                if (b[i] < 0x80) {
-                    if (!dropped_control(b[i])) m_out.byte(static_cast<char>(b[i]));
-                } else if (const char32_t cp = cp1252_code(b[i])) {
-                    m_out.code_point(cp);
-                } else {
-                    m_out.code_point(0xFFFD);
-                }
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = b[i];
+            if (c < 0x80 && m_need == 0) {
+                if (!dropped_control(c)) m_out.byte(static_cast<char>(c));
+            } else {
+                put(c);
             }
-            return;
-        }
-        size_t i = 0;
-        // The rest of a character the last piece cut.
-        while (!m_carry.empty() && i < n) {
-            m_carry += static_cast<char>(b[i++]);
-            if (m_carry.size() == utf8_length(static_cast<unsigned char>(m_carry[0]))) {
-                sequence(reinterpret_cast<const unsigned char*>(m_carry.data()), m_carry.size());
-                m_carry.clear();
-            }
-        }
-        while (i < n) {
-            if (b[i] < 0x80) {
-                if (!dropped_control(b[i])) m_out.byte(static_cast<char>(b[i]));
-                ++i;
-                continue;
-            }
-            const size_t len = std::max<size_t>(utf8_length(b[i]), 1);
-            if (n - i < len) {
-                m_carry.assign(reinterpret_cast<const char*>(b + i), n - i);
-                return;
-            }
-            sequence(b + i, len);
-            i += len;
         }
     }
     void finish()
     {
-        if (!m_carry.empty()) m_out.replacement();
-        m_carry.clear();
+        for (size_t k = 0; k < m_have; ++k) stray(m_seq[k]);
+        m_have = m_need = 0;
     }
+    // Bytes read alone as Windows-1252, and characters of more than one byte read as UTF-8.
+    uint64_t strays() const { return m_strays; }
+    uint64_t multibyte() const { return m_multibyte; }
 
 private:
-    void sequence(const unsigned char* b, size_t len)
+    void put(unsigned char c)
     {
-        const uint32_t cp = utf8_code(b, len);
-        if (cp == UINT32_MAX || noncharacter(cp)) {
+        if (m_need == 0) {
+            if (c < 0x80) {
+                if (!dropped_control(c)) m_out.byte(static_cast<char>(c));
+                return;
+            }
+            const size_t len = utf8_length(c);
+            if (len < 2) {
+                stray(c);
+                return;
+            }
+            m_seq[0] = c;
+            m_have = 1;
+            m_need = len;
+            return;
+        }
+        if ((c & 0xC0) != 0x80) {
+            // The sequence ends early: its bytes stand alone (continuation bytes cannot
+            // start one), and c is read afresh.
+            finish();
+            put(c);
+            return;
+        }
+        m_seq[m_have++] = c;
+        if (m_have < m_need) return;
+        const size_t len = m_have;
+        m_have = m_need = 0;
+        const uint32_t cp = utf8_code(m_seq, len);
+        if (cp == UINT32_MAX) {
+            // An overlong form, a surrogate or past U+10FFFF: the lead stands alone and
+            // the rest is read again.
+            unsigned char rest[3];
+            std::memcpy(rest, m_seq + 1, len - 1);
+            stray(m_seq[0]);
+            for (size_t k = 0; k + 1 < len; ++k) put(rest[k]);
+            return;
+        }
+        ++m_multibyte;
+        if (noncharacter(cp)) {
             m_out.replacement();
             return;
         }
-        for (size_t k = 0; k < len; ++k) m_out.byte(static_cast<char>(b[k]));
+        for (size_t k = 0; k < len; ++k) m_out.byte(static_cast<char>(m_seq[k]));
+    }
+    // A byte of 0x80 or above that is no part of a UTF-8 character.
+    void stray(unsigned char c)
+    {
+        if (const char32_t cp = cp1252_code(c)) {
+            ++m_strays;
+            m_out.code_point(cp);
+        } else {
+            m_out.replacement(); // one of the five bytes Windows-1252 leaves undefined
+        }
     }
 
-    bool m_utf8;
     Utf8Out& m_out;
-    std::string m_carry;
+    unsigned char m_seq[4] = {};
+    size_t m_have = 0;
+    size_t m_need = 0;
+    uint64_t m_strays = 0;
+    uint64_t m_multibyte = 0;
 };
 
 // UTF-16LE units to UTF-8, fed in pieces of whole units; a high surrogate at the end of
@@ -281,6 +283,25 @@ uint32_t leading_number(std::string_view s, int base)
 }
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+// An element's name, in upper case.
+std::string name_of(std::string_view written)
+{
+    std::string name(written);
+    for (char& c : name) c = upper_ascii(c);
+    return name;
+}
+
+// Whether written is name (upper case) without regard to case.
+bool same_name(std::string_view written, std::string_view name)
+{
+    if (written.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (upper_ascii(written[i]) != name[i]) return false;
+    return true;
+}
 
 void read_attributes(std::string_view r, XNode& node)
 {
@@ -398,12 +419,12 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
             // An end tag closes only its own element; one of an element further out
             // closes the elements left open inside it, and any other is passed over.
             const std::string_view name = end_tag_name(t, p, gt);
-            if (depth > 0 && name == parent.tag) {
+            if (depth > 0 && same_name(name, parent.tag)) {
                 p = gt + 1;
                 parent.closed = true;
                 return XmlParse::Whole;
             }
-            const auto outer = [&](const std::string* tag) { return *tag == name; };
+            const auto outer = [&](const std::string* tag) { return same_name(name, *tag); };
             if (depth > 1 && std::any_of(open.begin(), open.end() - 1, outer)) return XmlParse::Whole;
             p = gt + 1;
             continue;
@@ -423,7 +444,7 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
         auto node = std::make_unique<XNode>();
         size_t sep = 0;
         while (sep < inner.size() && !is_separator(inner[sep])) ++sep;
-        node->tag.assign(inner.substr(0, sep));
+        node->tag = name_of(inner.substr(0, sep));
         if (sep < inner.size()) read_attributes(inner.substr(sep), *node);
         node->begin = p;
         node->closed = self_closing;
@@ -457,36 +478,48 @@ bool utf8_mark(const unsigned char* b, size_t n) { return n >= 3 && b[0] == 0xEF
 
 }
 
-std::string decode_tally_bytes(const std::string& bytes, uint64_t* replaced)
+std::string decode_tally_bytes(const std::string& bytes, TallyDecoding* report)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
+    TallyDecoding seen;
+    std::string text;
     if (const size_t start = utf16_start(bytes); start != std::string::npos) {
         Utf8Out out(n / 2);
         Utf16Decoder d(out);
         if (n > start) d.feed(b + start, n - start);
         d.finish();
-        if (replaced) *replaced = out.replaced();
-        return out.take();
+        seen.replaced = out.replaced();
+        text = out.take();
+    } else {
+        const size_t from = utf8_mark(b, n) ? 3 : 0;
+        Utf8Out out(n);
+        EightBitDecoder d(out);
+        d.feed(b + from, n - from);
+        d.finish();
+        seen = {out.replaced(), d.strays(), d.multibyte()};
+        text = out.take();
     }
-    const size_t from = utf8_mark(b, n) ? 3 : 0;
-    bool utf8 = true;
-    if (check_utf8(b + from, n - from, utf8) != n - from) utf8 = false;
-    Utf8Out out(utf8 ? n : n + n / 2);
-    EightBitDecoder d(utf8, out);
-    d.feed(b + from, n - from);
-    d.finish();
-    if (replaced) *replaced = out.replaced();
-    return out.take();
+    if (report) *report = seen;
+    return text;
+}
+
+std::vector<std::string> decoding_issues(const TallyDecoding& d)
+{
+    std::vector<std::string> issues;
+    if (d.strays != 0 && d.multibyte != 0)
+        issues.push_back(std::to_string(d.strays) + " byte(s) that are not valid UTF-8 were read as Windows-1252");
+    if (d.replaced != 0)
+        issues.push_back(std::to_string(d.replaced) + " character(s) that are not valid text were replaced by U+FFFD");
+    return issues;
 }
 
 namespace {
 
 // The decoded text of the file at path, or with a file to write, "" and the text in it.
-// Either way the file is read a piece at a time, so its bytes never stand in memory whole:
-// UTF-16 text, as Tally writes it, in one pass; 8-bit text in two, the first deciding
-// whether it is UTF-8.
-std::string decode_file(const std::string& path, std::FILE* sink, const std::string* sink_path, uint64_t* replaced)
+// Either way the file is read a piece at a time in one pass, so its bytes never stand in
+// memory whole.
+std::string decode_file(const std::string& path, std::FILE* sink, const std::string* sink_path, TallyDecoding* report)
 {
     const std::string too_large = path + " is too large for a Tally import (over 1 GB)";
     std::error_code ec;
@@ -511,35 +544,18 @@ std::string decode_file(const std::string& path, std::FILE* sink, const std::str
     const std::string head(piece.data(), std::min<size_t>(got, 4));
     const size_t start = utf16_start(head);
     const size_t size_hint = ec ? got : static_cast<size_t>(size);
+    TallyDecoding seen;
 
     if (start == std::string::npos) {
-        const size_t from = utf8_mark(bytes(0), got) ? 3 : 0;
-        bool utf8 = true;
-        for (size_t skip = from;;) {
-            const size_t n = got - skip;
-            const size_t cut = check_utf8(bytes(skip), n, utf8);
-            if (!utf8) break;
-            const size_t left = n - cut; // a character cut by the piece's end
-            std::memmove(piece.data(), bytes(skip + cut), left);
-            skip = 0;
-            got = in ? read_piece(left) : left;
-            if (got == left) {
-                utf8 = left == 0;
-                break;
-            }
-        }
-        in.clear();
-        in.seekg(0);
-        total = 0;
-        got = read_piece(0);
-        Utf8Out out(utf8 ? size_hint : size_hint + size_hint / 2, sink, sink_path);
-        EightBitDecoder decoder(utf8, out);
-        for (size_t skip = from; got > 0; skip = 0) {
+        Utf8Out out(size_hint, sink, sink_path);
+        EightBitDecoder decoder(out);
+        for (size_t skip = utf8_mark(bytes(0), got) ? 3 : 0; got > 0; skip = 0) {
             decoder.feed(bytes(skip), got - skip);
             got = in ? read_piece(0) : 0;
         }
         decoder.finish();
-        if (replaced) *replaced = out.replaced();
+        seen = {out.replaced(), decoder.strays(), decoder.multibyte()};
+        if (report) *report = seen;
         return out.take();
     }
     Utf8Out out(size_hint / 2, sink, sink_path);
@@ -556,18 +572,19 @@ std::string decode_file(const std::string& path, std::FILE* sink, const std::str
         if (got == left) break;
     }
     decoder.finish();
-    if (replaced) *replaced = out.replaced();
+    seen.replaced = out.replaced();
+    if (report) *report = seen;
     return out.take();
 }
 
 }
 
-std::string read_tally_file(const std::string& path, uint64_t* replaced)
+std::string read_tally_file(const std::string& path, TallyDecoding* report)
 {
-    return decode_file(path, nullptr, nullptr, replaced);
+    return decode_file(path, nullptr, nullptr, report);
 }
 
-uint64_t decode_tally_file(const std::string& path, const std::string& out_path)
+TallyDecoding decode_tally_file(const std::string& path, const std::string& out_path)
 {
     const int fd = create_private(out_path);
     std::FILE* file = ::fdopen(fd, "wb");
@@ -575,15 +592,15 @@ uint64_t decode_tally_file(const std::string& path, const std::string& out_path)
         ::close(fd);
         throw std::runtime_error("Cannot write " + out_path);
     }
-    uint64_t replaced = 0;
+    TallyDecoding seen;
     try {
-        decode_file(path, file, &out_path, &replaced);
+        decode_file(path, file, &out_path, &seen);
     } catch (...) {
         std::fclose(file);
         throw;
     }
     if (std::fclose(file) != 0) throw std::runtime_error("Cannot write " + out_path);
-    return replaced;
+    return seen;
 }
 
 std::string xml_unescape(const std::string& s)
@@ -626,6 +643,72 @@ XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode
     if (end > text.size()) end = text.size();
     OpenTags open;
     return parse_level(text, pos, end, parent, 0, max_nodes, open);
+}
+
+namespace {
+
+// Bytes that decide what a "<" begins: "<![CDATA[", or "</" and the longest name looked for.
+constexpr size_t kDecided = 24;
+
+}
+
+TagWalk::TagWalk(const std::string& t, size_t from, size_t end)
+    : m_t(t), m_p(from), m_end(std::min(end, t.size())), m_cut(m_end)
+{
+}
+
+size_t TagWalk::stop(size_t at, std::string_view close)
+{
+    m_cut = at;
+    m_cut_close = close;
+    m_p = m_end;
+    return std::string::npos;
+}
+
+size_t TagWalk::next()
+{
+    while (m_p < m_end) {
+        const size_t lt = find_in(m_t, "<", m_p, m_end);
+        if (lt == std::string::npos) break;
+        const std::string_view rest(m_t.data() + lt, m_end - lt);
+        if (rest.size() < kDecided && rest.find('>') == std::string_view::npos) return stop(lt, "");
+        for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                          {"<![CDATA[", "]]>"},
+                                          {"<?", "?>"}}) {
+            if (!rest.starts_with(open)) continue;
+            const size_t end = find_in(m_t, close, lt + open.size(), m_end);
+            if (end == std::string::npos) return stop(lt, close);
+            m_p = end + close.size();
+            break;
+        }
+        if (m_p > lt) continue;
+        if (rest.starts_with("<!")) {
+            const size_t after = skip_declaration(m_t, lt, m_end);
+            if (after >= m_end) return stop(lt, ">");
+            m_p = after;
+            continue;
+        }
+        m_p = lt + 1;
+        return lt;
+    }
+    m_p = m_end;
+    m_cut = m_end;
+    m_cut_close = {};
+    return std::string::npos;
+}
+
+bool TagWalk::is(size_t at, std::string_view name) const
+{
+    const size_t after = at + 1 + name.size();
+    if (after >= m_end || !same_name(std::string_view(m_t.data() + at + 1, name.size()), name)) return false;
+    const char c = m_t[after];
+    return c == '>' || c == '/' || is_separator(c);
+}
+
+bool NameLess::operator()(std::string_view a, std::string_view b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return upper_ascii(x) < upper_ascii(y); });
 }
 
 std::vector<const XNode*> XNode::children_named(const std::string& t) const

@@ -35,7 +35,8 @@ TEST(TallyHostile, DeepNestingSkipsOnlyItsBlock)
     EXPECT_EQ(r.vouchers, 1);
     EXPECT_EQ(r.failed, 1);
     EXPECT_EQ(r.issues,
-              std::vector<std::string>{"Block <VOUCHER> nests deeper than 256 levels: the rest of it was not imported"});
+              std::vector<std::string>{
+                  "Block <VOUCHER> at line 14 nests deeper than 256 levels: the rest of it was not imported"});
 }
 
 std::string issues_of(const TallyImportResult& r)
@@ -66,7 +67,7 @@ TEST(TallyHostile, EveryBlockLeftOutIsCountedAndNamed)
     std::string tiny, deep;
     for (size_t i = 0; i <= kMaxBlockNodes; ++i) tiny += "<a/>";
     for (int i = 0; i < 300; ++i) deep += "<X>";
-    // A block is named by its first tag and its voucher's number and date.
+    // A block is named by its first tag and its voucher's number and date, and by its line when one is missing.
     auto label = [](const std::string& number) {
         return "Block <VOUCHER VCHTYPE=\"Journal\" ACTION=\"Create\"> (voucher" + number + " of 10-Apr-26)";
     };
@@ -82,7 +83,7 @@ TEST(TallyHostile, EveryBlockLeftOutIsCountedAndNamed)
          {label(" 2") + " is not closed before the next block: not imported",
           label(" 3") + " is not closed before the next block: not imported"}},
         {"the last cut by the end", whole.substr(0, whole.find("<VOUCHERNUMBER>7<")), 6,
-         {label("") + " is cut off by the end of the file: not imported"}},
+         {label("") + " at line 32 is cut off by the end of the file: not imported"}},
         {"the third nested too deep", with_third(deep), 6,
          {label(" 3") + " nests deeper than 256 levels: the rest of it was not imported"}},
         {"the third of too many elements", with_third(tiny), 6,

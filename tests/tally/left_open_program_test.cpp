@@ -2,14 +2,13 @@
 // "Import Tally XML": the status counts every voucher of the files and names the list of
 // issues, that list holds every issue, and sqlite3 finds every whole voucher and master.
 #include "tests/kit/stub_tally.h"
-#include "tests/tally/import_program.h"
+#include "tests/tally/tally_program.h"
 
 #include <gtest/gtest.h>
 
 
 namespace {
 
-using tally_program::kQuit;
 using tally_program::sqlite;
 
 class ProgramTallyLeftOpen : public testing::TestWithParam<left_open::Case> {};
@@ -51,9 +50,7 @@ TEST(ProgramTallyLeftOpenLive, TheFinishListsEveryIssue)
         [] { return tx::envelope({without_end(tx::ledger("Hari Traders", "Sundry Debtors"), "LEDGER", "") + kMasters}); },
         [april](int32_t from, int32_t) { return from == 20260401 ? april : tx::envelope({}); }});
     kit::ClassicProgram p([](const kit::ProgramFolder& f) { return kit::create_test_traders(f); });
-    const kit::ProgramRun run = p.play("test{ENTER}%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}" +
-                                           kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit,
-                                       120000);
+    const kit::ProgramRun run = tally_program::import_live(p, tally.url());
     ASSERT_TRUE(run.done) << run.progress;
     const std::string status = p.status();
     const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");

@@ -178,8 +178,8 @@ TEST(TallyPasses, VoucherRules)
     EXPECT_EQ(r.skipped, 2);
     EXPECT_EQ(r.failed, 2);
     EXPECT_EQ(r.vouchers, 4);
-    const std::vector<std::string> issues = {"Voucher type 'Nope' not supported, voucher skipped",
-                                             " Journal J0: Invalid voucher date",
+    const std::vector<std::string> issues = {"10-Apr-26 Nope N1: Voucher type 'Nope' not supported, voucher skipped",
+                                             "Journal J0 at line 21: Invalid voucher date",
                                              "10-Apr-26 Journal J1: Debit and Credit totals do not match "
                                              "(difference 1.00)"};
     EXPECT_EQ(r.issues.size(), 3u);

@@ -275,6 +275,46 @@ TEST(TallyFile, PiecesJoinAsOneText)
     }
 }
 
+// 8-bit text is UTF-8 where it is well formed; every other byte stands alone, read as
+// Windows-1252, and is counted; a file of such bytes alone reads as Windows-1252.
+TEST(TallyDecode, StrayBytesStandAlone)
+{
+    const struct {
+        const char* what;
+        std::string in;
+        std::string want;
+        TallyDecoding seen;
+        size_t issues;
+    } rows[] = {
+        {"one stray among UTF-8", "Caf\xC3\xA9 \xE2\x82\xB9 Ram\x92s", "Caf\xC3\xA9 \xE2\x82\xB9 Ram\xE2\x80\x99s",
+         {0, 1, 2}, 1},
+        {"Windows-1252 alone", "Caf\xE9 \x96", "Caf\xC3\xA9 \xE2\x80\x93", {0, 2, 0}, 0},
+        {"a character cut short", "\xE2\x82X\xC3\xA9", "\xC3\xA2\xE2\x80\x9AX\xC3\xA9", {0, 2, 1}, 1},
+        {"an overlong form", "\xC0\x80\xC3\xA9", "\xC3\x80\xE2\x82\xAC\xC3\xA9", {0, 2, 1}, 1},
+        {"a surrogate in UTF-8", "\xED\xA0\x80\xC3\xA9", "\xC3\xAD\xC2\xA0\xE2\x82\xAC\xC3\xA9", {0, 3, 1}, 1},
+        {"cut by the end", "\xC3\xA9\xE2\x82", "\xC3\xA9\xC3\xA2\xE2\x80\x9A", {0, 2, 1}, 1},
+        {"a byte Windows-1252 leaves undefined", "\xC3\xA9\x81", "\xC3\xA9\xEF\xBF\xBD", {1, 0, 1}, 1},
+    };
+    kit::TempDir dir;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TallyDecoding seen;
+        EXPECT_EQ(decode_tally_bytes(r.in, &seen), r.want);
+        EXPECT_EQ(seen.replaced, r.seen.replaced);
+        EXPECT_EQ(seen.strays, r.seen.strays);
+        EXPECT_EQ(seen.multibyte, r.seen.multibyte);
+        EXPECT_EQ(decoding_issues(seen).size(), r.issues);
+        // The same bytes across the reader's 1 MB pieces.
+        const std::string bytes = std::string((1u << 20) - 1, 'a') + r.in;
+        ASSERT_TRUE(kit::write_file(dir.file("p.xml"), bytes));
+        TallyDecoding from_file;
+        EXPECT_EQ(read_tally_file(dir.file("p.xml"), &from_file), std::string((1u << 20) - 1, 'a') + r.want);
+        EXPECT_EQ(from_file.strays, r.seen.strays);
+    }
+    EXPECT_EQ(decoding_issues({0, 3, 5}),
+              std::vector<std::string>{"3 byte(s) that are not valid UTF-8 were read as Windows-1252"});
+}
+
 TEST(TallyFile, OpenAndSizeErrors)
 {
     kit::TempDir dir;

@@ -3,7 +3,7 @@
 // or its master left open) is not imported and its issue names the voucher and the
 // master; a stock line without a godown, Tally's "Main Location" and masters that the
 // same file makes first still import. sqlite3 reads every voucher and master back.
-#include "tests/tally/import_program.h"
+#include "tests/tally/tally_program.h"
 
 #include <ostream>
 

@@ -1,6 +1,7 @@
-// The real program, headless, importing a masters file and a transactions file through
-// "Import Tally XML" (Alt+O): the status counts every voucher of the files and names the
-// list of issues, and that list holds each file's issues in the order given.
+// The real program, headless, importing Tally XML through "Import Tally XML" (Alt+O):
+// from two files or from a running Tally, with sqlite3 to read the books after. The
+// checked import counts every voucher of the files in the status and finds each file's
+// issues in the list it names, in the order given.
 #pragma once
 #include "tests/kit/classic_program.h"
 #include "tests/kit/run_tool.h"
@@ -32,6 +33,23 @@ inline std::string test_name(const char* text)
     return name;
 }
 
+// The masters file, then the transactions file, into the company; the status written.
+inline kit::ProgramRun import_files(const kit::ClassicProgram& p, const std::string& masters,
+                                    const std::string& day_book)
+{
+    return p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters + "{ENTER}" + day_book +
+                      "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
+                  60000);
+}
+
+// Everything of the running Tally at url up to 30-Apr-26; the status written.
+inline kit::ProgramRun import_live(const kit::ClassicProgram& p, const std::string& url)
+{
+    return p.play("test{ENTER}%o{ENTER}{WAIT}" + url + "{ENTER}30-4-26{ENTER}" + kit::waits(20) + "{ENTER}{WAIT}y" +
+                      kit::waits(40) + "^{F11}" + kQuit,
+                  120000);
+}
+
 // Writes both files as given, imports them and checks the status and the list of issues.
 inline void import_files(const kit::ClassicProgram& p, const std::string& masters_bytes,
                          const left_open::File& masters, const std::string& day_book_bytes,
@@ -40,9 +58,7 @@ inline void import_files(const kit::ClassicProgram& p, const std::string& master
     const std::string masters_path = p.dir.file("Master.xml"), day_book_path = p.dir.file("DayBook.xml");
     ASSERT_TRUE(kit::write_file(masters_path, masters_bytes));
     ASSERT_TRUE(kit::write_file(day_book_path, day_book_bytes));
-    const kit::ProgramRun run = p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters_path + "{ENTER}" + day_book_path +
-                                           "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
-                                       60000);
+    const kit::ProgramRun run = import_files(p, masters_path, day_book_path);
     ASSERT_TRUE(run.done) << run.progress;
     EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
 
