@@ -36,11 +36,39 @@ bool is_control(std::uint32_t cp)
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 
+// Format characters: invisible marks that steer joining, breaking or the
+// direction of text (soft hyphen, zero-width spaces and joiners, the bidi
+// marks, overrides and isolates, the byte order mark, tags).
+bool is_format(std::uint32_t cp)
+{
+    return cp == 0xAD || (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
+           cp == 0x890 || cp == 0x891 || cp == 0x8E2 || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x206F) ||
+           cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) || cp == 0x110BD || cp == 0x110CD ||
+           (cp >= 0x13430 && cp <= 0x1343F) || (cp >= 0x1BCA0 && cp <= 0x1BCA3) || (cp >= 0x1D173 && cp <= 0x1D17A) ||
+           cp == 0xE0001 || (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+// Code points that stand for no character anywhere: the non-characters, the
+// private-use areas (a font's own glyphs, no letter a reader could know),
+// surrogates and anything past the last plane.
+bool is_no_character(std::uint32_t cp)
+{
+    return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE || (cp >= 0xE000 && cp <= 0xF8FF) ||
+           cp >= 0xF0000 || (cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// A code point that makes no text.
+bool makes_no_text(std::uint32_t cp)
+{
+    return is_control(cp) || (cp >= 0xAD && (is_format(cp) || is_no_character(cp)));
+}
+
 }
 
 std::uint32_t plain_code_point(std::uint32_t cp)
 {
-    return is_white(cp) ? 0x20 : is_control(cp) ? 0 : cp;
+    return is_white(cp) ? 0x20 : makes_no_text(cp) ? 0 : cp;
 }
 
 void plain_glyph_text(std::string& text)
@@ -51,7 +79,7 @@ void plain_glyph_text(std::string& text)
     bool changes = false;
     for (std::size_t i = 0, len = 1; i < text.size() && !changes; i += len) {
         const std::uint32_t cp = code_point_at(text, i, len);
-        changes = is_control(cp) || (is_white(cp) && cp != 0x20) ||
+        changes = makes_no_text(cp) || (is_white(cp) && cp != 0x20) ||
                   (cp == 0x20 && (i == 0 || i + 1 == text.size() || text[i + 1] == ' '));
     }
     if (!changes) return;
@@ -61,7 +89,7 @@ void plain_glyph_text(std::string& text)
         const std::uint32_t cp = code_point_at(text, i, len);
         if (is_white(cp)) {
             if (out.empty() || out.back() != ' ') out += ' ';
-        } else if (!is_control(cp)) {
+        } else if (!makes_no_text(cp)) {
             out.append(text, i, len);
         }
     }
@@ -269,6 +297,7 @@ FontPtr load_font(Document& doc, const Obj* fd)
     auto font = std::make_shared<Font>();
     for (std::uint32_t c = 32; c < 256; ++c) font->simple_map[c] = c;
     for (std::uint32_t c = 128; c < 160; ++c) font->simple_map[c] = cp1252_code(static_cast<unsigned char>(c));
+    font->simple_map[0xAD] = '-';   // the encodings' "hyphen": a visible glyph
     if (!fd || fd->kind != kind_dict) return font;
     const bool type0 = lookup_text(doc, fd, "Subtype") == "Type0";
     if (type0) composite_widths(doc, fd, *font);
