@@ -43,10 +43,10 @@ inline const std::vector<Fixture>& more_fixtures()
         {"ps_passbook", "enscript and ps2pdf: a Courier passbook in fixed columns, narrations cut every 30 "
                         "characters, the cheque column one blank to the right", false},
         {"fop_boi", "Apache FOP: the value date under the date in one cell, justified narrations in a narrow "
-                    "cell a few points before the cheque number, a rule of dashes under the last row", false},
+                    "cell a few points before the cheque number, a rule of dashes under the last row"},
         {"js_union", "jsPDF autotable: a two-line heading repeated on every page, a Tran Type column, INR "
                      "drawn apart before every amount, party names cut across lines", false},
-        {"gs_fop_boi", "the FOP layout re-distilled by Ghostscript with its fonts embedded", false},
+        {"gs_fop_boi", "the FOP layout re-distilled by Ghostscript with its fonts embedded"},
     };
     return all;
 }
