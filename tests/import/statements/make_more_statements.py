@@ -147,8 +147,8 @@ const money = new Set([4, 5, 6]);
 autoTable(doc, {
   startY: 64,
   margin: { left: 34, right: 34 },
-  head: [['Tran', 'Particulars', 'Chq /', 'Tran', 'Withdrawals', 'Deposits', 'Balance'],
-         ['Date', '', 'Ref No', 'Type', '', '', '']],
+  head: [['Date', 'Particulars', 'Chq / Ref No', 'Tran', 'Withdrawals', 'Deposits', 'Balance'],
+         ['', '', '', 'Type', '', '', '']],
   body: data.rows,
   showHead: 'everyPage',
   theme: 'plain',
