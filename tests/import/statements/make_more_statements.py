@@ -29,10 +29,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_producer_statements import esc, indian, make_rows, money, write_truth  # noqa: E402
+from make_producer_statements import esc, indian, make_rows, money, run, write_truth  # noqa: E402
 
 
 def cut(text, width):
@@ -122,9 +121,6 @@ def gs_fop_boi(out, tmp):
     shutil.copy(os.path.join(tmp, "gs_src.csv"), os.path.join(out, "gs_fop_boi.csv"))
 
 
-TRAN_TYPE = {"upi_cr": "TFR", "upi_dr": "TFR", "neft": "TFR", "imps": "TFR", "chq": "CLG", "atm": "CASH"}
-
-
 def tran_type(narration):
     for prefix, kind in (("UPI/", "TFR"), ("NEFT/", "TFR"), ("IMPS/", "TFR"), ("CHQ ", "CLG"), ("ATM ", "CASH")):
         if narration.startswith(prefix):
@@ -192,10 +188,4 @@ def js_union(out, tmp):
 MAKERS = {"ps_passbook": ps_passbook, "fop_boi": fop_boi, "js_union": js_union, "gs_fop_boi": gs_fop_boi}
 
 if __name__ == "__main__":
-    out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "tests/data/statements")
-    only = sys.argv[2:] or list(MAKERS)
-    os.makedirs(out, exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        for name in only:
-            MAKERS[name](out, tmp)
-            print(name, os.path.getsize(os.path.join(out, name + ".pdf")), "bytes")
+    run(MAKERS)

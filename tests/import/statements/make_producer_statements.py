@@ -328,11 +328,16 @@ def lo_canara(out, tmp):
 MAKERS = {"wk_hdfc": wk_hdfc, "chrome_sbi": chrome_sbi, "weasy_axis": weasy_axis, "latex_pnb": latex_pnb,
           "rl_kotak": rl_kotak, "lo_canara": lo_canara}
 
-if __name__ == "__main__":
+def run(makers):
+    """Writes the statements named on the command line (all by default) into its folder."""
     out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "tests/data/statements")
-    only = sys.argv[2:] or list(MAKERS)
+    only = sys.argv[2:] or list(makers)
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         for name in only:
-            MAKERS[name](out, tmp)
+            makers[name](out, tmp)
             print(name, os.path.getsize(os.path.join(out, name + ".pdf")), "bytes")
+
+
+if __name__ == "__main__":
+    run(MAKERS)
