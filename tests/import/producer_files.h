@@ -46,7 +46,8 @@ inline const std::vector<Fixture>& more_fixtures()
                     "cell a few points before the cheque number, a rule of dashes under the last row"},
         {"js_union", "jsPDF autotable: a two-line heading repeated on every page, a Tran Type column, INR "
                      "drawn apart before every amount, party names cut across lines", false},
-        {"gs_fop_boi", "the FOP layout re-distilled by Ghostscript with its fonts embedded"},
+        {"gs_fop_boi", "the FOP layout with dates as 01 Apr 2026 (the value date under the date) re-distilled "
+                       "by Ghostscript with its fonts embedded", false},
     };
     return all;
 }

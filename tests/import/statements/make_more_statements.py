@@ -15,7 +15,8 @@ of what every row really is (the columns of make_producer_statements.py):
                 over "Type") repeated on every page, a Tran Type column (TFR,
                 CLG, CASH) right of the narration, "INR" drawn apart before
                 every amount, UPI party names cut across lines
-  gs_fop_boi    fop_boi's layout (other rows) re-distilled by Ghostscript
+  gs_fop_boi    fop_boi's layout (other rows, dates as "01 Apr 2026", the value
+                date under the date) re-distilled by Ghostscript, fonts embedded
 
 Run once from the repository's root (needs enscript, ghostscript, fop and
 node with the npm packages jspdf and jspdf-autotable on NODE_PATH):
@@ -67,7 +68,7 @@ def ps_passbook(out, tmp):
     write_truth(os.path.join(out, "ps_passbook.csv"), rows, opening)
 
 
-def fo_table(rows, opening, bank):
+def fo_table(rows, opening, bank, date_format):
     cell = "padding-left='1pt' padding-right='1pt' padding-top='1pt' padding-bottom='1pt'"
     fo = ("<?xml version='1.0' encoding='utf-8'?>"
           "<fo:root xmlns:fo='http://www.w3.org/1999/XSL/Format' font-family='Helvetica' font-size='7pt'>"
@@ -91,7 +92,7 @@ def fo_table(rows, opening, bank):
         text = esc(narration).replace("/", "/&#x200B;")
         fo += "<fo:table-row keep-together.within-page='always'>"
         fo += "<fo:table-cell %s><fo:block>%s</fo:block><fo:block>%s</fo:block></fo:table-cell>" % (
-            cell, day.strftime("%d-%m-%Y"), value.strftime("%d-%m-%Y"))
+            cell, day.strftime(date_format), value.strftime(date_format))
         fo += ("<fo:table-cell padding-left='1pt' padding-right='0pt' padding-top='1pt'><fo:block text-align='justify' "
                "hyphenate='false'>%s</fo:block></fo:table-cell>" % text)
         fo += "<fo:table-cell padding-left='4pt' padding-top='1pt'><fo:block>%s</fo:block></fo:table-cell>" % ref
@@ -105,17 +106,17 @@ def fo_table(rows, opening, bank):
     return fo
 
 
-def fop_boi(out, tmp, name="fop_boi", seed=972):
+def fop_boi(out, tmp, name="fop_boi", seed=972, date_format="%d-%m-%Y"):
     rows, opening = make_rows(120, seed)
     src = os.path.join(tmp, name + ".fo")
-    open(src, "w").write(fo_table(rows, opening, "BANK OF INDIA"))
+    open(src, "w").write(fo_table(rows, opening, "BANK OF INDIA", date_format))
     subprocess.run(["fop", "-q", "-fo", src, "-pdf", os.path.join(out, name + ".pdf")], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     write_truth(os.path.join(out, name + ".csv"), rows, opening)
 
 
 def gs_fop_boi(out, tmp):
-    fop_boi(tmp, tmp, "gs_src", 974)
+    fop_boi(tmp, tmp, "gs_src", 974, "%d %b %Y")
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/prepress",
                     "-sOutputFile=" + os.path.join(out, "gs_fop_boi.pdf"), os.path.join(tmp, "gs_src.pdf")], check=True)
     shutil.copy(os.path.join(tmp, "gs_src.csv"), os.path.join(out, "gs_fop_boi.csv"))
