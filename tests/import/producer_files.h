@@ -48,6 +48,8 @@ inline const std::vector<Fixture>& more_fixtures()
                      "drawn apart before every amount, party names cut across lines", false},
         {"gs_fop_boi", "the FOP layout with dates as 01 Apr 2026 (the value date under the date) re-distilled "
                        "by Ghostscript with its fonts embedded", false},
+        {"pdfbox_sbi", "PDFBox drawing each field in Liberation Mono: narrations cut every 30 characters, the "
+                       "reference one blank to the right, Cheque No. alone on the heading's second line"},
     };
     return all;
 }

@@ -5,8 +5,8 @@ of what every row really is (the columns of make_producer_statements.py):
   ps_passbook   a passbook printed in Courier in fixed columns by enscript and
                 Ghostscript's ps2pdf: the narration cut every 30 characters
                 (inside words too), the cheque column (cheque numbers only)
-                one blank to its right,
-                the heading and a dash rule repeated on every page
+                one blank to its right, the heading and a dash rule repeated
+                on every page, a dash rule under the last row
   fop_boi       Apache FOP (XSL-FO): "Txn Date / Value Date" with the value
                 date under the date in the same cell, justified narrations in
                 a narrow cell with the cheque number a few points after them,
@@ -15,11 +15,16 @@ of what every row really is (the columns of make_producer_statements.py):
                 over "Type") repeated on every page, a Tran Type column (TFR,
                 CLG, CASH) right of the narration, "INR" drawn apart before
                 every amount, UPI party names cut across lines
+  pdfbox_sbi    Apache PDFBox drawing each field on its own in Liberation Mono
+                (a composite font): narrations cut every 30 characters, the
+                reference one blank to the right, "Cheque No." alone on the
+                heading's second line on every page
   gs_fop_boi    fop_boi's layout (other rows, dates as "01 Apr 2026", the value
                 date under the date) re-distilled by Ghostscript, fonts embedded
 
-Run once from the repository's root (needs enscript, ghostscript, fop and
-node with the npm packages jspdf and jspdf-autotable on NODE_PATH):
+Run once from the repository's root (needs enscript, ghostscript, fop,
+libpdfbox2-java with a JDK, fonts-liberation2, and node with the npm
+packages jspdf and jspdf-autotable on NODE_PATH):
 
   python3 tests/import/statements/make_more_statements.py tests/data/statements
 
@@ -186,7 +191,99 @@ def js_union(out, tmp):
     write_truth(os.path.join(out, "js_union.csv"), truth, opening)
 
 
-MAKERS = {"ps_passbook": ps_passbook, "fop_boi": fop_boi, "js_union": js_union, "gs_fop_boi": gs_fop_boi}
+JAVA = r"""
+import java.io.File;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import org.apache.pdfbox.pdmodel.PDDocument;
+import org.apache.pdfbox.pdmodel.PDPage;
+import org.apache.pdfbox.pdmodel.PDPageContentStream;
+import org.apache.pdfbox.pdmodel.common.PDRectangle;
+import org.apache.pdfbox.pdmodel.font.PDType0Font;
+
+public class Draw {
+    public static void main(String[] args) throws Exception {
+        try (PDDocument doc = new PDDocument()) {
+            PDType0Font font = PDType0Font.load(doc, new File(args[1]));
+            PDPageContentStream cs = null;
+            for (String line : Files.readAllLines(Paths.get(args[0]))) {
+                String[] f = line.split("\t", 4);
+                if (f[0].equals("page")) {
+                    if (cs != null) cs.close();
+                    PDPage page = new PDPage(PDRectangle.A4);
+                    doc.addPage(page);
+                    cs = new PDPageContentStream(doc, page);
+                } else if (f[0].equals("rule")) {
+                    cs.setLineWidth(0.5f);
+                    cs.moveTo(Float.parseFloat(f[1]), Float.parseFloat(f[3]));
+                    cs.lineTo(Float.parseFloat(f[2]), Float.parseFloat(f[3]));
+                    cs.stroke();
+                } else {
+                    cs.beginText();
+                    cs.setFont(font, Float.parseFloat(f[0]));
+                    cs.newLineAtOffset(Float.parseFloat(f[1]), Float.parseFloat(f[2]));
+                    cs.showText(f[3]);
+                    cs.endText();
+                }
+            }
+            cs.close();
+            doc.save(args[2]);
+        }
+    }
+}
+"""
+
+
+def pdfbox_sbi(out, tmp):
+    rows, opening = make_rows(130, 975)
+    size, pitch, left, step = 7.0, 4.2, 40.0, 9.0
+    draws = []
+
+    def text(col, y, s, right=False):
+        if s:
+            x = left + pitch * (col - len(s) if right else col)
+            draws.append("%.1f\t%.2f\t%.2f\t%s" % (size, x, y, s))
+
+    def heading(y):
+        for col, s in ((0, "Txn Date"), (11, "Value Date"), (22, "Description"), (53, "Ref No./")):
+            text(col, y, s)
+        for col, s in ((84, "Debit"), (99, "Credit"), (115, "Balance")):
+            text(col, y, s, True)
+        text(53, y - step, "Cheque No.")
+        draws.append("rule\t%.1f\t%.1f\t%.1f" % (left, left + pitch * 115, y - step - 3))
+        return y - 2 * step - 6
+
+    draws.append("page")
+    text(0, 800, "STATE BANK OF INDIA")
+    text(0, 790, "Account No : 00000031234567890  IFSC : SBIN0004321  Opening balance : %s" % indian(opening))
+    y = heading(770)
+    for day, value, narration, ref, amount, balance in rows:
+        parts = cut(narration, 30)
+        if y - step * len(parts) < 40:
+            draws.append("page")
+            y = heading(800)
+        text(0, y, day.strftime("%d-%m-%Y"))
+        text(11, y, value.strftime("%d-%m-%Y"))
+        text(53, y, ref)
+        for col, m in zip((84, 99, 115), money(amount, balance)):
+            text(col, y, m, True)
+        for p in parts:
+            text(22, y, p)
+            y -= step
+    src = os.path.join(tmp, "sbi.txt")
+    open(src, "w").write("\n".join(draws) + "\n")
+    java = os.path.join(tmp, "Draw.java")
+    open(java, "w").write(JAVA)
+    jars = ":".join("/usr/share/java/%s.jar" % j for j in ("pdfbox2", "fontbox2", "commons-logging"))
+    subprocess.run(["javac", "-cp", jars, "-d", tmp, java], check=True)
+    subprocess.run(["java", "-cp", tmp + ":" + jars, "Draw", src,
+                    "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+                    os.path.join(out, "pdfbox_sbi.pdf")], check=True)
+    write_truth(os.path.join(out, "pdfbox_sbi.csv"), rows, opening)
+
+
+MAKERS = {"ps_passbook": ps_passbook, "fop_boi": fop_boi, "js_union": js_union, "gs_fop_boi": gs_fop_boi,
+          "pdfbox_sbi": pdfbox_sbi}
 
 if __name__ == "__main__":
     run(MAKERS)
