@@ -36,17 +36,25 @@ bool is_control(std::uint32_t cp)
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 
-// Format characters: invisible marks that steer joining, breaking or the
-// direction of text (soft hyphen, zero-width spaces and joiners, the bidi
-// marks, overrides and isolates, the byte order mark, tags).
-bool is_format(std::uint32_t cp)
+// Format characters and the characters a renderer shows as nothing: marks
+// that steer joining, breaking or the direction of text (soft hyphen,
+// zero-width spaces and joiners, the bidi marks, overrides and isolates, the
+// byte order mark, tags), the fillers and variation selectors.
+bool is_invisible(std::uint32_t cp)
 {
-    return cp == 0xAD || (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
-           cp == 0x890 || cp == 0x891 || cp == 0x8E2 || cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x206F) ||
-           cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) || cp == 0x110BD || cp == 0x110CD ||
-           (cp >= 0x13430 && cp <= 0x1343F) || (cp >= 0x1BCA0 && cp <= 0x1BCA3) || (cp >= 0x1D173 && cp <= 0x1D17A) ||
-           cp == 0xE0001 || (cp >= 0xE0020 && cp <= 0xE007F);
+    struct Range {
+        std::uint32_t first, last;
+    };
+    static constexpr Range ranges[] = {
+        {0xAD, 0xAD},       {0x34F, 0x34F},     {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},
+        {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const Range& r : ranges)
+        if (cp >= r.first && cp <= r.last) return true;
+    return false;
 }
 
 // Code points that stand for no character anywhere: the non-characters, the
@@ -61,7 +69,7 @@ bool is_no_character(std::uint32_t cp)
 // A code point that makes no text.
 bool makes_no_text(std::uint32_t cp)
 {
-    return is_control(cp) || (cp >= 0xAD && (is_format(cp) || is_no_character(cp)));
+    return is_control(cp) || (cp >= 0xAD && (is_invisible(cp) || is_no_character(cp)));
 }
 
 }

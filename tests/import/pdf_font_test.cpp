@@ -182,6 +182,8 @@ TEST(PdfFont, WhiteSpaceIsABlankAndControlsAreNoText)
         {"private use", "<E000>", std::string(1, '\0')},
         {"private use beside letters", "<0052F8FF0053DB80DC00DBFFDFFD>", "RS"},
         {"a tag", "<DB40DC410043>", "C"},
+        {"a filler and a variation selector", "<31640044FE0F>", "D"},
+        {"the grapheme joiner", "<0045034F>", "E"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
