@@ -50,6 +50,8 @@ inline const std::vector<Fixture>& more_fixtures()
                        "by Ghostscript with its fonts embedded", false},
         {"pdfbox_sbi", "PDFBox drawing each field in Liberation Mono: narrations cut every 30 characters, the "
                        "reference one blank to the right, Cheque No. alone on the heading's second line"},
+        {"xe_hdfc", "XeLaTeX longtable in an OpenType font: justified narrations in a 108 pt cell, the "
+                    "reference a few points after a full line", false},
     };
     return all;
 }

@@ -19,12 +19,16 @@ of what every row really is (the columns of make_producer_statements.py):
                 (a composite font): narrations cut every 30 characters, the
                 reference one blank to the right, "Cheque No." alone on the
                 heading's second line on every page
+  xe_hdfc       XeLaTeX's longtable in an OpenType font (Nimbus Sans):
+                narrations justified in a 108 pt cell, the reference a few
+                points after a full line
   gs_fop_boi    fop_boi's layout (other rows, dates as "01 Apr 2026", the value
                 date under the date) re-distilled by Ghostscript, fonts embedded
 
 Run once from the repository's root (needs enscript, ghostscript, fop,
-libpdfbox2-java with a JDK, fonts-liberation2, and node with the npm
-packages jspdf and jspdf-autotable on NODE_PATH):
+libpdfbox2-java with a JDK, fonts-liberation2, texlive-xetex with
+texlive-latex-recommended, and node with the npm packages jspdf and
+jspdf-autotable on NODE_PATH):
 
   python3 tests/import/statements/make_more_statements.py tests/data/statements
 
@@ -37,7 +41,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_producer_statements import esc, indian, make_rows, money, run, write_truth  # noqa: E402
+from make_producer_statements import esc, indian, make_rows, money, run, tex, write_truth  # noqa: E402
 
 
 def cut(text, width):
@@ -282,8 +286,36 @@ def pdfbox_sbi(out, tmp):
     write_truth(os.path.join(out, "pdfbox_sbi.csv"), rows, opening)
 
 
+def xe_hdfc(out, tmp):
+    rows, opening = make_rows(120, 976)
+    t = (r"""\documentclass[8pt]{extarticle}
+\usepackage[a4paper,margin=12mm]{geometry}
+\usepackage{fontspec,longtable,array}
+\setmainfont{Nimbus Sans}
+\hyphenpenalty=10000 \exhyphenpenalty=10000 \sloppy
+\setlength{\tabcolsep}{2pt}
+\pagestyle{empty}
+\begin{document}
+\textbf{HDFC BANK LIMITED}\\ Account No : 50100234567812 \quad IFSC : HDFC0000240 \quad Opening balance : %s\\[4pt]
+\begin{longtable}{@{}p{13mm}p{38mm}p{30mm}p{13mm}>{\raggedleft\arraybackslash}p{22mm}>{\raggedleft\arraybackslash}p{22mm}>{\raggedleft\arraybackslash}p{24mm}@{}}
+Date & Narration & Chq./Ref.No. & Value Dt & Withdrawal Amt. & Deposit Amt. & Closing Balance\\[1pt] \hline
+\noalign{\vskip 2pt}
+\endhead
+""" % indian(opening))
+    for day, value, narration, ref, amount, balance in rows:
+        t += " & ".join([day.strftime("%d/%m/%y"), tex(narration), ref, value.strftime("%d/%m/%y"),
+                         *money(amount, balance)]) + "\\\\\n"
+    t += "\\end{longtable}\n\\end{document}\n"
+    open(os.path.join(tmp, "hdfc.tex"), "w").write(t)
+    for _ in range(2):
+        subprocess.run(["xelatex", "-interaction=batchmode", "hdfc.tex"], cwd=tmp, check=True,
+                       stdout=subprocess.DEVNULL)
+    shutil.copy(os.path.join(tmp, "hdfc.pdf"), os.path.join(out, "xe_hdfc.pdf"))
+    write_truth(os.path.join(out, "xe_hdfc.csv"), rows, opening)
+
+
 MAKERS = {"ps_passbook": ps_passbook, "fop_boi": fop_boi, "js_union": js_union, "gs_fop_boi": gs_fop_boi,
-          "pdfbox_sbi": pdfbox_sbi}
+          "pdfbox_sbi": pdfbox_sbi, "xe_hdfc": xe_hdfc}
 
 if __name__ == "__main__":
     run(MAKERS)
