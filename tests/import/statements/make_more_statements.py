@@ -41,7 +41,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_producer_statements import esc, indian, make_rows, money, run, tex, write_truth  # noqa: E402
+from make_producer_statements import esc, indian, make_rows, money, run, tex, typeset, write_truth  # noqa: E402
 
 
 def cut(text, width):
@@ -306,12 +306,7 @@ Date & Narration & Chq./Ref.No. & Value Dt & Withdrawal Amt. & Deposit Amt. & Cl
         t += " & ".join([day.strftime("%d/%m/%y"), tex(narration), ref, value.strftime("%d/%m/%y"),
                          *money(amount, balance)]) + "\\\\\n"
     t += "\\end{longtable}\n\\end{document}\n"
-    open(os.path.join(tmp, "hdfc.tex"), "w").write(t)
-    for _ in range(2):
-        subprocess.run(["xelatex", "-interaction=batchmode", "hdfc.tex"], cwd=tmp, check=True,
-                       stdout=subprocess.DEVNULL)
-    shutil.copy(os.path.join(tmp, "hdfc.pdf"), os.path.join(out, "xe_hdfc.pdf"))
-    write_truth(os.path.join(out, "xe_hdfc.csv"), rows, opening)
+    typeset("xelatex", t, "xe_hdfc", out, tmp, rows, opening)
 
 
 MAKERS = {"ps_passbook": ps_passbook, "fop_boi": fop_boi, "js_union": js_union, "gs_fop_boi": gs_fop_boi,
