@@ -36,11 +36,47 @@ bool is_control(std::uint32_t cp)
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 
+// Format characters and the characters a renderer shows as nothing: marks
+// that steer joining, breaking or the direction of text (soft hyphen,
+// zero-width spaces and joiners, the bidi marks, overrides and isolates, the
+// byte order mark, tags), the fillers and variation selectors.
+bool is_invisible(std::uint32_t cp)
+{
+    struct Range {
+        std::uint32_t first, last;
+    };
+    static constexpr Range ranges[] = {
+        {0xAD, 0xAD},       {0x34F, 0x34F},     {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},
+        {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const Range& r : ranges)
+        if (cp >= r.first && cp <= r.last) return true;
+    return false;
+}
+
+// Code points that stand for no character anywhere: the non-characters, the
+// private-use areas (a font's own glyphs, no letter a reader could know),
+// surrogates and anything past the last plane.
+bool is_no_character(std::uint32_t cp)
+{
+    return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE || (cp >= 0xE000 && cp <= 0xF8FF) ||
+           cp >= 0xF0000 || (cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// A code point that makes no text.
+bool makes_no_text(std::uint32_t cp)
+{
+    return is_control(cp) || (cp >= 0xAD && (is_invisible(cp) || is_no_character(cp)));
+}
+
 }
 
 std::uint32_t plain_code_point(std::uint32_t cp)
 {
-    return is_white(cp) ? 0x20 : is_control(cp) ? 0 : cp;
+    return is_white(cp) ? 0x20 : makes_no_text(cp) ? 0 : cp;
 }
 
 void plain_glyph_text(std::string& text)
@@ -51,7 +87,7 @@ void plain_glyph_text(std::string& text)
     bool changes = false;
     for (std::size_t i = 0, len = 1; i < text.size() && !changes; i += len) {
         const std::uint32_t cp = code_point_at(text, i, len);
-        changes = is_control(cp) || (is_white(cp) && cp != 0x20) ||
+        changes = makes_no_text(cp) || (is_white(cp) && cp != 0x20) ||
                   (cp == 0x20 && (i == 0 || i + 1 == text.size() || text[i + 1] == ' '));
     }
     if (!changes) return;
@@ -61,7 +97,7 @@ void plain_glyph_text(std::string& text)
         const std::uint32_t cp = code_point_at(text, i, len);
         if (is_white(cp)) {
             if (out.empty() || out.back() != ' ') out += ' ';
-        } else if (!is_control(cp)) {
+        } else if (!makes_no_text(cp)) {
             out.append(text, i, len);
         }
     }
@@ -269,6 +305,7 @@ FontPtr load_font(Document& doc, const Obj* fd)
     auto font = std::make_shared<Font>();
     for (std::uint32_t c = 32; c < 256; ++c) font->simple_map[c] = c;
     for (std::uint32_t c = 128; c < 160; ++c) font->simple_map[c] = cp1252_code(static_cast<unsigned char>(c));
+    font->simple_map[0xAD] = '-';   // the encodings' "hyphen": a visible glyph
     if (!fd || fd->kind != kind_dict) return font;
     const bool type0 = lookup_text(doc, fd, "Subtype") == "Type0";
     if (type0) composite_widths(doc, fd, *font);

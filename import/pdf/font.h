@@ -39,11 +39,13 @@ struct Glyph {
     bool one_byte_space = false;
 };
 // A glyph's text as the reader keeps it (fonts are read so): any white space (TAB, no-break
-// space, the typographic spaces) a blank, runs of them one, control
-// characters dropped; only blanks give " ", nothing left a single zero byte
-// (no text).
+// space, the typographic spaces) a blank, runs of them one; control, format
+// and other invisible characters (soft hyphen, zero-width and direction
+// marks, overrides, isolates, byte order mark, fillers, variation selectors),
+// non-characters and private-use code points dropped; only blanks give " ",
+// nothing left a single zero byte (no text).
 void plain_glyph_text(std::string& text);
-// A code point as plain_glyph_text keeps it: white space U+0020, a control character 0 (no text).
+// A code point as plain_glyph_text keeps it: white space U+0020, one that makes no text 0.
 std::uint32_t plain_code_point(std::uint32_t cp);
 // The code of the string at byte i, moving i past it; false at the end.
 bool decode_code(const Font& font, std::string_view bytes, std::size_t& i, Glyph& out);

@@ -87,11 +87,15 @@ TEST(PdfFont, ToUnicode)
     Font down;
     parse_tounicode("1 beginbfrange <0012> <0010> <0041> endbfrange", down);
     EXPECT_TRUE(down.to_unicode.empty());
-    // The carry runs over the whole destination and is lost past its first byte.
+    // The carry runs over the whole destination and is lost past its first byte
+    // (U+FFFF is no character, U+0000 no text).
     Font wrap;
-    parse_tounicode("1 beginbfrange <01> <02> <FFFF> endbfrange", wrap);
-    EXPECT_EQ(wrap.to_unicode[1], "\xEF\xBF\xBF");
-    EXPECT_EQ(wrap.to_unicode[2], std::string(1, '\0'));
+    parse_tounicode("1 beginbfrange <01> <02> <0041FFFF> endbfrange", wrap);
+    EXPECT_EQ(wrap.to_unicode[1], "A");
+    EXPECT_EQ(wrap.to_unicode[2], "B");
+    Font lost;
+    parse_tounicode("1 beginbfrange <01> <02> <FFFF> endbfrange", lost);
+    EXPECT_EQ(lost.to_unicode[2], std::string(1, '\0'));
 }
 
 TEST(PdfFont, CodeWidth)
@@ -146,7 +150,8 @@ TEST(PdfFont, SimpleFontWithTwoByteCodespace)
 }
 
 // Any white space a font maps a code to is a blank, and a control character
-// is no text: wkhtmltopdf maps the space glyph to a TAB.
+// is no text: wkhtmltopdf maps the space glyph to a TAB. Format characters,
+// non-characters and private-use code points are no text either.
 TEST(PdfFont, WhiteSpaceIsABlankAndControlsAreNoText)
 {
     struct Case {
@@ -166,6 +171,19 @@ TEST(PdfFont, WhiteSpaceIsABlankAndControlsAreNoText)
         {"a ligature around a tab", "<004100090042>", "A B"},
         {"a letter after a control", "<00070041>", "A"},
         {"the rupee stays", "<20B9>", "\xE2\x82\xB9"},
+        {"a right-to-left override", "<202E>", std::string(1, '\0')},
+        {"letters around direction marks", "<0041202A200F2066004220692069>", "AB"},
+        {"zero-width space and joiner", "<0041200B200D0042>", "AB"},
+        {"a word joiner", "<004120600064>", "Ad"},
+        {"byte order mark", "<FEFF0031>", "1"},
+        {"soft hyphen", "<0050005900AD>", "PY"},
+        {"non-characters", "<FFFE0041FFFFFDD0FDEF>", "A"},
+        {"a plane's last two", "<D83FDFFE0042DBFFDFFF>", "B"},
+        {"private use", "<E000>", std::string(1, '\0')},
+        {"private use beside letters", "<0052F8FF0053DB80DC00DBFFDFFD>", "RS"},
+        {"a tag", "<DB40DC410043>", "C"},
+        {"a filler and a variation selector", "<31640044FE0F>", "D"},
+        {"the grapheme joiner", "<0045034F>", "E"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -180,6 +198,13 @@ TEST(PdfFont, WhiteSpaceIsABlankAndControlsAreNoText)
     EXPECT_EQ(diff->simple_map[202], 0x41u);
     EXPECT_EQ(diff->simple_map[0xA0], 0x20u);   // the start table's no-break space
     EXPECT_EQ(diff->simple_map[0x7F], 0u);
+    // Glyph names of invisible and private characters make no text; the
+    // encodings' hyphen at 0xAD is a visible one.
+    FontPtr names = font_of(doc, "<< /Subtype /Type1 /Encoding << /Differences [200 /uni202E /uniE000 /uniFEFF] >> >>");
+    EXPECT_EQ(names->simple_map[200], 0u);
+    EXPECT_EQ(names->simple_map[201], 0u);
+    EXPECT_EQ(names->simple_map[202], 0u);
+    EXPECT_EQ(names->simple_map[0xAD], static_cast<std::uint32_t>('-'));
 }
 
 // A space glyph parts two words however narrow kerning makes it, and one

@@ -1,8 +1,10 @@
 // The producer statements kept in tests/data/statements with the truth of
-// every row (tests/import/statements/make_producer_statements.py wrote them):
+// every row (tests/import/statements/make_producer_statements.py and
+// make_more_statements.py wrote them):
 // their names and CSV rows, and the party a UPI row names.
 #pragma once
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace producerfiles {
 struct Fixture {
     const char* name;
     const char* what;
+    // Held to the bar (one narration or reference in fifty, whole party
+    // names); when false the texts that differ are only counted and printed,
+    // dates, amounts and directions are held all the same.
+    bool texts_held = true;
 };
 
 inline const std::vector<Fixture>& fixtures()
@@ -25,6 +31,27 @@ inline const std::vector<Fixture>& fixtures()
         {"latex_pnb", "pdflatex longtable: justified narrations, two-line headings on every page, a total line"},
         {"rl_kotak", "ReportLab table in narrow columns"},
         {"lo_canara", "LibreOffice Writer without cell padding: a full narration line up to the reference"},
+    };
+    return all;
+}
+
+// Statements of make_more_statements.py: passbooks and statements laid out by
+// producers the list above does not use.
+inline const std::vector<Fixture>& more_fixtures()
+{
+    static const std::vector<Fixture> all = {
+        {"ps_passbook", "enscript and ps2pdf: a Courier passbook in fixed columns, narrations cut every 30 "
+                        "characters, the cheque column one blank to the right", false},
+        {"fop_boi", "Apache FOP: the value date under the date in one cell, justified narrations in a narrow "
+                    "cell a few points before the cheque number, a rule of dashes under the last row"},
+        {"js_union", "jsPDF autotable: a two-line heading repeated on every page, a Tran Type column, INR "
+                     "drawn apart before every amount, party names cut across lines", false},
+        {"gs_fop_boi", "the FOP layout with dates as 01 Apr 2026 (the value date under the date) re-distilled "
+                       "by Ghostscript with its fonts embedded", false},
+        {"pdfbox_sbi", "PDFBox drawing each field in Liberation Mono: narrations cut every 30 characters, the "
+                       "reference one blank to the right, Cheque No. alone on the heading's second line"},
+        {"xe_hdfc", "XeLaTeX longtable in an OpenType font: justified narrations in a 108 pt cell, the "
+                    "reference a few points after a full line", false},
     };
     return all;
 }
@@ -83,6 +110,34 @@ inline int64_t amount_of(const Fields& row)
         return v;
     };
     return row[c_debit].empty() ? paise(row[c_credit]) : -paise(row[c_debit]);
+}
+
+// True when the text holds a character that shows nothing or is no letter: a
+// control or format character (soft hyphen, zero-width and direction marks,
+// overrides, isolates, byte order mark, tags), a non-character, a private-use
+// code point, or bytes that are no UTF-8.
+inline bool has_hidden_character(const std::string& s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return true;
+        std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return true;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        i += len;
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        const bool format = cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+                            (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) ||
+                            (cp >= 0xE0000 && cp <= 0xE007F);
+        const bool none = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE || (cp >= 0xD800 && cp <= 0xF8FF) ||
+                          cp >= 0xF0000;
+        if (control || format || none) return true;
+    }
+    return false;
 }
 
 // The UPI party's name in title case: "UPI/CR/<number>/<NAME>/..."; empty for other rows.

@@ -271,12 +271,17 @@ Date & Date & Narration & Ref. No. & Amount & Amount & Balance\\ \hline
     debit, credit = totals(rows)
     t += "\\hline\n & & TRANSACTION TOTAL & & %s & %s & \\\\ \\hline\n\\end{longtable}\n\\end{document}\n" % (debit,
                                                                                                           credit)
-    open(os.path.join(tmp, "pnb.tex"), "w").write(t)
+    typeset("pdflatex", t, "latex_pnb", out, tmp, rows, opening)
+
+
+def typeset(engine, source, name, out, tmp, rows, opening):
+    """Runs the TeX engine twice over the source and keeps its PDF as name, with the truth beside it."""
+    open(os.path.join(tmp, name + ".tex"), "w").write(source)
     for _ in range(2):
-        subprocess.run(["pdflatex", "-interaction=batchmode", "pnb.tex"], cwd=tmp, check=True,
+        subprocess.run([engine, "-interaction=batchmode", name + ".tex"], cwd=tmp, check=True,
                        stdout=subprocess.DEVNULL)
-    shutil.copy(os.path.join(tmp, "pnb.pdf"), os.path.join(out, "latex_pnb.pdf"))
-    write_truth(os.path.join(out, "latex_pnb.csv"), rows, opening)
+    shutil.copy(os.path.join(tmp, name + ".pdf"), os.path.join(out, name + ".pdf"))
+    write_truth(os.path.join(out, name + ".csv"), rows, opening)
 
 
 def rl_kotak(out, tmp):
@@ -328,11 +333,16 @@ def lo_canara(out, tmp):
 MAKERS = {"wk_hdfc": wk_hdfc, "chrome_sbi": chrome_sbi, "weasy_axis": weasy_axis, "latex_pnb": latex_pnb,
           "rl_kotak": rl_kotak, "lo_canara": lo_canara}
 
-if __name__ == "__main__":
+def run(makers):
+    """Writes the statements named on the command line (all by default) into its folder."""
     out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "tests/data/statements")
-    only = sys.argv[2:] or list(MAKERS)
+    only = sys.argv[2:] or list(makers)
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         for name in only:
-            MAKERS[name](out, tmp)
+            makers[name](out, tmp)
             print(name, os.path.getsize(os.path.join(out, name + ".pdf")), "bytes")
+
+
+if __name__ == "__main__":
+    run(MAKERS)

@@ -7,17 +7,14 @@
 // field, and no party ledger of another name.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
 #include "tests/import/producer_files.h"
 #include "tests/ui/classic/bank_program_check.h"
 
 namespace {
 
-using banktest::Printed;
-using namespace producerfiles;
+using producerfiles::fixtures;
 
 class ProgramBankProducerFiles : public testing::TestWithParam<std::size_t> {};
 
@@ -25,18 +22,7 @@ class ProgramBankProducerFiles : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ProgramBankProducerFiles, RowsNarrationsAndParties)
 {
-    const Fixture& f = fixtures()[GetParam()];
-    SCOPED_TRACE(std::string(f.name) + " - " + f.what);
-    const std::vector<Fields> csv = read_csv(path_of(f.name, ".csv"));
-    ASSERT_GT(csv.size(), 50u);
-    std::vector<Printed> printed;
-    std::set<std::string> parties;
-    for (std::size_t i = 1; i < csv.size(); ++i) {
-        const Fields& r = csv[i];
-        printed.push_back({date_of(r), amount_of(r), r[c_narration], r[c_ref], upi_party(r[c_narration])});
-        if (!printed.back().party.empty()) parties.insert(printed.back().party);
-    }
-    banktest::import_and_check(path_of(f.name, ".pdf"), printed, parties);
+    banktest::import_fixture(producerfiles::fixtures()[GetParam()]);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStatement, ProgramBankProducerFiles, testing::Range<std::size_t>(0, fixtures().size()),
