@@ -668,8 +668,14 @@ size_t TagWalk::stop(size_t at, std::string_view close)
 size_t TagWalk::next()
 {
     while (m_p < m_end) {
-        const size_t lt = find_in(m_t, "<", m_p, m_end);
-        if (lt == std::string::npos) break;
+        const void* found = std::memchr(m_t.data() + m_p, '<', m_end - m_p);
+        if (!found) break;
+        const size_t lt = static_cast<const char*>(found) - m_t.data();
+        // Most tags are plain start or end tags, decided by their second character.
+        if (m_end - lt >= kDecided && m_t[lt + 1] != '!' && m_t[lt + 1] != '?') {
+            m_p = lt + 1;
+            return lt;
+        }
         const std::string_view rest(m_t.data() + lt, m_end - lt);
         if (rest.size() < kDecided && rest.find('>') == std::string_view::npos) return stop(lt, "");
         for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
