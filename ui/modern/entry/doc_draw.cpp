@@ -30,8 +30,6 @@ namespace {
 constexpr Colour kSerialFill = rgb(255, 241, 214);
 constexpr Colour kSerialInk = rgb(180, 106, 0);
 
-int64_t at(const std::vector<int64_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
-
 // The totals card's width: narrower on the narrowest pages, so the payment
 // lines beside it keep room for the way and the amount.
 int totals_width(int W) { return W < 700 ? 340 : 420; }
@@ -234,12 +232,7 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
         }
         const int ry = y + 40 + (s - row_scroll.first) * 42;
         const double q = quick::leading_number(form.value(row_key("q", n)));
-        const int64_t amount = at(totals.row_amounts, i), tax = at(totals.row_taxes, i);
-        int64_t row_cess = 0;
-        if (it && (it->cess_rate > 0 || it->cess_qty > 0)) {
-            const double c = 100.0 * (amount / 100.0 * it->cess_rate / 100.0 + (std::isnan(q) ? 0 : q) * it->cess_qty);
-            row_cess = static_cast<int64_t>(std::clamp(std::round(c), -9.0e18, 9.0e18));
-        }
+        const RowFigures figures = row_figures(i);
         int cx = left;
         for (size_t c = 0; c < cols.size(); ++c) {
             const int w = cols[c].width;
@@ -262,27 +255,18 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
             case kUnit: p.text(cx + 8, ry, w - 12, 36, it ? b.item_unit(it->id) : "", text2(), kFontBody, 'l'); break;
             case kTax:
                 if (it) {
-                    p.text(cx + 8, ry, w - 16, 18, amount_field_text(it->gst_rate) + "%", text2(), kFontSmall, 'r');
-                    p.text(cx + 8, ry + 18, w - 16, 18, fmt_amount(tax - row_cess), text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry, w - 16, 18, figures.rate, text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry + 18, w - 16, 18, figures.tax, text2(), kFontSmall, 'r');
                 }
                 break;
             case kCess:
-                if (it && (it->cess_rate > 0 || it->cess_qty > 0)) {
-                    std::string rate;
-                    if (it->cess_rate > 0) rate = amount_field_text(it->cess_rate) + "%";
-                    if (it->cess_rate > 0 && it->cess_qty > 0) rate += "+";
-                    if (it->cess_qty > 0) rate += amount_field_text(it->cess_qty) + "/u";
-                    p.text(cx + 8, ry, w - 16, 18, rate, text2(), kFontSmall, 'r');
-                    p.text(cx + 8, ry + 18, w - 16, 18, fmt_amount(row_cess), text2(), kFontSmall, 'r');
+                if (!figures.cess.empty()) {
+                    p.text(cx + 8, ry, w - 16, 18, figures.cess_rate, text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry + 18, w - 16, 18, figures.cess, text2(), kFontSmall, 'r');
                 }
                 break;
             case kAmount:
-                if (it) {
-                    if (quick::leading_number(form.value(row_key("p", n))) == 0)
-                        p.text(cx + 8, ry, w - 16, 36, "FREE / GIFT", green(), kFontBodyBold, 'r');
-                    else
-                        p.text(cx + 8, ry, w - 16, 36, fmt_amount(amount + tax), text(), kFontBodyBold, 'r');
-                }
+                if (it) p.text(cx + 8, ry, w - 16, 36, figures.amount, figures.free ? green() : text(), kFontBodyBold, 'r');
                 break;
             case kDel:
                 if (it && rows.size() > 1 && !form.view_mode)

@@ -18,6 +18,7 @@
 #include "ui/modern/masters/item_form.h"
 #include "ui/modern/masters/party_form.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 namespace mui {
@@ -26,6 +27,13 @@ namespace {
 
 // Two decimals, halves away from zero.
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+// A rate as the invoice prints it ("0.125%", "9%"), "0%" for none.
+std::string percent_text(double rate)
+{
+    const std::string r = fmt_rate(rate);
+    return (r.empty() ? "0" : r) + "%";
+}
 
 std::string ref_hint(const std::string& way)
 {
@@ -55,6 +63,26 @@ const ::Item* DocForm::row_item(int row)
     const Field* f = form.find(row_key("i", row));
     if (!f || f->id == 0 || trim(f->value).empty()) return nullptr;
     return app->books.item_by_id(f->id);
+}
+
+RowFigures DocForm::row_figures(size_t pos)
+{
+    RowFigures out;
+    const ::Item* it = pos < rows.size() ? row_item(rows[pos]) : nullptr;
+    if (!it) return out;
+    auto at = [pos](const std::vector<int64_t>& v) { return pos < v.size() ? v[pos] : 0; };
+    const int64_t amount = at(totals.row_amounts), tax = at(totals.row_taxes), cess = at(totals.row_cess);
+    out.rate = percent_text(it->gst_rate);
+    out.tax = fmt_amount(tax - cess);
+    if (it->cess_rate > 0 || it->cess_qty > 0) {
+        if (it->cess_rate > 0) out.cess_rate = percent_text(it->cess_rate);
+        if (it->cess_rate > 0 && it->cess_qty > 0) out.cess_rate += "+";
+        if (it->cess_qty > 0) out.cess_rate += amount_field_text(it->cess_qty) + "/u";
+        out.cess = fmt_amount(cess);
+    }
+    out.free = quick::leading_number(form.value(row_key("p", rows[pos]))) == 0;
+    out.amount = out.free ? "FREE / GIFT" : fmt_amount(amount + tax);
+    return out;
 }
 
 void DocForm::add_row(const quick::Line* line)
