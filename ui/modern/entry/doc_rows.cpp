@@ -106,6 +106,7 @@ void DocForm::add_row(const quick::Line* line)
     item.skip = 6;
     item.end_when_empty = !rows.empty();
     item.group_start = true;
+    item.wrap = true;
     item.choices = [this] { return item_choices(*app, sale_side()); };
     item.on_change = [this, n](Field&) { item_changed(n); };
     item.on_create = [this, n](const std::string& text) {
