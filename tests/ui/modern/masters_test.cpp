@@ -507,6 +507,24 @@ TEST(ItemForm, PricesOpeningTrackingAndService)
     EXPECT_NEAR(sv.opening_qty, 10, 1e-9);
 }
 
+TEST(ItemForm, AFineRateShowsWholeAndSavesUnchanged)
+{
+    Shop s;
+    quick::Item it;
+    it.name = "Diamond";
+    it.gst_rate = 0.125;
+    it.cess_rate = 0.0625;
+    const int64_t id = quick::save_item(s.b, it);
+    mui::ItemFormS* f = item_form(s, id);
+    EXPECT_EQ(f->form.value("gst"), "0.125 %");
+    EXPECT_EQ(f->form.value("cess"), "0.0625");
+    set(f, "sale", "10");
+    f->save();
+    const quick::Item r = quick::load_item(s.b, id);
+    EXPECT_DOUBLE_EQ(r.gst_rate, 0.125);
+    EXPECT_DOUBLE_EQ(r.cess_rate, 0.0625);
+}
+
 TEST(ItemForm, OpeningOfSeveralRowsIsReadOnly)
 {
     Shop s;

@@ -28,13 +28,6 @@ namespace {
 // Two decimals, halves away from zero.
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-// A rate as the invoice prints it ("0.125%", "9%"), "0%" for none.
-std::string percent_text(double rate)
-{
-    const std::string r = fmt_rate(rate);
-    return (r.empty() ? "0" : r) + "%";
-}
-
 std::string ref_hint(const std::string& way)
 {
     if (way == "Exchange (old item)") return "Old item (e.g. old phone)";
@@ -72,10 +65,10 @@ RowFigures DocForm::row_figures(size_t pos)
     if (!it) return out;
     auto at = [pos](const std::vector<int64_t>& v) { return pos < v.size() ? v[pos] : 0; };
     const int64_t amount = at(totals.row_amounts), tax = at(totals.row_taxes), cess = at(totals.row_cess);
-    out.rate = percent_text(it->gst_rate);
+    out.rate = rate_field_text(it->gst_rate) + "%";
     out.tax = fmt_amount(tax - cess);
     if (it->cess_rate > 0 || it->cess_qty > 0) {
-        if (it->cess_rate > 0) out.cess_rate = percent_text(it->cess_rate);
+        if (it->cess_rate > 0) out.cess_rate = rate_field_text(it->cess_rate) + "%";
         if (it->cess_rate > 0 && it->cess_qty > 0) out.cess_rate += "+";
         if (it->cess_qty > 0) out.cess_rate += amount_field_text(it->cess_qty) + "/u";
         out.cess = fmt_amount(cess);

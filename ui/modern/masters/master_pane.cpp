@@ -182,7 +182,7 @@ void Master::draw_item(Painter& p, int x, int Y, int w, int h)
         {"In stock", r.services ? "-" : qty(r.closing_qty) + " " + r.unit},
         {"Stock value", r.services ? "-" : money(r.closing_value, false)},
         {"HSN / SAC", r.hsn.empty() ? "-" : r.hsn},
-        {"GST", amount_field_text(r.gst_rate) + " %"},
+        {"GST", rate_field_text(r.gst_rate) + " %"},
     }};
     const int cw = (w - 40) / per_row;
     for (size_t i = 0; i < figures.size(); ++i) {
