@@ -61,31 +61,18 @@ std::string wanted(const Row& r) { return std::string(r.tax) + " | " + r.cess_ra
 
 TEST(DocRowFigures, EachRowShowsItsOwnTaxAndCessOnlyItsOwn)
 {
+    // A 5 % row beside a 28 % + 12 % cess row: 70.00 and 529.20 + 226.80, the cess on its own row.
+    const std::vector<Row> plain = {{"Tea", "1", "1400", "", "", "70.00", "", "", "1,470.00"},
+                                    {"Cool Drink", "1", "1890", "", "", "529.20", "12%", "226.80", "2,646.00"},
+                                    {"Widget", "2", "100", "", "", "36.00", "", "", "236.00"}};
+    // 3 x 333.33 less 5 % less 10.00 is 939.99.
+    const std::vector<Row> discounted = {{"Cool Drink", "3", "333.33", "5", "10", "263.20", "12%", "112.80", "1,315.99"},
+                                         {"Tea", "2", "250", "10", "", "22.50", "", "", "472.50"}};
     const Case cases[] = {
-        // A 5 % row beside a 28 % + 12 % cess row: 70.00 and 529.20 + 226.80, the cess on its own row.
-        {"within the state",
-         false,
-         {{"Tea", "1", "1400", "", "", "70.00", "", "", "1,470.00"},
-          {"Cool Drink", "1", "1890", "", "", "529.20", "12%", "226.80", "2,646.00"},
-          {"Widget", "2", "100", "", "", "36.00", "", "", "236.00"}},
-         "4,352.00"},
-        {"across states",
-         true,
-         {{"Tea", "1", "1400", "", "", "70.00", "", "", "1,470.00"},
-          {"Cool Drink", "1", "1890", "", "", "529.20", "12%", "226.80", "2,646.00"},
-          {"Widget", "2", "100", "", "", "36.00", "", "", "236.00"}},
-         "4,352.00"},
-        // 3 x 333.33 less 5 % less 10.00 is 939.99.
-        {"discounts, within the state",
-         false,
-         {{"Cool Drink", "3", "333.33", "5", "10", "263.20", "12%", "112.80", "1,315.99"},
-          {"Tea", "2", "250", "10", "", "22.50", "", "", "472.50"}},
-         "1,788.00"},
-        {"discounts, across states",
-         true,
-         {{"Cool Drink", "3", "333.33", "5", "10", "263.20", "12%", "112.80", "1,315.99"},
-          {"Tea", "2", "250", "10", "", "22.50", "", "", "472.50"}},
-         "1,788.00"},
+        {"within the state", false, plain, "4,352.00"},
+        {"across states", true, plain, "4,352.00"},
+        {"discounts, within the state", false, discounted, "1,788.00"},
+        {"discounts, across states", true, discounted, "1,788.00"},
         // A cess on value and by quantity (5 % of 200.00 and 4 x 2.50) beside another cess rate and a 0 % row.
         {"two cess rows",
          false,
