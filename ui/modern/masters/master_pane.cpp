@@ -151,7 +151,10 @@ void Master::draw_party(Painter& p, int x, int Y, int w, int h)
     p.text(x + 20, Y + 108 + n, 200, 26, balance > 0 ? "You'll receive" : balance == 0 ? "Settled" : "You'll pay", text2(),
            kFontBody, 'l');
     const Colour c = balance > 0 ? green() : balance < 0 ? red() : text();
-    p.text(x + 150, Y + 104 + n, 300, 32, money(balance, false), c, kFontTitle, 'l');
+    // The balance stays inside a narrow card, in a smaller size where the large one does not fit.
+    const std::string owed = money(balance, false);
+    const int room_right = std::max(w - 170, 40);
+    p.text(x + 150, Y + 104 + n, room_right, 32, owed, c, p.text_width(owed, kFontTitle) <= room_right ? kFontTitle : kFontHeading, 'l');
     draw_txns(p, x, Y + 166 + n, w, h - 166 - n, txns, true);
 }
 
