@@ -45,14 +45,17 @@ Taxes tax_pass(Books& books, Voucher& v, const TradeLedgers& t, int64_t s, bool 
     return out;
 }
 
-// The cess of one row taxed alone: the voucher's trade line holding only that row.
+// The cess of one row taxed alone: the voucher's party and trade line, the trade line
+// holding only that row.
 int64_t row_cess(Books& books, const Voucher& v, const TradeLedgers& t, int64_t s, bool walkin, const InvLine& row)
 {
-    Voucher one = v;
-    one.entries.resize(2);
-    Entry& goods = one.entries[1];
-    goods.inv = {row};
-    goods.amount = s * row.amount;
+    Voucher one;
+    one.vtype = v.vtype;
+    one.date = v.date;
+    one.party = v.party;
+    one.rcm = v.rcm;
+    one.entries.push_back({.ledger = v.party});
+    one.entries.push_back({.ledger = v.entries[1].ledger, .amount = s * row.amount, .inv = {row}});
     return tax_pass(books, one, TradeLedgers{.cess = t.cess}, s, walkin).cess;
 }
 
