@@ -74,11 +74,10 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         fill(host.app());
         open(host);
         host.paint();
-        // A figure or a name cut to an ellipsis is what a user would see wrong; the
-        // pane of a window 900 wide is held only to whole names and GSTINs.
-        std::vector<std::string> cut = test::cut_figures_and_names(test::paint_and_cuts(host, name), {"08AAPFU0939F1ZV"});
-        if (w < 1000) std::erase_if(cut, [](const std::string& t) { return t.find("08AAPFU0939F1ZV") == std::string::npos; });
-        EXPECT_EQ(cut, std::vector<std::string>{}) << name;
+        // A figure, a name or a GSTIN cut to an ellipsis is what a user would see wrong.
+        EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name), {"08AAPFU0939F1ZV"}),
+                  std::vector<std::string>{})
+            << name;
         // The buttons of a pane lie inside it, right of the list (whose add button is 34 in from the left).
         if (auto* m = dynamic_cast<mui::Master*>(host.app().top())) {
             int list_left = -1;

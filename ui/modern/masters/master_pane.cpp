@@ -225,6 +225,14 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
     else
         all = {{{"Date", 96, 'l'}, 0},   {{"Type", 0, 'l'}, 1},      {{"No.", 70, 'l'}, 2},
                {{"Total", 130, 'r'}, 3}, {{"Pending", 120, 'r'}, 4}, {{"Status", 96, 'l'}, 9}};
+    // A pane too narrow even for those: two lines a row, the date over the type (10)
+    // and the figures over each other, the party's amount over its balance (11) or
+    // the item's total over its status (12).
+    int fixed_all = 0;
+    for (const Column& c : all) fixed_all += c.col.width;
+    const bool stacked = fixed_all + 60 > total;
+    if (stacked)
+        all = {{{"Date / Type", 0, 'l'}, 10}, {{running ? "Amount / Balance" : "Total / Status", 120, 'r'}, running ? 11 : 12}};
     std::vector<Col> cols;
     std::vector<int> cell_of;
     for (const Column& c : all) {
@@ -269,13 +277,22 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
         int cx = x + 10;
         for (size_t c = 0; c < cols.size(); ++c) {
             const int cell = cell_of[c];
-            if (cell == 9) {
+            const int cw = cols[c].width - 20;
+            if (cell >= 10) {
+                const char align = cols[c].align;
+                const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
+                const std::string upper = cell == 10 ? cells[0] : cell == 11 ? cells[6] : cells[3];
+                const std::string lower = cell == 10 ? cells[1] : cell == 11 ? cells[5] : t.status;
+                p.text(cx + 10, ry + 1, cw, 18, upper, text(), kFontSmall, align);
+                p.text(cx + 10, ry + 18, cw, 18, lower, cell == 12 ? tone_ink(tone) : cell == 11 ? text() : text2(),
+                       cell == 10 ? kFontSmall : kFontSmallBold, align);
+            } else if (cell == 9) {
                 if (!t.status.empty()) {
                     const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
                     pill(p, cx + 10, ry + 7, t.status, tone);
                 }
             } else {
-                p.text(cx + 10, ry, cols[c].width - 20, 36, cells[cell], text(),
+                p.text(cx + 10, ry, cw, 36, cells[cell], text(),
                        running && cell == 5 ? font + 1 : font, cols[c].align);
             }
             cx += cols[c].width;
