@@ -11,10 +11,7 @@
 
 #include "print/invoice_state.h"
 #include "util/apportion.h"
-
-// A tax rate as it is, to four decimals at most and without trailing zeros
-// ("9", "2.5", "0.0625"); empty for 0.
-std::string fmt_rate(double rate);
+#include "util/money.h"  // fmt_rate
 
 // "HSN / SAC tax summary" is on, some tax ledger has an amount and the invoice is not a composition one.
 bool tax_summary_shown(InvoiceState& st);

@@ -45,6 +45,20 @@ Taxes tax_pass(Books& books, Voucher& v, const TradeLedgers& t, int64_t s, bool 
     return out;
 }
 
+// The cess of one row taxed alone: the voucher's party and trade line, the trade line
+// holding only that row.
+int64_t row_cess(Books& books, const Voucher& v, const TradeLedgers& t, int64_t s, bool walkin, const InvLine& row)
+{
+    Voucher one;
+    one.vtype = v.vtype;
+    one.date = v.date;
+    one.party = v.party;
+    one.rcm = v.rcm;
+    one.entries.push_back({.ledger = v.party});
+    one.entries.push_back({.ledger = v.entries[1].ledger, .amount = s * row.amount, .inv = {row}});
+    return tax_pass(books, one, TradeLedgers{.cess = t.cess}, s, walkin).cess;
+}
+
 bool is_walkin(Books& books, int64_t party)
 {
     return party == 0 || party == ledger_id(books, "Walk-in Customer") || party == ledger_id(books, "Cash");
@@ -133,6 +147,7 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     Entry goods;
     goods.ledger = trade;
     int64_t sum = 0;
+    std::vector<InvLine> row_lines; // one a row, before serial numbers split it
     for (const Line& row : doc.rows) {
         if (row.item == 0) continue;
         const Item* item = books.item_by_id(row.item);
@@ -153,6 +168,7 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
         if (row.free || (line.amount == 0 && line.rate == 0)) line.descr = "Free / gift";
         sum = paise_plus(sum, line.amount);
         out.row_amounts.push_back(line.amount);
+        row_lines.push_back(line);
 
         const std::vector<std::string> serials = split_list(row.batch);
         if (serials.size() < 2) {
@@ -225,27 +241,31 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     if (pl && pl->billwise)
         party.bills.push_back({.kind = "New Ref", .name = doc_bill_name(doc), .amount = -s * out.bill});
 
-    // Each row shows the tax posted for it: its share of every head (CGST, SGST, IGST,
-    // cess) in whole paise that add up to the head's total, so the rows add up to the
-    // taxes. A share follows the row's amount at its own GST rate, so a row at 0 % carries
-    // none beside a row at 18 %; rows without a rate of their own (the tax then comes
-    // from the ledgers) share by amount alone.
-    std::vector<Wide> weights;
-    Wide weight_sum = 0;
-    size_t k = 0;
-    for (const Line& row : doc.rows) {
-        if (row.item == 0) continue;
-        const Item* item = books.item_by_id(row.item);
+    // Each row shows the tax posted for it: its share of every head in whole paise that
+    // add up to the head's total, so the rows add up to the taxes. A GST share follows
+    // the row's amount at its own GST rate, so a row at 0 % carries none beside a row at
+    // 18 %; rows without a rate of their own (the tax then comes from the ledgers) share
+    // by amount alone. The cess is shared by each row's own cess, so it stays on the rows
+    // that bear it.
+    std::vector<Wide> weights, cess_weights;
+    Wide weight_sum = 0, cess_sum = 0;
+    for (size_t k = 0; k < row_lines.size(); ++k) {
+        const Item* item = books.item_by_id(row_lines[k].item);
         const auto bp = static_cast<int64_t>(std::llround((item ? item_gst_rate(*item, doc.date) : 0.0) * 100));
-        weights.push_back(Wide(out.row_amounts[k++]) * std::max<int64_t>(bp, 0));
+        weights.push_back(Wide(out.row_amounts[k]) * std::max<int64_t>(bp, 0));
         weight_sum += weights.back();
+        cess_weights.push_back(taxes.cess == 0 ? 0 : row_cess(books, v, t, s, walkin, row_lines[k]));
+        cess_sum += cess_weights.back();
     }
     if (weight_sum == 0) weights.assign(out.row_amounts.begin(), out.row_amounts.end());
+    if (cess_sum == 0) cess_weights.assign(out.row_amounts.begin(), out.row_amounts.end());
     out.row_taxes.assign(out.row_amounts.size(), 0);
-    for (const int64_t head : {taxes.cgst, taxes.sgst, taxes.igst, taxes.cess}) {
+    for (const int64_t head : {taxes.cgst, taxes.sgst, taxes.igst}) {
         const std::vector<int64_t> shares = apportion(head, weights);
         for (size_t i = 0; i < shares.size(); ++i) out.row_taxes[i] = paise_plus(out.row_taxes[i], shares[i]);
     }
+    out.row_cess = apportion(taxes.cess, cess_weights);
+    for (size_t i = 0; i < out.row_cess.size(); ++i) out.row_taxes[i] = paise_plus(out.row_taxes[i], out.row_cess[i]);
     for (const PayLine& p : doc.payments) out.paid = paise_plus(out.paid, p.amount);
     out.balance = paise_plus(out.bill, -out.paid);
     return v;
@@ -267,6 +287,7 @@ DocTotals doc_totals(Books& books, const Doc& doc)
         out.balance = -out.paid;
         out.row_amounts.assign(doc.rows.size(), 0);
         out.row_taxes.assign(doc.rows.size(), 0);
+        out.row_cess.assign(doc.rows.size(), 0);
         out.interstate = doc_interstate(books, doc);
         return out;
     }
@@ -281,10 +302,12 @@ DocTotals doc_totals(Books& books, const Doc& doc)
     }
     out.row_amounts.clear();
     out.row_taxes.clear();
+    out.row_cess.clear();
     size_t k = 0;
     for (bool u : is_used) {
         out.row_amounts.push_back(u ? built.row_amounts[k] : 0);
         out.row_taxes.push_back(u ? built.row_taxes[k] : 0);
+        out.row_cess.push_back(u ? built.row_cess[k] : 0);
         if (u) ++k;
     }
     return out;

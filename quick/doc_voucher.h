@@ -34,7 +34,8 @@ struct DocTotals {
     int64_t paid = 0;
     int64_t balance = 0;
     std::vector<int64_t> row_amounts{};
-    std::vector<int64_t> row_taxes{};
+    std::vector<int64_t> row_taxes{};  // each row's GST and cess
+    std::vector<int64_t> row_cess{};   // the cess within row_taxes: only on the rows that bear it
     bool interstate = false;
 };
 

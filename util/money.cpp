@@ -99,3 +99,20 @@ std::string fmt_qty(double q, std::string_view unit)
     return s;
 }
 
+std::string fmt_rate(double rate)
+{
+    // Rounded to four decimals first, so that a rate stored as 0.06249999... prints 0.0625.
+    const double r = std::round(rate * 10000) / 10000;
+    if (r == 0 || !std::isfinite(r))
+        return {};
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 4);
+    if (ec != std::errc())
+        return {};
+    std::string s(buf, end);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}

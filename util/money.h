@@ -39,6 +39,9 @@ std::string fmt_int(int64_t n);
 // A quantity: empty for 0; a whole number when within 1e-9 of one; else up to three
 // decimals without trailing zeros; "(-)" before negatives; the unit after a blank.
 std::string fmt_qty(double q, std::string_view unit = {});
+// A tax rate as it is, to four decimals at most and without trailing zeros
+// ("9", "2.5", "0.0625"); empty for 0.
+std::string fmt_rate(double rate);
 
 // Typed amount text to paise: commas and blanks dropped, a leading "(-)" is a minus sign,
 // the rest must be a plain decimal number (optional sign, digits, optional point), read

@@ -3,6 +3,7 @@
 #include "quick/doc_save.h"
 #include "quick/ledgers.h"
 #include "quick/extras.h"
+#include "quick/masters.h"
 #include "tests/kit/errors.h"
 #include "tests/quick/quick_entry.h"
 #include "util/money.h"
@@ -158,6 +159,33 @@ TEST_F(QuickDocVoucher, RowTaxIsTheTaxPostedForIt)
     EXPECT_EQ(t.sgst, 20250);
     EXPECT_EQ(t.row_taxes, (std::vector<int64_t>{18000, 22500}));
     EXPECT_EQ(t.row_amounts[0] + t.row_taxes[0] + t.row_amounts[1] + t.row_taxes[1], t.taxable + t.cgst + t.sgst);
+}
+
+TEST_F(QuickDocVoucher, TheCessStaysOnTheRowsThatBearIt)
+{
+    quick::Item drink;
+    drink.name = "Cool Drink";
+    drink.gst_rate = 28;
+    drink.cess_rate = 12;
+    const int64_t cool = quick::save_item(b, drink);
+    // A bill discount lowers every head; the cess still falls on the cess row alone.
+    for (const int64_t discount : {int64_t{0}, int64_t{50000}}) {
+        SCOPED_TRACE(discount);
+        quick::Doc d = doc(Kind::Sale, m.p_one, m.widget, 2, 700);
+        d.rows.push_back(quick::Line{.item = cool, .qty = 1, .rate = 1890});
+        d.rows.push_back(quick::Line{.item = m.plain, .qty = 1, .rate = 500});
+        d.bill_discount = discount;
+        const quick::DocTotals t = quick::doc_totals(b, d);
+        ASSERT_EQ(t.row_cess.size(), 3u);
+        EXPECT_EQ(t.row_cess[0], 0);
+        EXPECT_EQ(t.row_cess[1], t.cess);
+        EXPECT_EQ(t.row_cess[2], 0);
+        EXPECT_EQ(t.row_taxes[2], 0);
+        EXPECT_EQ(t.row_taxes[0] + t.row_taxes[1] + t.row_taxes[2], t.cgst + t.sgst + t.cess);
+        if (discount == 0) {
+            EXPECT_EQ(t.row_taxes, (std::vector<int64_t>{25200, 52920 + 22680, 0}));
+        }
+    }
 }
 
 // A row's value at the edges of the amount limit (Rs. 1,00,00,00,00,00,000.00 = 10^15 paise),

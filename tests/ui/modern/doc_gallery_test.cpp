@@ -19,11 +19,12 @@ namespace {
 
 using test::DocHost;
 
-void keep(DocHost& h, const std::string& name)
+void keep(DocHost& h, const std::string& name, const std::vector<std::string>& names = {})
 {
     h.paint();
     // A figure or a name cut to an ellipsis is what a user would see wrong.
-    EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(h, "doc-" + name)), std::vector<std::string>{}) << "doc-" + name;
+    EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(h, "doc-" + name), names), std::vector<std::string>{})
+        << "doc-" + name;
 }
 
 void fill_sale(DocHost& h)
@@ -150,6 +151,59 @@ TEST(DocGallery, ManyLinesInBothSetsAndThreeSizes)
                 EXPECT_FALSE(d->form.find("p0")->drawn);
                 keep(h, std::string("lines-") + (dark ? "dark-" : "light-") + std::to_string(size.w) + "x" +
                             std::to_string(size.h));
+            }
+            apply_theme("Default", false);
+        }
+}
+
+// Cess and both discount columns beside long item names, new and saved, at three
+// sizes: every name shows whole, on two lines where its box is narrow.
+TEST(DocGallery, CessAndDiscountColumnsKeepTheItemNames)
+{
+    const char* names[] = {"Cola Cold Drink 2 L Bottle", "Assam Tea Premium Leaf 1 kg", "Steel Water Bottle 1 L"};
+    const struct {
+        int w, h;
+    } sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
+    for (const auto& size : sizes)
+        for (bool dark : {false, true}) {
+            const std::string tag = std::string(dark ? "dark-" : "light-") + std::to_string(size.w) + "x" + std::to_string(size.h);
+            SCOPED_TRACE(tag);
+            apply_theme("Default", dark);
+            {
+                DocHost h(size.w, size.h);
+                Books& b = h.app().books;
+                b.meta_set("mcfg.sale.disc_pct", "Yes");
+                b.meta_set("mcfg.sale.disc_amt", "Yes");
+                const double gst[] = {28, 5, 18}, cess[] = {12, 0, 0};
+                for (int i = 0; i < 3; ++i) {
+                    Item it;
+                    it.name = names[i];
+                    it.gst_app = true;
+                    it.gst_rate = gst[i];
+                    it.cess_rate = cess[i];
+                    save_item(b, it);
+                }
+                b.ensure_tax_ledgers();
+                mui::DocForm* d = h.open(quick::Kind::Sale);
+                h.pick_party(h.m.p_one);
+                const char* qty[] = {"12", "3", "2"};
+                const char* price[] = {"157.50", "1400", "349.99"};
+                for (int n = 0; n < 3; ++n) {
+                    d->form.focus_key(mui::row_key("i", n));
+                    h.type(names[n]);
+                    h.press(VK_RETURN);
+                    h.fill(mui::row_key("q", n), qty[n]);
+                    h.fill(mui::row_key("p", n), price[n]);
+                    h.fill(mui::row_key("d", n), n == 0 ? "2.5" : "");
+                    h.fill(mui::row_key("a", n), n == 1 ? "100" : "");
+                }
+                d->form.focus_key("note");
+                const std::vector<std::string> whole(std::begin(names), std::end(names));
+                keep(h, "cess-new-" + tag, whole);
+                h.press('S', false, true);
+                const int64_t id = quick::txn_list(b, 20250401, 20260331, "Sales", 0).at(0).voucher;
+                h.open(quick::Kind::Sale, id);
+                keep(h, "cess-saved-" + tag, whole);
             }
             apply_theme("Default", false);
         }

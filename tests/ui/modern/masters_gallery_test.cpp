@@ -74,8 +74,22 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         fill(host.app());
         open(host);
         host.paint();
-        // A figure or a name cut to an ellipsis is what a user would see wrong.
-        EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name)), std::vector<std::string>{}) << name;
+        // A figure, a name or a GSTIN cut to an ellipsis is what a user would see wrong.
+        EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name), {"08AAPFU0939F1ZV"}),
+                  std::vector<std::string>{})
+            << name;
+        // The buttons of a pane lie inside it, right of the list (whose add button is 34 in from the left).
+        if (auto* m = dynamic_cast<mui::Master*>(host.app().top())) {
+            int list_left = -1;
+            for (const mui::ClickArea& c : m->form.areas)
+                if (c.label == "+ Add Item" || c.label == "+ Add Party") list_left = c.left - 34;
+            ASSERT_GE(list_left, 0) << name;
+            for (const mui::ClickArea& c : m->form.areas)
+                if (c.label == "Edit" || c.label == "Stock report" || c.label == "Share Ledger" || c.label == "Statement") {
+                    EXPECT_GE(c.left, list_left + 396 + 20) << name << " " << c.label;
+                    EXPECT_LE(c.right, w - 40) << name << " " << c.label;
+                }
+        }
     }
     apply_theme("Default", false);
 }
@@ -96,6 +110,10 @@ TEST(MastersGallery, PaintsInBothSetsAndSizes)
              section(h, "parties");
              static_cast<mui::Master*>(h.app().top())->selected = h.app().books.ledger_by_name("Ravi Kumar")->id;
          }},
+        {"parties-gstin", [](test::ModernHost& h) {
+             section(h, "parties");
+             static_cast<mui::Master*>(h.app().top())->selected = h.app().books.ledger_by_name("Mehta Traders")->id;
+         }},
         {"items", [](test::ModernHost& h) {
              section(h, "items");
              static_cast<mui::Master*>(h.app().top())->selected = h.app().books.item_by_name("Steel Bottle 1 L")->id;
@@ -113,12 +131,15 @@ TEST(MastersGallery, PaintsInBothSetsAndSizes)
              mui::open_item_form(h.app(), h.app().books.item_by_name("Steel Bottle 1 L")->id, "", nullptr);
          }},
     };
+    const struct {
+        int w, h;
+    } sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
     for (const auto& s : screens)
         for (bool dark : {false, true})
-            for (int w : {1366, 1024}) {
-                const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(w);
+            for (const auto& size : sizes) {
+                const std::string name = std::string(s.name) + (dark ? "-dark-" : "-light-") + std::to_string(size.w);
                 SCOPED_TRACE(name);
-                shoot(name, w, 768, dark, s.open);
+                shoot(name, size.w, size.h, dark, s.open);
             }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/painter.h"
 #include "core/delete_masters.h"
+#include "core/gstin.h"
 #include "core/save_masters.h"
 #include "core/voucher_io.h"
 #include "quick/extras.h"
@@ -315,6 +316,73 @@ TEST(PartyForm, SavesWhatTheFieldsSay)
     s.app().pop();
 }
 
+// A GSTIN of Karnataka (29) with the check character that makes it valid.
+std::string karnataka_gstin()
+{
+    for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        if (const std::string g = std::string("29AABCU9603R1Z") + c; gstin_check_ok(g)) return g;
+    return {};
+}
+
+TEST(PartyForm, TheStateFollowsTheGstinTypedUnlessAStateIsChosenAfterIt)
+{
+    Shop s;
+    const std::string gstin = karnataka_gstin();
+    ASSERT_EQ(gstin.size(), 15u);
+    struct Step {
+        const char* id;
+        bool pick_goa_after;  // a state chosen once the GSTIN's code is typed
+        const char* shown_after_code;
+        const char* saved;
+    };
+    const Step steps[] = {
+        {"the state follows the code", false, "Karnataka", "Karnataka"},
+        {"a state chosen afterwards stays", true, "Karnataka", "Goa"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.id);
+        mui::PartyForm* f = party_form(s, 0);
+        set(f, "name", st.id);
+        const std::string before = f->form.value("state");
+        f->form.focus_key("gstin");
+        s.host.type("2");
+        EXPECT_EQ(f->form.value("state"), before);  // no state code yet
+        s.host.type("9");
+        EXPECT_EQ(f->form.value("state"), st.shown_after_code);
+        if (st.pick_goa_after) {
+            f->form.focus_key("state");
+            s.host.type("Goa");
+            s.host.press(VK_RETURN);
+            EXPECT_EQ(f->form.value("state"), "Goa");
+            // Back in the GSTIN its text shows selected: typed again whole, with the same code.
+            f->form.focus_key("gstin");
+            s.host.type(gstin.substr(0, 2));
+            EXPECT_EQ(f->form.value("state"), "Goa");
+        }
+        s.host.type(gstin.substr(2));
+        EXPECT_EQ(f->form.value("gstin"), gstin);
+        f->form.commit();
+        f->save();
+        const Ledger* l = s.b.ledger_by_name(st.id);
+        ASSERT_NE(l, nullptr) << f->form.toast;
+        EXPECT_EQ(l->state, st.saved);
+    }
+
+    // Another state code typed over a chosen state is followed again; a code of no state changes nothing.
+    mui::PartyForm* f = party_form(s, 0);
+    f->form.focus_key("state");
+    s.host.type("Goa");
+    s.host.press(VK_RETURN);
+    f->form.focus_key("gstin");
+    s.host.type("99");
+    EXPECT_EQ(f->form.value("state"), "Goa");
+    f->form.find("gstin")->value.clear();
+    s.host.type("27");
+    EXPECT_EQ(f->form.value("state"), "Maharashtra");
+    f->unsaved = false;
+    s.app().pop();
+}
+
 TEST(PartyForm, CompositionStaysAfterAPhoneEdit)
 {
     Shop s;
@@ -437,6 +505,24 @@ TEST(ItemForm, PricesOpeningTrackingAndService)
     const quick::Item sv = quick::load_item(s.b, soap->id);
     EXPECT_TRUE(sv.services);
     EXPECT_NEAR(sv.opening_qty, 10, 1e-9);
+}
+
+TEST(ItemForm, AFineRateShowsWholeAndSavesUnchanged)
+{
+    Shop s;
+    quick::Item it;
+    it.name = "Diamond";
+    it.gst_rate = 0.125;
+    it.cess_rate = 0.0625;
+    const int64_t id = quick::save_item(s.b, it);
+    mui::ItemFormS* f = item_form(s, id);
+    EXPECT_EQ(f->form.value("gst"), "0.125 %");
+    EXPECT_EQ(f->form.value("cess"), "0.0625");
+    set(f, "sale", "10");
+    f->save();
+    const quick::Item r = quick::load_item(s.b, id);
+    EXPECT_DOUBLE_EQ(r.gst_rate, 0.125);
+    EXPECT_DOUBLE_EQ(r.cess_rate, 0.0625);
 }
 
 TEST(ItemForm, OpeningOfSeveralRowsIsReadOnly)

@@ -38,14 +38,15 @@ inline bool is_figure(const std::string& t)
     return false;
 }
 
-// The cut texts that are figures or hold one of the names a user needs.
+// The cut texts that are figures or hold one of the names a user needs, or a
+// line of one wrapped.
 inline std::vector<std::string> cut_figures_and_names(const std::vector<std::string>& cuts,
                                                       const std::vector<std::string>& names = {})
 {
     std::vector<std::string> bad;
     for (const std::string& t : cuts) {
         bool named = is_figure(t);
-        for (const std::string& n : names) named |= t.find(n) != std::string::npos;
+        for (const std::string& n : names) named |= t.find(n) != std::string::npos || n.find(t) != std::string::npos;
         if (named) bad.push_back(t);
     }
     return bad;

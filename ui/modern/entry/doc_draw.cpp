@@ -6,6 +6,7 @@
 // reads nothing from the books but the masters kept in memory.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -29,8 +30,8 @@ namespace {
 
 constexpr Colour kSerialFill = rgb(255, 241, 214);
 constexpr Colour kSerialInk = rgb(180, 106, 0);
-
-int64_t at(const std::vector<int64_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
+// The width the item column keeps before the other columns narrow for it.
+constexpr int kItemRoom = 300;
 
 // The totals card's width: narrower on the narrowest pages, so the payment
 // lines beside it keep room for the way and the amount.
@@ -187,6 +188,75 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
     if (cess) col(kCess, "CESS", nw(90, 76), 'r');
     col(kAmount, "AMOUNT", nw(130, 116), 'r');
     col(kDel, "", nw(36, 32), 'l');
+
+    std::vector<RowFigures> figures;
+    for (size_t i = 0; i < rows.size(); ++i) figures.push_back(row_figures(i));
+    // The item keeps a readable width: when the columns leave it less, the other
+    // columns narrow toward what their texts and titles need (a title may condense),
+    // and a name still too long for its box wraps onto two lines.
+    int fixed = 0;
+    for (const Col& c : cols) fixed += c.width;
+    if (const int short_by = kItemRoom - (W - fixed); short_by > 0) {
+        auto widest = [&](int font, const std::function<std::string(size_t)>& text) {
+            int w = 0;
+            for (size_t i = 0; i < rows.size(); ++i) w = std::max(w, p.text_width(text(i), font));
+            return w;
+        };
+        auto typed = [&](const char* prefix, const char* hint) {
+            return widest(kFontBody, [&](size_t i) {
+                const std::string v = form.value(row_key(prefix, rows[i]));
+                return v.empty() ? std::string(hint) : v;
+            });
+        };
+        std::vector<int> least(cols.size());
+        int slack = 0;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            int need = cols[k].width;
+            const int title = p.text_width(cols[k].title, kFontSmallBold) * 3 / 4 + 22;
+            switch (which[k]) {
+            case kNo: need = std::max(title + 6, p.text_width(std::to_string(rows.size()), kFontBody) + 14); break;
+            case kQty: need = std::max({44, title, typed("q", "") + 30}); break;
+            case kPrice: need = std::max({64, title, typed("p", "") + 30}); break;
+            case kDiscPct: need = std::max({44, title, typed("d", "0") + 30}); break;
+            case kDiscAmt: need = std::max({44, title, typed("a", "0") + 30}); break;
+            case kUnit:
+                need = std::max(title, widest(kFontBody, [&](size_t i) {
+                    const ::Item* it = row_item(rows[i]);
+                    return it ? b.item_unit(it->id) : std::string();
+                }) + 14);
+                break;
+            case kTax:
+                need = std::max(title, widest(kFontSmall, [&](size_t i) {
+                    return figures[i].rate.size() > figures[i].tax.size() ? figures[i].rate : figures[i].tax;
+                }) + 18);
+                break;
+            case kCess:
+                need = std::max(title, std::max(widest(kFontSmall, [&](size_t i) { return figures[i].cess_rate; }),
+                                                widest(kFontSmall, [&](size_t i) { return figures[i].cess; })) + 18);
+                break;
+            case kAmount:
+                need = std::max(title, widest(kFontBodyBold, [&](size_t i) { return figures[i].amount; }) + 18);
+                break;
+            case kDel: need = form.view_mode ? 8 : 32; break; // no remove marks in view mode
+            default: break;
+            }
+            least[k] = std::min(need, cols[k].width);
+            slack += cols[k].width - least[k];
+        }
+        const int take = std::min(short_by, slack);
+        int given = 0;
+        for (size_t k = 0; k < cols.size() && slack > 0; ++k) {
+            const int cut = (cols[k].width - least[k]) * take / slack;
+            cols[k].width -= cut;
+            given += cut;
+        }
+        // What the rounding left goes to the first columns that can still give.
+        for (size_t k = 0; k < cols.size() && given < take; ++k)
+            if (cols[k].width > least[k] && cols[k].width > 0) {
+                --cols[k].width;
+                ++given;
+            }
+    }
     fit_columns(cols, W);
 
     card(p, left, y, W, T);
@@ -234,12 +304,7 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
         }
         const int ry = y + 40 + (s - row_scroll.first) * 42;
         const double q = quick::leading_number(form.value(row_key("q", n)));
-        const int64_t amount = at(totals.row_amounts, i), tax = at(totals.row_taxes, i);
-        int64_t row_cess = 0;
-        if (it && (it->cess_rate > 0 || it->cess_qty > 0)) {
-            const double c = 100.0 * (amount / 100.0 * it->cess_rate / 100.0 + (std::isnan(q) ? 0 : q) * it->cess_qty);
-            row_cess = static_cast<int64_t>(std::clamp(std::round(c), -9.0e18, 9.0e18));
-        }
+        const RowFigures& row = figures[i];
         int cx = left;
         for (size_t c = 0; c < cols.size(); ++c) {
             const int w = cols[c].width;
@@ -262,27 +327,18 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
             case kUnit: p.text(cx + 8, ry, w - 12, 36, it ? b.item_unit(it->id) : "", text2(), kFontBody, 'l'); break;
             case kTax:
                 if (it) {
-                    p.text(cx + 8, ry, w - 16, 18, amount_field_text(it->gst_rate) + "%", text2(), kFontSmall, 'r');
-                    p.text(cx + 8, ry + 18, w - 16, 18, fmt_amount(tax - row_cess), text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry, w - 16, 18, row.rate, text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry + 18, w - 16, 18, row.tax, text2(), kFontSmall, 'r');
                 }
                 break;
             case kCess:
-                if (it && (it->cess_rate > 0 || it->cess_qty > 0)) {
-                    std::string rate;
-                    if (it->cess_rate > 0) rate = amount_field_text(it->cess_rate) + "%";
-                    if (it->cess_rate > 0 && it->cess_qty > 0) rate += "+";
-                    if (it->cess_qty > 0) rate += amount_field_text(it->cess_qty) + "/u";
-                    p.text(cx + 8, ry, w - 16, 18, rate, text2(), kFontSmall, 'r');
-                    p.text(cx + 8, ry + 18, w - 16, 18, fmt_amount(row_cess), text2(), kFontSmall, 'r');
+                if (!row.cess.empty()) {
+                    p.text(cx + 8, ry, w - 16, 18, row.cess_rate, text2(), kFontSmall, 'r');
+                    p.text(cx + 8, ry + 18, w - 16, 18, row.cess, text2(), kFontSmall, 'r');
                 }
                 break;
             case kAmount:
-                if (it) {
-                    if (quick::leading_number(form.value(row_key("p", n))) == 0)
-                        p.text(cx + 8, ry, w - 16, 36, "FREE / GIFT", green(), kFontBodyBold, 'r');
-                    else
-                        p.text(cx + 8, ry, w - 16, 36, fmt_amount(amount + tax), text(), kFontBodyBold, 'r');
-                }
+                if (it) p.text(cx + 8, ry, w - 16, 36, row.amount, row.free ? green() : text(), kFontBodyBold, 'r');
                 break;
             case kDel:
                 if (it && rows.size() > 1 && !form.view_mode)

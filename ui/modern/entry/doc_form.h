@@ -50,6 +50,14 @@ struct DocOptions {
     bool print_after = false;
 };
 
+// What a row's figure cells show: its GST rate and its GST, its cess rate and its own
+// cess (empty for an item without cess), and its amount with its taxes; all empty for a
+// row without an item.
+struct RowFigures {
+    std::string rate, tax, cess_rate, cess, amount;
+    bool free = false; // a row at no price: "FREE / GIFT"
+};
+
 class DocForm : public MScreen {
 public:
     DocForm(App& app, quick::Kind kind, int64_t voucher);
@@ -125,6 +133,8 @@ public:
 
     // The item record of a row's picked item, or null.
     const ::Item* row_item(int row);
+    // The figures of the row at position `pos` of `rows`, from the last totals.
+    RowFigures row_figures(size_t pos);
 
 private:
     // Gives the width of the information line's text.

@@ -18,6 +18,7 @@
 #include "ui/modern/masters/item_form.h"
 #include "ui/modern/masters/party_form.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 namespace mui {
@@ -57,6 +58,26 @@ const ::Item* DocForm::row_item(int row)
     return app->books.item_by_id(f->id);
 }
 
+RowFigures DocForm::row_figures(size_t pos)
+{
+    RowFigures out;
+    const ::Item* it = pos < rows.size() ? row_item(rows[pos]) : nullptr;
+    if (!it) return out;
+    auto at = [pos](const std::vector<int64_t>& v) { return pos < v.size() ? v[pos] : 0; };
+    const int64_t amount = at(totals.row_amounts), tax = at(totals.row_taxes), cess = at(totals.row_cess);
+    out.rate = rate_field_text(it->gst_rate) + "%";
+    out.tax = fmt_amount(tax - cess);
+    if (it->cess_rate > 0 || it->cess_qty > 0) {
+        if (it->cess_rate > 0) out.cess_rate = rate_field_text(it->cess_rate) + "%";
+        if (it->cess_rate > 0 && it->cess_qty > 0) out.cess_rate += "+";
+        if (it->cess_qty > 0) out.cess_rate += amount_field_text(it->cess_qty) + "/u";
+        out.cess = fmt_amount(cess);
+    }
+    out.free = quick::leading_number(form.value(row_key("p", rows[pos]))) == 0;
+    out.amount = out.free ? "FREE / GIFT" : fmt_amount(amount + tax);
+    return out;
+}
+
 void DocForm::add_row(const quick::Line* line)
 {
     const int n = next_row++;
@@ -78,6 +99,7 @@ void DocForm::add_row(const quick::Line* line)
     item.skip = 6;
     item.end_when_empty = !rows.empty();
     item.group_start = true;
+    item.wrap = true;
     item.choices = [this] { return item_choices(*app, sale_side()); };
     item.on_change = [this, n](Field&) { item_changed(n); };
     item.on_create = [this, n](const std::string& text) {

@@ -37,6 +37,7 @@ struct Field {
     bool masked = false;
     bool read_only = false;
     bool caps = false;
+    bool wrap = false; // a value too long for its box shows on two lines of the small font
     char align = 'l';
     int64_t id = 0;
     std::function<ChoiceList()> choices;

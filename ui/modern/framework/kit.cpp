@@ -178,12 +178,23 @@ void Form::input(Painter& p, const std::string& key, int x, int y, int w, int h)
     const int aw = w - 20 - (f.is_list() && !f.read_only ? 16 : 0);
     const int tw = shown.empty() ? 0 : std::min(p.text_width(shown, kFontBody), aw);
     const bool selected_all = is_focused && replace_on_type && f.kind != FK::pick && !shown.empty();
+    const bool wrapped = f.wrap && !is_focused && h >= 32 && !shown.empty() && p.text_width(shown, kFontBody) > aw;
     if (!shown.empty()) {
         if (selected_all) {
             const int sx = f.align == 'r' ? ax + aw - tw : ax;
             p.fill(sx - 1, y + 6, tw + 2, h - 12, text_selection());
         }
-        p.text(ax, y, aw, h, shown, f.read_only ? text2() : text(), kFontBody, f.align == 'r' ? 'r' : 'l');
+        const Colour ink = f.read_only ? text2() : text();
+        if (wrapped) {
+            // The small font, on two lines when one does not hold it, over the list mark's room too.
+            const int ww = w - 14;
+            if (p.text_width(shown, kFontSmall) <= ww)
+                p.text(x + 8, y, ww, h, shown, ink, kFontSmall, 'l');
+            else
+                p.wrap_text(x + 8, y + h / 2 - 16, ww, 16, 2, shown, ink, kFontSmall);
+        } else {
+            p.text(ax, y, aw, h, shown, ink, kFontBody, f.align == 'r' ? 'r' : 'l');
+        }
     } else if (!is_focused && !f.hint.empty()) {
         p.text(ax, y, aw, h, f.hint, muted(), kFontBody, f.align == 'r' ? 'r' : 'l');
     }
@@ -191,7 +202,7 @@ void Form::input(Painter& p, const std::string& key, int x, int y, int w, int h)
         const int cx = f.align == 'r' ? ax + aw : ax + tw + 1;
         p.fill(cx, y + 8, 1, h - 16, text());
     }
-    if (f.is_list() && !f.read_only) {
+    if (f.is_list() && !f.read_only && !wrapped) {
         const int cx = x + w - 14, cy = y + h / 2 + 2;
         for (int i = 4; i >= 1; --i) p.hline(cx - i, cx + i, cy - i, text2());
     }

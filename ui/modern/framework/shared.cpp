@@ -76,6 +76,12 @@ std::string amount_field_text(double rupees)
     return s;
 }
 
+std::string rate_field_text(double per_cent)
+{
+    const std::string r = fmt_rate(per_cent);
+    return r.empty() ? "0" : r;
+}
+
 bool natural_less(std::string_view a, std::string_view b)
 {
     size_t i = 0, j = 0;

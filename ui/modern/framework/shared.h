@@ -26,6 +26,9 @@ inline constexpr const char* kClassicOnly = "This entry was made or altered in t
 std::string amount_field_text(Paise paise);
 // Rupees as the text of an amount field: "%.2f" with a trailing ".00" cut (12, 12.50, 0).
 std::string amount_field_text(double rupees);
+// A rate in per cent as the invoice prints it: up to four decimals without trailing
+// zeros ("0.125", "9", "2.5"), "0" for none.
+std::string rate_field_text(double per_cent);
 
 // Texts in the order a reader expects of numbered names: runs of digits
 // compared as numbers ("Sale 2" before "Sale 10"), other characters without

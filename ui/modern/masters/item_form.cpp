@@ -81,7 +81,7 @@ ItemFormS::ItemFormS(App& a, int64_t item, const std::string& name, ItemSaved on
     };
     form.fields.push_back(std::move(unit));
     form.fields.push_back(make_field(FK::text, "hsn", "HSN / SAC", r.hsn));
-    form.fields.push_back(pick("gst", "GST rate", amount_field_text(r.gst_rate) + " %", item_gst_choices));
+    form.fields.push_back(pick("gst", "GST rate", rate_field_text(r.gst_rate) + " %", item_gst_choices));
     form.fields.push_back(number("sale", std::string("Sale price") + with, price_text(r.sale_price, m)));
     form.fields.push_back(number("purchase", std::string("Purchase price") + with, price_text(r.purchase_price, m)));
     Field oqty = number("oqty", "Opening stock (quantity)", r.opening_qty == 0 ? std::string() : qty(r.opening_qty));
@@ -91,7 +91,7 @@ ItemFormS::ItemFormS(App& a, int64_t item, const std::string& name, ItemSaved on
     form.fields.push_back(std::move(oqty));
     form.fields.push_back(std::move(orate));
     form.fields.push_back(number("low", "Low-stock alert at", r.reorder == 0 ? std::string() : qty(r.reorder)));
-    form.fields.push_back(number("cess", "Cess % (on value)", r.cess_rate == 0 ? std::string() : amount_field_text(r.cess_rate)));
+    form.fields.push_back(number("cess", "Cess % (on value)", r.cess_rate == 0 ? std::string() : rate_field_text(r.cess_rate)));
     form.fields.push_back(number("cessu", "Cess per unit (\u20B9 on quantity)",
                                  r.cess_qty == 0 ? std::string() : amount_field_text(r.cess_qty)));
     form.fields.push_back(pick("batches", "Batch / serial numbers",

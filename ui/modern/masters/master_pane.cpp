@@ -27,6 +27,31 @@ namespace {
 constexpr int kTxnRowH = 38;
 constexpr int kItemTxns = 60;
 
+struct PaneButton {
+    std::string label;
+    int width;
+    int style;
+    std::function<void()> action;
+};
+
+// Buttons [from, to) on one line at y ending 20 before R, each narrowed in
+// proportion (not below 40) when the line is wider than `room`.
+void button_line(Form& form, Painter& p, std::vector<PaneButton>& btns, size_t from, size_t to, int R, int y, int room)
+{
+    int sum = 0;
+    for (size_t i = from; i < to; ++i) sum += btns[i].width + 8;
+    sum -= 8;
+    const int gaps = 8 * static_cast<int>(to - from - 1);
+    if (sum > room)
+        for (size_t i = from; i < to; ++i) btns[i].width = std::max(40, btns[i].width * (room - gaps) / (sum - gaps));
+    int bx = R - 20 + 8;
+    for (size_t i = from; i < to; ++i) bx -= btns[i].width + 8;
+    for (size_t i = from; i < to; ++i) {
+        form.button(p, bx, y, btns[i].width, 34, btns[i].label, btns[i].style, std::move(btns[i].action));
+        bx += btns[i].width + 8;
+    }
+}
+
 }
 
 void Master::load_party_txns()
@@ -92,16 +117,10 @@ void Master::draw_party(Painter& p, int x, int Y, int w, int h)
     // The five buttons end 20 before the right edge, beside the name in a wide
     // pane, on a line of their own below it in a narrow one, and on two lines
     // when one line cannot hold them.
-    struct Btn {
-        std::string label;
-        int width;
-        int style;
-        std::function<void()> action;
-    };
     App* a = app;
     const quick::Party pr = party;
     const int64_t id = selected;
-    std::vector<Btn> btns = {
+    std::vector<PaneButton> btns = {
         {"Share Ledger", 130, kNeutral, [a, pr, balance] { share_party_statement(*a, pr.id, pr.name, pr.phone, balance); }},
         {"WhatsApp", 128, kGreen, [a, pr, balance] { share_party_reminder(*a, pr.phone, pr.name, balance); }},
         {"Edit", 90, kNeutral, [this, id] { edit(id); }},
@@ -110,38 +129,32 @@ void Master::draw_party(Painter& p, int x, int Y, int w, int h)
     };
     const int room = w - 40;
     int total = 0;
-    for (const Btn& b : btns) total += b.width + 8;
+    for (const PaneButton& b : btns) total += b.width + 8;
     const bool two_lines = !wide && total - 8 > room;
-    const int n = wide ? 0 : two_lines ? 82 : 40;
+    // The phone, e-mail and GSTIN take more lines where one does not hold them.
+    const std::vector<std::string> contact =
+        party_contact_lines(party, [&](const std::string& t) { return p.text_width(t, kFontBody) <= room; });
+    const int n = (wide ? 0 : two_lines ? 82 : 40) + 22 * static_cast<int>(contact.size() - 1);
     card(p, x, Y, w, 150 + n);
     p.text(x + 20, Y + 14, wide ? w - 700 : w - 40, 30, party.name, text(), kFontTitle, 'l');
-    auto line = [&](size_t from, size_t to, int by) {
-        int sum = 0;
-        for (size_t i = from; i < to; ++i) sum += btns[i].width + 8;
-        sum -= 8;
-        const int gaps = 8 * static_cast<int>(to - from - 1);
-        if (sum > room)
-            for (size_t i = from; i < to; ++i) btns[i].width = std::max(40, btns[i].width * (room - gaps) / (sum - gaps));
-        int bx = R - 20 + 8;
-        for (size_t i = from; i < to; ++i) bx -= btns[i].width + 8;
-        for (size_t i = from; i < to; ++i) {
-            form.button(p, bx, by, btns[i].width, 34, btns[i].label, btns[i].style, std::move(btns[i].action));
-            bx += btns[i].width + 8;
-        }
-    };
     if (two_lines) {
-        line(0, 3, Y + 52);
-        line(3, 5, Y + 94);
+        button_line(form, p, btns, 0, 3, R, Y + 52, room);
+        button_line(form, p, btns, 3, 5, R, Y + 94, room);
     } else {
-        line(0, 5, wide ? Y + 16 : Y + 52);
+        button_line(form, p, btns, 0, 5, R, wide ? Y + 16 : Y + 52, room);
     }
 
-    p.text(x + 20, Y + 56 + n, w - 40, 22, party_contact_line(party), text2(), kFontBody, 'l');
+    const int lines_at = Y + 56 + n - 22 * static_cast<int>(contact.size() - 1);
+    for (size_t i = 0; i < contact.size(); ++i)
+        p.text(x + 20, lines_at + 22 * static_cast<int>(i), w - 40, 22, contact[i], text2(), kFontBody, 'l');
     p.text(x + 20, Y + 80 + n, w - 40, 22, party_address_line(party), text2(), kFontBody, 'l');
     p.text(x + 20, Y + 108 + n, 200, 26, balance > 0 ? "You'll receive" : balance == 0 ? "Settled" : "You'll pay", text2(),
            kFontBody, 'l');
     const Colour c = balance > 0 ? green() : balance < 0 ? red() : text();
-    p.text(x + 150, Y + 104 + n, 300, 32, money(balance, false), c, kFontTitle, 'l');
+    // The balance stays inside a narrow card, in a smaller size where the large one does not fit.
+    const std::string owed = money(balance, false);
+    const int room_right = std::max(w - 170, 40);
+    p.text(x + 150, Y + 104 + n, room_right, 32, owed, c, p.text_width(owed, kFontTitle) <= room_right ? kFontTitle : kFontHeading, 'l');
     draw_txns(p, x, Y + 166 + n, w, h - 166 - n, txns, true);
 }
 
@@ -163,16 +176,16 @@ void Master::draw_item(Painter& p, int x, int Y, int w, int h)
     p.text(x + 20, Y + 14, wide ? w - 300 : w - 40, 30, r.name, text(), kFontTitle, 'l');
     App* a = app;
     const int64_t id = selected;
-    const int by = wide ? Y + 16 : Y + 52;
-    form.button(p, R - 266, by, 90, 34, "Edit", kNeutral, [this, id] { edit(id); });
-    form.button(p, R - 168, by, 148, 34, "Stock report", kAccentOutline, [a, id] { open_item_report(*a, id); });
+    std::vector<PaneButton> btns = {{"Edit", 90, kNeutral, [this, id] { edit(id); }},
+                                    {"Stock report", 148, kAccentOutline, [a, id] { open_item_report(*a, id); }}};
+    button_line(form, p, btns, 0, 2, R, wide ? Y + 16 : Y + 52, w - 40);
     const std::array<std::pair<const char*, std::string>, 6> figures = {{
         {"Sale price", money(to_paise(r.sale_price), false)},
         {"Purchase price", money(to_paise(r.purchase_price), false)},
         {"In stock", r.services ? "-" : qty(r.closing_qty) + " " + r.unit},
         {"Stock value", r.services ? "-" : money(r.closing_value, false)},
         {"HSN / SAC", r.hsn.empty() ? "-" : r.hsn},
-        {"GST", amount_field_text(r.gst_rate) + " %"},
+        {"GST", rate_field_text(r.gst_rate) + " %"},
     }};
     const int cw = (w - 40) / per_row;
     for (size_t i = 0; i < figures.size(); ++i) {
@@ -212,6 +225,14 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
     else
         all = {{{"Date", 96, 'l'}, 0},   {{"Type", 0, 'l'}, 1},      {{"No.", 70, 'l'}, 2},
                {{"Total", 130, 'r'}, 3}, {{"Pending", 120, 'r'}, 4}, {{"Status", 96, 'l'}, 9}};
+    // A pane too narrow even for those: two lines a row, the date over the type (10)
+    // and the figures over each other, the party's amount over its balance (11) or
+    // the item's total over its status (12).
+    int fixed_all = 0;
+    for (const Column& c : all) fixed_all += c.col.width;
+    const bool stacked = fixed_all + 60 > total;
+    if (stacked)
+        all = {{{"Date / Type", 0, 'l'}, 10}, {{running ? "Amount / Balance" : "Total / Status", 120, 'r'}, running ? 11 : 12}};
     std::vector<Col> cols;
     std::vector<int> cell_of;
     for (const Column& c : all) {
@@ -256,13 +277,22 @@ void Master::draw_txns(Painter& p, int x, int y, int w, int h, const std::vector
         int cx = x + 10;
         for (size_t c = 0; c < cols.size(); ++c) {
             const int cell = cell_of[c];
-            if (cell == 9) {
+            const int cw = cols[c].width - 20;
+            if (cell >= 10) {
+                const char align = cols[c].align;
+                const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
+                const std::string upper = cell == 10 ? cells[0] : cell == 11 ? cells[6] : cells[3];
+                const std::string lower = cell == 10 ? cells[1] : cell == 11 ? cells[5] : t.status;
+                p.text(cx + 10, ry + 1, cw, 18, upper, text(), kFontSmall, align);
+                p.text(cx + 10, ry + 18, cw, 18, lower, cell == 12 ? tone_ink(tone) : cell == 11 ? text() : text2(),
+                       cell == 10 ? kFontSmall : kFontSmallBold, align);
+            } else if (cell == 9) {
                 if (!t.status.empty()) {
                     const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
                     pill(p, cx + 10, ry + 7, t.status, tone);
                 }
             } else {
-                p.text(cx + 10, ry, cols[c].width - 20, 36, cells[cell], text(),
+                p.text(cx + 10, ry, cw, 36, cells[cell], text(),
                        running && cell == 5 ? font + 1 : font, cols[c].align);
             }
             cx += cols[c].width;

@@ -8,13 +8,34 @@
 
 namespace mui {
 
+namespace {
+
+std::vector<std::string> contact_parts(const quick::Party& p)
+{
+    std::vector<std::string> parts;
+    if (!p.phone.empty()) parts.push_back("Phone: " + p.phone);
+    if (!p.email.empty()) parts.push_back("E-mail: " + p.email);
+    parts.push_back(p.gstin.empty() ? std::string("Unregistered") : "GSTIN: " + p.gstin);
+    return parts;
+}
+
+}
+
 std::string party_contact_line(const quick::Party& p)
 {
-    std::string s;
-    if (!p.phone.empty()) s += "Phone: " + p.phone + "     ";
-    if (!p.email.empty()) s += "E-mail: " + p.email + "     ";
-    s += p.gstin.empty() ? std::string("Unregistered") : "GSTIN: " + p.gstin;
-    return s;
+    return party_contact_lines(p, [](const std::string&) { return true; }).front();
+}
+
+std::vector<std::string> party_contact_lines(const quick::Party& p, const std::function<bool(const std::string&)>& fits)
+{
+    std::vector<std::string> lines;
+    for (const std::string& part : contact_parts(p)) {
+        if (!lines.empty() && fits(lines.back() + "     " + part))
+            lines.back() += "     " + part;
+        else
+            lines.push_back(part);
+    }
+    return lines;
 }
 
 std::string party_address_line(const quick::Party& p)

@@ -2,7 +2,9 @@
 // from the drawing so that they can be checked alone.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/modern/framework/shared.h"
 
@@ -15,6 +17,9 @@ namespace mui {
 // The party pane's contact line: "Phone: ...", "E-mail: ..." each followed by
 // five blanks when there is one, then "GSTIN: ..." or "Unregistered".
 std::string party_contact_line(const quick::Party& p);
+// The same parts on as many lines as `fits` asks: each line holds the parts it
+// accepts, five blanks apart; a part it accepts alone still takes a line.
+std::vector<std::string> party_contact_lines(const quick::Party& p, const std::function<bool(const std::string&)>& fits);
 // The address line: address + ", " + state, or the state alone.
 std::string party_address_line(const quick::Party& p);
 

@@ -28,6 +28,13 @@ Field pick(const std::string& key, const std::string& label, const std::string& 
     return f;
 }
 
+// The state code a GSTIN begins with, when it names a state; "" otherwise.
+std::string gstin_code(const std::string& gstin)
+{
+    const std::string g = trim(gstin);
+    return gstin_state_name(g).empty() ? std::string() : g.substr(0, 2);
+}
+
 ChoiceList states()
 {
     ChoiceList out;
@@ -67,10 +74,13 @@ PartyForm::PartyForm(App& a, int64_t party, const std::string& name, PartySaved 
     form.fields.push_back(make_field(FK::text, "phone", "Phone", r.phone));
     Field gstin = make_field(FK::text, "gstin", "GSTIN (blank: unregistered)", r.gstin);
     gstin.caps = true;
+    gstin.on_change = [this](Field& f) { gstin_typed(f.value); };
+    m_gstin_code = gstin_code(r.gstin);
     form.fields.push_back(std::move(gstin));
     form.fields.push_back(make_field(FK::text, "email", "E-mail", r.email));
     Field state = make_field(FK::pick, "state", "State", r.state.empty() ? a.books.info.state : r.state);
     state.choices = states;
+    state.on_change = [this](Field&) { m_state_chosen = true; };
     form.fields.push_back(std::move(state));
     form.fields.push_back(make_field(FK::text, "address", "Billing address", r.address));
     Field opening = make_field(FK::number, "opening", "Opening balance",
@@ -92,6 +102,17 @@ PartyForm::PartyForm(App& a, int64_t party, const std::string& name, PartySaved 
     mark_changes(*this, m_opened);
     want_save([this] { save(); });
     form.focus_key("name");
+}
+
+void PartyForm::gstin_typed(const std::string& gstin)
+{
+    // The state follows a state code as soon as one is typed; a state chosen after
+    // it stays until another code is typed.
+    const std::string code = gstin_code(gstin);
+    if (code.empty() || code == m_gstin_code) return;
+    m_gstin_code = code;
+    m_state_chosen = false;
+    if (Field* state = form.find("state")) state->value = gstin_state_name(trim(gstin));
 }
 
 std::string PartyForm::note()
@@ -167,7 +188,8 @@ void PartyForm::save()
     try {
         quick::Party r = record();
         quick::require(!trim(r.name).empty(), "Enter the party name");
-        if (const std::string g = trim(r.gstin); !g.empty())
+        // The GSTIN's state, unless the user chose another after typing it.
+        if (const std::string g = trim(r.gstin); !g.empty() && !m_state_chosen)
             if (const std::string s = gstin_state_name(g); !s.empty()) r.state = s;
         const int64_t saved_id = quick::save_party(app->books, r);
         unsaved = false;

@@ -38,9 +38,13 @@ public:
     quick::Party record();
     // The note under the fields for the chosen kind and payment flag.
     std::string note();
+    // The State follows the state code of a GSTIN being typed.
+    void gstin_typed(const std::string& gstin);
 
 private:
     std::map<std::string, std::string> m_opened;
+    std::string m_gstin_code;     // the GSTIN's state code the State last followed
+    bool m_state_chosen = false;  // a state picked since then
 };
 
 // Opens party id (0: a new party named `name`); mode 0 a normal party.
