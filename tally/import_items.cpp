@@ -44,7 +44,7 @@ constexpr std::string_view kHsn = "#hsn", kGstRate = "#gstrate";
 
 // An allocation to a godown the company lacks is left out with an issue, and the item's
 // own opening is then not put anywhere else either.
-std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const std::string& name)
+std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const Item& item)
 {
     std::vector<ItemOpening> rows;
     bool left_out = false;
@@ -52,10 +52,10 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const 
         ItemOpening row;
         row.qty = tally_qty(a.text("OPENINGBALANCE"));
         if (row.qty == 0) continue;
-        row.batch = tally_ref(a.text("BATCHNAME"));
+        row.batch = tally_batch(item.batches, tally_ref(a.text("BATCHNAME")));
         row.godown = run.godown_named(a.text("GODOWNNAME"));
         if (row.godown == 0) {
-            run.issue("Item " + name + ": godown '" + tally_ref(a.text("GODOWNNAME")) + "' not found, opening of " +
+            run.issue("Item " + item.name + ": godown '" + tally_ref(a.text("GODOWNNAME")) + "' not found, opening of " +
                       trim(a.text("OPENINGBALANCE")) + (row.batch.empty() ? "" : " in batch " + row.batch) +
                       " not imported");
             left_out = true;
@@ -70,6 +70,7 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const 
         row.qty = tally_qty(e.text("OPENINGBALANCE"));
         if (row.qty != 0) {
             row.godown = run.first_godown();
+            row.batch = tally_batch(item.batches, "");
             row.rate = tally_rate(e.text("OPENINGRATE"));
             row.amount = std::llabs(tally_paise_checked(e.text("OPENINGVALUE")));
             rows.push_back(row);
@@ -121,11 +122,9 @@ void import_items(TallyRun& run)
         if (const std::string rate = e.text(kGstRate); !rate.empty())
             std::from_chars(rate.data(), rate.data() + rate.size(), item.gst_rate);
         try {
-            std::vector<ItemOpening> rows = openings_of(run, e, name);
-            for (ItemOpening& row : rows) {
-                row.batch = tally_batch(item.batches, row.batch);
+            const std::vector<ItemOpening> rows = openings_of(run, e, item);
+            for (const ItemOpening& row : rows)
                 if (!row.batch.empty()) run.batches = true;
-            }
             save_item(b, item, &rows);
             ++run.result.items;
             if (item.batches) run.batches = true;
