@@ -634,6 +634,14 @@ int64_t TallyRun::first_godown()
     return id;
 }
 
+int64_t TallyRun::godown_named(const std::string& text)
+{
+    const std::string name = tally_ref(text);
+    if (name.empty()) return first_godown();
+    if (const Godown* g = books.godown_by_name(name)) return g->id;
+    return lower(name) == "main location" ? first_godown() : 0;
+}
+
 TallyImportResult import_tally_text(Books& books, std::string text, const TallyProgress& progress)
 {
     TallyImportResult result;

@@ -5,6 +5,7 @@
 #include "core/save_masters.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
+#include "util/text.h"
 
 #include <charconv>
 #include <cmath>
@@ -41,26 +42,35 @@ constexpr std::string_view kBatch = "BATCHALLOCATIONS.LIST";
 // The HSN code and integrated rate that the dated GST details and the HSN details give.
 constexpr std::string_view kHsn = "#hsn", kGstRate = "#gstrate";
 
-std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e)
+// An allocation to a godown the company lacks is left out with an issue, and the item's
+// own opening is then not put anywhere else either.
+std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const Item& item)
 {
-    Books& b = run.books;
     std::vector<ItemOpening> rows;
+    bool left_out = false;
     for (const TallyRecord& a : e.parts(kBatch)) {
         ItemOpening row;
         row.qty = tally_qty(a.text("OPENINGBALANCE"));
         if (row.qty == 0) continue;
-        const Godown* g = b.godown_by_name(tally_ref(a.text("GODOWNNAME")));
-        row.godown = g ? g->id : run.first_godown();
-        row.batch = tally_ref(a.text("BATCHNAME"));
+        row.batch = tally_batch(item.batches, tally_ref(a.text("BATCHNAME")));
+        row.godown = run.godown_named(a.text("GODOWNNAME"));
+        if (row.godown == 0) {
+            run.issue("Item " + item.name + ": godown '" + tally_ref(a.text("GODOWNNAME")) + "' not found, opening of " +
+                      trim(a.text("OPENINGBALANCE")) + (row.batch.empty() ? "" : " in batch " + row.batch) +
+                      " not imported");
+            left_out = true;
+            continue;
+        }
         row.rate = tally_rate(a.text("OPENINGRATE"));
         row.amount = std::llabs(tally_paise_checked(a.text("OPENINGVALUE")));
         rows.push_back(row);
     }
-    if (rows.empty()) {
+    if (rows.empty() && !left_out) {
         ItemOpening row;
         row.qty = tally_qty(e.text("OPENINGBALANCE"));
         if (row.qty != 0) {
             row.godown = run.first_godown();
+            row.batch = tally_batch(item.batches, "");
             row.rate = tally_rate(e.text("OPENINGRATE"));
             row.amount = std::llabs(tally_paise_checked(e.text("OPENINGVALUE")));
             rows.push_back(row);
@@ -112,11 +122,9 @@ void import_items(TallyRun& run)
         if (const std::string rate = e.text(kGstRate); !rate.empty())
             std::from_chars(rate.data(), rate.data() + rate.size(), item.gst_rate);
         try {
-            std::vector<ItemOpening> rows = openings_of(run, e);
-            for (ItemOpening& row : rows) {
-                row.batch = tally_batch(item.batches, row.batch);
+            const std::vector<ItemOpening> rows = openings_of(run, e, item);
+            for (const ItemOpening& row : rows)
                 if (!row.batch.empty()) run.batches = true;
-            }
             save_item(b, item, &rows);
             ++run.result.items;
             if (item.batches) run.batches = true;

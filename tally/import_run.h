@@ -74,6 +74,10 @@ struct TallyRun {
     void order_issues();
     // The company's first godown by name; a company without any gets "Main Location".
     int64_t first_godown();
+    // The godown a stock line or opening names: none (or "Any") is the first godown, and so
+    // is Tally's own "Main Location" in books that call theirs otherwise; 0 for a name the
+    // company lacks.
+    int64_t godown_named(const std::string& text);
 };
 
 // "10-Apr-26 Journal 3: ", naming the voucher that begins at run.at in an issue; one whose

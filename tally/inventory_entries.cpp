@@ -5,7 +5,6 @@
 #include "tally/import_run.h"
 #include "tally/values.h"
 #include "tally/voucher_build.h"
-#include "util/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +29,9 @@ int64_t VoucherBuild::paise(const std::string& text)
 
 int64_t VoucherBuild::godown(const std::string& text)
 {
-    const std::string name = tally_ref(text);
-    if (name.empty()) return run.first_godown();
-    if (const Godown* g = run.books.godown_by_name(name)) return g->id;
-    if (lower(name) == "main location") return run.first_godown();
-    problem = "Godown '" + name + "' not found";
-    return 0;
+    const int64_t id = run.godown_named(text);
+    if (id == 0) problem = "Godown '" + tally_ref(text) + "' not found";
+    return id;
 }
 
 void VoucherBuild::add_cost_centres(const XNode& holder, int64_t ledger)

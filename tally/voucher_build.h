@@ -26,9 +26,8 @@ struct VoucherBuild {
     // The paise of an amount text; a text that is not a plain amount ("1e20", "NaN")
     // becomes the problem and reads as 0.
     int64_t paise(const std::string& text);
-    // The godown a stock line names: none (or "Any") is the company's first godown, and so
-    // is Tally's own "Main Location" in books that call theirs otherwise; a name the
-    // company lacks becomes the problem.
+    // The godown a stock line names (TallyRun::godown_named); a name the company lacks
+    // becomes the problem.
     int64_t godown(const std::string& text);
     // The cost-centre allocations under the CATEGORYALLOCATIONS.LIST children of an entry
     // or accounting allocation, added to the ledger's entry; a centre the company lacks

@@ -86,18 +86,28 @@ TEST(TallyPasses, StockItems)
                  "<OPENINGBALANCE>0 Rim</OPENINGBALANCE></BATCHALLOCATIONS.LIST>"
                  "<BATCHALLOCATIONS.LIST><GODOWNNAME>Nowhere</GODOWNNAME><BATCHNAME>B8</BATCHNAME>"
                  "<OPENINGBALANCE>2 Rim</OPENINGBALANCE><OPENINGVALUE>500.00</OPENINGVALUE></BATCHALLOCATIONS.LIST>"
+                 "<BATCHALLOCATIONS.LIST><GODOWNNAME>Any</GODOWNNAME><BATCHNAME>B9</BATCHNAME>"
+                 "<OPENINGBALANCE>1 Rim</OPENINGBALANCE><OPENINGVALUE>250.00</OPENINGVALUE></BATCHALLOCATIONS.LIST>"
                  "</STOCKITEM>"
                  "<STOCKITEM NAME=\"Stapler\"><BASEUNITS>Nos</BASEUNITS><COSTINGMETHOD>Std. Cost</COSTINGMETHOD>"
-                 "<HSNDETAILS.LIST><HSNCODE>8472</HSNCODE></HSNDETAILS.LIST></STOCKITEM>"});
-    EXPECT_EQ(r.items, 2);
-    EXPECT_TRUE(r.issues.empty());
+                 "<HSNDETAILS.LIST><HSNCODE>8472</HSNCODE></HSNDETAILS.LIST></STOCKITEM>"
+                 // Its one allocation names a godown the books lack: its own opening is not
+                 // put into another godown in its place.
+                 "<STOCKITEM NAME=\"Glue\"><OPENINGBALANCE> 5 Nos</OPENINGBALANCE><OPENINGVALUE>-50.00</OPENINGVALUE>"
+                 "<BATCHALLOCATIONS.LIST><GODOWNNAME>Nowhere</GODOWNNAME><OPENINGBALANCE> 5 Nos</OPENINGBALANCE>"
+                 "<OPENINGVALUE>-50.00</OPENINGVALUE></BATCHALLOCATIONS.LIST></STOCKITEM>"});
+    EXPECT_EQ(r.items, 3);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{
+                            "Item A4 Paper: godown 'Nowhere' not found, opening of 2 Rim in batch B8 not imported",
+                            "Item Glue: godown 'Nowhere' not found, opening of 5 Nos not imported"}));
     kit::BooksReader db(co.db_path());
     EXPECT_EQ(db.rows("SELECT i.name, COALESCE(g.name,''), i.valuation, i.hsn, i.gst_rate, i.batches FROM items i"
                       " LEFT JOIN stock_groups g ON g.id=i.grp WHERE i.name IN ('A4 Paper','Stapler') ORDER BY i.name"),
               "A4 Paper|Paper|FIFO|4820|18.0|1;Stapler||Std. Cost|8472|0.0|0");
     EXPECT_EQ(db.rows("SELECT g.name, o.batch, o.qty, o.rate, o.amount FROM item_openings o JOIN godowns g"
                       " ON g.id=o.godown ORDER BY o.id"),
-              "Main Location|Primary Batch|4.0|250.0|100000;Aaa Store|B8|2.0|0.0|50000");
+              "Main Location|Primary Batch|4.0|250.0|100000;Aaa Store|B9|1.0|0.0|25000");
+    EXPECT_EQ(db.text("SELECT COUNT(*) FROM items WHERE name='Glue'"), "1");
 }
 
 std::string stock_masters()

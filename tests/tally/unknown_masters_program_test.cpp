@@ -2,10 +2,13 @@
 // godowns and cost centres: a voucher naming one the books do not have (not in the file,
 // or its master left open) is not imported and its issue names the voucher and the
 // master; a stock line without a godown, Tally's "Main Location" and masters that the
-// same file makes first still import. sqlite3 reads every voucher and master back.
+// same file makes first still import. An item's opening naming such a godown is left out
+// with an issue and the item made. sqlite3 reads every voucher and master back.
 #include "tests/tally/tally_program.h"
 
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,20 @@ std::string sale(const std::string& number, const std::string& centre)
                            centres(centre, "100.00") + "</ACCOUNTINGALLOCATIONS.LIST></ALLINVENTORYENTRIES.LIST>");
 }
 
+// An item of the masters with its opening allocations: (godown, quantity) pairs.
+std::string item(const std::string& name, const std::string& total,
+                 const std::vector<std::pair<std::string, std::string>>& openings)
+{
+    std::string text = "<STOCKITEM NAME=\"" + name + "\" ACTION=\"Create\"><NAME.LIST><NAME>" + name +
+                       "</NAME></NAME.LIST><BASEUNITS>Nos</BASEUNITS><OPENINGBALANCE> " + total +
+                       " Nos</OPENINGBALANCE><OPENINGRATE>10.00/Nos</OPENINGRATE>";
+    for (const auto& [godown_name, qty] : openings)
+        text += "<BATCHALLOCATIONS.LIST><GODOWNNAME>" + godown_name + "</GODOWNNAME><BATCHNAME>Primary Batch"
+                "</BATCHNAME><OPENINGBALANCE> " + qty + " Nos</OPENINGBALANCE><OPENINGRATE>10.00/Nos</OPENINGRATE>"
+                "<OPENINGVALUE>-" + qty + "0.00</OPENINGVALUE></BATCHALLOCATIONS.LIST>";
+    return text + "</STOCKITEM>";
+}
+
 struct Case {
     const char* name = "";
     File masters{};
@@ -85,6 +102,7 @@ struct Case {
     std::string vouchers{}; // number|godowns of its stock lines|centre and paise|entries' sum and size
     std::string godowns{};  // the books' godowns by name
     std::string centres{};  // the books' cost centres by name
+    std::string openings{}; // the openings of the items Paper and Glue by godown
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -94,6 +112,11 @@ const std::string kQuery =
     " WHERE i.voucher=v.id),''), COALESCE((SELECT GROUP_CONCAT(c.name||' '||a.amount) FROM cc_allocs a"
     " JOIN entries e ON e.id=a.entry JOIN cost_centres c ON c.id=a.cc WHERE e.voucher=v.id),''),"
     " (SELECT SUM(amount)||' '||SUM(ABS(amount)) FROM entries WHERE voucher=v.id) FROM vouchers v ORDER BY v.number";
+
+const std::string kOpenings =
+    "SELECT it.name, COALESCE(g.name,''), COALESCE(o.qty,''), COALESCE(o.amount,'') FROM items it"
+    " LEFT JOIN item_openings o ON o.item=it.id LEFT JOIN godowns g ON g.id=o.godown"
+    " WHERE it.name IN ('Paper','Glue') ORDER BY it.name, o.id";
 
 std::vector<Case> cases()
 {
@@ -159,6 +182,25 @@ std::vector<Case> cases()
         c.centres = "South";
         all.push_back(c);
     }
+    {
+        Case c;
+        c.name = "an item opening in a godown the books do not have";
+        c.masters = {tx::envelope({item("Paper", "10", {{"Shop", "3"}, {"Back Room", "4"}, {"Main Location", "2"},
+                                                        {"Not Applicable", "1"}}) +
+                                       item("Glue", "5", {{"Nowhere", "5"}}),
+                                   kMasters, left_open::without_end(godown("Back Room"), "GODOWN", "")}),
+                     0,
+                     0,
+                     {"Item Paper: godown 'Back Room' not found, opening of 4 Nos not imported",
+                      "Item Glue: godown 'Nowhere' not found, opening of 5 Nos not imported",
+                      "Godown Back Room is not closed: not imported"}};
+        c.day_book = {tx::envelope({purchase("31", batch("Shop"), "Paper")}), 1, 1};
+        c.vouchers = "31|Shop||0 20000\n";
+        c.godowns = "Main Location,Shop";
+        c.centres = "South";
+        c.openings = "Glue|||\nPaper|Shop|3.0|3000\nPaper|Main Location|2.0|2000\nPaper|Main Location|1.0|1000\n";
+        all.push_back(c);
+    }
     return all;
 }
 
@@ -177,6 +219,7 @@ TEST_P(ProgramTallyUnknownMasters, AVoucherNamingOneIsNotImportedAndSaysWhich)
     EXPECT_EQ(
         tally_program::sqlite(p.db, "SELECT GROUP_CONCAT(name) FROM (SELECT name FROM cost_centres ORDER BY name)"),
         c.centres + "\n");
+    EXPECT_EQ(tally_program::sqlite(p.db, kOpenings), c.openings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramTallyUnknownMasters, testing::ValuesIn(cases()),
