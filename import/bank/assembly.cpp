@@ -19,15 +19,23 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     const double xa = leftmost_amount(txns);
     const Spacing spacing = group_lines(pages, txns, xa);
     fix_from_line_below(pages, txns);
+    dates_under_dates(pages, txns);
     const double xn = narration_column(pages, txns);
     learnt = Learnt{spacing.line_gap, spacing.lines_above, spacing.lines_below, xn, xa};
 
-    // The narration pieces of every line, and the references. A column of
-    // references (cheque numbers, UTRs with letters and digits), learnt from
-    // the date lines, gives each row its reference, the lines of a wrapped one
-    // joined. Without one, a number left of the narration column or standing
-    // alone between the narration and the amounts is the row's reference: the
-    // first such of a transaction is kept.
+    // The narration pieces of every line, and the references. Which column a
+    // cell stands in is weighed in this order:
+    //  1. its kind: dates, amounts and marks are no text, and part the pieces;
+    //  2. the heading row: under the references' heading it is the reference,
+    //     under the narration's it is narration, under another text column's
+    //     (a "Tran Type") it is that column's, however small the gap before it;
+    //  3. a column of references learnt from the date lines;
+    //  4. where the page has no heading: the gaps. Cells a blank apart (or a
+    //     stretched blank of a justified line, or a space glyph) make one
+    //     piece; the first piece where the narration starts is the narration,
+    //     a number alone left of it or further right is the reference (the
+    //     first such of a transaction), and other pieces are other columns'.
+    const std::vector<PageColumns> headings = learn_heading_columns(pages, txns);
     const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
     split_at_reference_column(pages, txns, ref_column);
     TxnParts parts(txns.size());
@@ -37,24 +45,29 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
         StatementAmount a;
         return !letters_at_least(t, 2) && t.size() > 5 && !has_blank(t) && !parse_statement_amount(t, a);
     };
-    const double right_edge = justified_right_edge(pages, txns, xa, ref_column);
+    const double right_edge = justified_right_edge(pages, txns, xa, ref_column, headings);
     for (std::size_t t = 0; t < txns.size(); ++t) {
         const Txn& txn = txns[t];
+        const PageColumns& heading = headings[static_cast<std::size_t>(txn.page)];
         std::string& reference = references[t];
+        std::string column_reference;   // what the lines print in a column of references
         for (int li : txn.lines) {
             const Line& line = pages[txn.page][li];
             LineParts lp;
             std::vector<Piece> pieces;
+            std::vector<Column> piece_columns;
             double p = -1e9, ref_end = -1e9;
-            const std::vector<bool> stretched = stretched_blanks(line.cells, xa, ref_column, right_edge);
+            const std::vector<bool> stretched = stretched_blanks(line.cells, xa, ref_column, right_edge, heading);
             for (std::size_t ci = 0; ci < line.cells.size(); ++ci) {
                 const Cell& c = line.cells[ci];
                 if (c.kind != text_cell) {
                     p = -1e9;
                     continue;
                 }
+                const Column column = heading.text_column_of(c);
                 StatementAmount money;
-                if (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size) &&
+                if ((column == Column::reference ||
+                     (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size))) &&
                     !parse_statement_amount(c.text, money)) {
                     if (!is_blank_amount(c.text) || all_digits(c.text)) {
                         if (!lp.reference.empty()) lp.reference += ' ';
@@ -68,12 +81,15 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 // A number there may be the next column's, after a trailing blank.
                 const bool spaced = c.after_blank && ci > 0 && p == line.cells[ci - 1].x_right &&
                                     !reference_token(c.text) && !all_digits(c.text);
-                const bool joined = !pieces.empty() && (c.x - p < 1.6 * c.size || stretched[ci] || spaced);
+                const bool same_column = column != Column::none && !pieces.empty() && piece_columns.back() == column;
+                const bool joined = !pieces.empty() && (column != Column::none
+                                                            ? same_column
+                                                            : c.x - p < 1.6 * c.size || stretched[ci] || spaced);
                 if (is_blank_amount(c.text) &&
                     !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
                     continue;
-                if ((c.x < xn - 2.5 * c.size && !letters_at_least(c.text, 2)) ||
-                    (c.x_right <= xn && reference_like(c.text))) {
+                if (column != Column::narration && ((c.x < xn - 2.5 * c.size && !letters_at_least(c.text, 2)) ||
+                                                    (c.x_right <= xn && reference_like(c.text)))) {
                     if (!ref_column.found && reference.empty() && reference_like(c.text)) reference = c.text;
                     p = -1e9;
                     continue;
@@ -81,34 +97,47 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 if (li == txn.line && c.x >= xa - 1.0) continue;
                 const double width = c.x_right - c.x;
                 if (joined) {
-                    if ((stretched[ci] || spaced) && c.x - p > 0.7 * c.size) pieces.back().justified = true;
+                    // A blank wider than a gap between columns, inside one: stretched.
+                    const bool wide = same_column && c.x - p >= 1.6 * c.size;
+                    if ((stretched[ci] || spaced || wide) && c.x - p > 0.7 * c.size) pieces.back().justified = true;
                     pieces.back().text += ' ';
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;
                     pieces.back().last_w = width;
                 } else {
                     pieces.push_back(Piece{c.x, c.x_right, c.text, width, width, c.size, txn.page});
+                    piece_columns.push_back(column);
                 }
                 p = c.x_right;
             }
-            for (Piece& piece : pieces) {
-                if (lp.a.text.empty() && lp.b.text.empty() && piece.x < xn + 70.0) {
+            auto append = [](Piece& to, Piece&& piece) {
+                if (to.text.empty()) {
+                    to = std::move(piece);
+                    return;
+                }
+                to.text += ' ' + piece.text;
+                to.x_right = piece.x_right;
+                to.last_w = piece.last_w;
+            };
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                Piece& piece = pieces[k];
+                if (piece_columns[k] == Column::narration) {
+                    append(lp.a, std::move(piece));
+                } else if (piece_columns[k] == Column::other_text) {
+                    append(lp.b, std::move(piece));
+                } else if (lp.a.text.empty() && lp.b.text.empty() && piece.x < xn + 70.0) {
                     lp.a = std::move(piece);
                 } else if (!ref_column.found && reference.empty() && reference_like(piece.text)) {
                     reference = std::move(piece.text);
-                } else if (lp.b.text.empty()) {
-                    lp.b = std::move(piece);
                 } else {
-                    lp.b.text += ' ' + piece.text;
-                    lp.b.x_right = piece.x_right;
-                    lp.b.last_w = piece.last_w;
+                    append(lp.b, std::move(piece));
                 }
             }
+            // A reference wrapped in its cell is joined as it was cut: without a blank.
+            column_reference += lp.reference;
             parts[t].push_back(std::move(lp));
         }
-        // A reference wrapped in its cell is joined as it was cut: without a blank.
-        if (ref_column.found)
-            for (const LineParts& lp : parts[t]) reference += lp.reference;
+        if (ref_column.found || !column_reference.empty()) reference = std::move(column_reference);
     }
 
     mark_leads(parts);

@@ -3,9 +3,10 @@
 //   grouping.cpp  which lines belong to which transaction: the document's line
 //                 spacing, rows centred on their date line, rows broken across
 //                 pages, and the fixes read from the line below a date line;
-//   columns.cpp   where the columns stand: the narration's start, the
-//                 leftmost amount, a column of references learnt from the
-//                 rows, justified blanks;
+//   columns.cpp   where the columns stand: the heading row's cells, the
+//                 narration's start, the leftmost amount, a column of
+//                 references learnt from the rows, justified blanks, and the
+//                 dates printed under a row's date;
 //   joins.cpp     how the lines of one narration join: where the document
 //                 cuts its lines, and the words it prints whole;
 //   assembly.cpp  the order in which that evidence is weighed, cell by cell and
@@ -45,6 +46,34 @@ void fix_from_line_below(Pages& pages, std::vector<Txn>& txns);
 
 // ---- columns.cpp
 
+// What a column of the heading row holds.
+enum class Column { none, serial, date, narration, reference, other_text, amount };
+
+// The columns of the heading row above a page's rows, from left to right.
+struct HeadingColumn {
+    Column what = Column::none;
+    double x = 0;        // the heading's left edge
+    double x_right = 0;  // its right edge
+    double size = 0;
+};
+
+struct PageColumns {
+    std::vector<HeadingColumn> columns;
+    // The text column a cell stands in: under a text column's heading, from its
+    // left edge on (a glyph's play either side) up to the next column.
+    // Column::none where the page has no heading, or the cell is elsewhere.
+    Column text_column_of(const Cell& c) const;
+    bool has(Column what) const;
+};
+
+// The heading row of each page (one repeated on each page, or the last one
+// before a page without its own), by page.
+std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns);
+
+// A date printed under a date of the row's date line (a value date under the
+// transaction date, in the same cell) is a date, never text.
+void dates_under_dates(Pages& pages, const std::vector<Txn>& txns);
+
 // Xa: the smallest left x of the transactions' amounts.
 double leftmost_amount(const std::vector<Txn>& txns);
 // Xn: where the narration column begins, from each transaction's longest word.
@@ -70,9 +99,10 @@ void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const
 // before it by a stretched blank; end gets the right edge of lines of three
 // words or more so stretched.
 std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, const RefColumn& refs,
-                                   double right_edge, double* end = nullptr);
+                                   double right_edge, const PageColumns& heading, double* end = nullptr);
 // Where the justified lines of the document end, the most often; -1e18 when none.
-double justified_right_edge(const Pages& pages, const std::vector<Txn>& txns, double xa, const RefColumn& refs);
+double justified_right_edge(const Pages& pages, const std::vector<Txn>& txns, double xa, const RefColumn& refs,
+                            const std::vector<PageColumns>& headings);
 
 // ---- joins.cpp
 

@@ -1,15 +1,253 @@
-// Where a statement's columns stand: the narration's start and the leftmost
-// amount, learnt from the rows; a column of references learnt from the date
-// lines (and the cells a full narration line runs into it); and the blanks of
-// justified narration lines, stretched wider than the gap between columns.
+// Where a statement's columns stand. The heading row says it first: each
+// heading cell names a column and stands where it begins (text is printed from
+// the left, amounts to the right). The rows tell the rest: the narration's
+// start and the leftmost amount, a column of references learnt from the date
+// lines (and the cells a full narration line runs into it), the blanks of
+// justified narration lines, stretched wider than the gap between columns, and
+// the dates printed under a row's date.
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "import/bank/assembly.h"
 #include "import/bank/values.h"
+#include "util/text.h"
 
 namespace bank::assembly {
+
+namespace {
+
+// What one word of a heading names; none for a word that only qualifies
+// another ("No.", "Amt.", "Txn", "Value").
+Column named_by(const std::string& word)
+{
+    std::string w = lower(word);
+    while (!w.empty() && (w.back() == '.' || w.back() == ':' || w.back() == ')')) w.pop_back();
+    if (!w.empty() && w.front() == '(') w.erase(0, 1);
+    auto has = [&](const char* part) { return w.find(part) != std::string::npos; };
+    if (has("narration") || has("description") || has("particular") || has("remark") || has("detail")) return Column::narration;
+    if (has("chq") || has("cheque") || has("check") || has("ref") || has("instrument") || w == "utr") return Column::reference;
+    if (has("date") || w == "dt") return Column::date;
+    if (has("debit") || has("credit") || has("withdraw") || has("deposit") || has("balance") || w == "amount" ||
+        w == "dr" || w == "cr" || w == "dr/cr" || w == "cr/dr")
+        return Column::amount;
+    if (w == "sr" || w == "sl" || w == "s.no" || w == "sno" || w == "sr.no" || w == "sl.no" || w == "#") return Column::serial;
+    if (w == "type" || w == "mode" || w == "branch" || w == "code" || w == "channel") return Column::other_text;
+    return Column::none;
+}
+
+// Words that begin a heading of their own ("Value" of "Value Date"), even
+// close after another one.
+bool begins_heading(const std::string& word)
+{
+    const std::string w = lower(word);
+    return w == "value" || w == "txn" || w == "tran" || w == "tran." || w == "transaction" || w == "post" ||
+           w == "posting";
+}
+
+// Words that only qualify a heading ("No.", "Amt.", "(INR)").
+bool qualifies_heading(const std::string& word)
+{
+    static const char* const words[] = {"no", "no.", "number", "num", "amt", "amt.", "inr", "(inr)", "rs", "rs.",
+                                        "(rs)", "(rs.)", "/", "&", "id", "closing", "opening", "(dr)", "(cr)"};
+    const std::string w = lower(word);
+    if (begins_heading(w)) return true;
+    for (const char* q : words)
+        if (w == q) return true;
+    return false;
+}
+
+struct Phrase {
+    Column what = Column::none;
+    double x = 0, x_right = 0, size = 0;
+    bool named = false;     // a word of it names a column
+    bool unknown = false;   // a word of it is no heading's (a title printed on the heading's line)
+};
+
+// The phrases of a heading line: words a blank or so apart, that name no
+// second column, make one heading. A phrase of words no heading uses is
+// none: a title or an account number printed on the heading's line.
+std::vector<Phrase> phrases_of(const Line& line)
+{
+    std::vector<Phrase> out;
+    for (std::size_t i = 0; i < line.cells.size(); ++i) {
+        const Cell& c = line.cells[i];
+        const Column what = named_by(c.text);
+        bool join = false;
+        if (!out.empty()) {
+            const Phrase& last = out.back();
+            const bool close = c.x - last.x_right < 0.8 * std::max(c.size, 1.0);
+            const bool names_other = what != Column::none && last.named && what != last.what;
+            join = close && !names_other && !(begins_heading(c.text) && last.named);
+        }
+        if (!join) out.push_back(Phrase{Column::none, c.x, c.x_right, c.size});
+        Phrase& p = out.back();
+        p.x_right = std::max(p.x_right, c.x_right);
+        if (what != Column::none && !p.named) {
+            p.what = what;
+            p.named = true;
+        }
+        p.unknown = p.unknown || (what == Column::none && !qualifies_heading(c.text));
+    }
+    std::vector<Phrase> kept;
+    for (Phrase& p : out) {
+        if (!p.named && p.unknown) continue;
+        if (!p.named) p.what = Column::other_text;
+        kept.push_back(p);
+    }
+    return kept;
+}
+
+// The heading lines right above the first row of a page: the last run of
+// heading lines before its date line; empty when the page has none.
+std::vector<const Line*> heading_lines(const std::vector<Line>& lines, int first_row)
+{
+    std::vector<const Line*> out;
+    int i = first_row - 1;
+    while (i >= 0 && !lines[static_cast<std::size_t>(i)].heading) --i;
+    for (; i >= 0 && lines[static_cast<std::size_t>(i)].heading; --i) out.insert(out.begin(), &lines[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+// The columns named by a page's heading lines; a word of a second line under
+// a heading of the first adds to that heading ("Tran" over "Type").
+std::vector<HeadingColumn> columns_of(const std::vector<const Line*>& lines)
+{
+    std::vector<Phrase> all;
+    std::size_t most = 0;
+    const Line* main = nullptr;
+    for (const Line* l : lines)
+        if (l->cells.size() > most) {
+            most = l->cells.size();
+            main = l;
+        }
+    if (!main) return {};
+    all = phrases_of(*main);
+    for (const Line* l : lines) {
+        if (l == main) continue;
+        for (const Phrase& q : phrases_of(*l)) {
+            auto under = std::find_if(all.begin(), all.end(), [&](const Phrase& p) {
+                return q.x < p.x_right + 0.5 * q.size && q.x_right > p.x - 0.5 * q.size;
+            });
+            if (under == all.end()) {
+                all.push_back(q);
+                continue;
+            }
+            under->x = std::min(under->x, q.x);
+            under->x_right = std::max(under->x_right, q.x_right);
+            if (under->what == Column::other_text && q.what != Column::other_text) under->what = q.what;
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Phrase& a, const Phrase& b) { return a.x < b.x; });
+    std::vector<HeadingColumn> out;
+    for (const Phrase& p : all) out.push_back(HeadingColumn{p.what, p.x, p.x_right, p.size});
+    return out;
+}
+
+// A heading centred over its column stands right of where the column's text
+// begins: a text column begins where at least three rows of the page (and one
+// in five) start a cell, after a gap or as the line's first, with three
+// different texts at least, left of the heading and right of the heading
+// before it; the leftmost such place.
+void start_text_columns(std::vector<HeadingColumn>& cols, const std::vector<Line>& lines, const std::vector<Txn>& txns,
+                        int page)
+{
+    int rows = 0;
+    std::vector<std::pair<double, const std::string*>> starts;
+    for (const Txn& t : txns) {
+        if (t.page != page) continue;
+        ++rows;
+        for (int li : t.lines) {
+            const std::vector<Cell>& cells = lines[static_cast<std::size_t>(li)].cells;
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (cells[i].kind == text_cell && std::isfinite(cells[i].x) &&
+                    (i == 0 || cells[i].x - cells[i - 1].x_right >= cells[i].size))
+                    starts.emplace_back(cells[i].x, &cells[i].text);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    const std::size_t need = static_cast<std::size_t>(std::max(3, (rows + 4) / 5));
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        HeadingColumn& h = cols[k];
+        if (h.what != Column::narration && h.what != Column::reference && h.what != Column::other_text) continue;
+        const double lo = k > 0 ? cols[k - 1].x_right : -1e18, hi = h.x;
+        for (std::size_t i = 0; i + need <= starts.size(); ++i) {
+            if (!(starts[i].first > lo)) continue;
+            if (starts[i].first >= hi) break;
+            if (!(starts[i + need - 1].first - starts[i].first < 0.5)) continue;
+            // Texts of one column differ; one word repeated at one place is the
+            // end of justified lines.
+            std::set<std::string_view> texts;
+            for (std::size_t j = i; j < starts.size() && starts[j].first - starts[i].first < 0.5; ++j)
+                texts.insert(*starts[j].second);
+            if (texts.size() >= 3) {
+                h.x = starts[i].first;
+                break;
+            }
+        }
+    }
+}
+
+}
+
+bool PageColumns::has(Column what) const
+{
+    for (const HeadingColumn& h : columns)
+        if (h.what == what) return true;
+    return false;
+}
+
+Column PageColumns::text_column_of(const Cell& c) const
+{
+    Column at = Column::none;
+    for (const HeadingColumn& h : columns) {
+        // A heading over text stands where its column's text begins; a glyph's
+        // play either side.
+        if (c.x < h.x - 0.6 * std::max(c.size, h.size)) break;
+        at = h.what;
+    }
+    return at == Column::narration || at == Column::reference || at == Column::other_text ? at : Column::none;
+}
+
+std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns)
+{
+    std::vector<PageColumns> out(pages.size());
+    std::vector<int> first_row(pages.size(), -1);
+    for (const Txn& t : txns) {
+        int& f = first_row[static_cast<std::size_t>(t.page)];
+        if (f < 0 || t.line < f) f = t.line;
+    }
+    const PageColumns* last = nullptr;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (first_row[p] < 0) continue;
+        std::vector<HeadingColumn> cols = columns_of(heading_lines(pages[p], first_row[p]));
+        // A heading of the rows names a date, a text and an amount column, the
+        // date over the rows' dates.
+        bool date = false, text = false, money = false;
+        const Line& row = pages[p][static_cast<std::size_t>(first_row[p])];
+        const Cell* row_date = nullptr;
+        for (const Cell& c : row.cells)
+            if (c.kind == date_cell) {
+                row_date = &c;
+                break;
+            }
+        for (const HeadingColumn& h : cols) {
+            date = date || (h.what == Column::date && row_date && row_date->x < h.x_right + 4 * h.size &&
+                            row_date->x_right > h.x - 4 * h.size);
+            text = text || h.what == Column::narration;
+            money = money || h.what == Column::amount;
+        }
+        if (date && text && money) {
+            start_text_columns(cols, pages[p], txns, static_cast<int>(p));
+            out[p].columns = std::move(cols);
+            last = &out[p];
+        } else if (cols.empty() && last) {
+            out[p] = *last;   // a heading printed on the first page only
+        }
+    }
+    return out;
+}
 
 double leftmost_amount(const std::vector<Txn>& txns)
 {
@@ -204,11 +442,12 @@ constexpr double even_gap = 0.3;   // points a stretched blank may differ by
 }
 
 std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, const RefColumn& refs,
-                                   double right_edge, double* end)
+                                   double right_edge, const PageColumns& heading, double* end)
 {
     std::vector<bool> out(cells.size(), false);
     auto word = [&](std::size_t k) {
-        return cells[k].kind == text_cell && cells[k].x < xa && !(refs.found && refs.holds(cells[k]));
+        return cells[k].kind == text_cell && cells[k].x < xa && !(refs.found && refs.holds(cells[k])) &&
+               heading.text_column_of(cells[k]) != Column::reference;
     };
     for (std::size_t i = 0; i < cells.size();) {
         if (!word(i)) {
@@ -230,13 +469,14 @@ std::vector<bool> stretched_blanks(const std::vector<Cell>& cells, double xa, co
     return out;
 }
 
-double justified_right_edge(const Pages& pages, const std::vector<Txn>& txns, double xa, const RefColumn& refs)
+double justified_right_edge(const Pages& pages, const std::vector<Txn>& txns, double xa, const RefColumn& refs,
+                            const std::vector<PageColumns>& headings)
 {
     std::map<int64_t, int> justified_ends;
     for (const Txn& txn : txns)
         for (int li : txn.lines) {
             double end = -1e18;
-            stretched_blanks(pages[txn.page][li].cells, xa, refs, -1e18, &end);
+            stretched_blanks(pages[txn.page][li].cells, xa, refs, -1e18, headings[static_cast<std::size_t>(txn.page)], &end);
             if (end > -1e17 && std::isfinite(end)) ++justified_ends[static_cast<int64_t>(std::lround(std::clamp(end, -1e15, 1e15) / even_gap))];
         }
     double right_edge = -1e18;
@@ -246,6 +486,36 @@ double justified_right_edge(const Pages& pages, const std::vector<Txn>& txns, do
             right_edge = static_cast<double>(at) * even_gap;
         }
     return right_edge;
+}
+
+void dates_under_dates(Pages& pages, const std::vector<Txn>& txns)
+{
+    for (const Txn& txn : txns) {
+        std::vector<Line>& lines = pages[static_cast<std::size_t>(txn.page)];
+        const Line& date_line = lines[static_cast<std::size_t>(txn.line)];
+        auto under_a_date = [&](const Cell& c) {
+            for (const Cell& dc : date_line.cells)
+                if (dc.kind == date_cell && c.x < dc.x_right && c.x_right > dc.x) return true;
+            return false;
+        };
+        for (int li : txn.lines) {
+            if (li == txn.line) continue;
+            std::vector<Cell>& cells = lines[static_cast<std::size_t>(li)].cells;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i].kind != text_cell || !under_a_date(cells[i])) continue;
+                // A date of one to three words ("01/04/2026", "01 Apr 2026").
+                std::string text;
+                for (std::size_t k = i; k < cells.size() && k < i + 3 && cells[k].kind == text_cell; ++k) {
+                    text += (k > i ? " " : "") + cells[k].text;
+                    StatementDate d;
+                    if (!parse_statement_date(text, d) || d.no_year) continue;
+                    for (std::size_t j = i; j <= k; ++j) cells[j].kind = date_cell;
+                    i = k;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 }
