@@ -18,8 +18,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
 {
     const double xa = leftmost_amount(txns);
     const Spacing spacing = group_lines(pages, txns, xa);
-    fix_from_line_below(pages, txns);
     dates_under_dates(pages, txns);
+    fix_from_line_below(pages, txns);
     const double xn = narration_column(pages, txns);
     learnt = Learnt{spacing.line_gap, spacing.lines_above, spacing.lines_below, xn, xa};
 
@@ -35,8 +35,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     //     piece; the first piece where the narration starts is the narration,
     //     a number alone left of it or further right is the reference (the
     //     first such of a transaction), and other pieces are other columns'.
-    const std::vector<PageColumns> headings = learn_heading_columns(pages, txns);
     const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
+    const std::vector<PageColumns> headings = learn_heading_columns(pages, txns, xn, ref_column);
     split_at_reference_column(pages, txns, ref_column);
     TxnParts parts(txns.size());
     std::vector<std::string> references(txns.size());
@@ -64,6 +64,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     p = -1e9;
                     continue;
                 }
+                // A currency word under an amount's heading is the amount's.
+                if (is_currency_word(c.text) && heading.column_of(c) == Column::amount) continue;
                 const Column column = heading.text_column_of(c);
                 StatementAmount money;
                 if ((column == Column::reference ||

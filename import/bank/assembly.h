@@ -63,12 +63,11 @@ struct PageColumns {
     // left edge on (a glyph's play either side) up to the next column.
     // Column::none where the page has no heading, or the cell is elsewhere.
     Column text_column_of(const Cell& c) const;
+    // The column whose heading stands nearest left of the cell (a glyph's play).
+    Column column_of(const Cell& c) const;
     bool has(Column what) const;
 };
 
-// The heading row of each page (one repeated on each page, or the last one
-// before a page without its own), by page.
-std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns);
 
 // A date printed under a date of the row's date line (a value date under the
 // transaction date, in the same cell) is a date, never text.
@@ -94,6 +93,13 @@ struct RefColumn {
 RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txns, double xn, double xa);
 // Cuts a cell that runs from a full narration line into the reference column.
 void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const RefColumn& col);
+
+// The heading row of each page (one repeated on each page, or the last one
+// before a page without its own), by page. Where a heading stands right of
+// where its column begins (centred over it), the narration's start xn and the
+// column of references learnt from the rows move it.
+std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns, double xn,
+                                               const RefColumn& refs);
 
 // Justified narrations: stretched[k] is set for each cell joined to the one
 // before it by a stretched blank; end gets the right edge of lines of three

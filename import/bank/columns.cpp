@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include "import/bank/assembly.h"
 #include "import/bank/values.h"
@@ -146,46 +145,18 @@ std::vector<HeadingColumn> columns_of(const std::vector<const Line*>& lines)
 }
 
 // A heading centred over its column stands right of where the column's text
-// begins: a text column begins where at least three rows of the page (and one
-// in five) start a cell, after a gap or as the line's first, with three
-// different texts at least, left of the heading and right of the heading
-// before it; the leftmost such place.
-void start_text_columns(std::vector<HeadingColumn>& cols, const std::vector<Line>& lines, const std::vector<Txn>& txns,
-                        int page)
+// begins: the narration begins where the rows' narrations begin (xn), the
+// references where a column of them was learnt from the rows, when that lies
+// between the heading before and this one.
+void start_text_columns(std::vector<HeadingColumn>& cols, double xn, const RefColumn& refs)
 {
-    int rows = 0;
-    std::vector<std::pair<double, const std::string*>> starts;
-    for (const Txn& t : txns) {
-        if (t.page != page) continue;
-        ++rows;
-        for (int li : t.lines) {
-            const std::vector<Cell>& cells = lines[static_cast<std::size_t>(li)].cells;
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                if (cells[i].kind == text_cell && std::isfinite(cells[i].x) &&
-                    (i == 0 || cells[i].x - cells[i - 1].x_right >= cells[i].size))
-                    starts.emplace_back(cells[i].x, &cells[i].text);
-        }
-    }
-    std::sort(starts.begin(), starts.end());
-    const std::size_t need = static_cast<std::size_t>(std::max(3, (rows + 4) / 5));
     for (std::size_t k = 0; k < cols.size(); ++k) {
         HeadingColumn& h = cols[k];
-        if (h.what != Column::narration && h.what != Column::reference && h.what != Column::other_text) continue;
-        const double lo = k > 0 ? cols[k - 1].x_right : -1e18, hi = h.x;
-        for (std::size_t i = 0; i + need <= starts.size(); ++i) {
-            if (!(starts[i].first > lo)) continue;
-            if (starts[i].first >= hi) break;
-            if (!(starts[i + need - 1].first - starts[i].first < 0.5)) continue;
-            // Texts of one column differ; one word repeated at one place is the
-            // end of justified lines.
-            std::set<std::string_view> texts;
-            for (std::size_t j = i; j < starts.size() && starts[j].first - starts[i].first < 0.5; ++j)
-                texts.insert(*starts[j].second);
-            if (texts.size() >= 3) {
-                h.x = starts[i].first;
-                break;
-            }
-        }
+        const double lo = k > 0 ? cols[k - 1].x_right : -1e18;
+        double start = h.x;
+        if (h.what == Column::narration) start = xn;
+        else if (h.what == Column::reference && refs.found) start = refs.x;
+        if (start > lo && start < h.x) h.x = start;
     }
 }
 
@@ -198,7 +169,7 @@ bool PageColumns::has(Column what) const
     return false;
 }
 
-Column PageColumns::text_column_of(const Cell& c) const
+Column PageColumns::column_of(const Cell& c) const
 {
     Column at = Column::none;
     for (const HeadingColumn& h : columns) {
@@ -207,10 +178,17 @@ Column PageColumns::text_column_of(const Cell& c) const
         if (c.x < h.x - 0.6 * std::max(c.size, h.size)) break;
         at = h.what;
     }
+    return at;
+}
+
+Column PageColumns::text_column_of(const Cell& c) const
+{
+    const Column at = column_of(c);
     return at == Column::narration || at == Column::reference || at == Column::other_text ? at : Column::none;
 }
 
-std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns)
+std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns, double xn,
+                                               const RefColumn& refs)
 {
     std::vector<PageColumns> out(pages.size());
     std::vector<int> first_row(pages.size(), -1);
@@ -239,7 +217,7 @@ std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::ve
             money = money || h.what == Column::amount;
         }
         if (date && text && money) {
-            start_text_columns(cols, pages[p], txns, static_cast<int>(p));
+            start_text_columns(cols, xn, refs);
             out[p].columns = std::move(cols);
             last = &out[p];
         } else if (cols.empty() && last) {

@@ -346,7 +346,9 @@ Spacing group_lines(Pages& pages, std::vector<Txn>& txns, double xa)
                 if (has_x) {
                     bool out_left = false;
                     for (const Cell& c : line.cells)
-                        if (letters_at_least(c.text, 2)) {
+                        // A month's name left of the narration is a date's (a value
+                        // date under the row's date).
+                        if (letters_at_least(c.text, 2) && !(is_month_word(c.text) && month_from_name(c.text))) {
                             out_left = c.x < x_text - 2 * c.size;
                             break;
                         }

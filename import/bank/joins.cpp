@@ -334,6 +334,13 @@ void join_piece(std::string& dst, Piece& prev, const Piece& piece, const WrapRul
         // where lines break at blanks: a word too long for the cell, cut where
         // the cell ends.
         blank = false;
+    } else if (rule.learnt && rule.by_words && prev.text.find(' ') != std::string::npos &&
+               longer_than_cell(prev, piece, rule) &&
+               cell_of(rule, prev.page).second - prev.x_right < 1.5 * std::max(w, advance(piece))) {
+        // A full line of more words whose last one, with the next line's first,
+        // is too long for a line: begun where the line had room and cut where
+        // it is full.
+        blank = false;
     } else if (rule.right_trusted) {
         blank = !(room < 0.5 * w);
     } else if (w > 0 && room >= 1.5 * w) {

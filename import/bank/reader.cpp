@@ -316,12 +316,6 @@ int year_after(const std::vector<Cell>& cells, std::size_t i, int no_year_date)
     return year >= 1990 && year <= 2099 && is_valid_date(date) ? date : 0;
 }
 
-bool is_currency_word(const std::string& text)
-{
-    const std::string l = lower(text);
-    return l == "inr" || l == "rs" || l == "rs." || l == "\xE2\x82\xB9";
-}
-
 // A rule drawn with characters: three or more of dashes, underscores, equals
 // signs, dots, tildes, asterisks or box-drawing lines, and nothing else.
 bool is_rule(std::string_view text)
@@ -400,10 +394,14 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
             c.kind = amount_cell;
             c.amount = a.paise;
             c.side = a.side;
-            // A currency word drawn apart right before the amount is its own.
-            if (j > first + count && cells[j - 1].kind == text_cell && is_currency_word(cells[j - 1].text) &&
-                c.x - cells[j - 1].x_right < 3.0 * c.size)
-                cells[j - 1].kind = ignored_cell;
+            // A currency word drawn apart right before the amount is its own:
+            // close to it, or standing alone at the start of the amount's column.
+            if (j > first + count && cells[j - 1].kind == text_cell && is_currency_word(cells[j - 1].text)) {
+                const Cell& word = cells[j - 1];
+                const bool alone = j - 1 == first + count || cells[j - 2].kind != text_cell ||
+                                   word.x - cells[j - 2].x_right >= 1.6 * word.size;
+                if (c.x - word.x_right < 3.0 * c.size || alone) cells[j - 1].kind = ignored_cell;
+            }
             if (j + 1 < n) {
                 Cell& mark = cells[j + 1];
                 const std::string m = lower(mark.text);
