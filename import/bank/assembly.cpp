@@ -87,7 +87,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 const bool joined = !pieces.empty() && (column != Column::none
                                                             ? same_column
                                                             : c.x - p < 1.6 * c.size || stretched[ci] || spaced);
-                if (is_blank_amount(c.text) &&
+                // A mark such as "-" or "NA" among the narration's words is its text.
+                if (is_blank_amount(c.text) && !(column == Column::narration && joined) &&
                     !(is_word_not_amount(c, xa) && (joined || (c.x > xn - c.size && c.x < xn + 70.0))))
                     continue;
                 if (column != Column::narration && ((c.x < xn - 2.5 * c.size && !letters_at_least(c.text, 2)) ||

@@ -236,8 +236,8 @@ std::vector<pdf::PageText> justified_narrow()
     return {p};
 }
 
-// ---- "INR" drawn apart before every amount, and a rule of dashes under the
-// last row.
+// ---- "INR" drawn apart before every amount, a dash standing among the
+// narration's words, and a rule of dashes under the last row.
 
 std::vector<pdf::PageText> currency_and_rule()
 {
@@ -256,6 +256,7 @@ std::vector<pdf::PageText> currency_and_rule()
         {"02/04/2026", "CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742", "2,000.00", "", "7,700.00"},
         {"03/04/2026", "UPI/CR/612345678902/ROYAL BAKERS/HDFC/royalb@okhdfc/NA", "", "", "450.00", "8,150.00"},
         {"04/04/2026", "NEFT-SBINN52026040412345-RAVI KUMAR-ADVANCE", "", "", "1,000.00", "9,150.00"},
+        {"05/04/2026", "BY CASH DEPOSIT - BRANCH 0412", "", "", "500.00", "9,650.00"},
     };
     double y = 100;
     for (const R& r : rows) {
@@ -357,12 +358,13 @@ TEST(BankColumns, PiecesGoWhereTheHeadingRowSays)
           {"NEFT-SBINN52026-NEW INDIA HARDWARE AND PAINTS", ""},
           {"UPI/DR/612347/ROYAL BAKERS AND SWEETS/HDFC/royalb@okhdfc", ""},
           {"CHQ PAID-MICR CTS-PUNE MAHALAXMI ENTERPRISES LTD", "000742"}}},
-        {"INR drawn apart before the amounts, a rule of dashes under the last row",
+        {"INR drawn apart before the amounts, a lone dash in a narration, a rule of dashes under the last row",
          currency_and_rule(),
          {{"UPI/DR/612345678901/ANNAPURNA KIRANA/PUNB/akirana@ybl/NA", ""},
           {"CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742"},
           {"UPI/CR/612345678902/ROYAL BAKERS/HDFC/royalb@okhdfc/NA", ""},
-          {"NEFT-SBINN52026040412345-RAVI KUMAR-ADVANCE", ""}}},
+          {"NEFT-SBINN52026040412345-RAVI KUMAR-ADVANCE", ""},
+          {"BY CASH DEPOSIT - BRANCH 0412", ""}}},
         {"a heading's second line at a page top, transaction types kept",
          two_line_heading(),
          {{"NEFT-SBINN52026040412345-NARESH PATIL-ADVANCE / TFR", ""},
