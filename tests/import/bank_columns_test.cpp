@@ -79,6 +79,31 @@ std::vector<std::string> wrap(const std::string& text, std::size_t n)
     return lines;
 }
 
+// A row as printed: the value date or transaction type in extra.
+struct Printed {
+    const char* date;
+    const char* narration;
+    const char* ref;
+    const char* out;
+    const char* in;
+    const char* balance;
+    const char* extra = "";
+};
+
+// A row's amounts, right-aligned at their columns' ends (glyphs 4 points
+// wide); before each, currency when given, 18 points left of it.
+void add_money(Drawn& d, const Printed& r, double in_end, const char* currency = nullptr)
+{
+    auto at = [&](double end, const std::string& text) {
+        const double x = end - 4.0 * static_cast<double>(text.size());
+        if (currency) d.cells.push_back({x - 18, currency});
+        d.cells.push_back({x, text});
+    };
+    if (*r.out) at(444, r.out);
+    if (*r.in) at(in_end, r.in);
+    at(570, r.balance);
+}
+
 // ---- a passbook printed in Courier: columns by character, the narration cut
 // every 30 characters, the cheque column one blank after it.
 
@@ -92,15 +117,7 @@ std::pair<double, std::string> right_at(int end, const std::string& text)
 
 std::vector<pdf::PageText> passbook()
 {
-    struct R {
-        const char* date;
-        const char* narration;
-        const char* cheque;
-        const char* out;
-        const char* in;
-        const char* balance;
-    };
-    const R rows[] = {
+    const Printed rows[] = {
         {"01/04/2026", "CHQ PAID-MICR CTS-MUMBAI-JOSEPH THOMAS TRADERS", "000742", "12,500.00", "", "87,500.00"},
         {"02/04/2026", "UPI/CR/612345678901/JOSEPH THOMAS/SBIN/jthomas@oksbi/NA", "", "", "2,000.00", "89,500.00"},
         {"03/04/2026", "UPI/CR/612345678902/ROYAL BAKERS/HDFC/royalb@okhdfc/Payment", "", "", "450.00", "89,950.00"},
@@ -116,10 +133,10 @@ std::vector<pdf::PageText> passbook()
                                 {80, {{col(0), "DATE"}, {col(11), "PARTICULARS"}, {col(42), "CHQ.NO."},
                                       right_at(62, "WITHDRAWALS"), right_at(74, "DEPOSITS"), right_at(87, "BALANCE")}}};
     double y = 100;
-    for (const R& r : rows) {
+    for (const Printed& r : rows) {
         const std::string n = r.narration;
         Drawn first{y, {{col(0), r.date}, {col(11), n.substr(0, 30)}}};
-        if (*r.cheque) first.cells.push_back({col(42), r.cheque});
+        if (*r.ref) first.cells.push_back({col(42), r.ref});
         if (*r.out) first.cells.push_back(right_at(62, r.out));
         if (*r.in) first.cells.push_back(right_at(74, r.in));
         first.cells.push_back(right_at(87, r.balance));
@@ -140,33 +157,23 @@ std::vector<pdf::PageText> value_dates_under()
     std::vector<Drawn> lines = {
         {80, {{36, "Txn Date / Value Date"}, {120, "Narration"}, {300, "Chq./Ref. No"}, {404, "Withdrawal"},
               {468, "Deposit"}, {530, "Balance"}}}};
-    struct R {
-        const char* date;
-        const char* value;
-        const char* narration;
-        const char* ref;
-        const char* out;
-        const char* in;
-        const char* balance;
-    };
-    const R rows[] = {
-        {"01/04/2026", "01/04/2026", "IMPS/P2A/608112345678/NARESH PATIL/Kotak Mahindra Bank", "", "", "5,000.00", "15,000.00"},
-        {"02/04/2026", "03/04/2026", "CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742", "2,000.00", "", "13,000.00"},
-        {"03/04/2026", "03/04/2026", "UPI/DR/612345678903/ANNAPURNA KIRANA STORES/PUNB/akirana@ybl/NA", "", "300.00", "", "12,700.00"},
-        {"04/04/2026", "05/04/2026", "NEFT-SBINN52026040412345-RAVI KUMAR-ADVANCE FOR MAY", "", "", "1,000.00", "13,700.00"},
-        {"05/04/2026", "05/04/2026", "CHQ DEP-CLG-NEW INDIA HARDWARE AND PAINTS", "000459", "", "4,000.00", "17,700.00"},
-        {"06/04/2026", "06/04/2026", "UPI/CR/612345678906/ROYAL BAKERS/HDFC/royalb@okhdfc/Payment", "", "", "450.00", "18,150.00"},
+    // The value date in extra.
+    const Printed rows[] = {
+        {"01/04/2026", "IMPS/P2A/608112345678/NARESH PATIL/Kotak Mahindra Bank", "", "", "5,000.00", "15,000.00", "01/04/2026"},
+        {"02/04/2026", "CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742", "2,000.00", "", "13,000.00", "03/04/2026"},
+        {"03/04/2026", "UPI/DR/612345678903/ANNAPURNA KIRANA STORES/PUNB/akirana@ybl/NA", "", "300.00", "", "12,700.00", "03/04/2026"},
+        {"04/04/2026", "NEFT-SBINN52026040412345-RAVI KUMAR-ADVANCE FOR MAY", "", "", "1,000.00", "13,700.00", "05/04/2026"},
+        {"05/04/2026", "CHQ DEP-CLG-NEW INDIA HARDWARE AND PAINTS", "000459", "", "4,000.00", "17,700.00", "05/04/2026"},
+        {"06/04/2026", "UPI/CR/612345678906/ROYAL BAKERS/HDFC/royalb@okhdfc/Payment", "", "", "450.00", "18,150.00", "06/04/2026"},
     };
     double y = 100;
-    for (const R& r : rows) {
+    for (const Printed& r : rows) {
         const std::vector<std::string> parts = wrap(r.narration, 42);
         Drawn first{y, {{36, r.date}, {120, parts[0]}}};
         if (*r.ref) first.cells.push_back({300, r.ref});
-        const std::string amount = *r.out ? r.out : r.in;
-        first.cells.push_back({(*r.out ? 444.0 : 500.0) - 4.0 * static_cast<double>(amount.size()), amount});
-        first.cells.push_back({570 - 4.0 * static_cast<double>(std::string(r.balance).size()), r.balance});
+        add_money(first, r, 500);
         lines.push_back(first);
-        Drawn second{y + 10, {{36, r.value}}};
+        Drawn second{y + 10, {{36, r.extra}}};
         if (parts.size() > 1) second.cells.push_back({120, parts[1]});
         lines.push_back(second);
         y += 26;
@@ -181,24 +188,17 @@ std::vector<pdf::PageText> value_dates_under()
 std::vector<pdf::PageText> justified_narrow()
 {
     const double left = 110, right = 230, w = 4;   // 8 points, glyphs half as wide: 30 a line
-    struct R {
-        const char* date;
-        const char* narration;
-        const char* ref;
-        const char* amount;
-        const char* balance;
-    };
-    const R rows[] = {
-        {"01/04/2026", "UPI/DR/612345/SAI KRUPA TEA STALL/UTIB/saikrupa@ybl/NA", "814008", "120.00", "9,880.00"},
-        {"02/04/2026", "UPI/DR/612346/SHREE GANESH TRADING CO/UTIB/sgtco@axl/NA", "", "450.00", "9,430.00"},
-        {"03/04/2026", "NEFT-SBINN52026-NEW INDIA HARDWARE AND PAINTS", "", "1,500.00", "7,930.00"},
-        {"04/04/2026", "UPI/DR/612347/ROYAL BAKERS AND SWEETS/HDFC/royalb@okhdfc", "", "80.00", "7,850.00"},
-        {"05/04/2026", "CHQ PAID-MICR CTS-PUNE MAHALAXMI ENTERPRISES LTD", "000742", "2,000.00", "5,850.00"},
+    const Printed rows[] = {
+        {"01/04/2026", "UPI/DR/612345/SAI KRUPA TEA STALL/UTIB/saikrupa@ybl/NA", "814008", "120.00", "", "9,880.00"},
+        {"02/04/2026", "UPI/DR/612346/SHREE GANESH TRADING CO/UTIB/sgtco@axl/NA", "", "450.00", "", "9,430.00"},
+        {"03/04/2026", "NEFT-SBINN52026-NEW INDIA HARDWARE AND PAINTS", "", "1,500.00", "", "7,930.00"},
+        {"04/04/2026", "UPI/DR/612347/ROYAL BAKERS AND SWEETS/HDFC/royalb@okhdfc", "", "80.00", "", "7,850.00"},
+        {"05/04/2026", "CHQ PAID-MICR CTS-PUNE MAHALAXMI ENTERPRISES LTD", "000742", "2,000.00", "", "5,850.00"},
     };
     std::vector<Drawn> lines = {{80, {{36, "Date"}, {left, "Narration"}, {236, "Chq./Ref. No"}, {404, "Withdrawal"},
                                       {468, "Deposit"}, {530, "Balance"}}}};
     double y = 100;
-    for (const R& r : rows) {
+    for (const Printed& r : rows) {
         const std::vector<std::string> parts = wrap(r.narration, 30);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             // Each word placed on its own; every line but the last spread to
@@ -218,8 +218,7 @@ std::vector<pdf::PageText> justified_narrow()
             if (k == 0) {
                 d.cells.insert(d.cells.begin(), {36, r.date});
                 if (*r.ref) d.cells.push_back({236, r.ref});
-                d.cells.push_back({444 - w * static_cast<double>(std::string(r.amount).size()), r.amount});
-                d.cells.push_back({570 - w * static_cast<double>(std::string(r.balance).size()), r.balance});
+                add_money(d, r, 508);
             }
             lines.push_back(d);
             y += 10;
@@ -243,15 +242,7 @@ std::vector<pdf::PageText> currency_and_rule()
 {
     std::vector<Drawn> lines = {{80, {{36, "Date"}, {96, "Narration"}, {300, "Cheque No"}, {404, "Withdrawal"},
                                       {468, "Deposit"}, {530, "Balance"}}}};
-    struct R {
-        const char* date;
-        const char* narration;
-        const char* cheque;
-        const char* out;
-        const char* in;
-        const char* balance;
-    };
-    const R rows[] = {
+    const Printed rows[] = {
         {"01/04/2026", "UPI/DR/612345678901/ANNAPURNA KIRANA/PUNB/akirana@ybl/NA", "", "300.00", "", "9,700.00"},
         {"02/04/2026", "CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742", "2,000.00", "", "7,700.00"},
         {"03/04/2026", "UPI/CR/612345678902/ROYAL BAKERS/HDFC/royalb@okhdfc/NA", "", "", "450.00", "8,150.00"},
@@ -259,17 +250,10 @@ std::vector<pdf::PageText> currency_and_rule()
         {"05/04/2026", "BY CASH DEPOSIT - BRANCH 0412", "", "", "500.00", "9,650.00"},
     };
     double y = 100;
-    for (const R& r : rows) {
+    for (const Printed& r : rows) {
         Drawn d{y, {{36, r.date}, {96, r.narration}}};
-        if (*r.cheque) d.cells.push_back({300, r.cheque});
-        auto money = [&](double end, const std::string& text) {
-            const double x = end - 4.0 * static_cast<double>(text.size());
-            d.cells.push_back({x - 18, "INR"});
-            d.cells.push_back({x, text});
-        };
-        if (*r.out) money(444, r.out);
-        if (*r.in) money(508, r.in);
-        money(570, r.balance);
+        if (*r.ref) d.cells.push_back({300, r.ref});
+        add_money(d, r, 508, "INR");
         lines.push_back(d);
         y += 13;
     }
@@ -288,35 +272,25 @@ std::vector<pdf::PageText> two_line_heading()
                                        {468, "Deposit"}, {530, "Balance"}}},
                                   {y + 9, {{345, "Type"}}}};
     };
-    struct R {
-        const char* date;
-        const char* narration;
-        const char* cheque;
-        const char* type;
-        const char* out;
-        const char* in;
-        const char* balance;
-    };
-    const std::vector<std::vector<R>> pages = {
-        {{"01/04/2026", "NEFT-SBINN52026040412345-NARESH PATIL-ADVANCE", "", "TFR", "", "5,000.00", "15,000.00"},
-         {"02/04/2026", "CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742", "CLG", "2,000.00", "", "13,000.00"},
-         {"03/04/2026", "CASH DEPOSIT BY SELF AT BRANCH 01234 ANDHERI EAST", "", "CASH", "", "1,000.00", "14,000.00"},
-         {"04/04/2026", "UPI/DR/612345678903/ANNAPURNA KIRANA STORES/PUNB/akirana@ybl/NA", "", "TFR", "300.00", "", "13,700.00"}},
-        {{"05/04/2026", "CHQ DEP-CLG-NEW INDIA HARDWARE AND PAINTS", "000459", "CLG", "", "4,000.00", "17,700.00"},
-         {"06/04/2026", "UPI/CR/612345678905/LAKSHMI NARAYANAN/IOBA/lnarayanan@ybl/Rent", "", "TFR", "", "9,000.00", "26,700.00"},
-         {"07/04/2026", "ATM WDL-ATM CASH 3019 ANDHERI EAST MUMBAI", "", "CASH", "500.00", "", "26,200.00"}}};
+    // The transaction type in extra.
+    const std::vector<std::vector<Printed>> pages = {
+        {{"01/04/2026", "NEFT-SBINN52026040412345-NARESH PATIL-ADVANCE", "", "", "5,000.00", "15,000.00", "TFR"},
+         {"02/04/2026", "CHQ PAID-MICR CTS-MUMBAI-MAHALAXMI ENTERPRISES", "000742", "2,000.00", "", "13,000.00", "CLG"},
+         {"03/04/2026", "CASH DEPOSIT BY SELF AT BRANCH 01234 ANDHERI EAST", "", "", "1,000.00", "14,000.00", "CASH"},
+         {"04/04/2026", "UPI/DR/612345678903/ANNAPURNA KIRANA STORES/PUNB/akirana@ybl/NA", "", "300.00", "", "13,700.00", "TFR"}},
+        {{"05/04/2026", "CHQ DEP-CLG-NEW INDIA HARDWARE AND PAINTS", "000459", "", "4,000.00", "17,700.00", "CLG"},
+         {"06/04/2026", "UPI/CR/612345678905/LAKSHMI NARAYANAN/IOBA/lnarayanan@ybl/Rent", "", "", "9,000.00", "26,700.00", "TFR"},
+         {"07/04/2026", "ATM WDL-ATM CASH 3019 ANDHERI EAST MUMBAI", "", "500.00", "", "26,200.00", "CASH"}}};
     std::vector<pdf::PageText> out;
-    for (const std::vector<R>& rows : pages) {
+    for (const std::vector<Printed>& rows : pages) {
         std::vector<Drawn> lines = heading(80);
         double y = 100;
-        for (const R& r : rows) {
+        for (const Printed& r : rows) {
             const std::vector<std::string> parts = wrap(r.narration, 44);
             Drawn d{y, {{36, r.date}, {96, parts[0]}}};
-            if (*r.cheque) d.cells.push_back({290, r.cheque});
-            d.cells.push_back({345, r.type});
-            const std::string amount = *r.out ? r.out : r.in;
-            d.cells.push_back({(*r.out ? 444.0 : 508.0) - 4.0 * static_cast<double>(amount.size()), amount});
-            d.cells.push_back({570 - 4.0 * static_cast<double>(std::string(r.balance).size()), r.balance});
+            if (*r.ref) d.cells.push_back({290, r.ref});
+            d.cells.push_back({345, r.extra});
+            add_money(d, r, 508);
             lines.push_back(d);
             if (parts.size() > 1) lines.push_back({y + 10, {{96, parts[1]}}});
             y += 26;
