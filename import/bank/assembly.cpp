@@ -26,6 +26,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     // The narration pieces of every line, and the references. Which column a
     // cell stands in is weighed in this order:
     //  1. its kind: dates, amounts and marks are no text, and part the pieces;
+    //     a currency word under an amount's heading is the amount's;
     //  2. the heading row: under the references' heading it is the reference,
     //     under the narration's it is narration, under another text column's
     //     (a "Tran Type") it is that column's, however small the gap before it;
