@@ -246,7 +246,12 @@ bool is_heading_tail(const Line& line, const Line& heading, const Line* beyond)
         size = std::max(size, c.size);
         if (!overlaps(c, &heading) && !overlaps(c, beyond)) return false;
     }
-    return word && std::fabs(line.y - heading.y) < 2.0 * size;
+    if (!word)
+        // Only words that add to a heading ("Type" under "Tran"): each under one
+        // of its cells.
+        for (const Cell& c : line.cells)
+            if (!overlaps(c, &heading)) return false;
+    return std::fabs(line.y - heading.y) < 2.0 * size;
 }
 
 bool is_heading_line(const Line& line)
@@ -311,6 +316,28 @@ int year_after(const std::vector<Cell>& cells, std::size_t i, int no_year_date)
     return year >= 1990 && year <= 2099 && is_valid_date(date) ? date : 0;
 }
 
+// A rule drawn with characters: three or more of dashes, underscores, equals
+// signs, dots, tildes, asterisks or box-drawing lines, and nothing else.
+bool is_rule(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n) {
+        const char c = text[i];
+        if (c == '-' || c == '_' || c == '=' || c == '.' || c == '~' || c == '*') {
+            ++i;
+        } else if (text.substr(i, 2) == "\xE2\x94" || text.substr(i, 2) == "\xE2\x95" ||
+                   text.substr(i, 3) == "\xE2\x80\x93" || text.substr(i, 3) == "\xE2\x80\x94" ||
+                   text.substr(i, 3) == "\xE2\x80\x95") {
+            // U+2500-U+257F box drawing, en and em dashes, the horizontal bar.
+            if (i + 3 > text.size()) return false;
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return n >= 3;
+}
+
 // Finds the date of a transaction line and the kinds of its cells; false (all
 // cells text again) when it is not one.
 bool read_transaction_line(Line& line, double page_width, Txn& txn)
@@ -367,6 +394,14 @@ bool read_transaction_line(Line& line, double page_width, Txn& txn)
             c.kind = amount_cell;
             c.amount = a.paise;
             c.side = a.side;
+            // A currency word drawn apart right before the amount is its own:
+            // close to it, or standing alone at the start of the amount's column.
+            if (j > first + count && cells[j - 1].kind == text_cell && is_currency_word(cells[j - 1].text)) {
+                const Cell& word = cells[j - 1];
+                const bool alone = j - 1 == first + count || cells[j - 2].kind != text_cell ||
+                                   word.x - cells[j - 2].x_right >= 1.6 * word.size;
+                if (c.x - word.x_right < 3.0 * c.size || alone) cells[j - 1].kind = ignored_cell;
+            }
             if (j + 1 < n) {
                 Cell& mark = cells[j + 1];
                 const std::string m = lower(mark.text);
@@ -517,6 +552,8 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
             line.page = static_cast<int>(p);
             line.cells.reserve(row.cells.size());
             for (pdf::TextPiece& piece : row.cells) {
+                // A rule is never text (nor a reference under the last row).
+                if (is_rule(piece.text)) continue;
                 line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, std::move(piece.text)});
                 line.cells.back().after_blank = piece.after_blank;
             }

@@ -223,4 +223,13 @@ bool parse_statement_amount(std::string_view text_in, StatementAmount& out)
     return true;
 }
 
+bool is_currency_word(std::string_view text)
+{
+    if (text == "\xE2\x82\xB9") return true;
+    if (text.size() < 2 || text.size() > 3) return false;
+    std::string l;
+    for (char c : text) l += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return l == "inr" || l == "rs" || l == "rs.";
+}
+
 }

@@ -34,6 +34,8 @@ bool letters_at_least(std::string_view text, int n);
 bool is_month_word(std::string_view text);
 // 1 to 4 digits.
 bool is_short_number(std::string_view text);
+// "INR", "Rs", "Rs." or the rupee sign (any case): a currency drawn apart from its amount.
+bool is_currency_word(std::string_view text);
 // The number of ASCII letters.
 int letter_count(std::string_view text);
 
