@@ -41,17 +41,17 @@ inline const std::vector<Fixture>& more_fixtures()
 {
     static const std::vector<Fixture> all = {
         {"ps_passbook", "enscript and ps2pdf: a Courier passbook in fixed columns, narrations cut every 30 "
-                        "characters, the cheque column one blank to the right", false},
+                        "characters, the cheque column one blank to the right"},
         {"fop_boi", "Apache FOP: the value date under the date in one cell, justified narrations in a narrow "
                     "cell a few points before the cheque number, a rule of dashes under the last row"},
         {"js_union", "jsPDF autotable: a two-line heading repeated on every page, a Tran Type column, INR "
-                     "drawn apart before every amount, party names cut across lines", false},
+                     "drawn apart before every amount, party names cut across lines"},
         {"gs_fop_boi", "the FOP layout with dates as 01 Apr 2026 (the value date under the date) re-distilled "
-                       "by Ghostscript with its fonts embedded", false},
+                       "by Ghostscript with its fonts embedded"},
         {"pdfbox_sbi", "PDFBox drawing each field in Liberation Mono: narrations cut every 30 characters, the "
                        "reference one blank to the right, Cheque No. alone on the heading's second line"},
         {"xe_hdfc", "XeLaTeX longtable in an OpenType font: justified narrations in a 108 pt cell, the "
-                    "reference a few points after a full line", false},
+                    "reference a few points after a full line"},
     };
     return all;
 }
