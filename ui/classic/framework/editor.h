@@ -71,6 +71,12 @@ public:
     void resume() override;
     bool editing() const override { return true; }
     bool masked_input() const override;
+    // A click on a row of the shown pick list chooses it as Enter would; the
+    // second press of a double click there adds nothing.
+    bool click(int x, int y) override;
+    bool double_click(int x, int y) override;
+    // The centre of the shown pick-list row with this label.
+    bool labelled_point(const std::string& label, int& x, int& y) const override;
 
     // --- what a subclass supplies ---
     // Appends the cells, in focus order, to the empty list; cheap and free of side effects.
@@ -131,6 +137,14 @@ public:
     bool advance_on_return = false;
 
 private:
+    // The pick list as the last paint drew it: its panel, where its rows
+    // start below the panel's top, and how many rows were shown.
+    Rect m_list_at{};
+    int m_list_start = 0;
+    int m_list_shown = 0;
+    bool m_list_drawn = false;
+    bool m_press_on_list = false;
+
     void focus_first();
     void type_text(const std::u16string& text);
     void highlight_first_plain();
