@@ -136,12 +136,17 @@ public:
     int footer_height = 0;
     bool advance_on_return = false;
 
+protected:
+    // A paint that draws the pick list itself tells where: the panel, where
+    // its rows start below the panel's top, how many it showed from list_top
+    // and how high each is.
+    void list_drawn_at(const Rect& panel, int start, int shown, int row_h);
+
 private:
-    // The pick list as the last paint drew it: its panel, where its rows
-    // start below the panel's top, and how many rows were shown.
     Rect m_list_at{};
     int m_list_start = 0;
     int m_list_shown = 0;
+    int m_list_row_h = 20;
     bool m_list_drawn = false;
     bool m_press_on_list = false;
 

@@ -76,10 +76,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
     const int top = panel.top;
     const int H = panel.height();
 
-    m_list_drawn = true;
-    m_list_at = panel;
-    m_list_start = 28;
-    m_list_shown = 0;
+    list_drawn_at(panel, 28, 0, 20);
     p.fill(x - 2, top, W + 2, H, Palette::border);
     p.fill(x, top, W, H, Palette::soft);
 
@@ -150,13 +147,21 @@ void Editor::paint_list(Painter& p, const Rect& r) {
     }
 }
 
+void Editor::list_drawn_at(const Rect& panel, int start, int shown, int row_h) {
+    m_list_drawn = true;
+    m_list_at = panel;
+    m_list_start = start;
+    m_list_shown = shown;
+    m_list_row_h = std::max(row_h, 1);
+}
+
 bool Editor::click(int x, int y) {
     m_press_on_list = false;
     if (!m_list_drawn || !focused_pick() || !m_list_at.contains(x, y)) return false;
     m_press_on_list = true;
     const int first = m_list_at.top + m_list_start;
     if (y < first) return true;
-    const int i = list_top + (y - first) / 20;
+    const int i = list_top + (y - first) / m_list_row_h;
     std::vector<Opt> rows = list_rows();
     if (i >= list_top + m_list_shown || i >= int(rows.size()) || rows[size_t(i)].header) return true;
     int at = i;
@@ -196,7 +201,7 @@ bool Editor::labelled_point(const std::string& label, int& x, int& y) const {
     for (int i = list_top; i < list_top + m_list_shown && i < int(rows.size()); ++i)
         if (!rows[size_t(i)].header && rows[size_t(i)].label == label) {
             x = (m_list_at.left + m_list_at.right) / 2;
-            y = m_list_at.top + m_list_start + (i - list_top) * 20 + 10;
+            y = m_list_at.top + m_list_start + (i - list_top) * m_list_row_h + m_list_row_h / 2;
             return true;
         }
     return false;
