@@ -227,6 +227,10 @@ public:
     void dispatch_key(const Key& k);
     // x, y in units from the window's top-left.
     void click(int x, int y);
+    // The second press of a double click, which follows its first press as a
+    // click: it goes to the screen that took the first press, and only while
+    // that screen is still on top (a press that opened or closed a screen, or
+    // one on the sidebar or a painted key, is not repeated).
     void double_click(int x, int y);
     void mouse_move(int x, int y);
     void wheel(int delta);
@@ -366,6 +370,11 @@ public:
     bool hover_mark = false;
 
 private:
+    // What the last press reached: the top screen and the stack's depth then,
+    // and whether the sidebar or a hot zone took it.
+    const Screen* m_press_top = nullptr;
+    size_t m_press_depth = 0;
+    bool m_press_on_zone = false;
     uint64_t m_busy_serial = 0;
     std::atomic<int> m_jobs{0};
     std::mutex m_jobs_mutex;

@@ -78,6 +78,9 @@ bool App::over_hot_zone(int x, int y) const
 
 void App::click(int x, int y)
 {
+    m_press_top = top();
+    m_press_depth = screens.size();
+    m_press_on_zone = true;
     if (sidebar_w != 0 && x < sidebar_w) {
         for (const SideZone& z : side_zones)
             if (z.rect.contains(x, y)) {
@@ -116,6 +119,7 @@ void App::click(int x, int y)
         }
         return;
     }
+    m_press_on_zone = false;
     destroy_retired();
     if (Screen* t = top()) {
         try {
@@ -130,8 +134,14 @@ void App::click(int x, int y)
 
 void App::double_click(int x, int y)
 {
-    int sx = x - sidebar_w - screen_x;
-    if (sx < 0 || screens.empty() || !top()->is_modern()) {
+    // The first press already acted: a second one where it opened or closed a
+    // screen, or on a painted key, would act again on whatever lies there now.
+    if (m_press_on_zone || top() != m_press_top || screens.size() != m_press_depth) {
+        repaint();
+        return;
+    }
+    const int sx = x - sidebar_w - screen_x;
+    if (sx < 0 || screens.empty()) {
         click(x, y);
         return;
     }

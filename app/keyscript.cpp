@@ -38,12 +38,20 @@ Key typed(char16_t c)
     return k;
 }
 
-// "CLICK label" or "CLICK x y" (the name inside the braces).
+// "CLICK label" or "CLICK x y" (the name inside the braces); "DCLICK" alike.
 bool parse_click(std::u16string_view name, ScriptClick& c)
 {
-    constexpr std::u16string_view head = u"CLICK ";
-    if (name.substr(0, head.size()) != head) return false;
-    const std::string rest = u16_to_utf8(name.substr(head.size()));
+    constexpr std::u16string_view head = u"CLICK ", twice = u"DCLICK ";
+    size_t skip = 0;
+    if (name.substr(0, head.size()) == head) {
+        skip = head.size();
+    } else if (name.substr(0, twice.size()) == twice) {
+        skip = twice.size();
+        c.twice = true;
+    } else {
+        return false;
+    }
+    const std::string rest = u16_to_utf8(name.substr(skip));
     int x = 0, y = 0;
     char tail = 0;
     if (std::sscanf(rest.c_str(), "%d %d%c", &x, &y, &tail) == 2) {

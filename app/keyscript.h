@@ -7,6 +7,8 @@
 // "{CLICK label}" clicks the last painted area registered with that label
 // (on a Modern screen, else the input box of the field with that key);
 // "{CLICK x y}" clicks a point of the window in unscaled units.
+// "{DCLICK label}" and "{DCLICK x y}" double-click there: a click, then the
+// second press of the pair, as the window reports them.
 #pragma once
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 struct ScriptClick {
     std::string label;
     int x = 0, y = 0;
+    bool twice = false; // a double click
 };
 
 // Parses a script given as UTF-8 bytes. Names not in the table are skipped.

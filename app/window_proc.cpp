@@ -66,25 +66,33 @@ void replay_key(App& app, const Key& k)
 
 // A click of a key script: a point of the window, or the centre of the last
 // painted area with the label (the top screen's, else a frame button's).
-// The window is painted first, so the areas are those of what shows now.
+// The window is painted first, so the areas are those of what shows now. A
+// double click is a click, a paint, then the pair's second press.
 bool replay_click(App& app, const ScriptClick& c)
 {
-    if (c.label.empty()) {
-        app.click(c.x, c.y);
-        return true;
-    }
-    paint_window(app);
-    int x = 0, y = 0;
-    if (Screen* t = app.top(); t && t->labelled_point(c.label, x, y)) {
-        app.click(x + app.sidebar_w + app.screen_x, y);
-        return true;
-    }
-    for (const HotZone& z : app.hot_zones)
-        if (z.caption == c.label) {
-            app.click((z.rect.left + z.rect.right) / 2 + app.sidebar_w, (z.rect.top + z.rect.bottom) / 2);
-            return true;
+    int x = c.x, y = c.y;
+    if (!c.label.empty()) {
+        paint_window(app);
+        bool found = false;
+        if (Screen* t = app.top(); t && t->labelled_point(c.label, x, y)) {
+            x += app.sidebar_w + app.screen_x;
+            found = true;
         }
-    return false;
+        for (size_t i = 0; !found && i < app.hot_zones.size(); ++i) {
+            const HotZone& z = app.hot_zones[i];
+            if (z.caption != c.label) continue;
+            x = (z.rect.left + z.rect.right) / 2 + app.sidebar_w;
+            y = (z.rect.top + z.rect.bottom) / 2;
+            found = true;
+        }
+        if (!found) return false;
+    }
+    app.click(x, y);
+    if (c.twice) {
+        paint_window(app);
+        app.double_click(x, y);
+    }
+    return true;
 }
 
 }

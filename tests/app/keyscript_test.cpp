@@ -188,14 +188,16 @@ TEST(KeyScript, AScriptWithoutKeysIsDoneAtOnce)
 TEST(KeyScript, ClicksByLabelOrPoint)
 {
     kit::TempDir dir;
-    ASSERT_TRUE(kit::write_file(dir.file("c.keys"), "a{CLICK Save}{CLICK 120 48}{CLICK Save & New}b"));
+    ASSERT_TRUE(kit::write_file(dir.file("c.keys"), "a{CLICK Save}{DCLICK 120 48}{CLICK Save & New}b"));
     KeyReplay replay;
     replay.load_from_args({"tamso", "--play", dir.file("c.keys")});
     ASSERT_EQ(replay.clicks.size(), 3u);
     EXPECT_EQ(replay.clicks[0].label, "Save");
+    EXPECT_FALSE(replay.clicks[0].twice);
     EXPECT_EQ(replay.clicks[1].label, "");
     EXPECT_EQ(replay.clicks[1].x, 120);
     EXPECT_EQ(replay.clicks[1].y, 48);
+    EXPECT_TRUE(replay.clicks[1].twice); // a double click
     EXPECT_EQ(replay.clicks[2].label, "Save & New");
     EXPECT_EQ(parse_key_script("a{CLICK Save}b"), (std::vector<Key>{ch('a'), ch('b')})); // no click list: skipped
 

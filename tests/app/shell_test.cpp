@@ -373,6 +373,20 @@ TEST(Clicks, SidebarHotZonesAndScreens)
     EXPECT_EQ(s->clicks.back(), std::make_pair(100 - 16, 80));
     app.double_click(232 + 10, 80); // left of the screen area: a plain click
     EXPECT_EQ(s->clicks.back(), std::make_pair(10 - 16, 80));
+
+    // The second press of a double click is dropped where its first press
+    // opened a screen or went to a painted key: it would act again on what
+    // lies under it now.
+    app.click(232 + 10, 10); // the hot zone
+    ASSERT_EQ(s->keys.size(), 2u);
+    app.double_click(232 + 10, 10);
+    EXPECT_EQ(s->keys.size(), 2u);
+    const size_t seen = s->clicks.size();
+    app.click(232 + 100, 80);
+    Probe* opened = push_probe(app, "Opened by the press");
+    app.double_click(232 + 100, 80);
+    EXPECT_EQ(s->clicks.size(), seen + 1);
+    EXPECT_TRUE(opened->clicks.empty());
 }
 
 TEST(Clicks, WindowButtonsFromThePaintedFrame)

@@ -235,3 +235,55 @@ TEST_F(EditorPaint, PopupForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on a row of the shown pick list chooses it as Enter would, also
+// after a typed text that found it; the second press of a double click there
+// adds nothing; a header row and the list's title take a click and do nothing.
+TEST_F(EditorPaint, AClickOnAPickListRowChoosesIt) {
+    Opt others;
+    others.label = "Others";
+    others.header = true;
+    std::vector<Opt> sizes = test::opts({"A4", "A5", "Letter"});
+    sizes.push_back(others);
+    sizes.push_back(test::opts({"Legal"})[0]);
+    Host h({{.id = "paper", .kind = CELL_LIST, .list = sizes},
+            {.id = "orient", .kind = CELL_LIST, .list = test::opts({"Portrait", "Landscape"})},
+            {.id = "note"}},
+           {{"paper", "A4"}, {"orient", "Portrait"}});
+    plat::Canvas c(900, 400);
+    auto point = [&](const std::string& label, int& x, int& y) {
+        paint(*h.ed, c, Rect{0, 0, 900, 400});
+        return h.ed->labelled_point(label, x, y);
+    };
+    int x = 0, y = 0;
+    ASSERT_TRUE(point("A5", x, y));
+    h.app.click(x, y);
+    EXPECT_EQ(h.ed->values["paper"], "A5");
+    EXPECT_EQ(h.ed->focused_id, "orient");
+    // The second press lands where "Landscape" now shows: nothing more.
+    int lx = 0, ly = 0;
+    ASSERT_TRUE(point("Landscape", lx, ly));
+    EXPECT_EQ(std::make_pair(lx, ly), std::make_pair(x, y));
+    h.app.double_click(x, y);
+    EXPECT_EQ(h.ed->values["orient"], "Portrait");
+    EXPECT_EQ(h.ed->focused_id, "orient");
+
+    // Typed "a" highlights Portrait; a click on Landscape takes Landscape.
+    h.keys("a");
+    ASSERT_TRUE(point("Landscape", x, y));
+    h.app.click(x, y);
+    EXPECT_EQ(h.ed->values["orient"], "Landscape");
+    EXPECT_EQ(h.ed->focused_id, "note");
+
+    h.ed->focus("paper");
+    ASSERT_TRUE(point("Legal", x, y));
+    EXPECT_FALSE(point("Others", lx, ly)); // a header is not a row to click
+    h.app.click(x, y - 20); // the header row
+    h.app.click(x, 5);      // the title bar
+    EXPECT_EQ(h.ed->focused_id, "paper");
+    EXPECT_EQ(h.ed->values["paper"], "A5");
+}
+
+}  // namespace

@@ -262,6 +262,19 @@ TEST(TypePick, HandsTheChosenNameOver)
     h.keys("cash{ENTER}");
     EXPECT_EQ(got, "Cash Sale");
     EXPECT_EQ(h.top_title(), "Home");
+
+    // A click on a row of the box's list chooses it as Enter does.
+    auto again = std::make_unique<TypePick>();
+    again->names = {"Sales", "Cash Sale"};
+    again->picked = [&got](const std::string& n) { got = n; };
+    TypePick* shown = again.get();
+    h.app.push(std::move(again));
+    h.paint(*shown);
+    int x = 0, y = 0;
+    ASSERT_TRUE(shown->labelled_point("Sales", x, y));
+    h.app.click(x + h.app.sidebar_w + h.app.screen_x, y);
+    EXPECT_EQ(got, "Sales");
+    EXPECT_EQ(h.top_title(), "Home");
 }
 
 }

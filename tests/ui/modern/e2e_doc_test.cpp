@@ -100,6 +100,29 @@ TEST(DocProgram, AClickedQuantityIsTheFieldTypingAndBackspaceChange)
               "Widget|10.0|100.0|100000\nPlain|3.0|50.0|15000\n");
 }
 
+// Double clicks and clicks on fields that hold the focus with their text
+// selected, in a sale numbered by hand: typing after them replaces the text of
+// the number (a click keeps it selected, a double click selects it again), the
+// date and the price; a double click on an item of the side list picks it once
+// and the quantity typed next is the row's quantity, the price kept; "Save &
+// Print" double-clicked saves one sale, and a click on "PDF" in "Print to"
+// writes its PDF.
+TEST(DocProgram, DoubleClicksSelectAFieldAndPickOnceAndPrintToAnswersAClick)
+{
+    DocProgram d;
+    d.sql("INSERT INTO meta(k, v) VALUES('mcfg.sale.numbering', 'Manual')");
+    d.play("{F8}{WAIT}{CLICK number}7{DCLICK number}12{TAB}"  // the number: 7, then 12 over it
+           "P One{ENTER}{WAIT}{CLICK date}5-6-2026{DCLICK date}6-6-2026{ENTER}{WAIT}"
+           "{DCLICK Widget}{WAIT}5{TAB}90{DCLICK p0}95{TAB}{WAIT}"
+           "{DCLICK Save & Print}{WAIT}{WAIT}{CLICK PDF (preview, save or print from it)}{WAIT}{WAIT}");
+    EXPECT_EQ(d.sql("SELECT number, date FROM vouchers"), "12|20260606\n");
+    EXPECT_EQ(d.sql("SELECT i.name, v.qty, v.rate, v.amount FROM inv v JOIN items i ON i.id=v.item ORDER BY v.id"),
+              "Widget|5.0|95.0|47500\n");
+    const std::string status = d.status();
+    ASSERT_EQ(status.rfind("PDF: " + d.dir.file("Exports") + "/", 0), 0u) << status;
+    EXPECT_EQ(kit::read_file(status.substr(5)).substr(0, 5), "%PDF-");
+}
+
 // Twelve lines typed with Tab and Enter only in a window that shows six of
 // them: the lines below the table's view are reached and saved like the rest.
 TEST(DocProgram, ASaleOfMoreLinesThanTheTableShowsKeepsEveryLine)

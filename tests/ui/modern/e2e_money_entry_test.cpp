@@ -120,6 +120,21 @@ TEST(ModernMoneyProgram, APaymentInAgainstTwoSalesKeepsTheRestAsAnAdvance)
     EXPECT_EQ(m.sql(".dump"), before);
 }
 
+// A double click on a bill's row takes the bill once: the payment is that
+// bill's pending amount, set against it.
+TEST(ModernMoneyProgram, ADoubleClickOnABillTakesItOnce)
+{
+    MoneyProgram m;
+    const kit::ProgramRun run = m.program.play_with_hooks(
+        "test{ENTER}{WAIT}{WAIT}{F6}{WAIT}P One{ENTER}{WAIT}{DCLICK bill Sale-2}{WAIT}^s{WAIT}^{F11}", 60000);
+    ASSERT_TRUE(run.done) << run.done_text;
+    EXPECT_EQ(run.done_text.find("click not found"), std::string::npos) << run.done_text;
+    EXPECT_EQ(m.status(), "Payment-In of \xE2\x82\xB9 300.00 saved");
+    EXPECT_EQ(m.sql("SELECT b.kind, b.name, b.amount FROM bills b JOIN vouchers v ON v.id=b.voucher JOIN vtypes t "
+                    "ON t.id=v.vtype WHERE t.base='Receipt'"),
+              "Agst Ref|Sale-2|-30000\n");
+}
+
 TEST(ModernMoneyProgram, AnExpenseWithGstPaidFromTheBank)
 {
     MoneyProgram m;

@@ -57,4 +57,19 @@ TEST(SettingsProgram, VoucherConfigurationSaves)
     EXPECT_EQ(m.meta("mcfg.purchase.ref"), "");
 }
 
+// The paper size of the print settings chosen by a click on its list's row, and
+// the form accepted.
+TEST(SettingsProgram, APaperSizeIsChosenByAClick)
+{
+    ModernProgram m;
+    kit::ProgramRun run = m.program.play_with_hooks(
+        "test{ENTER}{WAIT}^9{WAIT}{CLICK Print settings}{WAIT}{CLICK Page size and reports}{WAIT}{DCLICK A5}{WAIT}"
+        "^a{WAIT}y{WAIT}^{F11}");
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.done_text.find("click not found"), std::string::npos) << run.done_text;
+    EXPECT_EQ(m.status(), "Print settings saved");
+    EXPECT_EQ(m.meta("prt.paper"), "A5");
+    EXPECT_EQ(m.meta("prt.rpt_orient"), "Portrait");
+}
+
 }

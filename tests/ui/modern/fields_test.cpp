@@ -140,19 +140,25 @@ TEST_F(Fixture, TypingAndBackspaceKeepWholeCodePoints)
 }
 
 // A click on a field as the pointer gives it: at the centre of its box.
-void click_field(test::ModernHost& host, mui::MScreen* s, const std::string& key)
+// A click on the field's box; `twice`: a double click (the click, then the
+// pair's second press).
+void click_field(test::ModernHost& host, mui::MScreen* s, const std::string& key, bool twice = false)
 {
     int x = 0, y = 0;
     ASSERT_TRUE(s->form.area_centre(key, x, y)) << key;
     App& a = host.app();
     a.click(x + a.sidebar_w + a.screen_x, y);
     host.paint();
+    if (!twice) return;
+    a.double_click(x + a.sidebar_w + a.screen_x, y);
+    host.paint();
 }
 
 // Backspace steps back to the previous field only in a field reached by keys;
 // in a field the user clicked it edits that field. The first click into a
-// number field selects its text, a second places the caret; a click into a
-// text field that has the focus places the caret at once.
+// field keeps its text selected (a number's is selected by it), a second
+// places the caret; a double click selects the whole text, so typing after
+// it replaces the text of any kind of field.
 TEST_F(Fixture, AClickedFieldIsTheFieldBackspaceAndTypingChange)
 {
     struct Case {
@@ -160,27 +166,35 @@ TEST_F(Fixture, AClickedFieldIsTheFieldBackspaceAndTypingChange)
         const char* field;
         const char* before;  // its value
         bool keys_first;     // the focus came by keys before the clicks
-        int clicks;
+        const char* clicks;  // "c" a click, "d" a double click
         const char* keys;    // "<" is Backspace
         const char* value;   // the field's value after
         const char* focused; // the field that has the focus after
     };
     const Case cases[] = {
-        {"number clicked from elsewhere, Backspace, 5", "amount", "1", false, 1, "<5", "5", "amount"},
-        {"number reached by keys then clicked, 10", "amount", "1", true, 1, "10", "10", "amount"},
-        {"number clicked twice: the caret, 0", "amount", "1", false, 2, "0", "10", "amount"},
-        {"number clicked twice, Backspace", "amount", "12", false, 2, "<", "1", "amount"},
-        {"number clicked, Backspace twice stays", "amount", "12", false, 1, "<<", "", "amount"},
-        {"text clicked from elsewhere, Backspace", "name", "abc", false, 1, "<", "", "name"},
-        {"text reached by keys then clicked, Backspace", "name", "abc", true, 1, "<", "ab", "name"},
-        {"number reached by keys, Backspace steps back", "amount", "1", true, 0, "<", "1", "date"},
-        {"text reached by keys, Backspace steps back", "name", "abc", true, 0, "<", "abc", "amount"},
+        {"number clicked from elsewhere, Backspace, 5", "amount", "1", false, "c", "<5", "5", "amount"},
+        {"number reached by keys then clicked, 10", "amount", "1", true, "c", "10", "10", "amount"},
+        {"number clicked twice: the caret, 0", "amount", "1", false, "cc", "0", "10", "amount"},
+        {"number clicked twice, Backspace", "amount", "12", false, "cc", "<", "1", "amount"},
+        {"number clicked, Backspace twice stays", "amount", "12", false, "c", "<<", "", "amount"},
+        {"text clicked from elsewhere, Backspace", "name", "abc", false, "c", "<", "", "name"},
+        {"text reached by keys then clicked, Backspace", "name", "abc", true, "c", "<", "", "name"},
+        {"text reached by keys then clicked, 7", "name", "1", true, "c", "7", "7", "name"},
+        {"date reached by keys then clicked, 5-6", "date", "1-Oct-26", true, "c", "5-6", "5-6", "date"},
+        {"text clicked twice: the caret, 7", "name", "1", false, "cc", "7", "17", "name"},
+        {"number clicked, then double-clicked, 95", "amount", "90", false, "cd", "95", "95", "amount"},
+        {"number reached by keys, double-clicked, 5", "amount", "1", true, "d", "5", "5", "amount"},
+        {"number double-clicked from elsewhere, 95", "amount", "90", false, "d", "95", "95", "amount"},
+        {"text clicked, then double-clicked, xy", "name", "abc", false, "cd", "xy", "xy", "name"},
+        {"date clicked, then double-clicked, 6-6", "date", "1-Oct-26", false, "cd", "6-6", "6-6", "date"},
+        {"number reached by keys, Backspace steps back", "amount", "1", true, "", "<", "1", "date"},
+        {"text reached by keys, Backspace steps back", "name", "abc", true, "", "<", "abc", "amount"},
     };
     for (const Case& c : cases) {
         s->form.find(c.field)->value = c.before;
         focus("after");
         if (c.keys_first) focus(c.field);
-        for (int i = 0; i < c.clicks; ++i) click_field(host, s, c.field);
+        for (const char* k = c.clicks; *k; ++k) click_field(host, s, c.field, *k == 'd');
         for (const char* k = c.keys; *k; ++k) {
             if (*k == '<')
                 host.press(VK_BACK);

@@ -71,6 +71,12 @@ public:
     void resume() override;
     bool editing() const override { return true; }
     bool masked_input() const override;
+    // A click on a row of the shown pick list chooses it as Enter would; the
+    // second press of a double click there adds nothing.
+    bool click(int x, int y) override;
+    bool double_click(int x, int y) override;
+    // The centre of the shown pick-list row with this label.
+    bool labelled_point(const std::string& label, int& x, int& y) const override;
 
     // --- what a subclass supplies ---
     // Appends the cells, in focus order, to the empty list; cheap and free of side effects.
@@ -130,7 +136,20 @@ public:
     int footer_height = 0;
     bool advance_on_return = false;
 
+protected:
+    // A paint that draws the pick list itself tells where: the panel, where
+    // its rows start below the panel's top, how many it showed from list_top
+    // and how high each is.
+    void list_drawn_at(const Rect& panel, int start, int shown, int row_h);
+
 private:
+    Rect m_list_at{};
+    int m_list_start = 0;
+    int m_list_shown = 0;
+    int m_list_row_h = 20;
+    bool m_list_drawn = false;
+    bool m_press_on_list = false;
+
     void focus_first();
     void type_text(const std::u16string& text);
     void highlight_first_plain();

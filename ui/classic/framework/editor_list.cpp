@@ -76,6 +76,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
     const int top = panel.top;
     const int H = panel.height();
 
+    list_drawn_at(panel, 28, 0, 20);
     p.fill(x - 2, top, W + 2, H, Palette::border);
     p.fill(x, top, W, H, Palette::soft);
 
@@ -94,6 +95,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
         }
         start = 48;
     }
+    m_list_start = start;
 
     if (rows.empty()) {
         p.text(x + 10, top + 30, s + 296, 20, "(no match)", Palette::text_muted, 5, 'l');
@@ -104,6 +106,7 @@ void Editor::paint_list(Painter& p, const Rect& r) {
     if (list_highlight < list_top) list_top = list_highlight;
     if (list_highlight >= list_top + visible) list_top = list_highlight - visible + 1;
     if (list_top < 0) list_top = 0;
+    m_list_shown = std::max(std::min(visible, int(rows.size()) - list_top), 0);
 
     for (int i = list_top; i < list_top + visible && i < int(rows.size()); ++i) {
         const Opt& o = rows[size_t(i)];
@@ -142,4 +145,64 @@ void Editor::paint_list(Painter& p, const Rect& r) {
         }
         if (tw > 0) p.text(x + 308 - tw - 4, y, tw, 20, o.tag, side, 2, 'r');
     }
+}
+
+void Editor::list_drawn_at(const Rect& panel, int start, int shown, int row_h) {
+    m_list_drawn = true;
+    m_list_at = panel;
+    m_list_start = start;
+    m_list_shown = shown;
+    m_list_row_h = std::max(row_h, 1);
+}
+
+bool Editor::click(int x, int y) {
+    m_press_on_list = false;
+    if (!m_list_drawn || !focused_pick() || !m_list_at.contains(x, y)) return false;
+    m_press_on_list = true;
+    const int first = m_list_at.top + m_list_start;
+    if (y < first) return true;
+    const int i = list_top + (y - first) / m_list_row_h;
+    std::vector<Opt> rows = list_rows();
+    if (i >= list_top + m_list_shown || i >= int(rows.size()) || rows[size_t(i)].header) return true;
+    int at = i;
+    const Opt row = rows[size_t(i)];
+    if (is_plain_row(row) && !fresh) {
+        // The row, not the text typed to find it, is what was chosen: the
+        // cell takes the row's label as its text, as if focused on it.
+        edit = utf8_to_u16(row.label);
+        fresh = true;
+        caret = -1;
+        rows = list_rows();
+        at = -1;
+        for (size_t r = 0; r < rows.size() && at < 0; ++r)
+            if (is_plain_row(rows[r]) && rows[r].label == row.label && opt_stored(rows[r]) == opt_stored(row))
+                at = int(r);
+        if (at < 0) return true;
+    }
+    list_highlight = at;
+    list_moved = true;
+    Key enter;
+    enter.vk = VK_RETURN;
+    key(enter);
+    return true;
+}
+
+bool Editor::double_click(int x, int y) {
+    if (m_press_on_list) {
+        m_press_on_list = false;
+        return true;
+    }
+    return click(x, y);
+}
+
+bool Editor::labelled_point(const std::string& label, int& x, int& y) const {
+    if (!m_list_drawn) return false;
+    std::vector<Opt> rows = const_cast<Editor*>(this)->list_rows();
+    for (int i = list_top; i < list_top + m_list_shown && i < int(rows.size()); ++i)
+        if (!rows[size_t(i)].header && rows[size_t(i)].label == label) {
+            x = (m_list_at.left + m_list_at.right) / 2;
+            y = m_list_at.top + m_list_start + (i - list_top) * m_list_row_h + m_list_row_h / 2;
+            return true;
+        }
+    return false;
 }

@@ -25,6 +25,7 @@ std::string bullets(size_t n) {
 
 void Editor::paint(Painter& p, const Rect& r) {
     body = r;
+    m_list_drawn = false;
     if (cells.empty()) first_field();
     if (!is_popup()) p.fill(r.left, r.top, r.right - r.left, r.bottom - r.top, Palette::panel);
     paint_body(p, r);

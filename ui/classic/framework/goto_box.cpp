@@ -276,6 +276,7 @@ void GoTo::paint(Painter& p, const Rect& r)
     if (list_highlight < list_top) list_top = list_highlight;
     if (list_highlight >= list_top + fit) list_top = list_highlight - fit + 1;
     list_top = std::max(0, list_top);
+    list_drawn_at(Rect{x, y, x + w, y + h}, 96, std::max(std::min(fit, n - list_top), 0), 24);
 
     int ry = y + 96;
     for (int i = list_top; i < n && i < list_top + fit; ++i, ry += 24) {

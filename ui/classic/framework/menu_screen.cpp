@@ -195,6 +195,17 @@ bool MenuScreen::click(int x, int y)
     return false;
 }
 
+bool MenuScreen::labelled_point(const std::string& label, int& x, int& y) const
+{
+    for (const MenuZone& z : zones)
+        if (z.row >= 0 && z.row < int(shown.size()) && shown[size_t(z.row)].label == label) {
+            x = (z.x0 + z.x1) / 2;
+            y = (z.y0 + z.y1) / 2;
+            return true;
+        }
+    return false;
+}
+
 // ---- painting ----
 
 void MenuScreen::paint(Painter& p, const Rect& r)

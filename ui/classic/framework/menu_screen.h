@@ -70,6 +70,8 @@ public:
     void paint(Painter& p, const Rect& r) override;
     bool key(const Key& k) override;
     bool click(int x, int y) override;
+    // The centre of the painted row with this label (boxed menus).
+    bool labelled_point(const std::string& label, int& x, int& y) const override;
     std::vector<KeyButton> key_bar() const override;
     bool is_popup() const override { return popup; }
     bool modern_frame() const override { return true; }

@@ -116,6 +116,10 @@ public:
     bool list_click(int x, int y);
     // The click routing inside the form: the list, the fields, the areas.
     bool click(int x, int y);
+    // The second press of a double click, after `click` took the first: on a
+    // field the whole text is selected (typing replaces it); on a list row or
+    // an area the first press did all there is to do.
+    bool double_click(int x, int y);
     // Whether the pointer's move asks for a repaint.
     bool hover(int x, int y);
 
@@ -153,6 +157,11 @@ private:
     std::vector<uint32_t> m_hits;
     std::string m_hits_q;
     bool m_rows_fetched = false;
+    // What the last click reached: the open list, a field (m_press_field), an
+    // area, or nothing.
+    enum class Press { none, list, field, area };
+    Press m_press = Press::none;
+    int m_press_field = -1;
     int64_t m_removed_at = -1; // tick of the last press that removed a line; -1 none
     int m_removed_x = 0, m_removed_y = 0; // where its mark was drawn
     char16_t m_high_surrogate = 0;

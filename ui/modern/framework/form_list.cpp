@@ -271,15 +271,20 @@ bool Form::list_click(int x, int y)
 
 bool Form::click(int x, int y)
 {
+    m_press = Press::list;
+    m_press_field = -1;
     if (list_open && list_click(x, y)) return true;
     if (!view_mode) {
         for (size_t i = 0; i < fields.size(); ++i) {
             const Field& f = fields[i];
             if (!f.drawn || f.read_only || !f.rect.contains(x, y)) continue;
+            m_press = Press::field;
+            m_press_field = static_cast<int>(i);
             if (static_cast<int>(i) == focused) {
-                // The first click into a number field selects its text, so
-                // that typing replaces it; a further click places the caret.
-                replace_on_type = f.kind == FK::number && !clicked;
+                // The first click into the focused field keeps its text
+                // selected (a number's is selected by it), so that typing
+                // replaces it; a further click places the caret.
+                replace_on_type = !clicked && (replace_on_type || f.kind == FK::number);
                 if (f.is_list()) {
                     if (list_open)
                         close_list();
@@ -293,6 +298,7 @@ bool Form::click(int x, int y)
             return true;
         }
     }
+    m_press = Press::area;
     for (size_t i = areas.size(); i-- > 0;) {
         if (!areas[i].contains(x, y)) continue;
         const std::vector<ClickArea> kept = areas; // the action may repaint or pop the screen
@@ -300,7 +306,22 @@ bool Form::click(int x, int y)
         if (kept[i].action) kept[i].action();
         return true;
     }
+    m_press = Press::none;
     return false;
+}
+
+bool Form::double_click(int x, int y)
+{
+    (void)x, (void)y;
+    const Press press = m_press;
+    m_press = Press::none; // a third press is a click of its own
+    if (press == Press::none) return false;
+    if (press == Press::field && m_press_field == focused && focused_field() && !view_mode) {
+        replace_on_type = true;
+        clicked = true;
+        m_high_surrogate = 0;
+    }
+    return true;
 }
 
 bool Form::remove_press_allowed(int x, int y)
@@ -339,6 +360,18 @@ bool Form::hover(int x, int y)
 
 bool Form::area_centre(const std::string& label, int& x, int& y) const
 {
+    // A row of the open list, where the last paint showed it.
+    const Field* f = focused < 0 || focused >= static_cast<int>(fields.size()) ? nullptr : &fields[focused];
+    const int room = list_rect.bottom - list_rect.top - list_header - (f && f->side_list ? 8 : 0);
+    const int shown = list_open && f ? room / std::max(row_height, 1) : 0;
+    for (int k = 0; k < shown; ++k) {
+        const int r = list_scroll + k - list_extra_rows();
+        if (r >= 0 && r < static_cast<int>(list_choices.size()) && list_choices[r]->text == label) {
+            x = (list_rect.left + list_rect.right) / 2;
+            y = list_rect.top + list_header + k * row_height + row_height / 2;
+            return true;
+        }
+    }
     for (size_t i = areas.size(); i-- > 0;)
         if (areas[i].label == label) {
             x = (areas[i].left + areas[i].right) / 2;

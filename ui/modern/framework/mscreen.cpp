@@ -216,6 +216,13 @@ bool MScreen::click(int x, int y)
     return form.click(x, y);
 }
 
+bool MScreen::double_click(int x, int y)
+{
+    save_focus = false;
+    form.app = app;
+    return form.double_click(x, y);
+}
+
 bool MScreen::hover(int x, int y) { return form.hover(x, y); }
 
 bool MScreen::wheel(int delta)

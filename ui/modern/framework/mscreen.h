@@ -51,6 +51,7 @@ public:
     bool key(const Key& k) override;
     bool is_popup() const override { return popup; }
     bool click(int x, int y) override;
+    bool double_click(int x, int y) override;
     bool editing() const override { return unsaved && !form.view_mode; }
     bool is_home() const override { return home; }
     bool is_modern() const override { return true; }
