@@ -208,14 +208,18 @@ constexpr std::array<std::uint16_t, 95> times_bold_widths{
     611, 778, 722, 556, 667, 722, 722, 1000, 722, 722, 667, 333, 278, 333, 581, 500, 333, 500, 556, 444, 556, 444, 333, 500,
     556, 278, 333, 556, 278, 833, 556, 500, 556, 556, 444, 389, 333, 556, 500, 722, 500, 500, 444, 394, 220, 394, 520};
 
-// A font without Widths that names a proportional standard font (a subset
-// tag, and the style after a hyphen or comma, as producers write them) takes
-// its widths; the italic styles are taken as upright.
+// A font without Widths that names a standard font (a subset tag, and the
+// style after a hyphen or comma, as producers write them) takes its widths;
+// the italic styles are taken as upright, and every Courier glyph is 600 wide.
 void standard_widths(Document& doc, const Obj* fd, Font& font)
 {
     std::string name = lookup_text(doc, fd, "BaseFont");
     if (name.size() > 7 && name[6] == '+') name.erase(0, 7);
     const bool bold = name.find("Bold") != std::string::npos;
+    if (name.rfind("Courier", 0) == 0) {
+        font.default_width = 0.6;
+        return;
+    }
     const std::array<std::uint16_t, 95>* table = nullptr;
     if (name.rfind("Helvetica", 0) == 0 || name.rfind("Arial", 0) == 0) table = bold ? &helvetica_bold_widths : &helvetica_widths;
     else if (name.rfind("Times", 0) == 0) table = bold ? &times_bold_widths : &times_widths;

@@ -90,13 +90,14 @@ TEST(PdfPage, Placement)
 
 // A simple font without widths that names a standard font advances by that
 // font's own widths (an "m" at 10 points from 72), its subset tag and style
-// suffix aside; any other name, half the font size; widths the font gives
-// are its own.
+// suffix aside, every Courier glyph 600 wide; any other name, half the font
+// size; widths the font gives are its own.
 TEST(PdfPage, StandardFontsWithoutWidths)
 {
     const std::pair<const char*, double> cases[] = {
         {"Helvetica", 80.33},  {"Helvetica-Bold", 80.89}, {"Helvetica-Oblique", 80.33}, {"Times-Roman", 79.78},
         {"Times-Bold", 80.33}, {"ABCDEF+Arial,Bold", 80.89}, {"PlainSans", 77.00},
+        {"Courier", 78.00},    {"Courier-BoldOblique", 78.00}, {"CourierNewPSMT", 78.00},
         {"Helvetica /FirstChar 109 /LastChar 109 /Widths [300]", 75.00},
     };
     for (const auto& [name, right] : cases) {
