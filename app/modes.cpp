@@ -33,7 +33,7 @@ void App::toggle_mode()
         if (company_open) {
             pop_all();
             section = "home";
-            push_home();
+            keep_figures_first([this] { push_home(); });
         }
         status(settings.classic ? "Classic mode - Ctrl+Alt+T for the Modern mode" : "Modern mode - Ctrl+Alt+T for Classic mode",
                false);

@@ -1,5 +1,7 @@
 #include "core/kept_figures.h"
 
+#include <exception>
+
 KeptTx::KeptTx(Db& db, bool want_write) : m_db(db)
 {
     if (db.in_transaction()) return;
@@ -32,4 +34,22 @@ void KeptTx::abandon() noexcept
 KeptTx::~KeptTx()
 {
     if (m_own) abandon();
+}
+
+bool kept_work_exceeds(Db& db, int64_t vouchers)
+{
+    try {
+        // A mark of every date leaves every voucher to work out.
+        const bool every = db.scalar_int("SELECT EXISTS(SELECT 1 FROM party_net_marks WHERE date=0) OR "
+                                         "EXISTS(SELECT 1 FROM day_marks WHERE date=0)") != 0;
+        const char* const sql =
+            every ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
+                  : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM party_net_marks "
+                    "UNION SELECT date FROM day_marks) LIMIT ?)";
+        return db.scalar_int(sql, vouchers + 1) > vouchers;
+    } catch (const std::exception&) {
+        // Books without the kept tables (opened read only before they had them), or a file
+        // another program holds: its readers work out what they read.
+        return false;
+    }
 }
