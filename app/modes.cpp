@@ -54,7 +54,8 @@ void App::show_section(const std::string& key)
     }
     section = key;
     pop_all();
-    push(ui->open_section(*this, key));
+    // The lists read the kept figures too: stale ones are worked out first.
+    keep_figures_first([this, key] { push(ui->open_section(*this, key)); });
 }
 
 void App::modern_home()
