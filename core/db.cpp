@@ -534,7 +534,8 @@ int Db::on_busy(void* self, int count)
     if (count == 0) db->m_waited_ms = 0;
     if (db->m_waited_ms >= db->m_busy_ms) return 0;
     if (auto hook = g_lock_wait_hook.load()) hook(db->m_waited_ms);
-    const int step = std::min(steps[std::min<size_t>(size_t(count), std::size(steps) - 1)], db->m_busy_ms - db->m_waited_ms);
+    const int next = steps[std::min<size_t>(size_t(count), std::size(steps) - 1)];
+    const int step = std::min(next, db->m_busy_ms - db->m_waited_ms);
     sqlite3_sleep(step);
     db->m_waited_ms += step;
     return 1;

@@ -3,7 +3,10 @@
 // the wait screen, which is painted at once after the key, and Home follows it; the file
 // then holds the current structure. A file another program keeps locked is not opened: the
 // program says so and stays on the company list, and the keys typed next reach the list,
-// never the Company Creation form.
+// never the Company Creation form. Big books whose parties' nets and Day Book totals were
+// left to work out are entered behind the wait screen, every tick of the window answered; a
+// file without the local users' table opens while another program writes; a save that waits
+// for another copy shows a sign.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +112,16 @@ struct OpenProgram {
     {
         return std::async(std::launch::async, [this, script] { return program.play_with_hooks(script, 60000); });
     }
+    // Plays the script while `holder` keeps the lock it took, let go once a paint shows `top`
+    // (`shown` says whether one did).
+    kit::ProgramRun play_holding(Db& holder, const std::string& script, const std::string& top, bool& shown)
+    {
+        auto run = start(script);
+        shown = wait_for_paint(top, 30000);
+        sql_exec(holder, "ROLLBACK");
+        holder.close();
+        return run.get();
+    }
     // Waits until a paint shows `top` (at most the scaled time); true when one did.
     bool wait_for_paint(const std::string& top, int ms)
     {
@@ -137,11 +150,8 @@ TEST(OpenUpgrade, TheEarlierLayoutIsBroughtUpToDateBehindTheWaitScreen)
     sql_exec(saving, "BEGIN IMMEDIATE");
     const std::string before = "test{WAIT}";
     const std::string script = before + "{ENTER}{WAIT}{WAIT}{WAIT}^{F11}";
-    auto run = o.start(script);
-    const bool waited = o.wait_for_paint("Please wait", 30000);
-    sql_exec(saving, "ROLLBACK");
-    saving.close();
-    const kit::ProgramRun ran = run.get();
+    bool waited = false;
+    const kit::ProgramRun ran = o.play_holding(saving, script, "Please wait", waited);
     ASSERT_TRUE(ran.done) << ran.progress;
     ASSERT_TRUE(waited);
 
@@ -379,14 +389,12 @@ TEST(OpenUpgrade, ASaveThatWaitsForAnotherCopyShowsThatItWaits)
     const std::string path = kit::create_modern_traders(o.program);
     Db other;
     other.open(path);
-    const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}{F8}{WAIT}P One{ENTER}20-5-26{ENTER}Widget{ENTER}2{TAB}150{TAB}{WAIT}";
+    const std::string before =
+        "test{WAIT}{ENTER}{WAIT}{WAIT}{F8}{WAIT}P One{ENTER}20-5-26{ENTER}Widget{ENTER}2{TAB}150{TAB}{WAIT}";
     const std::string script = before + "^s" + kit::waits(10) + "^{F11}";
     sql_exec(other, "BEGIN IMMEDIATE; UPDATE meta SET v=v WHERE k='name'");
-    auto run = o.start(script);
-    const bool signed_wait = o.wait_for_paint(kSaveWait, 30000);
-    sql_exec(other, "ROLLBACK");
-    other.close();
-    const kit::ProgramRun ran = run.get();
+    bool signed_wait = false;
+    const kit::ProgramRun ran = o.play_holding(other, script, kSaveWait, signed_wait);
     ASSERT_TRUE(ran.done) << ran.progress;
     ASSERT_TRUE(signed_wait);
     const std::vector<Painted> all = paints(o.times);
