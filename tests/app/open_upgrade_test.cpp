@@ -89,7 +89,8 @@ std::string earlier_big_books(const kit::ProgramFolder& program)
     sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + cash + ", 10000 FROM vouchers "
                    "WHERE number LIKE 'R%'; INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, " + party +
                    ", -10000 FROM vouchers WHERE number LIKE 'R%'");
-    sql_exec(b.db, "DROP TABLE stock_states; DROP INDEX ix_v_dated; DROP INDEX ix_ld_day;"
+    sql_exec(b.db, "DROP TABLE stock_states; DROP TABLE party_nets; DROP TABLE party_net_marks; "
+                   "DROP INDEX ix_v_dated; DROP INDEX ix_ld_day;"
                    "CREATE INDEX ix_v_date ON vouchers(date); CREATE INDEX ix_ld_date ON ledger_days(date);");
     EXPECT_FALSE(made_on_open(b.db).empty());
     return path;
@@ -170,6 +171,9 @@ TEST(OpenUpgrade, TheEarlierLayoutIsBroughtUpToDateBehindTheWaitScreen)
     EXPECT_TRUE(made_on_open(after).empty());
     // The month-end stock states are kept in the file again.
     EXPECT_GT(after.scalar_int("SELECT COUNT(*) FROM stock_states"), 0);
+    // So are the parties' nets, worked out behind the same wait.
+    EXPECT_GT(after.scalar_int("SELECT COUNT(*) FROM party_nets"), 0);
+    EXPECT_EQ(after.scalar_int("SELECT COUNT(*) FROM party_net_marks"), 0);
     EXPECT_EQ(after.scalar_int("SELECT COUNT(*) FROM vouchers"), 12002);
 }
 

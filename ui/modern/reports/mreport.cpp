@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "app/app.h"
-#include "reports/day_figures.h"
 #include "reports/drill.h"
 #include "reports/run.h"
 #include "ui/modern/framework/fixed_lists.h"
@@ -66,9 +65,6 @@ std::unique_ptr<MReport> make_mreport(App& app, const RQuery& q) { return std::m
 
 void MReport::run()
 {
-    // Day totals a bulk change left stale are worked out behind the wait screen first; its
-    // end reloads this screen.
-    if (reads_day_totals(query.kind) && app->keep_figures_first(nullptr)) return;
     try {
         table = run_report(app->books, query);
         form.toast.clear();
