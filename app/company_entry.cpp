@@ -126,9 +126,7 @@ void App::open_company(const std::string& path, const cloud::Company* online)
                          *refused = true;
                          throw;
                      }
-                     if (!upgrade) return;
-                     keep_month_states();
-                     work_out_kept_figures();
+                     if (upgrade) work_out_kept_figures();
                  },
                  [this, refused, linked, was_open](const std::string& failure) {
                      if (!failure.empty()) {

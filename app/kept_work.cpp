@@ -1,7 +1,8 @@
 // The kept figures that changes made away from their readers left stale (a bulk import, a
 // year kept in the Classic mode, a file of an earlier version: the parties' nets and the
-// Day Book's totals of every date they touched) are worked out on a worker behind the wait
-// screen, once, before the screen that reads them; a few are left to that screen.
+// Day Book's totals of every date they touched, the stock of every item) are worked out on
+// a worker behind the wait screen, once, before the screen that reads them; a few are left
+// to that screen.
 #include <exception>
 
 #include "app/app.h"
@@ -27,6 +28,7 @@ void App::work_out_kept_figures()
     } catch (const std::exception&) {
     }
     keep_day_figures(books);
+    keep_month_states();
 }
 
 bool App::keep_figures_first(std::function<void()> then)
