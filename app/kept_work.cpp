@@ -9,6 +9,7 @@
 #include "app/wait_texts.h"
 #include "core/kept_figures.h"
 #include "core/party_nets.h"
+#include "platform/memory.h"
 #include "reports/day_figures.h"
 
 namespace {
@@ -22,13 +23,17 @@ constexpr int64_t kLongKeptWork = 5000;
 void App::work_out_kept_figures()
 {
     // Only a copy: what is not kept here (a lock held elsewhere, a read-only file) the
-    // screens work out as before.
+    // screens work out as before. Each piece takes a hundred megabytes or two on big books,
+    // given back before the next, so they never add up and the run does not keep them.
     try {
         refresh_party_nets(books.db);
     } catch (const std::exception&) {
     }
+    plat::release_free_memory();
     keep_day_figures(books);
+    plat::release_free_memory();
     keep_month_states();
+    plat::release_free_memory();
 }
 
 bool App::keep_figures_first(std::function<void()> then)
