@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -122,6 +123,18 @@ struct OpenProgram {
         sql_exec(holder, "ROLLBACK");
         holder.close();
         return run.get();
+    }
+    // Waits until the script has been replayed past `keys` keys (at most the scaled time).
+    bool wait_for_keys(size_t keys, int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(ms));
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string said = program.progress();
+            const size_t at = said.find("replayed ");
+            if (at != std::string::npos && std::strtoul(said.c_str() + at + 9, nullptr, 10) > keys) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     // Waits until a paint shows `top` (at most the scaled time); true when one did.
     bool wait_for_paint(const std::string& top, int ms)
@@ -357,6 +370,40 @@ TEST(OpenUpgrade, TheFirstDayBookAfterABulkImportKeepsTheWindowAnswering)
         o.program.play_with_hooks("test{WAIT}{ENTER}" + kit::waits(40) + "K{WAIT}{WAIT}", 60000);
     ASSERT_TRUE(ran.done) << ran.progress;
     expect_no_frozen_tick(o.times, "Day Book");
+    expect_kept_figures_whole(path);
+}
+
+// A bulk change made while the company is open (another program's import here) leaves the
+// Day Book's totals to work out: the Day Book opened next works them out behind the wait
+// screen, the window answering every tick.
+TEST(OpenUpgrade, TheDayBookAfterABulkChangeWhileOpenWorksItsTotalsOutBehindTheWaitScreen)
+{
+    OpenProgram o;
+    o.program.write_settings("Mode=Classic\r\n");
+    const std::string path = StaleBooks::get().copy_into(o.program);
+    {
+        Books b;
+        b.open(path);
+        ASSERT_TRUE(refresh_party_nets(b.db));
+        keep_day_figures(b);
+    }
+    const std::string before = "test{WAIT}{ENTER}" + kit::waits(100);
+    auto run = o.start(before + "K{WAIT}{WAIT}");
+    // Entered, the Gateway shown, before the change.
+    const bool entered = o.wait_for_keys(parse_key_script("test{WAIT}{ENTER}").size() + 20, 30000);
+    {
+        Db importer;
+        importer.open(path);
+        sql_exec(importer, "INSERT INTO day_marks(date) VALUES(0)");
+    }
+    const kit::ProgramRun ran = run.get();
+    ASSERT_TRUE(ran.done) << ran.progress;
+    ASSERT_TRUE(entered) << o.program.progress();
+    expect_no_frozen_tick(o.times, "Day Book");
+    const std::vector<Painted> all = paints(o.times);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Painted& p) {
+        return p.top == "Please wait" && p.from >= parse_key_script(before).size();
+    }));
     expect_kept_figures_whole(path);
 }
 
