@@ -50,7 +50,8 @@ bool kept_work_exceeds(Db& db, int64_t vouchers)
                                                "date FROM party_net_marks UNION SELECT date FROM day_marks) LIMIT ?)";
         const char* const items =
             every_item ? "SELECT COUNT(*) FROM (SELECT 1 FROM inv LIMIT ?)"
-                       : "SELECT COUNT(*) FROM (SELECT 1 FROM inv WHERE item IN (SELECT item FROM stock_marks) LIMIT ?)";
+                       : "SELECT COUNT(*) FROM (SELECT 1 FROM inv WHERE item IN (SELECT item FROM stock_marks) "
+                         "LIMIT ?)";
         return db.scalar_int(dates, vouchers + 1) > vouchers || db.scalar_int(items, vouchers + 1) > vouchers;
     } catch (const std::exception&) {
         // Books without the kept tables (opened read only before they had them), or a file
