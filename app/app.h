@@ -255,8 +255,9 @@ public:
     // `work` in the background behind a wait screen, holding the application
     // lock; then `done` on success, or `error` with the failure's message (the
     // status line when `error` is empty). done and error may be empty.
+    // `detail`, the wait screen's second line, says why it may last (app/wait_texts.h).
     void busy(const std::string& message, std::function<void()> work, std::function<void()> done,
-              std::function<void(const std::string&)> error);
+              std::function<void(const std::string&)> error, const std::string& detail = kOnlineWait);
     // The wait screen and worker of busy alone: `finish` runs on the window's thread with
     // the failure's message (empty on success) once the wait screen is off the stack; the
     // screens below are left as they are (nothing reloads).

@@ -92,9 +92,9 @@ bool App::run_bg(std::function<void()> work, std::function<void(const std::strin
 }
 
 void App::busy(const std::string& message, std::function<void()> work, std::function<void()> done,
-               std::function<void(const std::string&)> error)
+               std::function<void(const std::string&)> error, const std::string& detail)
 {
-    wait_job(message, kOnlineWait, std::move(work),
+    wait_job(message, detail, std::move(work),
              [this, done = std::move(done), error = std::move(error)](const std::string& failure) {
                  if (screens.empty()) push(ui->make_company_select(*this));
                  top()->reload();

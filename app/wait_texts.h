@@ -5,6 +5,9 @@
 // Background work that talks to the online account.
 inline constexpr const char* kOnlineWait = "Working online - this can take a moment";
 
+// A request to Tally's own server on this computer or the network.
+inline constexpr const char* kTallyWait = "Waiting for Tally's answer - this can take a moment";
+
 // The first open of a company file of an earlier version on big books.
 inline constexpr const char* kUpgradeWait =
     "Bringing the company file up to date for this version: building its indexes and kept figures";

@@ -67,7 +67,10 @@ std::string joined(const std::vector<std::string>& lines)
 TEST(WaitScreen, EveryWaitSaysWhatItWaitsForInLinesThatFitTheWindow)
 {
     const std::pair<const char*, const char*> waits[] = {
-        {"Creating Acme online", kOnlineWait}, {kUpgradeWait, kUpgradeWhy}, {kBusyWait, kBusyWhy},
+        {"Creating Acme online", kOnlineWait},
+        {"Asking Tally for its companies", kTallyWait},
+        {kUpgradeWait, kUpgradeWhy},
+        {kBusyWait, kBusyWhy},
         {kKeptWait, kKeptWhy}};
     for (const auto& [message, detail] : waits)
         for (const auto& [width, height] : {std::pair{900, 600}, std::pair{1024, 768}}) {
