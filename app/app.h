@@ -259,12 +259,14 @@ public:
     // `work` in the background behind a wait screen, holding the application
     // lock; then `done` on success, or `error` with the failure's message (the
     // status line when `error` is empty). done and error may be empty.
+    // `detail`, the wait screen's second line, says why it may last (app/wait_texts.h).
     void busy(const std::string& message, std::function<void()> work, std::function<void()> done,
-              std::function<void(const std::string&)> error);
+              std::function<void(const std::string&)> error, const std::string& detail = kOnlineWait);
     // The wait screen and worker of busy alone: `finish` runs on the window's thread with
     // the failure's message (empty on success) once the wait screen is off the stack; the
     // screens below are left as they are (nothing reloads).
-    void wait_job(const std::string& message, std::function<void()> work,
+    // `detail` is the wait screen's second line (app/wait_texts.h).
+    void wait_job(const std::string& message, const std::string& detail, std::function<void()> work,
                   std::function<void(const std::string&)> finish);
     // A stoppable batch on the window's thread behind a progress screen: `step`
     // runs again and again (timer 7) while it returns true.
@@ -312,6 +314,15 @@ public:
     // Works out and keeps the month-end stock states of the open books (the first open of a
     // file of an earlier version, on the worker that opens it).
     void keep_month_states();
+    // Works out the stale kept figures the screens read (the parties' nets, the Day Book's
+    // totals) and keeps them; on the worker that opens a file of an earlier version, or
+    // behind keep_figures_first's wait screen.
+    void work_out_kept_figures();
+    // When many kept figures are stale, works them out on a worker behind the wait screen
+    // (every key held meanwhile) and then runs `then`, or reloads the top screen when
+    // `then` is empty; true then, and while that wait runs (a later `then` is dropped: the
+    // reload serves it). Otherwise runs `then` at once and answers false.
+    bool keep_figures_first(std::function<void()> then);
 
     // ---- permissions (app/permissions.cpp) ----
     // An online role or a local login is active.
@@ -376,6 +387,7 @@ private:
     size_t m_press_depth = 0;
     bool m_press_on_zone = false;
     uint64_t m_busy_serial = 0;
+    bool m_keeping_figures = false; // keep_figures_first's wait runs
     std::atomic<int> m_jobs{0};
     std::mutex m_jobs_mutex;
     std::condition_variable m_jobs_done;

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/wait_texts.h"
 #include "cloud/users.h"
 #include "core/db.h"
 #include "core/file_ops.h"
@@ -35,11 +36,6 @@ int date_in_year(int year, int m)
     return end != 0 ? end : year * 10000 + 401;
 }
 
-// Said by the wait screen while a company file of an earlier version gets what this version
-// keeps in it (its first open only), and while another program keeps the file locked.
-const char* const kUpgradeWait =
-    "Bringing the company file up to date for this version (once): building its indexes and kept figures";
-const char* const kBusyWait = "Waiting for the company file: another program is using it";
 const char* const kBusyOpen = "The company file is in use by another program, so it was not opened; try again in a moment";
 
 enum class OpenWay { now, upgrade, busy };
@@ -122,7 +118,7 @@ void App::open_company(const std::string& path, const cloud::Company* online)
         std::optional<cloud::Company> linked;
         if (online) linked = *online;
         const bool upgrade = way == OpenWay::upgrade;
-        wait_job(upgrade ? kUpgradeWait : kBusyWait,
+        wait_job(upgrade ? kUpgradeWait : kBusyWait, upgrade ? kUpgradeWhy : kBusyWhy,
                  [this, path, refused, upgrade] {
                      try {
                          books.open(path);
@@ -130,7 +126,7 @@ void App::open_company(const std::string& path, const cloud::Company* online)
                          *refused = true;
                          throw;
                      }
-                     if (upgrade) keep_month_states();
+                     if (upgrade) work_out_kept_figures();
                  },
                  [this, refused, linked, was_open](const std::string& failure) {
                      if (!failure.empty()) {
@@ -190,8 +186,12 @@ void App::enter_company()
         books.today = today;
         if (to < today) set_default_period();
     }
-    push_home();
-    if (books.data_version() <= 3) offer_upgrade();
+    // Figures an import or the Classic mode left stale are worked out before the first
+    // screen that reads them, behind the wait screen when they are many.
+    keep_figures_first([this] {
+        push_home();
+        if (books.data_version() <= 3) offer_upgrade();
+    });
 }
 
 int32_t App::entry_date() const

@@ -92,9 +92,9 @@ bool App::run_bg(std::function<void()> work, std::function<void(const std::strin
 }
 
 void App::busy(const std::string& message, std::function<void()> work, std::function<void()> done,
-               std::function<void(const std::string&)> error)
+               std::function<void(const std::string&)> error, const std::string& detail)
 {
-    wait_job(message, std::move(work),
+    wait_job(message, detail, std::move(work),
              [this, done = std::move(done), error = std::move(error)](const std::string& failure) {
                  if (screens.empty()) push(ui->make_company_select(*this));
                  top()->reload();
@@ -109,11 +109,12 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
              });
 }
 
-void App::wait_job(const std::string& message, std::function<void()> work,
+void App::wait_job(const std::string& message, const std::string& detail, std::function<void()> work,
                    std::function<void(const std::string&)> finish)
 {
     std::unique_ptr<WaitScreenBase> wait = ui->make_wait_screen(*this);
     wait->message = message;
+    wait->detail = detail;
     wait->start = plat::tick_ms();
     const uint64_t id = wait->job_id = ++m_busy_serial;
     Screen* shown = wait.get();

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/screen.h"
+#include "app/wait_texts.h"
 
 // What a step function reports: steps finished, steps in all, and the line
 // shown under the bar (App::StepState).
@@ -37,6 +38,7 @@ using StepFunction = std::function<bool(StepProgress&)>;
 class WaitScreenBase : public Screen {
 public:
     std::string message;
+    std::string detail = kOnlineWait; // the line under it: why the wait may last
     uint64_t start = 0;   // tick (ms) when the job began
     uint64_t job_id = 0;  // which App::busy job this screen waits for
 

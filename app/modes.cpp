@@ -33,7 +33,7 @@ void App::toggle_mode()
         if (company_open) {
             pop_all();
             section = "home";
-            push_home();
+            keep_figures_first([this] { push_home(); });
         }
         status(settings.classic ? "Classic mode - Ctrl+Alt+T for the Modern mode" : "Modern mode - Ctrl+Alt+T for Classic mode",
                false);
@@ -54,7 +54,8 @@ void App::show_section(const std::string& key)
     }
     section = key;
     pop_all();
-    push(ui->open_section(*this, key));
+    // The lists read the kept figures too: stale ones are worked out first.
+    keep_figures_first([this, key] { push(ui->open_section(*this, key)); });
 }
 
 void App::modern_home()

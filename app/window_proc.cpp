@@ -4,13 +4,18 @@
 // paint draws the whole window into the memory canvas and presents it, a
 // changed work area refits a filled window, and the user's closing of the
 // window asks first while an entry is open.
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "app/app.h"
 #include "app/crash_log.h"
 #include "app/input.h"
 #include "app/keyscript.h"
+#include "app/painter.h"
+#include "app/wait_texts.h"
+#include "core/db.h"
 #include "platform/window.h"
 
 namespace {
@@ -182,8 +187,58 @@ bool handle_event(App& app, KeyReplay& replay, const plat::Event& e)
     return true;
 }
 
+namespace {
+
+// The window whose thread runs the loop, for the sign of a save that waits.
+App* g_loop_app = nullptr;
+std::thread::id g_loop_thread;
+// The sign is on the window until the event that waited is handled.
+bool g_sign_shown = false;
+
+// A change that waits for another copy's lock (a save, up to about 3 s) holds the window's
+// thread: past a moment, a sign is drawn over what the window shows and shown at once. Only
+// the canvas is drawn on (the screens are not painted from inside the wait, which may not
+// read the books meanwhile).
+void save_wait_sign(int waited_ms)
+{
+    App* app = g_loop_app;
+    if (!app || !app->window || g_sign_shown || waited_ms < 120 || std::this_thread::get_id() != g_loop_thread) return;
+    g_sign_shown = true;
+    plat::Window& w = *app->window;
+    try {
+        plat::Canvas& canvas = w.canvas();
+        plat::Canvas::State keep(canvas);
+        Painter p(canvas, app->scale);
+        const int W = static_cast<int>(w.width() / app->scale), H = static_cast<int>(w.height() / app->scale);
+        const int bw = std::clamp(p.text_width(kSaveWait, kFontBodyBold) + 48, 200, std::max(200, W - 40));
+        const int x = (W - bw) / 2, y = std::max(0, H / 2 - 30);
+        p.fill(x + 3, y + 3, bw, 52, Palette::shadow);
+        p.fill(x, y, bw, 52, Palette::panel);
+        p.frame(x, y, bw, 52, Palette::accent);
+        p.fill(x, y, bw, 4, Palette::busy);
+        p.text(x + 12, y + 8, bw - 24, 40, kSaveWait, Palette::text, kFontBodyBold, 'c');
+    } catch (const std::exception&) {
+        // Only a sign: the save goes on.
+    }
+    w.present();
+#ifdef TAMSO_TEST_HOOKS
+    test_hook_painted(kSaveWait);
+#endif
+}
+
+}
+
 void run_message_loop(App& app, KeyReplay& replay)
 {
+    g_loop_app = &app;
+    g_loop_thread = std::this_thread::get_id();
+    Db::set_lock_wait_hook(&save_wait_sign);
     while (handle_event(app, replay, app.window->next_event())) {
+        if (g_sign_shown) {
+            g_sign_shown = false;
+            app.repaint();
+        }
     }
+    Db::set_lock_wait_hook(nullptr);
+    g_loop_app = nullptr;
 }

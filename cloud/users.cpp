@@ -10,6 +10,7 @@
 #include "cloud/password.h"
 #include "core/books.h"
 #include "core/db.h"
+#include "core/schema.h"
 #include "util/text.h"
 
 namespace users {
@@ -208,7 +209,9 @@ int other_admins(Db& db, const std::string& name)
 
 bool active_count(Db& db)
 {
-    ensure_users_table(db);
+    // Read without making the table: a file without it has no users, and opening it must
+    // not wait for the write lock another program may hold.
+    if (!schema_object_exists(db, "table", "app_users")) return false;
     return db.scalar_int("SELECT COUNT(*) FROM app_users WHERE active=1") >= 1;
 }
 

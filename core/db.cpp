@@ -7,9 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -149,8 +151,8 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     if (options.company) {
         // Another connection to the same file (the company list, a second copy of the program)
         // waits briefly for a lock instead of failing at once.
-        sqlite3_busy_timeout(h, kBusyMs);
         m_busy_ms = kBusyMs;
+        sqlite3_busy_handler(h, &Db::on_busy, this);
         // Besides the three the books rely on: a page cache of 8 MiB instead of 2, so a report
         // reads its pages from memory rather than again from the file on every run; once full,
         // it reuses its pages, which is quicker than asking the system for fresh memory for
@@ -509,5 +511,32 @@ bool Db::read_only() const { return m_handle && sqlite3_db_readonly(m_handle, "m
 
 void Db::wait_for_locks(bool wait)
 {
-    if (m_handle) sqlite3_busy_timeout(m_handle, wait ? m_busy_ms : 0);
+    if (!m_handle) return;
+    if (wait && m_busy_ms > 0)
+        sqlite3_busy_handler(m_handle, &Db::on_busy, this);
+    else
+        sqlite3_busy_timeout(m_handle, 0);
+}
+
+namespace {
+
+std::atomic<void (*)(int)> g_lock_wait_hook{nullptr};
+
+}
+
+void Db::set_lock_wait_hook(void (*hook)(int waited_ms)) { g_lock_wait_hook = hook; }
+
+int Db::on_busy(void* self, int count)
+{
+    // SQLite's own steps: short ones first, as a lock is mostly let go within a few ms.
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto* db = static_cast<Db*>(self);
+    if (count == 0) db->m_waited_ms = 0;
+    if (db->m_waited_ms >= db->m_busy_ms) return 0;
+    if (auto hook = g_lock_wait_hook.load()) hook(db->m_waited_ms);
+    const int next = steps[std::min<size_t>(size_t(count), std::size(steps) - 1)];
+    const int step = std::min(next, db->m_busy_ms - db->m_waited_ms);
+    sqlite3_sleep(step);
+    db->m_waited_ms += step;
+    return 1;
 }

@@ -111,6 +111,10 @@ public:
     // Whether a statement waits (briefly) for another connection's lock, as a company's
     // connection does, or fails at once with DbBusy.
     void wait_for_locks(bool wait);
+    // Called on the waiting thread at each retry while a statement of a company connection
+    // waits for another connection's lock, with the ms waited so far: one hook for the
+    // process (the window shows that it waits), none at first.
+    static void set_lock_wait_hook(void (*hook)(int waited_ms));
     // True when the connection can change nothing (opened read only, or the file is).
     bool read_only() const;
     // The sentence a change refused for a lock kept past the wait carries (DbBusy): what
@@ -194,6 +198,9 @@ private:
     void give_back(sqlite3_stmt* stmt, Idle* list, uint64_t generation);
 
     static int on_progress(void* self);
+    // SQLite's busy handler of a company connection: waits in growing steps up to the
+    // connection's wait, telling the lock wait hook.
+    static int on_busy(void* self, int count);
     // SQLite's commit hook of the log: records its size, copies it back past the limit.
     static int on_wal_commit(void* self, sqlite3* handle, const char* name, int pages);
     // SQLite's update hook: counts the writes of the tables row_writes was asked about.
@@ -205,6 +212,7 @@ private:
     int64_t m_deadline_ns = 0;
     static constexpr int kBusyMs = 3000;
     int m_busy_ms = 0; // the connection's wait for another's lock
+    int m_waited_ms = 0; // of the wait on_busy is in
     std::string m_refusal = kBusyWords;
     int64_t m_set_aside = 0;
     int64_t m_vm_steps = 0;

@@ -1,5 +1,7 @@
 #include "core/kept_figures.h"
 
+#include <exception>
+
 KeptTx::KeptTx(Db& db, bool want_write) : m_db(db)
 {
     if (db.in_transaction()) return;
@@ -32,4 +34,28 @@ void KeptTx::abandon() noexcept
 KeptTx::~KeptTx()
 {
     if (m_own) abandon();
+}
+
+bool kept_work_exceeds(Db& db, int64_t vouchers)
+{
+    try {
+        // A mark of every date leaves every voucher to work out, one of every item every
+        // stock line; otherwise the vouchers of the marked dates and the lines of the marked
+        // items.
+        const bool every_date = db.scalar_int("SELECT EXISTS(SELECT 1 FROM party_net_marks WHERE date=0) OR "
+                                              "EXISTS(SELECT 1 FROM day_marks WHERE date=0)") != 0;
+        const bool every_item = db.scalar_int("SELECT EXISTS(SELECT 1 FROM stock_marks WHERE item=0)") != 0;
+        const char* const dates = every_date ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
+                                             : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT "
+                                               "date FROM party_net_marks UNION SELECT date FROM day_marks) LIMIT ?)";
+        const char* const items =
+            every_item ? "SELECT COUNT(*) FROM (SELECT 1 FROM inv LIMIT ?)"
+                       : "SELECT COUNT(*) FROM (SELECT 1 FROM inv WHERE item IN (SELECT item FROM stock_marks) "
+                         "LIMIT ?)";
+        return db.scalar_int(dates, vouchers + 1) > vouchers || db.scalar_int(items, vouchers + 1) > vouchers;
+    } catch (const std::exception&) {
+        // Books without the kept tables (opened read only before they had them), or a file
+        // another program holds: its readers work out what they read.
+        return false;
+    }
 }

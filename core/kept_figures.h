@@ -49,3 +49,9 @@ private:
     bool m_own = false;   // this guard began the transaction
     bool m_write = false;
 };
+
+// True when the kept figures of the dates and items changes marked and no reader worked out
+// since (the parties' nets, the Day Book's totals and the items' stock, after an import, the
+// Classic mode or a file of an earlier version) cover more than `vouchers` vouchers (or
+// stock lines). Reads only; false when the books keep no such figures.
+bool kept_work_exceeds(Db& db, int64_t vouchers);

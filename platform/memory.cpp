@@ -106,3 +106,5 @@ long peak_resident_kb()
 }
 
 }
+
+void plat::release_free_memory() { malloc_trim(0); }

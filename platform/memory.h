@@ -41,6 +41,10 @@ void prepare_heap(size_t bytes);
 constexpr size_t start_heap_bytes = size_t(4) << 20;
 constexpr size_t heap_reach_factor = 8;
 
+// Gives the heap's free memory back to the system: after a one-time piece of work of
+// hundreds of megabytes, which the heap would otherwise keep for the rest of the run.
+void release_free_memory();
+
 // The most memory this program has held resident so far (its own, not that of the process
 // that started it), in KB; 0 when unknown.
 long peak_resident_kb();

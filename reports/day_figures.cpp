@@ -319,3 +319,13 @@ const std::vector<DayTotal>& day_figures(Books& books, int32_t from, int32_t to)
     kept.stamp = now;
     return kept.days;
 }
+
+void keep_day_figures(Books& books)
+{
+    if (!books.db.is_open()) return;
+    try {
+        (void)kept_days(books, 0, 99991231);
+    } catch (const std::exception&) {
+        // Only a copy: the next reader works the dates out.
+    }
+}

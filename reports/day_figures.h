@@ -5,9 +5,17 @@
 #include "core/day_totals.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Every date and type of the period with a voucher listed, in no set order; valid until the
 // next call on the thread. Figures kept in the company file are read and the stale ones
 // worked out afresh (and kept again when the file can be written at once).
 const std::vector<DayTotal>& day_figures(Books& books, int32_t from, int32_t to);
+
+// Works out the figures of every marked date and keeps them (when the file can be written at
+// once), for the readers after; what could not be kept is left to them.
+void keep_day_figures(Books& books);
+
+// Whether the report of this kind reads the kept day totals (the Day Book, the registers).
+inline bool reads_day_totals(const std::string& kind) { return kind == "daybook" || kind == "register"; }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/jobs.h"
 
@@ -21,4 +22,12 @@ public:
 
     // The message with 0 to 3 dots, one more every 400 ms.
     std::string line(uint64_t now) const;
+
+    // The box in the screen rectangle: its size, the message's lines (the dots at the end of
+    // the last) and the lines of the detail, each within the box.
+    struct Layout {
+        int width = 0, height = 0;
+        std::vector<std::string> message, detail;
+    };
+    Layout layout(Painter& p, const Rect& r, uint64_t now) const;
 };

@@ -11,6 +11,7 @@
 #include "core/voucher_delete.h"
 #include "print/line_totals.h"
 #include "reports/catalogue.h"
+#include "reports/day_figures.h"
 #include "reports/run.h"
 #include "ui/classic/reports/report_view.h"
 #include "util/money.h"
@@ -112,6 +113,9 @@ void ReportScreen::load_rest()
 
 void ReportScreen::load_page(int32_t page)
 {
+    // Day totals a bulk change left stale are worked out behind the wait screen first; its
+    // end loads this screen again.
+    if (reads_day_totals(query.kind) && app_ref.keep_figures_first(nullptr)) return;
     bool show_zero = true, show_sr = true, show_pct = false;
     sr_added.clear();
     try {

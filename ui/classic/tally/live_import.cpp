@@ -101,7 +101,8 @@ void request(Job job, const std::string& message, std::u16string body, std::func
         [job](const std::string& error) {
             job->answer.reset();
             import_answers(job, error); // what came before the failure is imported
-        });
+        },
+        kTallyWait);
 }
 
 // Keeps the answer's file for the import at the end.
@@ -268,7 +269,8 @@ std::unique_ptr<Screen> make_tally_live(App& app, bool new_company)
             [a, form](const std::string& error) {
                 form->error_text = error;
                 a->repaint();
-            });
+            },
+            kTallyWait);
     };
     return f;
 }
