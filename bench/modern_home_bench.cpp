@@ -226,8 +226,8 @@ struct Load {
         for (int k = 0; k < n; ++k) {
             const pid_t pid = fork();
             if (pid == 0) {
-                for (volatile uint64_t spin = 0;; spin = spin + 1) {
-                }
+                [[maybe_unused]] static volatile uint64_t sink;
+                for (uint64_t spin = 0;; ++spin) sink = spin;
             }
             if (pid > 0) loops.push_back(pid);
         }
@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     const int loops = std::max(0, std::atoi(std::getenv("BENCH_LOAD") ? std::getenv("BENCH_LOAD") : "-1"));
     const int busy = std::getenv("BENCH_LOAD") ? loops : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     std::vector<Measure> cold_home, cold_sale;
-    std::vector<int64_t> home_pages;
+    std::vector<int64_t> home_pages, sale_pages;
     const std::string load_before = load_text();
     {
         const Load load(busy);
@@ -358,6 +358,7 @@ int main(int argc, char** argv)
             cold_home.push_back(measure(self, "home", data, db, out, true));
             if (run == 0) home_pages = pages_of(out);
             cold_sale.push_back(measure(self, "sale", data, db, out, true));
+            if (run == 0) sale_pages = pages_of(out);
         }
     }
     std::printf("\n%d vouchers, first paint in a new process, the company file not in the page cache, %d busy "
@@ -365,9 +366,17 @@ int main(int argc, char** argv)
                 voucher_count, busy, load_before.c_str(), kRuns);
     line("Home cold on a busy machine", cold_home, &Measure::first_paint, target);
     line("a year of Sale Invoices cold on a busy machine", cold_sale, &Measure::first_paint, target);
-    std::printf("  %-42s %8zu (%.1f MiB)\n", "pages of the company file Home reads cold", home_pages.size(),
-                static_cast<double>(home_pages.size()) * 4096 / 1048576);
-    pages_by_table(db, home_pages);
+    int64_t page_size = 4096;
+    {
+        Db d;
+        if (d.try_open(db, OpenOptions::foreign_read_only()).empty()) page_size = d.scalar_int("PRAGMA page_size");
+    }
+    for (const auto& [what, pages] : {std::pair{"Home", &home_pages}, std::pair{"the sale list", &sale_pages}}) {
+        const std::string title = std::string("pages of the company file ") + what + " reads cold";
+        std::printf("  %-42s %8zu (%.1f MiB)\n", title.c_str(), pages->size(),
+                    static_cast<double>(pages->size()) * static_cast<double>(page_size) / 1048576);
+        pages_by_table(db, *pages);
+    }
 
     if (std::system("ledger --version >/dev/null 2>&1") == 0) {
         const std::string journal = dir + "/postings.ledger";
