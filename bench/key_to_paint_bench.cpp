@@ -8,11 +8,13 @@
 // - Modern Home: Enter on the company list to Home painted, the company's opening included;
 // - Classic Journal: Ctrl+A to the next voucher painted, and that voucher's first ledger
 //   list (the key into its first ledger field, to the list painted);
-// - Modern sale: Ctrl+S to Home painted.
+// - Modern sale: Ctrl+S to Home painted (100 ms at any size).
+// Each save is the first on a fresh copy of the company, as a user's first save of a session
+// is the first since the program opened the file.
 // Each figure is the median of five runs, with the median of the window thread's processor
 // time over the same stretch (what the work costs on a machine shared with other work),
 // beside its target (100 ms at up to 100,000
-// vouchers, else 300 ms; the ledger list 50 ms; resident size 200 MB). The company is the
+// vouchers, else 300 ms but for the sale; the ledger list 50 ms; resident size 200 MB). The company is the
 // one modern_home_bench keeps under $TAMSO_BENCH_DATA (./bench-data by default); every
 // run works on a copy. Beside each figure, what ledger-cli (the peer) takes on the same
 // postings for the figures that screen shows, timed in the same run: the Cash balance a
@@ -228,7 +230,7 @@ int main(int argc, char** argv)
           {"{WAIT}{WAIT}{ENTER}{WAIT}"},
           {"{ENTER}", "Classic Journal: the next voucher's first ledger list", 50, kEveryBalance}},
          "Saved Journal"},
-        {false, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", target, kEveryBalance}},
+        {false, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", 100, kEveryBalance}},
          "saved"},
     };
 

@@ -5,8 +5,13 @@
 // with its largest resident size: Home, the sale and purchase lists of the year, and Home
 // again after a sale is saved (from the save to Home painted, and Home's figures checked
 // against a Home built from scratch). Beside them, ledger-cli over the same postings.
-// The company is written once and kept under $TAMSO_BENCH_DATA (./bench-data by default);
-// every run that saves works on a copy.
+// Home and the sale list are also painted cold, the company file dropped from the system's
+// page cache before each run, on a busy machine: as many busy loops beside them as there
+// are processors (BENCH_LOAD=n for n), with the pages of the company file Home reads cold,
+// by table. The company is written once and kept under $TAMSO_BENCH_DATA (./bench-data by
+// default); every run that saves works on a copy.
+// The working day is in the middle of a month with later days booked, as the key bench's
+// (BENCH_TODAY=yyyymmdd for another; 20270331 is the books' last day).
 // Usage: modern_home_bench [vouchers] [items]; BENCH_SHOT=path keeps each first paint in
 // path-home.png, path-sale.png ...
 #include "app/app.h"
@@ -15,6 +20,8 @@
 #include "bench/busy_books.h"
 #include "bench/modern_screens.h"
 #include "bench/screen_bench.h"
+#include "core/db.h"
+#include "core/page_reads.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
@@ -28,6 +35,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +71,13 @@ long max_rss_kb()
     return u.ru_maxrss;
 }
 
+// The working day: BENCH_TODAY, or the middle of December with later days booked.
+int32_t working_day()
+{
+    const char* day = std::getenv("BENCH_TODAY");
+    return day && *day ? static_cast<int32_t>(std::atoi(day)) : 20261215;
+}
+
 // One measure taken in a child: ms from its start, ms of the step after a save (0 when
 // none), the largest resident size in MB, and whether the figures checked were equal.
 struct Measure {
@@ -71,6 +87,7 @@ struct Measure {
     double after_save = 0;
     double rss_mb = 0;
     bool equal = true;
+    long pages = 0; // pages of the company file read from the system
 };
 
 // The child: opens the company in `data` at `db`, paints `what` ("home", "sale", "purchase",
@@ -78,6 +95,7 @@ struct Measure {
 // and writes its figures to standard output.
 int child(const std::string& what, const std::string& data, const std::string& db, long long started)
 {
+    count_page_reads();
     // The heap set up as the program's own start sets it up.
     plat::prepare_heap(plat::start_heap_bytes);
     plat::register_fonts();
@@ -95,7 +113,7 @@ int child(const std::string& what, const std::string& data, const std::string& d
     };
     app.open_company(db);
     m.opened = static_cast<double>(steady_us() - started) / 1000.0;
-    app.books.today = 20270331;
+    app.books.today = working_day();
     app.from = 20260401;
     app.to = 20270331;
     app.pop_all();
@@ -111,7 +129,7 @@ int child(const std::string& what, const std::string& data, const std::string& d
         quick::Doc sale;
         sale.kind = quick::Kind::Sale;
         sale.party = app.books.ledger_by_name("Customer 7")->id;
-        sale.date = 20270331;
+        sale.date = app.books.today;
         sale.rows.push_back({.item = app.books.item_by_name("Item 11")->id, .qty = 3, .rate = 250});
         quick::save_doc(app.books, sale);
         app.pop();
@@ -134,9 +152,12 @@ int child(const std::string& what, const std::string& data, const std::string& d
                      list ? list->total_rows() : 0);
     }
     m.rss_mb = static_cast<double>(max_rss_kb()) / 1024.0;
+    const int page_size = static_cast<int>(app.books.db.scalar_int("PRAGMA page_size"));
+    const std::vector<int64_t> pages = pages_read(db, page_size);
     app.screens.clear();
-    std::printf("%.3f %.3f %.3f %.3f %.1f %d\n", m.started, m.opened, m.first_paint, m.after_save, m.rss_mb,
-                m.equal ? 1 : 0);
+    std::printf("%.3f %.3f %.3f %.3f %.1f %d %zu\n", m.started, m.opened, m.first_paint, m.after_save, m.rss_mb,
+                m.equal ? 1 : 0, pages.size());
+    for (int64_t page : pages) std::printf("%lld\n", static_cast<long long>(page));
     return 0;
 }
 
@@ -158,9 +179,32 @@ int run_to(const std::vector<std::string>& args, const std::string& out)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Measure measure(const std::string& self, const std::string& what, const std::string& data, const std::string& db,
-                const std::string& out)
+// Drops the file from the system's page cache (written out first).
+void drop_from_cache(const std::string& path)
 {
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The page numbers of the last child's reads, as it wrote them after its figures.
+std::vector<int64_t> pages_of(const std::string& out)
+{
+    std::ifstream in(out);
+    std::string first;
+    std::getline(in, first);
+    std::vector<int64_t> pages;
+    for (long long p = 0; in >> p;) pages.push_back(p);
+    return pages;
+}
+
+Measure measure(const std::string& self, const std::string& what, const std::string& data, const std::string& db,
+                const std::string& out, bool cold = false)
+{
+    if (cold)
+        for (const char* end : {"", "-wal", "-shm"}) drop_from_cache(db + end);
     const long long started = steady_us();
     Measure m;
     if (run_to({self, "--child", what, data, db, std::to_string(started)}, out) != 0) {
@@ -169,9 +213,63 @@ Measure measure(const std::string& self, const std::string& what, const std::str
     }
     std::ifstream in(out);
     int equal = 0;
-    in >> m.started >> m.opened >> m.first_paint >> m.after_save >> m.rss_mb >> equal;
+    in >> m.started >> m.opened >> m.first_paint >> m.after_save >> m.rss_mb >> equal >> m.pages;
     m.equal = equal != 0;
     return m;
+}
+
+// Busy loops, one process each, until stopped: the machine made busy.
+struct Load {
+    std::vector<pid_t> loops;
+    explicit Load(int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                [[maybe_unused]] static volatile uint64_t sink;
+                for (uint64_t spin = 0;; ++spin) sink = spin;
+            }
+            if (pid > 0) loops.push_back(pid);
+        }
+    }
+    ~Load()
+    {
+        for (pid_t pid : loops) kill(pid, SIGKILL);
+        for (pid_t pid : loops) waitpid(pid, nullptr, 0);
+    }
+};
+
+std::string load_text()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3) return "load unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// The read pages by the table or index they belong to, the most first.
+void pages_by_table(const std::string& db, const std::vector<int64_t>& pages)
+{
+    Db d;
+    if (!d.try_open(db, OpenOptions::foreign_read_only()).empty()) return;
+    std::map<int64_t, std::string> owner;
+    try {
+        Stmt st(d, "SELECT name, pageno FROM dbstat");
+        while (st.step()) owner[st.column_int(1) - 1] = st.column_text(0);
+    } catch (const std::exception&) {
+        return; // SQLite without its page statistics
+    }
+    std::map<std::string, int> count;
+    for (int64_t p : pages) ++count[owner.contains(p) ? owner[p] : "(other)"];
+    std::vector<std::pair<int, std::string>> most;
+    for (const auto& [name, n] : count) most.emplace_back(n, name);
+    std::sort(most.rbegin(), most.rend());
+    std::string text;
+    for (const auto& [n, name] : most)
+        if (n >= 5) text += " " + name + " " + std::to_string(n) + ",";
+    if (!text.empty()) text.pop_back();
+    std::printf("  %-42s%s\n", "  of them:", text.c_str());
 }
 
 // The kept company's folder, written when missing: the data folder with the company and
@@ -239,12 +337,46 @@ int main(int argc, char** argv)
     bool equal = true;
     for (const Measure& m : save) equal = equal && m.equal;
 
-    std::printf("\n%d vouchers, first paint in a new process (median of %d)\n", voucher_count, kRuns);
+    std::printf("\n%d vouchers, first paint in a new process (median of %d; today %d)\n", voucher_count, kRuns,
+                working_day());
     line("Home", home, &Measure::first_paint, target);
     line("a year of Sale Invoices", sale, &Measure::first_paint, target);
     line("a year of Purchases", purchase, &Measure::first_paint, target);
-    line("Home painted again after a sale is saved", save, &Measure::after_save, target);
+    line("Home painted again after a sale is saved (Ctrl+S)", save, &Measure::after_save,
+         voucher_count <= 100000 ? target : 100);
     std::printf("  Home after the save equals a Home read afresh: %s\n", equal ? "yes" : "NO");
+
+    // Cold, on a busy machine: the company file out of the page cache before each run.
+    const int loops = std::max(0, std::atoi(std::getenv("BENCH_LOAD") ? std::getenv("BENCH_LOAD") : "-1"));
+    const int busy = std::getenv("BENCH_LOAD") ? loops : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    std::vector<Measure> cold_home, cold_sale;
+    std::vector<int64_t> home_pages, sale_pages;
+    const std::string load_before = load_text();
+    {
+        const Load load(busy);
+        for (int run = 0; run < kRuns; ++run) {
+            cold_home.push_back(measure(self, "home", data, db, out, true));
+            if (run == 0) home_pages = pages_of(out);
+            cold_sale.push_back(measure(self, "sale", data, db, out, true));
+            if (run == 0) sale_pages = pages_of(out);
+        }
+    }
+    std::printf("\n%d vouchers, first paint in a new process, the company file not in the page cache, %d busy "
+                "loops beside (%s before them; median of %d)\n",
+                voucher_count, busy, load_before.c_str(), kRuns);
+    line("Home cold on a busy machine", cold_home, &Measure::first_paint, target);
+    line("a year of Sale Invoices cold on a busy machine", cold_sale, &Measure::first_paint, target);
+    int64_t page_size = 4096;
+    {
+        Db d;
+        if (d.try_open(db, OpenOptions::foreign_read_only()).empty()) page_size = d.scalar_int("PRAGMA page_size");
+    }
+    for (const auto& [what, pages] : {std::pair{"Home", &home_pages}, std::pair{"the sale list", &sale_pages}}) {
+        const std::string title = std::string("pages of the company file ") + what + " reads cold";
+        std::printf("  %-42s %8zu (%.1f MiB)\n", title.c_str(), pages->size(),
+                    static_cast<double>(pages->size()) * static_cast<double>(page_size) / 1048576);
+        pages_by_table(db, *pages);
+    }
 
     if (std::system("ledger --version >/dev/null 2>&1") == 0) {
         const std::string journal = dir + "/postings.ledger";

@@ -161,6 +161,7 @@ const std::vector<LocalTable>& local_tables()
         {"stock_marks", "items whose kept stock steps each copy works out again"},
         {"stock_closing", "stock month figures worked out from the kept steps of each copy"},
         {"stock_states", "stock valuation at each month end worked out from the kept steps of each copy"},
+        {"stock_month_steps", "each month's stock steps kept beside the month-end valuation of each copy"},
         {"party_nets", "party nets per date worked out from the vouchers of each copy"},
         {"party_net_marks", "the dates whose party nets each copy works out again"},
         {"sync_ctl", "the change capture switch of this copy"},

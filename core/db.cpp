@@ -3,6 +3,7 @@
 // lists hold at most Db::max_idle statements. Statements that outlive their connection
 // (lent across a close) are finalised, never cached into the next connection.
 #include "core/db.h"
+#include "core/page_reads.h"
 #include "platform/cpu_time.h"
 
 #include <sqlite3.h>
@@ -12,6 +13,8 @@
 #include <cassert>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -105,6 +108,117 @@ std::string db_failure_words(const std::string& text)
 void fail_unless(bool condition, const std::string& message)
 {
     if (!condition) raise(message);
+}
+
+// ---- Counting page reads ----
+
+namespace {
+
+// A file of the counting system layer: the real one's handle lies right after it.
+struct CountedFile {
+    sqlite3_file base;
+    const char* name; // the main file's name; null for others
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+struct ReadCount {
+    std::mutex lock;
+    std::set<std::pair<std::string, int64_t>> offsets; // file, offset of each read
+    sqlite3_vfs* real = nullptr;
+    sqlite3_vfs vfs{};
+    sqlite3_io_methods methods{};
+};
+
+ReadCount& read_count()
+{
+    static ReadCount c;
+    return c;
+}
+
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<CountedFile*>(f)->real(); }
+
+int counted_read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
+{
+    auto* file = reinterpret_cast<CountedFile*>(f);
+    if (file->name) {
+        ReadCount& c = read_count();
+        std::lock_guard<std::mutex> hold(c.lock);
+        for (int64_t at = offset; at < offset + amount; at += 512) c.offsets.emplace(file->name, at);
+    }
+    return file->real()->pMethods->xRead(file->real(), buffer, amount, offset);
+}
+
+int counted_close(sqlite3_file* f)
+{
+    sqlite3_file* real = real_of(f);
+    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    f->pMethods = nullptr;
+    return rc;
+}
+
+int counted_open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags)
+{
+    ReadCount& c = read_count();
+    auto* file = reinterpret_cast<CountedFile*>(f);
+    file->base.pMethods = nullptr;
+    file->name = (flags & SQLITE_OPEN_MAIN_DB) && name ? name : nullptr;
+    const int rc = c.real->xOpen(c.real, name, file->real(), flags, out_flags);
+    if (rc != SQLITE_OK || !file->real()->pMethods) return rc;
+    // Every call but reading and closing goes straight to the real file.
+    static std::once_flag made;
+    const sqlite3_io_methods* real = file->real()->pMethods;
+    std::call_once(made, [&] {
+        c.methods = *real;
+        c.methods.xRead = counted_read;
+        c.methods.xClose = counted_close;
+#define FORWARD(member, ...)                                                                                           \
+    c.methods.member = [](sqlite3_file * g, auto... a) { return real_of(g)->pMethods->member(real_of(g), a...); };
+        FORWARD(xWrite)
+        FORWARD(xTruncate)
+        FORWARD(xSync)
+        FORWARD(xFileSize)
+        FORWARD(xLock)
+        FORWARD(xUnlock)
+        FORWARD(xCheckReservedLock)
+        FORWARD(xFileControl)
+        FORWARD(xSectorSize)
+        FORWARD(xDeviceCharacteristics)
+        FORWARD(xShmMap)
+        FORWARD(xShmLock)
+        FORWARD(xShmBarrier)
+        FORWARD(xShmUnmap)
+        FORWARD(xFetch)
+        FORWARD(xUnfetch)
+#undef FORWARD
+    });
+    (void)vfs;
+    file->base.pMethods = &c.methods;
+    return rc;
+}
+
+}
+
+void count_page_reads()
+{
+    ReadCount& c = read_count();
+    if (c.real) return;
+    sqlite3_initialize();
+    c.real = sqlite3_vfs_find(nullptr);
+    c.vfs = *c.real;
+    c.vfs.zName = "tamso-counted";
+    c.vfs.szOsFile = static_cast<int>(sizeof(CountedFile)) + c.real->szOsFile;
+    c.vfs.xOpen = counted_open;
+    sqlite3_vfs_register(&c.vfs, 1);
+}
+
+std::vector<int64_t> pages_read(const std::string& path, int page_size)
+{
+    ReadCount& c = read_count();
+    std::lock_guard<std::mutex> hold(c.lock);
+    std::set<int64_t> pages;
+    for (const auto& [name, offset] : c.offsets)
+        if (name == path) pages.insert(offset / page_size);
+    return {pages.begin(), pages.end()};
 }
 
 // ---- Db ----

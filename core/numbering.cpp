@@ -68,13 +68,23 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
         q.bind_int(cached->second.max_id).bind_int(vtype_id);
         if (q.step() && q.column_int(0) == 1) max_id = cached->second.max_id;
     }
-    if (max_id < 0) max_id = b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype_id);
-    if (fresh && cached->second.max_id == max_id) {
+    // A type that had no voucher still has none when the type index holds none. (The
+    // highest id of a type is never asked of the table alone: walking its rows back from the
+    // newest until one of the type passes every row of a type never used.)
+    if (fresh && cached->second.max_id == 0 &&
+        b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM vouchers WHERE vtype=?)", vtype_id) == 0)
+        max_id = 0;
+    if (max_id >= 0 && fresh && cached->second.max_id == max_id) {
         highest = std::max(base, cached->second.highest);
     } else {
-        Stmt q(b.db, "SELECT number FROM vouchers WHERE vtype=?");
+        // The numbers and the highest id in one pass over the type's rows of the number index.
+        max_id = 0;
+        Stmt q(b.db, "SELECT number, id FROM vouchers WHERE vtype=?");
         q.bind_int(vtype_id);
-        while (q.step()) highest = std::max(highest, number_part(q.column_text(0), prefix, suffix));
+        while (q.step()) {
+            highest = std::max(highest, number_part(q.column_text(0), prefix, suffix));
+            max_id = std::max(max_id, q.column_int(1));
+        }
         b.number_cache[vtype_id] = NumberState{highest, changes, max_id};
     }
     if (highest == INT64_MAX) --highest; // a serial that cannot be followed is followed by itself

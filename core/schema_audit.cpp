@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "b702eab8e7e38c38a1c89e9df7bf52eae8c22522ed1f2052737815c6593fb3dd";
+constexpr const char* kOwnSchemaDigest = "a3713fcddaebd607e3ddebc7fbf364732dfe3d077508cb222febf3615df494f7";
 
 struct SchemaRow {
     std::string type, name, sql;
@@ -179,6 +179,9 @@ std::vector<SchemaObject> made_on_open(Db& db)
         if (!upgrade_only.count(name) && !held.count({"index", name})) out.push_back({"index", name});
     for (const auto& [name, sql] : own.triggers)
         if (!held.count({"trigger", name})) out.push_back({"trigger", name});
+    // Month-end stock states kept in the earlier layout are moved into the present one.
+    if (held.count({"table", "stock_states"}) && !column_exists(db, "stock_states", "id"))
+        out.push_back({"table", "stock_states"});
     return out;
 }
 

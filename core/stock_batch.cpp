@@ -35,6 +35,14 @@ struct StockCache {
     bool months_loaded = false;
     std::unordered_map<int64_t, StockMonths> months;             // items without stock have none
     std::unordered_map<int32_t, int64_t> closing;                // closing value per date
+    // The last period's figures of every item (all_stock_figures), kept across this
+    // connection's own changes but for the items they marked, each with the basis it was
+    // valued on.
+    struct Figures {
+        int32_t from = 0, to = 0, year_end = 0;
+        std::unordered_map<int64_t, std::pair<StockBasis, StockValue>> items;
+    };
+    std::optional<Figures> figures;
     bool in_tx = false; // read inside a transaction, which may yet be rolled back
 };
 
@@ -383,6 +391,31 @@ private:
     mutable std::vector<StockStep> m_gathered;
 };
 
+// Each item's steps from the first of the date's month to the date: the month's steps kept
+// beside the states, else (an item whose are not kept) the month's lines, read once.
+class TailSteps {
+public:
+    TailSteps(Books& b, int32_t date) : m_b(b), m_date(date), m_kept(b.db, date / 100) {}
+
+    // As MonthTail::steps, for an item whose months `date` splits.
+    bool steps(int64_t item, const StockMonths& months, const StockStep*& first, const StockStep*& last)
+    {
+        const StockMonth* before = nullptr;
+        if (month_before_split(months, m_date, before)) {
+            const StockMonth& month = before ? *std::next(before) : months.months.front();
+            if (m_kept.steps(item, month, m_date, first, last)) return true;
+        }
+        if (!m_lines) m_lines.emplace(m_b, m_date);
+        return m_lines->steps(item, first, last);
+    }
+
+private:
+    Books& m_b;
+    int32_t m_date;
+    MonthSteps m_kept;
+    std::optional<MonthTail> m_lines;
+};
+
 // The steps of an item in the cache.
 std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int64_t item)
 {
@@ -414,7 +447,7 @@ void keep_months(Books& b, StockCache& from, int64_t item, Stmt& put, Stmt& drop
     StockMonths m = stock_months(first, last, it->valuation, it->std_rate, first_year_end(b), &packed);
     const std::string blob = pack_stock_months(m);
     put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
-    states.write(item, m, packed);
+    states.write(item, m, packed, first, last, from.batches);
     if (into) {
         if (m.months.empty()) into->months.erase(item);
         else into->months[item] = std::move(m);
@@ -609,6 +642,7 @@ void forget(StockCache& c)
     c.months_loaded = false;
     c.months.clear();
     c.closing.clear();
+    c.figures.reset();
 }
 
 // Moves each item's steps together again once many were dropped.
@@ -630,12 +664,17 @@ void compact(StockCache& c)
 // marked, in the steps and months held; false when a full read is the better way.
 bool refresh_marked(Books& b, StockCache& c)
 {
-    if (!c.steps_loaded && !c.months_loaded) return true;
+    if (!c.steps_loaded && !c.months_loaded) {
+        c.figures.reset();
+        return true;
+    }
     if (!has_kept_tables(b.db)) return false;
     KeptTx tx(b.db, true);
     const std::vector<int64_t> marked = read_marks(b);
     if (too_many(b, marked)) return false;
     if (marked.empty()) return true;
+    if (c.figures)
+        for (int64_t item : marked) c.figures->items.erase(item);
     const int32_t year_end = first_year_end(b);
     StockCache fresh;
     StockCache& into = c.steps_loaded ? c : fresh;
@@ -829,7 +868,7 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
         }
         // Many items split: each date's month read from its own lines; few: their steps.
         const bool tails = !c.steps_loaded && split.size() * 8 > b.items.size();
-        std::map<int32_t, MonthTail> tail;
+        std::map<int32_t, TailSteps> tail;
         std::optional<StateReader> states;
         if (tails) states.emplace(b.db);
         for (Split& x : split) {
@@ -841,7 +880,7 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
                 const StockStep *first, *last;
                 const StockMonth* before = nullptr;
                 StockValuer::State state;
-                known = at->second.steps(x.item->id, first, last) &&
+                known = at->second.steps(x.item->id, *x.months, first, last) &&
                         month_before_split(*x.months, missing[k], before) &&
                         (!before || states->read(x.item->id, *before, state));
                 if (known)
@@ -877,59 +916,93 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
 
 namespace {
 
-std::vector<StockValue> valuations(Books& b, int32_t from, int32_t to, bool places)
+// Every item's figures without places from the kept months; an item whose months `to`
+// splits from the month's own lines and the state before it (many such items) or its steps
+// (few). The figures of items no change touched since the last call for the same period are
+// taken as they were.
+std::vector<StockValue> figures_of(Books& b, int32_t from, int32_t to)
 {
     std::vector<StockValue> out;
     out.reserve(b.items.size());
-    if (b.items.empty()) return out;
+    const int32_t year_end = first_year_end(b);
+    const bool opening_by_value = b.info.books_from < from;
+    StockCache& c = months_cache(b);
+    const BooksStamp stamp = c.stamp;
+    const StockCache::Figures* kept =
+        c.figures && c.figures->from == from && c.figures->to == to && c.figures->year_end == year_end ? &*c.figures
+                                                                                                     : nullptr;
+    std::vector<size_t> by_steps;
+    std::vector<const StockMonths*> split; // by by_steps
+    std::vector<size_t> worked;            // the items valued here
+    for (const Item& item : b.items) {
+        const StockBasis basis = stock_basis(item.valuation, item.std_rate, year_end);
+        if (kept) {
+            auto at = kept->items.find(item.id);
+            if (at != kept->items.end() && at->second.first == basis) {
+                out.push_back(at->second.second);
+                continue;
+            }
+        }
+        out.emplace_back();
+        worked.push_back(out.size() - 1);
+        const StockMonths* m = item_months(b, c, item, year_end);
+        if (m && !value_from_months(*m, from, to, opening_by_value, out.back())) {
+            by_steps.push_back(out.size() - 1);
+            split.push_back(m);
+        }
+    }
+    // Many items split by `to`: its month read from its own lines; few: their steps.
+    if (!c.steps_loaded && by_steps.size() * 8 > b.items.size()) {
+        TailSteps tail(b, to);
+        StateReader states(b.db);
+        std::vector<size_t> rest;
+        for (size_t n = 0; n < by_steps.size(); ++n) {
+            const Item& item = b.items[by_steps[n]];
+            const StockStep *first, *last;
+            const StockMonth* before = nullptr;
+            StockValuer::State state;
+            if (!tail.steps(item.id, *split[n], first, last) || !month_before_split(*split[n], to, before) ||
+                (before && !states.read(item.id, *before, state)) ||
+                !value_from_month_tail(*split[n], item.valuation, item.std_rate, before ? &state : nullptr, first,
+                                       last, from, to, opening_by_value, out[by_steps[n]]))
+                rest.push_back(by_steps[n]);
+        }
+        by_steps = std::move(rest);
+    }
+    if (!by_steps.empty()) {
+        std::vector<const Item*> items;
+        for (size_t i : by_steps) items.push_back(&b.items[i]);
+        StockCache few;
+        const StockCache& s = steps_for(b, items, few);
+        for (size_t i : by_steps) out[i] = value_steps(s, b.items[i], from, to, year_end, opening_by_value, false);
+    }
+    // Kept for the next call, while the books are as they were read.
+    if (c.months_loaded && !(stamp == BooksStamp{}) && c.stamp == stamp && books_stamp(b) == stamp) {
+        if (!kept) c.figures = StockCache::Figures{from, to, year_end, {}};
+        for (size_t i : worked) {
+            const Item& item = b.items[i];
+            c.figures->items[item.id] = {stock_basis(item.valuation, item.std_rate, year_end), out[i]};
+        }
+    }
+    return out;
+}
+
+std::vector<StockValue> valuations(Books& b, int32_t from, int32_t to, bool places)
+{
+    if (b.items.empty()) return {};
     if (from > to) {
+        std::vector<StockValue> out;
+        out.reserve(b.items.size());
         for (const Item& item : b.items) out.push_back(stock_valuation(b, item.id, from, to));
         return out;
     }
+    if (!places) return figures_of(b, from, to);
     const int32_t year_end = first_year_end(b);
     const bool opening_by_value = b.info.books_from < from;
-    std::vector<size_t> by_steps;
-    if (!places) {
-        StockCache& c = months_cache(b);
-        std::vector<const StockMonths*> split; // by by_steps
-        for (const Item& item : b.items) {
-            out.emplace_back();
-            const StockMonths* m = item_months(b, c, item, year_end);
-            if (m && !value_from_months(*m, from, to, opening_by_value, out.back())) {
-                by_steps.push_back(out.size() - 1);
-                split.push_back(m);
-            }
-        }
-        // Many items split by `to`: its month read from its own lines; few: their steps.
-        if (!c.steps_loaded && by_steps.size() * 8 > b.items.size()) {
-            const MonthTail tail(b, to);
-            StateReader states(b.db);
-            std::vector<size_t> rest;
-            for (size_t n = 0; n < by_steps.size(); ++n) {
-                const Item& item = b.items[by_steps[n]];
-                const StockStep *first, *last;
-                const StockMonth* before = nullptr;
-                StockValuer::State state;
-                if (!tail.steps(item.id, first, last) || !month_before_split(*split[n], to, before) ||
-                    (before && !states.read(item.id, *before, state)) ||
-                    !value_from_month_tail(*split[n], item.valuation, item.std_rate, before ? &state : nullptr, first,
-                                           last, from, to, opening_by_value, out[by_steps[n]]))
-                    rest.push_back(by_steps[n]);
-            }
-            by_steps = std::move(rest);
-        }
-        if (by_steps.empty()) return out;
-    }
-    if (places) {
-        const StockCache& c = stock_cache(b);
-        for (const Item& item : b.items) out.push_back(value_steps(c, item, from, to, year_end, opening_by_value, true));
-        return out;
-    }
-    std::vector<const Item*> items;
-    for (size_t i : by_steps) items.push_back(&b.items[i]);
-    StockCache few;
-    const StockCache& c = steps_for(b, items, few);
-    for (size_t i : by_steps) out[i] = value_steps(c, b.items[i], from, to, year_end, opening_by_value, false);
+    const StockCache& c = stock_cache(b);
+    std::vector<StockValue> out;
+    out.reserve(b.items.size());
+    for (const Item& item : b.items) out.push_back(value_steps(c, item, from, to, year_end, opening_by_value, true));
     return out;
 }
 

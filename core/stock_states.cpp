@@ -8,9 +8,12 @@
 #include "core/stock_states.h"
 
 #include "core/schema.h"
+#include "core/stock_kept.h"
 #include "core/varint.h"
 
+#include <cctype>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -34,12 +37,52 @@ bool read_wide(varint::Reader& r, Wide& v)
 
 }
 
+// A state's row id: its month, then its item. A month's states lie together, in rows of the
+// table itself, which hold a state of up to about a page where an index's row spills
+// whatever passes a quarter of one onto a page of its own.
+namespace {
+
+constexpr int64_t kItemSpan = int64_t(1) << 32;
+
+bool keyable(int64_t item) { return item >= 0 && item < kItemSpan; }
+
+int64_t state_key(int32_t month, int64_t item) { return int64_t(month) * kItemSpan + item; }
+
+}
+
 void install_stock_states(Db& db)
 {
-    // By month first: the states a date needs, of the month before its own, lie together.
-    sql_exec(db, "CREATE TABLE IF NOT EXISTS stock_states(month INTEGER NOT NULL, item INTEGER NOT NULL,"
-                 " state BLOB NOT NULL, PRIMARY KEY(month,item)) WITHOUT ROWID;"
-                 "CREATE INDEX IF NOT EXISTS ix_stock_states_item ON stock_states(item)");
+    const char* const create = "CREATE TABLE IF NOT EXISTS stock_states(id INTEGER PRIMARY KEY, month INTEGER NOT NULL,"
+                               " item INTEGER NOT NULL, state BLOB NOT NULL)";
+    // The states of a file that kept them by month and item alone move to rows by key, in a
+    // table made as a new file makes it.
+    if (schema_object_exists(db, "table", "stock_states") && !column_exists(db, "stock_states", "id")) {
+        Tx tx(db);
+        sql_exec(db, "ALTER TABLE stock_states RENAME TO stock_states_earlier");
+        sql_exec(db, create);
+        sql_exec(db, "INSERT INTO stock_states(id,month,item,state) SELECT month*4294967296+item,month,item,state "
+                     "FROM stock_states_earlier WHERE item BETWEEN 0 AND 4294967295 ORDER BY 1;"
+                     "DROP TABLE stock_states_earlier");
+        tx.commit();
+    }
+    sql_exec(db, create);
+    sql_exec(db, "CREATE INDEX IF NOT EXISTS ix_stock_states_item ON stock_states(item)");
+    const bool had_steps = schema_object_exists(db, "table", "stock_month_steps");
+    sql_exec(db, "CREATE TABLE IF NOT EXISTS stock_month_steps(id INTEGER PRIMARY KEY, month INTEGER NOT NULL,"
+                 " item INTEGER NOT NULL, steps BLOB NOT NULL);"
+                 "CREATE INDEX IF NOT EXISTS ix_stock_month_steps_item ON stock_month_steps(item)");
+    if (!schema_object_exists(db, "table", "stock_closing")) return;
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        const std::string row = std::string(event) == "DELETE" ? "OLD" : "NEW";
+        std::string name = "sm_closing_a";
+        name += static_cast<char>(std::tolower(event[0]));
+        const std::string also = std::string(event) == "UPDATE" ? " OR item=OLD.item" : "";
+        if (!schema_object_exists(db, "trigger", name))
+            sql_exec(db, "CREATE TRIGGER " + name + " AFTER " + event + " ON stock_closing BEGIN DELETE FROM "
+                         "stock_month_steps WHERE item=" + row + ".item" + also + "; END");
+    }
+    if (!had_steps && schema_object_exists(db, "table", "stock_marks"))
+        sql_exec(db, "INSERT OR IGNORE INTO stock_marks(item) SELECT 0 WHERE EXISTS (SELECT 1 FROM stock_closing)");
 }
 
 std::string pack_valuer_state(const StockValuer::State& s)
@@ -100,47 +143,92 @@ uint64_t valuer_state_hash(std::string_view packed)
 }
 
 StateWriter::StateWriter(Db& db)
-    : m_db((install_stock_states(db), db)), m_put(db, "INSERT INTO stock_states(item,month,state) VALUES(?,?,?)"),
-      m_drop(db, "DELETE FROM stock_states WHERE item=?")
+    : m_db((install_stock_states(db), db)),
+      m_put(db, "INSERT OR REPLACE INTO stock_states(id,month,item,state) VALUES(?,?,?,?)"),
+      m_drop(db, "DELETE FROM stock_states WHERE item=?"),
+      m_put_steps(db, "INSERT OR REPLACE INTO stock_month_steps(id,month,item,steps) VALUES(?,?,?,?)"),
+      m_drop_steps(db, "DELETE FROM stock_month_steps WHERE item=?")
 {
 }
 
-void StateWriter::write(int64_t item, const StockMonths& months, const std::vector<std::string>& states)
+void StateWriter::write(int64_t item, const StockMonths& months, const std::vector<std::string>& states,
+                        const StockStep* first, const StockStep* last, const std::vector<std::string>& batches)
 {
     drop(item);
-    for (size_t k = 0; k < months.months.size() && k < states.size(); ++k)
-        if (!states[k].empty())
-            m_put.bind_int(item).bind_int(months.months[k].month).bind_blob(states[k].data(), states[k].size()).run();
+    if (!keyable(item)) return;
+    for (size_t k = 0; k < months.months.size() && k < states.size(); ++k) {
+        const int32_t month = months.months[k].month;
+        if (states[k].empty()) continue;
+        m_put.bind_int(state_key(month, item)).bind_int(month).bind_int(item);
+        m_put.bind_blob(states[k].data(), states[k].size()).run();
+    }
+    for (const StockStep* s = first; s != last;) {
+        const int32_t month = s->date / 100;
+        const StockStep* end = s;
+        while (end != last && end->date / 100 == month) ++end;
+        const std::string blob = pack_stock_steps(s, end, batches);
+        m_put_steps.bind_int(state_key(month, item)).bind_int(month).bind_int(item);
+        m_put_steps.bind_blob(blob.data(), blob.size()).run();
+        s = end;
+    }
 }
 
-void StateWriter::drop(int64_t item) { m_drop.bind_int(item).run(); }
+void StateWriter::drop(int64_t item)
+{
+    m_drop.bind_int(item).run();
+    m_drop_steps.bind_int(item).run();
+}
 
-void StateWriter::drop_all() { sql_exec(m_db, "DELETE FROM stock_states"); }
+void StateWriter::drop_all() { sql_exec(m_db, "DELETE FROM stock_states; DELETE FROM stock_month_steps"); }
+
+MonthSteps::MonthSteps(Db& db, int32_t month)
+{
+    if (!schema_object_exists(db, "table", "stock_month_steps")) return;
+    Stmt st(db, "SELECT item,steps FROM stock_month_steps WHERE id BETWEEN ?1 AND ?2 AND month=?3");
+    st.bind_int(state_key(month, 0)).bind_int(state_key(month, kItemSpan - 1)).bind_int(month);
+    while (st.step()) m_rows.emplace(st.column_int(0), std::string(st.column_blob(1)));
+}
+
+bool MonthSteps::steps(int64_t item, const StockMonth& month, int32_t to, const StockStep*& first,
+                       const StockStep*& last)
+{
+    first = last = nullptr;
+    auto at = m_rows.find(item);
+    m_steps.clear();
+    if (at == m_rows.end() || !unpack_stock_steps(at->second, item, m_steps, m_names) || m_steps.empty()) return false;
+    // The month's own steps, as its kept figures know them.
+    if (m_steps.front().date != month.first || m_steps.back().date != month.last) return false;
+    size_t n = 0;
+    while (n < m_steps.size() && m_steps[n].date <= to) ++n;
+    first = m_steps.data();
+    last = first + n;
+    return true;
+}
 
 StateReader::StateReader(Db& db) : m_db(db)
 {
     if (schema_object_exists(db, "table", "stock_states"))
-        m_get.emplace(db, "SELECT state FROM stock_states WHERE month=? AND item=?");
+        m_get.emplace(db, "SELECT state FROM stock_states WHERE id=?1 AND month=?2 AND item=?3");
 }
 
 bool StateReader::read(int64_t item, const StockMonth& month, StockValuer::State& out)
 {
-    if (!m_get || month.state_hash == 0) return false;
+    if (!m_get || month.state_hash == 0 || !keyable(item)) return false;
     auto usable = [&](std::string_view bytes) {
         return valuer_state_hash(bytes) == month.state_hash && unpack_valuer_state(bytes, out);
     };
     // A month asked for often is read whole, in one pass over its rows.
     Month& m = m_months[month.month];
     if (++m.asked == kWholeMonth) {
-        Stmt st(m_db, "SELECT item,state FROM stock_states WHERE month=?");
-        st.bind_int(month.month);
+        Stmt st(m_db, "SELECT item,state FROM stock_states WHERE id BETWEEN ?1 AND ?2 AND month=?3");
+        st.bind_int(state_key(month.month, 0)).bind_int(state_key(month.month, kItemSpan - 1)).bind_int(month.month);
         while (st.step()) m.states.emplace(st.column_int(0), std::string(st.column_blob(1)));
     }
     if (m.asked >= kWholeMonth) {
         auto at = m.states.find(item);
         return at != m.states.end() && usable(at->second);
     }
-    m_get->bind_int(month.month).bind_int(item);
+    m_get->bind_int(state_key(month.month, item)).bind_int(month.month).bind_int(item);
     const bool ok = m_get->step() && usable(m_get->column_blob(0));
     m_get->reset();
     return ok;

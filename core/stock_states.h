@@ -16,7 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-// Creates the table when missing. Safe to run on every open.
+// Creates the tables when missing, and moves the states of a file that kept them in the
+// earlier layout (by month and item alone) into the present one. A file that had months but
+// no month steps gets the mark of every item, so its next stock reader keeps them all.
+// Safe to run on every open.
 void install_stock_states(Db& db);
 
 // One state as bytes, and back; false for bytes this program did not write.
@@ -25,18 +28,40 @@ std::string pack_valuer_state(const StockValuer::State& s);
 // The hash of a packed state, never 0.
 uint64_t valuer_state_hash(std::string_view packed);
 
-// Replaces the kept states of items.
+// Replaces the kept states of items, and each month's steps beside them: the item's steps
+// as core/stock_kept.h keeps them, one row per month, so that a date inside a month is valued
+// from the state before it and that month's kept steps alone, without reading its lines.
+// An item's month steps go whenever its months are written again, by any version of the
+// program (a trigger), and come back only with them.
 class StateWriter {
 public:
     explicit StateWriter(Db& db);
-    // The item's states, one per month of `months` (empty: none kept for that month).
-    void write(int64_t item, const StockMonths& months, const std::vector<std::string>& states);
+    // The item's states, one per month of `months` (empty: none kept for that month), and the
+    // month steps of `first`..`last`, the steps the months were worked out from (batch
+    // fields indexing `batches`).
+    void write(int64_t item, const StockMonths& months, const std::vector<std::string>& states,
+               const StockStep* first, const StockStep* last, const std::vector<std::string>& batches);
     void drop(int64_t item);
     void drop_all();
 
 private:
     Db& m_db;
-    Stmt m_put, m_drop;
+    Stmt m_put, m_drop, m_put_steps, m_drop_steps;
+};
+
+// The kept steps of every item in one month, read in one pass.
+class MonthSteps {
+public:
+    MonthSteps(Db& db, int32_t month);
+    // The item's steps of the month up to `to` (batch fields indexing the item's own batch
+    // names), valid until the next call; false when none are kept for it or they are not
+    // those of `month`, the item's kept month.
+    bool steps(int64_t item, const StockMonth& month, int32_t to, const StockStep*& first, const StockStep*& last);
+
+private:
+    std::unordered_map<int64_t, std::string> m_rows;
+    std::vector<StockStep> m_steps;
+    std::vector<std::string_view> m_names;
 };
 
 // Reads kept states; a file without the table has none.

@@ -218,10 +218,17 @@ int64_t walk_ledger(Walk& w, int64_t ledger, int64_t balance)
     return pending;
 }
 
-// Whether the ledger is the party of any voucher.
-bool ever_party(Walk& w, int64_t ledger)
+// Whether the ledger's walk can find anything pending: it is the party of a voucher the kept
+// nets hold (an own net), of one they leave out, or of a kept expense entry. Read from the
+// ledger's own nets, which its walk reads anyway, rather than from the vouchers' party index,
+// which would cost a page of its own for every ledger.
+bool may_owe(Walk& w, int64_t ledger)
 {
-    Stmt st(w.books.db, "SELECT 1 FROM vouchers WHERE party=? LIMIT 1");
+    const std::vector<Item>& left = items_of(w.left_out, ledger);
+    if (!items_of(w.kept_expenses, ledger).empty() ||
+        std::any_of(left.begin(), left.end(), [&](const Item& i) { return i.party == ledger; }))
+        return true;
+    Stmt st(w.books.db, "SELECT 1 FROM party_nets WHERE ledger=? AND (own_debit<>0 OR own_credit<>0) LIMIT 1");
     st.bind_int(ledger);
     return st.step();
 }
@@ -316,7 +323,7 @@ std::optional<int64_t> listed_pending(Books& books, int32_t from, int32_t to, co
             if (has_documents(w, l.id)) by_bills.push_back(l.id);
             continue;
         }
-        if (!ever_party(w, l.id)) continue;
+        if (!may_owe(w, l.id)) continue;
         auto t = totals.find(l.id);
         const int64_t balance = t == totals.end() ? l.opening : t->second.opening + t->second.debit - t->second.credit;
         if (balance != 0) pending += walk_ledger(w, l.id, balance);

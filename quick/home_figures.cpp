@@ -3,6 +3,7 @@
 #include "core/balances.h"
 #include "core/books.h"
 #include "core/month_totals.h"
+#include "core/stock_months.h"
 #include "quick/foundations.h"
 #include "util/dates.h"
 
@@ -91,10 +92,13 @@ Summary home_figures(Books& books, int32_t date, HomeKeep& keep)
             if (auto at = month.find(l.id); at != month.end()) s.expenses += at->second.debit;
     }
 
-    for (const ItemRow& r : item_list(books, date)) {
-        if (r.services) continue;
-        s.stock_value += r.closing_value;
-        if (r.reorder > 0 && r.reorder >= r.closing_qty) ++s.low_stock;
+    // The goods' closing stock, as the item list gives it (in the order of the books' items).
+    const std::vector<StockValue> stock = all_stock_figures(books, books.info.books_from, date);
+    for (size_t at = 0; at < books.items.size() && at < stock.size(); ++at) {
+        const ::Item& it = books.items[at];
+        if (it.kind == "Services") continue;
+        s.stock_value += stock[at].close_value;
+        if (it.reorder > 0 && it.reorder >= stock[at].close_qty) ++s.low_stock;
     }
 
     // The month's figures and the chart's six months (this one whole), from the party lines.

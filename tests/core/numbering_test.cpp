@@ -2,6 +2,7 @@
 // (with the refusal of colliding numbers and the bills and lines that follow a number), and
 // voucher titles.
 #include "core/numbering.h"
+#include "core/page_reads.h"
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
@@ -69,6 +70,36 @@ TEST(Numbering, NextNumber) {
     }
     kit::Company co;
     EXPECT_EQ(next_voucher_number(co.books(), 987654), "");
+}
+
+// The next number of a type without vouchers, among many vouchers of others, reads the type's
+// index and not the vouchers: asked again and again, also after a voucher of another type.
+TEST(Numbering, ATypeWithoutVouchersReadsNoVoucherRows) {
+    count_page_reads();
+    kit::Company co;
+    const int64_t sales = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
+    const int64_t journal = kit::numbered_type(co, "Day Journal", "Journal", "J/", 3);
+    co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<20000) "
+            "INSERT INTO vouchers(vtype,number,date,narration) SELECT " + std::to_string(sales) +
+            ", 'S/'||k, 20260401+k%28, 'a narration long enough to fill the rows of many pages' FROM n");
+    co.exec("ANALYZE"); // as the upgrade of a file leaves it
+    const std::string path = co.db_path();
+    co.close();
+    Books b;
+    b.open(path);
+    const int page_size = static_cast<int>(b.db.scalar_int("PRAGMA page_size"));
+    auto pages_for = [&](auto&& what) {
+        const size_t before = pages_read(path, page_size).size();
+        what();
+        return pages_read(path, page_size).size() - before;
+    };
+    EXPECT_LT(pages_for([&] {
+                  for (int k = 0; k < 3; ++k) EXPECT_EQ(next_voucher_number(b, journal), "J/001");
+              }),
+              20u);
+    sql_exec(b.db, "INSERT INTO vouchers(vtype,number,date) VALUES(" + std::to_string(sales) + ",'S/20001',20260430)");
+    EXPECT_LT(pages_for([&] { EXPECT_EQ(next_voucher_number(b, journal), "J/001"); }), 20u);
+    EXPECT_GT(b.db.scalar_int("SELECT COUNT(*) FROM vouchers"), 20000);
 }
 
 TEST(Numbering, SavedVouchersFollowOneAnother) {

@@ -96,7 +96,8 @@ const std::map<std::string, std::string> current_columns = {
     {"stock_kept", "item,steps"},
     {"stock_marks", "item"},
     {"stock_closing", "item,months"},
-    {"stock_states", "month,item,state"},
+    {"stock_states", "id,month,item,state"},
+    {"stock_month_steps", "id,month,item,steps"},
     {"party_nets", "ledger,date,vtype,debit,credit,own_debit,own_credit"},
     {"party_net_marks", "date"},
 };
@@ -163,8 +164,10 @@ void expect_full_structure(Db& db)
                           "sk_vouchers_ai", "sk_vouchers_bd", "sk_vouchers_au", "sk_items_ai", "sk_items_ad",
                           "sk_vtypes_ai", "sk_vtypes_ad", "sk_vtypes_au", "sk_kept_ai", "sk_kept_ad", "sk_kept_au"})
         triggers.insert(t);
+    // The kept month steps go with their months.
+    for (const char* t : {"sm_closing_ai", "sm_closing_au", "sm_closing_ad"}) triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 91u);
+    EXPECT_EQ(triggers.size(), 94u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

@@ -4,6 +4,7 @@
 // valued from the start, and the item steps kept in the file are not read at all.
 #include "core/books.h"
 #include "core/db.h"
+#include "core/schema_audit.h"
 #include "core/stock.h"
 #include "core/stock_kept.h"
 #include "core/stock_months.h"
@@ -135,6 +136,87 @@ TEST(StockMonthTail, MidMonthFiguresEqualEveryItemValuedFromTheStart)
             ASSERT_EQ(first_difference(figures_of(r.co.db_path()), full), "");
         }
     }
+}
+
+// The figures of one period asked again through the connection that changed the books
+// (as Home does after a save) take the untouched items' figures as they were: after every
+// kind of change, an item valued another way and an item added, they equal each item's
+// movements valued from the start.
+TEST(StockMonthTail, FiguresAskedAgainAfterOwnChangesEqualEveryItemValuedFromTheStart)
+{
+    RandomStock r(8, false, 16);
+    Books& b = r.b;
+    auto full = [&](int32_t to) {
+        std::vector<std::string> out;
+        for (const Item& item : b.items) {
+            StockValue v = stock_valuation(b, item.id, b.info.books_from, to);
+            v.by_place.clear();
+            out.push_back(stock_line(item.name, v));
+        }
+        return out;
+    };
+    auto asked = [&](int32_t to) {
+        std::vector<std::string> out;
+        const std::vector<StockValue> v = all_stock_figures(b, b.info.books_from, to);
+        for (size_t i = 0; i < v.size(); ++i) out.push_back(stock_line(b.items[i].name, v[i]));
+        return out;
+    };
+    for (int32_t to : {20261216, 20270331}) {
+        SCOPED_TRACE(to);
+        ASSERT_EQ(first_difference(asked(to), full(to)), "");
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (round == 5) {
+                Item it = *b.item_by_id(r.items[3]);
+                it.valuation = it.valuation == "FIFO" ? "Avg. Cost" : "FIFO";
+                save_item(b, it, nullptr);
+            } else if (round == 9) {
+                Item it;
+                it.name = "Late Item " + std::to_string(to);
+                it.valuation = "FIFO";
+                std::vector<ItemOpening> open{{.godown = r.godown(), .qty = 7, .amount = 7000}};
+                r.items.push_back(save_item(b, it, &open));
+            } else {
+                change(r, 2000 + round);
+            }
+            ASSERT_EQ(first_difference(asked(to), full(to)), "");
+        }
+    }
+}
+
+// States kept by an earlier version, in rows of month and item alone, are moved into the
+// present rows on opening and serve as before.
+TEST(StockMonthTail, StatesOfTheEarlierLayoutAreMoved)
+{
+    RandomStock r(27, false, 16);
+    kit::Company& co = r.co;
+    const std::vector<std::string> full = full_figures(r.b);
+    ASSERT_EQ(first_difference(figures_of(co.db_path()), full), "");
+    const std::string all = "SELECT group_concat(month||' '||item||' '||hex(state)) FROM (SELECT * FROM stock_states "
+                            "ORDER BY month, item)";
+    const std::string states = co.text(all);
+    ASSERT_FALSE(states.empty());
+    co.exec("CREATE TABLE old_states(month INTEGER NOT NULL, item INTEGER NOT NULL, state BLOB NOT NULL,"
+            " PRIMARY KEY(month,item)) WITHOUT ROWID;"
+            "INSERT INTO old_states SELECT month,item,state FROM stock_states; DROP TABLE stock_states;"
+            "ALTER TABLE old_states RENAME TO stock_states;"
+            "CREATE INDEX ix_stock_states_item ON stock_states(item)");
+    co.close();
+    Books fresh;
+    fresh.open(co.db_path());
+    EXPECT_EQ(fresh.db.scalar_int("SELECT COUNT(*) FROM pragma_table_info('stock_states') WHERE name='id'"), 1);
+    EXPECT_TRUE(schema_is_own(fresh.db)); // as a new file has it: the next open checks nothing more
+    Stmt st(fresh.db, all);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column_text(0), states);
+    // Valued from the moved states, the item steps kept in the file spoilt.
+    sql_exec(fresh.db, "DROP TRIGGER sk_kept_au; UPDATE stock_kept SET steps=X'00'");
+    const std::vector<int64_t> closing = closing_stock_values(fresh, {20261216});
+    int64_t sum = 0;
+    for (const Item& item : fresh.items) sum += stock_valuation(fresh, item.id, fresh.info.books_from, 20261216).close_value;
+    EXPECT_EQ(closing.front(), sum);
+    EXPECT_EQ(fresh.db.scalar_int("SELECT COUNT(*) FROM stock_kept WHERE steps=X'00'"),
+              fresh.db.scalar_int("SELECT COUNT(*) FROM stock_kept"));
 }
 
 TEST(StockMonthTail, MidMonthFiguresReadNoItemSteps)
