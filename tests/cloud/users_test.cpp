@@ -69,7 +69,10 @@ protected:
 
 TEST_F(Users, TablesAreMadeOnFirstUseExactlyAsSpecified)
 {
+    // Asking whether there are users only reads: a file without the table has none.
     EXPECT_FALSE(users::active_count(db()));
+    EXPECT_EQ(co.text("SELECT COUNT(*) FROM sqlite_master WHERE name='app_users'"), "0");
+    users::list_users(db());
     users::list_roles(db());
     EXPECT_EQ(co.text("SELECT sql FROM sqlite_master WHERE name='app_users'"),
               "CREATE TABLE app_users(name TEXT PRIMARY KEY COLLATE NOCASE, role TEXT NOT NULL, salt TEXT NOT NULL, "
