@@ -15,6 +15,7 @@
 #include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/doc_host.h"
 #include "ui/modern/entry/serial_form.h"
+#include "util/dates.h"
 
 namespace {
 
@@ -230,8 +231,14 @@ TEST(DocGallery, ReceivedLaterLinesAreReadableAtEverySize)
         ASSERT_FALSE(bills.empty());
         quick::Money r{.party = h.m.p_one, .amount = 50000, .date = 20250610, .bill = bills.at(0).name};
         quick::save_money(b, r);
-        h.open(quick::Kind::Sale, id);
+        mui::DocForm* d = h.open(quick::Kind::Sale, id);
         keep(h, "received-later-" + std::to_string(w), {"(No. " + r.number + ")"});
+        // Its line stands above the buttons' bar, on the page.
+        ASSERT_EQ(d->later.size(), 1u);
+        int x = 0, y = 0;
+        ASSERT_TRUE(d->labelled_point(fmt_date(20250610) + "   Cash   (No. " + r.number + ")", x, y));
+        EXPECT_LT(y + 11, 52 + h.app().content_h - 64);
+        EXPECT_LT(x, h.app().content_w);
     }
 }
 
