@@ -59,11 +59,11 @@ int FormEditor::panel_height() {
     }
     int h = 60 + (one_column() ? left + right : std::max(left, right)) + full + extra_height;
     if (!notes.empty() && (show_notes || danger)) h += 20 * int(notes.size()) + 24;
-    if (mouse_buttons()) h += kButtonStrip;
+    if (popup && mouse_buttons()) h += kButtonStrip;
     return h;
 }
 
-bool FormEditor::mouse_buttons() const { return popup && app && !app->settings.classic; }
+bool FormEditor::mouse_buttons() const { return app && !app->settings.classic; }
 
 // A pop-up with list fields keeps clear of the pick list, which opens as a
 // column at the right of the screen: the form is laid out in the area left of
@@ -141,6 +141,7 @@ std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
     }
     if (!popup && any_full) {
         int H = app ? app->content_h : 690;
+        if (mouse_buttons()) H -= kFullStrip;
         y = std::max(y + 20, H - full - 28);
     }
     for (const FormField& f : fields) {
@@ -245,9 +246,10 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
         // The buttons stand at the box's foot, or, while the box runs past the
         // area, at the area's foot above the error strip with the cells
         // scrolling under them.
-        m_strip_left = x0 - 24;
-        m_strip_width = box_w(r);
-        const int foot = top + y0 - 4 - scroll + panel_height() + 20 - 46;
+        m_strip_left = popup ? x0 - 24 : 12;
+        m_strip_width = popup ? box_w(r) : r.width() - 24;
+        // A full-screen form keeps them at the area's foot.
+        const int foot = popup ? top + y0 - 4 - scroll + panel_height() + 20 - 46 : r.bottom;
         const int by = std::min(foot, r.bottom - 28 - 8 - 34);
         const int bw = std::max(std::min(110, (m_strip_width - 58) / 2), 60);
         const int right = m_strip_left + m_strip_width - 24;
@@ -289,11 +291,12 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
     }
 }
 
-void FormEditor::paint_extra(Painter& p, const Rect&) {
+void FormEditor::paint_extra(Painter& p, const Rect& r) {
     if (m_cancel_at.width() <= 0) return;
-    // The strip hides what of the box lies below it.
+    // The strip hides what of the form lies below it.
     const int y = m_cancel_at.top - 10;
-    p.fill(m_strip_left + 1, y, m_strip_width - 2, m_cancel_at.bottom + 8 - y, Palette::panel);
+    const int bottom = popup ? m_cancel_at.bottom + 8 : r.bottom;
+    p.fill(m_strip_left + 1, y, m_strip_width - 2, bottom - y, Palette::panel);
     p.hline(m_strip_left + 1, m_strip_left + m_strip_width - 1, y, Palette::border);
     paint_buttons(p);
 }

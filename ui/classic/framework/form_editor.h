@@ -134,10 +134,11 @@ private:
     Geometry m_laid_out;
     int m_list_room = 0;  // width a pop-up's widest pick list takes at the right; 0 without lists
 
-    // The Modern mode paints no key bar: a pop-up there carries its own
-    // Accept and Cancel buttons in a strip at its foot, kept in view while its
-    // cells scroll under it.
+    // The Modern mode paints no key bar: a form there carries its own Accept
+    // and Cancel buttons in a strip at its foot (a pop-up's box, a full-screen
+    // form's area), kept in view while its cells scroll under it.
     static constexpr int kButtonStrip = 34;
+    static constexpr int kFullStrip = 80;  // the strip a full-screen form keeps at its foot
     Rect m_accept_at{}, m_cancel_at{};
     int m_strip_left = 0, m_strip_width = 0;
     bool m_press_taken = false;  // the last press was on a button or a field
