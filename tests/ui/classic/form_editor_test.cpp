@@ -27,6 +27,7 @@ struct FormHost {
 
     explicit FormHost(std::unique_ptr<FormEditor> f) {
         app.settings.sounds = false;
+        app.settings.classic = true;  // the Classic look: no buttons of the form's own
         app.ui = std::make_unique<kit::RecordingScreens>();
         form = f.get();
         app.push(std::move(f));
@@ -414,3 +415,47 @@ TEST(FormEditor, PaintsHeadless) {
 }
 
 }  // namespace
+
+// A click on a field's label or box focuses it, typed text left in the field
+// being left is kept; a second click on a focused Yes/No field flips it and a
+// double click's second press adds nothing. The keys move as before.
+TEST(FormEditor, ClicksFocusFieldsAndFlipYesNo) {
+    plat::register_fonts();
+    FormHost h(sample_form());
+    FormEditor& form = *h.form;
+    plat::Canvas canvas(1084, 690);
+    auto paint = [&] {
+        Painter p(canvas, 1.0);
+        form.paint(p, Rect{0, 0, 1084, 690});
+    };
+    auto click = [&](const std::string& label, bool twice = false) {
+        paint();
+        int x = 0, y = 0;
+        ASSERT_TRUE(form.labelled_point(label, x, y)) << label;
+        EXPECT_TRUE(form.click(x, y));
+        if (twice) {
+            EXPECT_TRUE(form.double_click(x, y));
+        }
+        paint();
+    };
+    paint();
+    EXPECT_EQ(form.focused_id, "name");
+    h.keys("Petty Cash");
+    click("GST applicable");
+    EXPECT_EQ(form.focused_id, "gst");
+    EXPECT_EQ(form.values["name"], "Petty Cash");
+    EXPECT_EQ(form.values["gst"], "No");
+    click("GST applicable");
+    EXPECT_EQ(form.values["gst"], "Yes");
+    click("GST applicable", true);
+    EXPECT_EQ(form.values["gst"], "No");
+    click("Under");
+    EXPECT_EQ(form.focused_id, "under");
+    EXPECT_TRUE(form.focused_pick());
+    // No field of its own in the Classic mode: no Accept or Cancel either.
+    int x = 0, y = 0;
+    EXPECT_FALSE(form.labelled_point("Accept", x, y));
+    h.keys("{DOWN}{ENTER}");
+    EXPECT_EQ(form.values["under"], "Bank Accounts");
+    EXPECT_EQ(form.focused_id, "gst");
+}

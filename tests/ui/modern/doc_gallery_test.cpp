@@ -10,10 +10,12 @@
 #include "platform/canvas.h"
 #include "core/save_masters.h"
 #include "quick/extras.h"
+#include "quick/money.h"
 #include "quick/open_bills.h"
 #include "tests/ui/modern/picture_checks.h"
 #include "tests/ui/modern/doc_host.h"
 #include "ui/modern/entry/serial_form.h"
+#include "util/dates.h"
 
 namespace {
 
@@ -207,6 +209,37 @@ TEST(DocGallery, CessAndDiscountColumnsKeepTheItemNames)
             }
             apply_theme("Default", false);
         }
+}
+
+// A saved sale with a receipt made later against its bill, at the three window
+// sizes: the receipt's line shows whole beside its amount, or over it where the
+// column beside the totals is too narrow.
+TEST(DocGallery, ReceivedLaterLinesAreReadableAtEverySize)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
+    for (const auto& [w, hgt] : sizes) {
+        SCOPED_TRACE(w);
+        DocHost h(w, hgt);
+        h.open(quick::Kind::Sale);
+        fill_sale(h);
+        h.press('S', false, true);
+        Books& b = h.app().books;
+        const int64_t id = quick::txn_list(b, 20250401, 20260331, "Sales", 0).at(0).voucher;
+        const std::vector<quick::OpenBill> bills = quick::open_bills(b, h.m.p_one, 20250610);
+        ASSERT_FALSE(bills.empty());
+        quick::Money r{.party = h.m.p_one, .amount = 50000, .date = 20250610, .bill = bills.at(0).name};
+        quick::save_money(b, r);
+        mui::DocForm* d = h.open(quick::Kind::Sale, id);
+        keep(h, "received-later-" + std::to_string(w), {"(No. " + r.number + ")"});
+        // Its line stands above the buttons' bar, on the page.
+        ASSERT_EQ(d->later.size(), 1u);
+        int x = 0, y = 0;
+        ASSERT_TRUE(d->labelled_point(fmt_date(20250610) + "   Cash   (No. " + r.number + ")", x, y));
+        EXPECT_LT(y + 11, 52 + h.app().content_h - 64);
+        EXPECT_LT(x, h.app().content_w);
+    }
 }
 
 }

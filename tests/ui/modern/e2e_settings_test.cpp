@@ -72,4 +72,36 @@ TEST(SettingsProgram, APaperSizeIsChosenByAClick)
     EXPECT_EQ(m.meta("prt.rpt_orient"), "Portrait");
 }
 
+// The print settings form reached from the Modern mode by mouse alone: a click on
+// a field's label or box focuses it (a Yes/No one flips on a second click, a list
+// one shows its list), and the form's own Accept and Cancel buttons save it or
+// leave it as it was.
+TEST(SettingsProgram, PrintSettingsAreAcceptedOrCancelledByClicks)
+{
+    const std::string open = "test{ENTER}{WAIT}^9{WAIT}{CLICK Print settings}{WAIT}{CLICK Page size and reports}{WAIT}";
+    const std::string choose = "{CLICK A5}{WAIT}{CLICK Reports: page numbers}{WAIT}{CLICK Reports: page numbers}{WAIT}"
+                               "{CLICK Paper size}{WAIT}{CLICK Letter}{WAIT}";
+    const struct {
+        const char* id;
+        std::string clicks;
+        const char* status, *paper, *page_numbers;
+    } cases[] = {
+        {"accepted", choose + "{CLICK Accept}{WAIT}", "Print settings saved", "Letter", "No"},
+        {"cancelled", choose + "{CLICK Cancel}{WAIT}{CLICK Yes}{WAIT}", "", "", ""},
+        {"double clicks", "{DCLICK A5}{WAIT}{DCLICK Reports: page numbers}{WAIT}{DCLICK Accept}{WAIT}",
+         "Print settings saved", "A5", "Yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ModernProgram m;
+        kit::ProgramRun run = m.program.play_with_hooks(open + c.clicks + "^{F11}");
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(run.done_text.find("click not found"), std::string::npos) << run.done_text;
+        EXPECT_EQ(m.status(), c.status);
+        EXPECT_EQ(m.meta("prt.paper"), c.paper);
+        EXPECT_EQ(m.meta("prt.rpt_pageno"), c.page_numbers);
+        EXPECT_EQ(m.meta("prt.rpt_orient"), *c.paper ? "Portrait" : "");
+    }
+}
+
 }

@@ -21,6 +21,15 @@ bool ConfirmBox::click(int x, int y)
     return key(k);
 }
 
+bool ConfirmBox::labelled_point(const std::string& label, int& x, int& y) const
+{
+    const Rect* b = label == "Yes" ? &yes_button : label == "No" ? &no_button : nullptr;
+    if (!b || b->width() <= 0) return false;
+    x = (b->left + b->right) / 2;
+    y = (b->top + b->bottom) / 2;
+    return true;
+}
+
 int confirm_box_width(int text_w, int screen_w) { return std::min(std::clamp(text_w + 80, 420, 640), screen_w - 40); }
 
 void ConfirmBox::paint(Painter& p, const Rect& r)

@@ -24,6 +24,8 @@ public:
     void paint(Painter& p, const Rect& r) override;
     // A click on Yes acts as a typed y, on No as a typed n.
     bool click(int x, int y) override;
+    // The centre of the "Yes" or "No" button as last painted.
+    bool labelled_point(const std::string& label, int& x, int& y) const override;
 };
 
 // The box's width for a question of text width `text_w` in a screen `screen_w` wide.

@@ -59,8 +59,11 @@ int FormEditor::panel_height() {
     }
     int h = 60 + (one_column() ? left + right : std::max(left, right)) + full + extra_height;
     if (!notes.empty() && (show_notes || danger)) h += 20 * int(notes.size()) + 24;
+    if (popup && mouse_buttons()) h += kButtonStrip;
     return h;
 }
+
+bool FormEditor::mouse_buttons() const { return app && !app->settings.classic; }
 
 // A pop-up with list fields keeps clear of the pick list, which opens as a
 // column at the right of the screen: the form is laid out in the area left of
@@ -138,6 +141,7 @@ std::vector<PlacedField> FormEditor::place_fields(int* bottom) {
     }
     if (!popup && any_full) {
         int H = app ? app->content_h : 690;
+        if (mouse_buttons()) H -= kFullStrip;
         y = std::max(y + 20, H - full - 28);
     }
     for (const FormField& f : fields) {
@@ -236,6 +240,27 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
         list_left_limit = x0 - 24 + box_w(r) + 2;
     }
 
+    m_accept_at = m_cancel_at = Rect{};
+    footer_height = 0;
+    if (mouse_buttons()) {
+        // The buttons stand at the box's foot, or, while the box runs past the
+        // area, at the area's foot above the error strip with the cells
+        // scrolling under them.
+        m_strip_left = popup ? x0 - 24 : 12;
+        m_strip_width = popup ? box_w(r) : r.width() - 24;
+        // A full-screen form keeps them at the area's foot.
+        const int foot = popup ? top + y0 - 4 - scroll + panel_height() + 20 - 46 : r.bottom;
+        const int by = std::min(foot, r.bottom - 28 - 8 - 34);
+        const int bw = std::max(std::min(110, (m_strip_width - 58) / 2), 60);
+        const int right = m_strip_left + m_strip_width - 24;
+        m_accept_at = display_only ? Rect{} : Rect{right - bw, by, right, by + 34};
+        m_cancel_at = display_only ? Rect{right - bw, by, right, by + 34} : Rect{right - 2 * bw - 10, by, right - bw - 10, by + 34};
+        if (by < foot)
+            footer_height = r.bottom - (by - 10);
+        else
+            paint_buttons(p);
+    }
+
     int title_w = 600;
     if (panel_width != 0) title_w = std::min(panel_width - 40, 700);
     if (popup) title_w = std::min(title_w, box_w(r) - 56);
@@ -264,6 +289,108 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
             y += 20;
         }
     }
+}
+
+void FormEditor::paint_extra(Painter& p, const Rect& r) {
+    if (m_cancel_at.width() <= 0) return;
+    // The strip hides what of the form lies below it.
+    const int y = m_cancel_at.top - 10;
+    const int bottom = popup ? m_cancel_at.bottom + 8 : r.bottom;
+    p.fill(m_strip_left + 1, y, m_strip_width - 2, bottom - y, Palette::panel);
+    p.hline(m_strip_left + 1, m_strip_left + m_strip_width - 1, y, Palette::border);
+    paint_buttons(p);
+}
+
+void FormEditor::paint_buttons(Painter& p) {
+    const Rect& c = m_cancel_at;
+    p.round_rect(c.left, c.top, c.width(), c.height(), 6, Palette::panel, Palette::border);
+    p.text(c.left, c.top, c.width(), c.height(), display_only ? "Close" : "Cancel", Palette::text, kFontBodyBold, 'c');
+    if (const Rect& a = m_accept_at; a.width() > 0) {
+        p.round_rect(a.left, a.top, a.width(), a.height(), 6, Palette::accent, kNoBorder);
+        p.text(a.left, a.top, a.width(), a.height(), "Accept", Palette::on_accent, kFontBodyBold, 'c');
+    }
+}
+
+bool FormEditor::cell_shown(const Cell& c, int& top) const {
+    if (c.fixed || !c.takes_focus()) return false;
+    top = c.y + body.top - scroll;
+    if (top < body.top - 1 || top > body.bottom - 22) return false;
+    return footer_height == 0 || top + 21 < body.bottom - footer_height;
+}
+
+bool FormEditor::click_cell(int x, int y) {
+    if (display_only) return false;
+    std::string id;
+    for (const Cell& c : cells) {
+        int top = 0;
+        if (cell_shown(c, top) && x >= c.label_x && x < c.value_x + c.width + 7 && y >= top - 1 && y < top + 23) {
+            id = c.id;
+            break;
+        }
+    }
+    if (id.empty()) return false;
+    m_press_taken = true;
+    if (id == focused_id) {
+        Cell* c = focused_cell();
+        if (c && c->kind == CELL_YESNO) {
+            edit = c->get && c->get() == "Yes" ? u"No" : u"Yes";
+            fresh = false;
+            commit(false);
+        }
+        return true;
+    }
+    // What was typed into the field being left is kept as moving on would keep it.
+    if (focused_cell() && !fresh && !commit(false)) return true;
+    if (app->top() != this) return true;  // the commit opened a screen
+    const int i = find_cell(id);
+    if (i >= 0 && cells[size_t(i)].takes_focus()) focus(id);
+    return true;
+}
+
+bool FormEditor::click(int x, int y) {
+    m_press_taken = false;
+    if (m_accept_at.contains(x, y)) {
+        m_press_taken = true;
+        Key k;
+        k.vk = 'A';
+        k.ctrl = true;
+        return key(k);
+    }
+    if (m_cancel_at.contains(x, y)) {
+        m_press_taken = true;
+        if (display_only)
+            app->pop();
+        else
+            escape();
+        return true;
+    }
+    if (Editor::click(x, y)) return true;
+    return click_cell(x, y);
+}
+
+bool FormEditor::double_click(int x, int y) {
+    if (m_press_taken) {
+        m_press_taken = false;
+        return true;
+    }
+    return Editor::double_click(x, y);
+}
+
+bool FormEditor::labelled_point(const std::string& label, int& x, int& y) const {
+    auto centre = [&](const Rect& b) {
+        x = (b.left + b.right) / 2;
+        y = (b.top + b.bottom) / 2;
+        return true;
+    };
+    if (label == "Accept" && m_accept_at.width() > 0) return centre(m_accept_at);
+    if (label == (display_only ? "Close" : "Cancel") && m_cancel_at.width() > 0) return centre(m_cancel_at);
+    if (Editor::labelled_point(label, x, y)) return true;
+    for (const Cell& c : cells) {
+        int top = 0;
+        if (c.label == label && cell_shown(c, top))
+            return centre(Rect{c.value_x - 7, top - 1, c.value_x + c.width + 7, top + 23});
+    }
+    return false;
 }
 
 void FormEditor::run_accept() {

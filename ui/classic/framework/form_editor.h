@@ -95,10 +95,20 @@ public:
     std::string options_prefix() const override { return opt_prefix; }
     std::vector<ConfigOpt> options() const override { return opts; }
     bool modern_frame() const override { return true; }
+    // A click on a field's label or box focuses the field (a pick field's list
+    // shows, as when Enter arrives there); one on the focused Yes/No field
+    // flips it. A pop-up's Accept and Cancel buttons act as Ctrl+A and leaving.
+    // The second press of a double click on any of them adds nothing.
+    bool click(int x, int y) override;
+    bool double_click(int x, int y) override;
+    // Also the pop-up's buttons ("Accept", "Cancel"; "Close" when display-only)
+    // and the fields by their labels.
+    bool labelled_point(const std::string& label, int& x, int& y) const override;
 
     // --- Editor ---
     void layout(std::vector<Cell>& cells) override;
     void paint_body(Painter& p, const Rect& r) override;
+    void paint_extra(Painter& p, const Rect& r) override;
     void accept() override;
     bool extra_key(const Key& k) override;
 
@@ -124,7 +134,21 @@ private:
     Geometry m_laid_out;
     int m_list_room = 0;  // width a pop-up's widest pick list takes at the right; 0 without lists
 
+    // The Modern mode paints no key bar: a form there carries its own Accept
+    // and Cancel buttons in a strip at its foot (a pop-up's box, a full-screen
+    // form's area), kept in view while its cells scroll under it.
+    static constexpr int kButtonStrip = 34;
+    static constexpr int kFullStrip = 80;  // the strip a full-screen form keeps at its foot
+    Rect m_accept_at{}, m_cancel_at{};
+    int m_strip_left = 0, m_strip_width = 0;
+    bool m_press_taken = false;  // the last press was on a button or a field
+
     void measure_lists();
+    bool mouse_buttons() const;
+    void paint_buttons(Painter& p);
+    // Where the cell was last painted (its row's top); false when it was not.
+    bool cell_shown(const Cell& c, int& top) const;
+    bool click_cell(int x, int y);
 
     void run_accept();
     bool display_key(const Key& k);

@@ -55,6 +55,20 @@ void remove_mark(Form& form, Painter& p, int x, int y, std::function<void()> act
     }, label);
 }
 
+// A later payment's line: its date, its way and its number.
+std::string later_text(const quick::DocPayment& d)
+{
+    return fmt_date(d.date) + "   " + d.how + "   (No. " + d.number + ")";
+}
+
+// A later payment's line and its amount share the left column; a line too
+// long for the room the amount leaves stands over its amount.
+int later_height(Painter& p, const quick::DocPayment& d, int L)
+{
+    const int room = L - 36 - p.text_width(money(d.amount, false), kFontSmallBold);
+    return p.text_width(later_text(d), kFontSmall) > room ? 44 : 22;
+}
+
 }
 
 void DocForm::draw(Painter& p, const Rect& area)
@@ -73,7 +87,8 @@ void DocForm::draw(Painter& p, const Rect& area)
     int column = pay_h + (opt.note ? 90 : 24); // what the left of the block needs
     if (W - 644 < 320) column += 22; // the payment status then takes a line of its own
     if (W - totals_width(W) - 24 < 420) column += 22; // or two
-    if (!later.empty()) column += 24 + 22 * static_cast<int>(later.size());
+    if (!later.empty()) column += 24;
+    for (const quick::DocPayment& d : later) column += later_height(p, d, W - totals_width(W) - 24);
     const int card_min = opt.bill_disc ? 238 : 204;
     int B = std::max(column, card_min);
     const int T = std::max(130, area.bottom - y - B - 84);
@@ -460,23 +475,29 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
         y += two_rows && way ? 88 : 44;
     }
     if (pay_room >= 0) y = y_lines + std::max(pay_room, slot);
-    if (!later.empty()) {
-        p.text(left, y, L, 22, sale ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
+    // The payments made later: under the payment lines, or, where the page is
+    // too short for them there, in the totals card under the total.
+    auto draw_later = [&](int x, int y, int w) {
+        p.text(x, y, w, 22, sale ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
         y += 24;
         for (const quick::DocPayment& d : later) {
-            p.text(left + 10, y, std::max(W - 614, 0), 22, fmt_date(d.date) + "   " + d.how + "   (No. " + d.number + ")",
-                   text(), kFontSmall, 'l');
-            p.text(left + L - 160, y, 150, 22, money(d.amount, false), green(), kFontSmallBold, 'r');
+            const int h = later_height(p, d, w);
+            p.text(x + 10, y, w - 20, 22, later_text(d), text(), kFontSmall, 'l');
+            p.text(x + w - 160, y + h - 22, 150, 22, money(d.amount, false), green(), kFontSmallBold, 'r');
             App* ap = app;
             const int64_t pv = d.voucher;
-            form.add_click(left, y, L, 22, [ap, pv] {
+            form.add_click(x, y, w, h, [ap, pv] {
                 quick::Txn t;
                 t.voucher = pv;
                 open_txn(*ap, t);
-            });
-            y += 22;
+            }, later_text(d));
+            y += h;
         }
-    }
+    };
+    int later_h = later.empty() ? 0 : 24;
+    for (const quick::DocPayment& d : later) later_h += later_height(p, d, L);
+    const bool later_in_card = y + later_h > yb + 14 + B;
+    if (!later.empty() && !later_in_card) draw_later(left, y, L);
 
     // Totals card.
     const int R = left + W;
@@ -511,6 +532,7 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     p.hline(X + 16, R - 16, ty + 4, border());
     p.text(X + 20, ty + 8, 100, 32, "Total", text(), kFontHeading, 'l');
     p.text(R - 260, ty + 8, 240, 32, money(totals.bill, false), text(), kFontTitle, 'r');
+    if (!later.empty() && later_in_card) draw_later(X + 20, ty + 46, TW - 30);
 
     // Buttons.
     const int bottom = area.bottom;
