@@ -62,6 +62,9 @@ inline const std::vector<Fixture>& more_fixtures()
                        "long references wrapped in their cell"},
         {"rst_baroda", "rst2pdf's csv-table: TRAN DATE and VALUE DATE, upper-case headings wrapped in narrow "
                        "columns, UPI ids drawn as links, cheque and reference numbers wrapped in their cell"},
+        {"calc_indian", "LibreOffice Calc printing a bordered sheet: POST DATE before VALUE DATE, details wrapped "
+                        "by the cell and long words cut where it ends, the heading row on every page, the balance "
+                        "with CR in its cell, a page number in the footer"},
     };
     return all;
 }

@@ -19,8 +19,14 @@ make_producer_statements.py), with parties and narrations of their own:
                   headings in narrow columns, the cheque number column between
                   the narration and the amounts
 
+  calc_indian     LibreOffice Calc printing a sheet laid out as a statement:
+                  bordered cells, POST DATE before VALUE DATE, details wrapped
+                  by the cell (long words cut where the cell ends), the heading
+                  row repeated on every page, the balance with " CR" in its
+                  cell, a page number in the page's footer
+
 Run once from the repository's root with the system's Python (needs groff,
-python3-cairo, ruby-asciidoctor-pdf, rst2pdf):
+python3-cairo, ruby-asciidoctor-pdf, rst2pdf, LibreOffice Calc):
 
   /usr/bin/python3 tests/import/statements/make_heldout_statements.py tests/data/statements
 """
@@ -323,11 +329,79 @@ def rst_baroda(out, tmp):
     write_truth(os.path.join(out, "rst_baroda.csv"), rows, opening)
 
 
+# LibreOffice Calc printing a flat OpenDocument sheet.
+def calc_indian(out, tmp):
+    from xml.sax.saxutils import escape
+    rows, opening = make_rows(130, 1205)
+    ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"')
+    widths = ["1.75cm", "1.75cm", "5.5cm", "3.2cm", "2.1cm", "2.1cm", "2.6cm"]
+    cell = ('<style:style style:name="%s" style:family="table-cell"><style:table-cell-properties '
+            'fo:border="0.5pt solid #000000" fo:wrap-option="wrap" style:vertical-align="top" fo:padding="0.04cm"/>'
+            '<style:paragraph-properties fo:text-align="%s"/><style:text-properties fo:font-size="7pt" '
+            'style:font-name="Liberation Sans" fo:font-weight="%s"/></style:style>')
+    x = ['<?xml version="1.0" encoding="UTF-8"?>',
+         '<office:document %s office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">' % ns,
+         '<office:font-face-decls><style:font-face style:name="Liberation Sans" svg:font-family="Liberation Sans" '
+         'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"/></office:font-face-decls>',
+         '<office:automatic-styles>']
+    x += ['<style:style style:name="co%d" style:family="table-column"><style:table-column-properties '
+          'style:column-width="%s"/></style:style>' % (i, w) for i, w in enumerate(widths)]
+    x += [cell % ("left", "start", "normal"), cell % ("right", "end", "normal"), cell % ("head", "center", "bold"),
+          '<style:style style:name="title" style:family="table-cell"><style:text-properties fo:font-size="10pt" '
+          'style:font-name="Liberation Sans" fo:font-weight="bold"/></style:style>',
+          '<style:style style:name="plain" style:family="table-cell"><style:text-properties fo:font-size="7pt" '
+          'style:font-name="Liberation Sans"/></style:style>',
+          '<style:style style:name="ta1" style:family="table" style:master-page-name="Statement">'
+          '<style:table-properties table:display="true"/></style:style>',
+          '<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm" '
+          'fo:page-height="29.7cm" fo:margin-left="1cm" fo:margin-right="1cm" fo:margin-top="1cm" '
+          'fo:margin-bottom="1cm" style:scale-to="100%"/><style:footer-style><style:header-footer-properties '
+          'fo:min-height="0.5cm"/></style:footer-style></style:page-layout>',
+          '</office:automatic-styles>',
+          '<office:master-styles><style:master-page style:name="Statement" style:page-layout-name="pm1">'
+          '<style:header style:display="false"/><style:footer><text:p>Page <text:page-number>1</text:page-number>'
+          '</text:p></style:footer></style:master-page></office:master-styles>',
+          '<office:body><office:spreadsheet><table:table table:name="Statement" table:style-name="ta1">']
+    x += ['<table:table-column table:style-name="co%d"/>' % i for i in range(len(widths))]
+
+    def row(cells):
+        return "<table:table-row>" + "".join(
+            '<table:table-cell office:value-type="string" table:style-name="%s"><text:p>%s</text:p></table:table-cell>'
+            % (style, escape(text)) if text else '<table:table-cell table:style-name="%s"/>' % style
+            for style, text in cells) + "</table:table-row>"
+
+    x.append(row([("title", "INDIAN BANK")]))
+    x.append(row([("plain", "Account Number : 6012345678  IFSC : IDIB000T045  Branch : T NAGAR, CHENNAI")]))
+    x.append(row([("plain", "Statement from 01/07/2026 to 30/09/2026   Opening Balance : %s CR" % indian(opening))]))
+    x.append(row([("plain", "")]))
+    x.append("<table:table-header-rows>" + row([("head", h) for h in (
+        "POST DATE", "VALUE DATE", "DETAILS", "REF NO./CHEQUE NO.", "DEBIT", "CREDIT", "BALANCE")]) +
+        "</table:table-header-rows>")
+    for day, value, narration, ref, amount, balance in rows:
+        w, d, b = money(amount, balance)
+        x.append(row([("left", day.strftime("%d/%m/%Y")), ("left", value.strftime("%d/%m/%Y")), ("left", narration),
+                      ("left", ref), ("right", w), ("right", d), ("right", b + " CR")]))
+    x.append(row([("plain", "")]))
+    x.append(row([("plain", "Closing Balance : %s CR" % indian(rows[-1][5]))]))
+    x.append("</table:table></office:spreadsheet></office:body></office:document>")
+    src = os.path.join(tmp, "calc_indian.fods")
+    open(src, "w", encoding="utf-8").write("\n".join(x))
+    profile = "file://" + os.path.join(tmp, "lo-profile")
+    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf", "--outdir", tmp,
+                    src], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.replace(os.path.join(tmp, "calc_indian.pdf"), os.path.join(out, "calc_indian.pdf"))
+    write_truth(os.path.join(out, "calc_indian.csv"), rows, opening)
+
+
 def main():
     out = sys.argv[1]
     only = sys.argv[2:]
     with tempfile.TemporaryDirectory() as tmp:
-        for make in (gropdf_federal, cairo_icici, adoc_kotak, rst_baroda):
+        for make in (gropdf_federal, cairo_icici, adoc_kotak, rst_baroda, calc_indian):
             if not only or make.__name__ in only:
                 make(out, tmp)
 
