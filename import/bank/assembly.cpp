@@ -39,6 +39,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
     const std::vector<PageColumns> headings = learn_heading_columns(pages, txns, xn, ref_column);
     split_at_reference_column(pages, txns, ref_column);
+    split_at_narration_heading(pages, txns, headings);
     TxnParts parts(txns.size());
     std::vector<std::string> references(txns.size());
     // A reference never reads as an amount (a total's, or one printed out of its column).
@@ -70,7 +71,8 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 const Column column = heading.text_column_of(c);
                 StatementAmount money;
                 if ((column == Column::reference ||
-                     (ref_column.found && (ref_column.holds(c) || c.x - ref_end < 0.7 * c.size))) &&
+                     (ref_column.found &&
+                      (ref_column.holds(c) || (c.x - ref_end < 0.7 * c.size && column != Column::narration)))) &&
                     !parse_statement_amount(c.text, money)) {
                     if (!is_blank_amount(c.text) || all_digits(c.text)) {
                         if (!lp.reference.empty()) lp.reference += ' ';
@@ -108,8 +110,10 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                     pieces.back().text += c.text;
                     pieces.back().x_right = c.x_right;
                     pieces.back().last_w = width;
+                    pieces.back().trail = c.blank_after;
                 } else {
                     pieces.push_back(Piece{c.x, c.x_right, c.text, width, width, c.size, txn.page});
+                    pieces.back().trail = c.blank_after;
                     piece_columns.push_back(column);
                 }
                 p = c.x_right;
@@ -122,6 +126,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 to.text += ' ' + piece.text;
                 to.x_right = piece.x_right;
                 to.last_w = piece.last_w;
+                to.trail = piece.trail;
             };
             for (std::size_t k = 0; k < pieces.size(); ++k) {
                 Piece& piece = pieces[k];

@@ -101,6 +101,10 @@ void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const
 std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::vector<Txn>& txns, double xn,
                                                const RefColumn& refs);
 
+// Cuts a cell that runs from a reference under its heading into where the
+// narration's column begins, the reference drawn up to the narration.
+void split_at_narration_heading(Pages& pages, const std::vector<Txn>& txns, const std::vector<PageColumns>& headings);
+
 // Justified narrations: stretched[k] is set for each cell joined to the one
 // before it by a stretched blank; end gets the right edge of lines of three
 // words or more so stretched.
@@ -123,6 +127,7 @@ struct Piece {
     int page = 0;
     bool justified = false;   // its blanks stretched to fill the cell: it ends where a blank was
     bool lead = false;        // it starts a blank in from where the narration's lines start: a blank was cut before it
+    bool trail = false;       // a blank drawn after its last word ends the line: a blank was cut after it
 };
 
 // One line of a transaction: its narration (a), the text of other columns (b),

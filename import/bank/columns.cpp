@@ -408,6 +408,58 @@ void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const
         }
 }
 
+void split_at_narration_heading(Pages& pages, const std::vector<Txn>& txns, const std::vector<PageColumns>& headings)
+{
+    auto continuation = [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; };
+    for (const Txn& txn : txns) {
+        const PageColumns& heading = headings[static_cast<std::size_t>(txn.page)];
+        double at = 0;
+        bool found = false;
+        // The narration's column right after the references'.
+        for (std::size_t k = 1; k < heading.columns.size(); ++k)
+            if (heading.columns[k].what == Column::narration && heading.columns[k - 1].what == Column::reference) {
+                at = heading.columns[k].x;
+                found = true;
+            }
+        if (!found) continue;
+        for (int li : txn.lines) {
+            std::vector<Cell>& cells = pages[static_cast<std::size_t>(txn.page)][static_cast<std::size_t>(li)].cells;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                Cell& c = cells[i];
+                if (c.kind != text_cell || !(c.x < at - c.size) || !(c.x_right > at + c.size) ||
+                    heading.column_of(c) != Column::reference)
+                    continue;
+                // The glyphs' widths shared out over the cell's width; the cut
+                // nearest the narration's start that leaves a reference token.
+                double total = 0, w = 0;
+                for (char ch : c.text)
+                    if (!continuation(ch)) total += glyph_em(ch);
+                std::size_t best = 0;
+                double best_off = c.size;
+                for (std::size_t k = 0; k + 1 < c.text.size() && total > 0; ++k) {
+                    if (!continuation(c.text[k])) w += glyph_em(c.text[k]);
+                    if (continuation(c.text[k + 1]) || c.text[k + 1] == ' ') continue;
+                    const double off = std::fabs(c.x + (c.x_right - c.x) * w / total - at);
+                    if (off < best_off && reference_token(c.text.substr(0, k + 1))) {
+                        best_off = off;
+                        best = k + 1;
+                    }
+                }
+                if (best == 0) continue;
+                Cell right = c;
+                right.text = c.text.substr(best);
+                right.x = at;
+                right.after_blank = false;
+                c.text.resize(best);
+                c.x_right = at;
+                c.blank_after = false;
+                cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(right));
+                ++i;
+            }
+        }
+    }
+}
+
 // Justified narrations: a line filled to its cell's end by stretching its
 // blanks evenly, wider than the gap that parts two columns. stretched[k] is
 // set for each cell joined to the one before it by such a blank: three or more

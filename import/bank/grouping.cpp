@@ -267,7 +267,23 @@ Spacing group_lines(Pages& pages, std::vector<Txn>& txns, double xa)
         }
         gaps.push_back(lines[txns[t + 1].line].y - y);
         all_gaps.insert(all_gaps.end(), gaps.begin(), gaps.end());
-        if (!pair.between.empty()) {
+        double tall = 0;   // how tall the lower date line's text is
+        for (const Cell& c : lines[txns[t + 1].line].cells) tall = std::max(tall, c.size);
+        const double pitch = pair.between.empty() ? 0 : *std::min_element(gaps.begin(), gaps.end() - 1);
+        // A date line centred in its cell has a line as far below it as the
+        // one right above it.
+        const std::size_t after = static_cast<std::size_t>(txns[t + 1].line) + 1;
+        const bool centred = after < lines.size() && is_text_line(lines[after], xa) &&
+                             std::fabs(lines[after].y - lines[txns[t + 1].line].y - gaps.back()) < 0.15 * tall;
+        if (!pair.between.empty() && gaps.back() < tall && gaps.back() < 0.8 * pitch && !centred) {
+            // The next row drawn over the foot of this one, closer than its
+            // text is tall and than the row's own lines stand: a row the
+            // producer made too short for its lines, every line between is
+            // the upper row's.
+            pair.split = static_cast<int>(pair.between.size());
+            ++above_tally[0];
+            for (std::size_t i = 0; i + 1 < gaps.size(); ++i) t_max = std::max(t_max, gaps[i]);
+        } else if (!pair.between.empty()) {
             std::vector<double> sorted = gaps;
             std::sort(sorted.begin(), sorted.end(), std::greater<double>());
             if (sorted[0] > 1.3 * sorted[1]) {

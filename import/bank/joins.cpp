@@ -285,7 +285,7 @@ int seam_by_marks(const std::string& dst, const Piece& prev, const Piece& piece,
 {
     if (joins_tight(dst.back()) || joins_tight(piece.text.front())) return -1;
     if (seam_in_unbroken_field(dst, piece.text)) return -1;
-    if (piece.lead) return 1;
+    if (piece.lead || prev.trail) return 1;
     if (rule.count && cut_length(prev) < rule.count) return 1;
     return 0;
 }

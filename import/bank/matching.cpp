@@ -305,17 +305,17 @@ MatchResult match_statement_rows(Books& books, const Statement& st, int64_t bank
         };
         auto cash_words = [&] {
             return (u.find("CASH") != std::string::npos &&
-                    has_any(u, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
-                   has_any(u, {"ATM WDL", "ATW/", "NWD/"});
+                    has_word(u, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
+                   has_word(u, {"ATM WDL", "ATW/", "NWD/"});
         };
         bool got = remembered() || by_upi() || by_account() || by_masked() || by_phone() ||
                    found(index.by_name(n), "name") ||
                    (cash_words() && found(index.cash, "cash")) ||
-                   (row.amount < 0 && has_any(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", "FEE"}) &&
+                   (row.amount < 0 && has_word(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", "FEE"}) &&
                     found(index.by_keys({"Bank Charges", "Bank Charge", "Bank Charges A/c"}),
                           "charges")) ||
                    (row.amount > 0 &&
-                    has_any(u, {"INT.PD", "INT PD", "INTEREST", "CREDIT INTEREST", "SB INT"}) &&
+                    has_word(u, {"INT.PD", "INT PD", "INTEREST", "CREDIT INTEREST", "SB INT"}) &&
                     found(index.by_keys({"Bank Interest", "Interest Received", "Interest on Bank",
                                                       "Interest Income", "Interest"}),
                           "interest"));

@@ -200,21 +200,21 @@ std::string classify_narration(const Row& row)
 {
     std::string u = upper(row.narration);
     if (row.amount < 0) {
-        if (has_any(u, {" EMI", "EMI ", "/EMI", "EMI/", "LOAN", "LN REPAY", "NACH", "ACH D", "ACH/",
+        if (has_word(u, {" EMI", "EMI ", "/EMI", "EMI/", "LOAN", "LN REPAY", "NACH", "ACH D", "ACH/",
                         "ECS", "BAJAJ FIN", "FINANCE", "FINSERV", "HOME FIN", "AUTO DEBIT"}))
             return "emi";
-        if (has_any(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", " FEE", "FEES", "AMC",
+        if (has_word(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", " FEE", "FEES", "AMC",
                         "MIN BAL", "MINBAL", "NON MAINT", "DEBIT CARD", "DCARD", "ANNUAL",
                         "CHQ BOOK", "CHEQUE BOOK", "GST ON", "IGST ON", "SERVICE TAX", "PENAL",
                         "RETURN CHG", "INSUFF"}))
             return "charges";
     } else {
-        if (has_any(u, {"LOAN DISB", "DISBURS", "LOAN CR", "LOAN A/C", "LN DISB"})) return "loan";
-        if (has_any(u, {"INT.PD", "INT PD", "INTEREST", "SB INT", "INT CR", "INT.CR"}))
+        if (has_word(u, {"LOAN DISB", "DISBURS", "LOAN CR", "LOAN A/C", "LN DISB"})) return "loan";
+        if (has_word(u, {"INT.PD", "INT PD", "INTEREST", "SB INT", "INT CR", "INT.CR"}))
             return "interest";
     }
-    if (has_any(u, {"ATM WDL", "ATW/", "NWD/", "CASH DEP", "BY CASH", "CASH WDL", "CAM/", "SELF"}) ||
-        (u.find("CASH") != std::string::npos && has_any(u, {"ATM", "WDL", "WITHDRAW", "DEP"})))
+    if (has_word(u, {"ATM WDL", "ATW/", "NWD/", "CASH DEP", "BY CASH", "CASH WDL", "CAM/", "SELF"}) ||
+        (u.find("CASH") != std::string::npos && has_word(u, {"ATM", "WDL", "WITHDRAW", "DEP"})))
         return "cash";
     if (is_upi_narration(row.narration)) return "upi";
     return {};

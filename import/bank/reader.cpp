@@ -489,6 +489,63 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
     }
 }
 
+// Where the heading prints the value date's column before the transaction
+// date's ("Value Date", "Transaction Date"), a row's date is the one under the
+// transaction date's heading. A heading cell over both dates ("Txn Date /
+// Value Date" in one cell) tells nothing.
+void transaction_dates_before_value_dates(const std::vector<Line>& lines, std::vector<Txn>& txns, int page)
+{
+    enum { value = 1, posted = 2 };
+    // The heading row over the page's first row: its lines right above it.
+    std::size_t top = 0, bottom = 0;
+    for (const Txn& t : txns)
+        if (t.page == page) {
+            bottom = static_cast<std::size_t>(t.line);
+            break;
+        }
+    while (bottom > 0 && !lines[bottom - 1].heading) --bottom;
+    for (top = bottom; top > 0 && lines[top - 1].heading;) --top;
+    auto heading_over = [&](double x, double x_right) {
+        int says = 0;
+        for (std::size_t k = top; k < bottom; ++k) {
+            const Line& line = lines[k];
+            for (const Cell& c : line.cells) {
+                if (c.x_right < x || c.x > x_right) continue;
+                const std::string t = lower(c.text);
+                if (t.find("value") != std::string::npos) says |= value;
+                if (t.find("tran") != std::string::npos || t.find("txn") != std::string::npos ||
+                    t.find("post") != std::string::npos)
+                    says |= posted;
+            }
+        }
+        return says;
+    };
+    for (Txn& t : txns) {
+        if (t.page != page) continue;
+        const std::vector<Cell>& cells = lines[static_cast<std::size_t>(t.line)].cells;
+        bool first = true;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].kind != date_cell) continue;
+            // The date's words standing close together, up to a whole date.
+            std::size_t j = i + 1;
+            std::string text = cells[i].text;
+            StatementDate d;
+            while (j < cells.size() && cells[j].kind == date_cell &&
+                   cells[j].x - cells[j - 1].x_right < 1.5 * cells[j].size && !(parse_statement_date(text, d) && !d.no_year))
+                text += ' ' + cells[j++].text;
+            const int says = heading_over(cells[i].x, cells[j - 1].x_right);
+            if (first && says != value) break;
+            if (!first && says == posted && parse_statement_date(text, d) && !d.no_year) {
+                t.date = d.date;
+                t.no_year = false;
+                break;
+            }
+            first = false;
+            i = j - 1;
+        }
+    }
+}
+
 // Whether the rows stand newest first: the first date (as read) is later than
 // the last. When some dates were printed without a year, a statement running
 // over the new year would compare 28 Dec with 3 Jan of the same year 2000, so
@@ -556,6 +613,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
                 if (is_rule(piece.text)) continue;
                 line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, std::move(piece.text)});
                 line.cells.back().after_blank = piece.after_blank;
+                line.cells.back().blank_after = piece.blank_after;
             }
             pages[p].push_back(std::move(line));
         }
@@ -587,6 +645,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
                 lines[k].heading = true;
             }
         }
+        transaction_dates_before_value_dates(lines, txns, static_cast<int>(p));
     }
     narration_dates_to_text(pages, txns);
     mark_furniture(pages, txns);

@@ -21,6 +21,7 @@ struct Cell {
     int64_t amount = 0;
     int side = 0;
     bool after_blank = false;   // a space glyph stands between it and the cell before
+    bool blank_after = false;   // a space glyph after it ends its line
 };
 
 struct Line {

@@ -323,6 +323,10 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
         const double y = ctx.top - trm.f;
         const double near = 0.01 * size;
         if (horizontal && trm.a > 0 && trm.d > 0 && g.text == " " && size > 0.5) {
+            if (run && std::fabs(run->x_right - trm.e) < near && std::fabs(run->y - y) < near) {
+                run->blank_after = true;
+                ctx.blank_piece = static_cast<std::size_t>(run - ctx.out.pieces.data());
+            }
             ctx.blank = true;
             ctx.blank_x = trm.e;
             ctx.blank_end = end.e;
@@ -335,6 +339,14 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
             // kerning may pull it back over the space, justification push it on.
             const bool after_blank = ctx.blank && std::fabs(ctx.blank_y - y) < near && trm.e > ctx.blank_x + near &&
                                      trm.e < ctx.blank_end + 6 * ctx.blank_size;
+            // A glyph a few blanks on along the blank's line: the blank did not
+            // end it (one in another column far off tells nothing).
+            if (ctx.blank_piece < ctx.out.pieces.size()) {
+                TextPiece& before = ctx.out.pieces[ctx.blank_piece];
+                if (std::fabs(before.y - y) < near && trm.e > before.x_right && trm.e < ctx.blank_end + 6 * ctx.blank_size)
+                    before.blank_after = false;
+            }
+            ctx.blank_piece = static_cast<std::size_t>(-1);
             ctx.blank = false;
             if (!after_blank && run && run->size == size && std::fabs(run->x_right - trm.e) < near &&
                 std::fabs(run->y - y) < near) {

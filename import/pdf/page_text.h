@@ -25,6 +25,7 @@ struct TextPiece {
     double size = 0;     // rendered font size
     std::string text;    // UTF-8
     bool after_blank = false;   // drawn right after a space glyph of its own: a blank, however narrow
+    bool blank_after = false;   // a space glyph drawn right after it ends its line: a blank cut after it
 };
 
 struct PageText {
@@ -49,6 +50,8 @@ struct PageContext {
     // The last space glyph drawn, until the next glyph: where it began and ended, its baseline and size.
     bool blank = false;
     double blank_x = 0, blank_end = 0, blank_y = 0, blank_size = 0;
+    // The piece that space glyph followed, until a glyph is drawn after it on its line.
+    std::size_t blank_piece = static_cast<std::size_t>(-1);
 };
 
 struct TextState {

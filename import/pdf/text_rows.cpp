@@ -62,6 +62,7 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
                 TextPiece& cell = row.cells.back();
                 cell.text += p->text;
                 cell.x_right = std::max(cell.x_right, p->x_right);
+                cell.blank_after = p->blank_after;
             } else {
                 row.cells.push_back(*p);
             }

@@ -300,6 +300,95 @@ std::vector<pdf::PageText> two_line_heading()
     return out;
 }
 
+// ---- centred headings of two lines, the value date's column before the
+// transaction date's, remarks cut every 30 characters wherever that falls (a
+// blank the cut leaves at a line's end drawn after it), and a long reference
+// drawn up to the remarks in one string.
+
+std::vector<pdf::PageText> value_date_first()
+{
+    struct Line {
+        double y;
+        std::vector<pdf::TextPiece> pieces;
+    };
+    pdf::PageText p;
+    p.width = 595;
+    p.height = 842;
+    const double size = 7, w = 4;   // glyphs 4 points wide
+    auto put = [&](double x, double y, const std::string& text, double glyph = 4) {
+        p.pieces.push_back(pdf::TextPiece{x, x + glyph * static_cast<double>(text.size()), y, size, text, false});
+        return &p.pieces.back();
+    };
+    auto right = [&](double end, double y, const std::string& text) { put(end - w * static_cast<double>(text.size()), y, text); };
+    // Each heading centred over its column.
+    const std::pair<double, std::vector<std::string>> heads[] = {
+        {36, {"S", "No."}}, {70, {"Value", "Date"}}, {119, {"Transaction", "Date"}}, {191, {"Cheque", "Number"}},
+        {300, {"Transaction Remarks"}}, {412, {"Withdrawal", "Amount"}}, {469, {"Deposit", "Amount"}}, {533, {"Balance"}}};
+    for (const auto& [centre, words] : heads)
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const double half = 2.0 * static_cast<double>(words[k].size());
+            // A heading of two words: two pieces, a space glyph between.
+            const std::size_t blank = words[k].find(' ');
+            if (blank == std::string::npos) {
+                put(centre - half, 80 + 9 * static_cast<double>(k), words[k]);
+                continue;
+            }
+            put(centre - half, 80, words[k].substr(0, blank));
+            put(centre - half + w * static_cast<double>(blank + 1), 80, words[k].substr(blank + 1))->after_blank = true;
+        }
+    // The value date in extra, in days after the transaction's.
+    const Printed rows[] = {
+        {"01-APR-2026", "RTGS/ICICR52026040100123456/SUNRISE PHARMA DISTRIBUTORS/ICIC0000104", "ICICR52026040100123456", "",
+         "2,50,000.00", "3,50,000.00", "02-APR-2026"},
+        {"02-APR-2026", "UPI/DR/612345678902/MOHAN LAL DAIRY/SBIN/mld@oksbi/NA", "612345678902", "450.00", "",
+         "3,49,550.00", "02-APR-2026"},
+        {"03-APR-2026", "TO CLG CHQ NO 004512 SRI VINAYAKA ENTERPRISES", "004512", "12,000.00", "", "3,37,550.00",
+         "04-APR-2026"},
+        {"04-APR-2026", "NEFT-HDFCN52026040412345-BALAJI AUTO SPARES-HDFC0001876", "HDFCN52026040412345", "",
+         "8,000.00", "3,45,550.00", "04-APR-2026"},
+        {"05-APR-2026", "UPI/CR/612345678903/ARUNACHALAM PILLAI/IOBA/arun@okhdfcbank/NA", "612345678903", "",
+         "700.00", "3,46,250.00", "06-APR-2026"},
+    };
+    double y = 110;
+    int serial = 1;
+    for (const Printed& r : rows) {
+        const std::string n = r.narration, ref = r.ref;
+        put(32, y, std::to_string(serial++));
+        put(47, y, r.extra);
+        put(96, y, r.date);
+        for (std::size_t at = 0, k = 0; at < n.size(); at += 30, ++k) {
+            std::string cut = n.substr(at, 30);
+            bool blank = false;
+            if (cut.back() == ' ') {
+                cut.pop_back();
+                blank = true;
+            }
+            const double ly = y + 9 * static_cast<double>(k);
+            if (k == 0 && ref.size() > 20) {
+                // The reference in a proportional font, ending where the
+                // remarks begin, and the remarks' first line: one string.
+                auto em = [](const std::string& t) {
+                    double sum = 0;
+                    for (char c : t)
+                        sum += c >= '0' && c <= '9' ? 0.556 : c == 'I' ? 0.278 : c >= 'A' && c <= 'Z' ? 0.667 : 0.278;
+                    return sum;
+                };
+                pdf::TextPiece* piece = put(240 - em(ref) * size, ly, ref + cut, 0);
+                piece->x_right = 240 + em(cut) * size;
+                piece->blank_after = blank;
+                continue;
+            }
+            put(240, ly, cut)->blank_after = blank;
+            if (k == 0) put(146, ly, ref);
+        }
+        if (*r.out) right(438, y, r.out);
+        if (*r.in) right(496, y, r.in);
+        right(566, y, r.balance);
+        y += 9 * static_cast<double>((n.size() + 29) / 30) + 4;
+    }
+    return {p};
+}
+
 }
 
 TEST(BankColumns, PiecesGoWhereTheHeadingRowSays)
@@ -348,6 +437,13 @@ TEST(BankColumns, PiecesGoWhereTheHeadingRowSays)
           {"CHQ DEP-CLG-NEW INDIA HARDWARE AND PAINTS / CLG", "000459"},
           {"UPI/CR/612345678905/LAKSHMI NARAYANAN/IOBA/lnarayanan@ybl/Rent / TFR", ""},
           {"ATM WDL-ATM CASH 3019 ANDHERI EAST MUMBAI / CASH", ""}}},
+        {"the value date's column first, a blank left at a cut line's end, a reference drawn up to the remarks",
+         value_date_first(),
+         {{"RTGS/ICICR52026040100123456/SUNRISE PHARMA DISTRIBUTORS/ICIC0000104", "ICICR52026040100123456"},
+          {"UPI/DR/612345678902/MOHAN LAL DAIRY/SBIN/mld@oksbi/NA", "612345678902"},
+          {"TO CLG CHQ NO 004512 SRI VINAYAKA ENTERPRISES", "004512"},
+          {"NEFT-HDFCN52026040412345-BALAJI AUTO SPARES-HDFC0001876", "HDFCN52026040412345"},
+          {"UPI/CR/612345678903/ARUNACHALAM PILLAI/IOBA/arun@okhdfcbank/NA", "612345678903"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

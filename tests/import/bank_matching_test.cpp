@@ -62,6 +62,12 @@ TEST(BankNarration, Classes)
         {"UPI/123/PAYTM", -100, "upi"},
         {"PAID VIA BHIM", -100, "upi"},
         {"ramesh@ybl", 100, "upi"},
+        // A keyword inside a party's name is no keyword.
+        {"UPI/DR/612345678901/ARUNACHALAM PILLAI/IOBA/arunpillai@okhdfcbank/NA", -100, "upi"},
+        {"UPI/DR/612345678902/KAMCO TRADERS/SBIN/kamco@oksbi/NA", -100, "upi"},
+        {"UPI/DR/612345678903/SELVAM/SBIN/selvam@oksbi/MYSELF", -100, "upi"},
+        {"NACH DR NACH8265739838 BAJAJ FINANCE LTD", -100, "emi"},
+        {"CHRG: SMS ALERT QTR", -100, "charges"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bank::classify_narration(row(20260401, c.narration, c.amount)), c.cls)

@@ -135,6 +135,13 @@ TEST(BankPages, Rows)
           {112, {{36, "02/04/2024"}, {96, "SALARY"}, {460, "20.00"}, {525, "110.00"}}}},
          {"20240401 1000 9000|CHQ PAID|000123456789|money in or out could not be read - check it", "20240402 2000 11000|SALARY||"},
          {}},
+        {"a row's last line with the next row drawn over it is its own",
+         {txn(100, "01/04/2024", "ATM CASH MG ROAD", "10.00", "", "90.00"), {109, {{96, "BANGALORE"}}},
+          txn(115, "02/04/2024", "CASH DEPOSIT BY", "", "20.00", "110.00"), {124, {{96, "SELF"}}},
+          txn(136, "03/04/2024", "RENT", "5.00", "", "105.00")},
+         {"20240401 -1000 9000|ATM CASH MG ROAD BANGALORE||", "20240402 2000 11000|CASH DEPOSIT BY SELF||",
+          "20240403 -500 10500|RENT||"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -1,7 +1,8 @@
 // Statements made once by producers the generated tests cannot run everywhere
 // (wkhtmltopdf, headless Chromium, WeasyPrint, pdflatex with longtable, a
 // ReportLab table, LibreOffice Writer; enscript's Courier passbook through
-// ps2pdf, Apache FOP, jsPDF's autotable, Ghostscript re-distilling), kept with
+// ps2pdf, Apache FOP, jsPDF's autotable, Ghostscript re-distilling, PDFBox,
+// XeLaTeX, groff's gropdf, cairo, asciidoctor-pdf, rst2pdf), kept with
 // the truth of every row in tests/data/statements. Each is read as the import
 // reads it and compared row for row: every date, amount and direction right,
 // no control, format or private character in a text, the party name of every

@@ -1,6 +1,6 @@
 // The producer statements kept in tests/data/statements with the truth of
-// every row (tests/import/statements/make_producer_statements.py and
-// make_more_statements.py wrote them):
+// every row (tests/import/statements/make_producer_statements.py,
+// make_more_statements.py and make_heldout_statements.py wrote them):
 // their names and CSV rows, and the party a UPI row names.
 #pragma once
 #include <cctype>
@@ -35,8 +35,9 @@ inline const std::vector<Fixture>& fixtures()
     return all;
 }
 
-// Statements of make_more_statements.py: passbooks and statements laid out by
-// producers the list above does not use.
+// Statements of make_more_statements.py and make_heldout_statements.py:
+// passbooks and statements laid out by producers the list above does not use,
+// the last four with parties and narrations of their own.
 inline const std::vector<Fixture>& more_fixtures()
 {
     static const std::vector<Fixture> all = {
@@ -52,6 +53,18 @@ inline const std::vector<Fixture>& more_fixtures()
                        "reference one blank to the right, Cheque No. alone on the heading's second line"},
         {"xe_hdfc", "XeLaTeX longtable in an OpenType font: justified narrations in a 108 pt cell, the "
                     "reference a few points after a full line"},
+        {"gropdf_federal", "groff -ms with tbl straight to PDF: a boxed table, dates as dd/mm/yy, narrations filled "
+                           "in a narrow block broken after slashes and hyphens, the balance with a Cr suffix"},
+        {"cairo_icici", "cairo drawing its own layout: a serial number, value and transaction dates, centred "
+                        "two-line headings on every page, remarks cut at the cell's width anywhere, a page total "
+                        "and page number under each page"},
+        {"adoc_kotak", "asciidoctor-pdf: a striped boxed table with a serial number, dates as 01-Jul-2026, "
+                       "long references wrapped in their cell"},
+        {"rst_baroda", "rst2pdf's csv-table: TRAN DATE and VALUE DATE, upper-case headings wrapped in narrow "
+                       "columns, UPI ids drawn as links, cheque and reference numbers wrapped in their cell"},
+        {"calc_indian", "LibreOffice Calc printing a bordered sheet: POST DATE before VALUE DATE, details wrapped "
+                        "by the cell and long words cut where it ends, the heading row on every page, the balance "
+                        "with CR in its cell, a page number in the footer"},
     };
     return all;
 }

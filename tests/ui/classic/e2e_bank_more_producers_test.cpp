@@ -1,6 +1,8 @@
 // More kept producer statements (a Courier passbook through enscript and
 // ps2pdf, Apache FOP with the value date under the date, jsPDF's autotable with
-// a Tran Type column and "INR" before the amounts, Ghostscript re-distilling)
+// a Tran Type column and "INR" before the amounts, Ghostscript re-distilling,
+// PDFBox, XeLaTeX, groff's gropdf, cairo with the value date's column first,
+// asciidoctor-pdf, rst2pdf)
 // through the real program's import (Alt+O), row for row against their truth;
 // and a statement whose font maps its letters to invisible, direction-changing
 // and private characters besides, of which SQLite then finds none saved.
