@@ -1,6 +1,7 @@
 // The Classic forms reached from the Modern mode, painted over the Modern
 // settings page at the three window sizes: their own Accept and Cancel buttons
 // show whole inside a pop-up's box or a full-screen form's area, kept in view
+// (and so do its fields' boxes, the captions narrowed first),
 // above the error strip while the fields scroll under them. The Classic mode
 // keeps its forms without them. The pictures are written as PNG files
 // into TAMSO_GALLERY_DIR when it is set, to be looked at.
@@ -50,8 +51,10 @@ TEST(PopupButtons, ClassicFormsCarryThemInTheModernMode)
             EXPECT_LT(ax + 55, app.content_w);
             EXPECT_GT(ay - 17, 52);
             EXPECT_LT(ay + 17, 52 + app.content_h - 28);
-            // No field is drawn under them.
+            // No field is drawn under them, and every box ends inside the form, whose edge
+            // stands 24 units right of Accept's.
             for (const Cell& c : form->cells) {
+                EXPECT_LE(c.value_x + c.width + 7, ax + 55 + 24) << c.id;
                 const int top = c.y + form->body.top - form->scroll;
                 if (top < form->body.top - 22 || top > form->body.bottom) continue;
                 if (form->footer_height != 0 && top + 21 >= form->body.bottom - form->footer_height) continue;

@@ -97,6 +97,13 @@ int FormEditor::left_margin() const {
     return std::max((area_right() - panel_w()) / 2 + 16, 40);
 }
 
+int FormEditor::caption_width() const {
+    if (!popup) return label_width;
+    constexpr int kLeastBox = 100;
+    const int room = std::min(panel_w() - 34, area_right() - 16 - left_margin()) - 24 - kLeastBox;
+    return std::clamp(room, 100, label_width);
+}
+
 int FormEditor::top_offset() {
     if (!popup) return 0;
     int H = app ? app->content_h : 690;
@@ -173,7 +180,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
             c.value_x = x0 + right_x + right_label_width;
         } else {
             c.label_x = x0 + 24;
-            c.value_x = x0 + label_width + 24;
+            c.value_x = x0 + caption_width() + 24;
         }
         c.width = f.width;
         if (popup) c.width = std::max(std::min({c.width, x0 + w - 34 - c.value_x, area_right() - 16 - c.value_x}), 60);
@@ -273,8 +280,8 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
         const int off = right ? right_x : 24;
         const int hx = x0 + off;
         // The strip ends where the field's box does.
-        const int reach = (right ? right_label_width : label_width) + f.width + 7;
-        const int hw = popup ? std::min(reach, w - off - 24) : reach;
+        const int reach = (right ? right_label_width : caption_width()) + f.width + 7;
+        const int hw = popup ? std::min({reach, w - off - 24, box_w(r) - off - 36}) : reach;
         const int y = pf.y + top - scroll;
         p.round_rect(hx - 10, y - 28, hw + 10, 24, 6, Palette::hover, kNoBorder);
         p.fill(hx - 10, y - 24, 3, 16, Palette::accent);

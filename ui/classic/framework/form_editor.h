@@ -122,6 +122,8 @@ protected:
     // The width of a pop-up's box painted in the area r.
     int box_w(const Rect& r) const;
     int left_margin() const;
+    // The captions' column: a pop-up too narrow for the captions and a box narrows it first.
+    int caption_width() const;
     int top_offset();
 
 private:
