@@ -128,11 +128,17 @@ TEST(FormEditor, PopupGeometry) {
     form.relayout();
     EXPECT_EQ(form.cells[0].label_x, 40 + 24);
     EXPECT_EQ(form.cells[0].width, 500 - 16 - (40 + 226 + 24));
-    // A narrow panel narrows the value boxes, to 60 at the least.
+    // A narrow panel narrows the captions first (to 100 at the least), so that a
+    // value box keeps 100 units inside it.
     h.app.content_w = 1084;
     form.panel_width = 300;
     form.relayout();
-    EXPECT_EQ(form.cells[0].value_x, 408 + 250);
+    EXPECT_EQ(form.cells[0].value_x, 408 + (300 - 34 - 24 - 100) + 24);
+    EXPECT_EQ(form.cells[0].width, 100);
+    // Narrower still, the captions keep 100 and the boxes narrow, to 60 at the least.
+    form.panel_width = 200;
+    form.relayout();
+    EXPECT_EQ(form.cells[0].value_x, 458 + 100 + 24);
     EXPECT_EQ(form.cells[0].width, 60);
 
     // Without fields: the panel is 60 high.
