@@ -8,7 +8,9 @@
 // - Modern Home: Enter on the company list to Home painted, the company's opening included;
 // - Classic Journal: Ctrl+A to the next voucher painted, and that voucher's first ledger
 //   list (the key into its first ledger field, to the list painted);
-// - Modern sale: Ctrl+S to Home painted (100 ms at any size).
+// - Modern sale: Ctrl+S to Home painted (100 ms at any size);
+// - Classic sale of one stock item: each Enter through the party's item line and Ctrl+A
+//   (100 ms a key at any size).
 // Each save is the first on a fresh copy of the company, as a user's first save of a session
 // is the first since the program opened the file.
 // Each figure is the median of five runs, with the median of the window thread's processor
@@ -232,6 +234,24 @@ int main(int argc, char** argv)
          "Saved Journal"},
         {false, {{open + entered + sale}, {"^s", "Modern sale: Ctrl+S to Home painted", 100, kEveryBalance}},
          "saved"},
+        {true,
+         {{open + entered + "v{F8}{WAIT}15-12-26{ENTER}{ENTER}{ENTER}Customer 7{ENTER}{ENTER}Sales{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the sales ledger", 100},
+          {"{WAIT}Item 11{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the stock item", 100},
+          {"{WAIT}3{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the quantity", 100},
+          {"{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the rate with tax", 100},
+          {"{WAIT}250{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the rate", 100},
+          {"{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the discount", 100},
+          {"{WAIT}"},
+          {"{ENTER}", "Classic sale: Enter on the amount", 100},
+          {"{WAIT}"},
+          {"^a", "Classic sale: Ctrl+A to the next voucher painted", 100}},
+         "Saved Sales"},
     };
 
     // What the program keeps in the company file on its first read of the company is kept

@@ -406,8 +406,23 @@ TEST(VoucherModel, LinkFillsARowFromAPendingOrder)
     order.inv[0].due = 20260430;
     save_voucher(b, order);
 
+    // Without order processing the pending orders are not looked up at all.
+    VoucherScreen* off = h.open("Sales");
+    ASSERT_NE(off, nullptr);
+    off->party_text = "Vora Durod";
+    EXPECT_TRUE(off->link_choices().empty());
+    h.app.pop();
+
+    b.meta_set("f_orders", "1");
     VoucherScreen* v = h.open("Sales");
     ASSERT_NE(v, nullptr);
+    v->party_text = "Vora Durod";
+    const std::vector<Opt> links = v->link_choices();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[1].label, "Order 1 | Widget");
+    // Another party's orders are read when the party changes.
+    v->party_text = "Nobody";
+    EXPECT_TRUE(v->link_choices().empty());
     v->party_text = "Vora Durod";
     v->items = {ItemLine{}, ItemLine{}};
     v->items[0].amount_fixed = true;

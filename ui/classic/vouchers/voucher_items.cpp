@@ -263,17 +263,31 @@ void VoucherScreen::set_item_irate(size_t index, const std::string& text)
     items[index].amount_fixed = false;
 }
 
-std::vector<Opt> VoucherScreen::link_choices() const
+const VoucherScreen::PendingLinks& VoucherScreen::pending_links() const
 {
     Books& b = books();
     const Ledger* party = b.ledger_by_name(party_text);
-    if (!party) return {};
+    const int64_t id = party ? party->id : 0;
+    if (m_pending.party == id) return m_pending;
+    m_pending = PendingLinks{};
+    m_pending.party = id;
+    if (!party) return m_pending;
     std::string tracking_base, order_base;
     if (base == "Sales" || base == "Credit Note") tracking_base = "Delivery Note";
     if (base == "Purchase" || base == "Debit Note") tracking_base = "Receipt Note";
     if (base == "Sales" || base == "Delivery Note") order_base = "Sales Order";
     if (base == "Purchase" || base == "Receipt Note") order_base = "Purchase Order";
+    if (!tracking_base.empty() && feature_on(b, "tracking"))
+        m_pending.tracking = pending_tracking(b, tracking_base, id, 30000101);
+    if (!order_base.empty() && feature_on(b, "orders"))
+        m_pending.orders = pending_orders(b, order_base, id, 30000101);
+    return m_pending;
+}
 
+std::vector<Opt> VoucherScreen::link_choices() const
+{
+    Books& b = books();
+    const PendingLinks& pending = pending_links();
     std::vector<Opt> out;
     auto add = [&](const char* prefix, const OrderRow& r) {
         const Item* it = b.item_by_id(r.item);
@@ -284,10 +298,8 @@ std::vector<Opt> VoucherScreen::link_choices() const
         o.note = std::to_string(r.voucher);
         out.push_back(std::move(o));
     };
-    if (!tracking_base.empty())
-        for (const OrderRow& r : pending_tracking(b, tracking_base, party->id, 30000101)) add("Tracking ", r);
-    if (!order_base.empty())
-        for (const OrderRow& r : pending_orders(b, order_base, party->id, 30000101)) add("Order ", r);
+    for (const OrderRow& r : pending.tracking) add("Tracking ", r);
+    for (const OrderRow& r : pending.orders) add("Order ", r);
     if (out.empty()) return out;
     Opt na;
     na.label = "Not Applicable";

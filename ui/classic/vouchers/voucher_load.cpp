@@ -95,6 +95,7 @@ bool fits_payroll(const Books& b, const std::vector<Entry>& entries)
 
 void VoucherScreen::load(int64_t id)
 {
+    m_pending = PendingLinks{};
     Books& b = books();
     voucher = load_voucher(b, id);
     altering = true;

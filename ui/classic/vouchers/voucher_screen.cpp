@@ -303,17 +303,8 @@ void VoucherScreen::set_link(size_t row, const std::string& choice)
     const std::string item_name = rest.substr(bar + 3);
 
     Books& b = books();
-    const Ledger* party = b.ledger_by_name(party_text);
-    const int64_t party_id = party ? party->id : 0;
-    std::vector<OrderRow> pending;
-    if (order) {
-        const bool sales_side = base == "Sales" || base == "Delivery Note";
-        pending = pending_orders(b, sales_side ? "Sales Order" : "Purchase Order", party_id, 30000101);
-    } else {
-        const bool sales_side = base == "Sales" || base == "Credit Note";
-        pending = pending_tracking(b, sales_side ? "Delivery Note" : "Receipt Note", party_id, 30000101);
-    }
-    for (const OrderRow& r : pending) {
+    const PendingLinks& links = pending_links();
+    for (const OrderRow& r : order ? links.orders : links.tracking) {
         const Item* item = b.item_by_id(r.item);
         if (r.number != number || !item || item->name != item_name) continue;
         it.link = choice;
@@ -339,6 +330,7 @@ void VoucherScreen::set_link(size_t row, const std::string& choice)
 
 void VoucherScreen::start(const std::string& type, int date)
 {
+    m_pending = PendingLinks{};
     Books& b = books();
     const VoucherType* t = b.vtype_by_name(type);
     if (!t)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/screen.h"
+#include "core/bills.h"
 #include "core/voucher.h"
 #include "ui/classic/framework/editor.h"
 
@@ -186,6 +187,13 @@ public:
     std::vector<Opt> item_choices() const;
     // Pending tracking and order rows of the party ("Not Applicable" first); empty without any.
     std::vector<Opt> link_choices() const;
+    // The party's pending order and tracking lines, read once per party and voucher, and not
+    // at all where order processing and tracking numbers are off.
+    struct PendingLinks {
+        int64_t party = -1; // -1: not read yet
+        std::vector<OrderRow> orders, tracking;
+    };
+    const PendingLinks& pending_links() const;
     // The heading band of an item section; `item_head` replaces the item column's head when not empty.
     void paint_column_heads(Painter& p, int y, const std::string& item_head) const;
     void set_item_name(size_t index, const std::string& text);
@@ -346,6 +354,7 @@ private:
     bool m_ask_party_bills = false;
 
     mutable VoucherOnScreen m_on_screen;
+    mutable PendingLinks m_pending;
     Books& books() const;
     const VoucherType* vtype() const;
     // The default date of typed dates: the company's current date.
