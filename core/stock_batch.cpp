@@ -427,7 +427,7 @@ std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int6
 StockMonths months_from_steps(const StockCache& c, const Item& item, int32_t year_end)
 {
     const auto [first, last] = steps_of(c, item.id);
-    return stock_months(first, last, item.valuation, item.std_rate, year_end);
+    return stock_months(first, last, c.batches, item.valuation, item.std_rate, year_end);
 }
 
 // Writes the month figures of the item worked out from the cache's steps (an item no
@@ -444,7 +444,7 @@ void keep_months(Books& b, StockCache& from, int64_t item, Stmt& put, Stmt& drop
     }
     std::vector<std::string> packed;
     const auto [first, last] = steps_of(from, item);
-    StockMonths m = stock_months(first, last, it->valuation, it->std_rate, first_year_end(b), &packed);
+    StockMonths m = stock_months(first, last, from.batches, it->valuation, it->std_rate, first_year_end(b), &packed);
     const std::string blob = pack_stock_months(m);
     put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
     states.write(item, m, packed, first, last, from.batches);
