@@ -4,6 +4,7 @@
 // valued from the start, and the item steps kept in the file are not read at all.
 #include "core/books.h"
 #include "core/db.h"
+#include "core/kept_figures.h"
 #include "core/schema_audit.h"
 #include "core/stock.h"
 #include "core/stock_kept.h"
@@ -388,8 +389,12 @@ TEST(StockMonthTail, MonthsOfTheEarlierVersionAreWrittenAgain)
     co.exec("UPDATE stock_closing SET months=CAST(X'01'||substr(months,2) AS BLOB)");
     ASSERT_EQ(co.scalar("SELECT COUNT(*) FROM stock_closing WHERE hex(substr(months,1,1))='01'"),
               co.scalar("SELECT COUNT(*) FROM stock_closing"));
+    // Counted as work over every stock line, which big books do behind the wait screen.
+    EXPECT_TRUE(stock_months_outdated(r.b.db));
+    EXPECT_TRUE(kept_work_exceeds(r.b.db, co.scalar("SELECT COUNT(*) FROM inv") - 1));
     EXPECT_EQ(first_difference(figures_of(co.db_path()), full), "");
     EXPECT_EQ(co.text(all), before);
+    EXPECT_FALSE(stock_months_outdated(r.b.db));
 }
 
 }
