@@ -1,5 +1,7 @@
 #include "core/kept_figures.h"
 
+#include "core/stock_kept.h"
+
 #include <exception>
 
 KeptTx::KeptTx(Db& db, bool want_write) : m_db(db)
@@ -44,7 +46,9 @@ bool kept_work_exceeds(Db& db, int64_t vouchers)
         // items.
         const bool every_date = db.scalar_int("SELECT EXISTS(SELECT 1 FROM party_net_marks WHERE date=0) OR "
                                               "EXISTS(SELECT 1 FROM day_marks WHERE date=0)") != 0;
-        const bool every_item = db.scalar_int("SELECT EXISTS(SELECT 1 FROM stock_marks WHERE item=0)") != 0;
+        // Months kept by an earlier version are all worked out again.
+        const bool every_item =
+            db.scalar_int("SELECT EXISTS(SELECT 1 FROM stock_marks WHERE item=0)") != 0 || stock_months_outdated(db);
         const char* const dates = every_date ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
                                              : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT "
                                                "date FROM party_net_marks UNION SELECT date FROM day_marks) LIMIT ?)";

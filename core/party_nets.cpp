@@ -7,8 +7,11 @@
 #include "core/kept_table.h"
 #include "core/month_totals.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,26 +41,84 @@ std::vector<KeptTrigger> triggers()
     };
 }
 
-// The rows of the vouchers the condition keeps (`where` on the voucher `v`).
-std::string fill_sql(const std::string& where)
-{
-    return "INSERT INTO party_nets(ledger,date,vtype,debit,credit,own_debit,own_credit) "
-           "SELECT ledger, date, vtype, SUM(max(net,0)), SUM(max(-net,0)), SUM(CASE WHEN own THEN max(net,0) ELSE 0 "
-           "END), SUM(CASE WHEN own THEN max(-net,0) ELSE 0 END) FROM (SELECT e.ledger AS ledger, v.date AS date, "
-           "v.vtype AS vtype, e.ledger IS v.party AS own, SUM(e.amount) AS net FROM vouchers v CROSS JOIN entries e "
-           "ON e.voucher=v.id WHERE " + kept_voucher_sql("v.") + where +
-           " GROUP BY v.id, e.ledger) GROUP BY ledger, date, vtype HAVING SUM(abs(net))<>0";
-}
+// The nets of one date's vouchers, as rows of the table: ledger, date, vtype, then the four sums.
+const char* const date_sql_head =
+    "SELECT ledger, date, vtype, SUM(max(net,0)), SUM(max(-net,0)), SUM(CASE WHEN own THEN max(net,0) ELSE 0 "
+    "END), SUM(CASE WHEN own THEN max(-net,0) ELSE 0 END) FROM (SELECT e.ledger AS ledger, v.date AS date, "
+    "v.vtype AS vtype, e.ledger IS v.party AS own, SUM(e.amount) AS net FROM vouchers v CROSS JOIN entries e "
+    "ON e.voucher=v.id WHERE ";
+const char* const date_sql_tail = " AND v.date=?1 GROUP BY v.id, e.ledger) GROUP BY ledger, vtype HAVING SUM(abs(net))<>0";
 
-// Empties the table and fills it again from the vouchers; clears every mark.
-void rebuild_party_nets(Db& db)
-{
-    sql_exec(db, "DELETE FROM party_nets; DELETE FROM party_net_marks");
-    sql_exec(db, fill_sql(""));
-}
+struct NetRow {
+    int64_t values[7];
+};
+
+// Vouchers worked out and written per transaction: each holds the write lock for the
+// writing alone, a small part of a second, so another copy's save never waits long for it.
+constexpr int64_t kPartVouchers = 20000;
+// Tries of one part whose write was refused (another copy wrote in between, or holds the lock).
+constexpr int kPartTries = 4;
 
 // A table or trigger was missing: every date is worked out on the next read.
 void refill(Db& db) { sql_exec(db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)"); }
+
+// The marked dates with their vouchers, in date order. The mark of every date becomes the
+// mark of each date that has vouchers or kept nets, written at once, so that the work can go
+// in parts, each clearing its own dates' marks. False when that cannot be written now.
+bool dates_to_work_out(Db& db, KeptTx& tx, std::vector<std::pair<int64_t, int64_t>>& out)
+{
+    if (!Stmt(db, "SELECT 1 FROM party_net_marks WHERE date=0").step()) {
+        Stmt st(db, "SELECT m.date, (SELECT COUNT(*) FROM vouchers v WHERE v.date=m.date) FROM party_net_marks m "
+                    "ORDER BY m.date");
+        while (st.step()) out.emplace_back(st.column_int(0), st.column_int(1));
+        return true;
+    }
+    {
+        Stmt st(db, "SELECT date, SUM(n) FROM (SELECT date, COUNT(*) AS n FROM vouchers WHERE typeof(date)='integer' "
+                    "GROUP BY date UNION ALL SELECT date, 0 FROM party_nets GROUP BY date) GROUP BY date ORDER BY date");
+        while (st.step()) out.emplace_back(st.column_int(0), st.column_int(1));
+    }
+    return tx.write([&] {
+        Stmt mark(db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(?)");
+        for (const auto& [date, vouchers] : out) mark.bind_int(date).run();
+        sql_exec(db, "DELETE FROM party_net_marks WHERE date=0");
+    });
+}
+
+// Works the dates out under a read and writes them in the same transaction, which SQLite
+// refuses when another connection committed since the read began: what is written is
+// always what the books held. False when refused.
+bool work_out_part(Db& db, const int64_t* first, const int64_t* last)
+{
+    KeptTx tx(db, true);
+    if (!tx.can_write()) return false;
+    std::vector<NetRow> rows;
+    {
+        Stmt st(db, std::string(date_sql_head) + kept_voucher_sql("v.") + date_sql_tail);
+        for (const int64_t* d = first; d != last; ++d) {
+            st.bind_int(*d);
+            while (st.step()) {
+                NetRow& r = rows.emplace_back();
+                for (int k = 0; k < 7; ++k) r.values[k] = st.column_int(k);
+            }
+            st.reset();
+        }
+    }
+    return tx.write([&] {
+        Stmt drop(db, "DELETE FROM party_nets WHERE date=?");
+        Stmt unmark(db, "DELETE FROM party_net_marks WHERE date=?");
+        for (const int64_t* d = first; d != last; ++d) {
+            drop.bind_int(*d).run();
+            unmark.bind_int(*d).run();
+        }
+        Stmt put(db, "INSERT INTO party_nets(ledger,date,vtype,debit,credit,own_debit,own_credit) "
+                     "VALUES(?,?,?,?,?,?,?)");
+        for (const NetRow& r : rows) {
+            for (int64_t v : r.values) put.bind_int(v);
+            put.run();
+        }
+    });
+}
 
 }
 
@@ -71,24 +132,28 @@ bool party_nets_marked(Db& db)
 
 bool refresh_party_nets(Db& db)
 {
-    KeptTx tx(db, true);
-    if (!party_nets_marked(db)) return true;
-    if (!tx.can_write()) return false;
-    return tx.write([&] {
-        if (Stmt(db, "SELECT 1 FROM party_net_marks WHERE date=0").step()) {
-            rebuild_party_nets(db);
-            return;
+    std::vector<std::pair<int64_t, int64_t>> todo; // date, vouchers
+    {
+        KeptTx tx(db, true);
+        if (!party_nets_marked(db)) return true;
+        if (!tx.can_write() || db.read_only() || !dates_to_work_out(db, tx, todo)) return false;
+    }
+    // Date by date (an equal date leads the search through the vouchers' date index), in
+    // parts of some thousands of vouchers.
+    std::vector<int64_t> dates;
+    dates.reserve(todo.size());
+    for (const auto& d : todo) dates.push_back(d.first);
+    for (size_t begin = 0; begin < todo.size();) {
+        size_t end = begin;
+        int64_t vouchers = 0;
+        while (end < todo.size() && (end == begin || vouchers + todo[end].second <= kPartVouchers))
+            vouchers += todo[end++].second;
+        for (int attempt = 1;; ++attempt) {
+            if (work_out_part(db, dates.data() + begin, dates.data() + end)) break;
+            if (attempt == kPartTries) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
         }
-        // Date by date: an equal date leads the search through the vouchers' date index.
-        std::vector<int64_t> dates;
-        {
-            Stmt st(db, "SELECT date FROM party_net_marks");
-            while (st.step()) dates.push_back(st.column_int(0));
-        }
-        for (int64_t date : dates) {
-            Stmt(db, "DELETE FROM party_nets WHERE date=?").bind_int(date).run();
-            Stmt(db, fill_sql(" AND v.date=?1")).bind_int(date).run();
-        }
-        sql_exec(db, "DELETE FROM party_net_marks");
-    });
+        begin = end;
+    }
+    return true;
 }

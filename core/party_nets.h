@@ -15,9 +15,11 @@
 // Safe to run on every open.
 void install_party_nets(Db& db);
 
-// Works the marked dates out afresh and clears their marks, unless none is marked. False,
-// with nothing changed, when that needs a write the connection cannot make at once (a lock
-// held elsewhere, a read-only file, a transaction already open).
+// Works the marked dates out afresh and clears their marks, unless none is marked: read
+// without the write lock and written in short transactions, each part of the dates worked
+// out and written in one snapshot of the books. False when some part needs a write the
+// connection cannot make (a lock held elsewhere past a few tries, a read-only file, a
+// transaction already open): the dates not written stay marked.
 bool refresh_party_nets(Db& db);
 
 // True when some date is marked stale.

@@ -264,8 +264,9 @@ private:
     BatchNames m_batch;
 };
 
-// Every item's steps from every opening row and inventory line.
-void scan_all(Books& b, StepMaker& make, StockCache& c)
+// Every item's steps from every opening row and inventory line, gathered whole and then
+// sorted by item (the way taken when the rows change while they are read).
+void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
 {
     std::vector<Keyed> rows;
     make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
@@ -286,6 +287,95 @@ void scan_all(Books& b, StepMaker& make, StockCache& c)
         }
     }
     sort_by_item(rows, c.steps);
+}
+
+// The steps placed straight into each item's share of c.steps, its rows counted first, so a
+// busy company's lines are held once: in the order read, each item's then sorted into book
+// order where it is not, and the shares closed up. False when an item had more rows than
+// counted (the rows changed in between), with c.steps to be filled again.
+bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
+{
+    struct Share {
+        size_t begin = 0, next = 0, end = 0;
+    };
+    std::unordered_map<int64_t, Share> shares;
+    for (const char* sql : {"SELECT item, COUNT(*) FROM item_openings GROUP BY item",
+                            "SELECT item, COUNT(*) FROM inv GROUP BY item"}) {
+        Stmt st(b.db, sql);
+        while (st.step()) shares[st.column_int(0)].end += size_t(st.column_int(1));
+    }
+    std::vector<int64_t> items;
+    items.reserve(shares.size());
+    for (const auto& [item, share] : shares) items.push_back(item);
+    std::sort(items.begin(), items.end());
+    size_t total = 0;
+    for (int64_t item : items) {
+        Share& share = shares[item];
+        const size_t count = share.end;
+        share.begin = share.next = total;
+        total += count;
+        share.end = total;
+    }
+    make_room(c.steps, total);
+    c.steps.resize(total);
+    std::vector<int64_t> seqs(total);
+    auto place = [&](const Keyed& k) {
+        auto at = shares.find(k.step.item);
+        if (at == shares.end() || at->second.next == at->second.end) return false;
+        c.steps[at->second.next] = k.step;
+        seqs[at->second.next++] = k.seq;
+        return true;
+    };
+    {
+        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
+        while (st.step())
+            if (!place(make.opening(st))) return false;
+    }
+    if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
+        const VoucherStockInfo vouchers(b.db);
+        Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
+        Keyed k;
+        while (st.step()) {
+            const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
+            if (v && make.line(st, v->vtype, v->date, k) && !place(k)) return false;
+        }
+    }
+    // Each share into book order (ties as read), then moved down behind the one before.
+    size_t kept = 0;
+    std::vector<uint32_t> order;
+    std::vector<StockStep> sorted;
+    for (int64_t item : items) {
+        const Share& share = shares[item];
+        const size_t n = share.next - share.begin;
+        auto before = [&](uint32_t x, uint32_t y) {
+            return book_order({c.steps[share.begin + x], seqs[share.begin + x]},
+                              {c.steps[share.begin + y], seqs[share.begin + y]});
+        };
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+        if (!std::is_sorted(order.begin(), order.end(), before)) {
+            std::stable_sort(order.begin(), order.end(), before);
+            sorted.clear();
+            for (uint32_t i : order) sorted.push_back(c.steps[share.begin + i]);
+            std::copy(sorted.begin(), sorted.end(), c.steps.begin() + std::ptrdiff_t(share.begin));
+        }
+        if (kept != share.begin)
+            std::copy(c.steps.begin() + std::ptrdiff_t(share.begin), c.steps.begin() + std::ptrdiff_t(share.next),
+                      c.steps.begin() + std::ptrdiff_t(kept));
+        kept += n;
+    }
+    c.steps.resize(kept);
+    return true;
+}
+
+// Every item's steps from every opening row and inventory line.
+void scan_all(Books& b, StepMaker& make, StockCache& c)
+{
+    c.steps.clear();
+    if (!scan_all_placed(b, make, c)) {
+        c.steps.clear();
+        scan_all_gathered(b, make, c);
+    }
     for (size_t i = 0; i < c.steps.size();) {
         size_t j = i;
         bool counted = false;
@@ -427,7 +517,7 @@ std::pair<const StockStep*, const StockStep*> steps_of(const StockCache& c, int6
 StockMonths months_from_steps(const StockCache& c, const Item& item, int32_t year_end)
 {
     const auto [first, last] = steps_of(c, item.id);
-    return stock_months(first, last, item.valuation, item.std_rate, year_end);
+    return stock_months(first, last, c.batches, item.valuation, item.std_rate, year_end);
 }
 
 // Writes the month figures of the item worked out from the cache's steps (an item no
@@ -444,7 +534,7 @@ void keep_months(Books& b, StockCache& from, int64_t item, Stmt& put, Stmt& drop
     }
     std::vector<std::string> packed;
     const auto [first, last] = steps_of(from, item);
-    StockMonths m = stock_months(first, last, it->valuation, it->std_rate, first_year_end(b), &packed);
+    StockMonths m = stock_months(first, last, from.batches, it->valuation, it->std_rate, first_year_end(b), &packed);
     const std::string blob = pack_stock_months(m);
     put.bind_int(item).bind_blob(blob.data(), blob.size()).run();
     states.write(item, m, packed, first, last, from.batches);

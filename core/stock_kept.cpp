@@ -6,9 +6,9 @@
 //   version byte; batch count, then each batch name as length and bytes (the empty batch
 //   is index 0 and not written); step count, then per step: date (from the previous step's),
 //   kind byte, batch index, godown, voucher (from the previous step's), qty, counted, amount.
-// Months blob, version 2: version byte, method byte, standard rate, first year end, month
-// count, then per month its ten figures and the hash of the valuer state kept for it
-// (core/stock_states.h; 0 for none).
+// Months blob, version 3: version byte, method byte, standard rate, first year end, month
+// count, then per month its ten figures, the hash of the valuer state kept for it
+// (core/stock_states.h; 0 for none) and the hash of its steps.
 #include "core/stock_kept.h"
 
 #include "core/schema.h"
@@ -29,9 +29,10 @@ const char* const tables_sql = "CREATE TABLE IF NOT EXISTS stock_kept(item INTEG
                                "CREATE TABLE IF NOT EXISTS stock_marks(item INTEGER PRIMARY KEY);"
                                "CREATE TABLE IF NOT EXISTS stock_closing(item INTEGER PRIMARY KEY, months BLOB NOT NULL);";
 
-// Version 2 adds the hash of each month's valuer state; months of version 1 are worked out again.
-constexpr uint8_t kMonthsVersion = 2;
-constexpr size_t kLeastMonth = 11; // bytes of the smallest month
+// Version 2 added the hash of each month's valuer state, version 3 that of its steps; months
+// of an earlier version are worked out again.
+constexpr uint8_t kMonthsVersion = 3;
+constexpr size_t kLeastMonth = 12; // bytes of the smallest month
 
 struct Trigger {
     const char* name;
@@ -111,6 +112,13 @@ void install_stock_kept(Db& db)
     }
     if (!complete) sql_exec(db, "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
     tx.commit();
+}
+
+bool stock_months_outdated(Db& db)
+{
+    Stmt st(db, "SELECT EXISTS(SELECT 1 FROM stock_closing WHERE substr(months,1,1)<>?)");
+    st.bind_blob(&kMonthsVersion, 1);
+    return st.step() && st.column_int(0) != 0;
 }
 
 std::string pack_stock_steps(const StockStep* first, const StockStep* last, const std::vector<std::string>& names)
@@ -215,6 +223,7 @@ std::string pack_stock_months(const StockMonths& m)
                           r.out_value, r.openings, r.close_qty, r.close_value})
             put(out, zigzag(v));
         put(out, r.state_hash);
+        put(out, r.steps_hash);
     }
     return out;
 }
@@ -238,7 +247,8 @@ bool unpack_stock_months(std::string_view blob, StockMonths& out)
         if (!r.signed_number(month) || !r.signed_number(first) || !r.signed_number(last) ||
             !r.signed_number(m.in_qty) || !r.signed_number(m.in_value) || !r.signed_number(m.out_qty) ||
             !r.signed_number(m.out_value) || !r.signed_number(m.openings) || !r.signed_number(m.close_qty) ||
-            !r.signed_number(m.close_value) || !r.number(m.state_hash))
+            !r.signed_number(m.close_value) || !r.number(m.state_hash) ||
+            !r.number(m.steps_hash))
             return false;
         // Months in order, each date inside its month.
         if (month <= previous || month > INT32_MAX / 100 || first > last || first / 100 != month ||

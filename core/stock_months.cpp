@@ -1,6 +1,7 @@
 // Month figures of an item's stock and the closing values and period figures read from them.
 #include "core/stock_months.h"
 
+#include "core/stock_kept.h"
 #include "core/stock_states.h"
 #include "util/dates.h"
 
@@ -94,14 +95,18 @@ StockBasis stock_basis(const std::string& method, double std_rate, int32_t year_
     return {StockValuer::method_code(method), StockValuer::std_rate_code(std_rate), year_end};
 }
 
-StockMonths stock_months(const StockStep* first, const StockStep* last, const std::string& method, double std_rate,
-                         int32_t year_end, std::vector<std::string>* states)
+StockMonths stock_months(const StockStep* first, const StockStep* last, const std::vector<std::string>& batches,
+                         const std::string& method, double std_rate, int32_t year_end,
+                         std::vector<std::string>* states)
 {
     StockMonths out;
     out.basis = stock_basis(method, std_rate, year_end);
     StockValuer valuer(method, std_rate, year_end);
-    auto close = [&] {
+    const StockStep* month_first = first;
+    auto close = [&](const StockStep* month_last) {
         StockMonth& r = out.months.back();
+        r.steps_hash = stock_steps_hash(month_first, month_last, batches);
+        month_first = month_last;
         r.close_qty = valuer.quantity();
         r.close_value = valuer.close_value(end_of_month(r.month));
         StockValuer::State state;
@@ -115,7 +120,7 @@ StockMonths stock_months(const StockStep* first, const StockStep* last, const st
     for (const StockStep* m = first; m != last; ++m) {
         const int32_t month = m->date / 100;
         if (out.months.empty() || out.months.back().month != month) {
-            if (!out.months.empty()) close();
+            if (!out.months.empty()) close(m);
             out.months.push_back({.month = month, .first = m->date});
         }
         StockMonth& r = out.months.back();
@@ -130,7 +135,7 @@ StockMonths stock_months(const StockStep* first, const StockStep* last, const st
             if (!(m->kind & StockStep::kPhysical)) r.in_value += m->amount;
         }
     }
-    if (!out.months.empty()) close();
+    if (!out.months.empty()) close(last);
     return out;
 }
 

@@ -25,6 +25,7 @@ struct StockMonth {
     int64_t openings = 0;        // the amounts of the opening rows
     int64_t close_qty = 0, close_value = 0; // at the month's end
     uint64_t state_hash = 0; // of the valuer's state after its last step (core/stock_states.h); 0: none
+    uint64_t steps_hash = 0; // of the month's steps (stock_steps_hash); 0: none
     bool operator==(const StockMonth&) const = default;
 };
 
@@ -45,10 +46,11 @@ struct StockMonths {
 
 StockBasis stock_basis(const std::string& method, double std_rate, int32_t year_end);
 
-// The months of one item's steps (in book order); with `states`, each month's packed valuer
-// state too (empty where it cannot be kept).
-StockMonths stock_months(const StockStep* first, const StockStep* last, const std::string& method, double std_rate,
-                         int32_t year_end, std::vector<std::string>* states = nullptr);
+// The months of one item's steps (in book order, batch fields indexing `batches`); with
+// `states`, each month's packed valuer state too (empty where it cannot be kept).
+StockMonths stock_months(const StockStep* first, const StockStep* last, const std::vector<std::string>& batches,
+                         const std::string& method, double std_rate, int32_t year_end,
+                         std::vector<std::string>* states = nullptr);
 
 // The closing value at the end of the date; false when the date falls between two steps
 // of one month.

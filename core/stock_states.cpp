@@ -195,9 +195,13 @@ bool MonthSteps::steps(int64_t item, const StockMonth& month, int32_t to, const 
     first = last = nullptr;
     auto at = m_rows.find(item);
     m_steps.clear();
-    if (at == m_rows.end() || !unpack_stock_steps(at->second, item, m_steps, m_names) || m_steps.empty()) return false;
-    // The month's own steps, as its kept figures know them.
-    if (m_steps.front().date != month.first || m_steps.back().date != month.last) return false;
+    if (month.steps_hash == 0 || at == m_rows.end() || !unpack_stock_steps(at->second, item, m_steps, m_names) ||
+        m_steps.empty())
+        return false;
+    // The month's own steps, every one as the figures in hand were worked out from: kept
+    // steps of an item changed since (its figures worked out afresh, not yet written back)
+    // are never used.
+    if (stock_steps_hash(m_steps.data(), m_steps.data() + m_steps.size(), m_names) != month.steps_hash) return false;
     size_t n = 0;
     while (n < m_steps.size() && m_steps[n].date <= to) ++n;
     first = m_steps.data();

@@ -55,7 +55,7 @@ public:
     MonthSteps(Db& db, int32_t month);
     // The item's steps of the month up to `to` (batch fields indexing the item's own batch
     // names), valid until the next call; false when none are kept for it or they are not
-    // those of `month`, the item's kept month.
+    // exactly those `month`, the item's month in hand, was worked out from (its steps' hash).
     bool steps(int64_t item, const StockMonth& month, int32_t to, const StockStep*& first, const StockStep*& last);
 
 private:

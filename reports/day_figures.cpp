@@ -21,7 +21,7 @@
 
 namespace {
 
-enum Side : int8_t { BySign, Debit, Credit };
+enum Side : uint8_t { BySign, Debit, Credit };
 
 // The side of each voucher type's vouchers: an inventory base's own, else by sign.
 std::unordered_map<int64_t, Side> type_sides(Books& books)
@@ -55,16 +55,36 @@ bool before(const Line& a, const Line& b)
     return a.id < b.id;
 }
 
-// What a voucher counted in the totals gathers from its lines.
+// What a voucher counted in the totals gathers from its lines, kept small: every counted
+// voucher of a busy year is held while the lines are read.
 struct Own {
-    int64_t date = 0;
-    int64_t vtype = 0;
     int64_t party = 0;
+    // Totalled by sign, the sum of its lines on its party; else of its own item lines.
+    int64_t sum = 0;
+    int64_t first_seq = 0, first_id = 0, first_amount = 0; // its first line
+    int64_t last_seq = 0, last_id = 0, last_amount = 0;    // its last line on its party
+    uint32_t day = 0; // its date and type (DayRefs)
     Side side = BySign;
-    int64_t party_sum = 0;
-    int64_t own_items = 0;
-    Line first;      // its first line
-    Line last_party; // its last line on its party
+    bool first_seen : 1 = false, first_null : 1 = false, last_seen : 1 = false, last_null : 1 = false;
+
+    Line first() const { return {first_seq, first_id, first_amount, first_null, first_seen}; }
+    Line last_party() const { return {last_seq, last_id, last_amount, last_null, last_seen}; }
+    void set_first(const Line& l)
+    {
+        first_seq = l.seq;
+        first_id = l.id;
+        first_amount = l.amount;
+        first_null = l.null_seq;
+        first_seen = true;
+    }
+    void set_last_party(const Line& l)
+    {
+        last_seq = l.seq;
+        last_id = l.id;
+        last_amount = l.amount;
+        last_null = l.null_seq;
+        last_seen = true;
+    }
 };
 
 // One ledger line of a counted voucher. Totalled by sign, its party's lines add up and its
@@ -73,10 +93,10 @@ struct Own {
 void take_line(Own& o, int64_t ledger, const Line& line)
 {
     if (o.party != 0 && ledger == o.party) {
-        o.party_sum += line.amount;
-        if (!o.last_party.seen || before(o.last_party, line)) o.last_party = line;
+        if (o.side == BySign) o.sum += line.amount;
+        if (!o.last_seen || before(o.last_party(), line)) o.set_last_party(line);
     }
-    if (!o.first.seen || before(line, o.first)) o.first = line;
+    if (!o.first_seen || before(line, o.first())) o.set_first(line);
 }
 
 // A ledger line as columns i..i+3 of a statement give it: ledger, amount, seq, id.
@@ -92,11 +112,11 @@ void take_line(Own& o, Stmt& st, int i)
 
 void add_own(DayTotal& day, const Own& o)
 {
-    day.listed += std::llabs(o.last_party.seen ? o.last_party.amount : o.first.amount);
-    if (o.side == Debit) day.debit += o.own_items;
-    else if (o.side == Credit) day.credit += o.own_items;
+    day.listed += std::llabs(o.last_seen ? o.last_amount : o.first_amount);
+    if (o.side == Debit) day.debit += o.sum;
+    else if (o.side == Credit) day.credit += o.sum;
     else {
-        const int64_t amount = o.last_party.seen ? o.party_sum : o.first.amount;
+        const int64_t amount = o.last_seen ? o.sum : o.first_amount;
         if (amount < 0) day.credit -= amount;
         else day.debit += amount;
     }
@@ -114,7 +134,23 @@ DayTotal& day_of(Days& days, int64_t date, int64_t vtype)
     return d;
 }
 
-void read_vouchers(Stmt& st, const std::unordered_map<int64_t, Side>& sides, Days& days,
+// The days of the vouchers held, by number (the map's rows never move).
+class DayRefs {
+public:
+    uint32_t number(DayTotal& day)
+    {
+        auto [at, added] = m_numbers.try_emplace(&day, static_cast<uint32_t>(m_days.size()));
+        if (added) m_days.push_back(&day);
+        return at->second;
+    }
+    DayTotal& operator[](uint32_t n) const { return *m_days[n]; }
+
+private:
+    std::vector<DayTotal*> m_days;
+    std::unordered_map<const DayTotal*, uint32_t> m_numbers;
+};
+
+void read_vouchers(Stmt& st, const std::unordered_map<int64_t, Side>& sides, Days& days, DayRefs& refs,
                    std::vector<std::pair<int64_t, Own>>& own)
 {
     while (st.step()) {
@@ -126,8 +162,7 @@ void read_vouchers(Stmt& st, const std::unordered_map<int64_t, Side>& sides, Day
         if (st.column_int(3) != 0) {
             ++day.counted;
             Own& o = own.emplace_back(st.column_int(0), Own{}).second;
-            o.date = date;
-            o.vtype = vtype;
+            o.day = refs.number(day);
             o.party = st.column_int(1);
             o.side = side->second;
         }
@@ -144,6 +179,7 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
 {
     const auto sides = type_sides(books);
     Days days;
+    DayRefs refs;
     // The counted vouchers, found by id through a table over the span of their ids when
     // that is dense, else by a search of the sorted ids.
     std::vector<std::pair<int64_t, Own>> own;
@@ -159,9 +195,12 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
         return it != own.end() && it->first == id ? &it->second : nullptr;
     };
     {
+        // Room made once: growing by copies would hold two copies of a busy year's vouchers.
+        own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0,
+                                               int64_t(1) << 22)));
         Stmt st(books.db, std::string(voucher_columns) + where);
         if (range) st.bind_int(range[0]).bind_int(range[1]);
-        read_vouchers(st, sides, days, own);
+        read_vouchers(st, sides, days, refs, own);
     }
     std::sort(own.begin(), own.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     if (!own.empty()) {
@@ -181,15 +220,15 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
         Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
         while (st.step()) {
             Own* found = find_own(st.column_int(0));
-            if (found && found->side != BySign) found->own_items += st.column_int(1);
+            if (found && found->side != BySign) found->sum += st.column_int(1);
         }
     }
-    for (const auto& [id, o] : own) add_own(day_of(days, o.date, o.vtype), o);
+    for (const auto& [id, o] : own) add_own(refs[o.day], o);
     return days;
 }
 
 // The same figures for a few vouchers, each voucher's lines looked up by the voucher.
-void add_by_lookup(Books& books, std::vector<std::pair<int64_t, Own>>& own, Days& days)
+void add_by_lookup(Books& books, std::vector<std::pair<int64_t, Own>>& own, const DayRefs& refs)
 {
     for (auto& [id, o] : own) {
         {
@@ -202,9 +241,9 @@ void add_by_lookup(Books& books, std::vector<std::pair<int64_t, Own>>& own, Days
             Stmt st(books.db, "SELECT amount, entry IS NULL FROM inv WHERE voucher=?");
             st.bind_int(id);
             while (st.step())
-                if (st.column_int(1) != 0) o.own_items += st.column_int(0);
+                if (st.column_int(1) != 0) o.sum += st.column_int(0);
         }
-        add_own(day_of(days, o.date, o.vtype), o);
+        add_own(refs[o.day], o);
     }
 }
 
@@ -216,13 +255,14 @@ std::vector<DayTotal> days_of(Books& books, const std::vector<int64_t>& dates)
     const auto sides = type_sides(books);
     for (int64_t date : dates) {
         Days days;
+        DayRefs refs;
         std::vector<std::pair<int64_t, Own>> own;
         {
             Stmt st(books.db, std::string(voucher_columns) + "WHERE date=?");
             st.bind_int(date);
-            read_vouchers(st, sides, days, own);
+            read_vouchers(st, sides, days, refs, own);
         }
-        add_by_lookup(books, own, days);
+        add_by_lookup(books, own, refs);
         for (const auto& [key, d] : days) out.push_back(d);
     }
     return out;
@@ -234,14 +274,15 @@ std::vector<DayTotal> days_of(Books& books, const std::vector<int64_t>& dates)
 void add_strays(Books& books, int32_t from, int32_t to, std::vector<DayTotal>& out)
 {
     Days days;
+    DayRefs refs;
     std::vector<std::pair<int64_t, Own>> own;
     {
         Stmt st(books.db, std::string(voucher_columns) + "WHERE " + left_out_voucher_sql("") +
                               " AND typeof(date)='real' AND date BETWEEN ? AND ?");
         st.bind_int(from).bind_int(to);
-        read_vouchers(st, type_sides(books), days, own);
+        read_vouchers(st, type_sides(books), days, refs, own);
     }
-    add_by_lookup(books, own, days);
+    add_by_lookup(books, own, refs);
     for (const auto& [key, d] : days) out.push_back(d);
 }
 

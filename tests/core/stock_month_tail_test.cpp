@@ -4,12 +4,14 @@
 // valued from the start, and the item steps kept in the file are not read at all.
 #include "core/books.h"
 #include "core/db.h"
+#include "core/kept_figures.h"
 #include "core/schema_audit.h"
 #include "core/stock.h"
 #include "core/stock_kept.h"
 #include "core/stock_months.h"
 #include "core/stock_states.h"
 #include "tests/core/random_stock.h"
+#include "tests/kit/stock_rows.h"
 #include "util/dates.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,95 @@ TEST(StockMonthTail, KeptStatesRoundTripAndMatchTheirMonths)
     EXPECT_GT(with_layers, 5);
 }
 
+// A line added inside a month by another connection marks its item; a reader that cannot
+// write back what it works out (another connection holds the write lock, or the file is
+// read only) values a date inside that month from the item's lines, never from the steps
+// kept for the month before the change, though their first and last dates still match.
+TEST(StockMonthTail, AReaderThatCannotWriteBackNeverUsesAChangedItemsKeptMonthSteps)
+{
+    RandomStock r(12, false, 16);
+    kit::Company& co = r.co;
+    const std::string path = co.db_path();
+    ASSERT_FALSE(figures_of(path).empty()); // fills the kept steps, months and month steps
+    ASSERT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks"), 0);
+    const int32_t added = 20261215;
+    const std::vector<int32_t> inside = {added, 20261216, 20261220};
+    // An item whose kept steps of the month lie on both sides of the added line.
+    int64_t item = 0;
+    {
+        Stmt st(r.b.db, "SELECT item,months FROM stock_closing ORDER BY item");
+        while (item == 0 && st.step()) {
+            StockMonths m;
+            ASSERT_TRUE(unpack_stock_months(st.column_blob(1), m));
+            for (const StockMonth& month : m.months)
+                if (month.month == added / 100 && month.first < added && month.last > inside.back()) item = st.column_int(0);
+        }
+    }
+    ASSERT_NE(item, 0);
+    ASSERT_GT(co.scalar("SELECT COUNT(*) FROM stock_month_steps WHERE month=" + std::to_string(added / 100)), 8);
+    {
+        Books second;
+        second.open(path);
+        kit::stock_voucher(second, "Purchase", added, {{.item = item, .qty = 20, .amount = 150000, .godown = r.godown()}});
+    }
+    ASSERT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks"), 1);
+
+    auto fresh_values = [&](Books& b) {
+        std::vector<std::string> out;
+        for (int32_t d : inside) {
+            int64_t sum = 0;
+            for (const Item& it : b.items) sum += stock_valuation(b, it.id, b.info.books_from, d).close_value;
+            out.push_back(std::to_string(d) + " " + std::to_string(sum));
+            for (const Item& it : b.items) {
+                StockValue v = stock_valuation(b, it.id, b.info.books_from, d);
+                v.by_place.clear();
+                out.push_back(stock_line(std::to_string(d) + " " + it.name, v));
+            }
+        }
+        return out;
+    };
+    auto read_values = [&](Books& b) {
+        std::vector<std::string> out;
+        const std::vector<int64_t> closing = closing_stock_values(b, inside);
+        for (size_t k = 0; k < inside.size(); ++k) {
+            out.push_back(std::to_string(inside[k]) + " " + std::to_string(closing[k]));
+            const std::vector<StockValue> v = all_stock_figures(b, b.info.books_from, inside[k]);
+            for (size_t i = 0; i < v.size(); ++i)
+                out.push_back(stock_line(std::to_string(inside[k]) + " " + b.items[i].name, v[i]));
+        }
+        return out;
+    };
+    const std::vector<std::string> want = fresh_values(r.b);
+
+    for (const char* how : {"another connection holds the write lock", "read only"}) {
+        SCOPED_TRACE(how);
+        Books reader;
+        Db holder;
+        if (std::string(how) == "read only") {
+            reader.open(path);
+            OpenOptions options;
+            options.read_only = true;
+            options.create = false;
+            reader.db.open(path, options);
+        } else {
+            holder.open(path);
+            sql_exec(holder, "BEGIN IMMEDIATE");
+            reader.open(path);
+        }
+        EXPECT_EQ(first_difference(read_values(reader), want), "");
+        // Asked again through the same connection: nothing wrong was kept in memory either.
+        EXPECT_EQ(first_difference(read_values(reader), want), "");
+        if (holder.is_open()) sql_exec(holder, "ROLLBACK");
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks"), 1);
+    }
+    // Once the file can be written, the reader keeps the item's steps again and still agrees.
+    EXPECT_EQ(first_difference(figures_of(path), full_figures(r.b)), "");
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM stock_marks"), 0);
+    Books again;
+    again.open(path);
+    EXPECT_EQ(first_difference(read_values(again), want), "");
+}
+
 // A file whose months an earlier version kept gets them worked out and written again.
 TEST(StockMonthTail, MonthsOfTheEarlierVersionAreWrittenAgain)
 {
@@ -298,8 +389,12 @@ TEST(StockMonthTail, MonthsOfTheEarlierVersionAreWrittenAgain)
     co.exec("UPDATE stock_closing SET months=CAST(X'01'||substr(months,2) AS BLOB)");
     ASSERT_EQ(co.scalar("SELECT COUNT(*) FROM stock_closing WHERE hex(substr(months,1,1))='01'"),
               co.scalar("SELECT COUNT(*) FROM stock_closing"));
+    // Counted as work over every stock line, which big books do behind the wait screen.
+    EXPECT_TRUE(stock_months_outdated(r.b.db));
+    EXPECT_TRUE(kept_work_exceeds(r.b.db, co.scalar("SELECT COUNT(*) FROM inv") - 1));
     EXPECT_EQ(first_difference(figures_of(co.db_path()), full), "");
     EXPECT_EQ(co.text(all), before);
+    EXPECT_FALSE(stock_months_outdated(r.b.db));
 }
 
 }

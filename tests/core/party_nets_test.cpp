@@ -1,0 +1,123 @@
+// Every party's nets worked out again while another copy saves: the working-out reads
+// without the write lock and writes in short parts, so the other copy's save waits a small
+// part of the working-out, and the kept nets end equal to a full working-out of the books.
+#include "core/party_nets.h"
+
+#include "core/books.h"
+#include "core/db.h"
+#include "core/month_totals.h"
+#include "tests/kit/company.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t ms_between(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+}
+
+// The kept nets as text, and the same worked out from the vouchers in one query.
+std::string kept_nets(Db& db)
+{
+    Stmt st(db, "SELECT group_concat(r, ';') FROM (SELECT ledger||','||date||','||vtype||','||debit||','||credit||"
+                "','||own_debit||','||own_credit AS r FROM party_nets ORDER BY ledger, date, vtype)");
+    return st.step() ? st.column_text(0) : "";
+}
+
+std::string full_nets(Db& db)
+{
+    Stmt st(db, "SELECT group_concat(r, ';') FROM (SELECT ledger||','||date||','||vtype||','||SUM(max(net,0))||','||"
+                "SUM(max(-net,0))||','||SUM(CASE WHEN own THEN max(net,0) ELSE 0 END)||','||SUM(CASE WHEN own THEN "
+                "max(-net,0) ELSE 0 END) AS r FROM (SELECT e.ledger AS ledger, v.date AS date, v.vtype AS vtype, "
+                "e.ledger IS v.party AS own, SUM(e.amount) AS net FROM vouchers v JOIN entries e ON e.voucher=v.id "
+                "WHERE " + kept_voucher_sql("v.") + " GROUP BY v.id, e.ledger) GROUP BY ledger, date, vtype "
+                "HAVING SUM(abs(net))<>0 ORDER BY ledger, date, vtype)");
+    return st.step() ? st.column_text(0) : "";
+}
+
+TEST(PartyNets, AnotherCopysSaveWaitsASmallPartOfTheWholeWorkingOut)
+{
+    kit::Company co;
+    Books& b = co.books();
+    const std::string cash = std::to_string(b.ledger_by_name("Cash")->id);
+    const std::string sales = std::to_string(b.ledger_by_name("Sales")->id);
+    const std::string sale = std::to_string(b.vtype_by_name("Sales")->id);
+    const std::string receipt = std::to_string(b.vtype_by_name("Receipt")->id);
+    for (int k = 0; k < 40; ++k) co.ledger("Bulk " + std::to_string(k), "Sundry Debtors");
+    // Sales to the parties and their receipts over most of a year.
+    constexpr int kVouchers = 60000;
+    co.exec("BEGIN; CREATE TEMP TABLE bulk(k INTEGER PRIMARY KEY, id INTEGER);"
+            "INSERT INTO bulk(k,id) SELECT CAST(substr(name,6) AS INTEGER), id FROM ledgers WHERE name LIKE 'Bulk %';"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kVouchers) +
+            ") INSERT INTO vouchers(vtype,number,date,party) SELECT CASE WHEN i % 3 = 0 THEN " + receipt + " ELSE " +
+            sale + " END, 'B'||i, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), "
+            "(SELECT id FROM bulk WHERE k = i % 40) FROM n;"
+            "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, CASE WHEN vtype=" + receipt + " THEN " +
+            cash + " ELSE party END, 1000 + id % 977 FROM vouchers WHERE number LIKE 'B%';"
+            "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, CASE WHEN vtype=" + receipt +
+            " THEN party ELSE " + sales + " END, -(1000 + id % 977) FROM vouchers WHERE number LIKE 'B%'; COMMIT");
+    const std::string path = co.db_path();
+    co.close();
+
+    Db worker;
+    worker.open(path);
+    // The whole working-out on a quiet file, for its length.
+    sql_exec(worker, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    Clock::time_point start = Clock::now();
+    ASSERT_TRUE(refresh_party_nets(worker));
+    const int64_t whole_ms = ms_between(start, Clock::now());
+    ASSERT_FALSE(party_nets_marked(worker));
+    ASSERT_EQ(kept_nets(worker), full_nets(worker));
+
+    // Again, another copy saving a voucher a fifth of the way in.
+    sql_exec(worker, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    std::atomic<bool> began{false};
+    bool worked_out = false;
+    Clock::time_point ended;
+    std::thread work([&] {
+        began = true;
+        worked_out = refresh_party_nets(worker);
+        ended = Clock::now();
+    });
+    while (!began) std::this_thread::yield();
+    start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(whole_ms / 5));
+    Db other;
+    other.open(path);
+    const Clock::time_point save = Clock::now();
+    bool saved = false;
+    try {
+        Tx tx(other);
+        sql_exec(other, "INSERT INTO vouchers(vtype,number,date,party) VALUES(" + receipt + ",'late',20270315," +
+                            cash + "); INSERT INTO entries(voucher,seq,ledger,amount) VALUES(last_insert_rowid(),1," +
+                            cash + ",777)");
+        tx.commit();
+        saved = true;
+    } catch (const DbBusy&) {
+    }
+    const int64_t waited_ms = ms_between(save, Clock::now());
+    work.join();
+    EXPECT_TRUE(saved);
+    // The save landed inside the working-out, and waited a small part of it.
+    EXPECT_GT(ended, save);
+    EXPECT_LT(waited_ms, whole_ms / 3) << "whole " << whole_ms << " ms";
+    EXPECT_LT(waited_ms, 3000);
+
+    // Whatever was left stale is worked out by the next reader; the nets then hold the save.
+    if (!worked_out || party_nets_marked(worker)) {
+        EXPECT_TRUE(refresh_party_nets(worker));
+    }
+    EXPECT_FALSE(party_nets_marked(worker));
+    EXPECT_EQ(kept_nets(worker), full_nets(worker));
+    EXPECT_NE(kept_nets(worker).find(cash + ",20270315," + receipt + ",777,"), std::string::npos);
+}
+
+}
