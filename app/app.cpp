@@ -105,6 +105,8 @@ void App::close_window()
 {
     if (!window) return;
     if (!any_editing()) {
+        // A wait's work stops at once and leaves its figures for the next time.
+        if (waiting()) stop_work = true;
         window->request_quit();
         return;
     }

@@ -26,6 +26,9 @@
 #include "app/settings.h"
 #include "app/shell_screens.h"
 #include "core/books.h"
+#include "core/books_stamp.h"
+
+struct PostedTask;
 
 namespace plat {
 class Window;
@@ -255,7 +258,9 @@ public:
     // error" for a failure that carries none. False, with "Could not start
     // background work" on the status line, when no thread could be started;
     // nothing runs then.
-    bool run_bg(std::function<void()> work, std::function<void(const std::string& error)> done, bool take_lock);
+    // With ends_wait set, `done` ends a wait (wait_job's own), and runs even while waits show.
+    bool run_bg(std::function<void()> work, std::function<void(const std::string& error)> done, bool take_lock,
+                bool ends_wait = false);
     // `work` in the background behind a wait screen, holding the application
     // lock; then `done` on success, or `error` with the failure's message (the
     // status line when `error` is empty). done and error may be empty.
@@ -272,6 +277,18 @@ public:
     // runs again and again (timer 7) while it returns true.
     void run_steps(const std::string& title, StepFunction step, std::function<void()> done,
                    std::function<void()> stopped, const std::string& stop_question);
+    // A wait screen is on the stack. Then nothing on the window's thread reads or writes
+    // the books: keys and clicks reach the wait screen alone (which holds them), a screen
+    // pushed meanwhile goes under it, only it is painted, and the timers and completions
+    // that would touch the books wait for the last wait to end.
+    bool waiting() const;
+    // Runs a task a worker posted, as the loop does: a wait's own end at once; any other
+    // while a wait shows is held and run, in order, once the last wait has ended, and so
+    // is a mode switch asked for meanwhile.
+    void run_posted_task(std::unique_ptr<PostedTask> task);
+    // Set when the program ends during a wait: the working-out behind it stops at once
+    // (its connection's statements fail) and leaves what it did not keep for next time.
+    std::atomic<bool> stop_work{false};
     // The timer 7 handler: one slice of the topmost step job.
     void step_tick();
     // Takes a screen off the stack wherever it stands (to `retired`); the
@@ -311,13 +328,15 @@ public:
     // before; any other failure shows the company list afresh. The message goes to the
     // status line.
     void open_failed(const std::string& message, bool busy, bool was_open);
-    // Works out and keeps the month-end stock states of the open books (the first open of a
-    // file of an earlier version, on the worker that opens it).
-    void keep_month_states();
+    // Works out and keeps the month-end stock states of `own`, a worker's books.
+    void keep_month_states(Books& own);
     // Works out the stale kept figures the screens read (the parties' nets, the Day Book's
-    // totals) and keeps them; on the worker that opens a file of an earlier version, or
-    // behind keep_figures_first's wait screen.
-    void work_out_kept_figures();
+    // totals, the stock states) and keeps them, on a worker (the one that opens a file of
+    // an earlier version, or behind keep_figures_first's wait screen) through `own`, books
+    // the worker opened itself; or through books it opens on `path` and closes. Stops soon
+    // after stop_work is set, leaving what it did not keep for next time.
+    void work_out_kept_figures(Books& own);
+    void work_out_kept_figures(const std::string& path);
     // When many kept figures are stale, works them out on a worker behind the wait screen
     // (every key held meanwhile) and then runs `then`, or reloads the top screen when
     // `then` is empty; true then, and while that wait runs (a later `then` is dropped: the
@@ -379,6 +398,9 @@ public:
 
     // Set while the mouse was last over the sidebar or a Classic hot zone.
     bool hover_mark = false;
+    // The Modern sections the company hides, as the sidebar last read them (it is
+    // painted from these while a wait shows).
+    std::map<std::string, bool> hidden_sections;
 
 private:
     // What the last press reached: the top screen and the stack's depth then,
@@ -388,6 +410,15 @@ private:
     bool m_press_on_zone = false;
     uint64_t m_busy_serial = 0;
     bool m_keeping_figures = false; // keep_figures_first's wait runs
+    BooksStamp m_kept_tried;        // the books when its last working-out ended
+    std::vector<std::unique_ptr<PostedTask>> m_held_tasks; // posted while a wait showed
+    bool m_switch_after_wait = false; // the mode switch asked for during a wait
+    bool m_opened = false; // a screen was opened by the handler that runs
+    // Once the handler that opened a screen has returned: kept figures left stale in bulk
+    // are worked out behind the wait screen before that screen reads them.
+    void keep_figures_for_opened();
+    // The last wait ended: the held tasks, then the mode switch.
+    void after_waits();
     std::atomic<int> m_jobs{0};
     std::mutex m_jobs_mutex;
     std::condition_variable m_jobs_done;
@@ -398,6 +429,8 @@ private:
 struct PostedTask {
     virtual ~PostedTask() = default;
     virtual void run(App& app) = 0;
+    // The task ends a wait (runs while waits show).
+    virtual bool ends_wait() const { return false; }
 };
 
 struct KeyReplay;
@@ -425,6 +458,9 @@ bool caption_at(const App& app, int x_px, int y_px);
 // The test hooks of the end-to-end tests (app/test_hooks.cpp, test builds
 // only); true when the key was one of them.
 bool test_hook_key(App& app, const Key& k);
+// A test holds the key script's WAIT entries from a position on (a file test-hold next to
+// the program); `at` is the position of the WAIT reached.
+bool test_hook_holding(const App& app, size_t at);
 #endif
 
 // Frame painters; the Modern one is given the device offset of the area right of the sidebar.

@@ -16,6 +16,11 @@ void App::checkpoint_idle()
 {
     kill_timer(kTimerCheckpoint);
     if (!company_open || !books.db.is_open()) return;
+    if (waiting()) {
+        // Nothing on the window's thread touches the books while a wait shows.
+        set_timer(kTimerCheckpoint, kCheckpointIdleMs);
+        return;
+    }
     // A background job may be using the books: the window's thread only tries the lock.
     std::unique_lock<std::shared_mutex> hold(lock, std::try_to_lock);
     if (hold.owns_lock() && books.db.checkpoint()) return;

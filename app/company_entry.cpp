@@ -70,11 +70,11 @@ OpenWay open_way(const std::string& path)
 // The stock states kept at each month's end, which an earlier version did not keep, are
 // worked out and kept here rather than by the first screen that values stock. They are
 // only a copy: a failure leaves them to that screen.
-void App::keep_month_states()
+void App::keep_month_states(Books& own)
 {
     try {
         const int32_t today = plat::local_today();
-        all_stock_figures(books, books.info.books_from, std::max(books.info.books_from, today));
+        all_stock_figures(own, own.info.books_from, std::max(own.info.books_from, today));
     } catch (const std::exception&) {
     }
 }
@@ -110,9 +110,10 @@ void App::open_company(const std::string& path, const cloud::Company* online)
             company_loaded(online);
             return;
         }
-        // The books are loaded on a worker while the wait screen says why; the window's
-        // thread leaves them alone meanwhile: no company is open, and the screens of one
-        // that was are gone.
+        // The file is brought up to date (or waited for) on a worker, through a connection of
+        // its own, while the wait screen says why; the window's thread opens the books after
+        // it, when the open no longer has anything to build. No company is open meanwhile,
+        // and the screens of one that was are gone.
         if (was_open) show_company_list();
         auto refused = std::make_shared<bool>(false);
         std::optional<cloud::Company> linked;
@@ -120,20 +121,23 @@ void App::open_company(const std::string& path, const cloud::Company* online)
         const bool upgrade = way == OpenWay::upgrade;
         wait_job(upgrade ? kUpgradeWait : kBusyWait, upgrade ? kUpgradeWhy : kBusyWhy,
                  [this, path, refused, upgrade] {
+                     Books own;
+                     own.db.stop_when(&stop_work);
                      try {
-                         books.open(path);
+                         own.open(path);
                      } catch (const DbBusy&) {
                          *refused = true;
                          throw;
                      }
-                     if (upgrade) work_out_kept_figures();
+                     if (upgrade) work_out_kept_figures(own);
                  },
-                 [this, refused, linked, was_open](const std::string& failure) {
+                 [this, path, refused, linked, was_open](const std::string& failure) {
                      if (!failure.empty()) {
                          open_failed(*refused ? kBusyOpen : failure, *refused, was_open);
                          return;
                      }
                      try {
+                         books.open(path);
                          company_loaded(linked ? &*linked : nullptr);
                      } catch (const DbBusy&) {
                          open_failed(kBusyOpen, true, was_open);

@@ -11,6 +11,9 @@
 
 size_t base_screen_index(const App& app)
 {
+    // While a wait shows, the screens under it are not painted: they may read the books.
+    for (size_t i = app.screens.size(); i-- > 0;)
+        if (dynamic_cast<const WaitScreenBase*>(app.screens[i].get())) return i;
     for (size_t i = app.screens.size(); i-- > 0;)
         if (!app.screens[i]->is_popup()) return i;
     return 0;

@@ -42,6 +42,18 @@ void App::dispatch_key(const Key& k)
     std::snprintf(head, sizeof head, "key vk=%d ch=%d ctrl=%d alt=%d on ", static_cast<int>(k.vk), ch,
                   k.ctrl ? 1 : 0, k.alt ? 1 : 0);
     set_last_action(std::string(head) + t->title());
+    if (waiting()) {
+        // The wait screen alone takes keys (and holds them) until its work ends; nothing
+        // else may read the books meanwhile. A screen's first read (its title, say) may have
+        // begun the wait just now: the key then stops at the wait too.
+        for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+            if (auto* w = dynamic_cast<WaitScreenBase*>(it->get())) {
+                w->key(k);
+                break;
+            }
+        repaint();
+        return;
+    }
     // A save refused because another copy kept the company file past the wait names the
     // key that saves again.
     const bool save_key = (k.vk == 'S' || k.vk == 'A') && k.ch == 0 && k.ctrl && !k.alt;
@@ -61,6 +73,7 @@ void App::dispatch_key(const Key& k)
         crash_log_write("ERROR " + msg, 0, nullptr);
         status("Error: " + db_failure_words(msg), true);
     }
+    keep_figures_for_opened();
     try {
         schedule_sync();
     } catch (...) {
@@ -81,7 +94,9 @@ void App::click(int x, int y)
     m_press_top = top();
     m_press_depth = screens.size();
     m_press_on_zone = true;
+    const bool held = waiting(); // the sidebar waits; the window's buttons answer
     if (sidebar_w != 0 && x < sidebar_w) {
+        if (held) return;
         for (const SideZone& z : side_zones)
             if (z.rect.contains(x, y)) {
                 std::string key = z.key;
@@ -106,7 +121,10 @@ void App::click(int x, int y)
             repaint();
             break;
         case kZoneQuit:
-            confirm("Quit Tamso ERP?", [this] { if (window) window->request_quit(); }, nullptr);
+            if (held)
+                close_window();
+            else
+                confirm("Quit Tamso ERP?", [this] { if (window) window->request_quit(); }, nullptr);
             repaint();
             break;
         default: {
@@ -121,6 +139,11 @@ void App::click(int x, int y)
     }
     m_press_on_zone = false;
     destroy_retired();
+    if (held) {
+        if (Screen* t = top()) t->click(xp - screen_x, y);
+        repaint();
+        return;
+    }
     if (Screen* t = top()) {
         try {
             t->click(xp - screen_x, y);
@@ -128,6 +151,7 @@ void App::click(int x, int y)
             status(message_of(std::current_exception()), true);
         }
     }
+    keep_figures_for_opened();
     schedule_checkpoint();
     repaint();
 }
@@ -192,23 +216,25 @@ void App::timer(int id)
             break;
         case kTimerSyncOnce:
             kill_timer(kTimerSyncOnce);
-            sync_now();
+            if (waiting())
+                set_timer(kTimerSyncOnce, 600); // the sync reads the books: after the wait
+            else
+                sync_now();
             break;
         case kTimerSyncPeriodic:
-            sync_now();
+            if (!waiting()) sync_now();
             break;
-        case kTimerWait: {
-            bool waiting = false;
-            for (const auto& s : screens)
-                if (s->title() == "Please wait") waiting = true;
-            if (waiting)
+        case kTimerWait:
+            if (waiting())
                 repaint();
             else
                 kill_timer(kTimerWait);
             break;
-        }
         case kTimerSteps:
-            step_tick();
+            if (waiting())
+                set_timer(kTimerSteps, 30); // a batch's steps write the books: after the wait
+            else
+                step_tick();
             break;
         case kTimerCheckpoint:
             checkpoint_idle();

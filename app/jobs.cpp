@@ -39,7 +39,10 @@ struct BgJob final : PostedTask {
     std::function<void()> work;
     std::function<void(const std::string&)> done;
     bool take_lock = false;
+    bool wait_end = false;
     std::string error;  // written by the worker before the post, read after it
+
+    bool ends_wait() const override { return wait_end; }
 
     void run(App& a) override
     {
@@ -71,13 +74,15 @@ void bg_thread_proc(BgJob* job)
 
 }
 
-bool App::run_bg(std::function<void()> work, std::function<void(const std::string&)> done, bool take_lock)
+bool App::run_bg(std::function<void()> work, std::function<void(const std::string&)> done, bool take_lock,
+                 bool ends_wait)
 {
     auto job = std::make_unique<BgJob>();
     job->app = this;
     job->work = std::move(work);
     job->done = std::move(done);
     job->take_lock = take_lock;
+    job->wait_end = ends_wait;
     job_started();
     try {
         std::thread worker(bg_thread_proc, job.get());
@@ -134,7 +139,63 @@ void App::wait_job(const std::string& message, const std::string& detail, std::f
         }
         finish(failure);
     };
-    if (!run_bg(std::move(work), std::move(then), true)) remove_screen(shown);
+    if (!run_bg(std::move(work), std::move(then), true, true)) {
+        remove_screen(shown);
+        after_waits();
+    }
+}
+
+bool App::waiting() const
+{
+    return std::any_of(screens.begin(), screens.end(),
+                       [](const auto& s) { return dynamic_cast<const WaitScreenBase*>(s.get()) != nullptr; });
+}
+
+namespace {
+
+void run_task(App& app, PostedTask& task)
+{
+    app.snapshot_session();
+    try {
+        task.run(app);
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
+    } catch (...) {
+        app.status("unknown error", true);
+    }
+}
+
+}
+
+void App::run_posted_task(std::unique_ptr<PostedTask> task)
+{
+    if (!task) return;
+    if (waiting() && !task->ends_wait()) {
+        m_held_tasks.push_back(std::move(task));
+        return;
+    }
+    run_task(*this, *task);
+    task.reset();
+    after_waits();
+    keep_figures_for_opened();
+    repaint();
+}
+
+void App::after_waits()
+{
+    // Each may start a wait of its own; the rest then waits for that one.
+    while (!waiting()) {
+        if (!m_held_tasks.empty()) {
+            std::unique_ptr<PostedTask> next = std::move(m_held_tasks.front());
+            m_held_tasks.erase(m_held_tasks.begin());
+            run_task(*this, *next);
+        } else if (m_switch_after_wait) {
+            m_switch_after_wait = false;
+            toggle_mode();
+        } else {
+            break;
+        }
+    }
 }
 
 void App::run_steps(const std::string& title, StepFunction step, std::function<void()> done,

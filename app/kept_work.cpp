@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/wait_texts.h"
+#include "core/books_stamp.h"
 #include "core/kept_figures.h"
 #include "core/party_nets.h"
 #include "platform/memory.h"
@@ -20,20 +21,42 @@ constexpr int64_t kLongKeptWork = 5000;
 
 }
 
-void App::work_out_kept_figures()
+void App::work_out_kept_figures(Books& own)
 {
     // Only a copy: what is not kept here (a lock held elsewhere, a read-only file) the
     // screens work out as before. Each piece takes a hundred megabytes or two on big books,
     // given back before the next, so they never add up and the run does not keep them.
+    // Quitting stops the work between pieces and, through the connection, inside them.
+    own.db.stop_when(&stop_work);
     try {
-        refresh_party_nets(books.db);
+        refresh_party_nets(own.db);
     } catch (const std::exception&) {
     }
     plat::release_free_memory();
-    keep_day_figures(books);
+    if (stop_work) return;
+    keep_day_figures(own);
     plat::release_free_memory();
-    keep_month_states();
+    if (stop_work) return;
+    keep_month_states(own);
     plat::release_free_memory();
+}
+
+void App::work_out_kept_figures(const std::string& path)
+{
+    // On the worker: a connection of its own to the same file, closed when done; the
+    // window's connection is never used off the window's thread.
+    Books own;
+    own.db.stop_when(&stop_work);
+    own.open(path);
+    work_out_kept_figures(own);
+    own.db.close();
+}
+
+void App::keep_figures_for_opened()
+{
+    if (!m_opened) return;
+    m_opened = false;
+    if (company_open && !screens.empty()) keep_figures_first(nullptr);
 }
 
 bool App::keep_figures_first(std::function<void()> then)
@@ -41,7 +64,10 @@ bool App::keep_figures_first(std::function<void()> then)
     if (m_keeping_figures) return true;
     bool much = false;
     try {
-        much = books.db.is_open() && !books.db.in_transaction() && kept_work_exceeds(books.db, kLongKeptWork);
+        // Books unchanged since the last working-out ended are not worked out again: what it
+        // could not keep (a lock held elsewhere, a read-only file) the screens work out.
+        much = !waiting() && books.db.is_open() && !books.db.in_transaction() &&
+               books_stamp(books) != m_kept_tried && kept_work_exceeds(books.db, kLongKeptWork);
     } catch (const std::exception&) {
     }
     if (!much) {
@@ -49,9 +75,13 @@ bool App::keep_figures_first(std::function<void()> then)
         return false;
     }
     m_keeping_figures = true;
-    wait_job(kKeptWait, kKeptWhy, [this] { work_out_kept_figures(); },
+    wait_job(kKeptWait, kKeptWhy, [this, path = books.path] { work_out_kept_figures(path); },
              [this, then = std::move(then)](const std::string&) {
                  m_keeping_figures = false;
+                 try {
+                     m_kept_tried = books_stamp(books);
+                 } catch (const std::exception&) {
+                 }
                  if (then)
                      then();
                  else if (!screens.empty())

@@ -23,6 +23,12 @@ std::string section_permission(const std::string& key)
 
 void App::toggle_mode()
 {
+    if (waiting()) {
+        // The switch follows the work; asked again, it is called off.
+        m_switch_after_wait = !m_switch_after_wait;
+        status(m_switch_after_wait ? "The mode switches as soon as this work is done" : "The mode stays as it is", false);
+        return;
+    }
     auto flip = [this] {
         settings.classic = !settings.classic;
         try {

@@ -14,6 +14,18 @@
 void App::push(std::unique_ptr<Screen> s)
 {
     s->app = this;
+    // What opens while a wait shows (the screen whose first read began it) goes under the
+    // wait, which stays on top until its work ends.
+    if (!dynamic_cast<WaitScreenBase*>(s.get())) {
+        auto wait = std::find_if(screens.begin(), screens.end(),
+                                 [](const auto& x) { return dynamic_cast<WaitScreenBase*>(x.get()) != nullptr; });
+        if (wait != screens.end()) {
+            screens.insert(wait, std::move(s));
+            repaint();
+            return;
+        }
+    }
+    if (!s->is_popup()) m_opened = true;
     screens.push_back(std::move(s));
     repaint();
 }

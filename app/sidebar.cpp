@@ -76,7 +76,10 @@ void sidebar_paint(App& app, Painter& p, int H)
     const bool hover_x = app.mouse_x >= 0 && app.mouse_x < 232;
     auto shown = [&app, &current](const NavEntry& row) {
         if (!row.parent.empty() && !section_in_group(current, row.parent)) return false;
-        return !((row.key == "service" || row.key == "assets") && app.books.meta_get("qsec." + row.key, "") == "No");
+        if (row.key != "service" && row.key != "assets") return true;
+        // Read afresh unless a wait shows; then as last read.
+        if (!app.waiting()) app.hidden_sections[row.key] = app.books.meta_get("qsec." + row.key, "") == "No";
+        return !app.hidden_sections[row.key];
     };
     // Rows are 38 high (30 under a group); a short window packs them closer so
     // that every row, Settings last, stays in view.

@@ -104,7 +104,16 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
 
     KeyReplay replay;
     replay.load_from_args(std::vector<std::string>(argv, argv + argc));
-    replay.busy = [&app] { return app.jobs_running() > 0; };
+    // A wait's end runs on the window's thread after its worker is gone: the wait screen
+    // says when that has happened.
+    replay.busy = [&app, &replay] {
+#ifdef TAMSO_TEST_HOOKS
+        if (test_hook_holding(app, replay.pos)) return true;
+#else
+        (void)replay;
+#endif
+        return app.jobs_running() > 0 || app.waiting();
+    };
     if (!replay.keys.empty())
         app.set_timer(kTimerReplay, 30);
     else if (replay.asked)
@@ -113,7 +122,8 @@ int app_main(int argc, char** argv, std::unique_ptr<ShellScreens> screens)
     app.window->show();
     run_message_loop(app, replay);
 
-    // Never close the books under a running job.
+    // Never close the books under a running job; a working-out stops at once.
+    app.stop_work = true;
     app.wait_for_jobs();
     drop_posted(*app.window);
     app.books.db.close();

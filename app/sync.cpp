@@ -51,6 +51,7 @@ bool is_whatsapp_title(std::string_view title)
 
 void App::schedule_sync()
 {
+    if (waiting()) return; // the wait's end is followed by a key or a reload that asks again
     if (!company_open || company.online.id.empty() || !account.signed_in || account.pending)
         return;
     if (company.pulled_waiting && !any_editing())

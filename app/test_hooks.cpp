@@ -5,6 +5,9 @@
 // serve them, so they work over whichever screen is shown:
 //   Ctrl+F12  throws "Test hook failure" from the key handler;
 //   Ctrl+F11  writes the status line's text to test-status.txt next to the program.
+// While a file test-hold lies next to the program, a WAIT of the key script at or past the
+// position the file gives is held, so a test can change the books from outside at a known
+// point of its script.
 // Apart from those, when TAMSO_PLAY_PROGRESS names a file, the program writes into
 // it how far it got: the moment of its first frame on the steady clock and how
 // much of the key script it replayed, so a test that gives up can say where the
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -110,6 +114,19 @@ void test_hook_replayed(const KeyReplay& replay)
     if (now == g_replayed) return;
     g_replayed = std::move(now);
     write_progress();
+}
+
+bool test_hook_holding(const App& app, size_t at)
+{
+    if (!test_hooks()) return false;
+    const std::string path = app.program_dir + "/test-hold";
+    if (!std::filesystem::exists(path)) return false;
+    size_t from = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        if (std::fscanf(f, "%zu", &from) != 1) from = 0;
+        std::fclose(f);
+    }
+    return at >= from;
 }
 
 bool test_hook_key(App& app, const Key& k)

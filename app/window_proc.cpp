@@ -47,16 +47,7 @@ namespace {
 void run_posted(App& app, void* data)
 {
     if (!data) return;
-    std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(data));
-    app.snapshot_session();
-    try {
-        task->run(app);
-    } catch (const std::exception& e) {
-        app.status(e.what(), true);
-    } catch (...) {
-        app.status("unknown error", true);
-    }
-    task.reset();
+    app.run_posted_task(std::unique_ptr<PostedTask>(static_cast<PostedTask*>(data)));
     app.repaint();
 }
 
@@ -201,8 +192,10 @@ bool g_sign_shown = false;
 // read the books meanwhile).
 void save_wait_sign(int waited_ms)
 {
+    // A worker's own connection waits too: only the window's thread draws the sign.
+    if (std::this_thread::get_id() != g_loop_thread) return;
     App* app = g_loop_app;
-    if (!app || !app->window || g_sign_shown || waited_ms < 120 || std::this_thread::get_id() != g_loop_thread) return;
+    if (!app || !app->window || g_sign_shown || waited_ms < 120) return;
     g_sign_shown = true;
     plat::Window& w = *app->window;
     try {

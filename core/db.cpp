@@ -292,13 +292,21 @@ std::string Db::try_open(const std::string& path, const OpenOptions& options)
     m_serial = ++opens;
     m_wal_pages = 0;
     m_wal_primed = 0;
+    if (m_stop) stop_when(m_stop);
     return {};
 }
 
 int Db::on_progress(void* self)
 {
     const Db* db = static_cast<const Db*>(self);
-    return int64_t(plat::thread_cpu_ns()) > db->m_deadline_ns ? 1 : 0;
+    if (db->m_stop && db->m_stop->load(std::memory_order_relaxed)) return 1;
+    return db->m_deadline_ns != 0 && int64_t(plat::thread_cpu_ns()) > db->m_deadline_ns ? 1 : 0;
+}
+
+void Db::stop_when(const std::atomic<bool>* flag)
+{
+    m_stop = flag;
+    if (m_handle && (m_stop || m_deadline_ns != 0)) sqlite3_progress_handler(m_handle, 1000, &Db::on_progress, this);
 }
 
 void Db::limit_values(int bytes)
@@ -312,12 +320,12 @@ int Db::on_wal_commit(void* self, sqlite3* handle, const char*, int pages)
 {
     Db& db = *static_cast<Db*>(self);
     db.m_wal_pages = pages;
-    if (pages < db.m_wal_primed) db.m_wal_primed = 0; // a log started by someone else
+    if (pages < db.m_wal_primed.load()) db.m_wal_primed = 0; // a log started by someone else
     if (pages >= wal_limit_pages) {
         int log = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK &&
             copied >= log)
-            db.m_wal_primed = db.m_wal_pages;
+            db.m_wal_primed = db.m_wal_pages.load();
     }
     return SQLITE_OK;
 }
@@ -349,7 +357,7 @@ bool Db::checkpoint()
     try {
         const int64_t version = scalar_int("PRAGMA user_version");
         sql_exec(m_handle, "PRAGMA user_version=" + std::to_string(version));
-        m_wal_primed = m_wal_pages;
+        m_wal_primed = m_wal_pages.load();
     } catch (const std::exception&) {
         m_wal_primed = 0;
     }

@@ -12,6 +12,7 @@
 // background job while it holds the App's lock and the window's thread does not read the
 // books. A thread that must read beside the window opens a Db of its own.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -111,6 +112,10 @@ public:
     // Whether a statement waits (briefly) for another connection's lock, as a company's
     // connection does, or fails at once with DbBusy.
     void wait_for_locks(bool wait);
+    // From now on every statement of the connection fails ("interrupted") soon after `flag`
+    // turns true, whichever thread sets it: work on a worker's own connection stopped from
+    // the window's thread. Null stops nothing; the flag must outlive the connection.
+    void stop_when(const std::atomic<bool>* flag);
     // Called on the waiting thread at each retry while a statement of a company connection
     // waits for another connection's lock, with the ms waited so far: one hook for the
     // process (the window shows that it waits), none at first.
@@ -169,9 +174,12 @@ public:
     // was committed: the log is part of the database until it has been copied.
     static constexpr int wal_limit_pages = 16384;
     // Pages in the log after the last commit of this connection.
-    int wal_pages() const { return m_wal_pages; }
+    int wal_pages() const { return m_wal_pages.load(std::memory_order_relaxed); }
     // True when the log holds commits not yet copied back.
-    bool wal_pending() const { return m_wal_pages > m_wal_primed; }
+    bool wal_pending() const
+    {
+        return m_wal_pages.load(std::memory_order_relaxed) > m_wal_primed.load(std::memory_order_relaxed);
+    }
     // Copies the log back without waiting for any lock (a passive checkpoint), unless a
     // transaction or savepoint is open, then starts the next log at once: the commit that
     // starts a log waits for its header to reach the disk, and that wait belongs here, not
@@ -216,8 +224,10 @@ private:
     std::string m_refusal = kBusyWords;
     int64_t m_set_aside = 0;
     int64_t m_vm_steps = 0;
-    int m_wal_pages = 0;
-    int m_wal_primed = 0; // pages of the log that only start it (checkpoint())
+    // Atomic: SQLite's commit hook writes them on whichever thread commits.
+    std::atomic<int> m_wal_pages{0};
+    std::atomic<int> m_wal_primed{0}; // pages of the log that only start it (checkpoint())
+    const std::atomic<bool>* m_stop = nullptr; // stop_when()
     // Bumped on every close, so statements lent by an earlier connection are never cached.
     uint64_t m_generation = 0;
     std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> m_cache;

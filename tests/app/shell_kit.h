@@ -91,9 +91,7 @@ inline bool pump(App& app, const std::function<bool()>& until,
         if (std::chrono::steady_clock::now() > end) return false;
         plat::Event e = app.window->poll_event();
         if (e.kind == plat::Event::Kind::Wake && e.data) {
-            std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
-            app.snapshot_session();
-            task->run(app);
+            app.run_posted_task(std::unique_ptr<PostedTask>(static_cast<PostedTask*>(e.data)));
         } else if (e.kind == plat::Event::Kind::Timer) {
             app.timer(e.timer);
         } else if (e.kind == plat::Event::Kind::None) {

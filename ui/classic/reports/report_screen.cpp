@@ -113,9 +113,10 @@ void ReportScreen::load_rest()
 
 void ReportScreen::load_page(int32_t page)
 {
-    // Day totals a bulk change left stale are worked out behind the wait screen first; its
-    // end loads this screen again.
-    if (reads_day_totals(query.kind) && app_ref.keep_figures_first(nullptr)) return;
+    // Nothing is read while a wait shows. Kept figures (day totals, parties' nets, stock
+    // states) a bulk change left stale are worked out behind the wait screen first; its end
+    // loads this screen again.
+    if (app_ref.waiting() || app_ref.keep_figures_first(nullptr)) return;
     bool show_zero = true, show_sr = true, show_pct = false;
     sr_added.clear();
     try {

@@ -70,9 +70,15 @@ Rect MScreen::dialog_rect() const
 
 bool MScreen::can_load() const
 {
-    if (!app) return false;
-    std::shared_lock<std::shared_mutex> hold(app->lock, std::try_to_lock);
-    return hold.owns_lock();
+    if (!app || app->waiting()) return false;
+    {
+        std::shared_lock<std::shared_mutex> hold(app->lock, std::try_to_lock);
+        if (!hold.owns_lock()) return false;
+    }
+    // Kept figures that a bulk change left stale (another copy's import, say) are worked out
+    // behind the wait screen first, whatever the route here (a section, a reload, Alt+M);
+    // its end reloads the screen then on top.
+    return !app->keep_figures_first(nullptr);
 }
 
 void MScreen::paint(Painter& p, const Rect& a)

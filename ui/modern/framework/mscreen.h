@@ -59,8 +59,9 @@ public:
     bool wheel(int delta) override;
     bool masked_input() const override;
     bool labelled_point(const std::string& label, int& x, int& y) const override;
-    // No background job holds the books: a screen reads its data only then,
-    // and otherwise paints what it has.
+    // No background job holds the books and no wait shows: a screen reads its data only
+    // then, and otherwise paints what it has. Kept figures left stale in bulk are worked
+    // out behind the wait screen first (false meanwhile).
     bool can_load() const;
 
     // The screen's content, drawn inside the paint rectangle.

@@ -1,0 +1,217 @@
+// Kept figures another program left stale while the company is open (a bulk import of
+// another copy), met by the real program: the screen whose first read needs them works them
+// out behind the wait screen on a connection of its own, keys typed ahead meanwhile reach no
+// screen, quitting during the wait ends the program at once, and every route that reads
+// them (a reload of Home or of a list, Alt+M back to Home) shows the wait rather than
+// holding the window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/keyscript.h"
+#include "core/db.h"
+#include "core/party_nets.h"
+#include "reports/day_figures.h"
+#include "tests/app/big_books.h"
+#include "tests/kit/program.h"
+
+namespace fs = std::filesystem;
+using namespace bigbooks;
+
+namespace {
+
+// The kept figures worked out and kept, as a copy that opened the books last left them.
+void work_out(const std::string& path)
+{
+    Books b;
+    b.open(path);
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
+}
+
+// What another copy's bulk import leaves: every date and item marked to work out again.
+void mark_stale(const std::string& path)
+{
+    Db other;
+    other.open(path);
+    sql_exec(other, "INSERT INTO party_net_marks(date) VALUES(0); INSERT INTO day_marks(date) VALUES(0); "
+                    "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
+}
+
+void expect_file_whole(const std::string& path)
+{
+    Db db;
+    db.open(path, OpenOptions::foreign_read_only());
+    Stmt st(db, "PRAGMA integrity_check");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column_text(0), "ok");
+    st.reset();
+}
+
+// The script's position of the last entry of `keys` (a WAIT where the test holds it).
+size_t last_of(const std::string& keys) { return parse_key_script(keys).size() - 1; }
+
+}
+
+// "K" opens the Day Book, whose first read starts the working-out; the Alt+Y and "E" typed in
+// the same breath (the Data menu, then Export to Tally) reach no screen while it works: the
+// wait stays on top, the file stays whole and the figures equal a full working-out, and the
+// Day Book follows.
+TEST(KeptWaitProgram, KeysTypedAheadOfTheWaitReachNoScreen)
+{
+    OpenProgram o;
+    o.program.write_settings("Mode=Classic\r\n");
+    o.program.set_env("TAMSO_TEST_HOOKS", "1");
+    const std::string path = StaleBooks::get().copy_into(o.program);
+    work_out(path);
+    const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
+    o.hold(last_of(before));
+    auto run = o.start(before + "K%YE{WAIT}{WAIT}^{F11}");
+    const bool entered = o.wait_for_keys(last_of(before) - 1, 30000);
+    mark_stale(path);
+    o.release();
+    const kit::ProgramRun ran = run.get();
+    ASSERT_TRUE(entered) << o.program.progress();
+    ASSERT_TRUE(ran.done) << ran.progress;
+    EXPECT_EQ(ran.exit_status, 0);
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+
+    const std::vector<Painted> all = paints(o.times);
+    const Painted* typed = paint_of(all, last_of(before) + 1);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->top, "Please wait");
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().top, "Day Book");
+    for (const Painted& p : all)
+        EXPECT_TRUE(p.top == "Please wait" || p.top == "Day Book" || p.from <= last_of(before)) << p.top;
+    // No export was begun, not even its part file.
+    const fs::path exports = fs::path(o.program.folder()) / "Exports";
+    if (fs::exists(exports)) {
+        EXPECT_TRUE(fs::is_empty(exports));
+    }
+    expect_file_whole(path);
+    expect_kept_figures_whole(path);
+}
+
+namespace {
+
+struct QuitCase {
+    const char* name;
+    const char* mode;   // the settings' Mode
+    bool stale_at_open; // the figures are stale before the company opens
+    const char* before; // up to the held WAIT
+    const char* keys;   // the key that starts the wait
+};
+
+class QuitDuringAWait : public testing::TestWithParam<QuitCase> {};
+
+}
+
+// Alt+F4 in the same breath as the key whose wait works the figures out: the working-out
+// stops at once, the program ends within a second, the file is whole, and whatever was not
+// kept is worked out next time.
+TEST_P(QuitDuringAWait, EndsTheProgramWithinASecond)
+{
+    const QuitCase& c = GetParam();
+    OpenProgram o;
+    o.program.write_settings(std::string("Mode=") + c.mode + "\r\n");
+    o.program.set_env("TAMSO_TEST_HOOKS", "1");
+    const std::string path = StaleBooks::get().copy_into(o.program);
+    if (!c.stale_at_open) work_out(path);
+    o.hold(last_of(c.before));
+    const pid_t pid = o.program.start(std::string(c.before) + c.keys + "%{F4}" + kit::waits(400));
+    const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000);
+    if (!c.stale_at_open) mark_stale(path);
+    const auto released = std::chrono::steady_clock::now();
+    o.release();
+    int status = -1;
+    auto ended = released;
+    const auto limit = released + std::chrono::milliseconds(kit::scaled_ms(20000));
+    while (std::chrono::steady_clock::now() < limit) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = std::chrono::steady_clock::now();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended == released) kit::end_program(pid, SIGKILL);
+    ASSERT_TRUE(reached) << o.program.progress();
+    ASSERT_NE(ended, released) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The key that begins the wait (and, on entering, the opening itself) and the quit.
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - released).count();
+    EXPECT_LT(took, kit::scaled_ms(1000));
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    expect_file_whole(path);
+    // What was stopped is left marked, and the next working-out equals a full one.
+    {
+        Books b;
+        b.open(path);
+        ASSERT_TRUE(refresh_party_nets(b.db));
+        keep_day_figures(b);
+    }
+    expect_kept_figures_whole(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptWaitProgram, QuitDuringAWait,
+    testing::Values(QuitCase{"Entering", "Modern", true, "test{WAIT}{WAIT}", "{ENTER}"},
+                    // The sidebar's Parties row.
+                    QuitCase{"ModernSection", "Modern", false, "test{WAIT}{ENTER}{WAIT}{WAIT}", "{CLICK 100 179}"},
+                    // The Day Book reads its figures at its first paint or key.
+                    QuitCase{"ClassicDayBook", "Classic", false, "test{WAIT}{ENTER}{WAIT}{WAIT}", "K{DOWN}"}),
+    [](const testing::TestParamInfo<QuitCase>& i) { return std::string(i.param.name); });
+
+namespace {
+
+struct RouteCase {
+    const char* name;
+    const char* before; // from the company list to the screen, up to the held WAIT
+    const char* keys;   // the route back to the figures
+    const char* last;   // the screen on top at the end
+};
+
+class ARouteAfterABulkChange : public testing::TestWithParam<RouteCase> {};
+
+}
+
+// A bulk change made by another program while the company is open, then a route that reads
+// the kept figures: the wait screen shows while they are worked out, no tick of the window
+// is held half a second, the screen follows, and the figures equal a full working-out.
+TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
+{
+    const RouteCase& c = GetParam();
+    OpenProgram o;
+    o.program.set_env("TAMSO_TEST_HOOKS", "1");
+    const std::string path = StaleBooks::get().copy_into(o.program);
+    work_out(path);
+    o.hold(last_of(c.before));
+    auto run = o.start(std::string(c.before) + c.keys + "{WAIT}{WAIT}^{F11}");
+    const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000);
+    mark_stale(path);
+    o.release();
+    const kit::ProgramRun ran = run.get();
+    ASSERT_TRUE(reached) << o.program.progress();
+    ASSERT_TRUE(ran.done) << ran.progress;
+    expect_no_frozen_tick(o.times, c.last);
+    const std::vector<Painted> all = paints(o.times);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Painted& p) {
+        return p.top == "Please wait" && p.from > last_of(c.before);
+    }));
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    expect_kept_figures_whole(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptWaitProgram, ARouteAfterABulkChange,
+    testing::Values(RouteCase{"ReloadOfHome", "test{WAIT}{ENTER}{WAIT}{WAIT}", "%{F5}", "Home"},
+                    // The sidebar's Sale row opens the list of sales.
+                    RouteCase{"ReloadOfAList", "test{WAIT}{ENTER}{WAIT}{WAIT}{CLICK 100 255}{WAIT}{WAIT}", "%{F5}",
+                              "Sale Invoices"},
+                    RouteCase{"BackHomeFromAForm", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}),
+    [](const testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.name); });
