@@ -196,7 +196,7 @@ bool names_table(const std::vector<const Line*>& heading)
     bool date = false, text = false, money = false;
     for (const HeadingColumn& h : columns_of(heading)) {
         date = date || h.what == Column::date;
-        text = text || h.what == Column::narration;
+        text = text || h.what == Column::narration || h.what == Column::reference || h.what == Column::other_text;
         money = money || h.what == Column::amount;
     }
     return date && text && money;

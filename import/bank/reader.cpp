@@ -494,7 +494,7 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
 // a period with the opening balance ("From 01-04-2026 To 30-06-2026 Opening
 // Balance : 3,14,159.20") is no transaction, and nothing is learnt from it.
 // The heading row is the page's first run of heading lines that names a date,
-// a narration and an amount column, with a transaction below it. An opening
+// an amount and a text column, with a transaction below it. An opening
 // balance printed so is the statement's.
 void drop_lines_above_heading(std::vector<Line>& lines, std::vector<Txn>& txns, int page, Statement& st)
 {
