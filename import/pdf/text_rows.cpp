@@ -60,7 +60,9 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
         // most of them leave after the one before, in ems. A gap wider than
         // that and any kerning is a blank, however narrow (a justified line
         // squeezed, drawn without space glyphs).
+        // A row of a million glyphs is judged by its first few thousand.
         gaps.clear();
+        std::size_t placed = 0;
         for (std::size_t i = 1; i < kept.size(); ++i) {
             const std::string& t = kept[i - 1]->text;
             const bool one_glyph = !t.empty() && std::count_if(t.begin(), t.end(), [](char c) {
@@ -68,10 +70,12 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
                                                  }) == 1;
             const double size = kept[i]->size > 0 ? kept[i]->size : 1.0;
             const double gap = (kept[i]->x - kept[i - 1]->x_right) / size;
-            if (one_glyph && gap > -0.5 && gap < blank_em) gaps.push_back(gap);
+            if (!(one_glyph && gap > -0.5 && gap < blank_em)) continue;
+            ++placed;
+            if (gaps.size() < 4096) gaps.push_back(gap);
         }
         double tracking = 0;
-        if (gaps.size() >= 4 && 2 * gaps.size() >= kept.size()) {
+        if (placed >= 4 && 2 * placed >= kept.size()) {
             std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
             tracking = std::max(0.0, gaps[gaps.size() / 2]);
         }
