@@ -30,14 +30,23 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
     //  2. the heading row: under the references' heading it is the reference,
     //     under the narration's it is narration, under another text column's
     //     (a "Tran Type") it is that column's, however small the gap before it;
-    //  3. a column of references learnt from the date lines;
+    //  3. a column of references learnt from the date lines, never left of
+    //     the heading row's;
     //  4. where the page has no heading: the gaps. Cells a blank apart (or a
     //     stretched blank of a justified line, or a space glyph) make one
     //     piece; the first piece where the narration starts is the narration,
     //     a number alone left of it or further right is the reference (the
     //     first such of a transaction), and other pieces are other columns'.
-    const RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
+    RefColumn ref_column = learn_reference_column(pages, txns, xn, xa);
     const std::vector<PageColumns> headings = learn_heading_columns(pages, txns, xn, ref_column);
+    // The heading row's column of references outranks one learnt from the
+    // rows: a learnt column never stands left of it (digit words inside the
+    // narrations).
+    for (const PageColumns& heading : headings)
+        for (const HeadingColumn& h : heading.columns)
+            if (h.what == Column::reference && ref_column.found &&
+                ref_column.x < h.x - 0.6 * std::max(ref_column.size, h.size))
+                ref_column.found = false;
     split_at_reference_column(pages, txns, ref_column);
     split_at_narration_heading(pages, txns, headings);
     TxnParts parts(txns.size());

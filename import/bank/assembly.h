@@ -94,6 +94,10 @@ RefColumn learn_reference_column(const Pages& pages, const std::vector<Txn>& txn
 // Cuts a cell that runs from a full narration line into the reference column.
 void split_at_reference_column(Pages& pages, const std::vector<Txn>& txns, const RefColumn& col);
 
+// Whether heading lines name the columns of a table of rows: a date, an
+// amount and a column of text ("Narration", "Transaction", "Chq No").
+bool names_table(const std::vector<const Line*>& heading);
+
 // The heading row of each page (one repeated on each page, or the last one
 // before a page without its own), by page. Where a heading stands right of
 // where its column begins (centred over it), the narration's start xn and the

@@ -64,22 +64,17 @@ struct Phrase {
     bool unknown = false;   // a word of it is no heading's (a title printed on the heading's line)
 };
 
-// The phrases of a heading line: words a blank or so apart, that name no
-// second column, make one heading. A phrase of words no heading uses is
-// none: a title or an account number printed on the heading's line.
+// The phrases of a heading line: words a blank or so apart make one heading,
+// named by its first word that names a column ("Cheque Details" the
+// references', "Closing Balance" an amount's). A phrase of words no heading
+// uses is none: a title or an account number printed on the heading's line.
 std::vector<Phrase> phrases_of(const Line& line)
 {
     std::vector<Phrase> out;
     for (std::size_t i = 0; i < line.cells.size(); ++i) {
         const Cell& c = line.cells[i];
         const Column what = named_by(c.text);
-        bool join = false;
-        if (!out.empty()) {
-            const Phrase& last = out.back();
-            const bool close = c.x - last.x_right < 0.8 * std::max(c.size, 1.0);
-            const bool names_other = what != Column::none && last.named && what != last.what;
-            join = close && !names_other && !(begins_heading(c.text) && last.named);
-        }
+        const bool join = !out.empty() && c.x - out.back().x_right < 0.8 * std::max(c.size, 1.0);
         if (!join) out.push_back(Phrase{Column::none, c.x, c.x_right, c.size});
         Phrase& p = out.back();
         p.x_right = std::max(p.x_right, c.x_right);
@@ -144,22 +139,67 @@ std::vector<HeadingColumn> columns_of(const std::vector<const Line*>& lines)
     return out;
 }
 
+// Whether x stands in a gap of the page's rows: no text that starts left of
+// it runs up to it.
+bool clear_at(const Pages& pages, const std::vector<Txn>& txns, int page, double x)
+{
+    for (const Txn& t : txns) {
+        if (t.page != page) continue;
+        for (int li : t.lines)
+            for (const Cell& c : pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(li)].cells) {
+                const double play = 0.25 * c.size;
+                if (c.x < x - play && c.x_right > x - play) return false;
+            }
+    }
+    return true;
+}
+
 // A heading centred over its column stands right of where the column's text
-// begins: the narration begins where the rows' narrations begin (xn), the
-// references where a column of them was learnt from the rows, when that lies
-// between the heading before and this one.
-void start_text_columns(std::vector<HeadingColumn>& cols, double xn, const RefColumn& refs)
+// begins: the narration begins where the rows' narrations begin (xn). A
+// column of references or of other text reaches left to where the text of the
+// column before it ends: its values begin where text that runs under its
+// heading begins, or where a column of references was learnt from the rows,
+// however few rows fill it, when no text of the column before reaches there.
+void start_text_columns(std::vector<HeadingColumn>& cols, double xn, const RefColumn& refs, const Pages& pages,
+                        const std::vector<Txn>& txns, int page)
 {
     for (std::size_t k = 0; k < cols.size(); ++k) {
         HeadingColumn& h = cols[k];
         const double lo = k > 0 ? cols[k - 1].x_right : -1e18;
-        double start = h.x;
-        if (h.what == Column::narration) start = xn;
-        else if (h.what == Column::reference && refs.found) start = refs.x;
-        if (start > lo && start < h.x) h.x = start;
+        if (h.what == Column::narration) {
+            if (xn > lo && xn < h.x) h.x = xn;
+            continue;
+        }
+        if (k == 0 || (h.what != Column::reference && h.what != Column::other_text)) continue;
+        std::vector<double> starts;
+        if (h.what == Column::reference && refs.found) starts.push_back(refs.x);
+        for (const Txn& t : txns) {
+            if (t.page != page) continue;
+            for (int li : t.lines)
+                for (const Cell& c : pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(li)].cells)
+                    if (c.kind == text_cell && c.x < h.x - 0.6 * std::max(c.size, h.size) && c.x_right > h.x)
+                        starts.push_back(c.x);
+        }
+        std::sort(starts.begin(), starts.end());
+        for (double start : starts)
+            if (start > lo && start < h.x && clear_at(pages, txns, page, start)) {
+                h.x = start;
+                break;
+            }
     }
 }
 
+}
+
+bool names_table(const std::vector<const Line*>& heading)
+{
+    bool date = false, text = false, money = false;
+    for (const HeadingColumn& h : columns_of(heading)) {
+        date = date || h.what == Column::date;
+        text = text || h.what == Column::narration || h.what == Column::reference || h.what == Column::other_text;
+        money = money || h.what == Column::amount;
+    }
+    return date && text && money;
 }
 
 bool PageColumns::has(Column what) const
@@ -217,7 +257,7 @@ std::vector<PageColumns> learn_heading_columns(const Pages& pages, const std::ve
             money = money || h.what == Column::amount;
         }
         if (date && text && money) {
-            start_text_columns(cols, xn, refs);
+            start_text_columns(cols, xn, refs, pages, txns, static_cast<int>(p));
             out[p].columns = std::move(cols);
             last = &out[p];
         } else if (cols.empty() && last) {

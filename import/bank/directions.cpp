@@ -31,14 +31,14 @@ double mean(const std::vector<double>& xs)
     return sum / static_cast<double>(xs.size());
 }
 
+}
+
 bool is_opening_text(const std::string& narration)
 {
     const std::string l = lower(narration);
     for (const char* w : {"b/f", "opening balance", "brought forward", "balance forward"})
         if (l.find(w) != std::string::npos) return true;
     return false;
-}
-
 }
 
 void settle_directions(Statement& st, const std::vector<Txn>& txns)
@@ -55,8 +55,9 @@ void settle_directions(Statement& st, const std::vector<Txn>& txns)
 
     std::vector<int> side(rows.size(), 0);
     std::vector<double> money_in, money_out;
-    int64_t previous = 0;
-    bool known = false;
+    // An opening balance printed in the statement's head comes before every row.
+    int64_t previous = st.opening_found ? st.opening : 0;
+    bool known = st.opening_found;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Row& row = rows[i];
         const std::vector<Cell>& cells = txns[i].amounts;

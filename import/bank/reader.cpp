@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "import/bank/assembly.h"
 #include "import/bank/reading.h"
 #include "import/bank/values.h"
 #include "import/pdf/font.h"
@@ -489,6 +490,42 @@ void narration_dates_to_text(Pages& pages, const std::vector<Txn>& txns)
     }
 }
 
+// Lines above the table's heading row are the statement's head, never rows:
+// a period with the opening balance ("From 01-04-2026 To 30-06-2026 Opening
+// Balance : 3,14,159.20") is no transaction, and nothing is learnt from it.
+// The heading row is the page's first run of heading lines that names a date,
+// an amount and a text column, with a transaction below it. An opening
+// balance printed so is the statement's.
+void drop_lines_above_heading(std::vector<Line>& lines, std::vector<Txn>& txns, int page, Statement& st)
+{
+    int last = -1;
+    for (const Txn& t : txns)
+        if (t.page == page) last = std::max(last, t.line);
+    int top = -1;
+    for (int i = 0; i < last && top < 0;) {
+        std::vector<const Line*> run;
+        int j = i;
+        for (; j < last && lines[static_cast<std::size_t>(j)].heading; ++j) run.push_back(&lines[static_cast<std::size_t>(j)]);
+        if (!run.empty() && assembly::names_table(run)) top = i;
+        i = std::max(j, i + 1);
+    }
+    if (top < 0) return;
+    std::erase_if(txns, [&](const Txn& t) {
+        if (t.page != page || t.line >= top) return false;
+        std::vector<Cell>& cells = lines[static_cast<std::size_t>(t.line)].cells;
+        std::string text;
+        for (const Cell& c : cells)
+            if (c.kind == text_cell) text += c.text + ' ';
+        if (!st.opening_found && t.amounts.size() == 1 && is_opening_text(text)) {
+            const Cell& a = t.amounts.front();
+            st.opening = (a.amount < 0 ? -a.amount : a.amount) * (a.side == -1 ? -1 : 1);
+            st.opening_found = true;
+        }
+        for (Cell& c : cells) c.kind = text_cell;
+        return true;
+    });
+}
+
 // Where the heading prints the value date's column before the transaction
 // date's ("Value Date", "Transaction Date"), a row's date is the one under the
 // transaction date's heading. A heading cell over both dates ("Txn Date /
@@ -645,6 +682,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
                 lines[k].heading = true;
             }
         }
+        drop_lines_above_heading(lines, txns, static_cast<int>(p), st);
         transaction_dates_before_value_dates(lines, txns, static_cast<int>(p));
     }
     narration_dates_to_text(pages, txns);

@@ -48,7 +48,10 @@ using Pages = std::vector<std::vector<Line>>;
 // narration lines that the page leaves open, beside the statement's own words.
 std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& learnt,
                                const std::vector<std::string>& names);
-// Opening rows, directions, the balance check and the row notes.
+// Whether a row's text says it is the opening balance ("Opening Balance", "B/F").
+bool is_opening_text(const std::string& narration);
+// Opening rows, directions, the balance check and the row notes. An opening
+// balance already found (in the statement's head) stands before the first row.
 void settle_directions(Statement& st, const std::vector<Txn>& txns);
 
 }

@@ -33,8 +33,12 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
         if (std::isfinite(p.x) && std::isfinite(p.x_right) && std::isfinite(p.y) && std::isfinite(p.size)) order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return all[a].y < all[b].y; });
+    // A gap of this many ems between glyphs is a blank; kerning opens one
+    // less than kerning_em wide.
+    constexpr double blank_em = 0.18, kerning_em = 0.12;
     std::vector<pdf::TextRow> rows;
     std::vector<const TextPiece*> kept;
+    std::vector<double> gaps;
     for (std::size_t begin = 0; begin < order.size();) {
         const TextPiece& first = all[order[begin]];
         std::size_t end = begin + 1;
@@ -52,12 +56,36 @@ std::vector<pdf::TextRow> pdf_lines(const pdf::PageText& page)
             if (!kept.empty() && kept.back()->text == p.text && std::fabs(p.x - kept.back()->x) < 0.15 * p.size) continue;
             kept.push_back(&p);
         }
+        // The row's tracking, where its glyphs are placed one by one: the gap
+        // most of them leave after the one before, in ems. A gap wider than
+        // that and any kerning is a blank, however narrow (a justified line
+        // squeezed, drawn without space glyphs).
+        // A row of a million glyphs is judged by its first few thousand.
+        gaps.clear();
+        std::size_t placed = 0;
+        for (std::size_t i = 1; i < kept.size(); ++i) {
+            const std::string& t = kept[i - 1]->text;
+            const bool one_glyph = !t.empty() && std::count_if(t.begin(), t.end(), [](char c) {
+                                                     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                                                 }) == 1;
+            const double size = kept[i]->size > 0 ? kept[i]->size : 1.0;
+            const double gap = (kept[i]->x - kept[i - 1]->x_right) / size;
+            if (!(one_glyph && gap > -0.5 && gap < blank_em)) continue;
+            ++placed;
+            if (gaps.size() < 4096) gaps.push_back(gap);
+        }
+        double tracking = 0;
+        if (placed >= 4 && 2 * placed >= kept.size()) {
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+            tracking = std::max(0.0, gaps[gaps.size() / 2]);
+        }
+        const double joins_below = std::min(blank_em, tracking + kerning_em);
         pdf::TextRow row;
         double sum = 0;
         for (const TextPiece* p : kept) {
             sum += p->y;
             // A space glyph before the piece parts it from the cell, whatever its width.
-            if (!row.cells.empty() && p->x - row.cells.back().x_right < 0.18 * p->size &&
+            if (!row.cells.empty() && p->x - row.cells.back().x_right < joins_below * p->size &&
                 !(p->after_blank && p->x > row.cells.back().x_right - 0.5 * p->size)) {
                 TextPiece& cell = row.cells.back();
                 cell.text += p->text;
