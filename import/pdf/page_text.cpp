@@ -408,6 +408,14 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
 
 std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password)
 {
+    std::vector<pdf::PageText> pages;
+    read_pdf_pages(bytes, password, [&](pdf::PageText& page) { pages.push_back(std::move(page)); });
+    return pages;
+}
+
+void read_pdf_pages(const std::string& bytes, std::string_view password,
+                    const std::function<void(pdf::PageText&)>& on_page)
+{
     using namespace pdf;
     if (bytes.size() < 8) throw std::runtime_error("This is not a PDF file");
     std::size_t header = bytes.find("%PDF");
@@ -439,7 +447,9 @@ std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view p
             }
         }
     }
-    std::vector<PageText> pages(refs.size());
-    for (std::size_t i = 0; i < refs.size(); ++i) read_page(doc, refs[i], pages[i]);
-    return pages;
+    for (const PageRef& ref : refs) {
+        PageText page;
+        read_page(doc, ref, page);
+        on_page(page);
+    }
 }

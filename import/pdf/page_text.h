@@ -6,6 +6,7 @@
 // the user's or the owner's password.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -84,3 +85,7 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
 // certificate message, "This PDF is too large to read", pdf::TooManyPages (as
 // soon as the page tree's root says so) or pdf::NeedPassword.
 std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password);
+// The same pages handed to on_page one at a time as each is read, the page
+// not kept after: a long file is read without holding every page's text.
+void read_pdf_pages(const std::string& bytes, std::string_view password,
+                    const std::function<void(pdf::PageText&)>& on_page);
