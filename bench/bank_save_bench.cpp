@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const int64_t bank = busy.bank, suspense = busy.suspense;
     const bank::Statement& st = busy.statement;
     Books& b = co.books();
-    const bank::MatchResult plan =
+    bank::MatchResult plan =
         bank::match_statement_rows(b, st, bank, 20260401, 20260430, suspense, suspense, bank::MatchOptions{});
     int proposed = 0;
     for (const bank::Match& m : plan.matches) proposed += !m.proposed.name.empty();

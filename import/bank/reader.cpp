@@ -630,15 +630,20 @@ void read_head(Statement& st, const std::string& head)
 
 }
 
-Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int today, Learnt* learnt_out,
-                          const std::vector<std::string>& names)
+PageReader::PageReader() : read_(std::make_unique<PagesRead>()) {}
+PageReader::~PageReader() = default;
+
+void PageReader::add(const pdf::PageText& page)
 {
-    Statement st;
-    Learnt learnt;
-    Pages pages(page_texts.size());
-    std::vector<Txn> txns;
-    for (std::size_t p = 0; p < page_texts.size(); ++p) {
-        std::vector<pdf::TextRow> rows = pdf_lines(page_texts[p]);
+    if (!read_) return;   // finished
+    any_text = any_text || !page.pieces.empty();
+    any_unread = any_unread || page.unread > 0;
+    Pages& pages = read_->pages;
+    std::vector<Txn>& txns = read_->txns;
+    const std::size_t p = pages.size();
+    pages.emplace_back();
+    {
+        std::vector<pdf::TextRow> rows = pdf_lines(page);
         pages[p].reserve(rows.size());
         for (pdf::TextRow& row : rows) {
             Line line;
@@ -665,7 +670,7 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
             Txn txn;
             txn.page = static_cast<int>(p);
             txn.line = static_cast<int>(i);
-            if (read_transaction_line(line, page_texts[p].width, txn)) txns.push_back(std::move(txn));
+            if (read_transaction_line(line, page.width, txn)) txns.push_back(std::move(txn));
         }
         // A heading printed over two lines: the line of it that holds a single
         // heading word ("Date" under "Value") is the heading's too.
@@ -685,6 +690,25 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
         drop_lines_above_heading(lines, txns, static_cast<int>(p), st);
         transaction_dates_before_value_dates(lines, txns, static_cast<int>(p));
     }
+}
+
+Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int today, Learnt* learnt_out,
+                          const std::vector<std::string>& names)
+{
+    PageReader reader;
+    for (const pdf::PageText& page : page_texts) reader.add(page);
+    return reader.finish(today, learnt_out, names);
+}
+
+Statement PageReader::finish(int today, Learnt* learnt_out, const std::vector<std::string>& names)
+{
+    Statement st;
+    Learnt learnt;
+    // The lines are let go when the statement is made.
+    const std::unique_ptr<PagesRead> read = std::move(read_);
+    if (!read) return st;
+    Pages& pages = read->pages;
+    std::vector<Txn>& txns = read->txns;
     narration_dates_to_text(pages, txns);
     mark_furniture(pages, txns);
     if (txns.empty()) {
@@ -695,6 +719,8 @@ Statement parse_statement(const std::vector<pdf::PageText>& page_texts, int toda
 
     st.rows = assemble_rows(pages, txns, learnt, names);
     if (learnt_out) *learnt_out = learnt;
+    // Only the first page's lines are read again (for the head).
+    for (std::size_t p = 1; p < pages.size(); ++p) std::vector<Line>().swap(pages[p]);
 
     if (st.rows.size() >= 2 && printed_newest_first(st.rows, txns)) {
         std::reverse(st.rows.begin(), st.rows.end());

@@ -43,6 +43,12 @@ struct Txn {
 
 using Pages = std::vector<std::vector<Line>>;
 
+// What a PageReader keeps of the pages read so far.
+struct PagesRead {
+    Pages pages;
+    std::vector<Txn> txns;
+};
+
 // The rows of the transactions (in txns' order) with their narrations, references
 // and printed amounts; sets learnt. names (the party ledgers) decide the joins of
 // narration lines that the page leaves open, beside the statement's own words.

@@ -6,6 +6,7 @@
 // from the document. Content problems become notes; nothing is raised for them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,5 +64,26 @@ struct Learnt {
 // line cut where nothing on the page tells is joined to the next.
 Statement parse_statement(const std::vector<pdf::PageText>& pages, int today = 0, Learnt* learnt = nullptr,
                           const std::vector<std::string>& names = {});
+
+struct PagesRead;
+
+// The same reading page by page, as the PDF reader gives the pages: each
+// page's text is turned into the reader's lines when added, and need not be
+// kept after. finish gives what parse_statement gives, once: the reader is
+// then empty.
+class PageReader {
+public:
+    PageReader();
+    ~PageReader();
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+    void add(const pdf::PageText& page);
+    Statement finish(int today = 0, Learnt* learnt = nullptr, const std::vector<std::string>& names = {});
+    bool any_text = false;     // a page added had text
+    bool any_unread = false;   // a page added showed codes whose text its fonts do not tell
+
+private:
+    std::unique_ptr<PagesRead> read_;
+};
 
 }

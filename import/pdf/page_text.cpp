@@ -93,15 +93,28 @@ double declared_pages(Document& doc, Obj* root)
 // is followed no further than the walk goes deep and never through a node twice.
 PageRef scanned_page(Document& doc, Obj* page)
 {
-    PageRef ref{nullptr, nullptr, page};
+    PageRef ref{nullptr, nullptr, page, nullptr};
     std::set<const Obj*> seen;
     for (Obj* node = page; node && node->kind == kind_dict && seen.size() <= max_tree_depth && seen.insert(node).second;
          node = lookup(doc, node, "Parent")) {
         if (!ref.resources) ref.resources = lookup(doc, node, "Resources");
         if (!ref.media_box) ref.media_box = lookup(doc, node, "MediaBox");
-        if (ref.resources && ref.media_box) break;
+        if (!ref.rotate) ref.rotate = lookup(doc, node, "Rotate");
+        if (ref.resources && ref.media_box && ref.rotate) break;
     }
     return ref;
+}
+
+// The quarter turns clockwise a viewer shows the page turned by: a Rotate
+// that is no multiple of 90 is none.
+int quarter_turns(const Obj* rotate)
+{
+    if (!rotate || rotate->kind != kind_number || !(std::fabs(rotate->number) < 1e6)) return 0;
+    const double r = std::round(rotate->number);
+    if (std::fabs(rotate->number - r) > 1e-6) return 0;
+    const long long deg = static_cast<long long>(r);
+    if (deg % 90 != 0) return 0;
+    return static_cast<int>(((deg / 90) % 4 + 4) % 4);
 }
 
 void read_page(Document& doc, const PageRef& ref, PageText& page)
@@ -122,8 +135,6 @@ void read_page(Document& doc, const PageRef& ref, PageText& page)
             y1 = v[3];
         }
     }
-    page.width = x1 - x0;
-    page.height = y1 - y0;
     // The decoded content is held while the page is read.
     std::string content;
     HeldWhile hold(doc.budget);
@@ -147,35 +158,61 @@ void read_page(Document& doc, const PageRef& ref, PageText& page)
     } catch (const TooLarge&) {
         throw;
     } catch (...) {
+        page.width = x1 - x0;
+        page.height = y1 - y0;
         return;   // content that cannot be decoded: an empty page, the others still read
     }
-    PageContext ctx{doc, page, y1, 0, {}};
-    try {
-        run_content(ctx, content, ref.resources, translate(-x0, 0));
-    } catch (const TooLarge&) {
-        throw;
-    } catch (...) {
+    // The page as shown: the media box turned clockwise by the quarter turns,
+    // its shown bottom-left corner the origin; y becomes a distance from the
+    // shown top when pieces are made.
+    auto run = [&](int turns) {
+        const double w = x1 - x0, h = y1 - y0;
+        Matrix shown = translate(-x0, -y0);
+        switch (turns) {
+        case 1: shown = Matrix{0, -1, 1, 0, -y0, x1}; break;
+        case 2: shown = Matrix{-1, 0, 0, -1, x1, y1}; break;
+        case 3: shown = Matrix{0, 1, -1, 0, y1, -x0}; break;
+        default: break;
+        }
+        page.width = turns % 2 ? h : w;
+        page.height = turns % 2 ? w : h;
+        PageContext ctx{doc, page, page.height, 0, {}};
+        try {
+            run_content(ctx, content, ref.resources, shown);
+        } catch (const TooLarge&) {
+            throw;
+        } catch (...) {
+        }
+    };
+    const int turns = quarter_turns(resolve(doc, ref.rotate));
+    run(turns);
+    if (turns != 0 && page.pieces.empty()) {
+        // Nothing upright as shown: the page is read as it is stored.
+        page.unread = 0;
+        run(0);
     }
 }
-
 }
 
-void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, std::vector<PageRef>& pages, int depth,
-                   std::set<const Obj*>& visited)
+void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, Obj* rotate, std::vector<PageRef>& pages,
+                   int depth, std::set<const Obj*>& visited)
 {
     // Only a dictionary is a node; one already walked is not walked again.
     if (!node || node->kind != kind_dict || depth > max_tree_depth || !visited.insert(node).second) return;
     Obj* res = lookup(doc, node, "Resources");
     Obj* box = lookup(doc, node, "MediaBox");
+    Obj* turn = lookup(doc, node, "Rotate");
     Obj* kids = lookup(doc, node, "Kids");
     if (!res) res = resources;
     if (!box) box = media_box;
+    if (!turn) turn = rotate;
     if (kids && kids->kind == kind_array) {
-        for (const auto& kid : kids->items) collect_pages(doc, resolve(doc, kid.get()), res, box, pages, depth + 1, visited);
+        for (const auto& kid : kids->items)
+            collect_pages(doc, resolve(doc, kid.get()), res, box, turn, pages, depth + 1, visited);
         return;
     }
     if (pages.size() >= max_pages) throw TooManyPages();
-    pages.push_back(PageRef{box, res, node});
+    pages.push_back(PageRef{box, res, node, turn});
 }
 
 void run_content(PageContext& ctx, std::string_view content, Obj* resources, const Matrix& ctm_in)
@@ -371,6 +408,14 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
 
 std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password)
 {
+    std::vector<pdf::PageText> pages;
+    read_pdf_pages(bytes, password, [&](pdf::PageText& page) { pages.push_back(std::move(page)); });
+    return pages;
+}
+
+void read_pdf_pages(const std::string& bytes, std::string_view password,
+                    const std::function<void(pdf::PageText&)>& on_page)
+{
     using namespace pdf;
     if (bytes.size() < 8) throw std::runtime_error("This is not a PDF file");
     std::size_t header = bytes.find("%PDF");
@@ -384,7 +429,7 @@ std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view p
         Obj* catalog = resolve(doc, dict_get(doc.trailer.get(), "Root"));
         Obj* root = dict_get(catalog, "Pages");
         if (declared_pages(doc, root) > static_cast<double>(max_pages)) throw TooManyPages();
-        collect_pages(doc, resolve(doc, root), nullptr, nullptr, refs, 0, visited);
+        collect_pages(doc, resolve(doc, root), nullptr, nullptr, nullptr, refs, 0, visited);
     }
     if (refs.empty()) {
         rebuild_xref(doc);
@@ -402,7 +447,9 @@ std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view p
             }
         }
     }
-    std::vector<PageText> pages(refs.size());
-    for (std::size_t i = 0; i < refs.size(); ++i) read_page(doc, refs[i], pages[i]);
-    return pages;
+    for (const PageRef& ref : refs) {
+        PageText page;
+        read_page(doc, ref, page);
+        on_page(page);
+    }
 }

@@ -6,6 +6,7 @@
 // the user's or the owner's password.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@ struct PageRef {
     Obj* media_box = nullptr;
     Obj* resources = nullptr;
     Obj* page = nullptr;
+    Obj* rotate = nullptr;   // the page's Rotate, own or inherited
 };
 
 struct PageContext {
@@ -65,16 +67,25 @@ struct TextState {
 };
 
 // Walks the page tree; a node already walked is not walked again. Throws
-// TooManyPages past max_pages pages.
-void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, std::vector<PageRef>& pages, int depth,
-                   std::set<const Obj*>& visited);
+// TooManyPages past max_pages pages. resources, media_box and rotate are what
+// the node inherits.
+void collect_pages(Document& doc, Obj* node, Obj* resources, Obj* media_box, Obj* rotate, std::vector<PageRef>& pages,
+                   int depth, std::set<const Obj*>& visited);
 void run_content(PageContext& ctx, std::string_view content, Obj* resources, const Matrix& ctm);
 void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, std::string_view bytes);
 
 }
 
-// The pages of a PDF file. password is empty when none was typed. Throws
+// The pages of a PDF file, each as it is shown: a page whose Rotate turns it
+// is read turned, its width and height those shown and its pieces placed from
+// the shown top-left corner, so text drawn turned the other way is upright
+// (a page that shows no upright text so is read as stored). password is
+// empty when none was typed. Throws
 // "This is not a PDF file", "This is not a PDF file, or it is damaged", the
 // certificate message, "This PDF is too large to read", pdf::TooManyPages (as
 // soon as the page tree's root says so) or pdf::NeedPassword.
 std::vector<pdf::PageText> read_pdf(const std::string& bytes, std::string_view password);
+// The same pages handed to on_page one at a time as each is read, the page
+// not kept after: a long file is read without holding every page's text.
+void read_pdf_pages(const std::string& bytes, std::string_view password,
+                    const std::function<void(pdf::PageText&)>& on_page);

@@ -2,7 +2,8 @@
 // (wkhtmltopdf, headless Chromium, WeasyPrint, pdflatex with longtable, a
 // ReportLab table, LibreOffice Writer; enscript's Courier passbook through
 // ps2pdf, Apache FOP, jsPDF's autotable, Ghostscript re-distilling, PDFBox,
-// XeLaTeX, groff's gropdf, cairo, asciidoctor-pdf, rst2pdf), kept with
+// XeLaTeX, groff's gropdf, cairo, asciidoctor-pdf, rst2pdf, LibreOffice Calc,
+// PDF::Builder, LuaLaTeX on turned pages, Prawn rewritten by qpdf), kept with
 // the truth of every row in tests/data/statements. Each is read as the import
 // reads it and compared row for row: every date, amount and direction right,
 // no control, format or private character in a text, the party name of every

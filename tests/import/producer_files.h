@@ -1,6 +1,7 @@
 // The producer statements kept in tests/data/statements with the truth of
 // every row (tests/import/statements/make_producer_statements.py,
-// make_more_statements.py and make_heldout_statements.py wrote them):
+// make_more_statements.py, make_heldout_statements.py and
+// make_further_statements.py wrote them):
 // their names and CSV rows, and the party a UPI row names.
 #pragma once
 #include <cctype>
@@ -35,9 +36,10 @@ inline const std::vector<Fixture>& fixtures()
     return all;
 }
 
-// Statements of make_more_statements.py and make_heldout_statements.py:
-// passbooks and statements laid out by producers the list above does not use,
-// the last four with parties and narrations of their own.
+// Statements of make_more_statements.py, make_heldout_statements.py and
+// make_further_statements.py: passbooks and statements laid out by producers
+// the list above does not use, the last eight with parties and narrations of
+// their own.
 inline const std::vector<Fixture>& more_fixtures()
 {
     static const std::vector<Fixture> all = {
@@ -65,6 +67,13 @@ inline const std::vector<Fixture>& more_fixtures()
         {"calc_indian", "LibreOffice Calc printing a bordered sheet: POST DATE before VALUE DATE, details wrapped "
                         "by the cell and long words cut where it ends, the heading row on every page, the balance "
                         "with CR in its cell, a page number in the footer"},
+        {"perl_canara", "Perl's PDF::Builder in Helvetica: the head block's period and opening balance on one "
+                        "line, narrations wrapped at blanks and after slashes, the heading on every page",
+         false},
+        {"lua_sbi", "LuaLaTeX with pdflscape: a landscape statement stored as portrait pages turned by Rotate 90, "
+                    "the table drawn turned a quarter, value dates after the transaction dates"},
+        {"prawn_hdfc", "Ruby's Prawn table rewritten by qpdf into object streams: dates as dd/mm/yy, Chq./Ref.No. "
+                       "before Value Dt, Withdrawal Amt. over two lines"},
     };
     return all;
 }

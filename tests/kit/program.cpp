@@ -60,7 +60,7 @@ static int64_t cpu_ms_of(const struct rusage& ru)
     return (int64_t(ru.ru_utime.tv_sec) + ru.ru_stime.tv_sec) * 1000 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
 }
 
-static int wait_exit(pid_t pid, int timeout_ms, int64_t* cpu_ms)
+static int wait_exit(pid_t pid, int timeout_ms, int64_t* cpu_ms, int64_t* peak_kb = nullptr)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
@@ -69,6 +69,7 @@ static int wait_exit(pid_t pid, int timeout_ms, int64_t* cpu_ms)
         pid_t r = wait4(pid, &status, WNOHANG, &ru);
         if (r == pid) {
             *cpu_ms = cpu_ms_of(ru);
+            if (peak_kb) *peak_kb = ru.ru_maxrss;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -183,6 +184,7 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
         struct rusage ru {};
         if (wait4(pid, &status, WNOHANG, &ru) == pid) {
             run.cpu_ms = cpu_ms_of(ru);
+            run.peak_kb = ru.ru_maxrss;
             run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             run.done = fs::exists(done_path);
             run.done_text = read_file(done_path);
@@ -203,10 +205,10 @@ ProgramRun ProgramFolder::play(const std::string& script, int timeout_ms) const
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.done_text = read_file(done_path);
     kill(pid, SIGTERM);
-    run.exit_status = wait_exit(pid, scaled_ms(10000), &run.cpu_ms);
+    run.exit_status = wait_exit(pid, scaled_ms(10000), &run.cpu_ms, &run.peak_kb);
     if (run.exit_status == -1) {
         kill(pid, SIGKILL);
-        run.exit_status = wait_exit(pid, 5000, &run.cpu_ms);
+        run.exit_status = wait_exit(pid, 5000, &run.cpu_ms, &run.peak_kb);
     }
     return run;
 }

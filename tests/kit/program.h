@@ -17,6 +17,7 @@ struct ProgramRun {
     std::string done_text;   // its content
     int exit_status = -1;    // exit code, or 128 + signal
     int64_t cpu_ms = -1;     // processor time the program used (user and system), once it ended
+    int64_t peak_kb = -1;    // the most memory it held resident, once it ended
     // How far the program got, as it said itself ("first frame at ... us", "replayed 12 of 30
     // keys, the last {ENTER}"); with "gave up after N ms" first when the wait ran out.
     std::string progress;

@@ -2,7 +2,8 @@
 // ps2pdf, Apache FOP with the value date under the date, jsPDF's autotable with
 // a Tran Type column and "INR" before the amounts, Ghostscript re-distilling,
 // PDFBox, XeLaTeX, groff's gropdf, cairo with the value date's column first,
-// asciidoctor-pdf, rst2pdf)
+// asciidoctor-pdf, rst2pdf, LibreOffice Calc, PDF::Builder, LuaLaTeX with
+// landscape pages turned by their Rotate, Prawn rewritten by qpdf)
 // through the real program's import (Alt+O), row for row against their truth;
 // and a statement whose font maps its letters to invisible, direction-changing
 // and private characters besides, of which SQLite then finds none saved.

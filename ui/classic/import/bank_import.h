@@ -58,10 +58,11 @@ void save_bank_entries(App& app, const std::shared_ptr<Job>& job, TablePreview* 
 
 // The save of a plan in one savepoint: the proposed ledgers and the vouchers are made
 // when it is opened, `step` saves up to n vouchers, the rules are remembered before
-// the last ones. A failure or `stop` rolls back all, the masters in memory included.
+// the last ones. A failure or `stop` rolls back all, the masters in memory included,
+// and gives the plan's rows their proposals back. The plan must outlive the save.
 class BankSave {
 public:
-    BankSave(Books& books, const bank::MatchResult& plan, const std::string& file_name);
+    BankSave(Books& books, bank::MatchResult& plan, const std::string& file_name);
     ~BankSave();
     BankSave(const BankSave&) = delete;
     BankSave& operator=(const BankSave&) = delete;

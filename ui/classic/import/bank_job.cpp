@@ -1,5 +1,5 @@
 // The first half of a bank statement import: the file is picked and read whole, its
-// text read (behind the password form when it has one) and parsed, and the settings
+// text read page by page (behind the password form when it has one) and parsed, and the settings
 // form chooses the bank ledger, the dates and the fallback ledgers before the rows are
 // matched and previewed. Everything runs on the window's thread.
 #include "ui/classic/import/bank_import.h"
@@ -201,15 +201,15 @@ void bank_import(App& app)
 void open_file(App& app, const std::shared_ptr<Job>& job)
 {
     try {
-        const std::vector<pdf::PageText> pages = read_pdf(job->data, job->password);
-        job->st = bank::parse_statement(pages, app.books.today, nullptr, bank::party_ledger_names(app.books));
+        // Each page is turned into the reader's lines as it is read; no page's text is kept.
+        bank::PageReader reader;
+        read_pdf_pages(job->data, job->password, [&](pdf::PageText& page) { reader.add(page); });
+        job->st = reader.finish(app.books.today, nullptr, bank::party_ledger_names(app.books));
         if (job->st.rows.empty()) {
-            const bool text =
-                std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return !p.pieces.empty(); });
+            const bool text = reader.any_text;
             // Text shown in fonts that do not say which letters they draw is
             // not a picture.
-            const bool unread =
-                std::any_of(pages.begin(), pages.end(), [](const pdf::PageText& p) { return p.unread > 0; });
+            const bool unread = reader.any_unread;
             throw std::runtime_error(text     ? "No entries found in this PDF - is it a bank statement?"
                                      : unread ? "The text in this PDF cannot be read (its fonts do not say which "
                                                 "letters they show) - download the statement from net banking as PDF"

@@ -30,29 +30,49 @@ void reload_masters(Books& books)
 
 struct BankSave::Impl {
     Books& books;
-    bank::MatchResult plan;  // a copy: the ledgers made here exist only while the save lasts
+    // The ledgers made here exist only while the save lasts: the rows they went
+    // to get their proposals back when it is undone.
+    bank::MatchResult& plan;
+    struct Proposal {
+        std::size_t row;
+        std::string vtype;
+        bank::NewLedger proposed;
+    };
+    std::vector<Proposal> proposals;
     std::vector<PlannedSale> list;
     std::unique_ptr<SalesSaver> saver;
     bool rules_done = false;
     bool made_masters = false;
-
-    Impl(Books& b, const bank::MatchResult& p) : books(b), plan(p) {}
+    Impl(Books& b, bank::MatchResult& p) : books(b), plan(p) {}
+    void give_back()
+    {
+        for (Proposal& p : proposals) {
+            bank::Match& x = plan.matches[p.row];
+            x.ledger = 0;
+            x.vtype = std::move(p.vtype);
+            x.proposed = std::move(p.proposed);
+        }
+        proposals.clear();
+    }
 };
 
-BankSave::BankSave(Books& books, const bank::MatchResult& plan, const std::string& file_name)
+BankSave::BankSave(Books& books, bank::MatchResult& plan, const std::string& file_name)
     : m(std::make_unique<Impl>(books, plan))
 {
     m->saver = std::make_unique<SalesSaver>(books, m->list);
     m->saver->title = "Bank Statement " + file_name;
     try {
-        bool proposals = false;
-        for (const bank::Match& x : m->plan.matches)
-            if (x.include && !x.ledger && !x.proposed.name.empty()) proposals = true;
-        if (proposals) {
+        for (std::size_t i = 0; i < m->plan.matches.size(); ++i) {
+            const bank::Match& x = m->plan.matches[i];
+            if (x.include && !x.ledger && !x.proposed.name.empty()) m->proposals.push_back({i, x.vtype, x.proposed});
+        }
+        if (!m->proposals.empty()) {
             m->made_masters = true;
             save_masters_together(books, [this] { bank::make_proposed_ledgers(m->books, m->plan); });
         }
-        for (Voucher& v : bank::statement_vouchers(books, m->plan)) {
+        std::vector<Voucher> vouchers = bank::statement_vouchers(books, m->plan);
+        m->list.reserve(vouchers.size());
+        for (Voucher& v : vouchers) {
             PlannedSale p;
             p.voucher = std::move(v);
             m->list.push_back(std::move(p));
@@ -90,6 +110,7 @@ void BankSave::stop()
     m->saver->stop();
     // Ledgers made or altered inside the savepoint are gone from the file.
     reload_masters(m->books);
+    m->give_back();
 }
 
 int64_t BankSave::saved() const { return m->saver ? m->saver->next : 0; }
@@ -110,7 +131,7 @@ void save_bank_entries(App& app, const std::shared_ptr<Job>& job, TablePreview* 
     auto save = std::make_shared<BankSave>(app.books, job->plan, job->file_name);
 
     App* a = &app;
-    auto step = [save](App::StepState& st) {
+    auto step = [save, job](App::StepState& st) {   // the save works on the job's plan
         const bool more = save->step(kPerStep);
         st.done = int32_t(save->saved());
         st.total = int32_t(save->total());
