@@ -96,7 +96,8 @@ std::string block_label(const std::string& t, size_t from, size_t end, uint64_t 
         if (!number.empty() || date != 0)
             label += " (voucher" + (number.empty() ? "" : " " + number) + (date ? " of " + fmt_date(date) : "") + ")";
         if (number.empty() || date == 0) label += at_line(line);
-    } else if (lower(label).find("name=\"") == std::string::npos) {
+    } else if (const std::string l = lower(label);
+               l.find("name=\"") == std::string::npos && l.find("name='") == std::string::npos) {
         if (const std::string name = first_text(t, "NAME", stop, look); !name.empty()) label += " (" + name + ")";
     }
     return label;
@@ -108,13 +109,31 @@ std::string too_large(const std::string& label)
            std::to_string(kMaxBlockBytes >> 20) + " MB): not imported";
 }
 
-// The VOUCHER start tags that begin in t[from, to): the vouchers of text left out.
+// The "<VOUCHER" start tags that begin in t[from, to), wherever they stand (in comments too).
+int voucher_starts(const std::string& t, size_t from, size_t to)
+{
+    int n = 0;
+    const std::string_view s(t);
+    for (size_t at = s.find('<', from); at != std::string_view::npos && at < to; at = s.find('<', at + 1)) {
+        if (s.size() - at <= kVoucher.size() + 1) break;
+        size_t k = 0;
+        while (k < kVoucher.size() && (s[at + 1 + k] & ~0x20) == kVoucher[k]) ++k;
+        const char next = s[at + 1 + kVoucher.size()];
+        n += k == kVoucher.size() && (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' ||
+                                      next == '\n');
+    }
+    return n;
+}
+
+// The VOUCHER start tags that begin in t[from, to): the vouchers of text left out. After a
+// comment (CDATA section ...) that is never closed, every voucher start counts.
 int vouchers_in(const std::string& t, size_t from, size_t to)
 {
     // The walk looks past to, so that a tag beginning before it is whole.
     TagWalk walk(t, from, std::min(t.size(), to + 32));
     int n = 0;
     for (size_t at = walk.next(); at != std::string::npos && at < to; at = walk.next()) n += walk.is(at, kVoucher);
+    if (!walk.cut_close().empty() && walk.cut() < to) n += voucher_starts(t, walk.cut(), to);
     return n;
 }
 
@@ -336,7 +355,7 @@ ScanStop scan_blocks(TallyRun& run, const std::string& t, size_t pos, uint64_t b
         }
         XNode root;
         size_t p = gt + 1;
-        const XmlParse read = parse_xml_nodes(t, p, stop, root);
+        const XmlParse read = parse_xml_nodes(t, p, stop, root, kMaxBlockNodes, &run.replaced_refs);
         if (read == XmlParse::TooLarge) {
             leave_out(run, too_large(label(gt + 1, stop)), vouchers_in(t, gt + 1, stop), base + start);
             continue;
@@ -367,6 +386,24 @@ void cut_at_end(TallyRun& run, const std::string& t, size_t start, uint64_t base
               "Block " + block_label(t, content, t.size(), line_of(run, t, base, base + start)) +
                   " is cut off by the end of the file: not imported",
               vouchers_in(t, content, t.size()), base + start);
+}
+
+// A comment (CDATA section, processing instruction, declaration) that the text never
+// closes, opening with `opening` at offset at: it is named where it opens, and the
+// vouchers after it count as failed.
+void never_closed(TallyRun& run, std::string_view opening, uint64_t line, std::string_view close, int vouchers,
+                  uint64_t at)
+{
+    const std::string_view kind = close == "-->"   ? "Comment"
+                                  : close == "]]>" ? "CDATA section"
+                                  : close == "?>"  ? "Processing instruction"
+                                                   : "Declaration";
+    constexpr size_t kShown = 40;
+    const std::string_view shown = opening.substr(0, std::min(opening.find_first_of("\r\n"), kShown));
+    leave_out(run,
+              std::string(kind) + " " + std::string(shown) + (shown.size() == kShown ? "..." : "") + at_line(line) +
+                  " is never closed: what follows it was not imported (" + std::to_string(vouchers) + " voucher(s))",
+              vouchers, at);
 }
 
 // Whether what (upper case, starting with "<") occurs in text, which follows tail, without
@@ -415,6 +452,12 @@ void scan_file(TallyRun& run, size_t piece)
     bool passing = false; // over a refused block, up to its end tag
     std::string_view skipping{}; // over a long comment (CDATA ...), up to what closes it
     ScanStop last{};
+    // A comment (CDATA ...) between blocks passed over while it is not closed: where it
+    // opens, and the voucher starts in what was passed over, should it never close.
+    bool open_markup = false;
+    uint64_t open_at = 0, open_line = 0;
+    std::string open_text;
+    int open_vouchers = 0;
     std::vector<char> in(std::max<size_t>(piece, 64));
     auto drop = [&](size_t n) {
         line_of(run, buf, base, base + n);
@@ -450,11 +493,15 @@ void scan_file(TallyRun& run, size_t piece)
             if (!skipping.empty()) {
                 const size_t close = buf.find(skipping);
                 if (close == npos) {
-                    drop(buf.size() - std::min(buf.size(), skipping.size() - 1));
+                    // What is kept holds a voucher start cut by the piece's end whole.
+                    const size_t n = buf.size() - std::min(buf.size(), std::max<size_t>(skipping.size() - 1, 16));
+                    if (open_markup) open_vouchers += voucher_starts(buf, 0, n);
+                    drop(n);
                     break;
                 }
                 drop(close + skipping.size());
                 skipping = {};
+                open_markup = false;
             }
             if (passing) {
                 if (!pass_over()) {
@@ -474,6 +521,13 @@ void scan_file(TallyRun& run, size_t piece)
                 last = {};
             } else {
                 skipping = last.close;
+                if (!skipping.empty()) {
+                    open_markup = true;
+                    open_at = base;
+                    open_line = line_of(run, buf, base, base);
+                    open_text = buf.substr(0, 64);
+                    open_vouchers = 0;
+                }
             }
         }
         if (buf.capacity() > 4 * (buf.size() + in.size())) buf.shrink_to_fit();
@@ -483,6 +537,10 @@ void scan_file(TallyRun& run, size_t piece)
         for (size_t at = walk.next(); at != npos; at = walk.next()) run.result.failed += walk.is(at, kVoucher);
     } else if (skipping.empty() && last.block) {
         cut_at_end(run, buf, 0, base);
+    } else if (skipping.empty() && !last.close.empty()) {
+        never_closed(run, buf, line_of(run, buf, base, base), last.close, voucher_starts(buf, 1, buf.size()), base);
+    } else if (open_markup) {
+        never_closed(run, open_text, open_line, skipping, open_vouchers + voucher_starts(buf, 0, buf.size()), open_at);
     }
     run.file.clear();
 }
@@ -624,9 +682,13 @@ const std::vector<TallyRecord>& TallyRun::elements(const std::string& tag) const
     return it == index.end() ? none : it->second;
 }
 
-int64_t TallyRun::first_godown()
+int64_t TallyRun::main_godown()
 {
-    if (!books.godowns.empty()) return books.godowns.front().id;
+    if (const Godown* g = books.godown_by_name("Main Location")) return g->id;
+    if (!books.godowns.empty())
+        return std::min_element(books.godowns.begin(), books.godowns.end(),
+                                [](const Godown& a, const Godown& b) { return a.id < b.id; })
+            ->id;
     Godown g;
     g.name = "Main Location";
     const int64_t id = save_godown(books, g);
@@ -637,9 +699,9 @@ int64_t TallyRun::first_godown()
 int64_t TallyRun::godown_named(const std::string& text)
 {
     const std::string name = tally_ref(text);
-    if (name.empty()) return first_godown();
+    if (name.empty()) return main_godown();
     if (const Godown* g = books.godown_by_name(name)) return g->id;
-    return lower(name) == "main location" ? first_godown() : 0;
+    return lower(name) == "main location" ? main_godown() : 0;
 }
 
 TallyImportResult import_tally_text(Books& books, std::string text, const TallyProgress& progress)
@@ -651,7 +713,13 @@ TallyImportResult import_tally_text(Books& books, std::string text, const TallyP
     note_markers(run, {}, run.text);
     if (const ScanStop stop = scan_blocks(run, run.text, 0, 0, std::string::npos); stop.block)
         cut_at_end(run, run.text, stop.keep, 0);
+    else if (!stop.close.empty())
+        never_closed(run, std::string_view(run.text).substr(stop.keep, 64), line_of(run, run.text, 0, stop.keep),
+                     stop.close, voucher_starts(run.text, stop.keep + 1, run.text.size()), stop.keep);
     end_scan(run);
+    TallyDecoding references;
+    references.replaced = run.replaced_refs;
+    for (const std::string& issue : decoding_issues(references)) run.issue(issue);
     if (run.vouchers.empty()) std::string().swap(run.text);
     return run_passes(run);
 }
@@ -662,7 +730,7 @@ namespace {
 // rules leave nothing to import.
 bool scan_tally_file(TallyRun& run, const TallyTempFile& decoded, const std::string& path, const TallyFileRules& rules)
 {
-    const TallyDecoding decoding = decode_tally_file(path, decoded.path());
+    TallyDecoding decoding = decode_tally_file(path, decoded.path());
     run.file_path = decoded.path();
     run.file.open(decoded.path(), std::ios::binary);
     if (!run.file) throw std::runtime_error("Cannot open " + decoded.path());
@@ -671,6 +739,7 @@ bool scan_tally_file(TallyRun& run, const TallyTempFile& decoded, const std::str
     if (rules.tally_answer && !run.envelope) throw std::runtime_error(kNotTallyXml);
     if (rules.day_book && !run.voucher_tag) return false;
     end_scan(run);
+    decoding.replaced += run.replaced_refs;
     for (const std::string& issue : decoding_issues(decoding)) run.issue(issue);
     // A file the user chose says why it gave nothing; an answer of Tally may hold nothing.
     if (!rules.tally_answer && run.index.empty() && run.vouchers.empty() && run.result.issues.empty())

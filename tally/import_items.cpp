@@ -50,7 +50,7 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const 
     bool left_out = false;
     for (const TallyRecord& a : e.parts(kBatch)) {
         ItemOpening row;
-        row.qty = tally_qty(a.text("OPENINGBALANCE"));
+        row.qty = tally_qty_checked(a.text("OPENINGBALANCE"));
         if (row.qty == 0) continue;
         row.batch = tally_batch(item.batches, tally_ref(a.text("BATCHNAME")));
         row.godown = run.godown_named(a.text("GODOWNNAME"));
@@ -61,17 +61,17 @@ std::vector<ItemOpening> openings_of(TallyRun& run, const TallyRecord& e, const 
             left_out = true;
             continue;
         }
-        row.rate = tally_rate(a.text("OPENINGRATE"));
+        row.rate = tally_rate_checked(a.text("OPENINGRATE"));
         row.amount = std::llabs(tally_paise_checked(a.text("OPENINGVALUE")));
         rows.push_back(row);
     }
     if (rows.empty() && !left_out) {
         ItemOpening row;
-        row.qty = tally_qty(e.text("OPENINGBALANCE"));
+        row.qty = tally_qty_checked(e.text("OPENINGBALANCE"));
         if (row.qty != 0) {
-            row.godown = run.first_godown();
+            row.godown = run.main_godown();
             row.batch = tally_batch(item.batches, "");
-            row.rate = tally_rate(e.text("OPENINGRATE"));
+            row.rate = tally_rate_checked(e.text("OPENINGRATE"));
             row.amount = std::llabs(tally_paise_checked(e.text("OPENINGVALUE")));
             rows.push_back(row);
         }
@@ -94,9 +94,10 @@ TallyRecord item_record(const XNode& e)
         const auto end = std::to_chars(buf, buf + sizeof buf, gst.gst_rate).ptr;
         r.add(kGstRate, std::string_view(buf, static_cast<size_t>(end - buf)));
     }
-    // A row of no quantity is passed over.
+    // A row of no quantity is passed over; one whose quantity cannot be read is kept to fail.
     for (const XNode* a : e.children_named("BATCHALLOCATIONS.LIST")) {
-        if (tally_qty(a->child_text("OPENINGBALANCE")) == 0) continue;
+        double qty = 0;
+        if (tally_read(a->child_text("OPENINGBALANCE"), TallyValue::Quantity, qty) && qty == 0) continue;
         TallyRecord row;
         row.keep(*a, {"OPENINGBALANCE", "GODOWNNAME", "BATCHNAME", "OPENINGRATE", "OPENINGVALUE"});
         r.add_part(kBatch, row);
@@ -113,8 +114,15 @@ void import_items(TallyRun& run)
         if (name.empty() || b.item_by_name(name)) continue;
         Item item;
         item.name = name;
-        if (const StockGroup* g = b.stock_group_by_name(tally_ref(e.text("PARENT")))) item.grp = g->id;
-        if (const Unit* u = b.unit_by_symbol(e.text("BASEUNITS"))) item.unit = u->id;
+        // A group or unit that neither the books nor the file have is left out, with an issue.
+        std::vector<std::string> changes;
+        const std::string group = tally_ref(e.text("PARENT"));
+        if (const StockGroup* g = b.stock_group_by_name(group)) item.grp = g->id;
+        else if (!group.empty() && lower(group) != "primary")
+            changes.push_back("Item " + name + ": stock group '" + group + "' not found, put under Primary");
+        const std::string unit = tally_ref(e.text("BASEUNITS"));
+        if (const Unit* u = b.unit_by_symbol(unit)) item.unit = u->id;
+        else if (!unit.empty()) changes.push_back("Item " + name + ": unit '" + unit + "' not found, saved without a unit");
         item.batches = tally_yes(e.text("ISBATCHWISEON"));
         item.expiry = tally_yes(e.text("ISPERISHABLEON"));
         item.valuation = valuation_of(e.text("COSTINGMETHOD"));
@@ -127,6 +135,7 @@ void import_items(TallyRun& run)
                 if (!row.batch.empty()) run.batches = true;
             save_item(b, item, &rows);
             ++run.result.items;
+            for (const std::string& change : changes) run.issue(change);
             if (item.batches) run.batches = true;
         } catch (const std::exception& ex) {
             run.issue("Item " + name + ": " + ex.what());

@@ -42,7 +42,8 @@ constexpr std::string_view kBill = "BILLALLOCATIONS.LIST";
 // Texts the record holds ready: the address of the first ADDRESS.LIST, the first GSTIN and
 // registration type of the GST details, and the first state and address of the mailing details.
 constexpr std::string_view kAddress = "#address", kDetailsGstin = "#gstin", kDetailsType = "#regtype",
-                           kMailState = "#mailstate", kMailAddress = "#mailaddress";
+                           kMailState = "#mailstate", kMailAddress = "#mailaddress",
+                           kOtherParent = "#otherparent";
 
 // The opening bills of e, made to add up to the opening balance of a bill-wise ledger.
 std::vector<BillAlloc> opening_bills(const TallyRecord& e, int64_t opening, bool billwise)
@@ -150,6 +151,12 @@ void create_ledger(TallyRun& run, const TallyRecord& e, const std::string& name)
         const std::vector<BillAlloc> bills = opening_bills(e, l.opening, l.billwise);
         b.save_ledger(l, l.billwise ? &bills : nullptr);
         ++run.result.ledgers;
+        if (const std::vector<TallyRecord> others = e.parts(kOtherParent); !others.empty()) {
+            std::string given = "'" + parent + "'";
+            for (const TallyRecord& other : others) given += ", '" + other.text("PARENT") + "'";
+            run.issue("Ledger " + name + ": " + std::to_string(others.size() + 1) + " groups given (" + given +
+                      "), the first taken");
+        }
     } catch (const std::exception& ex) {
         run.issue("Ledger " + name + ": " + ex.what());
     }
@@ -176,6 +183,14 @@ TallyRecord ledger_record(const XNode& e)
                "LEDGERMOBILE", "EMAIL", "TAXTYPE", "GSTDUTYHEAD", "RATEOFTAXCALCULATION", "GSTAPPLICABLE",
                "TYPEOFLEDGER", "ROUNDINGMETHOD", "BANKDETAILS", "IFSCODE", "OPENINGBALANCE"});
     if (const std::string address = address_of(e); !address.empty()) r.add(kAddress, address);
+    // A PARENT after the first that names another group: the first is taken, and said so.
+    const std::vector<const XNode*> parents = e.children_named("PARENT");
+    for (size_t i = 1; i < parents.size(); ++i)
+        if (trim(parents[i]->text) != trim(parents[0]->text)) {
+            TallyRecord other;
+            other.add("PARENT", trim(parents[i]->text));
+            r.add_part(kOtherParent, other);
+        }
     const std::vector<const XNode*> details = e.children_named("LEDGSTREGDETAILS.LIST");
     keep_first(r, kDetailsGstin, details, [](const XNode& d) { return d.child_text("GSTIN"); });
     keep_first(r, kDetailsType, details, [](const XNode& d) { return d.child_text("GSTREGISTRATIONTYPE"); });
@@ -185,7 +200,8 @@ TallyRecord ledger_record(const XNode& e)
     // A bill of no amount is passed over; one whose amount cannot be read is kept to fail.
     for (const XNode* b : e.children_named("BILLALLOCATIONS.LIST")) {
         const std::string amount = b->child_text("OPENINGBALANCE");
-        if (tally_amount_readable(amount) && tally_paise(amount) == 0) continue;
+        double rupees = 0;
+        if (tally_read(amount, TallyValue::Amount, rupees) && tally_round_paise(rupees * 100.0) == 0) continue;
         TallyRecord bill;
         bill.keep(*b, {"NAME", "BILLDATE", "OPENINGBALANCE"});
         r.add_part(kBill, bill);

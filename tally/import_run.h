@@ -45,6 +45,7 @@ struct TallyRun {
     uint64_t lines_at = 0;    // the scan has counted the lines of the text up to this offset
     uint64_t lines = 1;       // the line there
     bool batches = false;     // an item made with batches, or stock kept in a named batch
+    uint64_t replaced_refs = 0; // character references read as U+FFFD
 
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);
@@ -72,11 +73,11 @@ struct TallyRun {
     }
     // The issues in the order of the text, those of one place in the order met.
     void order_issues();
-    // The company's first godown by name; a company without any gets "Main Location".
-    int64_t first_godown();
-    // The godown a stock line or opening names: none (or "Any") is the first godown, and so
-    // is Tally's own "Main Location" in books that call theirs otherwise; 0 for a name the
-    // company lacks.
+    // The books' main godown: "Main Location", else (renamed) the first the books made; a
+    // company without any gets "Main Location".
+    int64_t main_godown();
+    // The godown a stock line or opening names: none ("", "Any", "Not Applicable") and
+    // Tally's own "Main Location" are the main godown; 0 for a name the company lacks.
     int64_t godown_named(const std::string& text);
 };
 

@@ -3,15 +3,19 @@
 // lines), saved in import mode and freed. A deleted voucher, one of a type the company
 // lacks and one imported before (the same Tally GUID; without one, the same type, number,
 // date and total; without a number either, the same type, date, party, narration and
-// entries) are skipped; one naming a missing ledger, item, godown or cost centre, or
-// refused by the saver, fails with an issue. Before the first, the books beginning moves back to the
-// financial year of the earliest voucher.
+// entries) are skipped; one that differs from the voucher in the books under its GUID is
+// skipped and named with it. One naming a missing ledger, item, godown or cost centre, or
+// refused by the saver, fails with an issue; what the import changes of a voucher it saves
+// (a stock line made to match its ledger, a party or cost-centre allocation left out) is
+// one issue. Before the first, the books beginning moves back to the financial year of
+// the earliest voucher.
 #include "core/books.h"
 #include "core/voucher_io.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
 #include "tally/voucher_build.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -75,15 +79,25 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
     build.add_cost_centres(e, l->id);
 }
 
-// Lines add up to their entry; bills to theirs, the rest "On Account".
-void settle_amounts(Voucher& v)
+// Lines add up to their entry (the last line takes the difference, as a change of the
+// voucher); bills to theirs, the rest "On Account".
+void settle_amounts(VoucherBuild& build)
 {
+    Voucher& v = build.voucher;
     for (Entry& e : v.entries) {
         if (e.inv.empty()) continue;
         int64_t lines = 0;
         for (const InvLine& line : e.inv) add_paise(lines, line.amount);
         const int64_t target = e.amount == INT64_MIN ? INT64_MAX : std::llabs(e.amount);
-        if (lines != target) add_paise(e.inv.back().amount, paise_diff(target, lines));
+        if (lines == target) continue;
+        InvLine& last = e.inv.back();
+        const int64_t was = last.amount;
+        add_paise(last.amount, paise_diff(target, lines));
+        const Item* item = build.run.books.item_by_id(last.item);
+        const Ledger* ledger = build.run.books.ledger_by_id(e.ledger);
+        build.changes.push_back("the stock line of " + (item ? item->name : std::string("an item")) + " changed from " +
+                                fmt_amount(was) + " to " + fmt_amount(last.amount) + " to match " +
+                                (ledger ? ledger->name : std::string("its ledger")) + " at " + fmt_amount(target));
     }
     drop_empty_entries(v.entries);
     for (Entry& e : v.entries) {
@@ -130,11 +144,44 @@ public:
         if (st.step()) m_before = st.column_int(0);
     }
 
-    bool known_guid(const std::string& guid)
+    // The voucher in the books imported under the GUID, or 0.
+    int64_t voucher_of_guid(const std::string& guid)
     {
-        Stmt st(m_books.db, "SELECT 1 FROM tally_guids WHERE guid=?");
+        Stmt st(m_books.db, "SELECT voucher FROM tally_guids WHERE guid=?");
         st.bind_text(guid);
-        return st.step();
+        return st.step() ? st.column_int(0) : 0;
+    }
+
+    // What a stored voucher comes to, as total_of reckons a voucher being built.
+    int64_t stored_total(int64_t id)
+    {
+        Stmt t(m_books.db,
+               "SELECT (SELECT COALESCE(SUM(amount),0) FROM entries WHERE voucher=?1 AND amount>0)"
+               " + (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=?1 AND entry IS NULL)");
+        t.bind_int(id);
+        return t.step() ? t.column_int(0) : 0;
+    }
+
+    // Whether the stored voucher is v: the same type, date, number (when v has one) and total.
+    bool same(int64_t id, const Voucher& v)
+    {
+        Stmt st(m_books.db, "SELECT vtype, date, COALESCE(number,'') FROM vouchers WHERE id=?");
+        st.bind_int(id);
+        if (!st.step()) return false;
+        return st.column_int(0) == v.vtype && st.column_int(1) == v.date &&
+               (v.number.empty() || st.column_text(2) == v.number) && stored_total(id) == total_of(v);
+    }
+
+    // "5-Apr-26 Journal 1 (100.00)", naming a stored voucher in an issue.
+    std::string label(int64_t id)
+    {
+        Stmt st(m_books.db, "SELECT vtype, date, COALESCE(number,'') FROM vouchers WHERE id=?");
+        st.bind_int(id);
+        if (!st.step()) return "a voucher";
+        const VoucherType* vt = m_books.vtype_by_id(st.column_int(0));
+        std::string out = fmt_date(static_cast<int>(st.column_int(1))) + " " + (vt ? vt->name : std::string("voucher"));
+        if (const std::string number = st.column_text(2); !number.empty()) out += " " + number;
+        return out + " (" + fmt_amount(stored_total(id)) + ")";
     }
 
     // A voucher saved before this run with the same type, number, date and total; one
@@ -154,11 +201,7 @@ public:
         const std::string lines = numbered ? std::string() : entries_key(v);
         for (int64_t id : ids) {
             if (m_matched.contains(id)) continue;
-            Stmt t(m_books.db,
-                   "SELECT (SELECT COALESCE(SUM(amount),0) FROM entries WHERE voucher=?1 AND amount>0)"
-                   " + (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=?1 AND entry IS NULL)");
-            t.bind_int(id);
-            if (!t.step() || t.column_int(0) != total) continue;
+            if (stored_total(id) != total) continue;
             if (!numbered && stored_entries_key(id) != lines) continue;
             m_matched.insert(id);
             return true;
@@ -219,11 +262,7 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     std::string guid = x.child_text("GUID");
     if (guid.empty())
         if (const auto it = x.attributes.find("REMOTEID"); it != x.attributes.end()) guid = trim(it->second);
-    if (!guid.empty() && dups.known_guid(guid)) {
-        ++run.result.skipped;
-        ++repeated;
-        return;
-    }
+    const int64_t guid_taken = guid.empty() ? 0 : dups.voucher_of_guid(guid);
 
     VoucherBuild build{run};
     build.base = vt->base;
@@ -238,7 +277,9 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     v.optional = tally_yes(x.child_text("ISOPTIONAL"));
     v.cancelled = tally_yes(x.child_text("ISCANCELLED"));
     v.postdated = tally_yes(x.child_text("ISPOSTDATED"));
-    if (const Ledger* party = b.ledger_by_name(x.child_text("PARTYLEDGERNAME"))) v.party = party->id;
+    const std::string party = tally_ref(x.child_text("PARTYLEDGERNAME"));
+    if (const Ledger* l = b.ledger_by_name(party)) v.party = l->id;
+    else if (!party.empty()) build.changes.push_back("party '" + party + "' not found, saved without a party");
     const std::string number = v.number;
 
     for (const char* tag : {"ALLLEDGERENTRIES.LIST", "LEDGERENTRIES.LIST"})
@@ -250,12 +291,28 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     if (vt->base == "Stock Journal" || vt->base == "Manufacturing Journal")
         for (InvLine& line : v.inv)
             if (line.role == 0) line.role = 2;
-    settle_amounts(v);
+    settle_amounts(build);
     if (build.problem.empty() && size_of(v) >= kLargestVoucher) build.problem = "Amount too large";
     if (build.problem.empty() && !v.cancelled && v.entries.empty() && v.inv.empty())
         build.problem = "The voucher has no lines";
 
     const std::string where = voucher_where(run, v.date, type_name, number);
+    // A voucher whose GUID one in the books already has is that one imported before, or
+    // one taken for it: either way it is not imported again, and the second is named.
+    if (guid_taken != 0) {
+        ++run.result.skipped;
+        if (v.cancelled) {
+            v.entries.clear();
+            v.inv.clear();
+        }
+        if (build.problem.empty() && dups.same(guid_taken, v)) {
+            ++repeated;
+            return;
+        }
+        run.voucher_issue(where + "its GUID is that of " + dups.label(guid_taken) +
+                          " in the books, which differs from it (" + fmt_amount(total_of(v)) + "): not imported");
+        return;
+    }
     if (!build.problem.empty()) {
         ++run.result.failed;
         run.voucher_issue(where + build.problem);
@@ -277,6 +334,11 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
         if (!guid.empty()) dups.remember(id, guid);
         tx.commit();
         ++run.result.vouchers;
+        if (!build.changes.empty()) {
+            std::string changed;
+            for (const std::string& change : build.changes) changed += (changed.empty() ? "" : "; ") + change;
+            run.voucher_issue(where + changed);
+        }
     } catch (const std::exception& ex) {
         ++run.result.failed;
         run.voucher_issue(where + ex.what());

@@ -5,6 +5,7 @@
 #include "tally/import_run.h"
 #include "tally/values.h"
 #include "tally/voucher_build.h"
+#include "util/money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +20,14 @@ Entry& VoucherBuild::entry_for_ledger(int64_t ledger)
     return voucher.entries.back();
 }
 
-int64_t VoucherBuild::paise(const std::string& text)
+double VoucherBuild::value(const std::string& text, TallyValue kind)
 {
-    std::string unreadable = tally_amount_problem(text);
-    if (unreadable.empty()) return tally_paise(text);
-    problem = std::move(unreadable);
-    return 0;
+    double v = 0;
+    if (!tally_read(text, kind, v)) problem = tally_value_problem(text, kind);
+    return v;
 }
+
+int64_t VoucherBuild::paise(const std::string& text) { return tally_round_paise(value(text, TallyValue::Amount) * 100.0); }
 
 int64_t VoucherBuild::godown(const std::string& text)
 {
@@ -39,7 +41,12 @@ void VoucherBuild::add_cost_centres(const XNode& holder, int64_t ledger)
     for (const XNode* cat : holder.children_named("CATEGORYALLOCATIONS.LIST"))
         for (const XNode* a : cat->children_named("COSTCENTREALLOCATIONS.LIST")) {
             const std::string name = a->child_text("NAME");
-            if (name.empty()) continue;
+            if (name.empty()) {
+                const Ledger* l = run.books.ledger_by_id(ledger);
+                changes.push_back("a cost-centre allocation of " + fmt_amount(std::llabs(paise(a->child_text("AMOUNT")))) +
+                                  " to " + (l ? l->name : std::string("a ledger")) + " names no cost centre, left out");
+                continue;
+            }
             const CostCentre* cc = run.books.cost_centre_by_name(name);
             if (!cc) {
                 problem = "Cost centre '" + name + "' not found";
@@ -52,10 +59,10 @@ void VoucherBuild::add_cost_centres(const XNode& holder, int64_t ledger)
 
 namespace {
 
-double quantity_of(const XNode& e)
+double quantity_of(VoucherBuild& build, const XNode& e)
 {
     const std::string actual = e.child_text("ACTUALQTY");
-    return std::fabs(tally_qty(actual.empty() ? e.child_text("BILLEDQTY") : actual));
+    return std::fabs(build.value(actual.empty() ? e.child_text("BILLEDQTY") : actual, TallyValue::Quantity));
 }
 
 int64_t amount_of(VoucherBuild& build, const XNode& e)
@@ -77,7 +84,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
     }
     const int64_t item_id = item->id;
     const bool batches = item->batches;
-    const double rate = tally_rate(e.child_text("RATE"));
+    const double rate = build.value(e.child_text("RATE"), TallyValue::Rate);
     const double disc = tally_number(e.child_text("DISCOUNT"));
 
     std::vector<InvLine> lines;
@@ -89,7 +96,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         line.disc = disc;
         line.godown = build.godown(a->child_text("GODOWNNAME"));
         line.batch = tally_ref(a->child_text("BATCHNAME"));
-        line.qty = quantity_of(*a);
+        line.qty = quantity_of(build, *a);
         line.amount = amount_of(build, *a);
         line.order_no = tally_ref(a->child_text("ORDERNO"));
         line.tracking_no = tally_ref(a->child_text("TRACKINGNUMBER"));
@@ -103,7 +110,7 @@ void import_inventory_entry(VoucherBuild& build, const XNode& e, int role)
         line.rate = rate;
         line.disc = disc;
         line.godown = build.godown(e.child_text("GODOWNNAME"));
-        line.qty = quantity_of(e);
+        line.qty = quantity_of(build, e);
         line.amount = amount_of(build, e);
         lines.push_back(line);
     }

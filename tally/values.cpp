@@ -55,30 +55,156 @@ double tally_number(const char* text, size_t length)
     return buf.empty() ? 0 : leading_decimal(buf);
 }
 
-bool tally_amount_readable(const std::string& text)
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of a blank that may stand between digit groups at t[i]: a space, a no-break
+// space or a narrow no-break space (as spreadsheets write them); 0 for none.
+size_t group_blank(std::string_view t, size_t i)
 {
-    bool digits = false, started = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') digits = started = true;
-        else if (c == '-' || c == '.') started = true;
-        else if (c == ' ' && started) break;
-        else if (c == '/') break;
-        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
-    }
-    return digits || trim(text).empty();
+    if (t[i] == ' ') return 1;
+    if (t.substr(i).starts_with("\xC2\xA0")) return 2;
+    if (t.substr(i).starts_with("\xE2\x80\xAF") || t.substr(i).starts_with("\xE2\x80\x89")) return 3;
+    return 0;
 }
 
-std::string tally_amount_problem(const std::string& text)
+size_t digits_from(std::string_view t, size_t i)
 {
-    if (tally_amount_readable(text)) return "";
-    constexpr size_t kShown = 40;
-    return "Amount '" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "' is not a number";
+    while (i < t.size() && digit(t[i])) ++i;
+    return i;
 }
+
+bool same_word(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if ((a[k] | 0x20) != (b[k] | 0x20)) return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view t)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+}
+
+bool tally_read(std::string_view text, TallyValue kind, double& out)
+{
+    out = 0;
+    std::string_view t = trimmed(text);
+    if (t.empty()) return true;
+    bool neg = false, signed_ = false, bracket = false;
+    if (t.starts_with("(-)")) {
+        neg = signed_ = true;
+        t.remove_prefix(3);
+    } else if (t.starts_with('(')) {
+        neg = signed_ = bracket = true;
+        t.remove_prefix(1);
+    } else if (t.starts_with('-') || t.starts_with('+')) {
+        neg = t[0] == '-';
+        signed_ = true;
+        t.remove_prefix(1);
+    }
+    // The whole part in digit groups: after the first, each of two or three digits, the
+    // last of three ("1 000", "1,00,000"); a blank before anything else ends the number.
+    std::string number;
+    size_t i = digits_from(t, 0);
+    number.append(t.substr(0, i));
+    bool grouped = false, bad_group = false;
+    size_t last_group = 0;
+    const size_t first_group = i;
+    while (i < t.size() && i > 0) {
+        const size_t sep = t[i] == ',' ? 1 : group_blank(t, i);
+        if (sep == 0 || i + sep >= t.size() || !digit(t[i + sep])) break;
+        const size_t end = digits_from(t, i + sep);
+        last_group = end - (i + sep);
+        if (last_group < 2 || last_group > 3) bad_group = true;
+        number.append(t.substr(i + sep, last_group));
+        grouped = true;
+        i = end;
+    }
+    if (grouped && (bad_group || last_group != 3 || first_group > 3)) return false;
+    if (i < t.size() && t[i] == '.') {
+        const size_t end = digits_from(t, i + 1);
+        number.append(t.substr(i, end - i));
+        i = end;
+    }
+    if (number.empty() || number == ".") return false;
+    if (bracket) {
+        if (i >= t.size() || t[i] != ')') return false;
+        ++i;
+    }
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    const std::string_view rest = t.substr(i);
+    if (!rest.empty()) {
+        const char c = rest[0];
+        switch (kind) {
+        case TallyValue::Amount: {
+            std::string_view word = rest.ends_with('.') ? rest.substr(0, rest.size() - 1) : rest;
+            const bool dr = same_word(word, "dr"), cr = same_word(word, "cr");
+            if ((!dr && !cr) || signed_) return false;
+            neg = dr;
+            break;
+        }
+        case TallyValue::Quantity:
+            if (digit(c) || c == '.' || c == '-' || c == '+' || c == '(' || c == ',' || c == '/') return false;
+            break;
+        case TallyValue::Rate:
+            if (c != '/') return false;
+            break;
+        }
+    }
+    if (number.front() == '.') number.insert(0, "0");
+    if (number.back() == '.') number.pop_back();
+    double v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v)) return false;
+    out = neg ? -v : v;
+    return true;
+}
+
+bool tally_amount_readable(const std::string& text)
+{
+    double ignored;
+    return tally_read(text, TallyValue::Amount, ignored);
+}
+
+std::string tally_value_problem(const std::string& text, TallyValue kind)
+{
+    double ignored;
+    if (tally_read(text, kind, ignored)) return "";
+    constexpr size_t kShown = 40;
+    const char* what = kind == TallyValue::Amount ? "Amount" : kind == TallyValue::Quantity ? "Quantity" : "Rate";
+    return std::string(what) + " '" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) +
+           "' is not a number";
+}
+
+std::string tally_amount_problem(const std::string& text) { return tally_value_problem(text, TallyValue::Amount); }
 
 int64_t tally_paise_checked(const std::string& text)
 {
-    if (std::string problem = tally_amount_problem(text); !problem.empty()) throw std::runtime_error(problem);
-    return tally_paise(text);
+    double v;
+    if (!tally_read(text, TallyValue::Amount, v)) throw std::runtime_error(tally_amount_problem(text));
+    return tally_round_paise(v * 100.0);
+}
+
+double tally_qty_checked(const std::string& text)
+{
+    double v;
+    if (!tally_read(text, TallyValue::Quantity, v)) throw std::runtime_error(tally_value_problem(text, TallyValue::Quantity));
+    return v;
+}
+
+double tally_rate_checked(const std::string& text)
+{
+    double v;
+    if (!tally_read(text, TallyValue::Rate, v)) throw std::runtime_error(tally_value_problem(text, TallyValue::Rate));
+    return v;
 }
 
 int64_t tally_round_paise(double x)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 // The number inside a value text: digits, "-" and "." are kept, a blank after them or a
 // "/" ends it, everything else is skipped ("1,00,000.50" is 100000.5, "(-)25" is -25).
@@ -15,14 +16,25 @@ inline double tally_number(const std::string& text) { return tally_number(text.d
 // tally_number times 100, rounded half away from zero; NaN gives 0; limited to +-9e18.
 int64_t tally_paise(const char* text, size_t length);
 inline int64_t tally_paise(const std::string& text) { return tally_paise(text.data(), text.size()); }
-// Whether an amount text reads as a plain number: empty, or digits with sign, grouping
-// and point before a blank or "/" and no letter among them ("1e20", "-NaN" and "inf" do
-// not; "-1,500.50", "(-)25" and "12.50 Dr" do).
+// How a value text is read whole: an amount may end in "Dr" or "Cr" (Tally writes debits
+// negative, so "Dr" is a minus), a quantity in its unit ("10 Nos"), a rate in "/" and its
+// unit ("12.50/Nos"). Each may have a sign, "(-)" or brackets for a minus, and blanks or
+// commas between digit groups ("1 000.00", "1,00,000.50").
+enum class TallyValue { Amount, Quantity, Rate };
+// The whole text read as a value of that kind into out; false (out 0) when any part of it
+// is not part of one ("1e20", "-NaN", "5 10 Nos", "-5 Dr"). An empty text is 0.
+bool tally_read(std::string_view text, TallyValue kind, double& out);
+// Whether an amount text reads whole (tally_read).
 bool tally_amount_readable(const std::string& text);
 // "" for a readable amount text, else "Amount '<text>' is not a number".
 std::string tally_amount_problem(const std::string& text);
-// tally_paise of a readable amount text; throws tally_amount_problem otherwise.
+// "" for a text that reads whole as that kind, else "Amount (Quantity, Rate) '<text>' is not a number".
+std::string tally_value_problem(const std::string& text, TallyValue kind);
+// The paise of a readable amount text; throws tally_amount_problem otherwise.
 int64_t tally_paise_checked(const std::string& text);
+// The quantity (rate) of a text that reads whole; throws tally_value_problem otherwise.
+double tally_qty_checked(const std::string& text);
+double tally_rate_checked(const std::string& text);
 // Rupees as paise, rounded half away from zero, limited to +-9e18; NaN gives 0.
 int64_t tally_round_paise(double rupees_times_100);
 // to + v, held at the int64 limits instead of overflowing (amounts come from files).

@@ -1,12 +1,14 @@
 // One Tally voucher being turned into a voucher of the books: its entries kept one per
-// ledger, and the last problem met (a ledger, stock item, godown or cost centre the
-// company lacks).
+// ledger, the last problem met (a ledger, stock item, godown or cost centre the company
+// lacks) and what the import changed of it.
 #pragma once
 #include "core/voucher.h"
+#include "tally/values.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class Books;
 struct TallyRun;
@@ -18,20 +20,23 @@ struct VoucherBuild {
     bool inventory_only = false; // a base that posts no ledger amounts
     Voucher voucher{};
     std::string problem{};
+    std::vector<std::string> changes{}; // what the import changed of the voucher as the file gives it
     std::unordered_map<int64_t, size_t> entry_at{}; // ledger id -> position in the entries
 
     // The voucher's one entry for the ledger, appended when first asked for; valid until
     // the next entry is appended.
     Entry& entry_for_ledger(int64_t ledger);
-    // The paise of an amount text; a text that is not a plain amount ("1e20", "NaN")
+    // A value text read whole (tally_read); one that does not read ("1e20", "5 10 Nos")
     // becomes the problem and reads as 0.
+    double value(const std::string& text, TallyValue kind);
+    // The paise of an amount text, read as value reads it.
     int64_t paise(const std::string& text);
     // The godown a stock line names (TallyRun::godown_named); a name the company lacks
     // becomes the problem.
     int64_t godown(const std::string& text);
     // The cost-centre allocations under the CATEGORYALLOCATIONS.LIST children of an entry
     // or accounting allocation, added to the ledger's entry; a centre the company lacks
-    // becomes the problem.
+    // becomes the problem, and one without a name is left out as a change.
     void add_cost_centres(const XNode& holder, int64_t ledger);
 };
 

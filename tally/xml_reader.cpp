@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -126,14 +127,19 @@ private:
 // form UTF-8, reads right as a whole.
 class EightBitDecoder {
 public:
-    explicit EightBitDecoder(Utf8Out& out) : m_out(out) {}
+    // cp1252: every byte is read alone as Windows-1252, as the file declares.
+    EightBitDecoder(Utf8Out& out, bool cp1252) : m_out(out), m_cp1252(cp1252) {}
 
     void feed(const unsigned char* b, size_t n)
     {
         for (size_t i = 0; i < n; ++i) {
             const unsigned char c = b[i];
             if (c < 0x80 && m_need == 0) {
+                if (c == '\n') ++m_line;
                 if (!dropped_control(c)) m_out.byte(static_cast<char>(c));
+            } else if (m_cp1252) {
+                if (const char32_t cp = cp1252_code(c)) m_out.code_point(cp);
+                else m_out.replacement();
             } else {
                 put(c);
             }
@@ -147,12 +153,25 @@ public:
     // Bytes read alone as Windows-1252, and characters of more than one byte read as UTF-8.
     uint64_t strays() const { return m_strays; }
     uint64_t multibyte() const { return m_multibyte; }
+    // What was met, into seen.
+    void report(TallyDecoding& seen) const
+    {
+        seen.replaced = m_out.replaced();
+        seen.strays = m_strays;
+        seen.multibyte = m_multibyte;
+        seen.stray_lines = m_stray_lines;
+        seen.stray_line_count = m_stray_line_count;
+    }
 
 private:
+    // The lines named in an issue; the rest are only counted.
+    static constexpr size_t kLinesNamed = 20;
+
     void put(unsigned char c)
     {
         if (m_need == 0) {
             if (c < 0x80) {
+                if (c == '\n') ++m_line;
                 if (!dropped_control(c)) m_out.byte(static_cast<char>(c));
                 return;
             }
@@ -199,6 +218,11 @@ private:
     {
         if (const char32_t cp = cp1252_code(c)) {
             ++m_strays;
+            if (m_line != m_last_stray_line) {
+                m_last_stray_line = m_line;
+                ++m_stray_line_count;
+                if (m_stray_lines.size() < kLinesNamed) m_stray_lines.push_back(m_line);
+            }
             m_out.code_point(cp);
         } else {
             m_out.replacement(); // one of the five bytes Windows-1252 leaves undefined
@@ -206,23 +230,29 @@ private:
     }
 
     Utf8Out& m_out;
+    bool m_cp1252 = false;
     unsigned char m_seq[4] = {};
     size_t m_have = 0;
     size_t m_need = 0;
     uint64_t m_strays = 0;
     uint64_t m_multibyte = 0;
+    uint64_t m_line = 1;
+    uint64_t m_last_stray_line = 0;
+    uint64_t m_stray_line_count = 0;
+    std::vector<uint64_t> m_stray_lines{};
 };
 
-// UTF-16LE units to UTF-8, fed in pieces of whole units; a high surrogate at the end of
-// one piece waits for the next.
+// UTF-16 units, little- or big-endian, to UTF-8, fed in pieces of whole units; a high
+// surrogate at the end of one piece waits for the next.
 class Utf16Decoder {
 public:
-    explicit Utf16Decoder(Utf8Out& out) : m_out(out) {}
+    Utf16Decoder(Utf8Out& out, bool big) : m_out(out), m_low(big ? 1 : 0) {}
 
     void feed(const unsigned char* b, size_t n)
     {
         for (size_t i = 0; i + 1 < n; i += 2) {
-            const uint32_t u = static_cast<uint32_t>(b[i]) | (static_cast<uint32_t>(b[i + 1]) << 8);
+            const uint32_t u =
+                static_cast<uint32_t>(b[i + m_low]) | (static_cast<uint32_t>(b[i + 1 - m_low]) << 8);
             if (m_high) {
                 const uint32_t high = m_high;
                 m_high = 0;
@@ -253,17 +283,60 @@ public:
 
 private:
     Utf8Out& m_out;
+    size_t m_low = 0; // the offset of a unit's low byte
     uint32_t m_high = 0;
 };
 
-// Where UTF-16 text starts in a file's first bytes, or npos for 8-bit text.
-size_t utf16_start(const std::string& head)
+// Where UTF-16 text starts in a file's first bytes, or npos for 8-bit text; big tells
+// big-endian units (a FE FF mark, or ASCII text with its zero bytes first).
+size_t utf16_start(const std::string& head, bool& big)
 {
     const size_t n = head.size();
     auto at = [&](size_t i) { return static_cast<unsigned char>(head[i]); };
+    big = false;
     if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) return 2;
     if (n >= 4 && at(1) == 0 && at(3) == 0) return at(0) == 0xFF ? 2 : 0;
+    big = true;
+    if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) return 2;
+    if (n >= 4 && at(0) == 0 && at(2) == 0 && at(1) != 0 && at(3) != 0) return 0;
+    big = false;
     return std::string::npos;
+}
+
+// The encoding an XML declaration at the start of 8-bit text names, in lower case; "" for none.
+std::string declared_encoding(const unsigned char* b, size_t n)
+{
+    const std::string_view head(reinterpret_cast<const char*>(b), std::min<size_t>(n, 512));
+    size_t at = head.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos || !head.substr(at).starts_with("<?xml")) return {};
+    const std::string_view decl = head.substr(at, head.find("?>", at) - at);
+    const size_t key = decl.find("encoding");
+    if (key == std::string_view::npos) return {};
+    size_t q = decl.find_first_not_of(" \t\r\n", key + 8);
+    if (q == std::string_view::npos || decl[q] != '=') return {};
+    q = decl.find_first_not_of(" \t\r\n", q + 1);
+    if (q == std::string_view::npos || (decl[q] != '"' && decl[q] != '\'')) return {};
+    const size_t close = decl.find(decl[q], q + 1);
+    if (close == std::string_view::npos) return {};
+    return lower(std::string(decl.substr(q + 1, std::min<size_t>(close - q - 1, 40))));
+}
+
+// Whether 8-bit text that declares the encoding is read byte by byte as Windows-1252:
+// the labels that name it, ISO-8859-1 or ASCII (which browsers read as Windows-1252 too).
+bool reads_as_cp1252(const std::string& label)
+{
+    static const char* const kLabels[] = {"windows-1252", "cp1252",     "x-cp1252", "iso-8859-1", "iso8859-1",
+                                          "iso_8859-1",   "iso-ir-100", "latin1",   "l1",         "us-ascii",
+                                          "ascii",        "ansi_x3.4-1968"};
+    return std::find(std::begin(kLabels), std::end(kLabels), label) != std::end(kLabels);
+}
+
+// Whether the declared encoding is one the 8-bit reading takes as it is: UTF-8, or
+// UTF-16 named by text whose bytes are plainly not UTF-16.
+bool reads_as_utf8(const std::string& label)
+{
+    return label.empty() || label == "utf-8" || label == "utf8" || label.starts_with("utf-16") ||
+           label == "unicode";
 }
 
 // The leading digits of s as an unsigned 32-bit value, saturating.
@@ -303,27 +376,29 @@ bool same_name(std::string_view written, std::string_view name)
     return true;
 }
 
-void read_attributes(std::string_view r, XNode& node)
+// Values stand in double or single quotes, each closed by its own kind.
+void read_attributes(std::string_view r, XNode& node, uint64_t* replaced)
 {
     size_t off = 0;
     while (off < r.size()) {
         const size_t eq = r.find('=', off);
         if (eq == std::string_view::npos) return;
-        const size_t q1 = r.find('"', eq + 1);
+        const size_t q1 = r.find_first_of("\"'", eq + 1);
         if (q1 == std::string_view::npos) return;
-        const size_t q2 = r.find('"', q1 + 1);
+        const size_t q2 = r.find(r[q1], q1 + 1);
         if (q2 == std::string_view::npos) return;
-        node.attributes[trim(r.substr(off, eq - off))] = xml_unescape(std::string(r.substr(q1 + 1, q2 - q1 - 1)));
+        node.attributes[trim(r.substr(off, eq - off))] =
+            xml_unescape(std::string(r.substr(q1 + 1, q2 - q1 - 1)), replaced);
         off = q2 + 1;
     }
 }
 
-void append_text(const std::string& t, size_t from, size_t to, XNode& parent)
+void append_text(const std::string& t, size_t from, size_t to, XNode& parent, uint64_t* replaced)
 {
     if (to <= from) return;
     const std::string_view run(t.data() + from, to - from);
     if (run.find('&') == std::string_view::npos) parent.text.append(run);
-    else parent.text += xml_unescape(std::string(run));
+    else parent.text += xml_unescape(std::string(run), replaced);
 }
 
 // The first place of what in t[from, end), or npos; never looks past end, so a block
@@ -366,16 +441,16 @@ std::string_view end_tag_name(const std::string& t, size_t p, size_t gt)
 using OpenTags = std::vector<const std::string*>;
 
 XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, int depth, size_t& nodes_left,
-                     OpenTags& open)
+                     OpenTags& open, uint64_t* replaced)
 {
     while (p < e) {
         const size_t lt = find_in(t, "<", p, e);
         if (lt == std::string::npos || lt >= e) {
-            append_text(t, p, e, parent);
+            append_text(t, p, e, parent, replaced);
             p = e;
             return XmlParse::Whole;
         }
-        append_text(t, p, lt, parent);
+        append_text(t, p, lt, parent, replaced);
         p = lt;
         const std::string_view rest(t.data() + p, e - p);
         if (rest.starts_with("<!--")) {
@@ -445,7 +520,7 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
         size_t sep = 0;
         while (sep < inner.size() && !is_separator(inner[sep])) ++sep;
         node->tag = name_of(inner.substr(0, sep));
-        if (sep < inner.size()) read_attributes(inner.substr(sep), *node);
+        if (sep < inner.size()) read_attributes(inner.substr(sep), *node, replaced);
         node->begin = p;
         node->closed = self_closing;
         p = gt + 1;
@@ -458,7 +533,7 @@ XmlParse parse_level(const std::string& t, size_t& p, size_t e, XNode& parent, i
                 return XmlParse::TooDeep;
             }
             open.push_back(&child.tag);
-            const XmlParse inner_end = parse_level(t, p, e, child, depth + 1, nodes_left, open);
+            const XmlParse inner_end = parse_level(t, p, e, child, depth + 1, nodes_left, open, replaced);
             open.pop_back();
             if (inner_end != XmlParse::Whole) {
                 parent.children.pop_back();
@@ -484,20 +559,23 @@ std::string decode_tally_bytes(const std::string& bytes, TallyDecoding* report)
     const size_t n = bytes.size();
     TallyDecoding seen;
     std::string text;
-    if (const size_t start = utf16_start(bytes); start != std::string::npos) {
+    bool big = false;
+    if (const size_t start = utf16_start(bytes, big); start != std::string::npos) {
         Utf8Out out(n / 2);
-        Utf16Decoder d(out);
+        Utf16Decoder d(out, big);
         if (n > start) d.feed(b + start, n - start);
         d.finish();
         seen.replaced = out.replaced();
         text = out.take();
     } else {
         const size_t from = utf8_mark(b, n) ? 3 : 0;
+        const std::string label = declared_encoding(b + from, n - from);
         Utf8Out out(n);
-        EightBitDecoder d(out);
+        EightBitDecoder d(out, reads_as_cp1252(label));
         d.feed(b + from, n - from);
         d.finish();
-        seen = {out.replaced(), d.strays(), d.multibyte()};
+        d.report(seen);
+        if (!reads_as_cp1252(label) && !reads_as_utf8(label)) seen.unread_encoding = label;
         text = out.take();
     }
     if (report) *report = seen;
@@ -507,8 +585,20 @@ std::string decode_tally_bytes(const std::string& bytes, TallyDecoding* report)
 std::vector<std::string> decoding_issues(const TallyDecoding& d)
 {
     std::vector<std::string> issues;
-    if (d.strays != 0 && d.multibyte != 0)
-        issues.push_back(std::to_string(d.strays) + " byte(s) that are not valid UTF-8 were read as Windows-1252");
+    if (!d.unread_encoding.empty())
+        issues.push_back("The file declares the encoding '" + d.unread_encoding +
+                         "', which is not read: its text was read as UTF-8");
+    if (d.strays != 0 && d.multibyte != 0) {
+        std::string issue = std::to_string(d.strays) + " byte(s) that are not valid UTF-8 were read as Windows-1252";
+        if (!d.stray_lines.empty()) {
+            issue += d.stray_lines.size() == 1 ? ", at line " : ", at lines ";
+            for (size_t i = 0; i < d.stray_lines.size(); ++i)
+                issue += (i == 0 ? "" : ", ") + std::to_string(d.stray_lines[i]);
+            if (d.stray_line_count > d.stray_lines.size())
+                issue += " and " + std::to_string(d.stray_line_count - d.stray_lines.size()) + " more line(s)";
+        }
+        issues.push_back(issue);
+    }
     if (d.replaced != 0)
         issues.push_back(std::to_string(d.replaced) + " character(s) that are not valid text were replaced by U+FFFD");
     return issues;
@@ -542,24 +632,28 @@ std::string decode_file(const std::string& path, std::FILE* sink, const std::str
     };
     size_t got = read_piece(0);
     const std::string head(piece.data(), std::min<size_t>(got, 4));
-    const size_t start = utf16_start(head);
+    bool big = false;
+    const size_t start = utf16_start(head, big);
     const size_t size_hint = ec ? got : static_cast<size_t>(size);
     TallyDecoding seen;
 
     if (start == std::string::npos) {
+        const size_t mark = utf8_mark(bytes(0), got) ? 3 : 0;
+        const std::string label = declared_encoding(bytes(mark), got - mark);
         Utf8Out out(size_hint, sink, sink_path);
-        EightBitDecoder decoder(out);
-        for (size_t skip = utf8_mark(bytes(0), got) ? 3 : 0; got > 0; skip = 0) {
+        EightBitDecoder decoder(out, reads_as_cp1252(label));
+        for (size_t skip = mark; got > 0; skip = 0) {
             decoder.feed(bytes(skip), got - skip);
             got = in ? read_piece(0) : 0;
         }
         decoder.finish();
-        seen = {out.replaced(), decoder.strays(), decoder.multibyte()};
+        decoder.report(seen);
+        if (!reads_as_cp1252(label) && !reads_as_utf8(label)) seen.unread_encoding = label;
         if (report) *report = seen;
         return out.take();
     }
     Utf8Out out(size_hint / 2, sink, sink_path);
-    Utf16Decoder decoder(out);
+    Utf16Decoder decoder(out, big);
     size_t skip = start;
     while (true) {
         const size_t whole = (got - skip) & ~size_t(1);
@@ -603,7 +697,7 @@ TallyDecoding decode_tally_file(const std::string& path, const std::string& out_
     return seen;
 }
 
-std::string xml_unescape(const std::string& s)
+std::string xml_unescape(const std::string& s, uint64_t* replaced)
 {
     if (s.find('&') == std::string::npos) return s;
     std::string out;
@@ -629,7 +723,12 @@ std::string xml_unescape(const std::string& s)
         else if (name.starts_with('#')) {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const uint32_t cp = leading_number(name.substr(hex ? 2 : 1), hex ? 16 : 10);
-            if (!dropped_control(cp)) append_utf8(out, noncharacter(cp) ? 0xFFFD : cp);
+            if (noncharacter(cp) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                append_utf8(out, 0xFFFD);
+                if (replaced) ++*replaced;
+            } else if (!dropped_control(cp)) {
+                append_utf8(out, cp);
+            }
         } else {
             out.append(s, i, semi - i + 1);
         }
@@ -638,11 +737,12 @@ std::string xml_unescape(const std::string& s)
     return out;
 }
 
-XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent, size_t max_nodes)
+XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent, size_t max_nodes,
+                         uint64_t* replaced)
 {
     if (end > text.size()) end = text.size();
     OpenTags open;
-    return parse_level(text, pos, end, parent, 0, max_nodes, open);
+    return parse_level(text, pos, end, parent, 0, max_nodes, open, replaced);
 }
 
 namespace {

@@ -53,17 +53,22 @@ struct TallyDecoding {
     uint64_t replaced = 0;  // what is not a character, written as U+FFFD
     uint64_t strays = 0;    // bytes of 8-bit text outside any UTF-8 character, read as Windows-1252
     uint64_t multibyte = 0; // UTF-8 characters of more than one byte in 8-bit text
+    std::vector<uint64_t> stray_lines{}; // the first lines holding such bytes, in order
+    uint64_t stray_line_count = 0;       // every line holding them
+    std::string unread_encoding{};       // an encoding the file declares that is not read
 };
 
-// UTF-16LE (a FF FE mark, or zero bytes at offsets 1 and 3) or 8-bit text to UTF-8.
-// 8-bit text is read as UTF-8 where it is well formed; each byte outside a UTF-8
-// character is read alone as Windows-1252 (a Windows-1252 file thus reads as such).
-// Control codes other than tab, line feed and carriage return are dropped; what is not a
-// character (a lone surrogate, U+FFFE, U+FFFF, U+FDD0 to U+FDEF ...) becomes U+FFFD.
-// report, when given, takes what was met.
+// UTF-16 (a FF FE or FE FF mark, or zero bytes where ASCII text in UTF-16 has them) or
+// 8-bit text to UTF-8. 8-bit text is read as its XML declaration says: Windows-1252 (or
+// ISO-8859-1, ASCII, read as Windows-1252) byte by byte; else as UTF-8 where it is well
+// formed, each byte outside a UTF-8 character read alone as Windows-1252 (a Windows-1252
+// file thus reads as such). Control codes other than tab, line feed and carriage return
+// are dropped; what is not a character (a lone surrogate, U+FFFE, U+FFFF, U+FDD0 to
+// U+FDEF ...) becomes U+FFFD. report, when given, takes what was met.
 std::string decode_tally_bytes(const std::string& bytes, TallyDecoding* report = nullptr);
 // The issues of a decoding: the bytes read as Windows-1252 in a text that is otherwise
-// UTF-8, and the characters replaced by U+FFFD.
+// UTF-8 with the lines that hold them, the characters replaced by U+FFFD, and an encoding
+// declared that is not read.
 std::vector<std::string> decoding_issues(const TallyDecoding& decoding);
 
 // The decoded text of a file. Throws "Cannot open <path>" and
@@ -74,8 +79,9 @@ std::string read_tally_file(const std::string& path, TallyDecoding* report = nul
 TallyDecoding decode_tally_file(const std::string& path, const std::string& out_path);
 
 // The five entities and character references; anything else is copied as written.
-// A reference above 0x10FFFF, to a surrogate or to a noncharacter gives U+FFFD.
-std::string xml_unescape(const std::string& text);
+// A reference above 0x10FFFF, to a surrogate or to a noncharacter gives U+FFFD, counted
+// in replaced when given.
+std::string xml_unescape(const std::string& text, uint64_t* replaced = nullptr);
 
 // One block of a file (a TALLYMESSAGE) is read into a tree of at most this many elements
 // from at most this many bytes of text; a larger block is refused whole.
@@ -93,9 +99,10 @@ enum class XmlParse {
 // closes only the element of its name: the elements left open inside that one end there,
 // not closed, and an end tag that no open element has is passed over. When nesting
 // goes deeper than kMaxXmlDepth, or the elements would pass max_nodes, the element in
-// which that happened is dropped and pos is set to end.
+// which that happened is dropped and pos is set to end. Attribute values stand in double
+// or single quotes. Character references replaced by U+FFFD are counted in replaced.
 XmlParse parse_xml_nodes(const std::string& text, size_t& pos, size_t end, XNode& parent,
-                         size_t max_nodes = kMaxBlockNodes);
+                         size_t max_nodes = kMaxBlockNodes, uint64_t* replaced = nullptr);
 
 // The start and end tags of t[from, end) in order. Comments, CDATA sections, processing
 // instructions and declarations are passed over as parse_xml_nodes passes them: what

@@ -201,7 +201,8 @@ TEST(TallyFigures, AmountsThatAreNotNumbersRefuseTheirVoucher)
         bool taken;
     } cases[] = {{"-1e20", "1e20", false},          {"-NaN", "NaN", false},     {"-inf", "inf", false},
                  {"-1E+20", "1E+20", false},        {"-70.00", "70.00", true},  {"-1,00,070.00", "1,00,070.00", true},
-                 {"(-)70.00", "70.00", true},       {"-70.00", "70 Dr", true}};
+                 {"(-)70.00", "70.00", true},       {"70 Dr", "70 Cr", true},
+                 {"-70.00", "70.00 xyz", false},    {"-70.00", "7 0.00", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.credit);
         kit::Company co;

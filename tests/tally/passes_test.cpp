@@ -51,8 +51,9 @@ TEST(TallyPasses, TreesInParentOrder)
              "<COSTCENTRE NAME=\"Staff\"/><COSTCENTRE><PARENT>Staff</PARENT></COSTCENTRE>"});
     EXPECT_EQ(r.stock_groups, 2);
     EXPECT_EQ(r.godowns, 1);
-    EXPECT_EQ(r.cost_centres, 3);
-    EXPECT_TRUE(r.issues.empty());
+    // Two centres naming each other: the first is put at the top level, with an issue.
+    EXPECT_EQ(r.cost_centres, 5);
+    EXPECT_EQ(r.issues, std::vector<std::string>{"Cost centre X: parent 'Y' lies under it, put at the top level"});
     kit::BooksReader db(co.db_path());
     EXPECT_EQ(db.rows("SELECT s.name, COALESCE(p.name,''), s.addable FROM stock_groups s LEFT JOIN stock_groups p"
                       " ON p.id=s.parent ORDER BY s.id"),
@@ -60,7 +61,7 @@ TEST(TallyPasses, TreesInParentOrder)
     EXPECT_EQ(db.rows("SELECT c.name, COALESCE(p.name,''), c.employee, c.joining, c.designation FROM cost_centres c"
                       " LEFT JOIN cost_centres p ON p.id=c.parent WHERE c.name IN ('Ravi','Meena','Staff','X')"
                       " ORDER BY c.name"),
-              "Meena|Staff|1|0|Clerk;Ravi||1|20240105|;Staff||0|0|");
+              "Meena|Staff|1|0|Clerk;Ravi||1|20240105|;Staff||0|0|;X||0|0|");
     EXPECT_EQ(db.text("SELECT parent FROM godowns WHERE name='Back Room'"), "0");
 }
 
@@ -106,7 +107,7 @@ TEST(TallyPasses, StockItems)
               "A4 Paper|Paper|FIFO|4820|18.0|1;Stapler||Std. Cost|8472|0.0|0");
     EXPECT_EQ(db.rows("SELECT g.name, o.batch, o.qty, o.rate, o.amount FROM item_openings o JOIN godowns g"
                       " ON g.id=o.godown ORDER BY o.id"),
-              "Main Location|Primary Batch|4.0|250.0|100000;Aaa Store|B9|1.0|0.0|25000");
+              "Main Location|Primary Batch|4.0|250.0|100000;Main Location|B9|1.0|0.0|25000");
     EXPECT_EQ(db.text("SELECT COUNT(*) FROM items WHERE name='Glue'"), "1");
 }
 

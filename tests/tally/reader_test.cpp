@@ -67,6 +67,44 @@ TEST(TallyValues, PaiseRatesDatesFlags)
     EXPECT_EQ(tally_ref(" Main Store "), "Main Store");
 }
 
+// A value text is read whole, or not at all: blanks and commas only between digit groups,
+// "Dr" and "Cr" after an amount (Dr a minus, as Tally writes debits), brackets a minus.
+TEST(TallyValues, ReadWholeOrRefused)
+{
+    const auto A = TallyValue::Amount, Q = TallyValue::Quantity, R = TallyValue::Rate;
+    const struct {
+        const char* text;
+        TallyValue kind;
+        bool reads;
+        double want;
+    } rows[] = {
+        {"1 000.00", A, true, 1000},       {"1 500", A, true, 1500},          {"-1 200.00", A, true, -1200},
+        {"5000.00 Dr", A, true, -5000},    {"5000.00 Cr", A, true, 5000},     {"70 dr.", A, true, -70},
+        {"(1500.00)", A, true, -1500},     {"(-)25", A, true, -25},           {"1,00,000.50", A, true, 100000.5},
+        {"12,345,678", A, true, 12345678}, {"1\xC2\xA0" "000", A, true, 1000}, {"", A, true, 0},
+        {" .5 ", A, true, 0.5},            {"7.", A, true, 7},                {"+3", A, true, 3},
+        {"-5000.00 Dr", A, false, 0},      {"(1500.00) Cr", A, false, 0},     {"(1500.00", A, false, 0},
+        {"12,00", A, false, 0},            {"1 2 3", A, false, 0},            {"1 0000", A, false, 0},
+        {"1234 567", A, false, 0},         {"100.00 xyz", A, false, 0},       {"1e20", A, false, 0},
+        {"-NaN", A, false, 0},             {"inf", A, false, 0},              {"Rs. 100", A, false, 0},
+        {"- 5", A, false, 0},              {"--5", A, false, 0},              {"100/Nos", A, false, 0},
+        {" 1 500 Nos", Q, true, 1500},     {"1 500", Q, true, 1500},          {"-4 Pcs", Q, true, -4},
+        {"2.5 Kg", Q, true, 2.5},          {"12 Nos = 1 Box", Q, true, 12},   {"10 5 Nos", Q, false, 0},
+        {"1 5000 Nos", Q, false, 0},       {"5 /2", Q, false, 0},             {"1 000.00/Nos", R, true, 1000},
+        {"12.50 /Nos", R, true, 12.5},     {"250/", R, true, 250},            {"100", R, true, 100},
+        {"10 Nos", R, false, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        double v = -1;
+        EXPECT_EQ(tally_read(r.text, r.kind, v), r.reads);
+        EXPECT_DOUBLE_EQ(v, r.want);
+    }
+    EXPECT_EQ(tally_value_problem("10 5 Nos", Q), "Quantity '10 5 Nos' is not a number");
+    EXPECT_EQ(tally_amount_problem("1 2 3"), "Amount '1 2 3' is not a number");
+    EXPECT_EQ(tally_paise_checked("5000.00 Dr"), -500000);
+}
+
 TEST(TallyValues, DutyHeadsAndBases)
 {
     struct Row {
@@ -104,6 +142,11 @@ TEST(TallyDecode, Table)
         {"3.9", bytes_of({0xEF, 0xBB, 0xBF, 'X'}), "X"},
         {"3.10", bytes_of({'a', 1, 8, 9, 10, 13, 'b'}), "a\t\n\rb"},
         {"3.11", bytes_of({0xFF, 0xFE, 'a', 0, 1, 0, 9, 0}), "a\t"},
+        {"3.12", bytes_of({0xFE, 0xFF, 0, '<', 0x20, 0xB9}), "<\xE2\x82\xB9"},
+        {"3.13", bytes_of({0, '<', 0, 'A', 0xD8, 0x3D, 0xDE, 0x00}), "<A\xF0\x9F\x98\x80"},
+        {"3.14", "<?xml version='1.0' encoding='windows-1252'?>\xC9\x92", "<?xml version='1.0' encoding='windows-1252'?>\xC3\x89\xE2\x80\x99"},
+        {"3.15", "\xEF\xBB\xBF <?xml encoding=\"ISO-8859-1\"?>\xE9\x81", " <?xml encoding=\"ISO-8859-1\"?>\xC3\xA9\xEF\xBF\xBD"},
+        {"3.16", "<?xml encoding=\"UTF-8\"?>\xC9\x92", "<?xml encoding=\"UTF-8\"?>\xC9\x92"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -153,9 +196,13 @@ TEST(TallyTree, Elements)
     EXPECT_EQ(a.child_text("C"), "tafter");
     EXPECT_EQ(a.child_text("Z"), "");
 
-    XNode q = parse("<L a='1' b=\"2\"/>");
-    EXPECT_EQ(q.children[0]->attributes.size(), 1u);
-    EXPECT_EQ(q.children[0]->attributes.at("a"), "2");
+    // Values in single quotes are read as those in double quotes, each closed by its own kind.
+    XNode q = parse("<L a='1' b=\"2\" c='say \"x\"' d=\"it's\"/>");
+    EXPECT_EQ(q.children[0]->attributes.size(), 4u);
+    EXPECT_EQ(q.children[0]->attributes.at("a"), "1");
+    EXPECT_EQ(q.children[0]->attributes.at("b"), "2");
+    EXPECT_EQ(q.children[0]->attributes.at("c"), "say \"x\"");
+    EXPECT_EQ(q.children[0]->attributes.at("d"), "it's");
 
     struct Row {
         const char* id;

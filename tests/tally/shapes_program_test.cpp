@@ -125,7 +125,8 @@ std::vector<Shape> shapes()
                              tx::entry("Caf\xC3\xA9 \xE2\x82\xB9 Stores", "-10.00") + tx::entry("Sales GST", "10.00")),
              journal("2")});
         s.vouchers = s.saved = 2;
-        s.issues = {"1 byte(s) that are not valid UTF-8 were read as Windows-1252"};
+        s.issues = {"1 byte(s) that are not valid UTF-8 were read as Windows-1252, at line " +
+                    line_of(s.day_book, "Ram\x92s")};
         s.journals = {"1|2|0|2000|Ram\xE2\x80\x99s bill", "2|2|0|2000|"};
         s.ledgers = {"Caf\xC3\xA9 \xE2\x82\xB9 Stores|Sundry Debtors", "Ram Traders|Sundry Debtors"};
         all.push_back(s);
@@ -191,22 +192,6 @@ std::vector<Shape> shapes()
 
 class ProgramTallyShapes : public testing::TestWithParam<Shape> {};
 
-// The lines of the list under the file's own summary: its issues, numbered.
-std::vector<std::string> listed(const std::string& list, const std::string& path)
-{
-    std::vector<std::string> out;
-    size_t at = list.find("\n" + path + "\n");
-    if (at == std::string::npos) return out;
-    at = list.find('\n', list.find('\n', at + 1) + 1); // past the path and the summary
-    while (at != std::string::npos && at + 1 < list.size() && std::isdigit(static_cast<unsigned char>(list[at + 1]))) {
-        const size_t end = list.find('\n', at + 1);
-        const std::string line = list.substr(at + 1, end - at - 1);
-        out.push_back(line.substr(line.find(". ") + 2));
-        at = end;
-    }
-    return out;
-}
-
 TEST_P(ProgramTallyShapes, EveryVoucherIsCountedAndNoneLosesALine)
 {
     const Shape& s = GetParam();
@@ -233,8 +218,8 @@ TEST_P(ProgramTallyShapes, EveryVoucherIsCountedAndNoneLosesALine)
                   0u)
             << status;
         const std::string text = kit::read_file(list);
-        EXPECT_EQ(listed(text, masters), s.masters_issues) << text;
-        EXPECT_EQ(listed(text, day_book), s.issues) << text;
+        EXPECT_EQ(tally_program::listed(text, masters), s.masters_issues) << text;
+        EXPECT_EQ(tally_program::listed(text, day_book), s.issues) << text;
     }
 
     std::string journals;
@@ -306,6 +291,34 @@ TEST(TallyShapes, CommentsPastTheBoundOfABlockArePassedOver)
         EXPECT_EQ(r.vouchers, c.saved);
         EXPECT_EQ(r.failed, c.failed);
         EXPECT_EQ(r.issues, c.issues);
+    }
+}
+
+// A comment never closed after the first block of a file larger than the bound of a block:
+// it is named where it opens and every voucher after it counts as not imported, whether
+// the file is read in pieces or the text at once.
+TEST(TallyShapes, ACommentNeverClosedPastTheBoundCountsWhatFollows)
+{
+    using left_open::journal;
+    const std::string head = tx::envelope({left_open::kMasters, journal("1")});
+    std::vector<std::string> rest;
+    size_t bytes = 0;
+    for (int n = 2; bytes <= kMaxBlockBytes + (size_t(1) << 20); ++n)
+        bytes += rest.emplace_back(journal(std::to_string(n))).size();
+    const std::string text = head + "<!-- not closed\r\n" + tx::envelope(rest);
+    const std::string issue = "Comment <!-- not closed at line " + line_of(text, "<!--") +
+                              " is never closed: what follows it was not imported (" + std::to_string(rest.size()) +
+                              " voucher(s))";
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir.file("day.xml"), text));
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the text at once" : "the file in pieces");
+        kit::Company co;
+        const TallyImportResult r =
+            whole ? import_tally_text(co.books(), text, {}) : import_tally_file(co.books(), dir.file("day.xml"), {});
+        EXPECT_EQ(r.vouchers, 1);
+        EXPECT_EQ(r.failed, static_cast<int>(rest.size()));
+        EXPECT_EQ(r.issues, std::vector<std::string>{issue});
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tally_program {
 
@@ -40,6 +41,54 @@ inline kit::ProgramRun import_files(const kit::ClassicProgram& p, const std::str
     return p.play("test{ENTER}%o{DOWN}{ENTER}{WAIT}" + masters + "{ENTER}" + day_book +
                       "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
                   60000);
+}
+
+// The issues listed under the file's own summary in the list, in order.
+inline std::vector<std::string> listed(const std::string& list, const std::string& path)
+{
+    std::vector<std::string> out;
+    size_t at = list.find("\n" + path + "\n");
+    if (at == std::string::npos) return out;
+    at = list.find('\n', list.find('\n', at + 1) + 1); // past the path and the summary
+    while (at != std::string::npos && at + 1 < list.size() && std::isdigit(static_cast<unsigned char>(list[at + 1]))) {
+        const size_t end = list.find('\n', at + 1);
+        const std::string line = list.substr(at + 1, end - at - 1);
+        out.push_back(line.substr(line.find(". ") + 2));
+        at = end;
+    }
+    return out;
+}
+
+// What importing two files gave: the status and each file's issues as listed.
+struct Imported {
+    std::string status{};
+    std::vector<std::string> masters{};
+    std::vector<std::string> day_book{};
+};
+
+// Writes both files as given and imports them; the status says how many issues are
+// listed, and the list gives each file's.
+inline Imported import_both(const kit::ClassicProgram& p, const std::string& masters_bytes,
+                            const std::string& day_book_bytes)
+{
+    Imported out;
+    const std::string masters_path = p.dir.file("Master.xml"), day_book_path = p.dir.file("DayBook.xml");
+    EXPECT_TRUE(kit::write_file(masters_path, masters_bytes));
+    EXPECT_TRUE(kit::write_file(day_book_path, day_book_bytes));
+    const kit::ProgramRun run = import_files(p, masters_path, day_book_path);
+    EXPECT_TRUE(run.done) << run.progress;
+    EXPECT_FALSE(std::filesystem::exists(p.dir.file("crash.log"))) << p.crash_log();
+    out.status = p.status();
+    const std::string list = p.dir.file("Exports/Test_Traders-Import issues.txt");
+    if (!std::filesystem::exists(list)) return out;
+    const std::string text = kit::read_file(list);
+    out.masters = listed(text, masters_path);
+    out.day_book = listed(text, day_book_path);
+    const size_t issues = out.masters.size() + out.day_book.size();
+    EXPECT_EQ(out.status.find(std::to_string(issues) + (issues == 1 ? " issue" : " issues") + " listed in " + list),
+              0u)
+        << out.status;
+    return out;
 }
 
 // Everything of the running Tally at url up to 30-Apr-26; the status written.
