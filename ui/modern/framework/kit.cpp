@@ -126,8 +126,12 @@ void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::s
         rest = end == std::string::npos ? std::string() : trim(rest.substr(end + 1));
         if (p.text_width(first, font) > w) break; // one word wider than the line
     }
+    if (rest.empty()) {
+        p.text(x, y, w, 2 * line_h, first, ink, font, 'l'); // one line: in the middle of the two
+        return;
+    }
     p.text(x, y, w, line_h, first, ink, font, 'l');
-    if (!rest.empty()) p.text(x, y + line_h, w2, line_h, rest, ink, font, 'l');
+    p.text(x, y + line_h, w2, line_h, rest, ink, font, 'l');
 }
 
 int pill(Painter& p, int x, int y, const std::string& text, Colour ink, Colour fill)

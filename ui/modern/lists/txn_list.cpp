@@ -53,7 +53,7 @@ void make_room(std::vector<Col>& cols, int total)
     const int room = avail - avail / 3;
     if (fixed <= room || fixed <= 0) return;
     for (size_t i = 0; i + 1 < cols.size(); ++i)
-        if (cols[i].width > 0) cols[i].width = std::max(90, cols[i].width * room / fixed);
+        if (cols[i].width > 0) cols[i].width = std::max(std::min(90, cols[i].width), cols[i].width * room / fixed);
 }
 
 // Columns wider together than the table (a narrow window) give up width in
@@ -309,6 +309,8 @@ void TxnList::draw(Painter& p, const Rect& a)
     else if (kind == Table::document)
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'},
                 {"Balance", 160, 'r'}, {"Status", 120, 'l'}};
+    else if (kind == Table::money && narrow)
+        cols = {{"Date / No.", 110, 'l'}, {"Party", 0, 'l'}, {"Mode / Against", 240, 'l'}, {"Amount", 150, 'r'}};
     else if (kind == Table::money)
         cols = {{"Date", 104, 'l'}, {"No.", 80, 'l'}, {"Party", 0, 'l'}, {"Mode", 200, 'l'}, {"Against", 280, 'l'},
                 {"Amount", 150, 'r'}};
@@ -332,7 +334,13 @@ void TxnList::draw(Painter& p, const Rect& a)
         if (r < offset || r - offset >= static_cast<int>(m.size())) break;
         shown.push_back(&rows[m[static_cast<size_t>(r - offset)]]);
     }
-    const bool two_line_cells = kind == Table::document && narrow;
+    // A narrow window stacks two columns in one: the date over the number, the
+    // amount over the balance (the mode over what it was against).
+    const bool two_line_cells = (kind == Table::document || kind == Table::money) && narrow;
+    auto against_of = [&](const quick::Txn& t, bool second) {
+        const auto n = notes.find(t.voucher);
+        return n == notes.end() ? std::string() : second ? n->second.second : n->second.first;
+    };
     // The texts of a row's cells, column by column (the status is a pill of its own).
     auto cells_of = [&](const quick::Txn& t) -> std::vector<std::string> {
         if (two_line_cells) return {};
@@ -357,6 +365,12 @@ void TxnList::draw(Painter& p, const Rect& a)
             if (two_line_cells) {
                 need[0] = std::max({need[0], p.text_width(fmt_date(static_cast<Date>(t->date)), kFontBody) + 20,
                                     p.text_width(t->number, kFontSmall) + 20});
+                if (kind == Table::money) {
+                    need[2] = std::max({need[2], p.text_width(against_of(*t, false), kFontBody) + 20,
+                                        p.text_width(against_of(*t, true), kFontSmall) + 20});
+                    need[3] = std::max(need[3], p.text_width(money(t->amount, false), kFontBody) + 20);
+                    continue;
+                }
                 need[2] = std::max({need[2], p.text_width(money(t->amount, false), kFontBody) + 20,
                                     p.text_width("Bal " + money(t->pending, false), kFontSmall) + 20});
                 need[3] = std::max(need[3], p.text_width(t->status, kFontSmallBold) + 38);
@@ -403,11 +417,19 @@ void TxnList::draw(Painter& p, const Rect& a)
             p.text(x + 10, top + 2, w0 - 20, 18, fmt_date(static_cast<Date>(t.date)), text(), kFontBody, 'l');
             p.text(x + 10, top + 20, w0 - 20, 16, t.number, muted(), kFontSmall, 'l');
             party_cell(x + w0 + 10, w1 - 20, t.party);
-            p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
-            p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall, 'r');
+            if (kind == Table::money) {
+                p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, against_of(t, false), text(), kFontBody, 'l');
+                p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, against_of(t, true), muted(), kFontSmall, 'l');
+                p.text(x + w0 + w1 + w2 + 10, top, cols[3].width - 20, kRowH, money(t.amount, false), text(), kFontBody,
+                       'r');
+            } else {
+                p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
+                p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall,
+                       'r');
+            }
         }
         int x = L + 30;
-        if (two_line_cells) x += cols[0].width + cols[1].width + cols[2].width;
+        if (two_line_cells) x += cols[0].width + cols[1].width + cols[2].width + (kind == Table::money ? cols[3].width : 0);
         for (size_t c = 0; c < cells.size(); ++c) {
             if (static_cast<int>(c) == party_col)
                 party_cell(x + 10, cols[c].width - 20, cells[c]);

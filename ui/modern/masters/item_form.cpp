@@ -49,11 +49,12 @@ std::string take_typed_rate(Field& f, const std::string& typed)
         if (c != '%' && c != ' ') digits += c;
     double rate = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
-    if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size() && gst_rate_of_law(rate)) {
+    const bool number = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    if (number && gst_rate_of_law(rate)) {
         f.value = rate_field_text(rate) + " %";
         return {};
     }
-    return "No GST rate of " + typed + (digits == typed ? " %" : "") + " - the rate stays " + f.value;
+    return "No GST rate of " + typed + (number && digits == typed ? " %" : "") + " - the rate stays " + f.value;
 }
 
 std::string price_text(double rupees, double m)
