@@ -447,7 +447,7 @@ void Form::draw_list(Painter& p)
         }
         const int line = (h - 4) / 2;
         two_lines(p, x + 14, y + 2, width - 28, width - 28 - sw, line, c.text, ink,
-                  font == kFontBody ? kFontSmall : kFontSmallBold);
+                  font == kFontBody ? kFontSmall : kFontSmallBold, sw == 0);
         if (sw > 0) p.text(x + width - side_pad - sw, y + 2 + line, sw, line, c.side, side_ink, kFontSmall, 'r');
     };
 

@@ -113,7 +113,8 @@ void card(Painter& p, int x, int y, int w, int h)
     p.round_rect(x, y, w, h, 8, card_bg(), border());
 }
 
-void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::string& name, Colour ink, int font)
+void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::string& name, Colour ink, int font,
+               bool centre_one)
 {
     // The first line takes words while they fit it; the second the rest.
     std::string first, rest = trim(name);
@@ -127,7 +128,7 @@ void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::s
         if (p.text_width(first, font) > w) break; // one word wider than the line
     }
     if (rest.empty()) {
-        p.text(x, y, w, 2 * line_h, first, ink, font, 'l'); // one line: in the middle of the two
+        p.text(x, y, w, centre_one ? 2 * line_h : line_h, first, ink, font, 'l');
         return;
     }
     p.text(x, y, w, line_h, first, ink, font, 'l');
