@@ -151,6 +151,8 @@ void Painter::text(int x, int y, int w, int h, std::string_view utf8, Colour c, 
     }
     TextFit fit = fit_text(utf8, font_id, r - l);
     if (fit.ellipsis && painter_cut_log() && keep == utf8.size()) painter_cut_log()->emplace_back(utf8);
+    if (painter_text_log())
+        painter_text_log()->push_back(PaintedText{x, y, w, h, std::string(utf8), !cut.empty() || fit.ellipsis});
     plat::Font f = fit.percent < 100 ? shrunk_font(font_id, fit.percent) : font(font_id);
     canvas.text(l, t, r, b, utf8, c, f, to_align(align), true);
 }
@@ -231,5 +233,11 @@ void Painter::pop_clip_to(int depth)
 std::vector<std::string>*& painter_cut_log()
 {
     static std::vector<std::string>* log = nullptr;
+    return log;
+}
+
+std::vector<PaintedText>*& painter_text_log()
+{
+    static std::vector<PaintedText>* log = nullptr;
     return log;
 }

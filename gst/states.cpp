@@ -176,3 +176,13 @@ std::string gstin_state_name(std::string_view gstin)
         if (s.code == code) return std::string(s.name);
     return {};
 }
+
+std::string gstin_state_conflict(const std::string& gstin, const std::string& state)
+{
+    const std::string t = trim(gstin);
+    if (t.size() < 2) return "";
+    const std::string s = gstin_state_name(t);
+    if (s.empty() || state.empty() || lower(state) == lower(s)) return "";
+    return "GSTIN " + t.substr(0, 2) + "... is of " + s + ", but the state is " + state +
+           " - check the GSTIN or change the state first";
+}

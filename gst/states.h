@@ -35,3 +35,7 @@ std::string gstin_state_name(std::string_view gstin);
 // The loose key of a state name: ASCII letters lower-cased, " and " written "&", letters,
 // digits and "&" kept, everything else dropped ("Jammu and Kashmir" gives "jammu&kashmir").
 std::string state_key(std::string_view s);
+
+// The GSTIN field's check: "" unless the GSTIN's state code names another
+// state than `state` ("GSTIN 08... is of Rajasthan, but the state is ...").
+std::string gstin_state_conflict(const std::string& gstin, const std::string& state);

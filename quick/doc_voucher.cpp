@@ -251,8 +251,10 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
     Wide weight_sum = 0, cess_sum = 0;
     for (size_t k = 0; k < row_lines.size(); ++k) {
         const Item* item = books.item_by_id(row_lines[k].item);
-        const auto bp = static_cast<int64_t>(std::llround((item ? item_gst_rate(*item, doc.date) : 0.0) * 100));
-        weights.push_back(Wide(out.row_amounts[k]) * std::max<int64_t>(bp, 0));
+        // The rate as the invoice prints it, to four decimals (0.125 %, 0.0625 %): rounded to
+        // whole basis points a fine rate would weigh its row wrong.
+        const auto rate = static_cast<int64_t>(std::llround((item ? item_gst_rate(*item, doc.date) : 0.0) * 10000));
+        weights.push_back(Wide(out.row_amounts[k]) * std::max<int64_t>(rate, 0));
         weight_sum += weights.back();
         cess_weights.push_back(taxes.cess == 0 ? 0 : row_cess(books, v, t, s, walkin, row_lines[k]));
         cess_sum += cess_weights.back();

@@ -91,10 +91,18 @@ TEST(CompanyForm, ChangeRulesAndFill)
     f->values["fy"] = "1-Apr-25";
     f->on_change(*f, "fy");
     EXPECT_EQ(f->values["bb"], "1-Apr-25");
+    EXPECT_EQ(f->values["state"], "Rajasthan");
+    // The State follows the GSTIN's state code, over the State the form opened with,
+    // as a party's does; a code of no state changes nothing.
     f->values["gstin"] = "27AAPFU0939F1ZV";
     f->on_change(*f, "gstin");
-    EXPECT_EQ(f->values["state"], "Rajasthan");  // a state already set stays
+    EXPECT_EQ(f->values["state"], "Maharashtra");
+    f->values["state"] = "Goa";
+    f->values["gstin"] = "99AAPFU0939F1ZV";
+    f->on_change(*f, "gstin");
+    EXPECT_EQ(f->values["state"], "Goa");
     f->values["state"] = "";
+    f->values["gstin"] = "27AAPFU0939F1ZV";
     f->on_change(*f, "gstin");
     EXPECT_EQ(f->values["state"], "Maharashtra");
 

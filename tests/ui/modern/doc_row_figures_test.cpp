@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/books.h"
+#include "print/invoice_layout.h"
 #include "quick/open_bills.h"
 #include "quick/masters.h"
+#include "tests/print/recording_page.h"
 #include "tests/ui/modern/doc_host.h"
 
 namespace {
@@ -163,6 +165,77 @@ TEST(DocRowFigures, RatesReadAsOnTheInvoice)
         EXPECT_EQ(f.rate, c.rate) << c.gst;
         EXPECT_EQ(f.cess_rate, c.cess_rate) << c.gst;
         ++n;
+    }
+}
+
+TEST(DocRowFigures, AFineRateRowShowsTheTaxThePrintedSummaryShows)
+{
+    // One item per HSN code, so each row of the form is a row of the invoice's tax summary.
+    const struct {
+        const char* name;
+        const char* hsn;
+        double gst;
+        const char* qty;
+        const char* price;
+    } rows[] = {
+        {"Tea", "0902", 5, "1", "1400"},
+        {"Rough Diamond", "7102", 0.125, "1", "41040"},
+        {"Steel Bottle", "7323", 18, "3", "333.33"},
+        {"Gold Coin", "7108", 3, "1", "5000"},
+    };
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across states" : "within the state");
+        DocHost h(1366, 768);
+        Books& b = h.app().books;
+        b.meta_set("prt.hsn_summary", "Yes");
+        for (const auto& r : rows) {
+            quick::Item it;
+            it.name = r.name;
+            it.hsn = r.hsn;
+            it.gst_rate = r.gst;
+            quick::save_item(b, it);
+        }
+        mui::DocForm* d = h.open(Kind::Sale);
+        h.pick_party(across ? gujarat_party(b) : h.m.p_one);
+        int n = 0;
+        for (const auto& r : rows) {
+            d->form.focus_key(mui::row_key("i", n));
+            h.type(r.name);
+            h.press(VK_RETURN);
+            h.fill(mui::row_key("q", n), r.qty);
+            h.fill(mui::row_key("p", n), r.price);
+            ++n;
+        }
+        h.paint();
+        std::vector<std::string> screen;
+        for (size_t i = 0; i < std::size(rows); ++i) screen.push_back(d->row_figures(i).tax);
+        // 0.125 % of 41,040.00 is 51.30; 5 % of 1,400.00 is 70.00.
+        EXPECT_EQ(screen.at(0), "70.00");
+        EXPECT_EQ(screen.at(1), "51.30");
+
+        h.press('S', false, true);
+        const std::vector<quick::Txn> saved = quick::txn_list(b, 20250401, 20260331, "Sales", 0);
+        ASSERT_EQ(saved.size(), 1u);
+        printkit::RecordingPage page;
+        print_saved_voucher(page, b, saved.at(0).voucher);
+        // The summary's row of each code: its last cell is the row's tax.
+        std::vector<std::string> printed;
+        for (const auto& r : rows) {
+            const printkit::DrawnText* code = nullptr;
+            for (const printkit::DrawnPage& pg : page.pages)
+                for (const printkit::DrawnText& t : pg.texts)
+                    if (t.text == r.hsn) code = &t; // the summary comes after the item table
+            ASSERT_NE(code, nullptr) << r.hsn;
+            const printkit::DrawnText* last = nullptr;
+            for (const printkit::DrawnPage& pg : page.pages)
+                for (const printkit::DrawnText& t : pg.texts)
+                    if (&pg.texts.front() <= code && code <= &pg.texts.back() && std::abs(t.y - code->y) < 0.5 &&
+                        (!last || t.x > last->x))
+                        last = &t;
+            ASSERT_NE(last, nullptr);
+            printed.push_back(last->text);
+        }
+        EXPECT_EQ(screen, printed);
     }
 }
 

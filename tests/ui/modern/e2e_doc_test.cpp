@@ -100,6 +100,35 @@ TEST(DocProgram, AClickedQuantityIsTheFieldTypingAndBackspaceChange)
               "Widget|10.0|100.0|100000\nPlain|3.0|50.0|15000\n");
 }
 
+// A description typed, then mended where the caret is put: a click inside the
+// text (the box's middle falls in the run of "=") and typing there, Home, End,
+// Left and Right, Backspace and Delete each acting at the caret.
+TEST(DocProgram, ADescriptionIsMendedWhereTheCaretIsPut)
+{
+    DocProgram d;
+    const std::string run(50, '=');
+    d.play("{F8}{WAIT}P One{ENTER}{WAIT}{ENTER}"
+           "Widget{ENTER}3{TAB}100{TAB}{ENTER}{WAIT}"   // the blank row ends the list: the description
+           "Delivered by tempo " + run + " to the shop{WAIT}"
+           "{CLICK note}X"                              // inside the run
+           "{HOME}Y{END}Z{LEFT}{LEFT}{BS}W{DEL}"        // "shopZ": "shWZ"
+           "{HOME}{RIGHT}{RIGHT}V{WAIT}^s{WAIT}");
+    EXPECT_EQ(d.status(), "Sale Invoice No. 1 saved");
+    std::string note = d.sql("SELECT narration FROM vouchers");
+    ASSERT_FALSE(note.empty());
+    note.pop_back();
+    const std::string head = "YDVelivered by tempo ", tail = " to the shWZ";
+    ASSERT_EQ(note.rfind(head, 0), 0u) << note;
+    ASSERT_GT(note.size(), head.size() + tail.size());
+    EXPECT_EQ(note.substr(note.size() - tail.size()), tail) << note;
+    const std::string middle = note.substr(head.size(), note.size() - head.size() - tail.size());
+    const size_t x = middle.find('X');
+    ASSERT_NE(x, std::string::npos) << note;
+    EXPECT_GT(x, 0u) << note;
+    EXPECT_LT(x, run.size()) << note;
+    EXPECT_EQ(middle.substr(0, x) + middle.substr(x + 1), run) << note;
+}
+
 // Double clicks and clicks on fields that hold the focus with their text
 // selected, in a sale numbered by hand: typing after them replaces the text of
 // the number (a click keeps it selected, a double click selects it again), the

@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "app/crash_log.h"
+#include "app/painter.h"
 #include "platform/clipboard.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/framework/kit.h"
@@ -203,6 +204,60 @@ TEST_F(Fixture, AClickedFieldIsTheFieldBackspaceAndTypingChange)
         }
         EXPECT_EQ(s->form.value(c.field), c.value) << c.name;
         EXPECT_EQ(focused_key(), c.focused) << c.name;
+    }
+}
+
+// A text mended where the caret is: a second click puts the caret at the
+// character edge it lands on (measured here by the painter, as the text is
+// drawn), Home, End, Left and Right move it, and typing, Backspace and Delete
+// act there. Keys: "<" Backspace, ">" Delete, "[" Left, "]" Right, "^" Home,
+// "$" End; the rest typed.
+TEST_F(Fixture, TypingBackspaceAndDeleteActWhereAClickOrTheKeysPutTheCaret)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* clicked_after; // the text before the point clicked; null: reached by keys
+        const char* keys;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a click before 'by', X", "Delivered by tempo", "Delivered ", "X", "Delivered Xby tempo"},
+        {"a click after 'by', Backspace twice", "Delivered by tempo", "Delivered by", "<<", "Delivered  tempo"},
+        {"a click before 'tempo', Delete, T", "Delivered by tempo", "Delivered by ", ">T", "Delivered by Tempo"},
+        {"a click at the start, A", "Delivered by tempo", "", "A", "ADelivered by tempo"},
+        {"End, then Left five times, a", "Delivered by tempo", nullptr, "$[[[[[a", "Delivered by atempo"},
+        {"Home, X, End, Y", "Delivered by tempo", nullptr, "^X$Y", "XDelivered by tempoY"},
+        {"Home, Right twice, Delete, Z", "Delivered by tempo", nullptr, "^]]>Z", "DeZivered by tempo"},
+        {"Left from the selection goes to the start", "tempo", nullptr, "[X", "Xtempo"},
+        {"Right from the selection goes to the end", "tempo", nullptr, "]X", "tempoX"},
+        {"Left passes a character of three bytes whole", "Rs \xE2\x82\xB9" "50", nullptr, "$[[[<X", "RsX\xE2\x82\xB9" "50"},
+        {"Delete at the end takes nothing", "ab", nullptr, "$>c", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->form.find("name")->value = c.before;
+        focus("after");
+        if (c.clicked_after) {
+            click_field(host, s, "name"); // the first click selects the text
+            const Field* f = s->form.find("name");
+            Painter p(host.t.paint(), 1.0);
+            const int x = f->rect.left + 10 + p.text_width(c.clicked_after, kFontBody), y = f->rect.top + 10;
+            App& a = host.app();
+            a.click(x + a.sidebar_w + a.screen_x, y);
+            host.paint();
+        } else {
+            focus("name");
+        }
+        for (const char* k = c.keys; *k; ++k) {
+            const int vk = *k == '<' ? VK_BACK : *k == '>' ? VK_DELETE : *k == '[' ? VK_LEFT : *k == ']' ? VK_RIGHT
+                           : *k == '^' ? VK_HOME : *k == '$' ? VK_END : 0;
+            if (vk != 0)
+                host.press(vk);
+            else
+                host.type(std::string(1, *k));
+        }
+        EXPECT_EQ(s->form.value("name"), c.value);
     }
 }
 

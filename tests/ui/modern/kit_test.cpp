@@ -100,7 +100,7 @@ TEST(FixedLists, RowsWordForWord)
          "Indirect Expenses (office, rent, salary ...); Direct Expenses (freight, wages on goods ...); "},
         {mui::tracking_choices(),
          "No; Batch (one batch / lot no. a line); Serial no. (each piece) (IMEI / serial: one for every piece); "},
-        {mui::item_gst_choices(), "0 %; 0.25 %; 3 %; 5 %; 12 %; 18 %; 28 %; "},
+        {mui::item_gst_choices(), "0 %; 0.1 %; 0.125 %; 0.25 %; 1 %; 1.5 %; 3 %; 5 %; 6 %; 7.5 %; 12 %; 18 %; 28 %; 40 %; "},
         {mui::item_type_choices(), "Product; Service (repair, labour, installation ...); "},
         {mui::pay_account_flag_choices(), "No; Yes (money is paid / received through it (as a bank)); "},
         {mui::party_kind_choices(), "Normal (customer / supplier); Finance company (pays part of a bill for the customer); "

@@ -264,11 +264,17 @@ void set(mui::MScreen* f, const std::string& key, const std::string& value)
 TEST(PartyForm, SavesWhatTheFieldsSay)
 {
     Shop s;
-    // GSTIN 08 with Maharashtra chosen saves Rajasthan.
+    // GSTIN 08 with Maharashtra chosen is refused with the company form's words;
+    // with Rajasthan, or no State, it saves Rajasthan.
     mui::PartyForm* f = party_form(s, 0);
     set(f, "name", "Mehta");
     set(f, "gstin", "08AAPFU0939F1ZV");
     set(f, "state", "Maharashtra");
+    f->save();
+    EXPECT_EQ(s.b.ledger_by_name("Mehta"), nullptr);
+    EXPECT_EQ(f->form.toast, "GSTIN 08... is of Rajasthan, but the state is Maharashtra - check the GSTIN or change "
+                             "the state first");
+    set(f, "state", "");
     f->save();
     const Ledger* mehta = s.b.ledger_by_name("Mehta");
     ASSERT_NE(mehta, nullptr) << f->form.toast;
@@ -333,11 +339,11 @@ TEST(PartyForm, TheStateFollowsTheGstinTypedUnlessAStateIsChosenAfterIt)
         const char* id;
         bool pick_goa_after;  // a state chosen once the GSTIN's code is typed
         const char* shown_after_code;
-        const char* saved;
+        const char* saved; // "": refused
     };
     const Step steps[] = {
         {"the state follows the code", false, "Karnataka", "Karnataka"},
-        {"a state chosen afterwards stays", true, "Karnataka", "Goa"},
+        {"a state chosen afterwards that is not the GSTIN's is refused", true, "Karnataka", ""},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.id);
@@ -364,6 +370,17 @@ TEST(PartyForm, TheStateFollowsTheGstinTypedUnlessAStateIsChosenAfterIt)
         f->form.commit();
         f->save();
         const Ledger* l = s.b.ledger_by_name(st.id);
+        if (*st.saved == 0) {
+            // Said, and nothing saved: the form stays with both as typed.
+            EXPECT_EQ(l, nullptr);
+            EXPECT_EQ(s.app().top(), f);
+            EXPECT_EQ(f->form.toast, "GSTIN 29... is of Karnataka, but the state is Goa - check the GSTIN or change "
+                                     "the state first");
+            EXPECT_EQ(f->form.value("state"), "Goa");
+            f->unsaved = false;
+            s.app().pop();
+            continue;
+        }
         ASSERT_NE(l, nullptr) << f->form.toast;
         EXPECT_EQ(l->state, st.saved);
     }
@@ -523,6 +540,48 @@ TEST(ItemForm, AFineRateShowsWholeAndSavesUnchanged)
     const quick::Item r = quick::load_item(s.b, id);
     EXPECT_DOUBLE_EQ(r.gst_rate, 0.125);
     EXPECT_DOUBLE_EQ(r.cess_rate, 0.0625);
+}
+
+TEST(ItemForm, ARateTypedIsTakenWhenTheLawHasItElseKeptWithAWord)
+{
+    const struct {
+        const char* typed;
+        bool by_enter; // else by a click on the next box
+        const char* shown;
+        const char* toast;
+        double saved;
+    } cases[] = {
+        {"0.125", false, "0.125 %", "", 0.125},
+        {"0.125%", false, "0.125 %", "", 0.125},
+        {"40", false, "40 %", "", 40},
+        {"0.125", true, "0.125 %", "", 0.125},
+        {"12", true, "12 %", "", 12},
+        {"7", false, "18 %", "No GST rate of 7 % - the rate stays 18 %", 18},
+        {"0.13", false, "18 %", "No GST rate of 0.13 % - the rate stays 18 %", 18},
+        {"abc", false, "18 %", "No GST rate of abc - the rate stays 18 %", 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.by_enter ? ", Enter" : ", a click"));
+        Shop s;
+        const int64_t id = s.item("Rate Item");
+        mui::ItemFormS* f = item_form(s, id);
+        f->form.focus_key("gst");
+        s.host.paint();
+        s.host.type(c.typed);
+        if (c.by_enter) {
+            s.host.press(VK_RETURN);
+        } else {
+            int x = 0, y = 0;
+            ASSERT_TRUE(f->form.area_centre("sale", x, y));
+            f->click(x, y);
+            s.host.paint();
+        }
+        EXPECT_EQ(f->form.value("gst"), c.shown);
+        EXPECT_EQ(f->form.toast, c.toast);
+        f->form.commit();
+        f->save();
+        EXPECT_DOUBLE_EQ(quick::load_item(s.b, id).gst_rate, c.saved);
+    }
 }
 
 TEST(ItemForm, OpeningOfSeveralRowsIsReadOnly)

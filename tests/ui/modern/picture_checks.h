@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,45 @@ inline std::vector<std::string> cut_figures_and_names(const std::vector<std::str
         if (named) bad.push_back(t);
     }
     return bad;
+}
+
+// Paints the window and returns the texts it drew (saved as `name`.png as above).
+inline std::vector<PaintedText> paint_texts(ModernHost& host, const std::string& name = {})
+{
+    std::vector<PaintedText> texts;
+    painter_text_log() = &texts;
+    plat::Canvas& c = host.t.paint();
+    painter_text_log() = nullptr;
+    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"); dir && !name.empty()) {
+        EXPECT_TRUE(c.save_png(std::string(dir) + "/" + name + ".png")) << name;
+    }
+    return texts;
+}
+
+// How often the name shows whole among the painted texts: drawn uncut in one
+// text, or in two uncut texts, the second a line below the first at its left
+// edge, that join with a blank into it.
+inline int shown_whole(const std::vector<PaintedText>& texts, const std::string& name)
+{
+    int n = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const PaintedText& a = texts[i];
+        if (a.cut) continue;
+        if (a.text == name) {
+            ++n;
+            continue;
+        }
+        if (name.rfind(a.text + " ", 0) != 0) continue;
+        for (size_t j = i + 1; j < texts.size() && j <= i + 2; ++j) {
+            const PaintedText& b = texts[j];
+            if (!b.cut && a.text + " " + b.text == name && b.y > a.y && b.y <= a.y + a.h + 4 &&
+                std::abs(b.x - a.x) <= 2) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
 }
 
 }

@@ -208,7 +208,9 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter)
     f->on_change = [](FormEditor& form, const std::string& key) {
         auto& v = form.values;
         if (key == "name" && v["mailing"].empty()) v["mailing"] = v["name"];
-        if (key == "gstin" && v["gstin"].size() > 1 && v["state"].empty()) v["state"] = gstin_state_name(v["gstin"]);
+        // The State follows the GSTIN's state code, as a party's does.
+        if (key == "gstin")
+            if (const std::string s = gstin_state_name(trim(v["gstin"])); !s.empty()) v["state"] = s;
         if (key == "fy") v["bb"] = v["fy"];
     };
     auto confirmed = std::make_shared<bool>(false);

@@ -94,16 +94,6 @@ void ledger_changed(const Books& b, FormEditor& form, const std::string& key)
 
 }
 
-std::string gstin_state_conflict(const std::string& gstin, const std::string& state)
-{
-    const std::string t = trim(gstin);
-    if (t.size() < 2) return "";
-    const std::string s = gstin_state_name(t);
-    if (s.empty() || state.empty() || lower(state) == lower(s)) return "";
-    return "GSTIN " + t.substr(0, 2) + "... is of " + s + ", but the state is " + state +
-           " - check the GSTIN or change the state first";
-}
-
 std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64_t id, NameDone done,
                                         const std::string& name)
 {

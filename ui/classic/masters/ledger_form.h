@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/voucher.h"
+#include "gst/states.h"
 #include "ui/classic/masters/master_form.h"
 
 class App;
@@ -21,10 +22,6 @@ struct GstinDetails;
 // created under; a new pay head under Indirect Expenses.
 std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64_t id, NameDone done,
                                         const std::string& name);
-
-// The GSTIN field's check: "" unless the GSTIN's state code names another
-// state than `state` ("GSTIN 08... is of Rajasthan, but the state is ...").
-std::string gstin_state_conflict(const std::string& gstin, const std::string& state);
 
 // What the save keeps between its runs: the answers to its own questions.
 struct LedgerSaveState {

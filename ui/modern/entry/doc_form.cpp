@@ -134,6 +134,7 @@ DocForm::DocForm(App& a, quick::Kind k, int64_t id) : kind(k), voucher(id)
 
     Field& party = add(FK::pick, "party", sale_side() ? "Customer" : "Supplier", d.party ? b.ledger_name(d.party) : "");
     party.id = d.party;
+    party.wrap = true; // a long name shows whole on two lines of the small font
     party.hint = "Name or mobile no.  (End of List: walk-in, paid in full)";
     party.list_title = "List of Ledgers (parties)  -  name or mobile no.";
     party.create_label = "Add Party";

@@ -82,6 +82,7 @@ MoneyForm::MoneyForm(App& a, const std::string& k, int64_t id, int64_t party) : 
     Field f = make_field(expense ? FK::pick_or_text : FK::pick, "party", expense ? "Expense category" : "Party",
                          books.ledger_name(rec.party));
     f.id = rec.party;
+    f.wrap = true; // a long name shows whole on two lines of the small font
     f.hint = expense ? "Rent, Electricity, Salary ... (or type a new one)" : "Name or mobile no. (Alt+C: create)";
     f.list_title = expense ? "List of Expense Ledgers" : "List of Ledgers (parties)  -  name or mobile no.";
     App* ap = &a;

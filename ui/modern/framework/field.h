@@ -56,6 +56,9 @@ struct Field {
     bool end_when_empty = false;
     std::string list_title;
     std::function<void(const std::string&)> on_create;
+    // A pick field's typed text that names no row, when the focus leaves it:
+    // taken into the value (returns "") or refused with the words to show.
+    std::function<std::string(Field&, const std::string&)> take_typed;
     Rect rect{-1, -1, -1, -1};
     bool drawn = false;
     // Laid out in the current paint in a row its table scrolled out of view:

@@ -1,7 +1,10 @@
 #include "ui/modern/framework/fixed_lists.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
+
+#include "ui/modern/framework/shared.h"
 
 namespace mui {
 
@@ -72,9 +75,26 @@ ChoiceList tracking_choices()
                  {"Serial no. (each piece)", "IMEI / serial: one for every piece"}});
 }
 
+namespace {
+
+// Nil, the fine rates of precious stones and metals, the rates of a few services
+// and the slabs.
+constexpr double kGstRates[] = {0, 0.1, 0.125, 0.25, 1, 1.5, 3, 5, 6, 7.5, 12, 18, 28, 40};
+
+}
+
 ChoiceList item_gst_choices()
 {
-    return rows({{"0 %", ""}, {"0.25 %", ""}, {"3 %", ""}, {"5 %", ""}, {"12 %", ""}, {"18 %", ""}, {"28 %", ""}});
+    ChoiceList out;
+    for (const double r : kGstRates) out.push_back(Choice{rate_field_text(r) + " %", "", 0, {}});
+    return out;
+}
+
+bool gst_rate_of_law(double per_cent)
+{
+    for (const double r : kGstRates)
+        if (std::llround(r * 10000) == std::llround(per_cent * 10000)) return true;
+    return false;
 }
 
 ChoiceList item_type_choices() { return rows({{"Product", ""}, {"Service", "repair, labour, installation ..."}}); }

@@ -17,7 +17,11 @@ ChoiceList no_yes_choices();
 // "Fixed Assets" alone for an asset head, else the two expense groups.
 ChoiceList head_group_choices(bool asset);
 ChoiceList tracking_choices();
+// The GST rates of the law, lowest first, each "<rate> %" written as the
+// invoice writes it (0.125 %, 7.5 %).
 ChoiceList item_gst_choices();
+// Whether `per_cent` is one of those rates (to four decimals).
+bool gst_rate_of_law(double per_cent);
 ChoiceList item_type_choices();
 ChoiceList pay_account_flag_choices();
 ChoiceList party_kind_choices();

@@ -5,8 +5,10 @@
 // drawing calls (input, button, link ...) live in kit.cpp.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/key.h"
@@ -63,6 +65,9 @@ public:
     // valid while the list stays open.
     std::vector<const Choice*> list_choices;
     Rect list_rect{};
+    // Where a drop-down list must stay (its pop-up), set before each drawing of
+    // the list; empty: the window.
+    Rect list_bounds{};
     int list_header = 4;
     int row_height = 30;
     std::vector<ClickArea> areas;
@@ -79,6 +84,14 @@ public:
     std::string focused_button;
     std::vector<std::string> painted_keys; // the fields as the last paint laid them out
     std::string refused_key; // the field whose typed number was refused and emptied
+    // Where typing, Backspace and Delete act in the focused field: a byte offset
+    // into its value on a character's edge. A value changed by other means than
+    // the editing keys puts it at the end.
+    size_t caret = 0;
+    // The caret's places in the focused field as the last paint drew it: the x
+    // of each character edge with its byte offset, for a click to land on.
+    std::vector<std::pair<int, size_t>> caret_stops;
+    int caret_shift = 0; // a focused text wider than its box is drawn this far left
 
     // ---- fields (form_edit.cpp) ----
     Field* find(const std::string& key);
@@ -97,6 +110,8 @@ public:
     bool room_for(const Field& f, const std::string& typed) const;
     // The clipboard's text put into the focused field as Ctrl+V does it.
     void paste(const std::string& utf8);
+    // The caret of the focused field, made valid for its value.
+    size_t caret_in(const Field& f);
     // A new paint begins: click areas dropped, drawn flags cleared.
     void begin_paint();
     // A paint ended: the fields it laid out are noted.
@@ -126,6 +141,8 @@ public:
     // ---- drawing (kit.cpp) ----
     void input(Painter& p, const std::string& key, int x, int y, int w, int h);
     void labelled(Painter& p, const std::string& key, int x, int y, int w, int h);
+    // The focused field's text being edited, with its caret; notes the caret's places.
+    void draw_editing(Painter& p, const Field& f, int ax, int y, int aw, int h, bool selected_all);
     void button(Painter& p, int x, int y, int w, int h, const std::string& label, int style,
                 std::function<void()> action, char16_t glyph = 0);
     void link(Painter& p, int x, int y, int w, int h, const std::string& text, std::function<void()> action,
@@ -165,11 +182,14 @@ private:
     int64_t m_removed_at = -1; // tick of the last press that removed a line; -1 none
     int m_removed_x = 0, m_removed_y = 0; // where its mark was drawn
     char16_t m_high_surrogate = 0;
+    std::string m_caret_text; // the value the caret was placed in
 
     void fetch_rows();
     void refilter();
     void type_text(const std::string& utf8, bool filtered);
     bool backspace();
+    bool caret_key(Field& f, const Key& k);
+    void place_caret(const Field& f, size_t at);
     bool go_back();
     void choose_highlighted();
     void run_create();

@@ -31,6 +31,25 @@ void pop_code_point(std::string& s)
     if (!s.empty()) s.pop_back();
 }
 
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The edge of the code point before / after byte offset i.
+size_t edge_before(const std::string& s, size_t i)
+{
+    if (i == 0) return 0;
+    --i;
+    while (i > 0 && continuation(s[i])) --i;
+    return i;
+}
+
+size_t edge_after(const std::string& s, size_t i)
+{
+    if (i >= s.size()) return s.size();
+    ++i;
+    while (i < s.size() && continuation(s[i])) ++i;
+    return i;
+}
+
 // "%.4f", then trailing zeros and a trailing point dropped; never "-0".
 std::string number_text(double v)
 {
@@ -125,6 +144,9 @@ void Form::focus(int index)
     replace_on_type = true;
     clicked = false;
     m_high_surrogate = 0;
+    caret_stops.clear();
+    caret_shift = 0;
+    if (const Field* f = focused_field()) place_caret(*f, f->value.size());
     close_list();
     search.clear();
     if (Field* f = focused_field(); f && f->is_list() && !f->read_only) open_list();
@@ -204,6 +226,11 @@ void Form::commit()
             f->value = trim(search);
             f->id = 0;
             changed();
+        } else if (f->take_typed) {
+            const std::string before = f->value;
+            auto take = f->take_typed;
+            toast = take(*f, trim(search));
+            if (at < static_cast<int>(fields.size()) && fields[at].value != before) changed();
         }
     }
     search.clear();
@@ -294,7 +321,9 @@ void Form::type_text(const std::string& utf8, bool)
         return;
     }
     if (replace_on_type) f->value.clear();
-    f->value += utf8;
+    const size_t at = caret_in(*f);
+    f->value.insert(at, utf8);
+    place_caret(*f, at + utf8.size());
     replace_on_type = false;
     if (f->on_change) {
         auto cb = f->on_change;
@@ -361,15 +390,77 @@ bool Form::backspace()
         if (go_back()) return true;
         f = focused_field();
     }
-    if (replace_on_type)
+    if (replace_on_type) {
         f->value.clear();
-    else
-        pop_code_point(f->value);
+    } else {
+        const size_t at = caret_in(*f), from = edge_before(f->value, at);
+        f->value.erase(from, at - from);
+        place_caret(*f, from);
+    }
     replace_on_type = false;
     if (f->on_change) {
         auto cb = f->on_change;
         cb(*f);
     }
+    return true;
+}
+
+size_t Form::caret_in(const Field& f)
+{
+    if (f.value != m_caret_text) place_caret(f, f.value.size());
+    caret = std::min(caret, f.value.size());
+    while (caret > 0 && caret < f.value.size() && continuation(f.value[caret])) --caret;
+    return caret;
+}
+
+void Form::place_caret(const Field& f, size_t at)
+{
+    caret = std::min(at, f.value.size());
+    m_caret_text = f.value;
+}
+
+// Left, Right, Home and End move the caret (a whole-selected text gives up its
+// selection: Left and Home to its start, Right and End to its end); Delete
+// takes the character after it.
+bool Form::caret_key(Field& f, const Key& k)
+{
+    if (k.ch != 0 || k.ctrl || k.alt || f.is_list()) return false;
+    const bool selected = replace_on_type;
+    size_t at = caret_in(f);
+    switch (k.vk) {
+    case VK_LEFT:
+        at = selected ? 0 : edge_before(f.value, at);
+        break;
+    case VK_RIGHT:
+        at = selected ? f.value.size() : edge_after(f.value, at);
+        break;
+    case VK_HOME:
+        at = 0;
+        break;
+    case VK_END:
+        at = f.value.size();
+        break;
+    case VK_DELETE:
+        if (selected) {
+            f.value.clear();
+            at = 0;
+        } else {
+            f.value.erase(at, edge_after(f.value, at) - at);
+        }
+        place_caret(f, at);
+        replace_on_type = false;
+        m_high_surrogate = 0;
+        if (f.on_change) {
+            auto cb = f.on_change;
+            cb(f);
+        }
+        return true;
+    default:
+        return false;
+    }
+    place_caret(f, at);
+    replace_on_type = false;
+    m_high_surrogate = 0;
     return true;
 }
 
@@ -415,6 +506,7 @@ bool Form::key(const Key& k)
         return true;
     }
     if (k.ch == 0 && k.vk == VK_BACK && plain(k)) return backspace();
+    if (caret_key(*f, k)) return true;
     if (k.ch >= 32 && !k.ctrl) {
         const char16_t c = k.ch;
         char32_t cp = c;

@@ -285,6 +285,17 @@ bool Form::click(int x, int y)
                 // selected (a number's is selected by it), so that typing
                 // replaces it; a further click places the caret.
                 replace_on_type = !clicked && (replace_on_type || f.kind == FK::number);
+                if (!replace_on_type && !f.is_list() && !caret_stops.empty()) {
+                    // The caret goes to the character edge nearest the click.
+                    size_t at = caret_stops.front().second;
+                    int best = std::abs(x - caret_stops.front().first);
+                    for (const auto& [sx, offset] : caret_stops)
+                        if (std::abs(x - sx) < best) {
+                            best = std::abs(x - sx);
+                            at = offset;
+                        }
+                    place_caret(f, at);
+                }
                 if (f.is_list()) {
                     if (list_open)
                         close_list();
@@ -404,6 +415,41 @@ void Form::draw_list(Painter& p)
     auto side_width = [&](const Choice& c, int width) {
         return c.side.empty() ? 0 : std::min(p.text_width(c.side, kFontSmall) + 8, width / 2);
     };
+    // Whether a row's text needs two lines: it does not hold on one beside its side text.
+    auto two_line_row = [&](int r, int width) {
+        if (r < extra || r - extra >= static_cast<int>(list_choices.size())) return false;
+        const Choice& c = *list_choices[r - extra];
+        return p.text_width(c.text, kFontBodyBold) > width - 28 - side_width(c, width);
+    };
+    // Rows 26 (30) high, or 40 (44) when one that shows needs two lines: names alike
+    // but for their end are then told apart.
+    auto rows_fit = [&](int room, int one, int two, int width, int most) {
+        row_height = one;
+        int vis = std::clamp(room / one, 1, most);
+        keep_in_view(vis);
+        for (int k = 0; k < vis && list_scroll + k < total; ++k)
+            if (two_line_row(list_scroll + k, width)) {
+                row_height = two;
+                vis = std::clamp(room / two, 1, most);
+                keep_in_view(vis);
+                break;
+            }
+        return vis;
+    };
+    // A choice's text and side text in a row of the given height.
+    auto choice_row = [&](const Choice& c, int x, int y, int width, int h, Colour ink, Colour side_ink, int font,
+                          int side_pad) {
+        const int sw = side_width(c, width);
+        if (p.text_width(c.text, font) <= width - 28 - sw || h < 40) {
+            p.text(x + 14, y, width - 28 - sw, h, c.text, ink, font, 'l');
+            if (sw > 0) p.text(x + width - side_pad - sw, y, sw, h, c.side, side_ink, kFontSmall, 'r');
+            return;
+        }
+        const int line = (h - 4) / 2;
+        two_lines(p, x + 14, y + 2, width - 28, width - 28 - sw, line, c.text, ink,
+                  font == kFontBody ? kFontSmall : kFontSmallBold, sw == 0);
+        if (sw > 0) p.text(x + width - side_pad - sw, y + 2 + line, sw, line, c.side, side_ink, kFontSmall, 'r');
+    };
 
     if (f->side_list) {
         list_header = 34;
@@ -418,64 +464,62 @@ void Form::draw_list(Painter& p)
             !f->list_title.empty() ? f->list_title : !f->label.empty() ? "List of " + f->label : std::string("List");
         p.text(left + 12, 52, width - 24, 30, title, on_strong_accent(), kFontBodyBold, 'l');
         if (!typed.empty()) p.text(left + 12, 52, width - 24, 30, "\"" + typed + "\"", search_ink(), kFontSmallBold, 'r');
-        const int vis = std::max((H - 34 - 8) / 26, 1);
-        keep_in_view(vis);
+        const int vis = rows_fit(H - 34 - 8, 26, 40, width, 1 << 20);
+        const int rh = row_height;
         for (int k = 0; k < vis && list_scroll + k < total; ++k) {
-            const int r = list_scroll + k, y = 52 + 34 + k * 26;
+            const int r = list_scroll + k, y = 52 + 34 + k * rh;
             const bool hi = r == list_row;
-            const bool under = mouse_x >= left && mouse_x < right && mouse_y >= y && mouse_y < y + 26;
+            const bool under = mouse_x >= left && mouse_x < right && mouse_y >= y && mouse_y < y + rh;
             if (hi)
-                p.fill(left + 2, y, width - 4, 26, selected());
+                p.fill(left + 2, y, width - 4, rh, selected());
             else if (under)
-                p.fill(left + 2, y, width - 4, 26, mui::hover());
+                p.fill(left + 2, y, width - 4, rh, mui::hover());
             if (f->has_create_row() && r == 0) {
                 std::string t = "+ Create";
                 if (!typed.empty()) t += "  \"" + typed + "\"";
                 t += "   (Alt+C)";
-                p.text(left + 14, y, width - 28, 26, t, hi ? selected_text() : strong_accent(), kFontSmallBold, 'l');
+                p.text(left + 14, y, width - 28, rh, t, hi ? selected_text() : strong_accent(), kFontSmallBold, 'l');
             } else if (f->has_end_row() && r == extra - 1) {
-                p.text(left + 14, y, width - 28, 26, "End of List", hi ? selected_text() : text2(), kFontSmallBold, 'l');
+                p.text(left + 14, y, width - 28, rh, "End of List", hi ? selected_text() : text2(), kFontSmallBold, 'l');
             } else {
-                const Choice& c = *list_choices[r - extra];
-                const int sw = side_width(c, width);
-                p.text(left + 14, y, width - 28 - sw, 26, c.text, hi ? selected_text() : text(), kFontBody, 'l');
-                if (sw > 0) p.text(right - 12 - sw, y, sw, 26, c.side, hi ? selected_side() : text2(), kFontSmall, 'r');
+                choice_row(*list_choices[r - extra], left, y, width, rh, hi ? selected_text() : text(),
+                           hi ? selected_side() : text2(), kFontBody, 12);
             }
         }
         if (list_choices.empty())
-            p.text(left + 14, 52 + 34 + extra * 26, width - 28, 26, "(no match)", muted(), kFontItalic, 'l');
+            p.text(left + 14, 52 + 34 + extra * rh, width - 28, rh, "(no match)", muted(), kFontItalic, 'l');
         return;
     }
 
     list_header = 4;
-    row_height = 30;
-    const int vis = std::clamp(total, 1, 8);
-    const int h = vis * 30 + 8;
     const int width = std::max(f->rect.right - f->rect.left, 300);
-    // Wider than its box near the right edge: it ends with the box instead of past the window.
-    const int x = f->rect.left + width > W ? std::max(f->rect.right - width, 0) : f->rect.left;
+    const int vis = rows_fit(std::min(total, 8) * 44, 30, 44, width, std::clamp(total, 1, 8));
+    const int rh = row_height;
+    const int h = vis * rh + 8;
+    // Wider than its box near the right edge of the window or of its pop-up: it ends
+    // with the box (or the edge) instead of past it.
+    const bool bounded = list_bounds.right > list_bounds.left;
+    const int limit = bounded ? list_bounds.right - 8 : W;
+    int x = f->rect.left;
+    if (x + width > limit) x = std::max(std::min(f->rect.right, limit) - width, bounded ? list_bounds.left + 8 : 0);
     int top = f->rect.bottom + 4;
     if (top + h > 52 + H) top = f->rect.top - 4 - h;
     list_rect = Rect{x, top, x + width, top + h};
     p.round_rect(x + 2, top + 3, width, h, 8, shadow());
     p.round_rect(x, top, width, h, 8, card_bg(), border());
-    keep_in_view(vis);
     for (int k = 0; k < vis && list_scroll + k < total; ++k) {
-        const int r = list_scroll + k, y = top + 4 + k * 30;
+        const int r = list_scroll + k, y = top + 4 + k * rh;
         const bool hi = r == list_row;
-        if (hi) p.round_rect(x + 4, y, width - 8, 30, 5, mui::hover());
+        if (hi) p.round_rect(x + 4, y, width - 8, rh, 5, mui::hover());
         if (f->has_create_row() && r == 0) {
             std::string t = "+ " + f->create_label;
             if (!typed.empty()) t += "  \"" + typed + "\"";
             t += "  (Alt+C)";
-            p.text(x + 14, y, width - 28, 30, t, accent_text(), kFontBodyBold, 'l');
+            p.text(x + 14, y, width - 28, rh, t, accent_text(), kFontBodyBold, 'l');
         } else if (f->has_end_row() && r == extra - 1) {
-            p.text(x + 14, y, width - 28, 30, "End of List", text2(), kFontSmallBold, 'l');
+            p.text(x + 14, y, width - 28, rh, "End of List", text2(), kFontSmallBold, 'l');
         } else {
-            const Choice& c = *list_choices[r - extra];
-            const int sw = side_width(c, width);
-            p.text(x + 14, y, width - 28 - sw, 30, c.text, text(), hi ? kFontBodyBold : kFontBody, 'l');
-            if (sw > 0) p.text(x + width - 14 - sw, y, sw, 30, c.side, text2(), kFontSmall, 'r');
+            choice_row(*list_choices[r - extra], x, y, width, rh, text(), text2(), hi ? kFontBodyBold : kFontBody, 14);
         }
     }
     if (list_choices.empty() && extra == 0)

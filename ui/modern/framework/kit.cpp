@@ -113,6 +113,28 @@ void card(Painter& p, int x, int y, int w, int h)
     p.round_rect(x, y, w, h, 8, card_bg(), border());
 }
 
+void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::string& name, Colour ink, int font,
+               bool centre_one)
+{
+    // The first line takes words while they fit it; the second the rest.
+    std::string first, rest = trim(name);
+    while (!rest.empty()) {
+        const size_t end = rest.find(' ');
+        const std::string word = rest.substr(0, end);
+        const std::string candidate = first.empty() ? word : first + " " + word;
+        if (!first.empty() && p.text_width(candidate, font) > w) break;
+        first = candidate;
+        rest = end == std::string::npos ? std::string() : trim(rest.substr(end + 1));
+        if (p.text_width(first, font) > w) break; // one word wider than the line
+    }
+    if (rest.empty()) {
+        p.text(x, y, w, centre_one ? 2 * line_h : line_h, first, ink, font, 'l');
+        return;
+    }
+    p.text(x, y, w, line_h, first, ink, font, 'l');
+    p.text(x, y + line_h, w2, line_h, rest, ink, font, 'l');
+}
+
 int pill(Painter& p, int x, int y, const std::string& text, Colour ink, Colour fill)
 {
     const int w = p.text_width(text, kFontSmallBold) + 18;
@@ -176,8 +198,12 @@ void Form::input(Painter& p, const std::string& key, int x, int y, int w, int h)
     }
     const int ax = x + 10;
     const int aw = w - 20 - (f.is_list() && !f.read_only ? 16 : 0);
-    const int tw = shown.empty() ? 0 : std::min(p.text_width(shown, kFontBody), aw);
     const bool selected_all = is_focused && replace_on_type && f.kind != FK::pick && !shown.empty();
+    if (is_focused && !f.read_only && !f.is_list()) {
+        draw_editing(p, f, ax, y, aw, h, selected_all);
+        return;
+    }
+    const int tw = shown.empty() ? 0 : std::min(p.text_width(shown, kFontBody), aw);
     const bool wrapped = f.wrap && !is_focused && h >= 32 && !shown.empty() && p.text_width(shown, kFontBody) > aw;
     if (!shown.empty()) {
         if (selected_all) {
@@ -208,11 +234,76 @@ void Form::input(Painter& p, const std::string& key, int x, int y, int w, int h)
     }
 }
 
+void Form::draw_editing(Painter& p, const Field& f, int ax, int y, int aw, int h, bool selected_all)
+{
+    // The text at its own width (never condensed), moved left as far as the caret
+    // needs when wider than the box.
+    auto shown_of = [&f](size_t bytes) {
+        const std::string part = f.value.substr(0, bytes);
+        if (!f.masked) return part;
+        std::string bullets;
+        for (size_t i = utf16_units(part); i > 0; --i) bullets += "\xE2\x80\xA2";
+        return bullets;
+    };
+    const size_t at = caret_in(f);
+    // Each character edge's x from the text's start. A long text is measured a word
+    // at a time, so a paint costs about as much as the text is long.
+    std::vector<std::pair<int, size_t>> edges{{0, 0}};
+    size_t code_points = 0;
+    for (unsigned char c : f.value) code_points += (c & 0xC0) != 0x80;
+    const bool by_words = code_points > 160;
+    size_t base = 0;
+    int base_x = 0;
+    for (size_t i = 0; i < f.value.size();) {
+        size_t j = i + 1;
+        while (j < f.value.size() && (static_cast<unsigned char>(f.value[j]) & 0xC0) == 0x80) ++j;
+        if (by_words) {
+            const int seg = p.text_width(shown_of(j).substr(shown_of(base).size()), kFontBody);
+            edges.emplace_back(base_x + seg, j);
+            if (f.value[i] == ' ') {
+                base = j;
+                base_x += seg;
+            }
+        } else {
+            edges.emplace_back(p.text_width(shown_of(j), kFontBody), j);
+        }
+        i = j;
+    }
+    const int full = edges.back().first;
+    int caret_x = 0;
+    for (const auto& [ex, offset] : edges)
+        if (offset == at) caret_x = ex;
+    if (full <= aw) {
+        caret_shift = 0;
+    } else {
+        if (caret_x - caret_shift > aw - 2) caret_shift = caret_x - aw + 2;
+        if (caret_x - caret_shift < 0) caret_shift = caret_x;
+        caret_shift = std::clamp(caret_shift, 0, full - aw + 2);
+    }
+    const int start = f.align == 'r' && full <= aw ? ax + aw - full : ax - caret_shift;
+    caret_stops.clear();
+    for (const auto& [ex, offset] : edges) caret_stops.emplace_back(start + ex, offset);
+    Painter::Clip clip(p, Rect{ax - 2, y, ax + aw + 2, y + h});
+    if (!f.value.empty()) {
+        if (selected_all) {
+            const int l = std::max(start, ax), r = std::min(start + full, ax + aw);
+            p.fill(l - 1, y + 6, r - l + 2, h - 12, text_selection());
+        }
+        p.text(start, y, full + 8, h, shown_of(f.value.size()), text(), kFontBody, 'l');
+    }
+    if (!selected_all) p.fill(std::clamp(start + caret_x, ax, ax + aw), y + 8, 1, h - 16, text());
+}
+
 void Form::labelled(Painter& p, const std::string& key, int x, int y, int w, int h)
 {
     const Field* f = find(key);
     if (!f) return;
-    p.text(x, y, w, 18, f->label, text2(), kFontSmall, 'l');
+    // A caption too long for its box even condensed takes two lines, the first
+    // in the gap above.
+    if (p.text_width(f->label, kFontSmall) * 85 > w * 100)
+        p.wrap_text(x, y - 12, w, 15, 2, f->label, text2(), kFontSmall);
+    else
+        p.text(x, y, w, 18, f->label, text2(), kFontSmall, 'l');
     input(p, key, x, y + 20, w, h);
 }
 

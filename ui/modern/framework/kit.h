@@ -70,6 +70,12 @@ std::string qty(double value);
 
 // ---- shapes ----
 void card(Painter& p, int x, int y, int w, int h);
+
+// A name on two lines from (x, y), each line_h high: the first w wide, the
+// second w2 (what a text beside it leaves), words kept whole where they fit.
+// A name the first line holds is centred in the two, or stays on the first.
+void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::string& name, Colour ink, int font,
+               bool centre_one = true);
 // A status badge; its width is returned.
 int pill(Painter& p, int x, int y, const std::string& text, Colour ink, Colour fill);
 int pill(Painter& p, int x, int y, const std::string& text, Tone t);

@@ -116,14 +116,27 @@ void MScreen::paint(Painter& p, const Rect& a)
         draw(p, body);
     }
     form.end_paint();
+    // A drop-down list stays inside the pop-up it belongs to.
+    form.list_bounds = popup ? Rect{r.left, r.top + a.top, r.right, r.bottom + a.top} : Rect{0, 0, 0, 0};
     form.draw_list(p);
     if (!form.toast.empty()) {
-        // A database failure is shown in the program's words, never SQLite's.
+        // A database failure is shown in the program's words, never SQLite's;
+        // words too long for one line take two.
         const std::string toast = db_failure_words(form.toast);
-        const int w = std::min(p.text_width(toast, kFontBodyBold) + 40, a.right - 40);
-        const int x = (a.right - w) / 2, y = toast_top(a.bottom, app && app->status_visible());
-        p.round_rect(x, y, w, 34, 8, error_bg(), error_text());
-        p.text(x, y, w, 34, toast, error_text(), kFontBodyBold, 'c');
+        const int room = a.right - 80;
+        const std::vector<std::string> lines =
+            wrap_lines(toast, 2, [&](const std::string& s) { return p.text_width(s, kFontBodyBold) <= room; });
+        int widest = 0;
+        for (const std::string& l : lines) widest = std::max(widest, p.text_width(l, kFontBodyBold));
+        const int h = lines.size() > 1 ? 54 : 34;
+        const int w = std::min(widest + 40, a.right - 40);
+        const int x = (a.right - w) / 2, y = toast_top(a.bottom, app && app->status_visible()) - (h - 34);
+        p.round_rect(x, y, w, h, 8, error_bg(), error_text());
+        if (lines.size() > 1)
+            for (size_t i = 0; i < lines.size(); ++i)
+                p.text(x, y + 7 + static_cast<int>(i) * 20, w, 20, lines[i], error_text(), kFontBodyBold, 'c');
+        else
+            p.text(x, y, w, 34, toast, error_text(), kFontBodyBold, 'c');
     }
 }
 

@@ -53,7 +53,7 @@ void make_room(std::vector<Col>& cols, int total)
     const int room = avail - avail / 3;
     if (fixed <= room || fixed <= 0) return;
     for (size_t i = 0; i + 1 < cols.size(); ++i)
-        if (cols[i].width > 0) cols[i].width = std::max(90, cols[i].width * room / fixed);
+        if (cols[i].width > 0) cols[i].width = std::max(std::min(90, cols[i].width), cols[i].width * room / fixed);
 }
 
 // Columns wider together than the table (a narrow window) give up width in
@@ -309,6 +309,8 @@ void TxnList::draw(Painter& p, const Rect& a)
     else if (kind == Table::document)
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {"Party", 0, 'l'}, {"Amount", 160, 'r'},
                 {"Balance", 160, 'r'}, {"Status", 120, 'l'}};
+    else if (kind == Table::money && narrow)
+        cols = {{"Date / No.", 110, 'l'}, {"Party", 0, 'l'}, {"Mode / Against", 240, 'l'}, {"Amount", 150, 'r'}};
     else if (kind == Table::money)
         cols = {{"Date", 104, 'l'}, {"No.", 80, 'l'}, {"Party", 0, 'l'}, {"Mode", 200, 'l'}, {"Against", 280, 'l'},
                 {"Amount", 150, 'r'}};
@@ -316,11 +318,6 @@ void TxnList::draw(Painter& p, const Rect& a)
         cols = {{"Date", 110, 'l'}, {"No.", 110, 'l'}, {key == "expenses" ? "Category" : "Party", 0, 'l'},
                 {"Amount", 180, 'r'}};
     cols.push_back({"", narrow ? 80 : 222, 'r'});
-    make_room(cols, W - 60);
-    fit_columns(cols, W - 60);
-    shrink_to(cols, W - 60);
-    table_head(p, L + 30, y0 + 192, cols);
-    p.hline(L + 20, L + W - 20, y0 + 224, border());
 
     const int count = static_cast<int>(total_rows());
     const int visible = A > 147 ? (A - 72) / kRowH : 1;
@@ -332,43 +329,112 @@ void TxnList::draw(Painter& p, const Rect& a)
     const std::vector<size_t>& m = matching();
     // Row r of the list is m[r - offset] of the rows read.
     const int offset = paged() ? static_cast<int>(first) : 0;
+    std::vector<const quick::Txn*> shown;
+    for (int r = first_row; r < count && r < first_row + visible; ++r) {
+        if (r < offset || r - offset >= static_cast<int>(m.size())) break;
+        shown.push_back(&rows[m[static_cast<size_t>(r - offset)]]);
+    }
+    // A narrow window stacks two columns in one: the date over the number, the
+    // amount over the balance (the mode over what it was against).
+    const bool two_line_cells = (kind == Table::document || kind == Table::money) && narrow;
+    auto against_of = [&](const quick::Txn& t, bool second) {
+        const auto n = notes.find(t.voucher);
+        return n == notes.end() ? std::string() : second ? n->second.second : n->second.first;
+    };
+    // The texts of a row's cells, column by column (the status is a pill of its own).
+    auto cells_of = [&](const quick::Txn& t) -> std::vector<std::string> {
+        if (two_line_cells) return {};
+        if (kind == Table::document)
+            return {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false),
+                    money(t.pending, false)};
+        if (kind == Table::money) {
+            const auto n = notes.find(t.voucher);
+            return {fmt_date(static_cast<Date>(t.date)), t.number, t.party,
+                    n == notes.end() ? std::string() : n->second.first,
+                    n == notes.end() ? std::string() : n->second.second, money(t.amount, false)};
+        }
+        return {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false)};
+    };
+    // The columns beside the party's give up what neither their title nor the rows
+    // shown need, so the party's names get it.
+    {
+        std::vector<int> need(cols.size(), 0);
+        for (size_t c = 0; c + 1 < cols.size(); ++c)
+            need[c] = p.text_width(cols[c].title, kFontSmallBold) + 20;
+        for (const quick::Txn* t : shown) {
+            if (two_line_cells) {
+                need[0] = std::max({need[0], p.text_width(fmt_date(static_cast<Date>(t->date)), kFontBody) + 20,
+                                    p.text_width(t->number, kFontSmall) + 20});
+                if (kind == Table::money) {
+                    need[2] = std::max({need[2], p.text_width(against_of(*t, false), kFontBody) + 20,
+                                        p.text_width(against_of(*t, true), kFontSmall) + 20});
+                    need[3] = std::max(need[3], p.text_width(money(t->amount, false), kFontBody) + 20);
+                    continue;
+                }
+                need[2] = std::max({need[2], p.text_width(money(t->amount, false), kFontBody) + 20,
+                                    p.text_width("Bal " + money(t->pending, false), kFontSmall) + 20});
+                need[3] = std::max(need[3], p.text_width(t->status, kFontSmallBold) + 38);
+                continue;
+            }
+            const std::vector<std::string> cells = cells_of(*t);
+            for (size_t c = 0; c < cells.size() && c + 1 < cols.size(); ++c)
+                need[c] = std::max(need[c], p.text_width(cells[c], kFontBody) + 20);
+            if (kind == Table::document && cells.size() + 1 < cols.size())
+                need[cells.size()] = std::max(need[cells.size()], p.text_width(t->status, kFontSmallBold) + 38);
+        }
+        for (size_t c = 0; c + 1 < cols.size(); ++c)
+            if (cols[c].width > 0 && !shown.empty()) cols[c].width = std::min(cols[c].width, std::max(need[c], 40));
+    }
+    make_room(cols, W - 60);
+    fit_columns(cols, W - 60);
+    shrink_to(cols, W - 60);
+    table_head(p, L + 30, y0 + 192, cols);
+    p.hline(L + 20, L + W - 20, y0 + 224, border());
+
     int top = y0 + 230;
     if (count == 0) {
         p.text(L + 40, top + 6, W - 80, 26, "Nothing in this period - choose another period, or add one.", text2(),
                kFontItalic, 'l');
         return;
     }
+    const int party_col = two_line_cells ? 1 : 2;
+    // A party's name too long for its column takes two lines of the small font.
+    auto party_cell = [&](int x, int w, const std::string& name) {
+        if (p.text_width(name, kFontBodyBold) <= w)
+            p.text(x, top, w, kRowH, name, text(), kFontBodyBold, 'l');
+        else
+            two_lines(p, x, top + 3, w, w, 16, name, text(), kFontSmallBold);
+    };
     const int action_x = W - 30 - cols.back().width; // the action column's left edge, from L
-    for (int r = first_row; r < count && r < first_row + visible; ++r, top += kRowH) {
-        if (r < offset || r - offset >= static_cast<int>(m.size())) break;
-        const quick::Txn& t = rows[m[static_cast<size_t>(r - offset)]];
+    for (const quick::Txn* row : shown) {
+        const quick::Txn& t = *row;
         if (form.mouse_y >= top && form.mouse_y < top + kRowH && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
             p.round_rect(L + 28, top, W - 56, kRowH - 2, 5, mui::hover());
-        std::vector<std::string> cells;
-        if (kind == Table::document && narrow) {
+        const std::vector<std::string> cells = cells_of(t);
+        if (two_line_cells) {
             // Two lines a cell: the date over the number, the amount over the balance.
             const int x = L + 30, w0 = cols[0].width, w1 = cols[1].width, w2 = cols[2].width;
             p.text(x + 10, top + 2, w0 - 20, 18, fmt_date(static_cast<Date>(t.date)), text(), kFontBody, 'l');
             p.text(x + 10, top + 20, w0 - 20, 16, t.number, muted(), kFontSmall, 'l');
-            p.text(x + w0 + 10, top, w1 - 20, kRowH, t.party, text(), kFontBodyBold, 'l');
-            p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
-            p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall, 'r');
-            cells = {}; // drawn above; the status pill follows
-        } else if (kind == Table::document)
-            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false),
-                     money(t.pending, false)};
-        else if (kind == Table::money) {
-            const auto n = notes.find(t.voucher);
-            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party,
-                     n == notes.end() ? std::string() : n->second.first,
-                     n == notes.end() ? std::string() : n->second.second, money(t.amount, false)};
-        } else
-            cells = {fmt_date(static_cast<Date>(t.date)), t.number, t.party, money(t.amount, false)};
+            party_cell(x + w0 + 10, w1 - 20, t.party);
+            if (kind == Table::money) {
+                p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, against_of(t, false), text(), kFontBody, 'l');
+                p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, against_of(t, true), muted(), kFontSmall, 'l');
+                p.text(x + w0 + w1 + w2 + 10, top, cols[3].width - 20, kRowH, money(t.amount, false), text(), kFontBody,
+                       'r');
+            } else {
+                p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
+                p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall,
+                       'r');
+            }
+        }
         int x = L + 30;
-        if (kind == Table::document && narrow) x += cols[0].width + cols[1].width + cols[2].width;
+        if (two_line_cells) x += cols[0].width + cols[1].width + cols[2].width + (kind == Table::money ? cols[3].width : 0);
         for (size_t c = 0; c < cells.size(); ++c) {
-            p.text(x + 10, top, cols[c].width - 20, kRowH, cells[c], text(), c == 2 ? kFontBodyBold : kFontBody,
-                   cols[c].align);
+            if (static_cast<int>(c) == party_col)
+                party_cell(x + 10, cols[c].width - 20, cells[c]);
+            else
+                p.text(x + 10, top, cols[c].width - 20, kRowH, cells[c], text(), kFontBody, cols[c].align);
             x += cols[c].width;
         }
         if (kind == Table::document && !t.status.empty()) {
@@ -384,6 +450,7 @@ void TxnList::draw(Painter& p, const Rect& a)
             form.button(p, ax + 142, top + 5, 74, 26, "Share", kGreen, [ap, t] { share_voucher(*ap, t); });
         }
         p.hline(L + 28, L + W - 28, top + kRowH - 1, grid_line());
+        top += kRowH;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/modern/masters/item_form.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -38,6 +39,23 @@ Field number(const std::string& key, const std::string& label, const std::string
 }
 
 double num(const std::string& text) { return std::atof(text.c_str()); }
+
+// A rate typed without picking it ("0.125", "12%"): taken when it is a rate of the
+// law, else the rate stays as it was and the user is told.
+std::string take_typed_rate(Field& f, const std::string& typed)
+{
+    std::string digits;
+    for (const char c : typed)
+        if (c != '%' && c != ' ') digits += c;
+    double rate = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
+    const bool number = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    if (number && gst_rate_of_law(rate)) {
+        f.value = rate_field_text(rate) + " %";
+        return {};
+    }
+    return "No GST rate of " + typed + (number && digits == typed ? " %" : "") + " - the rate stays " + f.value;
+}
 
 std::string price_text(double rupees, double m)
 {
@@ -81,7 +99,9 @@ ItemFormS::ItemFormS(App& a, int64_t item, const std::string& name, ItemSaved on
     };
     form.fields.push_back(std::move(unit));
     form.fields.push_back(make_field(FK::text, "hsn", "HSN / SAC", r.hsn));
-    form.fields.push_back(pick("gst", "GST rate", rate_field_text(r.gst_rate) + " %", item_gst_choices));
+    Field gst = pick("gst", "GST rate", rate_field_text(r.gst_rate) + " %", item_gst_choices);
+    gst.take_typed = take_typed_rate;
+    form.fields.push_back(std::move(gst));
     form.fields.push_back(number("sale", std::string("Sale price") + with, price_text(r.sale_price, m)));
     form.fields.push_back(number("purchase", std::string("Purchase price") + with, price_text(r.purchase_price, m)));
     Field oqty = number("oqty", "Opening stock (quantity)", r.opening_qty == 0 ? std::string() : qty(r.opening_qty));

@@ -20,6 +20,25 @@ constexpr int kPaneX = 396;
 
 bool plain(const Key& k) { return !k.ctrl && !k.alt; }
 
+// One row of the list, 48 high from (x, y), w wide: the name over its second
+// line, the figure on the right. A name too long for its place beside the
+// figure takes the row's width on two lines of the small font, the second line
+// and the figure below it, so names alike but for their end stay apart.
+void list_row(Painter& p, int x, int y, int w, int name_w, const std::string& name, const std::string& second,
+              const std::string& figure, Colour figure_ink)
+{
+    if (p.text_width(name, kFontBodyBold) <= name_w) {
+        p.text(x, y + 4, name_w, 24, name, text(), kFontBodyBold, 'l');
+        p.text(x, y + 26, name_w, 20, second, text2(), kFontSmall, 'l');
+        p.text(x + name_w + 2, y, w - name_w - 2, 48, figure, figure_ink, kFontBodyBold, 'r');
+        return;
+    }
+    const int fw = std::min(p.text_width(figure, kFontSmallBold) + 8, w / 2);
+    two_lines(p, x, y + 1, w, w, 15, name, text(), kFontSmallBold);
+    p.text(x, y + 31, w - fw, 16, second, text2(), kFontSmall, 'l');
+    p.text(x + w - fw, y + 31, fw, 16, figure, figure_ink, kFontSmallBold, 'r');
+}
+
 }
 
 void Master::load()
@@ -125,19 +144,15 @@ void Master::draw(Painter& p, const Rect& a)
         }
         if (items) {
             const quick::ItemRow& r = item_rows[i];
-            p.text(L + 38, y + 4, 210, 24, r.name, text(), kFontBodyBold, 'l');
-            p.text(L + 38, y + 26, 210, 20, r.services ? "Service" : money(to_paise(r.sale_price), false) + " / " + r.unit,
-                   text2(), kFontSmall, 'l');
             const bool low = r.reorder > 0 && r.reorder >= r.closing_qty;
-            p.text(L + 240, y, 122, 48, r.services ? "-" : qty(r.closing_qty) + " " + r.unit,
-                   !r.services && low ? red() : text(), kFontBodyBold, 'r');
+            list_row(p, L + 38, y, 324, 200, r.name,
+                     r.services ? "Service" : money(to_paise(r.sale_price), false) + " / " + r.unit,
+                     r.services ? "-" : qty(r.closing_qty) + " " + r.unit, !r.services && low ? red() : text());
         } else {
             const quick::PartyRow& r = party_rows[i];
-            p.text(L + 38, y + 4, 190, 24, r.name, text(), kFontBodyBold, 'l');
-            p.text(L + 38, y + 26, 190, 20, !r.phone.empty() ? r.phone : !r.gstin.empty() ? r.gstin : "-", text2(),
-                   kFontSmall, 'l');
             const Colour c = r.balance > 0 ? green() : r.balance < 0 ? red() : text2();
-            p.text(L + 220, y, 142, 48, money(r.balance, false), c, kFontBodyBold, 'r');
+            list_row(p, L + 38, y, 324, 180, r.name, !r.phone.empty() ? r.phone : !r.gstin.empty() ? r.gstin : "-",
+                     money(r.balance, false), c);
         }
         form.add_click(L + 26, y, 348, 48, [this, id] { selected = id; }, items ? item_rows[i].name : party_rows[i].name);
     }

@@ -80,7 +80,6 @@ PartyForm::PartyForm(App& a, int64_t party, const std::string& name, PartySaved 
     form.fields.push_back(make_field(FK::text, "email", "E-mail", r.email));
     Field state = make_field(FK::pick, "state", "State", r.state.empty() ? a.books.info.state : r.state);
     state.choices = states;
-    state.on_change = [this](Field&) { m_state_chosen = true; };
     form.fields.push_back(std::move(state));
     form.fields.push_back(make_field(FK::text, "address", "Billing address", r.address));
     Field opening = make_field(FK::number, "opening", "Opening balance",
@@ -107,11 +106,10 @@ PartyForm::PartyForm(App& a, int64_t party, const std::string& name, PartySaved 
 void PartyForm::gstin_typed(const std::string& gstin)
 {
     // The state follows a state code as soon as one is typed; a state chosen after
-    // it stays until another code is typed.
+    // it is asked about when saving.
     const std::string code = gstin_code(gstin);
     if (code.empty() || code == m_gstin_code) return;
     m_gstin_code = code;
-    m_state_chosen = false;
     if (Field* state = form.find("state")) state->value = gstin_state_name(trim(gstin));
 }
 
@@ -188,8 +186,11 @@ void PartyForm::save()
     try {
         quick::Party r = record();
         quick::require(!trim(r.name).empty(), "Enter the party name");
-        // The GSTIN's state, unless the user chose another after typing it.
-        if (const std::string g = trim(r.gstin); !g.empty() && !m_state_chosen)
+        // A GSTIN of one state and a State of another are refused, as the company's are:
+        // the place of supply follows the State, the returns the GSTIN.
+        const std::string conflict = gstin_state_conflict(r.gstin, trim(r.state));
+        quick::require(conflict.empty(), conflict);
+        if (const std::string g = trim(r.gstin); !g.empty() && trim(r.state).empty())
             if (const std::string s = gstin_state_name(g); !s.empty()) r.state = s;
         const int64_t saved_id = quick::save_party(app->books, r);
         unsaved = false;

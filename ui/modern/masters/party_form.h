@@ -44,7 +44,6 @@ public:
 private:
     std::map<std::string, std::string> m_opened;
     std::string m_gstin_code;     // the GSTIN's state code the State last followed
-    bool m_state_chosen = false;  // a state picked since then
 };
 
 // Opens party id (0: a new party named `name`); mode 0 a normal party.
