@@ -66,6 +66,9 @@ const Ledger* row_ledger(const InvoiceState& st, const Entry& e)
 }
 
 constexpr double kFigureSize = 8.2;
+constexpr double kExtraIndent = 10;   // batch and description lines stand this far in from the name
+constexpr double kExtraStep = kRowHeight - 0.8;
+constexpr double kLedgerLineStep = 10;  // the further lines of a long ledger name
 constexpr double kFigureDescShare = 0.2;  // the description's least share of the width when figures need room
 constexpr double kTotalSize = 10;
 
@@ -134,6 +137,33 @@ std::vector<double> figure_widths(InvoiceState& st)
     return need;
 }
 
+// The lines of a text in the description column, `indent` points in from a
+// name: wrapped at its size to the cell's room, a word too long for a line
+// broken; a description of goods is never cut.
+std::vector<std::string> desc_lines(InvoiceState& st, const std::string& text, bool bold, double size, double indent)
+{
+    const double room = st.x[size_t(st.c_desc) + 1] - st.x[size_t(st.c_desc)] - 6 - indent;
+    if (st.page.text_width(text, bold, size) <= room)
+        return {text};
+    return wrap_whole(st.page, text, room, bold, size);
+}
+
+// The height a continuation page holds for rows: from its first row under the
+// header down to the last baseline a row may reach.
+double rows_room(const InvoiceState& st)
+{
+    const double top = st.continued.empty() ? 46 : 51;
+    return (st.page.height - 60) - (top + 34);
+}
+
+// Moves to the next line of a row, `step` below; a row taller than a page
+// goes on on the next one.
+void next_row_line(InvoiceState& st, double step)
+{
+    st.y += step;
+    carry_over(st, kExtraStep + 2);
+}
+
 }
 
 void invoice_text(InvoiceState& st, TextKind kind, double x, double y, double width, const std::string& text,
@@ -199,8 +229,8 @@ void invoice_columns(InvoiceState& st)
     set_roles(st);
 
     // Columns of figures widen to their widest figure, from the description's
-    // room down to a fifth of the width: a name may end in "..", a figure
-    // may not. When that room is short, each gets its share and its widest
+    // room down to a fifth of the width: a name wraps onto more lines, a
+    // figure cannot. When that room is short, each gets its share and its widest
     // figures print smaller.
     const std::vector<double> need = figure_widths(st);
     std::vector<double> extra(cols.size(), 0);
@@ -315,11 +345,20 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
             i = j + 1;
         }
     }
-    begin_row(st, double(extra.size() + 1) * kRowHeight + 2);
+    // The name and every extra line wrap inside the description column; the
+    // row is kept on one page unless it is taller than a page, when it begins
+    // where it is and goes on on the next.
+    const std::vector<std::string> name = desc_lines(st, c.item ? c.item->name : std::string(), true, 9, 0);
+    std::vector<std::string> extra_lines;
+    for (const std::string& e : extra)
+        for (std::string& l : desc_lines(st, e, false, 7.8, kExtraIndent))
+            extra_lines.push_back(std::move(l));
+    const double needed = double(name.size() + extra_lines.size()) * kRowHeight + 2;
+    begin_row(st, needed > rows_room(st) ? kRowHeight + 2 : needed);
 
     ++st.serial;
     table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, kFigureSize, false);
-    table_cell(st, st.c_desc, st.y, c.item ? c.item->name : std::string(), true, 9, false);
+    table_cell(st, st.c_desc, st.y, name.front(), true, 9, false);
     table_cell(st, st.c_hsn, st.y, c.hsn, false, kFigureSize, false);
     table_cell(st, st.c_qty, st.y, c.qty, true, kFigureSize, false);
     if (st.c_incl >= 0 && line.rate != 0)
@@ -329,13 +368,19 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
     if (st.c_disc >= 0 && line.disc != 0)
         table_cell(st, st.c_disc, st.y, c.disc, false, kFigureSize, false);
     table_cell(st, st.c_amount, st.y, c.amount, true, kFigureSize, false);
-    st.y += kRowHeight;
-    const double dx = st.x[size_t(st.c_desc)], dw = st.x[size_t(st.c_desc) + 1] - dx;
-    for (const std::string& e : extra) {
-        invoice_text(st, TextKind::Words, dx + 12, st.y, dw - 14, e, false, 7.8, 'l', true);
-        st.y += kRowHeight - 0.8;
+    for (size_t i = 1; i < name.size(); ++i) {
+        next_row_line(st, kRowHeight);
+        table_cell(st, st.c_desc, st.y, name[i], true, 9, false);
     }
-    st.y += 2;
+    double step = kRowHeight;
+    for (const std::string& e : extra_lines) {
+        next_row_line(st, step);
+        const double dx = st.x[size_t(st.c_desc)], dw = st.x[size_t(st.c_desc) + 1] - dx;
+        invoice_text(st, TextKind::Words, dx + 2 + kExtraIndent, st.y, dw - 4 - kExtraIndent, e, false, 7.8, 'l',
+                     true);
+        step = kExtraStep;
+    }
+    st.y += step + 2;
 
     st.total_qty += line.qty;
     if (st.qty_lines > 0 && c.unit != st.qty_unit)
@@ -359,7 +404,10 @@ void other_ledger_rows(InvoiceState& st)
             continue;
         const int64_t amount = st.sign * e.amount;
         const std::string& duty = l->duty_head;
-        begin_row(st, 12.4);
+        // A charge or round-off row's caption, or a service's name, wraps in the description column.
+        const bool caption = st.has_items || !duty.empty() || l->roundoff;
+        const std::vector<std::string> name = desc_lines(st, l->name, true, caption ? 8.6 : 9, 0);
+        begin_row(st, 12.4 + kLedgerLineStep * double(name.size() - 1));
         if (st.has_items || !duty.empty()) {
             if (duty.empty() && !l->roundoff && l->gst_applicable) {
                 double rate = ledger_gst_rate(*l, v.date);
@@ -372,14 +420,16 @@ void other_ledger_rows(InvoiceState& st)
                         st.hsn_totals[code].taxable += round_div(amount, t.taxable, st.item_total);
                 }
             }
-            table_cell(st, st.c_desc, st.y, l->name, true, 8.6, true, 'r');
-        } else if (l->roundoff) {
-            table_cell(st, st.c_desc, st.y, l->name, true, 8.6, true, 'r');
+        }
+        if (caption) {
+            for (size_t i = 0; i < name.size(); ++i)
+                table_cell(st, st.c_desc, st.y + kLedgerLineStep * double(i), name[i], true, 8.6, true, 'r');
         } else {
             ++st.serial;
             const std::string hsn = ledger_hsn(*l, v.date);
             table_cell(st, st.c_serial, st.y, std::to_string(st.serial), false, kFigureSize, false);
-            table_cell(st, st.c_desc, st.y, l->name, true, 9, false);
+            for (size_t i = 0; i < name.size(); ++i)
+                table_cell(st, st.c_desc, st.y + kLedgerLineStep * double(i), name[i], true, 9, false);
             table_cell(st, st.c_hsn, st.y, hsn, false, kFigureSize, false);
             HsnTotal& t = st.hsn_totals[hsn];
             t.taxable += amount;
@@ -388,7 +438,7 @@ void other_ledger_rows(InvoiceState& st)
         table_cell(st, st.c_amount, st.y, fmt_amount(amount, true), true, kFigureSize, false);
         if (!duty.empty())
             st.duty_totals[duty] += amount;
-        st.y += 11.4;
+        st.y += 11.4 + kLedgerLineStep * double(name.size() - 1);
     }
 }
 

@@ -10,8 +10,10 @@
 
 struct InvLine;
 
-// Words (names, descriptions, captions) are shortened with ".." when too
-// long for their box; figures (amounts, rates, quantities, codes) never are.
+// Words (captions, headings) are shortened with ".." when too long for their
+// box; figures (amounts, rates, quantities, codes) never are. The names and
+// description lines of the rows wrap onto further lines of their row instead,
+// and a row keeps to one page unless it is taller than a page.
 enum class TextKind { Words, Figure };
 
 // A text fitted into the box from x, `width` wide, as its kind allows, and
@@ -55,7 +57,8 @@ void close_page_frame(InvoiceState& st);
 // the number, date and party; returns the y below them.
 double next_invoice_page(InvoiceState& st);
 
-// One item row with its extra lines; updates the totals.
+// One item row, its name wrapped in the description column, with its batch
+// and description lines; updates the totals.
 void invoice_lines(InvoiceState& st, const InvLine& line);
 
 // The rows of the other ledgers, after the items.

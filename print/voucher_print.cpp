@@ -42,10 +42,11 @@ struct Pager {
     double y = 0;
     int page_no = 1;
 
-    // Turns the page when the next line would start past the limit.
-    void room()
+    // Turns the page when the next line, or the last of the next `below`
+    // points of lines, would start past the limit.
+    void room(double below = 0)
     {
-        if (y <= limit)
+        if (y + below <= limit)
             return;
         const double U = page.width - 60, H = page.height;
         frame_box(page, frame_top, U, (H - 40) - frame_top);
@@ -113,7 +114,6 @@ void debit_credit(Page& page, Books& books, const Voucher& v, const std::string&
         }
     }
     for (const InvLine& l : v.inv) {
-        pg.room();
         const Item* item = books.item_by_id(l.item);
         const Unit* unit = item ? books.unit_by_id(item->unit) : nullptr;
         std::string text = (item ? item->name : std::string()) + "   " + fmt_qty(l.qty, unit ? unit->symbol : "");
@@ -121,8 +121,18 @@ void debit_credit(Page& page, Books& books, const Voucher& v, const std::string&
             text += "  (consumed)";
         else if (l.role == 2)
             text += "  (produced)";
-        draw_fitted_text(page, 56, pg.y, U - 240, text, false, 8.6, 'l');
+        // A long name wraps under itself, the line kept on one page.
+        std::vector<std::string> lines{text};
+        if (page.text_width(text, false, 8.6) > U - 242)
+            lines = wrap_whole(page, text, U - 242, false, 8.6);
+        constexpr double step = 10.4;
+        pg.room(step * double(lines.size() - 1));
         draw_fitted_text(page, credit_x, pg.y, box, fmt_amount(l.amount, true), false, 8.6, 'r');
+        for (size_t i = 0; i < lines.size(); ++i) {
+            draw_fitted_text(page, 56, pg.y, U - 240, lines[i], false, 8.6, 'l');
+            if (i + 1 < lines.size())
+                pg.y += step;
+        }
         pg.y += 12;
     }
     if (!v.narration.empty()) {

@@ -2,6 +2,8 @@
 // Debit/Credit form of journals, long vouchers continued on further pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/voucher_io.h"
@@ -170,6 +172,56 @@ TEST(VoucherPrint, LongNumberAndCompanyNameKeepApartOnEveryPaper)
             }
             EXPECT_EQ(whole, 1);
         }
+    }
+}
+
+// A stock journal of long-named items on each paper, read back from the
+// vector PDF: each name, its quantity and side read whole down their lines.
+TEST(VoucherPrint, LongItemNamesOfAStockJournalWrapWhole)
+{
+    kit::Company co;
+    Books& b = co.books();
+    const std::vector<std::string> names = {"Basmati Rice Extra Long Grain Premium Aged 2 Years 5kg Bag",
+                                            "Basmati Rice Extra Long Grain Premium Aged 2 Years 1kg Bag",
+                                            "Rough Diamond Uncut Industrial Grade Assorted 100g Bar"};
+    Voucher v = kit::voucher(b, "Stock Journal", 20260410, {});
+    for (size_t i = 0; i < names.size(); ++i) {
+        InvLine l;
+        l.item = co.item(names[i]);
+        l.qty = double(i + 2);
+        l.amount = 150000;
+        l.role = i == 0 ? 1 : 2;
+        v.inv.push_back(l);
+    }
+    save_voucher(b, v);
+    kit::TempDir dir;
+    for (const char* paper : {"A4", "A5", "Letter"}) {
+        SCOPED_TRACE(paper);
+        b.meta_set("prt.paper", paper);
+        PdfPage page;
+        print_saved_voucher(page, b, v.id);
+        std::string pdf;
+        write_vector_pdf(pdf, page);
+        const std::vector<std::vector<printkit::Word>> pages = printkit::pdf_words(dir, pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        for (const std::string& o : printkit::overlapping_words(pages[0]))
+            ADD_FAILURE() << o;
+        // The particulars' words, line by line.
+        std::vector<printkit::Word> words;
+        for (const printkit::Word& w : pages[0])
+            if (w.x0 >= 55 && w.x1 <= page.width - 30 - 200 && w.y0 > 100)
+                words.push_back(w);
+        std::stable_sort(words.begin(), words.end(), [](const printkit::Word& a, const printkit::Word& c) {
+            return std::abs(a.y1 - c.y1) > 1.5 ? a.y1 < c.y1 : a.x0 < c.x0;
+        });
+        std::string text;
+        for (const printkit::Word& w : words)
+            text += w.text + " ";
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_NE(text.find(names[i] + " " + std::to_string(i + 2) + " Nos " + (i == 0 ? "(consumed)" : "(produced)")),
+                      std::string::npos)
+                << names[i] << "\n" << text;
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
     }
 }
 
