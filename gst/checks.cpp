@@ -5,6 +5,7 @@
 #include "core/gst.h"
 #include "core/gstin.h"
 #include "gst/states.h"
+#include "util/dates.h"
 #include "util/hsn.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -232,7 +233,39 @@ private:
 
 std::vector<GstIssue> gst_voucher_checks(Books& books, int32_t from, int32_t to)
 {
-    return gst_voucher_checks(books, load_gst_vouchers(books, from, to));
+    std::vector<GstIssue> issues;
+    each_gst_issue(books, from, to, [&issues](GstIssue&& i) {
+        issues.push_back(std::move(i));
+        return true;
+    });
+    return issues;
+}
+
+void each_gst_issue(Books& books, int32_t from, int32_t to, const std::function<bool(GstIssue&&)>& found)
+{
+    // A span of days read at once: widened while it holds few vouchers, narrowed when many.
+    constexpr size_t kFew = 2000, kMany = 8000;
+    const bool by_days = from >= 10000101 && to <= 99991231;
+    Run run;
+    std::vector<GstIssue> issues;
+    for (const std::string& base : gst_bases()) {
+        int days = 1;
+        for (int32_t first = from; first <= to;) {
+            const int32_t last = by_days ? std::min(add_days(first, days - 1), to) : to;
+            const GstVouchers read = load_gst_vouchers(books, first, last, {base});
+            const std::vector<size_t>& list = read.by_base.at(base);
+            for (size_t k : list) {
+                VoucherCheck(books, read.vouchers[k], base, run, issues).run();
+                for (GstIssue& i : issues)
+                    if (!found(std::move(i))) return;
+                issues.clear();
+            }
+            if (last >= to) break;
+            if (list.size() < kFew && days < 4096) days *= 2;
+            else if (list.size() > kMany && days > 1) days /= 2;
+            first = add_days(last, 1);
+        }
+    }
 }
 
 std::vector<GstIssue> gst_voucher_checks(Books& books, const GstVouchers& read)

@@ -23,6 +23,7 @@
 #include "gst/gst_rows.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct GstIssue {
 std::vector<GstIssue> gst_voucher_checks(Books& books, int32_t from, int32_t to);
 // The same over the period's vouchers read once (the four GST bases).
 std::vector<GstIssue> gst_voucher_checks(Books& books, const GstVouchers& read);
+// The same issues in the same order, handed to `found` as they are found, the vouchers read
+// a few days at a time; stops when `found` returns false.
+void each_gst_issue(Books& books, int32_t from, int32_t to, const std::function<bool(GstIssue&&)>& found);
 
 int gst_problem_count(Books& books, int32_t from, int32_t to);
 

@@ -17,5 +17,9 @@ const std::vector<DayTotal>& day_figures(Books& books, int32_t from, int32_t to)
 // once), for the readers after; what could not be kept is left to them.
 void keep_day_figures(Books& books);
 
-// Whether the report of this kind reads the kept day totals (the Day Book, the registers).
-inline bool reads_day_totals(const std::string& kind) { return kind == "daybook" || kind == "register"; }
+// Whether the report of this kind reads the kept day totals (the Day Book, the registers,
+// Statistics).
+inline bool reads_day_totals(const std::string& kind)
+{
+    return kind == "daybook" || kind == "register" || kind == "stats";
+}

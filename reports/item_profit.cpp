@@ -6,10 +6,12 @@
 
 #include "core/balances.h"
 #include "core/stock.h"
+#include "core/stock_months.h"
 #include "util/dates.h"
 #include "util/money.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -40,12 +42,17 @@ RTable item_profit(Books& books, const RQuery& q)
                       "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND " +
                           posting_filter(books, "v") + " GROUP BY i.item");
     st.bind_int(q.from).bind_int(q.to);
+    // The stock of every item over the period from the figures kept by month.
+    const std::vector<StockValue> values = all_stock_figures(books, q.from, q.to);
+    std::unordered_map<int64_t, size_t> at;
+    for (size_t k = 0; k < books.items.size() && k < values.size(); ++k) at.emplace(books.items[k].id, k);
     while (st.step()) {
         const int64_t item_id = st.column_int(0);
         const double qty = st.column_double(1);
         const int64_t sales = st.column_int(2);
 
-        const StockValue sv = stock_valuation(books, item_id, q.from, q.to);
+        const auto found = at.find(item_id);
+        const StockValue sv = found != at.end() ? values[found->second] : stock_valuation(books, item_id, q.from, q.to);
         const double avail_qty = sv.open_qty + sv.in_qty;
         const int64_t avail_value = sv.open_value + sv.in_value;
         const double avg = avail_qty > 0 ? static_cast<double>(avail_value) / 100.0 / avail_qty : 0.0;

@@ -7,6 +7,7 @@
 #include "core/balances.h"
 #include "core/gst.h"
 #include "core/stock.h"
+#include "core/stock_months.h"
 #include "reports/drill.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -87,9 +88,12 @@ RTable stock_item_list(Books& books, const RQuery& q)
                {5, 2, 2, 1, 2, 2, 3}, "lllcrrr");
 
     int64_t total = 0;
-    for (const Item& item : books.items) {
+    // Every item's stock from the figures kept by month, in the order of the items.
+    const std::vector<StockValue> values = all_stock_figures(books, books.info.books_from, d);
+    for (size_t at = 0; at < books.items.size() && at < values.size(); ++at) {
+        const Item& item = books.items[at];
         if (!q.filter.empty() && !contains_nocase(item.name + " " + item.alias, q.filter)) continue;
-        const StockValue v = stock_valuation(books, item.id, books.info.books_from, d);
+        const StockValue& v = values[at];
         std::string rate;
         if (v.close_qty != 0) {
             const double r = double(v.close_value) / 100.0 / v.close_qty;

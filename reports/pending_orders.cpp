@@ -1,6 +1,8 @@
 // Orders not yet fully delivered or received, and delivery or receipt notes not yet
 // invoiced, as at the period's last day: one line per pending order or note line, with
 // its value at the order's rate. A line is overdue only when its due date has passed.
+// Books without a voucher of the base up to that day have nothing pending, which the
+// types' date index tells without reading the lines of the other vouchers.
 #include "reports/builders.h"
 
 #include "core/bills.h"
@@ -18,8 +20,13 @@ RTable outstanding_orders(Books& books, const RQuery& q, const std::string& base
     RSection s({"Date", notes ? "Tracking No." : "Order No.", "Party", "Item", "Ordered", "Pending", "Rate", "Value",
                 "Due on"},
                {2, 2, 4, 3, 2, 2, 2, 2, 2}, "lllllrrrl");
-    const std::vector<OrderRow> lines =
-        notes ? pending_tracking(books, base, q.id, q.to) : pending_orders(books, base, q.id, q.to);
+    Stmt any(books.db, "SELECT EXISTS(SELECT 1 FROM vouchers v WHERE v.vtype IN (SELECT id FROM vtypes WHERE base=?) "
+                       "AND v.date<=?)");
+    any.bind_text(base).bind_int(q.to);
+    const bool some = any.step() && any.column_int(0) != 0;
+    const std::vector<OrderRow> lines = !some ? std::vector<OrderRow>{}
+                                        : notes ? pending_tracking(books, base, q.id, q.to)
+                                                : pending_orders(books, base, q.id, q.to);
     int64_t total = 0;
     for (const OrderRow& r : lines) {
         const double pending = r.qty - r.done;

@@ -31,8 +31,9 @@ struct RQuery {
     bool invdet = false;    // inventory lines also in the condensed form
     int32_t det = 0;        // the detailed form adds: 0 ledgers and inventory, 1 ledgers, 2 inventory
     bool det_hsn = false;   // HSN and GST rate after inventory lines
-    // The Day Book of every voucher and Ledger Vouchers may stop after this many vouchers
-    // (0: never); a long year's first screen is then built without the rest.
+    // The Day Book of every voucher, Ledger Vouchers and the GST corrections may stop after
+    // this many vouchers or lines (0: never); a long year's first screen is then built
+    // without the rest.
     int32_t page = 0;
 };
 
@@ -49,6 +50,7 @@ struct RTable {
     int32_t corrections = -1; // their number; -1 for every other report
     // Top-level body lines the builder left out after the rows it made, when it was asked
     // for a page; the total and closing lines are those of the whole report all the same.
+    // -1: some were left out, not counted (a list that stops at its page).
     int64_t unlisted = 0;
 };
 

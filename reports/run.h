@@ -11,6 +11,7 @@
 #include "reports/report.h"
 
 #include <functional>
+#include <string>
 
 using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
 
@@ -21,3 +22,12 @@ RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build);
 // The builder's table for the request's kind (compared byte for byte), or an empty table
 // titled "Unknown report".
 RTable build_report(Books& books, const RQuery& q);
+
+// Vouchers (or lines) on the first page of a long Day Book, Ledger Vouchers or list of GST
+// corrections: more than a tall screen shows.
+inline constexpr int32_t kReportFirstPage = 200;
+// Whether the report of this kind can be built a page at a time (RQuery::page).
+inline bool builds_pages(const std::string& kind)
+{
+    return kind == "daybook" || kind == "ledger" || kind == "gstfix" || kind == "gstfix_list";
+}

@@ -1,5 +1,6 @@
 // Bills Receivable and Payable, plain and ageing, with parties filed by the sign of their
 // balance for the run; and the pending orders and notes with their overdue marks.
+#include "core/bills.h"
 #include "core/voucher_io.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
@@ -138,6 +139,76 @@ TEST_F(Bills, PartiesAndFilter) {
         EXPECT_EQ(t.sections[0].total.cells[3], k.total);
     }
     EXPECT_EQ(b.ledger_by_id(advance)->grp, b.group_by_name("Sundry Debtors")->id);
+}
+
+// Parties with many vouchers over the year, settled in part, with advances, openings,
+// receipts of several days together and a journal on another voucher's party: the open items
+// of the report are those of reading each party's every voucher, first in, first out, as at
+// every month end, also after a post-dated voucher joins the books.
+TEST_F(Bills, OpenItemsFromTheKeptNetsAreThoseOfEveryVoucher) {
+    std::vector<int64_t> parties;
+    for (int p = 0; p < 6; ++p) {
+        const std::string group = p < 4 ? "Sundry Debtors" : "Sundry Creditors";
+        parties.push_back(co.ledger("Party " + std::to_string(p), group, p % 3 == 0 ? 0 : (p < 4 ? 1 : -1) * 150000 * p));
+    }
+    const int64_t bank = co.ledger("Bank", "Bank Accounts");
+    uint64_t seed = 7;
+    auto below = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((seed >> 33) % uint64_t(n));
+    };
+    for (int i = 0; i < 240; ++i) {
+        const int32_t date = add_days(20260401, int(below(360)));
+        const int64_t party = parties[below(6)];
+        const int64_t amount = 1000 + int64_t(below(90000));
+        switch (below(4)) {
+        case 0:
+        case 1: sale(party, date, amount); break;
+        case 2:
+            save(kit::voucher(b, "Receipt", date, {kit::line_of(bank, amount * 2), kit::line_of(party, -amount * 2)}, party));
+            break;
+        default:
+            save(kit::voucher(b, "Payment", date, {kit::line_of(party, amount), kit::line_of(bank, -amount)}, party));
+        }
+    }
+    // A journal between two parties, whose voucher party is the first: the second one's items
+    // are read voucher by voucher on and after its date.
+    save(kit::voucher(b, "Journal", 20261010, {kit::line_of(parties[1], 5000), kit::line_of(parties[2], -5000)}, parties[1]));
+
+    auto expected = [&](bool receivable, int32_t as_at) {
+        std::vector<OpenItem> all;
+        for (const Ledger& l : b.ledgers) {
+            if (!b.ledger_is_under(l.id, receivable ? "Sundry Debtors" : "Sundry Creditors")) continue;
+            for (const OpenItem& item : open_items(b, l.id, as_at)) all.push_back(item);
+        }
+        std::stable_sort(all.begin(), all.end(), [](const OpenItem& x, const OpenItem& y) { return x.date < y.date; });
+        Lines out;
+        for (const OpenItem& item : all) {
+            if (receivable ? item.amount < 0 : item.amount > 0) continue;
+            out.push_back(fmt_date(item.date) + "|" + (item.name.empty() ? "On Account" : item.name) + "|" +
+                          b.ledger_name(item.ledger) + "|" + fmt_dr_cr(item.amount));
+        }
+        return out;
+    };
+    b.meta_set("f_party_bal", "0");
+    for (bool postdated : {false, true}) {
+        if (postdated) {
+            Voucher v = kit::voucher(b, "Receipt", 20270320, {kit::line_of(bank, 700), kit::line_of(parties[0], -700)}, parties[0]);
+            v.postdated = true;
+            save(v);
+        }
+        for (int32_t as_at : {20260430, 20260831, 20261010, 20261231, 20270331})
+            for (bool receivable : {true, false}) {
+                SCOPED_TRACE(std::to_string(as_at) + (receivable ? " receivable" : " payable") + (postdated ? " post-dated" : ""));
+                RQuery q = query(receivable ? "receivable" : "payable");
+                q.to = as_at;
+                Lines rows;
+                const RTable t = run_report(b, q);
+                for (const RRow& r : t.sections[0].rows)
+                    rows.push_back(r.cells[0] + "|" + r.cells[1] + "|" + r.cells[2] + "|" + r.cells[3]);
+                EXPECT_EQ(rows, expected(receivable, as_at));
+            }
+    }
 }
 
 class PendingOrders : public Bills {

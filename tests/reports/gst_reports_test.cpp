@@ -5,6 +5,7 @@
 #include "reports/gst_reports.h"
 #include "reports/run.h"
 #include "tests/kit/gst_fixture.h"
+#include "util/dates.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,48 @@ TEST(GstCorrectionsReport, ListsEveryIssueWithItsKey)
         if (f.rows == 0) EXPECT_EQ(rtext::cell_rows(s), (std::vector<std::string>{"||||Nothing to correct|"}));
         else EXPECT_EQ(s.rows.size(), f.rows);
     }
+}
+
+// Over a year of invoices and notes with issues across months and bases, the issues come
+// in the order and with the findings of one read of every voucher (a number used twice far
+// apart, an item's code once), and a page lists the first of them and stops there.
+TEST(GstCorrectionsReport, AYearReadInPiecesFindsWhatOneReadFinds)
+{
+    kit::GstCompany g;
+    const int64_t nohsn = g.item("Loose Goods", "", 18);
+    const std::vector<std::pair<int64_t, int64_t>> igst{{g.igst, 50}};
+    for (int i = 0; i < 120; ++i) {
+        const int32_t date = add_days(20260401, i * 3);
+        g.post({.date = date, .party = i % 4 == 0 ? g.mumbai : g.jaipur,
+                .items = {{i % 7 == 0 ? nohsn : g.rice, 1000 + i}}, .auto_tax = i % 6 != 0,
+                .taxes = i % 6 == 0 ? igst : std::vector<std::pair<int64_t, int64_t>>{}});
+        if (i % 9 == 0) g.post({.type = "Purchase", .date = date, .party = g.unreg_supplier, .items = {{g.fan, 5000}}});
+        if (i % 11 == 0) g.post({.type = "Credit Note", .date = date, .party = g.jaipur, .items = {{g.rice, 300}}});
+    }
+    // Numbers used again far apart, and numbers the portal refuses.
+    g.exec("UPDATE vouchers SET number='7' WHERE id % 5 = 0");
+    g.exec("UPDATE vouchers SET number='0' WHERE id % 13 = 0");
+    const std::vector<GstIssue> once = gst_voucher_checks(g.books(), load_gst_vouchers(g.books(), 20260401, 20270331));
+    ASSERT_GT(once.size(), 30u);
+    const std::vector<GstIssue> pieces = gst_voucher_checks(g.books(), 20260401, 20270331);
+    ASSERT_EQ(pieces.size(), once.size());
+    for (size_t k = 0; k < once.size(); ++k) {
+        EXPECT_EQ(pieces[k].voucher_id, once[k].voucher_id) << k;
+        EXPECT_EQ(pieces[k].code, once[k].code) << k;
+        EXPECT_EQ(pieces[k].problem, once[k].problem) << k;
+    }
+
+    const RTable whole = run_report(g.books(), query("gstfix", 20260401, 20270331));
+    EXPECT_EQ(whole.unlisted, 0);
+    ASSERT_EQ(whole.sections[0].rows.size(), once.size());
+    RQuery q = query("gstfix", 20260401, 20270331);
+    q.page = 25;
+    const RTable page = run_report(g.books(), q);
+    EXPECT_EQ(page.unlisted, -1);
+    ASSERT_EQ(page.sections[0].rows.size(), 25u);
+    for (size_t k = 0; k < 25; ++k) EXPECT_EQ(page.sections[0].rows[k].cells, whole.sections[0].rows[k].cells) << k;
+    q.page = int32_t(once.size());
+    EXPECT_EQ(run_report(g.books(), q).unlisted, 0);
 }
 
 TEST(GstCorrectionsReport, NothingToCorrect)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/masters.h"
+#include "core/voucher_io.h"
+#include "reports/run.h"
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/recording_screens.h"
+#include "tests/kit/vouchers.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/reports/mreport.h"
 #include "ui/modern/reports/reports.h"
@@ -454,4 +457,63 @@ TEST(ModernReport, TwoSectionsScrollTogether)
     EXPECT_EQ(r->top, 9);
 }
 
+}
+
+namespace {
+
+// Payments of 1.00, 2.00, ... from Cash to an expense, one a day from 1 April 2025 (a few
+// on each date).
+void pay_out(Books& b, int count)
+{
+    Ledger rent;
+    rent.name = "Rent";
+    rent.grp = b.group_by_name("Indirect Expenses")->id;
+    const int64_t expense = b.save_ledger(rent);
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    for (int i = 1; i <= count; ++i) {
+        Voucher v = kit::voucher(b, "Payment", add_days(20250401, i / 3),
+                                 {kit::line_of(expense, 100 * i), kit::line_of(cash, -100 * i)});
+        save_voucher(b, v);
+    }
+}
+
+}
+
+// A long Day Book shows its first page with the whole period's total, builds longer pages
+// as the cursor nears the page's end, and is built whole for a search, Export and Print.
+TEST(ModernReport, ALongDayBookIsBuiltAPageAtATime)
+{
+    test::ModernHost host;
+    App& app = host.app();
+    pay_out(app.books, 700);
+    RQuery q;
+    q.kind = "daybook";
+    q.from = app.from;
+    q.to = app.to;
+    RQuery all = q;
+    const RTable whole = run_report(app.books, all);
+    ASSERT_EQ(whole.sections.at(0).rows.size(), 700u);
+
+    MReport* r = host.push(mui::make_mreport(app, q));
+    ASSERT_EQ(r->table.sections.size(), 1u);
+    EXPECT_EQ(r->table.sections[0].rows.size(), size_t(kReportFirstPage));
+    EXPECT_EQ(r->table.unlisted, 700 - kReportFirstPage);
+    EXPECT_EQ(r->table.sections[0].total.cells, whole.sections[0].total.cells);
+    for (int i = 0; i < kReportFirstPage; ++i)
+        EXPECT_EQ(r->table.sections[0].rows[size_t(i)].cells, whole.sections[0].rows[size_t(i)].cells);
+
+    // Down and PgDn through the page: a longer page comes before its end is reached.
+    int steps = 0;
+    while (r->cursor < kReportFirstPage + 10 && steps++ < 100) host.press(VK_NEXT);
+    EXPECT_GT(r->cursor, kReportFirstPage);
+    EXPECT_EQ(r->table.sections[0].rows.size(), 700u);
+    EXPECT_EQ(r->table.unlisted, 0);
+
+    // A search finds lines past the first page.
+    MReport* s = host.push(mui::make_mreport(app, q));
+    EXPECT_EQ(s->table.unlisted, 700 - kReportFirstPage);
+    s->form.focus_key("q");
+    host.type("699.00");
+    EXPECT_EQ(s->table.unlisted, 0);
+    EXPECT_EQ(names(*s).size(), 2u); // the voucher and the total
 }

@@ -151,18 +151,24 @@ void ReportScreen::draw_section(Painter& p, int index, const RSection& s, int x,
         for (int row = first_row; row < n && row < first_row + v; ++row) draw_body(row);
     } else {
         const int first = std::clamp(first_row, 0, n - 1);
-        // A table built a page at a time counts the lines it left out too.
-        const int unlisted = size_t(index) + 1 == table.sections.size() ? int(table.unlisted) : 0;
+        // A table built a page at a time counts the lines it left out too; a list that
+        // stops at its page has more, not counted.
+        const bool last_section = size_t(index) + 1 == table.sections.size();
+        const int unlisted = last_section && table.unlisted > 0 ? int(table.unlisted) : 0;
+        const bool uncounted = last_section && table.unlisted < 0;
         const int above = count_top_level(s.rows, 0, size_t(first));
         if (above > 0) p.text(x + 14, at, w - 28, kRow, "▲ " + fmt_int(above) + " above", ink.accent, kFontSmallBold, 'l');
         at += kRow;
         const int last = std::min(n, first + v);
         for (int row = first; row < last; ++row) draw_body(row);
         const int below = count_top_level(s.rows, size_t(last), s.rows.size()) + unlisted;
-        p.text(x + 14, at, w / 2 - 14, kRow, below > 0 ? "▼ " + fmt_int(below) + " more" : std::string("▲ end of the list"),
+        p.text(x + 14, at, w / 2 - 14, kRow,
+               below > 0 ? "▼ " + fmt_int(below) + " more" : uncounted ? std::string("▼ more") : std::string("▲ end of the list"),
                ink.accent, kFontSmallBold, 'l');
-        p.text(x + w / 2, at, w / 2 - 14, kRow,
-               "Total " + fmt_int(count_top_level(s.rows, 0, s.rows.size()) + unlisted) + " entries", ink.secondary, kFontSmall, 'r');
+        if (!uncounted)
+            p.text(x + w / 2, at, w / 2 - 14, kRow,
+                   "Total " + fmt_int(count_top_level(s.rows, 0, s.rows.size()) + unlisted) + " entries", ink.secondary,
+                   kFontSmall, 'r');
     }
 
     int fy = y + h - kRow * int(s.closing.size()) - 28;

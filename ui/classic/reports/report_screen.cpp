@@ -58,12 +58,6 @@ void prepend_cell(RRow& r, std::string cell)
     if (!r.colours.empty()) r.colours.insert(r.colours.begin(), ' ');
 }
 
-// Vouchers on the first page of a long Day Book or Ledger Vouchers: more than a tall
-// screen shows.
-constexpr int32_t kFirstPage = 200;
-
-bool builds_pages(const std::string& kind) { return kind == "daybook" || kind == "ledger"; }
-
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
 
 }
@@ -102,11 +96,11 @@ void ReportScreen::apply_options()
     query.det_hsn = app_ref.screen_flag(prefix, "det_hsn", false);
 }
 
-void ReportScreen::load() { load_page(whole ? 0 : kFirstPage); }
+void ReportScreen::load() { load_page(whole ? 0 : kReportFirstPage); }
 
 void ReportScreen::load_rest()
 {
-    if (!loaded || table.unlisted <= 0) return;
+    if (!loaded || table.unlisted == 0) return;
     whole = true;
     load_page(0);
 }

@@ -56,7 +56,10 @@ MReport::MReport(App& a, const RQuery& q) : query(q)
     form.fields.push_back(std::move(to));
     Field search = make_field(FK::text, "q", "Search");
     search.hint = "Search in the report";
-    search.on_change = [this](Field&) { cursor = -1; };
+    search.on_change = [this](Field& f) {
+        cursor = -1;
+        if (!trim(f.value).empty()) load_rest();
+    };
     form.fields.push_back(std::move(search));
     run();
 }
@@ -66,7 +69,9 @@ std::unique_ptr<MReport> make_mreport(App& app, const RQuery& q) { return std::m
 void MReport::run()
 {
     try {
-        table = run_report(app->books, query);
+        RQuery asked = query;
+        if (builds_pages(query.kind)) asked.page = page;
+        table = run_report(app->books, asked);
         form.toast.clear();
     } catch (const std::exception& e) {
         table = RTable{};
@@ -75,6 +80,24 @@ void MReport::run()
     }
     title_text = table.title.empty() ? "Report" : table.title;
     loaded = true;
+}
+
+void MReport::load_rest()
+{
+    if (!loaded || table.unlisted == 0) return;
+    page = 0;
+    run();
+}
+
+void MReport::near_line(int at)
+{
+    // Farther from the page's end than any screen shows lines.
+    constexpr int kLinesAhead = 60;
+    if (table.unlisted == 0 || page == 0 || table.sections.size() != 1 ||
+        at + kLinesAhead < static_cast<int>(table.sections[0].rows.size()))
+        return;
+    page = page < (1 << 28) ? page * 4 : 0;
+    run();
 }
 
 std::vector<MReport::Line> MReport::visible_rows(int s) const
@@ -137,7 +160,7 @@ bool MReport::key(const Key& k)
 bool MReport::on_key(const Key& k)
 {
     if (table.sections.empty()) return false;
-    const int count = static_cast<int>(visible_rows(0).size());
+    int count = static_cast<int>(visible_rows(0).size());
     const bool several = table.sections.size() > 1;
     if (k.ch == u'+' || (is(k, kPadAdd) && plain(k))) {
         if (!query.detailed) return false;
@@ -152,6 +175,10 @@ bool MReport::on_key(const Key& k)
     }
     if (k.ch != 0) return false;
     if (plain(k)) {
+        if (k.vk == VK_DOWN || k.vk == VK_NEXT) {
+            near_line(std::max(cursor, top) + 12);
+            count = static_cast<int>(visible_rows(0).size());
+        }
         switch (k.vk) {
         case VK_DOWN: cursor = std::min(cursor + 1, count - 1); return true;
         case VK_UP: cursor = std::max(cursor - 1, 0); return true;
@@ -176,10 +203,12 @@ bool MReport::on_key(const Key& k)
     }
     if (k.alt && !k.ctrl) {
         if (k.vk == 'E') {
+            load_rest();
             app->ui->export_report(*app, table);
             return true;
         }
         if (k.vk == 'P') {
+            load_rest();
             app->ui->print_report(*app, table);
             return true;
         }
@@ -210,6 +239,7 @@ bool MReport::wheel(int delta)
         return true;
     }
     if (table.sections.size() == 1) {
+        if (step > 0) near_line(std::max(cursor, top) + step);
         const int count = static_cast<int>(visible_rows(0).size());
         cursor = std::max(std::min((cursor >= 0 ? cursor : top) + step, count - 1), 0);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reports/report.h"
+#include "reports/run.h"
 #include "ui/modern/framework/mscreen.h"
 
 class App;
@@ -35,8 +36,12 @@ public:
     bool on_key(const Key& k) override;
 
     // Runs the report: a failure leaves an empty table titled "Report" and
-    // the engine's message in the toast.
+    // the engine's message in the toast. A long Day Book or Ledger Vouchers is
+    // built a page at a time until the whole is needed.
     void run();
+    // Builds the whole of a report loaded a page at a time: before lines past
+    // the page are shown, searched, exported or printed.
+    void load_rest();
     std::vector<Line> visible_rows(int section) const;
     // Opens what a drill key names.
     void open_line(const std::string& drill);
@@ -49,6 +54,9 @@ public:
     int cursor = -1;
     int top = 0;
     int level = 99; // Detailed mode shows rows below it; 99 shows all
+    // Lines a report built a page at a time lists (builds_pages); 0 once the whole was
+    // needed: later runs build it whole.
+    int32_t page = kReportFirstPage;
 
 private:
     void period_changed(const Field& f);
@@ -56,6 +64,8 @@ private:
     void toggle_detailed();
     void draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int cw, int fit_top);
     int lines_fit(int y0, int ha, int hy) const;
+    // Builds a longer page when line `at` comes near the end of the page built.
+    void near_line(int at);
 };
 
 // The banner over a table with GST corrections to make; empty when none.
