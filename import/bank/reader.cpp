@@ -687,7 +687,7 @@ void PageReader::add(const pdf::PageText& page)
                 lines[k].heading = true;
             }
         }
-        drop_lines_above_heading(lines, txns, static_cast<int>(p), st);
+        drop_lines_above_heading(lines, txns, static_cast<int>(p), read_->head);
         transaction_dates_before_value_dates(lines, txns, static_cast<int>(p));
     }
 }
@@ -709,6 +709,8 @@ Statement PageReader::finish(int today, Learnt* learnt_out, const std::vector<st
     if (!read) return st;
     Pages& pages = read->pages;
     std::vector<Txn>& txns = read->txns;
+    st.opening = read->head.opening;
+    st.opening_found = read->head.opening_found;
     narration_dates_to_text(pages, txns);
     mark_furniture(pages, txns);
     if (txns.empty()) {

@@ -47,6 +47,7 @@ using Pages = std::vector<std::vector<Line>>;
 struct PagesRead {
     Pages pages;
     std::vector<Txn> txns;
+    Statement head; // an opening balance printed above a page's heading row
 };
 
 // The rows of the transactions (in txns' order) with their narrations, references
