@@ -63,7 +63,7 @@ constexpr int kPartTries = 4;
 void refill(Db& db) { sql_exec(db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)"); }
 
 // The marked dates with their vouchers, in date order. The mark of every date becomes the
-// mark of each date that has vouchers or kept nets, written at once, so that the work can go
+// mark of each date that has vouchers, kept nets or a mark of its own, written at once, so that the work can go
 // in parts, each clearing its own dates' marks. False when that cannot be written now.
 bool dates_to_work_out(Db& db, KeptTx& tx, std::vector<std::pair<int64_t, int64_t>>& out)
 {
@@ -75,7 +75,8 @@ bool dates_to_work_out(Db& db, KeptTx& tx, std::vector<std::pair<int64_t, int64_
     }
     {
         Stmt st(db, "SELECT date, SUM(n) FROM (SELECT date, COUNT(*) AS n FROM vouchers WHERE typeof(date)='integer' "
-                    "GROUP BY date UNION ALL SELECT date, 0 FROM party_nets GROUP BY date) GROUP BY date ORDER BY date");
+                    "GROUP BY date UNION ALL SELECT date, 0 FROM party_nets GROUP BY date UNION ALL SELECT date, 0 FROM "
+                    "party_net_marks WHERE date<>0) GROUP BY date ORDER BY date");
         while (st.step()) out.emplace_back(st.column_int(0), st.column_int(1));
     }
     return tx.write([&] {

@@ -69,8 +69,9 @@ TEST(PartyNets, AnotherCopysSaveWaitsASmallPartOfTheWholeWorkingOut)
 
     Db worker;
     worker.open(path);
-    // The whole working-out on a quiet file, for its length.
-    sql_exec(worker, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    // The whole working-out on a quiet file, for its length; a date marked apart, without
+    // vouchers, is worked out with every other.
+    sql_exec(worker, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0),(20300101)");
     Clock::time_point start = Clock::now();
     ASSERT_TRUE(refresh_party_nets(worker));
     const int64_t whole_ms = ms_between(start, Clock::now());
