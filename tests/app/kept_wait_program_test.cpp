@@ -71,7 +71,7 @@ TEST(KeptWaitProgram, KeysTypedAheadOfTheWaitReachNoScreen)
     work_out(path);
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
     o.hold(last_of(before));
-    auto run = o.start(before + "K%YE{WAIT}{WAIT}^{F11}");
+    auto run = o.start(before + "K%YE" + kit::waits(4) + "^{F11}");
     const bool entered = o.wait_for_keys(last_of(before) - 1, 30000);
     mark_stale(path);
     o.release();
@@ -191,7 +191,7 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
     const std::string path = StaleBooks::get().copy_into(o.program);
     work_out(path);
     o.hold(last_of(c.before));
-    auto run = o.start(std::string(c.before) + c.keys + "{WAIT}{WAIT}^{F11}");
+    auto run = o.start(std::string(c.before) + c.keys + kit::waits(4) + "^{F11}");
     const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000);
     mark_stale(path);
     o.release();
