@@ -530,6 +530,9 @@ Stmt& Stmt::bind_blob(const void* data, size_t length)
 
 bool Stmt::step()
 {
+    // A stopped connection runs no more statements, short ones included (the progress
+    // handler stops only those that run long).
+    if (m_db.m_stop && m_db.m_stop->load(std::memory_order_relaxed)) raise("step: interrupted");
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

@@ -35,7 +35,7 @@ struct Painted {
     std::string top;         // the screen then on top
 };
 
-std::vector<Painted> paints(const std::string& file)
+inline std::vector<Painted> paints(const std::string& file)
 {
     std::vector<Painted> out;
     std::ifstream in(file);
@@ -52,7 +52,7 @@ std::vector<Painted> paints(const std::string& file)
 }
 
 // The paint after the tick that held the key at `at` of the script.
-const Painted* paint_of(const std::vector<Painted>& all, size_t at)
+inline const Painted* paint_of(const std::vector<Painted>& all, size_t at)
 {
     for (const Painted& p : all)
         if (p.from <= at && at < p.to) return &p;
@@ -182,7 +182,7 @@ struct Kept {
     bool operator==(const Kept&) const = default;
 };
 
-Kept kept_of(Db& db)
+inline Kept kept_of(Db& db)
 {
     Kept out;
     Stmt st(db, "SELECT ledger, date, vtype, debit, credit, own_debit, own_credit FROM party_nets "
@@ -197,7 +197,7 @@ Kept kept_of(Db& db)
 }
 
 // The kept figures the program left equal a full working-out, and nothing is left marked.
-void expect_kept_figures_whole(const std::string& path)
+inline void expect_kept_figures_whole(const std::string& path)
 {
     Books b;
     b.open(path);
@@ -218,7 +218,7 @@ void expect_kept_figures_whole(const std::string& path)
 // scaled), and took the window's thread under half a second of processor time, which a
 // busy machine does not stretch; the wait screen was among them, and the last paint shows
 // `last`.
-void expect_no_frozen_tick(const std::string& times, const std::string& last)
+inline void expect_no_frozen_tick(const std::string& times, const std::string& last)
 {
     const std::vector<Painted> all = paints(times);
     ASSERT_FALSE(all.empty());

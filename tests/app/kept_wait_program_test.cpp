@@ -39,7 +39,7 @@ void mark_stale(const std::string& path)
 {
     Db other;
     other.open(path);
-    sql_exec(other, "INSERT INTO party_net_marks(date) VALUES(0); INSERT INTO day_marks(date) VALUES(0); "
+    sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0); INSERT OR IGNORE INTO day_marks(date) VALUES(0); "
                     "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
 }
 
@@ -71,7 +71,7 @@ TEST(KeptWaitProgram, KeysTypedAheadOfTheWaitReachNoScreen)
     work_out(path);
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
     o.hold(last_of(before));
-    auto run = o.start(before + "K%YE{WAIT}{WAIT}^{F11}");
+    auto run = o.start(before + "K%YE" + kit::waits(4) + "^{F11}");
     const bool entered = o.wait_for_keys(last_of(before) - 1, 30000);
     mark_stale(path);
     o.release();
@@ -191,18 +191,26 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
     const std::string path = StaleBooks::get().copy_into(o.program);
     work_out(path);
     o.hold(last_of(c.before));
-    auto run = o.start(std::string(c.before) + c.keys + "{WAIT}{WAIT}^{F11}");
+    auto run = o.start(std::string(c.before) + c.keys + kit::waits(4) + "^{F11}");
     const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000);
     mark_stale(path);
     o.release();
     const kit::ProgramRun ran = run.get();
     ASSERT_TRUE(reached) << o.program.progress();
     ASSERT_TRUE(ran.done) << ran.progress;
-    expect_no_frozen_tick(o.times, c.last);
+    // From the change on, every tick was painted within half a second (scaled on a loaded
+    // machine) and took the window's thread under half a second of processor time.
     const std::vector<Painted> all = paints(o.times);
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Painted& p) {
-        return p.top == "Please wait" && p.from > last_of(c.before);
-    }));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().top, c.last);
+    bool waited = false;
+    for (const Painted& p : all) {
+        if (p.from < last_of(c.before)) continue;
+        EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
+        EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
+        waited = waited || p.top == "Please wait";
+    }
+    EXPECT_TRUE(waited);
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
     expect_kept_figures_whole(path);
 }

@@ -45,7 +45,7 @@ void mark_stale(const std::string& path)
 {
     Db other;
     other.open(path);
-    sql_exec(other, "INSERT INTO party_net_marks(date) VALUES(0); INSERT INTO day_marks(date) VALUES(0)");
+    sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0); INSERT OR IGNORE INTO day_marks(date) VALUES(0)");
 }
 
 bool done_waiting(App& app) { return !app.waiting() && app.jobs_running() == 0; }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     KeptWait, ModeSwitchDuringAWait,
     testing::Values(WaitCase{"Entering", false, false,
                              [](CompanyApp& c) {
-                                 c.company().exec("INSERT INTO party_net_marks(date) VALUES(0)");
+                                 c.company().exec("INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
                                  c.open();
                              }},
                     WaitCase{"ModernSection", false, true,
@@ -126,7 +126,7 @@ TEST(KeptWait, ASecondSwitchCallsTheFirstOff)
     App& app = c.app();
     app.settings.classic = true;
     add_vouchers(c.company());
-    c.company().exec("INSERT INTO day_marks(date) VALUES(0)");
+    c.company().exec("INSERT OR IGNORE INTO day_marks(date) VALUES(0)");
     c.open();
     ASSERT_TRUE(app.waiting());
     app.toggle_mode();
@@ -145,7 +145,7 @@ TEST(KeptWait, AnotherWorkersEndWaitsForTheWait)
     CompanyApp c;
     App& app = c.app();
     add_vouchers(c.company());
-    c.company().exec("INSERT INTO day_marks(date) VALUES(0)");
+    c.company().exec("INSERT OR IGNORE INTO day_marks(date) VALUES(0)");
     c.open();
     ASSERT_TRUE(app.waiting());
     int ran = 0;
@@ -168,7 +168,7 @@ TEST(KeptWait, QuittingStopsTheWorkingOut)
     CompanyApp c;
     App& app = c.app();
     add_vouchers(c.company());
-    c.company().exec("INSERT INTO day_marks(date) VALUES(0); INSERT INTO party_net_marks(date) VALUES(0)");
+    c.company().exec("INSERT OR IGNORE INTO day_marks(date) VALUES(0); INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
     app.stop_work = true; // set before the worker starts: it stops at its first statement
     c.open();
     ASSERT_TRUE(app.waiting());

@@ -191,7 +191,8 @@ TEST(OpenUpgrade, TheDayBookAfterABulkChangeWhileOpenWorksItsTotalsOutBehindTheW
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
     const size_t held = parse_key_script(before).size() - 1;
     o.hold(held);
-    auto run = o.start(before + "K{WAIT}{WAIT}");
+    // Each WAIT is held at most a minute: four outlast a working-out on a loaded machine.
+    auto run = o.start(before + "K" + kit::waits(4));
     // Entered, the Gateway shown, before the change.
     const bool entered = o.wait_for_keys(held - 1, 30000);
     {
