@@ -10,6 +10,7 @@
 #include "import/bank/reading.h"
 #include "import/bank/values.h"
 #include "import/pdf/font.h"
+#include "import/pdf/limits.h"
 #include "import/pdf/text_rows.h"
 #include "platform/clock.h"
 #include "platform/regex.h"
@@ -672,6 +673,7 @@ void PageReader::add(const pdf::PageText& page)
             txn.line = static_cast<int>(i);
             if (read_transaction_line(line, page.width, txn)) txns.push_back(std::move(txn));
         }
+        if (txns.size() > max_rows) throw pdf::TooLarge();
         // A heading printed over two lines: the line of it that holds a single
         // heading word ("Date" under "Value") is the heading's too.
         std::vector<Line>& lines = pages[p];

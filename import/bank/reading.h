@@ -9,6 +9,11 @@
 
 namespace bank {
 
+// The most entries a statement may hold: reading, previewing and saving more
+// would take more than about 200 MB. A longer one is refused as too large
+// (pdf::TooLarge) while its pages are read.
+inline constexpr std::size_t max_rows = 60'000;
+
 enum CellKind { text_cell = 0, date_cell = 1, amount_cell = 2, ignored_cell = 3 };
 
 struct Cell {

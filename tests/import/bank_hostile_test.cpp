@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "import/bank/reading.h"
+#include "import/pdf/limits.h"
 #include "tests/import/bank_pages.h"
 #include "tests/import/child_measure.h"
 #include "tests/kit/program.h"
@@ -128,4 +130,17 @@ TEST(BankHostile, LongTextsAreCutToTheFormsLength)
         EXPECT_LE(row.reference.size(), bank::form_text_length);
     }
     EXPECT_EQ(digits.rows[1].note, "text cut to 4096 characters");
+}
+
+// A statement of more entries than the reader takes is refused as too large
+// while its pages are read, before its rows are put together.
+TEST(BankHostile, MoreEntriesThanTheBoundAreRefused)
+{
+    const std::vector<pdf::PageText> pages = banktest::statement_pages(kit::bank_rows(int(bank::max_rows) + 1, 3), 200);
+    try {
+        (void)bank::parse_statement(pages, 20261214);
+        ADD_FAILURE() << "read";
+    } catch (const pdf::TooLarge& e) {
+        EXPECT_STREQ(e.what(), "This PDF is too large to read");
+    }
 }
