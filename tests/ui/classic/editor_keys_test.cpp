@@ -123,7 +123,8 @@ TEST(EditorKeys, TypingCaretAndDeleting) {
             {"5.2", "", "{ESC}", {.top = ""}},
             {"5.3", "", "x{ENTER}{ESC}", {.top = "Quit without saving?"}},
             {"5.4", "", "x{ENTER}{ESC}n", {.top = "Test"}},
-            {"5.5", "", "x{ENTER}{ESC}{ESC}", {.top = ""}},  // Esc answers yes here
+            {"5.5", "", "x{ENTER}{ESC}{ESC}", {.values = {{"a", "x"}}}},  // Esc answers no: the work stays
+            {"5.8", "", "x{ENTER}{ESC}{ESC}{ESC}", {.top = "Quit without saving?"}},
             {"5.6", "", "x{ENTER}{ESC}y", {.top = ""}},
             {"5.7", "", "{HOME}{ESC}", {.top = ""}},  // nothing edited: leaves
             // Ctrl+Q closes at once, even after changes

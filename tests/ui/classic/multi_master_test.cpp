@@ -4,7 +4,12 @@
 // changed, the way in from the Masters menu and a headless paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/confirm_box.h"
+#include "app/painter.h"
+#include "platform/canvas.h"
+#include "ui/classic/framework/confirm_box.h"
 #include "core/bills.h"
 #include "core/save_masters.h"
 #include "core/gst.h"
@@ -244,6 +249,21 @@ TEST(MultiMaster, FooterAndEscape)
     h.type(h.row_index("Asha"), "open", "100");
     EXPECT_EQ(h.g->footer(), "1 line(s) changed  -  Ctrl+A saves them all");
     h.type(h.row_index("Bina"), "name", "Bina Stores");
+    EXPECT_EQ(h.g->footer(), "2 line(s) changed  -  Ctrl+A saves them all");
+    h.keys("{ESC}");
+    EXPECT_EQ(h.top_title(), "Quit without saving?");
+    // The question says, and does, that Esc answers no: the rows stay.
+    auto* box = h.top_as<classic::ConfirmBox>();
+    ASSERT_NE(box, nullptr);
+    plat::Canvas canvas(1366, 690);
+    std::vector<std::string> texts;
+    canvas.watch_text([&texts](const plat::TextDrawn& t) { texts.emplace_back(t.text); });
+    Painter painter(canvas, 1.0);
+    box->paint(painter, Rect{0, 0, 1366, 690});
+    canvas.watch_text(nullptr);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Enter = Yes   Esc = No"), texts.end());
+    h.keys("{ESC}");
+    EXPECT_NE(h.top_as<MultiMaster>(), nullptr);
     EXPECT_EQ(h.g->footer(), "2 line(s) changed  -  Ctrl+A saves them all");
     h.keys("{ESC}");
     EXPECT_EQ(h.top_title(), "Quit without saving?");

@@ -4,6 +4,7 @@
 #include "ui/classic/framework/editor.h"
 
 #include "app/app.h"
+#include "app/confirm_box.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/master_form.h"
 #include "util/text.h"
@@ -123,7 +124,8 @@ void Editor::escape() {
         return;
     }
     App* a = app;
-    a->confirm_leave("Quit without saving?", [a] { a->pop(); });
+    // Esc on the question answers no: a second Esc never throws the work away.
+    confirm_leave_stays(*a, "Quit without saving?", [a] { a->pop(); });
 }
 
 void Editor::reload() {

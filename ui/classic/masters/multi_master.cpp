@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/confirm_box.h"
 #include "app/painter.h"
 #include "app/palette.h"
 #include "core/books.h"
@@ -236,8 +237,8 @@ void MultiMaster::escape()
         return;
     }
     App* a = app;
-    // A question about leaving unsaved work: Ctrl+A on it keeps the rows.
-    a->confirm_leave("Quit without saving?", [a] { a->pop(); });
+    // A question about leaving unsaved work: Ctrl+A and Esc on it keep the rows.
+    confirm_leave_stays(*a, "Quit without saving?", [a] { a->pop(); });
 }
 
 void MultiMaster::accept()

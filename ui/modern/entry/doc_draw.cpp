@@ -379,18 +379,19 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
 {
     const int TW = totals_width(W);
     const int L = W - TW - 24;
-    const bool sale = sale_side();
+    // Money comes in on a sale and a purchase return, and goes out on a purchase and a sale return.
+    const bool money_in = kind == quick::Kind::Sale || kind == quick::Kind::PurchaseReturn;
     int y = yb + 14;
     if (opt.note) {
         form.labelled(p, "note", left, yb + 14, L, 34);
         y = yb + 80;
     }
     const int head_y = y;
-    p.text(left, y, 300, 22, sale ? "RECEIVED BY" : "PAID BY", text2(), kFontSmallBold, 'l');
+    p.text(left, y, 300, 22, money_in ? "RECEIVED BY" : "PAID BY", text2(), kFontSmallBold, 'l');
     int64_t later_sum = 0;
     for (const quick::DocPayment& d : later) later_sum += d.amount;
     const int64_t rest = totals.balance - later_sum;
-    const std::string status = std::string(sale ? "Received " : "Paid ") + money(totals.paid + later_sum, false) +
+    const std::string status = std::string(money_in ? "Received " : "Paid ") + money(totals.paid + later_sum, false) +
                                "     " + (rest >= 0 ? "Pending " + money(rest, false) : "More than the bill by " + money(-rest, false));
     // A narrow page leaves the status too little room beside the heading: then it goes below it.
     const Colour ink = rest == 0 ? green() : red();
@@ -478,7 +479,7 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     // The payments made later: under the payment lines, or, where the page is
     // too short for them there, in the totals card under the total.
     auto draw_later = [&](int x, int y, int w) {
-        p.text(x, y, w, 22, sale ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
+        p.text(x, y, w, 22, money_in ? "RECEIVED LATER" : "PAID LATER", text2(), kFontSmallBold, 'l');
         y += 24;
         for (const quick::DocPayment& d : later) {
             const int h = later_height(p, d, w);
