@@ -2,7 +2,7 @@
 // the real program on the busy year of busy_books.h (1,000,000 vouchers by default). Each
 // report is opened in a new process (headless, in a folder of its own, its clock on the
 // books' last day, so the period is the whole year): the Modern cards by a click on the
-// card (Party Statement: the click, then Enter on the first party), the catalogue in the
+// card (Party Statement: the click, then Enter on a party typed), the catalogue in the
 // Classic mode through the go-to box (Enter on the title typed). The program's own test
 // hook notes the ms from the key's tick to the end of the paint that follows it and the
 // program's peak resident size so far (VmHWM). Warm: the company file in the system's page
@@ -118,8 +118,8 @@ std::vector<Opening> openings()
             const std::string card = std::string("{CLICK ") + c.title + "}";
             if (std::string(c.kind) == "party") {
                 out.push_back({std::string("Modern card: ") + c.title + " (the party list)", open + "^8{WAIT}{WAIT}", card});
-                out.push_back({std::string("Modern card: ") + c.title + " (the first party)",
-                               open + "^8{WAIT}{WAIT}" + card + "{WAIT}{WAIT}", "{ENTER}"});
+                out.push_back({std::string("Modern card: ") + c.title + " (Customer 7)",
+                               open + "^8{WAIT}{WAIT}" + card + "{WAIT}{WAIT}Customer 7{WAIT}{WAIT}", "{ENTER}"});
             } else {
                 out.push_back({std::string("Modern card: ") + c.title, open + "^8{WAIT}{WAIT}", card});
             }
