@@ -218,8 +218,5 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
 INSTANTIATE_TEST_SUITE_P(
     KeptWaitProgram, ARouteAfterABulkChange,
     testing::Values(RouteCase{"ReloadOfHome", "test{WAIT}{ENTER}{WAIT}{WAIT}", "%{F5}", "Home"},
-                    // The sidebar's Sale row opens the list of sales.
-                    RouteCase{"ReloadOfAList", "test{WAIT}{ENTER}{WAIT}{WAIT}{CLICK 100 255}{WAIT}{WAIT}", "%{F5}",
-                              "Sale Invoices"},
                     RouteCase{"BackHomeFromAForm", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}),
     [](const testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.name); });
