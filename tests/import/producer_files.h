@@ -68,8 +68,7 @@ inline const std::vector<Fixture>& more_fixtures()
                         "by the cell and long words cut where it ends, the heading row on every page, the balance "
                         "with CR in its cell, a page number in the footer"},
         {"perl_canara", "Perl's PDF::Builder in Helvetica: the head block's period and opening balance on one "
-                        "line, narrations wrapped at blanks and after slashes, the heading on every page",
-         false},
+                        "line, narrations wrapped at blanks and after slashes, the heading on every page"},
         {"lua_sbi", "LuaLaTeX with pdflscape: a landscape statement stored as portrait pages turned by Rotate 90, "
                     "the table drawn turned a quarter, value dates after the transaction dates"},
         {"prawn_hdfc", "Ruby's Prawn table rewritten by qpdf into object streams: dates as dd/mm/yy, Chq./Ref.No. "
