@@ -205,11 +205,12 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter)
                                   });
                               }});
 
-    f->on_change = [](FormEditor& form, const std::string& key) {
+    f->on_change = [alter](FormEditor& form, const std::string& key) {
         auto& v = form.values;
         if (key == "name" && v["mailing"].empty()) v["mailing"] = v["name"];
-        // The State follows the GSTIN's state code, as a party's does.
-        if (key == "gstin")
+        // A new company's State follows the GSTIN's state code, as a party's does; an existing
+        // company's State is never changed by a GSTIN typed (a mismatch is refused on saving).
+        if (key == "gstin" && (!alter || v["state"].empty()))
             if (const std::string s = gstin_state_name(trim(v["gstin"])); !s.empty()) v["state"] = s;
         if (key == "fy") v["bb"] = v["fy"];
     };
