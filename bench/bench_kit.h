@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,17 @@
 extern char** environ;
 
 namespace benchkit {
+
+// How busy the machine is, for the line beside a bench's figures.
+inline std::string load_text()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3) return "load unknown";
+    char text[96];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f on %ld processors", load[0], load[1], load[2],
+                  sysconf(_SC_NPROCESSORS_ONLN));
+    return text;
+}
 
 using Clock = std::chrono::steady_clock;
 

@@ -171,16 +171,6 @@ std::string day_after_today()
     return text;
 }
 
-std::string load_text()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) != 3) return "load unknown";
-    char text[96];
-    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f on %ld processors", load[0], load[1], load[2],
-                  sysconf(_SC_NPROCESSORS_ONLN));
-    return text;
-}
-
 void line(const char* what, std::vector<Took> runs, double target, const PeerTime& peer)
 {
     std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.ms < b.ms; });
@@ -261,7 +251,7 @@ int main(int argc, char** argv)
     fs::copy(work + "/program/Data", data, fs::copy_options::recursive);
     for (const Run& r : kinds) run_once(r, data, work);
 
-    const std::string load_before = load_text();
+    const std::string load_before = benchkit::load_text();
     std::vector<std::vector<std::vector<Took>>> took_of(kinds.size()); // per run kind, per timed key, its runs
     for (size_t r = 0; r < kinds.size(); ++r)
         for (int i = 0; i < runs; ++i) {
@@ -277,7 +267,7 @@ int main(int argc, char** argv)
     PeerTime peers[kPeerCount];
     peers[kCashBalance] = time_peer({"ledger", "-f", postings, "bal", "Assets:Cash", "-e", end});
     peers[kEveryBalance] = time_peer({"ledger", "-f", postings, "bal", "-e", end});
-    const std::string load_after = load_text();
+    const std::string load_after = benchkit::load_text();
 
     std::printf("\n%d vouchers, the real program from the key to the painted screen (median of %d; today %.10s; "
                 "sounds on)\n",

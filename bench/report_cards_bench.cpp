@@ -129,16 +129,6 @@ std::vector<Opening> openings()
     return out;
 }
 
-std::string load_text()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) != 3) return "load unknown";
-    char text[96];
-    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f on %ld processors", load[0], load[1], load[2],
-                  sysconf(_SC_NPROCESSORS_ONLN));
-    return text;
-}
-
 Took median(std::vector<Took> runs)
 {
     std::sort(runs.begin(), runs.end(), [](const Took& a, const Took& b) { return a.ms < b.ms; });
@@ -201,7 +191,7 @@ int main(int argc, char** argv)
     std::printf("\n%d vouchers, the whole year (today %.10s): the real program from the key to the painted screen, "
                 "a new process each (median of %d)\n",
                 voucher_count, kToday, runs);
-    std::printf("  %s before the runs\n", load_text().c_str());
+    std::printf("  %s before the runs\n", benchkit::load_text().c_str());
     std::printf("  %-62s %10s %-6s %10s %-6s %9s %-6s  %s\n", "report", "warm ms", "<100", "cold ms", "<300", "peak MB",
                 "<200", "screen painted");
     int missed = 0;
@@ -222,6 +212,6 @@ int main(int argc, char** argv)
                     w.top.c_str());
         std::fflush(stdout);
     }
-    std::printf("  %s after the runs; %d target%s missed\n", load_text().c_str(), missed, missed == 1 ? "" : "s");
+    std::printf("  %s after the runs; %d target%s missed\n", benchkit::load_text().c_str(), missed, missed == 1 ? "" : "s");
     return 0;
 }
