@@ -109,6 +109,8 @@ struct AccountSession {
     bool admin = false, signed_in = false;
     bool pending = false;  // the company list's online rows are still loading
     std::vector<cloud::Company> companies;
+    // Counts changes to `companies`: a list fetched before a change is stale.
+    uint64_t companies_version = 0;
 };
 
 // Timer ids of the window.

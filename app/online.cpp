@@ -126,6 +126,7 @@ bool load_session(App& app)
     app.cloud.access_token.clear();
     app.cloud.expires_at = 0;
     app.account.companies.clear();
+    ++app.account.companies_version;
     const Json& list = s.get("companies");
     if (list.kind == Json::Kind::Array)
         for (const Json& o : list.items) {
@@ -152,6 +153,7 @@ void sign_out(App& app)
     }
     app.snapshot_session();
     app.account.companies.clear();
+    ++app.account.companies_version;
     try {
         save_session(app);
     } catch (const std::exception& e) {

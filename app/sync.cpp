@@ -157,6 +157,7 @@ void App::sync_now()
     const std::string mode = sync_mode;
     const std::string online_id = company.online.id;
     const int64_t serial = books.db.open_serial();
+    const uint64_t list_version = account.companies_version;
     auto out = std::make_shared<SyncOutcome>();
     sync_running = true;
     repaint();
@@ -185,7 +186,7 @@ void App::sync_now()
             out->error = *e.what() ? e.what() : "Unexpected error";
         }
     };
-    auto done = [this, batch, out, online_id, from, max_id, serial](const std::string& failure) {
+    auto done = [this, batch, out, online_id, from, max_id, serial, list_version](const std::string& failure) {
         sync_running = false;
         if (out->error.empty() && !failure.empty()) out->error = failure;
         // Another company, or the same one opened again: nothing of this sync belongs to it.
@@ -195,8 +196,10 @@ void App::sync_now()
         }
         try {
             if (out->sent && max_id != 0) docsync::ack_outbox(books.db, max_id);
-            if (!out->companies.empty()) {
+            // A list changed since the sync began (a company made online) is newer than the one it brought.
+            if (!out->companies.empty() && account.companies_version == list_version) {
                 account.companies = out->companies;
+                ++account.companies_version;
                 for (const cloud::Company& c : out->companies)
                     if (c.id == online_id) company.online = c;
                 // The session file keeps the list, as sign-in writes it.

@@ -345,6 +345,8 @@ TEST(OnlineAccount, CreatesAndUploadsCompaniesOnline)
     ASSERT_TRUE(h.app.company_open);
     EXPECT_EQ(h.app.books.meta_get("sync_company", ""), "c101");
     EXPECT_GT(docsync::pending_count(h.app.books.db), 5);
+    // The company list fetched when the sign-in ended is older than the new company.
+    ASSERT_FALSE(h.app.account.companies.empty());
     EXPECT_EQ(h.app.account.companies.back().id, "c101");
 
     // Uploading: the next number's folder is in the way, so nothing moves and the company stays open.

@@ -308,6 +308,7 @@ void CompanySelect::refresh_online()
 {
     auto result = std::make_shared<OnlineFetch>();
     App* a = app;
+    const uint64_t version = a->account.companies_version;
     a->run_bg(
         [a, result] {
             try {
@@ -320,7 +321,15 @@ void CompanySelect::refresh_online()
                 result->error = e.what();
             }
         },
-        [a, result](const std::string&) { online_fetch_done(*a, *result); }, true);
+        [a, result, version](const std::string&) {
+            // The list changed meanwhile (a company made online, a sync): that one is newer.
+            if (result->error.empty() && a->account.companies_version != version) {
+                a->account.pending = false;
+                return;
+            }
+            online_fetch_done(*a, *result);
+        },
+        true);
 }
 
 void online_fetch_done(App& app, const OnlineFetch& result)
@@ -332,6 +341,7 @@ void online_fetch_done(App& app, const OnlineFetch& result)
         app.status("Working offline: " + result.error, true);
     } else {
         app.account.companies = result.companies;
+        ++app.account.companies_version;
         app.account.pending = false;
         save_session(app);
         if (!app.company_open && app.top()) app.top()->reload();

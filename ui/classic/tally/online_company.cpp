@@ -32,6 +32,7 @@ void link_books(const std::string& path, const cloud::Company& online)
 void remember(App& app, const cloud::Company& online)
 {
     app.account.companies.push_back(online);
+    ++app.account.companies_version;
     try {
         save_session(app);
     } catch (const std::exception& e) {

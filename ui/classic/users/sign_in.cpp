@@ -130,6 +130,7 @@ void finish_sign_in(App* app, FormEditor* form)
         },
         [a, list] {
             a->account.companies = *list;
+            ++a->account.companies_version;
             a->account.pending = false;
             a->snapshot_session();
             try {
