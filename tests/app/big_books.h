@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/keyscript.h"
 #include "core/books.h"
 #include "core/day_totals.h"
 #include "core/db.h"
@@ -98,16 +100,41 @@ struct OpenProgram {
         }
         return false;
     }
-    // Waits until a paint shows `top` (at most the scaled time); true when one did.
-    bool wait_for_paint(const std::string& top, int ms)
+    // Waits until a paint after the key at `from` shows `top` (at most the scaled time);
+    // true when one did.
+    bool wait_for_paint(const std::string& top, int ms, size_t from = 0)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(ms));
         while (std::chrono::steady_clock::now() < until) {
             for (const Painted& p : paints(times))
-                if (p.top == top) return true;
+                if (p.top == top && p.from >= from) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+    // Plays `before`, then `change` (another program's), then `keys`, then `tail`. The
+    // script's end waits until a paint after the keys shows `last`: however loaded the
+    // machine, the run ends on the screen, never after a count of ticks.
+    struct AroundChange {
+        kit::ProgramRun ran;
+        bool reached = false; // `before` was played before the change
+        bool shown = false;   // `last` was painted after the keys
+    };
+    AroundChange play_around_change(const std::string& before, const std::string& keys, const std::string& last,
+                                    const std::function<void()>& change, const std::string& tail = "")
+    {
+        const size_t at = parse_key_script(before).size() - 1;
+        const size_t end = parse_key_script(before + keys).size();
+        AroundChange r;
+        hold(at);
+        auto run = start(before + keys + "{WAIT}{WAIT}" + tail);
+        r.reached = wait_for_keys(at - 1, 30000);
+        change();
+        hold(end);
+        r.shown = wait_for_paint(last, 120000, at + 1);
+        release();
+        r.ran = run.get();
+        return r;
     }
     // Holds the key script's WAIT entries from the one at `from` on until release() (the
     // test hooks' hold file).

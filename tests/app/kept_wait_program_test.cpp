@@ -70,14 +70,11 @@ TEST(KeptWaitProgram, KeysTypedAheadOfTheWaitReachNoScreen)
     const std::string path = StaleBooks::get().copy_into(o.program);
     work_out(path);
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
-    o.hold(last_of(before));
-    auto run = o.start(before + "K%YE" + kit::waits(4) + "^{F11}");
-    const bool entered = o.wait_for_keys(last_of(before) - 1, 30000);
-    mark_stale(path);
-    o.release();
-    const kit::ProgramRun ran = run.get();
-    ASSERT_TRUE(entered) << o.program.progress();
+    const OpenProgram::AroundChange r = o.play_around_change(before, "K%YE", "Day Book", [&] { mark_stale(path); }, "^{F11}");
+    const kit::ProgramRun& ran = r.ran;
+    ASSERT_TRUE(r.reached) << o.program.progress();
     ASSERT_TRUE(ran.done) << ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
     EXPECT_EQ(ran.exit_status, 0);
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
 
@@ -191,14 +188,12 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
     o.program.set_env("TAMSO_TEST_HOOKS", "1");
     const std::string path = StaleBooks::get().copy_into(o.program);
     work_out(path);
-    o.hold(last_of(c.before));
-    auto run = o.start(std::string(c.before) + c.keys + kit::waits(4) + "^{F11}");
-    const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000);
-    mark_stale(path);
-    o.release();
-    const kit::ProgramRun ran = run.get();
-    ASSERT_TRUE(reached) << o.program.progress();
+    const OpenProgram::AroundChange r =
+        o.play_around_change(c.before, c.keys, c.last, [&] { mark_stale(path); }, "^{F11}");
+    const kit::ProgramRun& ran = r.ran;
+    ASSERT_TRUE(r.reached) << o.program.progress();
     ASSERT_TRUE(ran.done) << ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
     // From the change on, every tick was painted within half a second (scaled on a loaded
     // machine) and took the window's thread under half a second of processor time.
     const std::vector<Painted> all = paints(o.times);

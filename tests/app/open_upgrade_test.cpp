@@ -190,20 +190,15 @@ TEST(OpenUpgrade, TheDayBookAfterABulkChangeWhileOpenWorksItsTotalsOutBehindTheW
     }
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
     const size_t held = parse_key_script(before).size() - 1;
-    o.hold(held);
-    // Each WAIT is held at most a minute: four outlast a working-out on a loaded machine.
-    auto run = o.start(before + "K" + kit::waits(4));
-    // Entered, the Gateway shown, before the change.
-    const bool entered = o.wait_for_keys(held - 1, 30000);
-    {
+    // The change is made once the Gateway shows.
+    const OpenProgram::AroundChange r = o.play_around_change(before, "K", "Day Book", [&] {
         Db importer;
         importer.open(path);
         sql_exec(importer, "INSERT INTO day_marks(date) VALUES(0)");
-    }
-    o.release();
-    const kit::ProgramRun ran = run.get();
-    ASSERT_TRUE(ran.done) << ran.progress;
-    ASSERT_TRUE(entered) << o.program.progress();
+    });
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    EXPECT_TRUE(r.shown) << o.program.progress();
     expect_no_frozen_tick(o.times, "Day Book");
     const std::vector<Painted> all = paints(o.times);
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Painted& p) {
