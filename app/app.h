@@ -272,9 +272,10 @@ public:
     // The wait screen and worker of busy alone: `finish` runs on the window's thread with
     // the failure's message (empty on success) once the wait screen is off the stack; the
     // screens below are left as they are (nothing reloads).
-    // `detail` is the wait screen's second line (app/wait_texts.h).
+    // `detail` is the wait screen's second line (app/wait_texts.h). With `progress` the wait
+    // shows its count and Esc sets its stop, which `work` reads and ends on.
     void wait_job(const std::string& message, const std::string& detail, std::function<void()> work,
-                  std::function<void(const std::string&)> finish);
+                  std::function<void(const std::string&)> finish, std::shared_ptr<WaitProgress> progress = nullptr);
     // A stoppable batch on the window's thread behind a progress screen: `step`
     // runs again and again (timer 7) while it returns true.
     void run_steps(const std::string& title, StepFunction step, std::function<void()> done,

@@ -115,11 +115,12 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
 }
 
 void App::wait_job(const std::string& message, const std::string& detail, std::function<void()> work,
-                   std::function<void(const std::string&)> finish)
+                   std::function<void(const std::string&)> finish, std::shared_ptr<WaitProgress> progress)
 {
     std::unique_ptr<WaitScreenBase> wait = ui->make_wait_screen(*this);
     wait->message = message;
     wait->detail = detail;
+    wait->progress = std::move(progress);
     wait->start = plat::tick_ms();
     const uint64_t id = wait->job_id = ++m_busy_serial;
     Screen* shown = wait.get();
@@ -143,6 +144,24 @@ void App::wait_job(const std::string& message, const std::string& detail, std::f
         remove_screen(shown);
         after_waits();
     }
+}
+
+bool WaitScreenBase::key(const Key& k)
+{
+    if (progress && k.vk == VK_ESCAPE && k.ch == 0 && !k.ctrl && !k.alt) progress->stop = true;
+    return true;
+}
+
+std::string WaitScreenBase::progress_text() const
+{
+    if (!progress) return {};
+    if (progress->stop) return "Stopping...";
+    const int64_t done = progress->done, total = progress->total;
+    std::string text = "Esc: stop";
+    if (total > 0)
+        text = fmt_int(done) + " of " + fmt_int(total) + " " + progress->what + "  (" +
+               std::to_string(done * 100 / total) + "%)  -  " + text;
+    return text;
 }
 
 bool App::waiting() const

@@ -1,6 +1,6 @@
 // The two screens behind the shell's jobs, as the shell drives them. A
 // WaitScreenBase holds the user's input while a background job of App::busy
-// runs; a ProgressScreenBase is a step job itself: it holds the step
+// runs (a stoppable one's Esc asks its work to stop); a ProgressScreenBase is a step job itself: it holds the step
 // function, the state it reports, the done and stopped actions, and runs one
 // slice of steps per tick of timer 7. A screen library gives them their look
 // by deriving from these and overriding paint; the installed screens make them
@@ -17,9 +17,11 @@
 //   finished   off the stack; done (and the chime) or stopped has run, and the
 //              step, done and stopped functions with what they hold are gone
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/screen.h"
@@ -35,17 +37,32 @@ struct StepProgress {
 
 using StepFunction = std::function<bool(StepProgress&)>;
 
+// What a worker behind a stoppable wait shares with its wait screen, both threads reading
+// and writing it: how far the work got (`what` done of the total, shown under the message)
+// and the stop Esc asks for, which the work reads as it goes.
+struct WaitProgress {
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{0};
+    std::atomic<bool> stop{false};
+    std::string what; // "vouchers"; set before the wait begins
+};
+
 class WaitScreenBase : public Screen {
 public:
     std::string message;
     std::string detail = kOnlineWait; // the line under it: why the wait may last
     uint64_t start = 0;   // tick (ms) when the job began
     uint64_t job_id = 0;  // which App::busy job this screen waits for
+    std::shared_ptr<WaitProgress> progress; // a stoppable wait's; null for the others
 
     std::string title() const override { return "Please wait"; }
     void paint(Painter& p, const Rect& area) override = 0;
-    // Every key is held while the job runs.
-    bool key(const Key&) override { return true; }
+    // Every key is held while the job runs; Esc (without Ctrl or Alt) asks a stoppable
+    // wait's work to stop.
+    bool key(const Key& k) override;
+    // A stoppable wait's line under the message: "1,200 of 40,000 vouchers  (3%)  -  Esc:
+    // stop", "Stopping..." once Esc was pressed; empty for other waits.
+    std::string progress_text() const;
     bool is_popup() const override { return true; }
     bool modern_frame() const override { return true; }
 };

@@ -395,3 +395,74 @@ std::vector<Voucher> load_vouchers(Books& b, int32_t from, int32_t to, const std
     }
     return out;
 }
+
+namespace {
+
+// The rows of a child table joined to the vouchers of a range, in the vouchers' own order:
+// the rows of each voucher come together, the voucher's id first in each row.
+class ChildRows {
+public:
+    ChildRows(Db& db, const std::string& columns, const std::string& joins, const std::string& order,
+              int32_t from, int32_t to)
+        : m_q(db, "SELECT v.id," + columns + " FROM vouchers v " + joins +
+                      " WHERE v.date BETWEEN ? AND ? ORDER BY v.date,v.id" + order)
+    {
+        m_q.bind_int(from).bind_int(to);
+        m_live = m_q.step();
+    }
+    // The current row belongs to the voucher.
+    bool of(int64_t voucher) const { return m_live && m_q.column_int(0) == voucher; }
+    const Stmt& row() const { return m_q; }
+    void next() { m_live = m_q.step(); }
+
+private:
+    Stmt m_q;
+    bool m_live = false;
+};
+
+Entry* entry_in(Voucher& v, int64_t entry_id) {
+    for (Entry& e : v.entries)
+        if (e.id == entry_id) return &e;
+    return nullptr;
+}
+
+} // namespace
+
+void for_each_voucher(Books& b, int32_t from, int32_t to, const std::function<void(const Voucher&)>& each) {
+    // Every query walks the vouchers down the date index and each child table down its
+    // (voucher, position) index, the vouchers' loop kept outermost (CROSS JOIN), so none
+    // sorts the range and all five run side by side on the same read of the file.
+    Stmt vouchers(b.db, std::string("SELECT ") + kVoucherColumns +
+                            " FROM vouchers v WHERE v.date BETWEEN ? AND ? ORDER BY v.date,v.id");
+    vouchers.bind_int(from).bind_int(to);
+    if (!vouchers.step()) return;
+    ChildRows entries(b.db, "e.id,e.ledger,e.amount", "CROSS JOIN entries e ON e.voucher=v.id", ",e.seq", from, to);
+    ChildRows bills(b.db, std::string("b.entry,") + kBillColumns, "CROSS JOIN bills b ON b.voucher=v.id", ",b.id",
+                    from, to);
+    ChildRows allocs(b.db, "a.entry,a.cc,a.amount",
+                     "CROSS JOIN entries e ON e.voucher=v.id CROSS JOIN cc_allocs a ON a.entry=e.id", ",a.id", from,
+                     to);
+    ChildRows lines(b.db, std::string("COALESCE(i.entry,0),") + kInvColumns, "CROSS JOIN inv i ON i.voucher=v.id",
+                    ",i.seq", from, to);
+    do {
+        Voucher v = read_voucher_row(vouchers);
+        for (; entries.of(v.id); entries.next()) {
+            Entry e;
+            e.id = entries.row().column_int(1);
+            e.ledger = entries.row().column_int(2);
+            e.amount = entries.row().column_int(3);
+            v.entries.push_back(std::move(e));
+        }
+        for (; bills.of(v.id); bills.next())
+            if (Entry* e = entry_in(v, bills.row().column_int(1))) e->bills.push_back(read_bill(bills.row(), 2));
+        for (; allocs.of(v.id); allocs.next())
+            if (Entry* e = entry_in(v, allocs.row().column_int(1)))
+                e->cc_allocs.push_back(CcAlloc{allocs.row().column_int(2), allocs.row().column_int(3)});
+        for (; lines.of(v.id); lines.next()) {
+            // A line tied to no entry of its own voucher is one of the voucher's own lines.
+            Entry* e = entry_in(v, lines.row().column_int(1));
+            (e ? e->inv : v.inv).push_back(read_inv_line(lines.row(), 2));
+        }
+        each(v);
+    } while (vouchers.step());
+}

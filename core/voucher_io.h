@@ -6,6 +6,7 @@
 #include "core/voucher.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ enum class Allocations { Read, Skip };
 // the whole range, so a period's reports never read vouchers one by one.
 std::vector<Voucher> load_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                                    Unposted unposted = Unposted::Keep, Allocations allocations = Allocations::Read);
+
+// Every voucher dated from `from` to `to`, both included, whole as load_voucher reads one,
+// handed to `each` one at a time in date then id order. One pass of five queries down the
+// date index, each child query in step with the vouchers' own, so only the voucher in hand
+// is held whatever the range holds. `each` may raise to end the pass.
+void for_each_voucher(Books& books, int32_t from, int32_t to, const std::function<void(const Voucher&)>& each);
 
 // Writes one inventory line of a voucher being saved; entry 0 is stored as none.
 void insert_inv_line(Books& books, int64_t voucher_id, const InvLine& line, int64_t entry_id,

@@ -149,22 +149,30 @@ std::string voucher_record(const Books& books, const Voucher& v, const VoucherTy
 
 }
 
-void write_tally_vouchers(Books& books, std::string_view company, int32_t from, int32_t to, TallySink& out)
+bool write_tally_vouchers(Books& books, std::string_view company, int32_t from, int32_t to, TallySink& out,
+                          const TallyExportProgress& progress)
 {
-    std::vector<int64_t> ids;
-    {
-        Stmt st(books.db, "SELECT id FROM vouchers WHERE date BETWEEN ? AND ? ORDER BY date, id");
-        st.bind_int(from).bind_int(to == 0 ? 30000101 : to);
-        while (st.step()) ids.push_back(st.column_int(0));
+    const int32_t last = to == 0 ? 30000101 : to;
+    int64_t total = 0, done = 0;
+    if (progress) {
+        Stmt st(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
+        st.bind_int(from).bind_int(last);
+        if (st.step()) total = st.column_int(0);
+        if (!progress(0, total)) return false;
     }
+    // Each voucher is written as it is read, so only the one in hand is held.
+    struct Stopped {};
     out.put(tally_envelope_head("Vouchers", company));
-    for (int64_t id : ids) {
-        const Voucher v = load_voucher(books, id);
-        const VoucherType* vt = books.vtype_by_id(v.vtype);
-        if (!vt) continue;
-        out.put(tally_message(voucher_record(books, v, *vt)));
+    try {
+        for_each_voucher(books, from, last, [&](const Voucher& v) {
+            if (const VoucherType* vt = books.vtype_by_id(v.vtype)) out.put(tally_message(voucher_record(books, v, *vt)));
+            if (progress && !progress(++done, total)) throw Stopped{};
+        });
+    } catch (const Stopped&) {
+        return false;
     }
     out.put(tally_envelope_tail());
+    return true;
 }
 
 std::string tally_vouchers_xml(Books& books, std::string_view company, int32_t from, int32_t to)
@@ -184,17 +192,34 @@ std::string tally_file_base(std::string_view company)
     return out;
 }
 
-void write_tally_files(Books& books, const std::string& company, const std::string& folder)
+bool write_tally_files(Books& books, const std::string& company, const std::string& folder,
+                       const TallyExportProgress& progress)
 {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     const std::string base = folder + "/" + tally_file_base(company);
-    {
-        TallyFile masters(base + "-Masters.xml");
-        write_tally_masters(books, company, masters);
+    int64_t done = 0, total = 0;
+    TallyExportProgress told;
+    if (progress)
+        told = [&](int64_t d, int64_t t) {
+            done = d;
+            total = t;
+            return progress(d, t);
+        };
+    // Both files are written under their temporary names and take their own names only
+    // once both are whole; a stop keeps neither.
+    TallyFile masters(base + "-Masters.xml");
+    write_tally_masters(books, company, masters);
+    try {
+        TallyFile vouchers(base + "-Vouchers.xml");
+        if (!write_tally_vouchers(books, company, 0, 0, vouchers, told)) return false;
         masters.commit();
+        vouchers.commit();
+    } catch (...) {
+        // A stop that reached the reading as a failure (its statement cut short) is a stop.
+        if (progress && !progress(done, total)) return false;
+        masters.commit(); // whole: it stays
+        throw;
     }
-    TallyFile vouchers(base + "-Vouchers.xml");
-    write_tally_vouchers(books, company, 0, 0, vouchers);
-    vouchers.commit();
+    return true;
 }

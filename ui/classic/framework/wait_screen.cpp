@@ -1,5 +1,6 @@
 // The wait box: an amber band over a small panel, the message with running dots over the
-// line that says why the wait may last, both wrapped to the window's width.
+// line that says why the wait may last, both wrapped to the window's width, and a stoppable
+// wait's count under them.
 #include "ui/classic/framework/wait_screen.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ WaitScreen::Layout WaitScreen::layout(Painter& p, const Rect& r, uint64_t now) c
         last += std::string(size_t(dots), '.');
     }
     out.detail = wrapped(p, detail, inner, kFontSmall);
-    out.height = 18 + 26 * int(out.message.size()) + 6 + 22 * int(out.detail.size()) + 14;
+    out.count = progress_text();
+    out.height = 18 + 26 * int(out.message.size()) + 6 + 22 * int(out.detail.size()) + (out.count.empty() ? 0 : 26) + 14;
     return out;
 }
 
@@ -63,4 +65,5 @@ void WaitScreen::paint(Painter& p, const Rect& r)
         p.text(x + kMargin, y, l.width - 2 * kMargin, 22, s, Palette::text_secondary, kFontSmall, 'c');
         y += 22;
     }
+    if (!l.count.empty()) p.text(x + kMargin, y + 4, l.width - 2 * kMargin, 22, l.count, Palette::text, kFontSmall, 'c');
 }

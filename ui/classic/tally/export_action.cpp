@@ -1,11 +1,13 @@
 // "Export to Tally": the open company's masters and vouchers written as two Tally import
-// files into the exports folder, with the order of importing them in the message.
+// files into the exports folder, with the order of importing them in the message. The
+// files are written on a worker, through a connection of its own, behind a wait screen
+// that counts the vouchers written; Esc there stops the export and leaves neither file.
 #include "ui/classic/tally/tally_screens.h"
 
 #include "app/app.h"
 #include "tally/export.h"
 
-#include <exception>
+#include <memory>
 
 void export_tally_files(App& app)
 {
@@ -13,13 +15,34 @@ void export_tally_files(App& app)
     if (!app.company_open) return;
     const std::string name = app.books.info.name;
     const std::string base = tally_file_base(name);
-    try {
-        write_tally_files(app.books, name, app.exports_dir);
-    } catch (const std::exception& e) {
-        app.status(e.what(), true);
-        return;
-    }
-    app.status("Saved " + base + "-Masters.xml and -Vouchers.xml in " + app.exports_dir +
-                   ". In Tally: Import > Masters, then Import > Transactions.",
-               false);
+    const std::string folder = app.exports_dir;
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "vouchers";
+    auto stopped = std::make_shared<bool>(false);
+    App* a = &app;
+    app.wait_job(
+        "Exporting to Tally", "Writing the masters and vouchers files - this can take a while on big books",
+        [a, path = app.books.path, name, folder, progress, stopped] {
+            Books own;
+            own.db.stop_when(&a->stop_work);
+            own.open(path);
+            *stopped = !write_tally_files(own, name, folder, [a, progress](int64_t done, int64_t total) {
+                progress->total = total;
+                progress->done = done;
+                return !progress->stop && !a->stop_work;
+            });
+            own.db.close();
+        },
+        [a, base, folder, stopped](const std::string& failure) {
+            if (!failure.empty())
+                a->status(failure, true);
+            else if (*stopped)
+                a->status("Stopped - no file was written", true);
+            else
+                a->status("Saved " + base + "-Masters.xml and -Vouchers.xml in " + folder +
+                              ". In Tally: Import > Masters, then Import > Transactions.",
+                          false);
+            a->repaint();
+        },
+        progress);
 }
