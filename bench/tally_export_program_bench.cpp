@@ -138,7 +138,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("  status: %s\n", status.c_str());
-    std::printf("  from the key to both files written: %.0f ms\n", export_ms);
+    std::printf("  from the key to both files written: %.0f ms (the program's processor time over the whole run %lld ms)\n",
+                export_ms, static_cast<long long>(ran.cpu_ms));
     std::printf("  longest tick of the window meanwhile: %.1f ms (cpu %.1f ms, \"%s\")  target < 500 ms %s; "
                 "wait screen shown: %s\n",
                 t.longest_ms, t.longest_cpu, t.longest_top.c_str(), t.longest_ms < 500 ? "met" : "MISSED",

@@ -4,7 +4,9 @@
 // and leaves no file in the exports folder, neither under its name nor a temporary one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "reports/day_figures.h"
 #include "tally/export.h"
 #include "tests/app/big_books.h"
+#include "tests/kit/modern_company.h"
 #include "tests/kit/program.h"
 #include "tests/kit/tempdir.h"
 
@@ -21,18 +24,79 @@ using namespace bigbooks;
 
 namespace {
 
-// The company of tens of thousands of vouchers, its kept figures worked out as a copy that
-// opened it last left them: only the export makes the program wait.
+// A company of tens of thousands of vouchers (sales to a few dozen parties and their
+// receipts), written straight into the tables once per run of the tests, its kept figures
+// then worked out as a copy that opened it last leaves them, so that only the export makes
+// the program wait; each test has a copy.
+class BigCompany {
+public:
+    static const BigCompany& get()
+    {
+        static const BigCompany made;
+        return made;
+    }
+    std::string copy_into(const kit::ProgramFolder& program) const
+    {
+        const fs::path to = fs::path(program.data_dir()) / fs::path(m_path).parent_path().filename();
+        fs::create_directories(to);
+        fs::copy_file(m_path, to / "books.db");
+        return (to / "books.db").string();
+    }
+
+private:
+    BigCompany()
+    {
+        m_path = kit::create_modern_traders(m_program);
+        Books b;
+        b.open(m_path);
+        for (int k = 0; k < kParties; ++k) kit::add_party(b, "Bulk " + std::to_string(k), "Sundry Debtors", false);
+        const std::string cash = std::to_string(b.ledger_by_name("Cash")->id);
+        const std::string sales = std::to_string(b.ledger_by_name("Sales")->id);
+        const std::string sale = std::to_string(b.vtype_by_name("Sales")->id);
+        const std::string receipt = std::to_string(b.vtype_by_name("Receipt")->id);
+        sql_exec(b.db, "BEGIN; CREATE TEMP TABLE bulk(k INTEGER PRIMARY KEY, id INTEGER);"
+                       "INSERT INTO bulk(k,id) SELECT CAST(substr(name,6) AS INTEGER), id FROM ledgers WHERE name LIKE "
+                       "'Bulk %'; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+                           std::to_string(kVouchers) + ") INSERT INTO vouchers(vtype,number,date,party,narration) "
+                           "SELECT CASE WHEN i % 3 = 0 THEN " + receipt + " ELSE " + sale + " END, 'B'||i, "
+                           "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i * 7 % 110)||' days') AS INTEGER), "
+                           "(SELECT id FROM bulk WHERE k = i % " + std::to_string(kParties) + "), 'Bulk & <'||i||'>' FROM n;"
+                           "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, CASE WHEN vtype=" + receipt +
+                           " THEN " + cash + " ELSE party END, 1000 + id % 977 FROM vouchers WHERE number LIKE 'B%';"
+                           "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, CASE WHEN vtype=" + receipt +
+                           " THEN party ELSE " + sales + " END, -(1000 + id % 977) FROM vouchers WHERE number "
+                           "LIKE 'B%'; COMMIT");
+        EXPECT_TRUE(refresh_party_nets(b.db));
+        keep_day_figures(b);
+        sql_exec(b.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    static constexpr int kVouchers = 20000;
+    static constexpr int kParties = 40;
+    kit::TempDir m_dir;
+    kit::ProgramFolder m_program{m_dir.path()};
+    std::string m_path;
+};
+
 std::string big_company(OpenProgram& o)
 {
     o.program.write_settings("Mode=Classic\r\n");
     o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
-    Books b;
-    b.open(path);
-    EXPECT_TRUE(refresh_party_nets(b.db));
-    keep_day_figures(b);
-    return path;
+    return BigCompany::get().copy_into(o.program);
+}
+
+// The two files hold the same bytes (read a block at a time: they run to tens of MB).
+bool same_bytes(const std::string& a, const std::string& b)
+{
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y) return false;
+    std::vector<char> p(1 << 20), q(1 << 20);
+    for (;;) {
+        x.read(p.data(), std::streamsize(p.size()));
+        y.read(q.data(), std::streamsize(q.size()));
+        if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+        if (x.gcount() == 0) return true;
+    }
 }
 
 std::vector<std::string> names_in(const std::string& folder)
@@ -87,9 +151,8 @@ TEST(TallyExportProgram, BigBooksAreWrittenBehindTheWaitScreen)
     ASSERT_TRUE(write_tally_files(b, b.info.name, in_process.path()));
     for (const std::string& name : {base + "-Masters.xml", base + "-Vouchers.xml"}) {
         SCOPED_TRACE(name);
-        const std::string written = kit::read_file(exports + "/" + name);
-        EXPECT_GT(written.size(), 1000u);
-        EXPECT_TRUE(written == kit::read_file(in_process.file(name)));
+        EXPECT_GT(fs::file_size(exports + "/" + name), 1000u);
+        EXPECT_TRUE(same_bytes(exports + "/" + name, in_process.file(name)));
     }
 }
 
