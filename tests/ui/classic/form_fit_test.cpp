@@ -288,9 +288,10 @@ TEST(FormFit, PopupFormsKeepClearOfThePickList)
     }
 }
 
-// A caption shows whole (condensed at most) in every pop-up form at the three
-// window sizes, in the Classic window and beside the Modern mode's side list.
-TEST(FormFit, PopupCaptionsShowWholeAtEverySize)
+// A caption or a note shows whole (condensed at most, a note on further lines) in
+// every pop-up form at the three window sizes, in the Classic window and beside
+// the Modern mode's side list.
+TEST(FormFit, PopupCaptionsAndNotesShowWholeAtEverySize)
 {
     const std::pair<int, int> sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
     for (bool modern : {false, true}) {
@@ -315,6 +316,9 @@ TEST(FormFit, PopupCaptionsShowWholeAtEverySize)
                 for (const Cell& c : f->cells)
                     if (!c.label.empty() && std::find(cuts.begin(), cuts.end(), c.label) != cuts.end())
                         cut_captions.push_back(c.label);
+                for (const std::string& t : cuts)
+                    for (const std::string& note : f->notes)
+                        if (t.size() >= 12 && note.find(t) != std::string::npos) cut_captions.push_back(t);
                 EXPECT_EQ(cut_captions, std::vector<std::string>{});
             }
             while (host.app.screens.size() > depth) host.app.pop();
