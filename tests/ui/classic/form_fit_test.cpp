@@ -24,6 +24,7 @@
 #include "ui/classic/print/printer_form.h"
 
 #include "app/painter.h"
+#include "app/text_cuts.h"
 #include "core/save_masters.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
@@ -36,6 +37,14 @@
 namespace {
 
 using test::MenusHost;
+
+// The bottom screen of the Modern mode, which brings the side list.
+struct ModernStandIn : Screen {
+    std::string title() const override { return "Home"; }
+    void paint(Painter&, const Rect&) override {}
+    bool key(const Key&) override { return false; }
+    bool is_modern() const override { return true; }
+};
 
 struct FitHost : MenusHost {
     FitHost()
@@ -182,9 +191,11 @@ bool overlaps(const Rect& a, const Rect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-TEST(FormFit, PopupFormsKeepClearOfThePickList)
+using Open = std::function<void(FitHost&)>;
+
+// Every pop-up form, by name, and how it is opened.
+std::vector<std::pair<std::string, Open>> popup_forms()
 {
-    using Open = std::function<void(FitHost&)>;
     auto report = [](FitHost& h, const std::string& kind) {
         RQuery q;
         q.kind = kind;
@@ -192,12 +203,12 @@ TEST(FormFit, PopupFormsKeepClearOfThePickList)
         q.to = 20260430;
         return run_report(h.app.books, q);
     };
-    int32_t from = 20260401, to = 20270331;
-    const std::vector<std::pair<std::string, Open>> forms = {
-        {"export", [&](FitHost& h) { export_report(h.app, report(h, "tb")); }},
-        {"export GSTR-1", [&](FitHost& h) { export_report(h.app, report(h, "gstr1")); }},
+    static int32_t from = 20260401, to = 20270331;
+    return {
+        {"export", [=](FitHost& h) { export_report(h.app, report(h, "tb")); }},
+        {"export GSTR-1", [=](FitHost& h) { export_report(h.app, report(h, "gstr1")); }},
         {"print report",
-         [&](FitHost& h) {
+         [=](FitHost& h) {
              ReportPrint rp;
              rp.table = report(h, "tb");
              print_report(h.app, rp);
@@ -208,7 +219,7 @@ TEST(FormFit, PopupFormsKeepClearOfThePickList)
                                           nullptr));
          }},
         {"appearance", [](FitHost& h) { h.app.push(make_appearance_form(h.app)); }},
-        {"period", [&](FitHost& h) { h.app.push(make_period(h.app, &from, &to, nullptr)); }},
+        {"period", [](FitHost& h) { h.app.push(make_period(h.app, &from, &to, nullptr)); }},
         {"input", [](FitHost& h) { h.app.push(make_input(h.app, "Go to Date", "Date", "", nullptr)); }},
         {"GST details",
          [](FitHost& h) { h.app.push(gst_details_form(h.app, std::make_shared<GstMap>())); }},
@@ -222,8 +233,12 @@ TEST(FormFit, PopupFormsKeepClearOfThePickList)
         {"restore", [](FitHost& h) { restore_company(h.app); }},
         {"data folder", [](FitHost& h) { change_data_path(h.app); }},
     };
+}
+
+TEST(FormFit, PopupFormsKeepClearOfThePickList)
+{
     const std::pair<int, int> sizes[] = {{1366, 768}, {900, 600}};
-    for (const auto& [name, open] : forms) {
+    for (const auto& [name, open] : popup_forms()) {
         for (const auto& [w, h] : sizes) {
             SCOPED_TRACE(name + " at " + std::to_string(w) + "x" + std::to_string(h));
             FitHost host;
@@ -269,6 +284,44 @@ TEST(FormFit, PopupFormsKeepClearOfThePickList)
                 }
             }
             (void)list_seen;
+        }
+    }
+}
+
+// A caption or a note shows whole (condensed at most, a note on further lines) in
+// every pop-up form at the three window sizes, in the Classic window and beside
+// the Modern mode's side list.
+TEST(FormFit, PopupCaptionsAndNotesShowWholeAtEverySize)
+{
+    const std::pair<int, int> sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
+    for (bool modern : {false, true}) {
+        FitHost host;
+        if (modern) {
+            host.app.settings.classic = false;
+            host.app.screens.insert(host.app.screens.begin(), std::make_unique<ModernStandIn>());
+        }
+        const size_t depth = host.app.screens.size();
+        for (const auto& [name, open] : popup_forms()) {
+            open(host);
+            auto* f = host.top_as<FormEditor>();
+            ASSERT_NE(f, nullptr) << name;
+            for (const auto& [w, h] : sizes) {
+                SCOPED_TRACE(name + (modern ? " (Modern) at " : " at ") + std::to_string(w) + "x" + std::to_string(h));
+                host.paint_window(w, h); // the cells are placed for this size
+                std::vector<std::string> cuts;
+                painter_cut_log() = &cuts;
+                host.paint_window(w, h);
+                painter_cut_log() = nullptr;
+                std::vector<std::string> cut_captions;
+                for (const Cell& c : f->cells)
+                    if (!c.label.empty() && std::find(cuts.begin(), cuts.end(), c.label) != cuts.end())
+                        cut_captions.push_back(c.label);
+                for (const std::string& t : cuts)
+                    for (const std::string& note : f->notes)
+                        if (t.size() >= 12 && note.find(t) != std::string::npos) cut_captions.push_back(t);
+                EXPECT_EQ(cut_captions, std::vector<std::string>{});
+            }
+            while (host.app.screens.size() > depth) host.app.pop();
         }
     }
 }

@@ -78,6 +78,14 @@ void shoot(const std::string& name, int w, int h, bool dark, const std::function
         EXPECT_EQ(test::cut_figures_and_names(test::paint_and_cuts(host, name), {"08AAPFU0939F1ZV"}),
                   std::vector<std::string>{})
             << name;
+        // A message shows whole (its lines among the longer texts painted).
+        if (auto* f = dynamic_cast<mui::MScreen*>(host.app().top()); f && !f->form.toast.empty()) {
+            const std::vector<PaintedText> texts = test::paint_texts(host);
+            std::string shown;
+            for (const PaintedText& t : texts)
+                if (!t.cut && t.text.size() >= 12 && f->form.toast.find(t.text) != std::string::npos) shown += (shown.empty() ? "" : " ") + t.text;
+            EXPECT_EQ(shown, f->form.toast) << name;
+        }
         // The buttons of a pane lie inside it, right of the list (whose add button is 34 in from the left).
         if (auto* m = dynamic_cast<mui::Master*>(host.app().top())) {
             int list_left = -1;
@@ -121,6 +129,14 @@ TEST(MastersGallery, PaintsInBothSetsAndSizes)
         {"party-form", [](test::ModernHost& h) {
              section(h, "parties");
              mui::open_party_form(h.app(), h.app().books.ledger_by_name("Mehta Traders")->id, "", nullptr, 0);
+         }},
+        {"party-form-state", [](test::ModernHost& h) {
+             // A GSTIN of Rajasthan with another State: the form says so.
+             section(h, "parties");
+             mui::open_party_form(h.app(), h.app().books.ledger_by_name("Mehta Traders")->id, "", nullptr, 0);
+             auto* f = static_cast<mui::PartyForm*>(h.app().top());
+             f->form.find("state")->value = "Maharashtra";
+             f->save();
          }},
         {"bank-form", [](test::ModernHost& h) {
              section(h, "home");

@@ -53,11 +53,9 @@ TEST(NamesGallery, NamesAlikeButForTheirEndShowWholeInEveryListAndTable)
                 DocHost h(size.w, size.h);
                 App& app = h.app();
                 Books& b = app.books;
-                // FIXME: at 900 wide the two discount columns beside the cess leave the item
-                // too little room for a name of this length even on two lines.
-                const bool discounts = size.w > 900;
-                b.meta_set("mcfg.sale.disc_pct", discounts ? "Yes" : "No");
-                b.meta_set("mcfg.sale.disc_amt", discounts ? "Yes" : "No");
+                // Both discount columns beside the cess: the narrowest item column.
+                b.meta_set("mcfg.sale.disc_pct", "Yes");
+                b.meta_set("mcfg.sale.disc_amt", "Yes");
                 for (const std::string& n : kItems) {
                     quick::Item it;
                     it.name = n;
@@ -107,10 +105,8 @@ TEST(NamesGallery, NamesAlikeButForTheirEndShowWholeInEveryListAndTable)
                     h.press(VK_RETURN);
                     h.fill(mui::row_key("q", n), "12");
                     h.fill(mui::row_key("p", n), "1575.50");
-                    if (discounts) {
-                        h.fill(mui::row_key("d", n), "2.5");
-                        h.fill(mui::row_key("a", n), "100");
-                    }
+                    h.fill(mui::row_key("d", n), "2.5");
+                    h.fill(mui::row_key("a", n), "100");
                 }
                 d->form.focus_key(mui::row_key("q", 0)); // the table shows the first rows
                 EXPECT_EQ(not_whole(h, "names-item-table-" + tag, kItems), none) << "the item table";

@@ -55,8 +55,12 @@ void Editor::paint(Painter& p, const Rect& r) {
 }
 
 void Editor::paint_cell(Painter& p, const Cell& c, int y) {
-    if (!c.label.empty())
-        p.text(c.label_x, y, c.value_x - c.label_x - 14, 22, c.label, Palette::text_secondary, 0, 'l');
+    if (!c.label.empty()) {
+        // A caption its room cannot hold even condensed takes the small font.
+        const int room = c.value_x - c.label_x - 14;
+        const int font = p.fit_text(c.label, 0, p.px(room)).ellipsis ? kFontSmall : 0;
+        p.text(c.label_x, y, room, 22, c.label, Palette::text_secondary, font, 'l');
+    }
 
     const bool focused = c.id == focused_id;
     if (c.kind != CELL_DISPLAY)

@@ -58,7 +58,7 @@ int FormEditor::panel_height() {
             full += h;
     }
     int h = 60 + (one_column() ? left + right : std::max(left, right)) + full + extra_height;
-    if (!notes.empty() && (show_notes || danger)) h += 20 * int(notes.size()) + 24;
+    if (!notes.empty() && (show_notes || danger)) h += 20 * (int(notes.size()) + m_note_wraps) + 24;
     if (popup && mouse_buttons()) h += kButtonStrip;
     return h;
 }
@@ -224,6 +224,14 @@ int FormEditor::box_w(const Rect& r) const {
 void FormEditor::paint_body(Painter& p, const Rect& r) {
     // The cells were placed for the area of an earlier paint (keys typed ahead of the
     // first paint, a resized window): place them again for this one.
+    // A note too long for the box takes further lines, which the box's height counts.
+    auto note_lines = [&](const std::string& line) {
+        const int nw = popup ? std::min(panel_w(), box_w(r) - 16) - 48 : 900;
+        return wrap_lines(line, 3, [&](const std::string& t) { return p.text_width(t, kFontSmall) <= nw; });
+    };
+    m_note_wraps = 0;
+    if (popup)
+        for (const std::string& line : notes) m_note_wraps += std::max(int(note_lines(line).size()) - 1, 0);
     if (m_laid_out != Geometry{left_margin(), top_offset(), one_column()}) relayout();
     const bool single = one_column();
     int bottom = 0;
@@ -291,9 +299,12 @@ void FormEditor::paint_body(Painter& p, const Rect& r) {
     if (!notes.empty() && (show_notes || danger)) {
         int y = top + bottom + extra_height + 24 - scroll;
         const int nw = popup ? std::min(panel_w(), box_w(r) - 16) - 48 : 900;
-        for (const std::string& line : notes) {
-            p.text(x0 + 24, y, nw, 20, line, danger ? Palette::error : Palette::text_secondary, 2, 'l');
-            y += 20;
+        for (const std::string& note : notes) {
+            const std::vector<std::string> lines = popup ? note_lines(note) : std::vector<std::string>{note};
+            for (const std::string& line : lines) {
+                p.text(x0 + 24, y, nw, 20, line, danger ? Palette::error : Palette::text_secondary, 2, 'l');
+                y += 20;
+            }
         }
     }
 }

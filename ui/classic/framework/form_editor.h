@@ -134,6 +134,7 @@ private:
         bool operator==(const Geometry&) const = default;
     };
     Geometry m_laid_out;
+    int m_note_wraps = 0; // lines past their first the notes took in the last paint
     int m_list_room = 0;  // width a pop-up's widest pick list takes at the right; 0 without lists
 
     // The Modern mode paints no key bar: a form there carries its own Accept

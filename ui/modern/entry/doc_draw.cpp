@@ -274,10 +274,35 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
     }
     fit_columns(cols, W);
 
+    // A name its box cannot show whole, even on two lines of the small font,
+    // is written whole on a line of its own under the row's fields: every row
+    // then grows by that line.
+    int item_x = left, item_w = 0;
+    for (size_t c = 0; c < cols.size(); ++c) {
+        if (which[c] == kItem) {
+            item_w = cols[c].width;
+            break;
+        }
+        item_x += cols[c].width;
+    }
+    const int name_room = left + W - 12 - (item_x + 8);
+    auto name_under = [&](int n) {
+        const std::string name = trim(form.value(row_key("i", n)));
+        if (name.empty()) return false;
+        const int ww = item_w - 8 - 14; // as the item box wraps its name
+        const std::vector<std::string> lines =
+            wrap_lines(name, 2, [&](const std::string& s) { return p.text_width(s, kFontSmall) <= ww; });
+        return lines.empty() || p.fit_text(lines.back(), kFontSmall, p.px(ww)).ellipsis ||
+               p.text_width(lines.front(), kFontSmall) > ww;
+    };
+    bool tall = false;
+    for (int n : rows) tall = tall || name_under(n);
+    const int row_h = tall ? 54 : 42;
+
     card(p, left, y, W, T);
     p.fill(left + 1, y + 1, W - 2, 34, panel());
     table_head(p, left, y + 2, cols);
-    const int visible = std::max((T - 46) / 42, 1);
+    const int visible = std::max((T - 46) / row_h, 1);
 
     // The rows shown: in view mode the empty ones take no room.
     std::vector<size_t> shown;
@@ -317,7 +342,7 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
                 if (const char* prefix = input_of(c, it)) form.out_of_view(row_key(prefix, n));
             continue;
         }
-        const int ry = y + 40 + (s - row_scroll.first) * 42;
+        const int ry = y + 40 + (s - row_scroll.first) * row_h;
         const double q = quick::leading_number(form.value(row_key("q", n)));
         const RowFigures& row = figures[i];
         int cx = left;
@@ -363,12 +388,14 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
             }
             cx += w;
         }
-        p.hline(left + 12, left + W - 12, ry + 39, grid_line());
+        if (tall && name_under(n))
+            p.text(item_x + 8, ry + 36, name_room, 16, trim(form.value(row_key("i", n))), text2(), kFontSmall, 'l');
+        p.hline(left + 12, left + W - 12, ry + row_h - 3, grid_line());
     }
     if (static_cast<int>(shown.size()) > visible) {
         // Under the last row when there is room, else at the end of the information line above the table.
         const std::string hint = std::to_string(shown.size()) + " lines - Tab / Enter moves through them";
-        if (T - 40 - visible * 42 < 20 && info_w + 24 + p.text_width(hint, kFontSmall) <= W)
+        if (T - 40 - visible * row_h < 20 && info_w + 24 + p.text_width(hint, kFontSmall) <= W)
             p.text(left, y - 26, W, 20, hint, muted(), kFontSmall, 'r');
         else
             p.text(left + 12, y + T - 22, 400, 20, hint, muted(), kFontSmall, 'l');
