@@ -214,5 +214,11 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
 INSTANTIATE_TEST_SUITE_P(
     KeptWaitProgram, ARouteAfterABulkChange,
     testing::Values(RouteCase{"ReloadOfHome", "test{WAIT}{ENTER}{WAIT}{WAIT}", "%{F5}", "Home"},
+                    // The sidebar's Parties row.
+                    RouteCase{"ReloadOfAList", "test{WAIT}{ENTER}{WAIT}{WAIT}{CLICK 100 179}{WAIT}{WAIT}", "%{F5}",
+                              "Parties"},
+                    // A card of the Reports section.
+                    RouteCase{"OpenAReportCard", "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}", "{CLICK Day Book}",
+                              "Day Book"},
                     RouteCase{"BackHomeFromAForm", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}),
     [](const testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.name); });

@@ -142,7 +142,9 @@ ClosingCache& closing_cache(App& app, unsigned parts)
         cache.ledgers_key = now;
         build_ledgers(app, cache, afresh);
     }
-    if ((parts & kItemFigures) && !(cache.items_key == now)) {
+    // The items' figures read the kept stock: stale after a bulk change, it is worked out
+    // behind the wait screen first, and the list (read afresh at every paint) shows them after.
+    if ((parts & kItemFigures) && !(cache.items_key == now) && !app.waiting() && !app.keep_figures_first(nullptr)) {
         // The same books, date and period: only what the changes touched gets new texts.
         const bool afresh = !same_books(cache.items_key, now);
         cache.items_key = now;

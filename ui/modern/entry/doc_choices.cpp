@@ -59,6 +59,9 @@ ChoiceList batch_choices(App& app, quick::Kind kind, int64_t item)
 ChoiceList item_choices(App& app, bool sale_price)
 {
     ChoiceList out;
+    // The items' stock is kept: stale after a bulk change, it is worked out behind the wait
+    // screen first, whose end reloads the form and with it the list.
+    if (app.waiting() || app.keep_figures_first(nullptr)) return out;
     for (const quick::ItemRow& r : quick::item_list(app.books, 99991231)) {
         const int64_t price = rupees_paise(sale_price ? r.sale_price : r.purchase_price);
         const std::string stock = r.services ? "Service" : "Stock " + qty(r.closing_qty) + " " + r.unit;

@@ -329,6 +329,11 @@ void DocForm::reload()
         n->label = number_label(kind) + (opt.numbering ? "  (auto)" : "");
     }
     recalc();
+    // An open list reads its rows again (the items' stock among them).
+    if (form.list_open) {
+        form.close_list();
+        form.open_list();
+    }
 }
 
 bool DocForm::on_key(const Key& k)

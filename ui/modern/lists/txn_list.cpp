@@ -195,8 +195,9 @@ const std::vector<size_t>& TxnList::matching()
 {
     const std::string q = lower(trim(form.value("q")));
     if (paged()) {
-        if (loaded && q != m_match_q) {
-            // A new search text: the matching documents are looked up, shown from the top.
+        if (loaded && q != m_match_q && can_load()) {
+            // A new search text: the matching documents are looked up, shown from the top
+            // (after the wait that works out the figures it reads, when they are stale).
             m_match_q = q;
             m_index = quick::doc_index(app->books, m_index.from, m_index.to, m_index.base, q, &m_totals);
             rows.clear();
@@ -236,6 +237,9 @@ void TxnList::read_rows(size_t from, size_t n)
     if (from >= first && first + rows.size() >= want_end && (from < first + rows.size() || from >= count)) return;
     // A few rows either side, so that scrolling by a row or two reads nothing.
     constexpr size_t kSlack = 4;
+    // The page's pending amounts read the parties' nets: stale ones are worked out behind
+    // the wait screen first, whose end reads the list again.
+    if (!can_load()) return;
     first = from > kSlack ? from - kSlack : 0;
     rows = quick::doc_page(app->books, m_index, first, want_end - first + kSlack);
     m_match_valid = false;

@@ -61,13 +61,20 @@ MReport::MReport(App& a, const RQuery& q) : query(q)
         if (!trim(f.value).empty()) load_rest();
     };
     form.fields.push_back(std::move(search));
+    title_text = "Report";
     run();
 }
 
 std::unique_ptr<MReport> make_mreport(App& app, const RQuery& q) { return std::make_unique<MReport>(app, q); }
 
-void MReport::run()
+bool MReport::run()
 {
+    // Kept figures a bulk change left stale (day totals, parties' nets, stock) are worked out
+    // behind the wait screen first, whichever way the report is run; its end runs it again.
+    if (!can_load()) {
+        loaded = false;
+        return false;
+    }
     try {
         RQuery asked = query;
         if (builds_pages(query.kind)) asked.page = page;
@@ -80,13 +87,15 @@ void MReport::run()
     }
     title_text = table.title.empty() ? "Report" : table.title;
     loaded = true;
+    return true;
 }
 
-void MReport::load_rest()
+bool MReport::load_rest()
 {
-    if (!loaded || table.unlisted == 0) return;
+    if (!loaded) return false;
+    if (table.unlisted == 0) return true;
     page = 0;
-    run();
+    return run();
 }
 
 void MReport::near_line(int at)
@@ -203,13 +212,11 @@ bool MReport::on_key(const Key& k)
     }
     if (k.alt && !k.ctrl) {
         if (k.vk == 'E') {
-            load_rest();
-            app->ui->export_report(*app, table);
+            if (load_rest()) app->ui->export_report(*app, table);
             return true;
         }
         if (k.vk == 'P') {
-            load_rest();
-            app->ui->print_report(*app, table);
+            if (load_rest()) app->ui->print_report(*app, table);
             return true;
         }
         if (k.vk == VK_F1) {

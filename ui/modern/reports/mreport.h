@@ -37,11 +37,13 @@ public:
 
     // Runs the report: a failure leaves an empty table titled "Report" and
     // the engine's message in the toast. A long Day Book or Ledger Vouchers is
-    // built a page at a time until the whole is needed.
-    void run();
+    // built a page at a time until the whole is needed. False, with nothing
+    // read, while the books cannot be read now (a wait shows or was begun).
+    bool run();
     // Builds the whole of a report loaded a page at a time: before lines past
-    // the page are shown, searched, exported or printed.
-    void load_rest();
+    // the page are shown, searched, exported or printed. False when it is not
+    // loaded (see run).
+    bool load_rest();
     std::vector<Line> visible_rows(int section) const;
     // Opens what a drill key names.
     void open_line(const std::string& drill);

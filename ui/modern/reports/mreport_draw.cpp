@@ -43,7 +43,7 @@ int MReport::lines_fit(int y0, int ha, int hy) const
 
 void MReport::draw(Painter& p, const Rect& a)
 {
-    if (!loaded && can_load()) run();
+    if (!loaded) run();
     const int L = a.left, T = a.top, B = a.bottom, W = a.width();
     p.text(L + 20, T + 12, W - 460, 30, table.title, text(), kFontTitle, 'l');
     p.text(L + 20, T + 42, W - 460, 20,
@@ -52,12 +52,10 @@ void MReport::draw(Painter& p, const Rect& a)
            text2(), kFontSmall, 'l');
     form.button(p, L + W - 140, T + 18, 120, 38, "Export", kAccentOutline,
                 [this] {
-                    load_rest();
-                    app->ui->export_report(*app, table);
+                    if (load_rest()) app->ui->export_report(*app, table);
                 });
     form.button(p, L + W - 270, T + 18, 120, 38, "Print", kNeutral, [this] {
-        load_rest();
-        app->ui->print_report(*app, table);
+        if (load_rest()) app->ui->print_report(*app, table);
     });
     form.button(p, L + W - 420, T + 18, 140, 38, query.detailed ? "Condensed" : "Detailed", kNeutral,
                 [this] { toggle_detailed(); });
