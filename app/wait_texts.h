@@ -24,3 +24,7 @@ inline constexpr const char* kKeptWhy =
 
 // A change waits for another copy of the program on the same company to finish its save.
 inline constexpr const char* kSaveWait = "Waiting for another copy of the program to finish saving...";
+
+// A report that reads every voucher of a long period, built on big books.
+inline constexpr const char* kReportWait = "Working out the report";
+inline constexpr const char* kReportWhy = "It reads every voucher of the period - this can take a moment on big books";

@@ -243,28 +243,20 @@ std::vector<GstIssue> gst_voucher_checks(Books& books, int32_t from, int32_t to)
 
 void each_gst_issue(Books& books, int32_t from, int32_t to, const std::function<bool(GstIssue&&)>& found)
 {
-    // A span of days read at once: widened while it holds few vouchers, narrowed when many.
-    constexpr size_t kFew = 2000, kMany = 8000;
-    const bool by_days = from >= 10000101 && to <= 99991231;
     Run run;
     std::vector<GstIssue> issues;
     for (const std::string& base : gst_bases()) {
-        int days = 1;
-        for (int32_t first = from; first <= to;) {
-            const int32_t last = by_days ? std::min(add_days(first, days - 1), to) : to;
-            const GstVouchers read = load_gst_vouchers(books, first, last, {base});
-            const std::vector<size_t>& list = read.by_base.at(base);
-            for (size_t k : list) {
+        bool more = true;
+        each_gst_piece(books, from, to, {base}, [&](const GstVouchers& read) {
+            for (size_t k : read.by_base.at(base)) {
                 VoucherCheck(books, read.vouchers[k], base, run, issues).run();
                 for (GstIssue& i : issues)
-                    if (!found(std::move(i))) return;
+                    if (!found(std::move(i))) return more = false;
                 issues.clear();
             }
-            if (last >= to) break;
-            if (list.size() < kFew && days < 4096) days *= 2;
-            else if (list.size() > kMany && days > 1) days /= 2;
-            first = add_days(last, 1);
-        }
+            return true;
+        });
+        if (!more) return;
     }
 }
 
@@ -292,20 +284,29 @@ std::string gst_issue_label(const std::string& code)
     return {};
 }
 
-std::string gst_issue_digest(const std::vector<GstIssue>& issues)
+void GstIssueCounts::add(const std::string& code)
 {
-    std::vector<std::pair<std::string, int>> counts; // by first appearance
-    for (const GstIssue& i : issues) {
-        auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == i.code; });
-        if (at == counts.end()) counts.emplace_back(i.code, 1);
-        else ++at->second;
-    }
+    ++total;
+    auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == code; });
+    if (at == counts.end()) counts.emplace_back(code, 1);
+    else ++at->second;
+}
+
+std::string GstIssueCounts::digest() const
+{
     std::string digest;
     for (const auto& [code, count] : counts) {
         if (!digest.empty()) digest += ",  ";
         digest += gst_issue_label(code) + " " + std::to_string(count);
     }
     return digest;
+}
+
+std::string gst_issue_digest(const std::vector<GstIssue>& issues)
+{
+    GstIssueCounts counts;
+    for (const GstIssue& i : issues) counts.add(i.code);
+    return counts.digest();
 }
 
 bool portal_number_ok(const std::string& number)

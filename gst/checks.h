@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Books;
@@ -59,6 +60,13 @@ std::string gst_issue_label(const std::string& code);
 // The digest of a list: "label count" per code in the order of first appearance, joined
 // by ",  " ("voucher no. missing 2,  duplicate voucher no. 1"); "" without issues.
 std::string gst_issue_digest(const std::vector<GstIssue>& issues);
+// The same digest from the codes alone, counted as the issues are found.
+struct GstIssueCounts {
+    std::vector<std::pair<std::string, int>> counts{}; // by first appearance
+    int64_t total = 0;
+    void add(const std::string& code);
+    std::string digest() const;
+};
 
 // Whether the portal takes an invoice or note number: 1 to 16 characters, each a letter,
 // a digit, "/" or "-", not all of them zeros.

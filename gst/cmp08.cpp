@@ -63,7 +63,6 @@ Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
     Cmp08Data d;
     d.rate_ok = composition_rate(books, d.rate);
     if (from > to) return d;
-    const GstVouchers read = load_gst_vouchers(books, from, to, {"Sales", "Credit Note"});
 
     std::vector<std::pair<int32_t, int32_t>> stretches; // the Composition dates of every quarter
     int32_t start = year_start(from / 10000, books.info.fy_from);
@@ -77,9 +76,7 @@ Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
         q.end = end;
         q.from = std::max(from, start);
         q.to = std::min(end, to);
-        const auto sales = gst_rows(books, read, q.from, q.to, {"Sales"}, "Composition", &q.ranges);
-        auto notes = gst_rows(books, read, q.from, q.to, {"Credit Note"}, "Composition");
-        std::erase_if(notes, [](const GstRow& r) { return r.inward_note; }); // a supplier's credit
+        gst_rows(books, q.from, q.to, {}, "Composition", &q.ranges);
         if (q.ranges.empty()) continue; // Regular throughout: the quarter is GSTR-1's
         // Dates running on from one quarter into the next are one stretch, so a period that
         // was Composition throughout reads as such.
@@ -90,8 +87,15 @@ Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
                 stretches.push_back(stretch);
         }
 
-        q.invoices = static_cast<int64_t>(sales.size() + notes.size());
-        q.turnover = sum_values(sales) - sum_values(notes);
+        // The quarter's vouchers a few days at a time, never held at once.
+        each_gst_piece(books, q.from, q.to, {"Sales", "Credit Note"}, [&](const GstVouchers& read) {
+            const auto sales = gst_rows(books, read, read.from, read.to, {"Sales"}, "Composition");
+            auto notes = gst_rows(books, read, read.from, read.to, {"Credit Note"}, "Composition");
+            std::erase_if(notes, [](const GstRow& r) { return r.inward_note; }); // a supplier's credit
+            q.invoices += static_cast<int64_t>(sales.size() + notes.size());
+            q.turnover += sum_values(sales) - sum_values(notes);
+            return true;
+        });
         q.tax = to_paise(static_cast<double>(q.turnover) / 100.0 * d.rate / 100.0);
         q.cgst = q.tax / 2;
         q.sgst = q.tax - q.cgst;

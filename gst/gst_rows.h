@@ -14,6 +14,7 @@
 #include "core/voucher.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,6 +92,12 @@ const std::vector<std::string>& gst_bases();
 
 GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to,
                               const std::vector<std::string>& bases = gst_bases());
+
+// The same vouchers read a few days at a time, in date order, each piece (a GstVouchers of
+// its own days) handed to `piece`: a long period is never held at once. Stops when `piece`
+// returns false.
+void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                    const std::function<bool(const GstVouchers&)>& piece);
 
 // The rows of the vouchers of from..to (inside the read) dated on the company's reg_type
 // dates, range by range and within a range base by base in the order given. With ranges,

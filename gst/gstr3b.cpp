@@ -28,7 +28,35 @@ template <class T> auto& head(T& t, int h)
 
 Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to)
 {
-    return gstr3b_compute(books, load_gst_vouchers(books, from, to));
+    // Every figure is a sum over the vouchers: the pieces' figures add up to the period's.
+    Gstr3bData d;
+    d.from = from;
+    d.to = to;
+    auto add_totals = [](GstTotals& into, const GstTotals& t) {
+        into.taxable += t.taxable;
+        for (int h = 0; h < 4; ++h) head(into, h) += head(t, h);
+    };
+    auto add_tax = [](GstTax& into, const GstTax& t) {
+        for (int h = 0; h < 4; ++h) head(into, h) += head(t, h);
+    };
+    each_gst_piece(books, from, to, gst_bases(), [&](const GstVouchers& read) {
+        const Gstr3bData p = gstr3b_compute(books, read);
+        add_totals(d.outward, p.outward);
+        d.nil_exempt += p.nil_exempt;
+        add_totals(d.inward_rcm, p.inward_rcm);
+        add_totals(d.outward_rcm, p.outward_rcm);
+        for (const auto& [place, figures] : p.inter_unreg) {
+            auto& [taxable, igst] = d.inter_unreg[place];
+            taxable += figures.first;
+            igst += figures.second;
+        }
+        add_tax(d.itc_rcm, p.itc_rcm);
+        add_tax(d.itc_other, p.itc_other);
+        d.exempt_in_inter += p.exempt_in_inter;
+        d.exempt_in_intra += p.exempt_in_intra;
+        return true;
+    });
+    return d;
 }
 
 Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)

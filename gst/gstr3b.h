@@ -36,6 +36,7 @@ struct Gstr3bData {
     int64_t exempt_in_intra = 0;
 };
 
+// The period's vouchers read a few days at a time.
 Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to);
 // The same from the period's vouchers read once (the four GST bases).
 Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read);

@@ -5,7 +5,7 @@
 #include "reports/dashboard_lines.h"
 #include "reports/figures.h"
 
-#include "core/voucher_io.h"
+#include "gst/gst_rows.h"
 #include "util/dates.h"
 #include "util/money.h"
 
@@ -95,23 +95,27 @@ RTable dashboard(Books& books, const RQuery& q)
                      true);
     if (cur.bank_charges != 0 || prev.bank_charges != 0) money("Bank charges", &DashFigures::bank_charges, "");
 
-    // Top customers and items of the period, from its sales vouchers read in one go.
+    // Top customers and items of the period, from its sales vouchers read a few days at a
+    // time, in date order.
     std::map<int64_t, int64_t> by_party;
     std::map<int64_t, int64_t> by_item;
     std::map<int64_t, double> quantities;
-    for (const Voucher& v : load_vouchers(books, q.from, q.to, {"Sales"}, Unposted::Skip, Allocations::Skip)) {
-        int64_t value = 0;
-        for (const Entry& e : v.entries)
-            for (const InvLine& line : e.inv) {
-                quantities[line.item] += line.qty;
-                by_item[line.item] += line.amount;
-                value += line.amount;
-            }
-        if (value == 0)
+    each_gst_piece(books, q.from, q.to, {"Sales"}, [&](const GstVouchers& read) {
+        for (const Voucher& v : read.vouchers) {
+            int64_t value = 0;
             for (const Entry& e : v.entries)
-                if (e.ledger == v.party) value = e.amount;
-        by_party[v.party] += value;
-    }
+                for (const InvLine& line : e.inv) {
+                    quantities[line.item] += line.qty;
+                    by_item[line.item] += line.amount;
+                    value += line.amount;
+                }
+            if (value == 0)
+                for (const Entry& e : v.entries)
+                    if (e.ledger == v.party) value = e.amount;
+            by_party[v.party] += value;
+        }
+        return true;
+    });
     DashTopContext top{s, quantities, books, cur.sales};
     if (!by_party.empty())
         dash_top_rows(top, "TOP CUSTOMERS (sales value, share)", {by_party.begin(), by_party.end()}, false);

@@ -6,6 +6,7 @@
 
 #include "core/balances.h"
 #include "core/bills.h"
+#include "core/db.h"
 #include "core/stock.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -63,15 +64,24 @@ RTable exception_reports(Books& books, const RQuery& q)
 
     // Up to the end of the current financial year, so vouchers dated ahead are seen too.
     const int32_t fy_end = add_days(fy_start(books, books.info.fy_from) + 10000, -1);
-    for (const VoucherRow& v : list_vouchers(books, books_from, std::max(q.to, fy_end), "", 0, 0)) {
-        const std::string head = fmt_date(v.date) + "  " + v.type_name;
-        const std::string value = fmt_amount(v.debit + v.credit, true);
-        if (v.optional) add("Optional Voucher", head + " " + v.number + "  " + v.party_name, value, "voucher", v.id);
-        if (v.postdated) add("Post-dated Voucher", head + " " + v.number + "  " + v.party_name, value, "voucher", v.id);
-        if (v.cancelled) add("Cancelled Voucher", head + " " + v.number, "", "voucher", v.id);
-        if (trim(v.number).empty() && !v.cancelled)
-            add("Voucher No. blank", head + "  " + v.party_name, value, "voucher", v.id);
-    }
+    // Only the dates that hold such a voucher are listed, one date at a time.
+    Stmt flagged(books.db, "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND ("
+                           "CAST(IFNULL(optional,0) AS INTEGER)<>0 OR CAST(IFNULL(postdated,0) AS INTEGER)<>0 OR "
+                           "CAST(IFNULL(cancelled,0) AS INTEGER)<>0 OR TRIM(COALESCE(number,''),char(32,9,13,10))='') "
+                           "ORDER BY date");
+    flagged.bind_int(books_from).bind_int(std::max(q.to, fy_end));
+    std::vector<int32_t> dates;
+    while (flagged.step()) dates.push_back(static_cast<int32_t>(flagged.column_int(0)));
+    for (const int32_t date : dates)
+        for (const VoucherRow& v : list_vouchers(books, date, date, "", 0, 0)) {
+            const std::string head = fmt_date(v.date) + "  " + v.type_name;
+            const std::string value = fmt_amount(v.debit + v.credit, true);
+            if (v.optional) add("Optional Voucher", head + " " + v.number + "  " + v.party_name, value, "voucher", v.id);
+            if (v.postdated) add("Post-dated Voucher", head + " " + v.number + "  " + v.party_name, value, "voucher", v.id);
+            if (v.cancelled) add("Cancelled Voucher", head + " " + v.number, "", "voucher", v.id);
+            if (trim(v.number).empty() && !v.cancelled)
+                add("Voucher No. blank", head + "  " + v.party_name, value, "voucher", v.id);
+        }
 
     if (s.rows.empty()) s.rows.emplace_back(std::vector<std::string>{"", "No exceptions", ""});
     t.sections.push_back(std::move(s));

@@ -20,18 +20,35 @@ void gst_reg_period_note(const RQuery& q, RTable& out, const std::string& reg_ty
                         (regular ? "Composition" : "Regular") + " return)");
 }
 
-void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out)
+namespace {
+
+void summary_of(const GstIssueCounts& counts, RTable& out)
 {
-    out.corrections = static_cast<int32_t>(issues.size());
-    const std::string digest = gst_issue_digest(issues);
+    out.corrections = static_cast<int32_t>(counts.total);
+    const std::string digest = counts.digest();
     if (digest.empty()) return;
     if (!out.subtitle.empty()) out.subtitle += ",  ";
     out.subtitle += digest;
 }
 
+}
+
+void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out)
+{
+    GstIssueCounts counts;
+    for (const GstIssue& i : issues) counts.add(i.code);
+    summary_of(counts, out);
+}
+
 void gst_problem_summary(Books& books, int32_t from, int32_t to, RTable& out)
 {
-    gst_problem_summary(gst_voucher_checks(books, from, to), out);
+    // Only the codes are kept of the issues found, a few days of vouchers at a time.
+    GstIssueCounts counts;
+    each_gst_issue(books, from, to, [&counts](GstIssue&& i) {
+        counts.add(i.code);
+        return true;
+    });
+    summary_of(counts, out);
 }
 
 void open_on_return_period(RQuery& q, const Books& books, int32_t today)

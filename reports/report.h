@@ -35,6 +35,8 @@ struct RQuery {
     // this many vouchers or lines (0: never); a long year's first screen is then built
     // without the rest.
     int32_t page = 0;
+
+    bool operator==(const RQuery&) const = default;
 };
 
 struct RTable {

@@ -78,7 +78,19 @@ bool MReport::run()
     try {
         RQuery asked = query;
         if (builds_pages(query.kind)) asked.page = page;
-        table = run_report(app->books, asked);
+        // On big books a report reading every voucher of its period is built behind the wait
+        // screen (once kept figures left stale are worked out); its end runs it again, which
+        // then takes the table built.
+        if (report_waits(*app, asked) && !can_load()) {
+            loaded = false;
+            return;
+        }
+        RTable fresh;
+        if (!waited.table(*app, asked, fresh, [this] { run(); })) {
+            loaded = false;
+            return;
+        }
+        table = std::move(fresh);
         form.toast.clear();
     } catch (const std::exception& e) {
         table = RTable{};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_job.h"
 #include "reports/report.h"
 #include "reports/run.h"
 #include "ui/modern/framework/mscreen.h"
@@ -61,6 +62,9 @@ public:
     int32_t page = kReportFirstPage;
 
 private:
+    // The table of a report built behind the wait screen on big books.
+    WaitedReport waited;
+
     void period_changed(const Field& f);
     void date_changed(const Field& f, bool from);
     void toggle_detailed();

@@ -1,0 +1,74 @@
+// Reports that read every voucher of their period (the Dashboard, the Exception Reports,
+// GSTR-3B) on big books, opened in the real program: the wait screen shows while a worker
+// builds them, no tick of the window is held half a second, and the report follows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/keyscript.h"
+#include "core/party_nets.h"
+#include "reports/day_figures.h"
+#include "tests/app/big_books.h"
+#include "tests/kit/program.h"
+
+namespace fs = std::filesystem;
+using namespace bigbooks;
+
+namespace {
+
+struct ReportCase {
+    const char* name;
+    const char* mode;
+    const char* before; // from the company list to the key that opens the report
+    const char* key;
+    const char* last;   // the report's title
+};
+
+class AReportOnBigBooks : public testing::TestWithParam<ReportCase> {};
+
+}
+
+TEST_P(AReportOnBigBooks, IsBuiltBehindTheWaitScreen)
+{
+    const ReportCase& c = GetParam();
+    OpenProgram o;
+    o.program.write_settings(std::string("Mode=") + c.mode + "\r\n");
+    o.program.set_env("TAMSO_TEST_HOOKS", "1");
+    const std::string path = StaleBooks::get().copy_into(o.program);
+    {
+        // The kept figures current, as the copy that made the vouchers left them.
+        Books b;
+        b.open(path);
+        ASSERT_TRUE(refresh_party_nets(b.db));
+        keep_day_figures(b);
+    }
+    const OpenProgram::AroundChange r = o.play_around_change(c.before, c.key, c.last, [] {}, "^{F11}");
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    const std::vector<Painted> all = paints(o.times);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().top, c.last);
+    bool waited = false;
+    const size_t from = parse_key_script(c.before).size() - 1;
+    for (const Painted& p : all) {
+        if (p.from < from) continue;
+        EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
+        EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
+        waited = waited || p.top == "Please wait";
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportWaitProgram, AReportOnBigBooks,
+    testing::Values(ReportCase{"ClassicDashboard", "Classic", "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Dashboard{WAIT}{WAIT}",
+                               "{ENTER}", "Dashboard"},
+                    ReportCase{"ClassicExceptions", "Classic",
+                               "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Exception Reports{WAIT}{WAIT}", "{ENTER}",
+                               "Exception Reports"},
+                    ReportCase{"ModernGstr3b", "Modern", "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}",
+                               "{CLICK GSTR-3B}", "GSTR-3B"}),
+    [](const testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });

@@ -1,0 +1,254 @@
+// The reports that read a long period's vouchers a few days at a time (GSTR-3B and its
+// corrections digest, CMP-08, the Dashboard's top lists, the Exception Reports' vouchers)
+// give exactly the figures of one read of every voucher, over a varied year of a GST
+// company whose registration changes twice.
+#include "core/bills.h"
+#include "core/voucher_io.h"
+#include "gst/checks.h"
+#include "gst/cmp08.h"
+#include "gst/gstr3b.h"
+#include "reports/dashboard_lines.h"
+#include "reports/figures.h"
+#include "reports/gst_reports.h"
+#include "reports/run.h"
+#include "tests/kit/gst_fixture.h"
+#include "util/dates.h"
+#include "util/money.h"
+#include "util/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A year of invoices, purchases and notes of every kind the returns tell apart, several on
+// some days and none on others; Composition from 15-Aug-26 to 31-Dec-26.
+void busy_year(kit::GstCompany& g)
+{
+    g.set_reg_history("20260401|Regular;20260815|Composition;20270101|Regular");
+    g.books().meta_set("gst_comp_rate", "1");
+    const int64_t customers[] = {g.jaipur, g.mumbai, g.walkin, g.delhi_consumer, g.kota_converted};
+    const int64_t suppliers[] = {g.supplier, g.pune_supplier, g.small_supplier, g.unreg_supplier};
+    const int64_t goods[] = {g.rice, g.fan, g.phone, g.book, g.repair};
+    const std::vector<std::pair<int64_t, int64_t>> igst{{g.igst, 900}};
+    for (int i = 0; i < 260; ++i) {
+        const int32_t date = add_days(20260401, i * 7 / 5);
+        kit::GstInvoice sale{.date = date, .party = customers[i % 5],
+                             .items = {{goods[i % 5], 10000 + 37 * i, 1.0 + i % 3}, {goods[(i + 2) % 5], 5000 + i}}};
+        if (i % 4 == 0) sale.charges = {{g.freight, 700 + i}};
+        if (i % 13 == 0) sale.rcm = true;
+        if (i % 17 == 0) sale.auto_tax = false, sale.taxes = igst;
+        if (i % 19 == 0) sale.eco = kit::make_gstin("27", "AABCE1234F");
+        if (i % 23 == 0) sale.optional = true;
+        if (i % 29 == 0) sale.cancelled = true;
+        if (i % 31 == 0) sale.postdated = true;
+        g.post(sale);
+        if (i % 3 == 0)
+            g.post({.type = "Purchase", .date = date, .party = suppliers[i % 4],
+                    .items = {{goods[(i + 1) % 5], 20000 + 11 * i}}, .rcm = i % 9 == 0});
+        if (i % 7 == 0)
+            g.post({.type = "Credit Note", .date = add_days(date, 1), .party = customers[(i + 1) % 5],
+                    .items = {{goods[i % 5], 3000 + i}}});
+        if (i % 11 == 0)
+            g.post({.type = "Debit Note", .date = add_days(date, 2), .party = suppliers[(i + 2) % 4],
+                    .items = {{goods[(i + 3) % 5], 2500 + i}}});
+        if (i % 16 == 0)
+            g.post({.type = "Debit Note", .date = date, .party = customers[(i + 3) % 5],
+                    .items = {{goods[(i + 4) % 5], 1500 + i}}});
+    }
+    // Numbers used twice, missing or refused by the portal, and blank to the eye.
+    g.exec("UPDATE vouchers SET number='7' WHERE id % 10 = 0");
+    g.exec("UPDATE vouchers SET number=NULL WHERE id % 37 = 0");
+    g.exec("UPDATE vouchers SET number=' ' || char(9) WHERE id % 41 = 0");
+    g.exec("UPDATE vouchers SET number='00' WHERE id % 43 = 0");
+}
+
+// Made once for the tests of this file.
+kit::GstCompany& company()
+{
+    static kit::GstCompany g;
+    static const bool made = (busy_year(g), true);
+    (void)made;
+    return g;
+}
+
+struct Period {
+    const char* id;
+    int32_t from, to;
+};
+
+const Period kPeriods[] = {
+    {"a day", 20260610, 20260610},
+    {"a month", 20260501, 20260531},
+    {"a quarter across the change to Composition", 20260701, 20260930},
+    {"a Composition quarter", 20261001, 20261231},
+    {"the year", 20260401, 20270331},
+    {"two years, the first and a half of the next", 20260401, 20270930},
+};
+
+std::string totals_text(const GstTotals& t)
+{
+    return std::to_string(t.taxable) + "/" + std::to_string(t.igst) + "/" + std::to_string(t.cgst) + "/" +
+           std::to_string(t.sgst) + "/" + std::to_string(t.cess);
+}
+
+std::string tax_text(const GstTax& t)
+{
+    return std::to_string(t.igst) + "/" + std::to_string(t.cgst) + "/" + std::to_string(t.sgst) + "/" +
+           std::to_string(t.cess);
+}
+
+std::string gstr3b_text(const Gstr3bData& d)
+{
+    std::ostringstream s;
+    s << d.from << ".." << d.to << " out " << totals_text(d.outward) << " nil " << d.nil_exempt << " in_rcm "
+      << totals_text(d.inward_rcm) << " out_rcm " << totals_text(d.outward_rcm) << " itc " << tax_text(d.itc_rcm)
+      << " " << tax_text(d.itc_other) << " exempt " << d.exempt_in_inter << "/" << d.exempt_in_intra;
+    for (const auto& [place, f] : d.inter_unreg) s << " [" << place << " " << f.first << "/" << f.second << "]";
+    return s.str();
+}
+
+std::vector<std::string> cell_rows(const std::vector<RRow>& rows)
+{
+    std::vector<std::string> out;
+    for (const RRow& r : rows) {
+        std::string line;
+        for (const std::string& c : r.cells) line += c + "|";
+        out.push_back(line + " -> " + r.drill);
+    }
+    return out;
+}
+
+RQuery query(const std::string& kind, int32_t from, int32_t to)
+{
+    RQuery q;
+    q.kind = kind;
+    q.from = from;
+    q.to = to;
+    return q;
+}
+
+}
+
+TEST(ReadInPieces, Gstr3bAndItsDigestAreThoseOfOneRead)
+{
+    Books& b = company().books();
+    bool outward = false;
+    int32_t corrections = 0;
+    for (const Period& p : kPeriods) {
+        SCOPED_TRACE(p.id);
+        const GstVouchers whole = load_gst_vouchers(b, p.from, p.to);
+        const Gstr3bData once = gstr3b_compute(b, whole);
+        EXPECT_EQ(gstr3b_text(gstr3b_compute(b, p.from, p.to)), gstr3b_text(once));
+
+        RTable by_pieces, by_one;
+        gst_problem_summary(b, p.from, p.to, by_pieces);
+        gst_problem_summary(gst_voucher_checks(b, whole), by_one);
+        EXPECT_EQ(by_pieces.corrections, by_one.corrections);
+        EXPECT_EQ(by_pieces.subtitle, by_one.subtitle);
+        outward = outward || once.outward.taxable != 0;
+        corrections = std::max(corrections, by_one.corrections);
+    }
+    EXPECT_TRUE(outward);
+    EXPECT_GT(corrections, 10);
+}
+
+TEST(ReadInPieces, Cmp08QuartersAreThoseOfOneRead)
+{
+    Books& b = company().books();
+    int64_t counted = 0;
+    for (const Period& p : kPeriods) {
+        SCOPED_TRACE(p.id);
+        const Cmp08Data d = cmp08_compute(b, p.from, p.to);
+        const GstVouchers whole = load_gst_vouchers(b, p.from, p.to, {"Sales", "Credit Note"});
+        int64_t invoices = 0, turnover = 0;
+        for (const Cmp08Quarter& q : d.quarters) {
+            std::string ranges;
+            const auto sales = gst_rows(b, whole, q.from, q.to, {"Sales"}, "Composition", &ranges);
+            auto notes = gst_rows(b, whole, q.from, q.to, {"Credit Note"}, "Composition");
+            std::erase_if(notes, [](const GstRow& r) { return r.inward_note; });
+            int64_t value = 0;
+            for (const GstRow& r : sales) value += r.value;
+            for (const GstRow& r : notes) value -= r.value;
+            EXPECT_EQ(q.ranges, ranges) << q.start;
+            EXPECT_EQ(q.invoices, int64_t(sales.size() + notes.size())) << q.start;
+            EXPECT_EQ(q.turnover, value) << q.start;
+            invoices += q.invoices;
+            turnover += q.turnover;
+        }
+        EXPECT_EQ(d.invoices, invoices);
+        EXPECT_EQ(d.turnover, turnover);
+        counted += d.invoices;
+    }
+    EXPECT_GT(counted, 50);
+}
+
+// The top customers and items, from one read of the period's sales.
+TEST(ReadInPieces, DashboardTopListsAreThoseOfOneRead)
+{
+    Books& b = company().books();
+    for (const Period& p : kPeriods) {
+        SCOPED_TRACE(p.id);
+        std::map<int64_t, int64_t> by_party, by_item;
+        std::map<int64_t, double> quantities;
+        for (const Voucher& v : load_vouchers(b, p.from, p.to, {"Sales"}, Unposted::Skip, Allocations::Skip)) {
+            int64_t value = 0;
+            for (const Entry& e : v.entries)
+                for (const InvLine& line : e.inv) {
+                    quantities[line.item] += line.qty;
+                    by_item[line.item] += line.amount;
+                    value += line.amount;
+                }
+            if (value == 0)
+                for (const Entry& e : v.entries)
+                    if (e.ledger == v.party) value = e.amount;
+            by_party[v.party] += value;
+        }
+        ASSERT_FALSE(by_party.empty());
+        RSection expected;
+        DashTopContext top{expected, quantities, b, dashboard_figures(b, p.from, p.to).sales};
+        dash_top_rows(top, "TOP CUSTOMERS (sales value, share)", {by_party.begin(), by_party.end()}, false);
+        dash_top_rows(top, "TOP ITEMS (taxable value, quantity, share)", {by_item.begin(), by_item.end()}, true);
+
+        const RTable t = run_report(b, query("dashboard", p.from, p.to));
+        ASSERT_EQ(t.sections.size(), 1u);
+        const std::vector<RRow>& rows = t.sections[0].rows;
+        ASSERT_GE(rows.size(), expected.rows.size());
+        EXPECT_EQ(cell_rows({rows.end() - std::ptrdiff_t(expected.rows.size()), rows.end()}), cell_rows(expected.rows));
+    }
+}
+
+// Optional, post-dated, cancelled and unnumbered vouchers, from one list of every voucher.
+TEST(ReadInPieces, ExceptionVouchersAreThoseOfOneList)
+{
+    Books& b = company().books();
+    const std::vector<std::string> kinds = {"Optional Voucher", "Post-dated Voucher", "Cancelled Voucher",
+                                            "Voucher No. blank"};
+    for (const int32_t as_at : {20260610, 20270331, 20270930}) {
+        SCOPED_TRACE(as_at);
+        const int32_t fy_end = add_days(fy_start(b, b.info.fy_from) + 10000, -1);
+        std::vector<std::string> expected;
+        for (const VoucherRow& v : list_vouchers(b, b.info.books_from, std::max(as_at, fy_end), "", 0, 0)) {
+            const std::string head = fmt_date(v.date) + "  " + v.type_name;
+            const std::string value = fmt_amount(v.debit + v.credit, true);
+            const std::string drill = " -> voucher:" + std::to_string(v.id);
+            if (v.optional) expected.push_back("Optional Voucher|" + head + " " + v.number + "  " + v.party_name + "|" + value + "|" + drill);
+            if (v.postdated) expected.push_back("Post-dated Voucher|" + head + " " + v.number + "  " + v.party_name + "|" + value + "|" + drill);
+            if (v.cancelled) expected.push_back("Cancelled Voucher|" + head + " " + v.number + "||" + drill);
+            if (trim(v.number).empty() && !v.cancelled)
+                expected.push_back("Voucher No. blank|" + head + "  " + v.party_name + "|" + value + "|" + drill);
+        }
+        ASSERT_GT(expected.size(), 20u);
+
+        const RTable t = run_report(b, query("exceptions", 20260401, as_at));
+        std::vector<RRow> listed;
+        for (const RRow& r : t.sections.at(0).rows)
+            if (std::find(kinds.begin(), kinds.end(), r.cells.at(0)) != kinds.end()) listed.push_back(r);
+        EXPECT_EQ(cell_rows(listed), expected);
+    }
+}
