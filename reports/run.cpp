@@ -4,7 +4,9 @@
 #include "reports/builders.h"
 #include "reports/figures.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -158,4 +160,21 @@ RTable build_report(Books& books, const RQuery& q)
     RTable t;
     t.title = "Unknown report";
     return t;
+}
+
+bool builds_slowly(Books& books, const RQuery& q)
+{
+    // Under this many vouchers in the period the slowest of them paints well within a tenth
+    // of a second.
+    constexpr int64_t kManyVouchers = 50000;
+    static constexpr std::array<std::string_view, 7> kinds{"profit", "cashflow", "godown", "so_os",
+                                                           "po_os",  "dn_os",    "rn_os"};
+    if (std::find(kinds.begin(), kinds.end(), std::string_view(q.kind)) == kinds.end()) return false;
+    try {
+        Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
+        st.bind_int(q.from).bind_int(q.to);
+        return st.step() && st.column_int(0) > kManyVouchers;
+    } catch (const std::exception&) {
+        return false; // built at once, as ever
+    }
 }

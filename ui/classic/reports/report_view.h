@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/report_job.h"
 #include "app/screen.h"
 #include "reports/report.h"
 
@@ -116,6 +117,8 @@ public:
     std::vector<bool> sr_added;
     // The batch deletion in progress, while its savepoint is open.
     std::shared_ptr<BulkDelete> batch;
+    // A slow report's worker and the table it built.
+    ReportJob job;
 
 private:
     bool opt_flag(const std::string& key, bool dflt) const;

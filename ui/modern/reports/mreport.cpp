@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/app.h"
+#include "reports/catalogue.h"
 #include "reports/drill.h"
 #include "reports/run.h"
 #include "ui/modern/framework/fixed_lists.h"
@@ -71,7 +72,14 @@ void MReport::run()
     try {
         RQuery asked = query;
         if (builds_pages(query.kind)) asked.page = page;
-        table = run_report(app->books, asked);
+        if (!job.table(*app, asked, table, [this] { loaded = false; })) {
+            // Built behind the wait screen; the screen loads again when it ends.
+            table = RTable{};
+            table.title = report_title(query.kind);
+            title_text = table.title;
+            loaded = true;
+            return;
+        }
         form.toast.clear();
     } catch (const std::exception& e) {
         table = RTable{};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_job.h"
 #include "reports/report.h"
 #include "reports/run.h"
 #include "ui/modern/framework/mscreen.h"
@@ -59,6 +60,7 @@ public:
     int32_t page = kReportFirstPage;
 
 private:
+    ReportJob job; // a slow report's worker and the table it built
     void period_changed(const Field& f);
     void date_changed(const Field& f, bool from);
     void toggle_detailed();

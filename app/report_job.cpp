@@ -1,0 +1,56 @@
+// Slow reports built on a worker behind the wait screen.
+#include "app/report_job.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "app/app.h"
+#include "reports/run.h"
+
+ReportJob::ReportJob() : m_built(std::make_shared<Built>()) {}
+
+bool ReportJob::table(App& app, const RQuery& q, RTable& out, std::function<void()> done)
+{
+    if (!builds_slowly(app.books, q)) {
+        out = run_report(app.books, q);
+        return true;
+    }
+    if (m_built->ready && m_built->query == q && m_built->stamp == books_stamp(app.books)) {
+        if (!m_built->error.empty()) throw std::runtime_error(m_built->error);
+        out = m_built->table;
+        return true;
+    }
+    if (m_built->running) return false;
+    m_built->running = true;
+    m_built->ready = false;
+    auto result = std::make_shared<RTable>();
+    std::weak_ptr<Built> built = m_built;
+    App* a = &app;
+    app.wait_job(
+        kReportWait, kReportWhy,
+        [a, result, q, path = app.books.path, today = app.books.today] {
+            // A connection of its own, closed when done; the window's is never used here.
+            Books own;
+            own.db.stop_when(&a->stop_work);
+            own.open(path);
+            own.today = today;
+            *result = run_report(own, q);
+            own.db.close();
+        },
+        [a, result, built, q, done = std::move(done)](const std::string& failure) {
+            const std::shared_ptr<Built> b = built.lock();
+            if (!b) return; // the screen that asked is gone
+            b->running = false;
+            b->ready = true;
+            b->query = q;
+            b->table = std::move(*result);
+            b->error = failure;
+            try {
+                b->stamp = books_stamp(a->books);
+            } catch (const std::exception&) {
+                b->ready = false;
+            }
+            if (done) done();
+        });
+    return false;
+}
