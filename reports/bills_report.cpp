@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -58,7 +59,7 @@ struct KeptWalk {
 // nets of vouchers whose party is another ledger on those dates, or figures that disagree.
 class KeptOpenItems {
 public:
-    KeptOpenItems(Books& books, int32_t as_at)
+    KeptOpenItems(Books& books, int32_t from, int32_t as_at)
         : m_books(books), m_as_at(as_at),
           m_dates(books.db, "SELECT date, SUM(debit), SUM(credit), SUM(own_debit), SUM(own_credit) FROM party_nets "
                             "WHERE ledger=? AND date<=? GROUP BY date ORDER BY date DESC"),
@@ -74,6 +75,8 @@ public:
         // ledger's vouchers count.
         m_ok = refresh_party_nets(books.db) && !party_nets_marked(books.db) &&
                !Stmt(books.db, "SELECT 1 FROM vouchers WHERE " + left_out_voucher_sql("") + " LIMIT 1").step();
+        // Those the engine read for the run when it filed the parties by their balances.
+        if (m_ok) m_totals = all_ledger_totals(books, from, as_at);
     }
 
     std::optional<KeptWalk> walk(const Ledger& l)
@@ -84,17 +87,10 @@ public:
             m_bills.bind_int(l.id);
             if (m_bills.step() && m_bills.column_int(0) != 0) return std::nullopt;
         }
-        // The ledger's dates, newest first, read once for the balance and the walk.
-        m_days.clear();
+        // The balance the kept totals give, which the kept nets sum to.
         int64_t balance = l.opening;
-        m_dates.reset();
-        m_dates.bind_int(l.id).bind_int(m_as_at);
-        while (m_dates.step()) {
-            m_days.push_back(Day{static_cast<int32_t>(m_dates.column_int(0)), m_dates.column_int(1),
-                                 m_dates.column_int(2), m_dates.column_int(1) == m_dates.column_int(3) &&
-                                                            m_dates.column_int(2) == m_dates.column_int(4)});
-            balance += m_days.back().debit - m_days.back().credit;
-        }
+        if (const auto t = m_totals.find(l.id); t != m_totals.end())
+            balance = t->second.opening + t->second.debit - t->second.credit;
         KeptWalk w;
         if (balance == 0) return w;
         w.side = balance > 0 ? 1 : -1;
@@ -102,10 +98,13 @@ public:
 
         // Newest first, down to the date the balance reaches; every net on them is the
         // ledger's own vouchers'.
-        for (size_t k = 0; k < m_days.size() && w.same < w.cover; ++k) {
-            if (!m_days[k].own) return std::nullopt;
-            const int64_t net = w.side > 0 ? m_days[k].debit : m_days[k].credit;
-            w.dates.emplace_back(m_days[k].date, net);
+        m_dates.reset();
+        m_dates.bind_int(l.id).bind_int(m_as_at);
+        while (w.same < w.cover && m_dates.step()) {
+            if (m_dates.column_int(1) != m_dates.column_int(3) || m_dates.column_int(2) != m_dates.column_int(4))
+                return std::nullopt;
+            const int64_t net = w.side > 0 ? m_dates.column_int(1) : m_dates.column_int(2);
+            w.dates.emplace_back(static_cast<int32_t>(m_dates.column_int(0)), net);
             w.same += net;
         }
         if (w.same == 0) w.dates.clear();
@@ -118,8 +117,10 @@ public:
     }
 
     // The open items of a walked ledger, oldest first: all of them (nothing when the
-    // vouchers disagree with the nets), or the first `limit` of them.
-    std::optional<std::vector<OpenItem>> items(const Ledger& l, const KeptWalk& w, size_t limit = 0)
+    // vouchers disagree with the nets), or the first `limit` of them dated `until` at the
+    // latest (`cut` set when some are left).
+    std::optional<std::vector<OpenItem>> items(const Ledger& l, const KeptWalk& w, size_t limit = 0,
+                                               int32_t until = 99991231, bool* cut = nullptr)
     {
         std::vector<OpenItem> out;
         if (w.opening > 0) {
@@ -143,8 +144,11 @@ public:
             }
             const int64_t open = std::llabs(net) - skip;
             skip = 0;
-            if (limit != 0 && out.size() >= limit) return out;
             const int32_t date = static_cast<int32_t>(m_vouchers.column_int(1));
+            if (limit != 0 && (out.size() >= limit || date > until)) {
+                if (cut) *cut = true;
+                return out;
+            }
             out.push_back(OpenItem{l.id, trim(m_vouchers.column_text(2)), date, add_days(date, l.credit_days),
                                    w.side * open, m_vouchers.column_int(0)});
         }
@@ -157,12 +161,7 @@ private:
     int32_t m_as_at;
     Stmt m_dates, m_vouchers, m_bills;
     bool m_ok = false;
-    struct Day {
-        int32_t date;
-        int64_t debit, credit;
-        bool own; // every net of the date is of vouchers whose party is the ledger
-    };
-    std::vector<Day> m_days;
+    std::map<int64_t, LedgerTotals> m_totals;
 };
 
 // An item with its place in the report: by date, then the party's place in the ledger
@@ -203,7 +202,7 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
     // by their kept nets apart, with what the nets say.
     std::vector<Placed> items;
     std::vector<std::pair<size_t, KeptWalk>> walked;
-    KeptOpenItems kept(books, q.to);
+    KeptOpenItems kept(books, q.from, q.to);
     for (size_t at = 0; at < books.ledgers.size(); ++at) {
         const Ledger& l = books.ledgers[at];
         if (q.id != 0 && q.id != l.id) continue;
@@ -249,7 +248,10 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
             const int32_t oldest = w.opening > 0 ? books.info.books_from : w.first();
             const bool past = items.size() >= page && std::make_tuple(oldest, at, size_t(0)) > items.back().key();
             std::optional<std::vector<OpenItem>> open;
-            if (!past) open = kept.items(l, w, page + 1);
+            // Past the page's last date, none of them would stay on it.
+            bool cut = false;
+            if (!past) open = kept.items(l, w, page + 1, items.size() >= page ? items.back().item.date : 99991231, &cut);
+            more = more || cut;
             if (!past && !open) { // the vouchers disagree with the nets: read them all
                 std::vector<OpenItem> all = open_items(books, l.id, q.to);
                 for (size_t k = 0; k < all.size(); ++k)

@@ -167,8 +167,7 @@ bool builds_slowly(Books& books, const RQuery& q)
     // Under this many vouchers in the period the slowest of them paints well within a tenth
     // of a second.
     constexpr int64_t kManyVouchers = 50000;
-    static constexpr std::array<std::string_view, 7> kinds{"profit", "cashflow", "godown", "so_os",
-                                                           "po_os",  "dn_os",    "rn_os"};
+    static constexpr std::array<std::string_view, 2> kinds{"profit", "cashflow"};
     if (std::find(kinds.begin(), kinds.end(), std::string_view(q.kind)) == kinds.end()) return false;
     try {
         Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");

@@ -33,8 +33,8 @@ inline bool builds_pages(const std::string& kind)
            kind == "payable";
 }
 
-// Whether the report reads every voucher of its period (item by item, godown by godown, line
-// by line) over so many vouchers that a screen builds it on a
+// Whether the report reads every voucher of its period (item by item, or every cash and bank
+// voucher with its other entries) over so many vouchers that a screen builds it on a
 // worker behind the wait screen rather than hold the window: the period's vouchers counted
 // from the Day Book's kept totals.
 bool builds_slowly(Books& books, const RQuery& q);
