@@ -167,7 +167,9 @@ bool builds_slowly(Books& books, const RQuery& q)
     // Under this many vouchers in the period the slowest of them paints well within a tenth
     // of a second.
     constexpr int64_t kManyVouchers = 50000;
-    static constexpr std::array<std::string_view, 2> kinds{"profit", "cashflow"};
+    // Item-wise Gross Profit reads every sale's lines, Cash Flow every cash and bank voucher's
+    // entries, the Godown Summary every stock line by place.
+    static constexpr std::array<std::string_view, 3> kinds{"profit", "cashflow", "godown"};
     if (std::find(kinds.begin(), kinds.end(), std::string_view(q.kind)) == kinds.end()) return false;
     try {
         Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
