@@ -34,9 +34,11 @@ RTable cost_centre_summary(Books& books, const RQuery& q)
     std::map<int64_t, Sums> by_centre;
     std::map<int64_t, Sums> by_ledger;
     {
+        // Read from the allocations, never more than the entries, not from every voucher
+        // of the period.
         Stmt st(books.db, "SELECT a.cc, e.ledger, SUM(CASE WHEN a.amount>0 THEN a.amount ELSE 0 END), "
                           "SUM(CASE WHEN a.amount<0 THEN -a.amount ELSE 0 END) FROM cc_allocs a "
-                          "JOIN entries e ON e.id=a.entry JOIN vouchers v ON v.id=e.voucher "
+                          "CROSS JOIN entries e ON e.id=a.entry CROSS JOIN vouchers v ON v.id=e.voucher "
                           "WHERE v.date BETWEEN ? AND ? AND " +
                               posting_filter(books, "v") + (summary ? "" : " AND a.cc=?") +
                               " GROUP BY a.cc, e.ledger");

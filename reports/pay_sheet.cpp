@@ -35,8 +35,10 @@ RTable pay_sheet(Books& books, const RQuery& q)
     std::map<int64_t, std::map<int64_t, int64_t>> by_employee;
     std::vector<int64_t> heads;
     {
-        Stmt st(books.db, "SELECT a.cc, e.ledger, SUM(a.amount) FROM cc_allocs a JOIN entries e ON e.id=a.entry "
-                          "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
+        // Read from the allocations, never more than the entries, not from every voucher
+        // of the period.
+        Stmt st(books.db, "SELECT a.cc, e.ledger, SUM(a.amount) FROM cc_allocs a CROSS JOIN entries e ON e.id=a.entry "
+                          "CROSS JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
                           "JOIN ledgers l ON l.id=e.ledger WHERE t.base='Payroll' AND "
                           "COALESCE(l.payhead_type,'')<>'' AND v.date BETWEEN ? AND ? AND " +
                               posting_filter(books, "v") + " GROUP BY a.cc, e.ledger");

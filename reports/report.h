@@ -31,9 +31,9 @@ struct RQuery {
     bool invdet = false;    // inventory lines also in the condensed form
     int32_t det = 0;        // the detailed form adds: 0 ledgers and inventory, 1 ledgers, 2 inventory
     bool det_hsn = false;   // HSN and GST rate after inventory lines
-    // The Day Book of every voucher, Ledger Vouchers and the GST corrections may stop after
-    // this many vouchers or lines (0: never); a long year's first screen is then built
-    // without the rest.
+    // The Day Book of every voucher, Ledger Vouchers, the GST corrections and the bills
+    // outstanding may stop after this many vouchers or lines (0: never); a long year's first
+    // screen is then built without the rest.
     int32_t page = 0;
 
     bool operator==(const RQuery&) const = default;

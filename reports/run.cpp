@@ -4,7 +4,9 @@
 #include "reports/builders.h"
 #include "reports/figures.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -158,4 +160,36 @@ RTable build_report(Books& books, const RQuery& q)
     RTable t;
     t.title = "Unknown report";
     return t;
+}
+
+bool builds_slowly(Books& books, const RQuery& q)
+{
+    // Vouchers in the period under which the report paints well within a tenth of a second.
+    struct Slow {
+        std::string_view kind;
+        int64_t vouchers;
+    };
+    // Item-wise Gross Profit reads every sale's lines, Cash Flow every cash and bank voucher's
+    // entries, the Godown Summary every stock line by place; the GST returns, CMP-08, the
+    // Exception Reports and the Dashboard every voucher's tax lines.
+    static constexpr std::array<Slow, 8> kinds{{{"profit", 50000},
+                                                {"cashflow", 50000},
+                                                {"godown", 50000},
+                                                {"gstr1", 10000},
+                                                {"gstr3b", 10000},
+                                                {"cmp08", 10000},
+                                                {"exceptions", 10000},
+                                                {"dashboard", 10000}}};
+    const auto slow =
+        std::find_if(kinds.begin(), kinds.end(), [&](const Slow& s) { return s.kind == std::string_view(q.kind); });
+    if (slow == kinds.end() || !books.db.is_open()) return false;
+    // The Exception Reports read from the books' first day.
+    const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    try {
+        Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
+        st.bind_int(from).bind_int(q.to);
+        return st.step() && st.column_int(0) > slow->vouchers;
+    } catch (const std::exception&) {
+        return false; // built at once, as ever
+    }
 }

@@ -23,11 +23,18 @@ RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build);
 // titled "Unknown report".
 RTable build_report(Books& books, const RQuery& q);
 
-// Vouchers (or lines) on the first page of a long Day Book, Ledger Vouchers or list of GST
-// corrections: more than a tall screen shows.
+// Vouchers (or lines) on the first page of a long Day Book, Ledger Vouchers, list of GST
+// corrections or of bills outstanding: more than a tall screen shows.
 inline constexpr int32_t kReportFirstPage = 200;
 // Whether the report of this kind can be built a page at a time (RQuery::page).
 inline bool builds_pages(const std::string& kind)
 {
-    return kind == "daybook" || kind == "ledger" || kind == "gstfix" || kind == "gstfix_list";
+    return kind == "daybook" || kind == "ledger" || kind == "gstfix" || kind == "gstfix_list" || kind == "receivable" ||
+           kind == "payable";
 }
+
+// Whether the report reads every voucher of its period (item by item, or every cash and bank
+// voucher with its other entries) over so many vouchers that a screen builds it on a
+// worker behind the wait screen rather than hold the window: the period's vouchers counted
+// from the Day Book's kept totals.
+bool builds_slowly(Books& books, const RQuery& q);

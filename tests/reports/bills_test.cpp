@@ -211,6 +211,85 @@ TEST_F(Bills, OpenItemsFromTheKeptNetsAreThoseOfEveryVoucher) {
     }
 }
 
+// A page of the bills outstanding is the whole list's first lines with the whole list's
+// totals, read from the parties' kept nets: parties with openings on either side, advances,
+// a party kept bill by bill, receipts settling part of several sales, a journal between two
+// parties, a name filter, both forms, at several dates, and after a post-dated voucher.
+TEST_F(Bills, APageOfBillsOutstandingIsTheWholeListsFirstLines) {
+    std::vector<int64_t> parties;
+    for (int p = 0; p < 8; ++p) {
+        const std::string group = p < 5 ? "Sundry Debtors" : "Sundry Creditors";
+        const int64_t opening = p % 3 == 0 ? 0 : (p % 4 == 1 ? -1 : 1) * (p < 5 ? 1 : -1) * 90000 * p;
+        parties.push_back(co.ledger("Party " + std::to_string(p), group, opening));
+    }
+    const int64_t kept_by_bills = kit::party(co, "Billed Party", 15);
+    const int64_t bank = co.ledger("Bank", "Bank Accounts");
+    uint64_t seed = 11;
+    auto below = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((seed >> 33) % uint64_t(n));
+    };
+    for (int i = 0; i < 300; ++i) {
+        const int32_t date = add_days(20260401, int(below(330)));
+        const int64_t party = parties[size_t(below(8))];
+        const int64_t amount = 1000 + int64_t(below(60000));
+        switch (below(5)) {
+        case 0:
+        case 1: sale(party, date, amount); break;
+        case 2:
+            save(kit::voucher(b, "Receipt", date, {kit::line_of(bank, amount * 2), kit::line_of(party, -amount * 2)}, party));
+            break;
+        case 3:
+            save(kit::voucher(b, "Payment", date, {kit::line_of(party, amount), kit::line_of(bank, -amount)}, party));
+            break;
+        default:
+            save(kit::voucher(b, "Sales", date,
+                              {kit::line_of(kept_by_bills, amount, {kit::bill("New Ref", "B" + std::to_string(i), amount)}),
+                               kit::line_of(sales, -amount)},
+                              kept_by_bills));
+        }
+    }
+    save(kit::voucher(b, "Journal", 20261010, {kit::line_of(parties[1], 5000), kit::line_of(parties[6], -5000)}, parties[1]));
+
+    for (bool postdated : {false, true}) {
+        if (postdated) {
+            Voucher v = kit::voucher(b, "Receipt", 20270320, {kit::line_of(bank, 700), kit::line_of(parties[0], -700)}, parties[0]);
+            v.postdated = true;
+            save(v);
+        }
+        for (const char* party_bal : {"1", "0"}) {
+            b.meta_set("f_party_bal", party_bal);
+            for (int32_t as_at : {20260531, 20261010, 20270331})
+                for (const char* kind : {"receivable", "payable"})
+                    for (bool detailed : {false, true})
+                        for (const char* filter : {"", "party 1", "BILLED"}) {
+                            RQuery q = query(kind, detailed);
+                            q.to = as_at;
+                            q.filter = filter;
+                            const RTable whole = run_report(b, q);
+                            const std::vector<RRow>& all = whole.sections.at(0).rows;
+                            for (int32_t page : {1, 3, 10, 40, 100000}) {
+                                SCOPED_TRACE(std::string(kind) + " as at " + std::to_string(as_at) +
+                                             (detailed ? " ageing" : "") + " filter '" + filter + "' page " +
+                                             std::to_string(page) + " party_bal " + party_bal +
+                                             (postdated ? " post-dated" : ""));
+                                q.page = page;
+                                const RTable t = run_report(b, q);
+                                const std::vector<RRow>& rows = t.sections.at(0).rows;
+                                ASSERT_EQ(rows.size(), std::min(all.size(), size_t(page)));
+                                for (size_t i = 0; i < rows.size(); ++i) {
+                                    EXPECT_EQ(rows[i].cells, all[i].cells) << i;
+                                    EXPECT_EQ(rows[i].drill, all[i].drill) << i;
+                                }
+                                EXPECT_EQ(t.sections[0].total.cells, whole.sections[0].total.cells);
+                                EXPECT_EQ(t.unlisted, all.size() > size_t(page) ? -1 : 0);
+                                EXPECT_EQ(whole.unlisted, 0);
+                            }
+                        }
+        }
+    }
+}
+
 class PendingOrders : public Bills {
 protected:
     int64_t ram = kit::party(co, "Ram Stores");

@@ -517,3 +517,60 @@ TEST(ModernReport, ALongDayBookIsBuiltAPageAtATime)
     EXPECT_EQ(s->table.unlisted, 0);
     EXPECT_EQ(names(*s).size(), 2u); // the voucher and the total
 }
+
+// Bills Payable with many open bills shows its oldest bills first, a page of them, with the
+// total of them all; a longer page comes as the cursor nears its end, and a search builds
+// the whole list.
+TEST(ModernReport, LongBillsPayableAreBuiltAPageAtATime)
+{
+    test::ModernHost host;
+    App& app = host.app();
+    Books& b = app.books;
+    Ledger supplier;
+    supplier.name = "Mill Supplies";
+    supplier.grp = b.group_by_name("Sundry Creditors")->id;
+    const int64_t mill = b.save_ledger(supplier);
+    Ledger stationery;
+    stationery.name = "Stationery";
+    stationery.grp = b.group_by_name("Indirect Expenses")->id;
+    const int64_t purchases = b.save_ledger(stationery);
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    for (int i = 1; i <= 700; ++i) {
+        Voucher v = kit::voucher(b, "Journal", add_days(20250401, i / 3),
+                                 {kit::line_of(purchases, 100 * i), kit::line_of(mill, -100 * i)}, mill);
+        save_voucher(b, v);
+        if (i % 7 == 0) { // part paid
+            Voucher p = kit::voucher(b, "Payment", add_days(20250401, i / 3),
+                                     {kit::line_of(mill, 150 * i), kit::line_of(cash, -150 * i)}, mill);
+            save_voucher(b, p);
+        }
+    }
+    RQuery q;
+    q.kind = "payable";
+    q.from = app.from;
+    q.to = app.to;
+    const RTable whole = run_report(b, q);
+    const size_t open = whole.sections.at(0).rows.size();
+    ASSERT_GT(open, size_t(kReportFirstPage) + 100);
+
+    MReport* r = host.push(mui::make_mreport(app, q));
+    ASSERT_EQ(r->table.sections.size(), 1u);
+    EXPECT_EQ(r->table.sections[0].rows.size(), size_t(kReportFirstPage));
+    EXPECT_EQ(r->table.unlisted, -1);
+    EXPECT_EQ(r->table.sections[0].total.cells, whole.sections[0].total.cells);
+    for (int i = 0; i < kReportFirstPage; ++i)
+        EXPECT_EQ(r->table.sections[0].rows[size_t(i)].cells, whole.sections[0].rows[size_t(i)].cells);
+
+    int steps = 0;
+    while (r->cursor < kReportFirstPage + 10 && steps++ < 100) host.press(VK_NEXT);
+    EXPECT_GT(r->cursor, kReportFirstPage);
+    EXPECT_EQ(r->table.sections[0].rows.size(), open);
+    EXPECT_EQ(r->table.unlisted, 0);
+
+    MReport* s = host.push(mui::make_mreport(app, q));
+    EXPECT_EQ(s->table.unlisted, -1);
+    s->form.focus_key("q");
+    host.type(whole.sections[0].rows.back().cells[1]);
+    EXPECT_EQ(s->table.unlisted, 0);
+    EXPECT_EQ(s->table.sections[0].rows.size(), open);
+}

@@ -121,10 +121,13 @@ void ReportScreen::load_page(int32_t page)
         // Lines dropped or hidden after the build would leave a page short of a screen.
         RQuery asked = query;
         if (builds_pages(query.kind) && show_zero && hidden.empty()) asked.page = page;
-        // On big books a report reading every voucher of its period is built behind the wait
-        // screen; its end loads the screen again, which then takes the table built.
         RTable fresh;
-        if (!waited.table(app_ref, asked, fresh, [this] { load(); })) return;
+        if (!job.table(app_ref, asked, fresh, [this] { load(); })) {
+            // Built behind the wait screen; the screen loads again when it ends.
+            fresh = RTable{};
+            fresh.title = report_title(query.kind);
+            show_sr = false;
+        }
         table = std::move(fresh);
         error.clear();
         if (!show_zero) drop_zero_lines();

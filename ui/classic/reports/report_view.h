@@ -117,8 +117,8 @@ public:
     std::vector<bool> sr_added;
     // The batch deletion in progress, while its savepoint is open.
     std::shared_ptr<BulkDelete> batch;
-    // The table of a report built behind the wait screen on big books.
-    WaitedReport waited;
+    // A slow report's worker and the table it built.
+    ReportJob job;
 
 private:
     bool opt_flag(const std::string& key, bool dflt) const;

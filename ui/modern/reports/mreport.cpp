@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/app.h"
+#include "reports/catalogue.h"
 #include "reports/drill.h"
 #include "reports/run.h"
 #include "ui/modern/framework/fixed_lists.h"
@@ -78,17 +79,14 @@ bool MReport::run()
     try {
         RQuery asked = query;
         if (builds_pages(query.kind)) asked.page = page;
-        // On big books a report reading every voucher of its period is built behind the wait
-        // screen (once kept figures left stale are worked out); its end runs it again, which
-        // then takes the table built.
-        if (report_waits(*app, asked) && !can_load()) {
-            loaded = false;
-            return;
-        }
         RTable fresh;
-        if (!waited.table(*app, asked, fresh, [this] { run(); })) {
-            loaded = false;
-            return;
+        if (!job.table(*app, asked, fresh, [this] { loaded = false; })) {
+            // Built behind the wait screen; its end has the screen run it again.
+            table = RTable{};
+            table.title = report_title(query.kind);
+            title_text = table.title;
+            loaded = true;
+            return false;
         }
         table = std::move(fresh);
         form.toast.clear();

@@ -62,9 +62,7 @@ public:
     int32_t page = kReportFirstPage;
 
 private:
-    // The table of a report built behind the wait screen on big books.
-    WaitedReport waited;
-
+    ReportJob job; // a slow report's worker and the table it built
     void period_changed(const Field& f);
     void date_changed(const Field& f, bool from);
     void toggle_detailed();

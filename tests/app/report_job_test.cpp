@@ -1,0 +1,106 @@
+// A report that reads every voucher of a long period is built on a worker behind the wait
+// screen: the window's screen gets the very table a build on the window's thread gives,
+// once; a change to the books builds it again; a short period is built at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/report_job.h"
+#include "core/db.h"
+#include "core/party_nets.h"
+#include "core/voucher_io.h"
+#include "reports/day_figures.h"
+#include "reports/run.h"
+#include "tests/app/shell_kit.h"
+#include "tests/kit/vouchers.h"
+
+using namespace shellkit;
+
+namespace {
+
+// More vouchers in the year than a screen builds such a report from at once.
+constexpr int kVouchers = 60000;
+
+void add_receipts(kit::Company& co)
+{
+    Books& b = co.books();
+    const std::string party = std::to_string(co.ledger("Bulk Party", "Sundry Debtors"));
+    const std::string cash = std::to_string(b.ledger_by_name("Cash")->id);
+    const std::string receipt = std::to_string(b.vtype_by_name("Receipt")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kVouchers) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + receipt + ", 'R'||i, "
+                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 14)||' days') AS INTEGER), " + party +
+                       " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + cash + ", 100+id FROM vouchers "
+                   "WHERE number LIKE 'R%'; INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, " + party +
+                   ", -100-id FROM vouchers WHERE number LIKE 'R%'");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
+}
+
+bool done_waiting(App& app) { return !app.waiting() && app.jobs_running() == 0; }
+
+std::vector<std::vector<std::string>> cells(const RTable& t)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const RSection& s : t.sections) {
+        for (const RRow& r : s.rows) out.push_back(r.cells);
+        out.push_back(s.total.cells);
+    }
+    for (const std::string& n : t.notes) out.push_back({n});
+    return out;
+}
+
+}
+
+TEST(ReportJob, ASlowReportIsBuiltOnAWorkerBehindTheWaitScreen)
+{
+    CompanyApp c;
+    App& app = c.app();
+    add_receipts(c.company());
+    c.open();
+    ASSERT_TRUE(pump(app, [&app] { return done_waiting(app); }, std::chrono::seconds(60)));
+    RQuery q;
+    q.kind = "cashflow";
+    q.from = 20260401;
+    q.to = 20270331;
+    ASSERT_TRUE(builds_slowly(app.books, q));
+    const RTable direct = run_report(app.books, q);
+    ASSERT_EQ(direct.sections.size(), 2u);
+    ASSERT_FALSE(direct.sections[0].rows.empty());
+
+    ReportJob job;
+    RTable t;
+    int ends = 0;
+    EXPECT_FALSE(job.table(app, q, t, [&ends] { ++ends; }));
+    EXPECT_TRUE(app.waiting());
+    EXPECT_FALSE(job.table(app, q, t, [&ends] { ++ends; })); // one worker at a time
+    ASSERT_TRUE(pump(app, [&] { return done_waiting(app) && ends > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(ends, 1);
+    ASSERT_TRUE(job.table(app, q, t, nullptr));
+    EXPECT_EQ(t.title, direct.title);
+    EXPECT_EQ(cells(t), cells(direct));
+    ASSERT_TRUE(job.table(app, q, t, nullptr)); // taken again while the books stay
+    EXPECT_EQ(ends, 1);
+
+    // Another request, or a change to the books, builds it again.
+    RQuery other = q;
+    other.to = 20260413;
+    EXPECT_FALSE(job.table(app, other, t, [&ends] { ++ends; }));
+    ASSERT_TRUE(pump(app, [&] { return done_waiting(app) && ends > 1; }, std::chrono::seconds(60)));
+    const int64_t cash = app.books.ledger_by_name("Cash")->id;
+    const int64_t party = app.books.ledger_by_name("Bulk Party")->id;
+    Voucher v = kit::voucher(app.books, "Receipt", 20260405, {kit::line_of(cash, 5000), kit::line_of(party, -5000)}, party);
+    save_voucher(app.books, v);
+    EXPECT_FALSE(job.table(app, q, t, [&ends] { ++ends; }));
+    ASSERT_TRUE(pump(app, [&] { return done_waiting(app) && ends > 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(job.table(app, q, t, nullptr));
+    EXPECT_EQ(cells(t), cells(run_report(app.books, q)));
+    EXPECT_NE(cells(t), cells(direct));
+
+    // A short period is built at once.
+    q.from = q.to = 20260601;
+    EXPECT_TRUE(job.table(app, q, t, nullptr));
+    EXPECT_FALSE(app.waiting());
+}
