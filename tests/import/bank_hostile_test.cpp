@@ -138,8 +138,8 @@ TEST(BankHostile, MoreEntriesThanTheBoundAreRefused)
 {
     const std::vector<pdf::PageText> pages = banktest::statement_pages(kit::bank_rows(int(bank::max_rows) + 1, 3), 200);
     try {
-        (void)bank::parse_statement(pages, 20261214);
-        ADD_FAILURE() << "read";
+        const bank::Statement st = bank::parse_statement(pages, 20261214);
+        ADD_FAILURE() << "read, " << st.rows.size() << " rows";
     } catch (const pdf::TooLarge& e) {
         EXPECT_STREQ(e.what(), "This PDF is too large to read");
     }
