@@ -56,6 +56,19 @@ void expect_file_whole(const std::string& path)
 // The script's position of the last entry of `keys` (a WAIT where the test holds it).
 size_t last_of(const std::string& keys) { return parse_key_script(keys).size() - 1; }
 
+// Waits until a paint followed the tick that brought the script to `at` (at most the scaled
+// time); true when one did.
+bool painted_up_to(OpenProgram& o, size_t at)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(30000));
+    while (std::chrono::steady_clock::now() < until) {
+        for (const Painted& p : paints(o.times))
+            if (p.to >= at) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 }
 
 // "K" opens the Day Book, whose first read starts the working-out; the Alt+Y and "E" typed in
@@ -122,7 +135,9 @@ TEST_P(QuitDuringAWait, EndsTheProgramWithinASecond)
     if (!c.stale_at_open) work_out(path);
     o.hold(last_of(c.before));
     const pid_t pid = o.program.start(std::string(c.before) + c.keys + "%{F4}" + kit::waits(400));
-    const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000);
+    // The script stands at the held WAIT once the paint that followed its tick is done: the
+    // screen under it has read the books, and another copy's change meets the key alone.
+    const bool reached = o.wait_for_keys(last_of(c.before) - 1, 30000) && painted_up_to(o, last_of(c.before));
     if (!c.stale_at_open) mark_stale(path);
     const auto released = std::chrono::steady_clock::now();
     o.release();
@@ -142,8 +157,8 @@ TEST_P(QuitDuringAWait, EndsTheProgramWithinASecond)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // The key that begins the wait (and, on entering, the opening itself) and the quit.
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - released).count();
-    // A second of the program's own, with room for the sanitizers' exit beside other tests.
-    EXPECT_LT(took, kit::scaled_ms(3000));
+    // A second, scaled on a loaded machine; the sanitizers' scale leaves room for their exit.
+    EXPECT_LT(took, kit::scaled_ms(1000));
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
     expect_file_whole(path);
     // What was stopped is left marked, and the next working-out equals a full one.
