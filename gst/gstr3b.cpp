@@ -71,9 +71,9 @@ Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
     // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
     // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
     // supply like a sale; any other Credit Note lowers the outward supplies.
-    std::vector<GstRow> sales = rows.at("Sales"), credit_notes, inward_notes;
-    for (const GstRow& r : rows.at("Debit Note")) (r.inward_note ? inward_notes : sales).push_back(r);
-    for (const GstRow& r : rows.at("Credit Note")) (r.inward_note ? inward_notes : credit_notes).push_back(r);
+    std::vector<GstRow> sales = std::move(rows.at("Sales")), credit_notes, inward_notes;
+    for (GstRow& r : rows.at("Debit Note")) (r.inward_note ? inward_notes : sales).push_back(std::move(r));
+    for (GstRow& r : rows.at("Credit Note")) (r.inward_note ? inward_notes : credit_notes).push_back(std::move(r));
 
     sum_gst_rows(sales, 1, d.outward, false);
     sum_gst_rows(credit_notes, -1, d.outward, false);
