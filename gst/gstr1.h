@@ -126,6 +126,7 @@ GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to,
 // or January and the two months after) for a quarterly filer.
 std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day);
 
+// The period's vouchers read a few days at a time, never held at once.
 Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to);
 // The same over vouchers read once (load_gstr1_vouchers; a read without optional and
 // cancelled vouchers counts none of them in the documents issued).

@@ -1,7 +1,7 @@
 // The report "GSTR-1": one line per table of the return with its count and tax totals,
 // the net liability, the registration-period note and the corrections digest. Each
-// table line drills into its section ("gstr1sec~b2b"). The period's vouchers are read
-// once for the figures and the checks together.
+// table line drills into its section ("gstr1sec~b2b"). The period's vouchers are read a
+// few days at a time, never held at once.
 #include "gst/gstr1.h"
 #include "reports/builders.h"
 #include "reports/gst_reports.h"
@@ -83,12 +83,12 @@ RTable gstr1_report(Books& books, const RQuery& q)
     gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
     gst_reg_period_note(q, out, "Regular", ranges);
 
-    const GstVouchers read = load_gstr1_vouchers(books, q.from, q.to);
-    const Gstr1Data d = gstr1_compute(books, read);
+    // The period is read a few days at a time, for the figures and then for the checks.
+    const Gstr1Data d = gstr1_compute(books, q.from, q.to);
 
     RSection s({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
-    gst_problem_summary(gst_voucher_checks(books, read), out);
+    gst_problem_summary(books, q.from, q.to, out);
 
     Five total{};
     s.rows.push_back(invoice_line("4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices", d.b2b, Signs::Invoices, total, "b2b"));
