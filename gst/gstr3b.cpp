@@ -26,7 +26,7 @@ template <class T> auto& head(T& t, int h)
 
 }
 
-Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to)
+Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const std::function<void(const GstVouchers&)>& also)
 {
     // Every figure is a sum over the vouchers: the pieces' figures add up to the period's.
     Gstr3bData d;
@@ -40,6 +40,7 @@ Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to)
         for (int h = 0; h < 4; ++h) head(into, h) += head(t, h);
     };
     each_gst_piece(books, from, to, gst_bases(), [&](const GstVouchers& read) {
+        if (also) also(read);
         const Gstr3bData p = gstr3b_compute(books, read);
         add_totals(d.outward, p.outward);
         d.nil_exempt += p.nil_exempt;

@@ -63,6 +63,9 @@ void busy_year(kit::GstCompany& g)
             g.post({.type = "Debit Note", .date = date, .party = customers[(i + 3) % 5],
                     .items = {{goods[(i + 4) % 5], 1500 + i}}});
     }
+    // An item whose HSN the portal refuses, bought the day before it is first sold.
+    g.exec("UPDATE items SET hsn='12' WHERE id=" + std::to_string(g.book));
+    g.post({.type = "Purchase", .date = 20260401, .party = g.supplier, .items = {{g.book, 40000}}});
     // Numbers used twice, missing or refused by the portal, and blank to the eye.
     g.exec("UPDATE vouchers SET number='7' WHERE id % 10 = 0");
     g.exec("UPDATE vouchers SET number=NULL WHERE id % 37 = 0");
@@ -153,11 +156,18 @@ TEST(ReadInPieces, Gstr3bAndItsDigestAreThoseOfOneRead)
         gst_problem_summary(gst_voucher_checks(b, whole), by_one);
         EXPECT_EQ(by_pieces.corrections, by_one.corrections);
         EXPECT_EQ(by_pieces.subtitle, by_one.subtitle);
+        // The report reads the period once for the figures and the checks together.
+        const RTable report = run_report(b, query("gstr3b", p.from, p.to));
+        EXPECT_EQ(report.corrections, by_one.corrections);
+        EXPECT_EQ(report.subtitle, by_one.subtitle);
         outward = outward || once.outward.taxable != 0;
         corrections = std::max(corrections, by_one.corrections);
     }
     EXPECT_TRUE(outward);
     EXPECT_GT(corrections, 10);
+    RTable year;
+    gst_problem_summary(gst_voucher_checks(b, load_gst_vouchers(b, 20260401, 20270331)), year);
+    EXPECT_NE(year.subtitle.find("HSN/SAC missing or wrong 1"), std::string::npos) << year.subtitle;
 }
 
 TEST(ReadInPieces, Cmp08QuartersAreThoseOfOneRead)
