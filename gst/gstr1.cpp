@@ -336,7 +336,7 @@ std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
     return {first, last};
 }
 
-Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to)
+Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const std::function<void(const GstVouchers&)>& also)
 {
     // Stretch by stretch of Regular dates, base by base, a few days at a time: the rows come
     // in the order of one read's.
@@ -348,6 +348,7 @@ Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to)
             each_gst_piece(
                 books, first, last, {base},
                 [&](const GstVouchers& read) {
+                    if (also) also(read);
                     for (const Voucher& v : read.vouchers) docs.add(books, v);
                     for (const GstRow& row : gst_rows(books, read, read.from, read.to, {base}, "Regular"))
                         sums.add(row, [&](const GstRow& note) { return against_large(books, note, stretches); });
