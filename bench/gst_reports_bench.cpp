@@ -4,7 +4,8 @@
 // table and the process's peak resident size, beside the 100 ms warm / 300 ms cold /
 // 200 MB targets, and a digest of every cell so that two builds can be compared figure
 // for figure. The company file is copied once under /tmp (the original is only read);
-// a cold run drops the copy from the page cache first.
+// a cold run drops the copy from the page cache first. On a shared machine the processor
+// time of the warm run (the whole process) says more than the clock.
 // Usage: gst_reports_bench path/to/books.db [kinds...]; BENCH_RUNS=n takes the median of
 // n warm runs; BENCH_COLD=0 leaves out the cold runs; BENCH_KEEP=1 keeps the copy.
 #include "bench/bench_kit.h"
@@ -69,6 +70,7 @@ int child(const char* db, const char* kind)
 
 struct Run {
     double ms = -1;
+    double cpu_ms = 0; // the process's processor time, opening the books included
     double peak_mb = 0;
     std::string digest;
     size_t rows = 0;
@@ -96,6 +98,8 @@ Run run_child(const std::string& self, const std::string& db, const std::string&
     wait4(pid, &status, 0, &use);
     Run r;
     r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+    r.cpu_ms = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 +
+               static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
     char hex[32] = {};
     unsigned long rows = 0;
     if (std::sscanf(text.c_str(), "%lf %31s %lu", &r.ms, hex, &rows) != 3) r.ms = -1;
@@ -139,8 +143,8 @@ int main(int argc, char** argv)
 
     std::printf("\nthe whole year, run_report in a new process (warm: median of %d)\n", runs);
     std::printf("  %s before the runs\n", benchkit::load_text().c_str());
-    std::printf("  %-12s %10s %-6s %10s %-6s %9s %-6s %6s  %s\n", "report", "warm ms", "<100", "cold ms", "<300",
-                "peak MB", "<200", "rows", "digest");
+    std::printf("  %-12s %10s %-6s %10s %-6s %9s %-6s %9s %6s  %s\n", "report", "warm ms", "<100", "cold ms", "<300",
+                "peak MB", "<200", "cpu ms", "rows", "digest");
     for (const std::string& kind : kinds) {
         run_child(self, copy, kind); // read into the cache
         std::vector<Run> warm;
@@ -154,10 +158,11 @@ int main(int argc, char** argv)
             c = run_child(self, copy, kind);
         }
         const double peak = std::max(w.peak_mb, c.peak_mb);
-        std::printf("  %-12s %10.1f %-6s %10.1f %-6s %9.1f %-6s %6zu  %s%s\n", kind.c_str(), w.ms,
+        std::printf("  %-12s %10.1f %-6s %10.1f %-6s %9.1f %-6s %9.0f %6zu  %s%s\n", kind.c_str(), w.ms,
                     w.ms >= 0 && w.ms < 100 ? "met" : "MISSED", c.ms,
                     !with_cold ? "-" : c.ms >= 0 && c.ms < 300 ? "met" : "MISSED", peak, peak < 200 ? "met" : "MISSED",
-                    w.rows, w.digest.c_str(), with_cold && c.digest != w.digest ? "  (cold digest differs)" : "");
+                    w.cpu_ms, w.rows, w.digest.c_str(),
+                    with_cold && c.digest != w.digest ? "  (cold digest differs)" : "");
         std::fflush(stdout);
     }
     if (!std::getenv("BENCH_KEEP")) fs::remove_all(work);
