@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -56,6 +57,10 @@ bool is_tax_head(const std::string& head) { return head == "CGST" || head == "SG
 struct Run {
     std::set<int64_t> items_reported;
     std::map<std::string, int> numbers; // type name "|" number -> vouchers seen
+    // With see_failing, whether the voucher in hand has an item whose code fails, reported
+    // before or not.
+    bool see_failing = false;
+    bool failing = false;
 };
 
 class VoucherCheck {
@@ -168,10 +173,14 @@ private:
         for (const Entry& e : m_v.entries)
             for (const InvLine& line : e.inv) {
                 const Item* item = m_books.item_by_id(line.item);
-                if (!item || !item->gst_app || m_run.items_reported.count(item->id)) continue;
+                if (!item || !item->gst_app) continue;
+                const bool reported = m_run.items_reported.count(item->id) != 0;
+                if (reported && !m_run.see_failing) continue;
                 const std::string hsn = trim(item_hsn(*item, m_v.date));
                 const std::string answer = check_hsn(hsn, item->kind == "Services");
                 if (answer.empty()) continue;
+                m_run.failing = true;
+                if (reported) continue;
                 m_run.items_reported.insert(item->id);
                 if (!hsn.empty())
                     add("nohsn", "Item " + item->name + ": " + answer, "Enter: alter the stock item and correct the HSN/SAC",
@@ -270,6 +279,77 @@ std::vector<GstIssue> gst_voucher_checks(Books& books, const GstVouchers& read)
         for (size_t i : list->second) VoucherCheck(books, read.vouchers[i], base, run, issues).run();
     }
     return issues;
+}
+
+struct GstIssueTally::State {
+    // Where an issue stands in each_gst_issue's order: the base, the voucher's date and id,
+    // then 0 for an item's code (always a voucher's first issues) or 1 and its place among
+    // the voucher's other issues.
+    using Place = std::tuple<size_t, int32_t, int64_t, int, size_t>;
+    struct Code {
+        int64_t count = 0;
+        bool seen = false;
+        Place first{};
+    };
+    Run run;
+    std::map<std::string, Code> codes;
+
+    void note(const std::string& code, const Place& at, int64_t count)
+    {
+        Code& c = codes[code];
+        if (!c.seen || at < c.first) c.first = at;
+        c.seen = true;
+        c.count += count;
+    }
+};
+
+GstIssueTally::GstIssueTally(Books& books) : m_books(books), m_state(std::make_unique<State>())
+{
+    m_state->run.see_failing = true;
+}
+
+GstIssueTally::~GstIssueTally() = default;
+
+void GstIssueTally::add(const GstVouchers& piece)
+{
+    // Every count is that of each_gst_issue whatever the order the vouchers come in: an item
+    // is reported once, on whichever voucher first shows its code failing, and a number used
+    // twice on the second voucher of its type. Only the order of first appearance needs
+    // each issue's place in each_gst_issue's order; an item's code first appears on the
+    // first voucher where any item's code fails.
+    std::vector<GstIssue> issues;
+    const std::vector<std::string>& bases = gst_bases();
+    for (size_t at = 0; at < bases.size(); ++at) {
+        const auto list = piece.by_base.find(bases[at]);
+        if (list == piece.by_base.end()) continue;
+        for (size_t k : list->second) {
+            const Voucher& v = piece.vouchers[k];
+            m_state->run.failing = false;
+            VoucherCheck(m_books, v, bases[at], m_state->run, issues).run();
+            if (m_state->run.failing) m_state->note("nohsn", {at, v.date, v.id, 0, 0}, 0);
+            size_t other = 0;
+            for (const GstIssue& i : issues) {
+                if (i.code == "nohsn") m_state->note(i.code, {at, v.date, v.id, 0, 0}, 1);
+                else m_state->note(i.code, {at, v.date, v.id, 1, other++}, 1);
+            }
+            issues.clear();
+        }
+    }
+}
+
+GstIssueCounts GstIssueTally::counts() const
+{
+    std::vector<std::pair<State::Place, std::string>> order;
+    for (const auto& [code, c] : m_state->codes)
+        if (c.count > 0) order.emplace_back(c.first, code);
+    std::sort(order.begin(), order.end());
+    GstIssueCounts out;
+    for (const auto& [place, code] : order) {
+        const int64_t count = m_state->codes.at(code).count;
+        out.counts.emplace_back(code, static_cast<int>(count));
+        out.total += count;
+    }
+    return out;
 }
 
 int gst_problem_count(Books& books, int32_t from, int32_t to)

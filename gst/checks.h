@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,24 @@ struct GstIssueCounts {
     int64_t total = 0;
     void add(const std::string& code);
     std::string digest() const;
+};
+
+// The counts each_gst_issue finds over a period, in the same order of first appearance, from
+// the period's vouchers read for another purpose: each piece holds every GST base (as
+// load_gst_vouchers reads them), the pieces in date order.
+class GstIssueTally {
+public:
+    explicit GstIssueTally(Books& books);
+    ~GstIssueTally();
+    GstIssueTally(const GstIssueTally&) = delete;
+    GstIssueTally& operator=(const GstIssueTally&) = delete;
+    void add(const GstVouchers& piece);
+    GstIssueCounts counts() const;
+
+private:
+    struct State;
+    Books& m_books;
+    std::unique_ptr<State> m_state;
 };
 
 // Whether the portal takes an invoice or note number: 1 to 16 characters, each a letter,

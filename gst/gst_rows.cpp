@@ -140,7 +140,7 @@ GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to, const std:
 }
 
 void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
-                    const std::function<bool(const GstVouchers&)>& piece)
+                    const std::function<bool(const GstVouchers&)>& piece, GstLoad load)
 {
     // A span of days read at once: widened while it holds few vouchers, narrowed when many.
     constexpr size_t kFew = 2000, kMany = 8000;
@@ -148,7 +148,7 @@ void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<st
     int days = 1;
     for (int32_t first = from; first <= to;) {
         const int32_t last = by_days ? std::min(add_days(first, days - 1), to) : to;
-        const GstVouchers read = load_gst_vouchers(books, first, last, bases);
+        const GstVouchers read = load(books, first, last, bases);
         if (!piece(read) || last >= to) return;
         if (read.vouchers.size() < kFew && days < 4096) days *= 2;
         else if (read.vouchers.size() > kMany && days > 1) days /= 2;

@@ -95,9 +95,10 @@ GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to,
 
 // The same vouchers read a few days at a time, in date order, each piece (a GstVouchers of
 // its own days) handed to `piece`: a long period is never held at once. Stops when `piece`
-// returns false.
+// returns false. `load` reads each piece (load_gst_vouchers, or another read of the kind).
+using GstLoad = GstVouchers (*)(Books&, int32_t, int32_t, const std::vector<std::string>&);
 void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
-                    const std::function<bool(const GstVouchers&)>& piece);
+                    const std::function<bool(const GstVouchers&)>& piece, GstLoad load = load_gst_vouchers);
 
 // The rows of the vouchers of from..to (inside the read) dated on the company's reg_type
 // dates, range by range and within a range base by base in the order given. With ranges,

@@ -6,6 +6,7 @@
 
 #include "core/books.h"
 #include "core/gst.h"
+#include "core/db.h"
 #include "core/voucher_io.h"
 #include "gst/checks.h"
 #include "gst/states.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -94,20 +96,50 @@ void add_hsn(Books& b, std::map<HsnKey, Gstr1HsnRow>& acc, const GstRow& row, in
 
 bool large_unregistered(const GstRow& r) { return r.gstin.empty() && r.inter_state && r.value > kLargeInvoice; }
 
+// Whether r is the original invoice of the note: its reference, of the same party.
+bool is_original(const GstRow& note, const GstRow& r)
+{
+    return !r.is_note && r.number == note.ref_no && r.party == note.party && (note.ref_date == 0 || r.date == note.ref_date);
+}
+
+// Whether the note's original invoice among the invoices of its date was B2C (large).
+bool large_on_its_date(Books& b, const GstRow& note)
+{
+    if (note.ref_date == 0) return false;
+    for (const GstRow& r : gst_rows(b, note.ref_date, note.ref_date, {"Sales"}, "Regular"))
+        if (is_original(note, r)) return large_unregistered(r);
+    return false;
+}
+
 // Whether a note's original invoice (its reference, of the same party) was B2C (large):
 // looked for among the period's invoices, else among the invoices of its date.
 bool against_large(Books& b, const GstRow& note, const std::vector<GstRow>& rows)
 {
     if (note.ref_no.empty()) return false;
-    auto original = [&](const GstRow& r) {
-        return !r.is_note && r.number == note.ref_no && r.party == note.party && (note.ref_date == 0 || r.date == note.ref_date);
-    };
     for (const GstRow& r : rows)
-        if (original(r)) return large_unregistered(r);
-    if (note.ref_date == 0) return false;
-    for (const GstRow& r : gst_rows(b, note.ref_date, note.ref_date, {"Sales"}, "Regular"))
-        if (original(r)) return large_unregistered(r);
-    return false;
+        if (is_original(note, r)) return large_unregistered(r);
+    return large_on_its_date(b, note);
+}
+
+// The same when the period's invoices are not at hand: the first sale of the dates (by date
+// and id, optional and cancelled ones left out) with the note's reference and party.
+bool against_large(Books& b, const GstRow& note, const std::vector<std::pair<int32_t, int32_t>>& dates)
+{
+    if (note.ref_no.empty()) return false;
+    for (const auto& [first, last] : dates) {
+        Stmt q(b.db, "SELECT v.id,v.date,v.party FROM vouchers v WHERE v.number=? AND v.date BETWEEN ? AND ? AND "
+                     "v.vtype IN (SELECT id FROM vtypes WHERE base='Sales') AND COALESCE(v.optional,0)=0 AND "
+                     "COALESCE(v.cancelled,0)=0 ORDER BY v.date,v.id");
+        q.bind_text(note.ref_no).bind_int(first).bind_int(last);
+        while (q.step()) {
+            const auto date = static_cast<int32_t>(q.column_int(1));
+            if (note.ref_date != 0 && date != note.ref_date) continue;
+            const Ledger* party = b.ledger_by_id(q.column_int(2));
+            if ((party ? party->name : std::string()) != note.party) continue;
+            return large_unregistered(gst_row(b, load_voucher(b, q.column_int(0)), "Sales"));
+        }
+    }
+    return large_on_its_date(b, note);
 }
 
 bool party_before(const Gstr1Invoice& a, const Gstr1Invoice& b)
@@ -118,88 +150,58 @@ bool party_before(const Gstr1Invoice& a, const Gstr1Invoice& b)
     return a.number < b.number;
 }
 
-// One row per voucher type of each kind, cancelled vouchers counted, optional ones not.
-void documents_issued(Books& b, const GstVouchers& read, std::vector<Gstr1DocRow>& docs)
-{
-    const auto stretches = reg_type_months(b, read.from, read.to, "Regular");
-    const std::pair<const char*, const char*> kinds[] = {
-        {"Sales", "Invoices for outward supply"}, {"Credit Note", "Credit Note"}, {"Debit Note", "Debit Note"}};
-    for (const auto& [base, nature] : kinds) {
-        std::map<int64_t, Gstr1DocRow> series;
-        for (const auto& [first, last] : stretches)
-            for (const Voucher& v : read.vouchers) {
-                if (v.optional || v.date < first || v.date > last) continue;
-                const VoucherType* vt = b.vtype_by_id(v.vtype);
-                if (!vt || vt->base != base) continue;
-                if (vt->base != "Sales" && is_inward_note(b, v)) continue; // a supplier's note
-                Gstr1DocRow& d = series[vt->id];
-                d.nature = nature;
-                // The portal refuses an empty number: the range runs between real ones.
-                if (!v.number.empty()) {
-                    if (d.from_no.empty()) d.from_no = v.number;
-                    d.to_no = v.number;
-                }
-                d.total += 1;
-                if (v.cancelled) d.cancelled += 1;
+// One row per voucher type of each kind, cancelled vouchers counted, optional ones not,
+// the vouchers taken in book order within each stretch of Regular dates.
+class Gstr1Docs {
+public:
+    void add(const Books& b, const Voucher& v)
+    {
+        if (v.optional) return;
+        const VoucherType* vt = b.vtype_by_id(v.vtype);
+        if (!vt) return;
+        for (size_t k = 0; k < kKinds.size(); ++k) {
+            if (vt->base != kKinds[k].first) continue;
+            if (vt->base != "Sales" && is_inward_note(b, v)) return; // a supplier's note
+            Gstr1DocRow& d = m_series[k][vt->id];
+            d.nature = kKinds[k].second;
+            // The portal refuses an empty number: the range runs between real ones.
+            if (!v.number.empty()) {
+                if (d.from_no.empty()) d.from_no = v.number;
+                d.to_no = v.number;
             }
-        for (auto& [id, d] : series) docs.push_back(std::move(d));
-    }
-}
-
-}
-
-GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
-{
-    GstVouchers read;
-    read.from = from;
-    read.to = to;
-    for (const std::string& base : bases) read.by_base[base];
-    if (bases.empty()) return read;
-    read.vouchers = load_vouchers(books, from, to, bases, Unposted::Keep, Allocations::Skip);
-    for (size_t i = 0; i < read.vouchers.size(); ++i) {
-        const Voucher& v = read.vouchers[i];
-        if (v.optional || v.cancelled) continue;
-        if (const VoucherType* vt = books.vtype_by_id(v.vtype)) {
-            auto list = read.by_base.find(vt->base);
-            if (list != read.by_base.end()) list->second.push_back(i);
+            d.total += 1;
+            if (v.cancelled) d.cancelled += 1;
+            return;
         }
     }
-    return read;
-}
 
-std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
-{
-    int32_t first = day / 100 * 100 + 1;
-    int32_t last = month_end(first);
-    if (books.info.gst_period == "Quarterly") {
-        const int month = day / 100 % 100;
-        first = day / 10000 * 10000 + ((month - 1) / 3 * 3 + 1) * 100 + 1;
-        last = month_end(first / 10000 * 10000 + (first / 100 % 100 + 2) * 100 + 1);
+    void finish(std::vector<Gstr1DocRow>& docs)
+    {
+        for (auto& series : m_series)
+            for (auto& [id, d] : series) docs.push_back(std::move(d));
     }
-    return {first, last};
-}
 
-Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to)
-{
-    return gstr1_compute(books, load_gstr1_vouchers(books, from, to, {"Sales", "Credit Note", "Debit Note"}));
-}
+private:
+    static constexpr std::array<std::pair<const char*, const char*>, 3> kKinds{
+        {{"Sales", "Invoices for outward supply"}, {"Credit Note", "Credit Note"}, {"Debit Note", "Debit Note"}}};
+    std::array<std::map<int64_t, Gstr1DocRow>, 3> m_series{};
+};
 
-Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
-{
-    Gstr1Data d;
-    d.from = read.from;
-    d.to = read.to;
-    const bool zero_as_nil = b.meta_get("gst_zero_as", "exempt") == "nil";
-    std::array<double, 4>& zero = zero_as_nil ? d.nil : d.exempt;
+// The return summed row by row in the order the rows come (each sum of rupees adds up in
+// that order); the documents issued are the caller's.
+class Gstr1Sums {
+public:
+    Gstr1Sums(Books& books, int32_t from, int32_t to) : b(books)
+    {
+        d.from = from;
+        d.to = to;
+        m_zero = b.meta_get("gst_zero_as", "exempt") == "nil" ? &d.nil : &d.exempt;
+    }
 
-    std::map<B2csKey, Gstr1B2csRow> b2cs;
-    std::map<HsnKey, Gstr1HsnRow> hsn_reg, hsn_unreg;
-    std::map<std::string, Gstr1EcoRow> eco;
-
-    const std::vector<GstRow> rows =
-        gst_rows(b, read, read.from, read.to, {"Sales", "Credit Note", "Debit Note"}, "Regular");
-    for (const GstRow& row : rows) {
-        if (row.inward_note) continue; // GSTR-3B's credit, not a supply
+    // One row; against_large says whether a note's original invoice was B2C (large).
+    void add(const GstRow& row, const std::function<bool(const GstRow&)>& against_large)
+    {
+        if (row.inward_note) return; // GSTR-3B's credit, not a supply
         if (!row.number.empty() && !portal_number_ok(row.number)) d.bad_numbers.emplace_back(row.number, row.date);
         if (!row.inter_state && row.igst != 0)
             d.igst_within_state.emplace_back(row.vtype + " " + (row.number.empty() ? "(no number)" : row.number), row.date);
@@ -235,7 +237,7 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
 
         const bool registered = !row.gstin.empty();
         for (const Gstr1Item& it : inv.items)
-            if (it.rate == 0 && it.taxable != 0) zero[(registered ? 0 : 2) + (row.inter_state ? 0 : 1)] += sign * it.taxable;
+            if (it.rate == 0 && it.taxable != 0) (*m_zero)[(registered ? 0 : 2) + (row.inter_state ? 0 : 1)] += sign * it.taxable;
 
         const bool large = row.value > kLargeInvoice;
         const bool rated = std::any_of(inv.items.begin(), inv.items.end(), [](const Gstr1Item& it) { return it.rate > 0; });
@@ -246,7 +248,7 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
             if (rated) d.b2cl.push_back(std::move(inv));
         } else if (row.is_note && registered) {
             d.cdnr.push_back(std::move(inv));
-        } else if (row.is_note && ((row.inter_state && large) || against_large(b, row, rows))) {
+        } else if (row.is_note && ((row.inter_state && large) || against_large(row))) {
             d.cdnur.push_back(std::move(inv));
         } else {
             for (const Gstr1Item& it : inv.items) {
@@ -267,27 +269,109 @@ Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
         }
     }
 
-    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) std::stable_sort(list->begin(), list->end(), party_before);
+    Gstr1Data finish()
+    {
+        for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) std::stable_sort(list->begin(), list->end(), party_before);
 
-    for (auto& [key, r] : b2cs) {
-        if (std::fabs(r.taxable) <= 0.001) continue; // invoices and notes that cancel out
-        r.supply_type = std::get<0>(key);
-        r.pos = std::get<1>(key);
-        r.etin = std::get<3>(key);
-        r.type = r.etin.empty() ? "OE" : "E";
-        d.b2cs.push_back(std::move(r));
+        for (auto& [key, r] : b2cs) {
+            if (std::fabs(r.taxable) <= 0.001) continue; // invoices and notes that cancel out
+            r.supply_type = std::get<0>(key);
+            r.pos = std::get<1>(key);
+            r.etin = std::get<3>(key);
+            r.type = r.etin.empty() ? "OE" : "E";
+            d.b2cs.push_back(std::move(r));
+        }
+
+        for (auto& [etin, e] : eco) {
+            for (const Ledger& l : b.ledgers)
+                if (trim(l.gstin) == etin) e.name = l.name;
+            d.eco.push_back(std::move(e));
+        }
+
+        for (auto& [key, h] : hsn_reg) d.hsn_b2b.push_back(std::move(h));
+        for (auto& [key, h] : hsn_unreg) d.hsn_b2c.push_back(std::move(h));
+
+        return std::move(d);
     }
 
-    for (auto& [etin, e] : eco) {
-        for (const Ledger& l : b.ledgers)
-            if (trim(l.gstin) == etin) e.name = l.name;
-        d.eco.push_back(std::move(e));
+private:
+    Books& b;
+    Gstr1Data d;
+    std::array<double, 4>* m_zero = nullptr;
+    std::map<B2csKey, Gstr1B2csRow> b2cs;
+    std::map<HsnKey, Gstr1HsnRow> hsn_reg, hsn_unreg;
+    std::map<std::string, Gstr1EcoRow> eco;
+};
+
+}
+
+GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
+{
+    GstVouchers read;
+    read.from = from;
+    read.to = to;
+    for (const std::string& base : bases) read.by_base[base];
+    if (bases.empty()) return read;
+    read.vouchers = load_vouchers(books, from, to, bases, Unposted::Keep, Allocations::Skip);
+    for (size_t i = 0; i < read.vouchers.size(); ++i) {
+        const Voucher& v = read.vouchers[i];
+        if (v.optional || v.cancelled) continue;
+        if (const VoucherType* vt = books.vtype_by_id(v.vtype)) {
+            auto list = read.by_base.find(vt->base);
+            if (list != read.by_base.end()) list->second.push_back(i);
+        }
     }
+    return read;
+}
 
-    for (auto& [key, h] : hsn_reg) d.hsn_b2b.push_back(std::move(h));
-    for (auto& [key, h] : hsn_unreg) d.hsn_b2c.push_back(std::move(h));
+std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
+{
+    int32_t first = day / 100 * 100 + 1;
+    int32_t last = month_end(first);
+    if (books.info.gst_period == "Quarterly") {
+        const int month = day / 100 % 100;
+        first = day / 10000 * 10000 + ((month - 1) / 3 * 3 + 1) * 100 + 1;
+        last = month_end(first / 10000 * 10000 + (first / 100 % 100 + 2) * 100 + 1);
+    }
+    return {first, last};
+}
 
-    documents_issued(b, read, d.docs);
+Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const std::function<void(const GstVouchers&)>& also)
+{
+    // Stretch by stretch of Regular dates, base by base, a few days at a time: the rows come
+    // in the order of one read's.
+    Gstr1Sums sums(books, from, to);
+    Gstr1Docs docs;
+    const auto stretches = reg_type_months(books, from, to, "Regular");
+    for (const auto& [first, last] : stretches)
+        for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
+            each_gst_piece(
+                books, first, last, {base},
+                [&](const GstVouchers& read) {
+                    if (also) also(read);
+                    for (const Voucher& v : read.vouchers) docs.add(books, v);
+                    for (const GstRow& row : gst_rows(books, read, read.from, read.to, {base}, "Regular"))
+                        sums.add(row, [&](const GstRow& note) { return against_large(books, note, stretches); });
+                    return true;
+                },
+                load_gstr1_vouchers);
+    Gstr1Data d = sums.finish();
+    docs.finish(d.docs);
+    return d;
+}
+
+Gstr1Data gstr1_compute(Books& b, const GstVouchers& read)
+{
+    Gstr1Sums sums(b, read.from, read.to);
+    const std::vector<GstRow> rows =
+        gst_rows(b, read, read.from, read.to, {"Sales", "Credit Note", "Debit Note"}, "Regular");
+    for (const GstRow& row : rows) sums.add(row, [&](const GstRow& note) { return against_large(b, note, rows); });
+    Gstr1Data d = sums.finish();
+    Gstr1Docs docs;
+    for (const auto& [first, last] : reg_type_months(b, read.from, read.to, "Regular"))
+        for (const Voucher& v : read.vouchers)
+            if (v.date >= first && v.date <= last) docs.add(b, v);
+    docs.finish(d.docs);
     return d;
 }
 

@@ -26,7 +26,7 @@ template <class T> auto& head(T& t, int h)
 
 }
 
-Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to)
+Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const std::function<void(const GstVouchers&)>& also)
 {
     // Every figure is a sum over the vouchers: the pieces' figures add up to the period's.
     Gstr3bData d;
@@ -40,6 +40,7 @@ Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to)
         for (int h = 0; h < 4; ++h) head(into, h) += head(t, h);
     };
     each_gst_piece(books, from, to, gst_bases(), [&](const GstVouchers& read) {
+        if (also) also(read);
         const Gstr3bData p = gstr3b_compute(books, read);
         add_totals(d.outward, p.outward);
         d.nil_exempt += p.nil_exempt;
@@ -71,9 +72,9 @@ Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
     // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
     // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
     // supply like a sale; any other Credit Note lowers the outward supplies.
-    std::vector<GstRow> sales = rows.at("Sales"), credit_notes, inward_notes;
-    for (const GstRow& r : rows.at("Debit Note")) (r.inward_note ? inward_notes : sales).push_back(r);
-    for (const GstRow& r : rows.at("Credit Note")) (r.inward_note ? inward_notes : credit_notes).push_back(r);
+    std::vector<GstRow> sales = std::move(rows.at("Sales")), credit_notes, inward_notes;
+    for (GstRow& r : rows.at("Debit Note")) (r.inward_note ? inward_notes : sales).push_back(std::move(r));
+    for (GstRow& r : rows.at("Credit Note")) (r.inward_note ? inward_notes : credit_notes).push_back(std::move(r));
 
     sum_gst_rows(sales, 1, d.outward, false);
     sum_gst_rows(credit_notes, -1, d.outward, false);

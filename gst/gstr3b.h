@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,8 +37,10 @@ struct Gstr3bData {
     int64_t exempt_in_intra = 0;
 };
 
-// The period's vouchers read a few days at a time.
-Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to);
+// The period's vouchers read a few days at a time; each piece read (every GST base) is
+// handed to `also` as well, when given.
+Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to,
+                          const std::function<void(const GstVouchers&)>& also = nullptr);
 // The same from the period's vouchers read once (the four GST bases).
 Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read);
 

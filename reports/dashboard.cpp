@@ -5,7 +5,7 @@
 #include "reports/dashboard_lines.h"
 #include "reports/figures.h"
 
-#include "gst/gst_rows.h"
+#include "core/db.h"
 #include "util/dates.h"
 #include "util/money.h"
 
@@ -37,6 +37,51 @@ std::string sales_share(int64_t figure, int64_t sales)
 {
     const int64_t p = sales == 0 ? 0 : static_cast<int64_t>(static_cast<__int128>(figure) * 10000 / sales);
     return fmt_amount(p) + "%";
+}
+
+// The period's sales (optional and cancelled ones left out) summed by customer and by item,
+// in one pass down the date index: each sale's inventory lines (those of its entries) in
+// the order the sale holds them, so an item's quantities add up in the same order on every
+// read; a sale without line amounts counts what was posted to its party.
+void sales_by_party_and_item(Books& books, int32_t from, int32_t to, std::map<int64_t, int64_t>& by_party,
+                             std::map<int64_t, int64_t>& by_item, std::map<int64_t, double>& quantities)
+{
+    const std::string filter = " WHERE v.date BETWEEN ? AND ? AND +v.vtype IN (SELECT id FROM vtypes WHERE base='Sales')"
+                               " AND COALESCE(v.optional,0)=0 AND COALESCE(v.cancelled,0)=0";
+    Stmt sales(books.db, "SELECT v.id,v.party FROM vouchers v" + filter + " ORDER BY v.date,v.id");
+    Stmt lines(books.db, "SELECT v.id,e.seq,i.item,i.qty,i.amount FROM vouchers v CROSS JOIN inv i ON i.voucher=v.id "
+                         "CROSS JOIN entries e ON e.id=i.entry AND e.voucher=v.id" +
+                             filter + " ORDER BY v.date,v.id,i.seq");
+    Stmt posted(books.db, "SELECT amount FROM entries WHERE voucher=? AND COALESCE(ledger,0)=? ORDER BY seq");
+    sales.bind_int(from).bind_int(to);
+    lines.bind_int(from).bind_int(to);
+    bool line = lines.step();
+    struct Line {
+        int64_t seq, item;
+        double qty;
+        int64_t amount;
+    };
+    std::vector<Line> held;
+    while (sales.step()) {
+        const int64_t id = sales.column_int(0), party = sales.column_int(1);
+        held.clear();
+        for (; line && lines.column_int(0) == id; line = lines.step())
+            held.push_back({lines.column_int(1), lines.column_int(2), lines.column_double(3), lines.column_int(4)});
+        // Entry by entry, each entry's lines in their order.
+        std::stable_sort(held.begin(), held.end(), [](const Line& a, const Line& b) { return a.seq < b.seq; });
+        int64_t value = 0;
+        for (const Line& l : held) {
+            quantities[l.item] += l.qty;
+            by_item[l.item] += l.amount;
+            value += l.amount;
+        }
+        if (value == 0) {
+            posted.reset();
+            posted.bind_int(id).bind_int(party);
+            while (posted.step()) value = posted.column_int(0);
+        }
+        by_party[party] += value;
+    }
 }
 
 }
@@ -95,27 +140,11 @@ RTable dashboard(Books& books, const RQuery& q)
                      true);
     if (cur.bank_charges != 0 || prev.bank_charges != 0) money("Bank charges", &DashFigures::bank_charges, "");
 
-    // Top customers and items of the period, from its sales vouchers read a few days at a
-    // time, in date order.
+    // Top customers and items of the period.
     std::map<int64_t, int64_t> by_party;
     std::map<int64_t, int64_t> by_item;
     std::map<int64_t, double> quantities;
-    each_gst_piece(books, q.from, q.to, {"Sales"}, [&](const GstVouchers& read) {
-        for (const Voucher& v : read.vouchers) {
-            int64_t value = 0;
-            for (const Entry& e : v.entries)
-                for (const InvLine& line : e.inv) {
-                    quantities[line.item] += line.qty;
-                    by_item[line.item] += line.amount;
-                    value += line.amount;
-                }
-            if (value == 0)
-                for (const Entry& e : v.entries)
-                    if (e.ledger == v.party) value = e.amount;
-            by_party[v.party] += value;
-        }
-        return true;
-    });
+    sales_by_party_and_item(books, q.from, q.to, by_party, by_item, quantities);
     DashTopContext top{s, quantities, books, cur.sales};
     if (!by_party.empty())
         dash_top_rows(top, "TOP CUSTOMERS (sales value, share)", {by_party.begin(), by_party.end()}, false);

@@ -26,8 +26,11 @@ RTable exception_reports(Books& books, const RQuery& q)
     };
     const int32_t books_from = books.info.books_from;
 
-    for (const Item& item : books.items) {
-        const StockValue sv = stock_valuation(books, item.id, books_from, q.to);
+    // Every item's stock at the date from one pass over the kept stock.
+    const std::vector<StockValue> stock = all_stock_valuations(books, books_from, q.to);
+    for (size_t at = 0; at < books.items.size(); ++at) {
+        const Item& item = books.items[at];
+        const StockValue& sv = stock[at];
         const Unit* unit = books.unit_by_id(item.unit);
         const std::string symbol = unit ? unit->symbol : std::string();
         for (const auto& [place, qty] : sv.by_place) {

@@ -4,10 +4,12 @@
 #include "reports/figures.h"
 
 #include "core/stock.h"
+#include "reports/day_figures.h"
 #include "util/dates.h"
 #include "util/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <string_view>
 
@@ -212,30 +214,49 @@ DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to)
             d.bank_charges += at->second.debit - at->second.credit;
     }
 
-    // The period's vouchers of the four counted bases, optional and cancelled ones left out,
-    // read as the voucher list reads them: a receipt's or payment's amount is the sum of its
-    // party's lines, or its first line when it has no party or the party no line.
+    // The counts of the four bases, optional and cancelled vouchers left out, from the Day
+    // Book's kept totals.
+    for (const DayTotal& day : day_figures(books, f, to)) {
+        const VoucherType* vt = books.vtype_by_id(day.vtype);
+        if (!vt) continue;
+        const auto count = static_cast<int32_t>(day.counted);
+        if (vt->base == "Sales") d.sales_count += count;
+        else if (vt->base == "Purchase") d.purchase_count += count;
+        else if (vt->base == "Receipt") d.receipt_count += count;
+        else if (vt->base == "Payment") d.payment_count += count;
+    }
+    // The amounts of the receipts and payments, read as the voucher list reads them: the sum
+    // of the party's lines, or the first line when there is no party or the party has no
+    // line. One pass down their lines, type by type.
     Stmt q(books.db,
-           "SELECT t.base, COUNT(*), SUM(CASE WHEN t.base IN ('Receipt','Payment') THEN ABS(COALESCE(CASE WHEN "
-           "IFNULL(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END, "
-           "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), 0)) ELSE 0 END) "
-           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? "
-           "AND t.base IN ('Sales','Purchase','Receipt','Payment') AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 "
-           "AND CAST(IFNULL(v.cancelled,0) AS INTEGER)=0 GROUP BY t.base");
+           "SELECT t.base,v.id,IFNULL(v.party,0),e.ledger,e.amount FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id "
+           "CROSS JOIN entries e ON e.voucher=v.id WHERE t.base IN ('Receipt','Payment') AND v.date BETWEEN ? AND ? "
+           "AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 AND CAST(IFNULL(v.cancelled,0) AS INTEGER)=0 "
+           "ORDER BY t.id,v.date,v.id,e.seq,e.id");
     q.bind_int(f).bind_int(to);
+    int64_t voucher = 0, first = 0, on_party = 0;
+    bool party_lines = false, receipt = false;
+    auto close = [&] {
+        if (voucher == 0) return;
+        const int64_t amount = std::llabs(party_lines ? on_party : first);
+        (receipt ? d.receipts_amount : d.payments_amount) += amount;
+    };
     while (q.step()) {
-        const std::string base = q.column_text(0);
-        const auto count = static_cast<int32_t>(q.column_int(1));
-        if (base == "Sales") d.sales_count = count;
-        else if (base == "Purchase") d.purchase_count = count;
-        else if (base == "Receipt") {
-            d.receipt_count = count;
-            d.receipts_amount = q.column_int(2);
-        } else if (base == "Payment") {
-            d.payment_count = count;
-            d.payments_amount = q.column_int(2);
+        if (q.column_int(1) != voucher) {
+            close();
+            voucher = q.column_int(1);
+            receipt = q.column_view(0) == "Receipt";
+            first = q.column_int(4);
+            on_party = 0;
+            party_lines = false;
+        }
+        const int64_t party = q.column_int(2);
+        if (party != 0 && !q.column_null(3) && q.column_int(3) == party) {
+            on_party += q.column_int(4);
+            party_lines = true;
         }
     }
+    close();
     return d;
 }
 

@@ -33,6 +33,8 @@ void summary_of(const GstIssueCounts& counts, RTable& out)
 
 }
 
+void gst_counts_summary(const GstIssueCounts& counts, RTable& out) { summary_of(counts, out); }
+
 void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out)
 {
     GstIssueCounts counts;

@@ -23,3 +23,5 @@ void open_on_return_period(RQuery& q, const Books& books, int32_t today);
 // Sets out.corrections to the number of issues and appends their digest to the subtitle.
 void gst_problem_summary(const std::vector<GstIssue>& issues, RTable& out);
 void gst_problem_summary(Books& books, int32_t from, int32_t to, RTable& out);
+// The same from the counts alone.
+void gst_counts_summary(const GstIssueCounts& counts, RTable& out);

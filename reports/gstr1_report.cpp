@@ -1,8 +1,9 @@
 // The report "GSTR-1": one line per table of the return with its count and tax totals,
 // the net liability, the registration-period note and the corrections digest. Each
-// table line drills into its section ("gstr1sec~b2b"). The period's vouchers are read
-// once for the figures and the checks together.
+// table line drills into its section ("gstr1sec~b2b"). The period's vouchers are read a
+// few days at a time, never held at once, each once for the figures and the checks.
 #include "gst/gstr1.h"
+#include "core/gst.h"
 #include "reports/builders.h"
 #include "reports/gst_reports.h"
 #include "reports/gstr1_reports.h"
@@ -83,12 +84,33 @@ RTable gstr1_report(Books& books, const RQuery& q)
     gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
     gst_reg_period_note(q, out, "Regular", ranges);
 
-    const GstVouchers read = load_gstr1_vouchers(books, q.from, q.to);
-    const Gstr1Data d = gstr1_compute(books, read);
+    // The period is read a few days at a time: the pieces of the figures serve the checks
+    // too, which then read the rest (purchases, and the other return's dates).
+    GstIssueTally checks(books);
+    const auto tally = [&checks](const GstVouchers& read) { checks.add(read); };
+    const Gstr1Data d = gstr1_compute(books, q.from, q.to, tally);
+    each_gst_piece(books, q.from, q.to, {"Purchase"}, [&](const GstVouchers& read) {
+        tally(read);
+        return true;
+    });
+    int32_t first = q.from;
+    auto rest = [&](int32_t last) {
+        if (first <= last)
+            each_gst_piece(books, first, last, {"Sales", "Credit Note", "Debit Note"},
+                           [&](const GstVouchers& read) {
+                               tally(read);
+                               return true;
+                           });
+    };
+    for (const auto& [from, to] : reg_type_months(books, q.from, q.to, "Regular")) {
+        rest(add_days(from, -1));
+        first = add_days(to, 1);
+    }
+    rest(q.to);
 
     RSection s({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
-    gst_problem_summary(gst_voucher_checks(books, read), out);
+    gst_counts_summary(checks.counts(), out);
 
     Five total{};
     s.rows.push_back(invoice_line("4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices", d.b2b, Signs::Invoices, total, "b2b"));

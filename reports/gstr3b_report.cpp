@@ -1,6 +1,6 @@
 // The report "GSTR-3B": the figures of the period's Regular dates by table, the tax
 // payable, the note about registration dates and the corrections digest. The period's
-// vouchers are read a few days at a time, never held at once.
+// vouchers are read once, a few days at a time, never held at once.
 #include "reports/builders.h"
 #include "reports/gst_reports.h"
 
@@ -33,11 +33,12 @@ RTable gstr3b_report(Books& books, const RQuery& q)
     gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
     gst_reg_period_note(q, out, "Regular", ranges);
 
-    // The period is read a few days at a time, for the figures and then for the checks.
-    const Gstr3bData d = gstr3b_compute(books, q.from, q.to);
+    // The period is read once, a few days at a time, for the figures and the checks together.
+    GstIssueTally checks(books);
+    const Gstr3bData d = gstr3b_compute(books, q.from, q.to, [&checks](const GstVouchers& read) { checks.add(read); });
 
     RSection s({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1}, "lrrrrr");
-    gst_problem_summary(books, q.from, q.to, out);
+    gst_counts_summary(checks.counts(), out);
 
     s.rows.push_back(main_row({"3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",
                                amount(d.outward.taxable), amount(d.outward.igst), amount(d.outward.cgst),

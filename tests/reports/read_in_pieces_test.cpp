@@ -1,11 +1,12 @@
-// The reports that read a long period's vouchers a few days at a time (GSTR-3B and its
-// corrections digest, CMP-08, the Dashboard's top lists, the Exception Reports' vouchers)
+// The reports that read a long period's vouchers a few days at a time (GSTR-1, GSTR-3B and
+// their corrections digest, CMP-08, the Dashboard's top lists, the Exception Reports' vouchers)
 // give exactly the figures of one read of every voucher, over a varied year of a GST
 // company whose registration changes twice.
 #include "core/bills.h"
 #include "core/voucher_io.h"
 #include "gst/checks.h"
 #include "gst/cmp08.h"
+#include "gst/gstr1.h"
 #include "gst/gstr3b.h"
 #include "reports/dashboard_lines.h"
 #include "reports/figures.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -61,6 +63,9 @@ void busy_year(kit::GstCompany& g)
             g.post({.type = "Debit Note", .date = date, .party = customers[(i + 3) % 5],
                     .items = {{goods[(i + 4) % 5], 1500 + i}}});
     }
+    // An item whose HSN the portal refuses, bought the day before it is first sold.
+    g.exec("UPDATE items SET hsn='12' WHERE id=" + std::to_string(g.book));
+    g.post({.type = "Purchase", .date = 20260401, .party = g.supplier, .items = {{g.book, 40000}}});
     // Numbers used twice, missing or refused by the portal, and blank to the eye.
     g.exec("UPDATE vouchers SET number='7' WHERE id % 10 = 0");
     g.exec("UPDATE vouchers SET number=NULL WHERE id % 37 = 0");
@@ -151,11 +156,18 @@ TEST(ReadInPieces, Gstr3bAndItsDigestAreThoseOfOneRead)
         gst_problem_summary(gst_voucher_checks(b, whole), by_one);
         EXPECT_EQ(by_pieces.corrections, by_one.corrections);
         EXPECT_EQ(by_pieces.subtitle, by_one.subtitle);
+        // The report reads the period once for the figures and the checks together.
+        const RTable report = run_report(b, query("gstr3b", p.from, p.to));
+        EXPECT_EQ(report.corrections, by_one.corrections);
+        EXPECT_EQ(report.subtitle, by_one.subtitle);
         outward = outward || once.outward.taxable != 0;
         corrections = std::max(corrections, by_one.corrections);
     }
     EXPECT_TRUE(outward);
     EXPECT_GT(corrections, 10);
+    RTable year;
+    gst_problem_summary(gst_voucher_checks(b, load_gst_vouchers(b, 20260401, 20270331)), year);
+    EXPECT_NE(year.subtitle.find("HSN/SAC missing or wrong 1"), std::string::npos) << year.subtitle;
 }
 
 TEST(ReadInPieces, Cmp08QuartersAreThoseOfOneRead)
@@ -251,4 +263,103 @@ TEST(ReadInPieces, ExceptionVouchersAreThoseOfOneList)
             if (std::find(kinds.begin(), kinds.end(), r.cells.at(0)) != kinds.end()) listed.push_back(r);
         EXPECT_EQ(cell_rows(listed), expected);
     }
+}
+
+namespace {
+
+std::string num(double x)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return text;
+}
+
+// Every figure of a return, to the last bit of each sum.
+std::string gstr1_text(const Gstr1Data& d)
+{
+    std::ostringstream s;
+    s << d.from << ".." << d.to << "\n";
+    auto invoices = [&](const char* name, const std::vector<Gstr1Invoice>& list) {
+        for (const Gstr1Invoice& i : list) {
+            s << name << " " << i.voucher_id << " " << i.gstin << " " << i.party << " " << i.number << " " << i.pos << " "
+              << i.note_type << " " << i.etin << " " << i.date << " " << num(i.value) << " " << i.reverse_charge
+              << i.inter_state;
+            for (const Gstr1Item& it : i.items)
+                s << " [" << num(it.rate) << " " << num(it.taxable) << " " << num(it.igst) << " " << num(it.cgst) << " "
+                  << num(it.sgst) << " " << num(it.cess) << "]";
+            s << "\n";
+        }
+    };
+    invoices("b2b", d.b2b);
+    invoices("b2cl", d.b2cl);
+    invoices("cdnr", d.cdnr);
+    invoices("cdnur", d.cdnur);
+    for (const Gstr1B2csRow& r : d.b2cs)
+        s << "b2cs " << r.type << " " << r.pos << " " << r.supply_type << " " << r.etin << " " << num(r.rate) << " "
+          << num(r.taxable) << " " << num(r.igst) << " " << num(r.cgst) << " " << num(r.sgst) << " " << num(r.cess)
+          << " " << r.first_number << " " << r.first_date << "\n";
+    for (const auto* hsn : {&d.hsn_b2b, &d.hsn_b2c})
+        for (const Gstr1HsnRow& h : *hsn)
+            s << "hsn " << h.hsn << " " << h.description << " " << h.uqc << " " << num(h.qty) << " " << num(h.value)
+              << " " << num(h.rate) << " " << num(h.taxable) << " " << num(h.igst) << " " << num(h.cgst) << " "
+              << num(h.sgst) << " " << num(h.cess) << "\n";
+    for (const Gstr1DocRow& r : d.docs)
+        s << "doc " << r.nature << " " << r.from_no << " " << r.to_no << " " << r.total << " " << r.cancelled << "\n";
+    for (const Gstr1EcoRow& e : d.eco)
+        s << "eco " << e.etin << " " << e.name << " " << num(e.net_value) << " " << num(e.igst) << " " << num(e.cgst)
+          << " " << num(e.sgst) << " " << num(e.cess) << "\n";
+    for (size_t k = 0; k < 4; ++k) s << "zero " << num(d.nil[k]) << " " << num(d.exempt[k]) << "\n";
+    for (const auto& [number, date] : d.bad_numbers) s << "bad " << number << " " << date << "\n";
+    for (const auto& [what, date] : d.igst_within_state) s << "igst " << what << " " << date << "\n";
+    return s.str();
+}
+
+}
+
+// GSTR-1 read a few days at a time gives the return of one read, to the last bit of every
+// sum, and the report its digest: over the busy year, and over notes against B2C (large)
+// invoices in either stretch of Regular dates, before them or after, or of a day outside.
+TEST(ReadInPieces, Gstr1IsThatOfOneRead)
+{
+    kit::GstCompany notes;
+    notes.set_reg_history("20260401|Regular;20260815|Composition;20270101|Regular");
+    const int64_t large_before = notes.post({.date = 20260405, .party = notes.delhi_consumer, .items = {{notes.fan, 15000000}}});
+    const int64_t large_first = notes.post({.date = 20260510, .party = notes.delhi_consumer, .items = {{notes.fan, 12000000}}});
+    const int64_t large_later = notes.post({.date = 20270210, .party = notes.delhi_consumer, .items = {{notes.phone, 11000000}}});
+    const int64_t small = notes.post({.date = 20260511, .party = notes.delhi_consumer, .items = {{notes.fan, 100000}}});
+    const int64_t to_walkin = notes.post({.date = 20260512, .party = notes.walkin, .items = {{notes.fan, 12000000}}});
+    const struct {
+        int32_t date;
+        int64_t original;
+        bool dated;
+    } against[] = {{20260601, large_first, true},  {20260602, large_later, true}, {20270301, large_first, false},
+                   {20270302, large_before, true}, {20260603, small, true},       {20260604, to_walkin, true},
+                   {20270303, large_later, false}};
+    for (const auto& a : against) {
+        const int64_t note =
+            notes.post({.type = "Credit Note", .date = a.date, .party = notes.delhi_consumer, .items = {{notes.fan, 50000}}});
+        notes.exec("UPDATE vouchers SET ref_no=(SELECT number FROM vouchers WHERE id=" + std::to_string(a.original) +
+                   "), ref_date=" + (a.dated ? "(SELECT date FROM vouchers WHERE id=" + std::to_string(a.original) + ")"
+                                             : std::string("0")) +
+                   " WHERE id=" + std::to_string(note));
+    }
+
+    size_t notes_large = 0;
+    for (kit::GstCompany* g : {&company(), &notes}) {
+        Books& b = g->books();
+        for (const Period& p : kPeriods) {
+            SCOPED_TRACE(p.id);
+            const GstVouchers whole = load_gstr1_vouchers(b, p.from, p.to);
+            const Gstr1Data once = gstr1_compute(b, whole);
+            EXPECT_EQ(gstr1_text(gstr1_compute(b, p.from, p.to)), gstr1_text(once));
+            if (g == &notes) notes_large = std::max(notes_large, once.cdnur.size());
+
+            const RTable t = run_report(b, query("gstr1", p.from, p.to));
+            RTable by_one;
+            gst_problem_summary(gst_voucher_checks(b, whole), by_one);
+            EXPECT_EQ(t.corrections, by_one.corrections);
+            EXPECT_EQ(t.subtitle, by_one.subtitle);
+        }
+    }
+    EXPECT_GE(notes_large, 4u);
 }
