@@ -153,7 +153,7 @@ TEST(BankHostile, MoreEntriesThanTheBoundAreRefused)
     }
     try {
         reader.add(pages.back());
-        ADD_FAILURE() << "the entry past the bound was read";
+        ADD_FAILURE() << "the entry past the bound was read: " << reader.finish(20261214).rows.size() << " rows";
     } catch (const pdf::TooLarge& e) {
         EXPECT_STREQ(e.what(), "This PDF is too large to read");
     }
