@@ -62,9 +62,11 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     int64_t max_id = -1;
     if (fresh && cached->second.max_id > 0) {
         // The type's newest voucher is still the one cached when that row is still of the
-        // type and no later row is: rowid lookups, not a walk over the type's vouchers.
+        // type and no later row is: rowid lookups, not a walk over the type's vouchers. No
+        // index: the planner would otherwise seek the later ids in the date index once per
+        // day booked.
         Stmt q(b.db, "SELECT (SELECT vtype FROM vouchers WHERE id=?1)=?2 AND "
-                     "NOT EXISTS(SELECT 1 FROM vouchers WHERE id>?1 AND +vtype=?2)");
+                     "NOT EXISTS(SELECT 1 FROM vouchers NOT INDEXED WHERE id>?1 AND +vtype=?2)");
         q.bind_int(cached->second.max_id).bind_int(vtype_id);
         if (q.step() && q.column_int(0) == 1) max_id = cached->second.max_id;
     }

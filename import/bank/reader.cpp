@@ -673,7 +673,6 @@ void PageReader::add(const pdf::PageText& page)
             txn.line = static_cast<int>(i);
             if (read_transaction_line(line, page.width, txn)) txns.push_back(std::move(txn));
         }
-        if (txns.size() > max_rows) throw pdf::TooLarge();
         // A heading printed over two lines: the line of it that holds a single
         // heading word ("Date" under "Value") is the heading's too.
         std::vector<Line>& lines = pages[p];
@@ -690,6 +689,8 @@ void PageReader::add(const pdf::PageText& page)
             }
         }
         drop_lines_above_heading(lines, txns, static_cast<int>(p), read_->head);
+        // Counted once the page's head is let go: its lines are no entries.
+        if (txns.size() > max_rows) throw pdf::TooLarge();
         transaction_dates_before_value_dates(lines, txns, static_cast<int>(p));
     }
 }

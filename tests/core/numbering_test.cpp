@@ -102,6 +102,26 @@ TEST(Numbering, ATypeWithoutVouchersReadsNoVoucherRows) {
     EXPECT_GT(b.db.scalar_int("SELECT COUNT(*) FROM vouchers"), 20000);
 }
 
+// The next number after a save (the cache still true) costs a few steps of SQLite however
+// many days the books hold: the later ids are looked up by id, not day by day (a busy
+// shop's books, a few hundred vouchers a day, lead the planner to the date index).
+TEST(Numbering, TheCachedNextNumberTakesNoStepPerDayBooked) {
+    kit::Company co;
+    const int64_t sales = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
+    co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<20000) "
+            "INSERT INTO vouchers(vtype,number,date) SELECT " + std::to_string(sales) +
+            ", 'S/'||k, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(k*60/20001)||' days') AS INTEGER) FROM n");
+    co.exec("ANALYZE"); // as the upgrade of a file leaves it
+    const std::string path = co.db_path();
+    co.close();
+    Books b;
+    b.open(path);
+    EXPECT_EQ(next_voucher_number(b, sales), "S/20001");
+    const int64_t before = b.db.vm_steps();
+    EXPECT_EQ(next_voucher_number(b, sales), "S/20001");
+    EXPECT_LT(b.db.vm_steps() - before, 100);
+}
+
 TEST(Numbering, SavedVouchersFollowOneAnother) {
     kit::Company co;
     Books& b = co.books();

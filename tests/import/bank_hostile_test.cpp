@@ -133,13 +133,27 @@ TEST(BankHostile, LongTextsAreCutToTheFormsLength)
 }
 
 // A statement of more entries than the reader takes is refused as too large
-// while its pages are read, before its rows are put together.
+// while its pages are read, before its rows are put together: the page that
+// brings the entry past the bound, and no page before it. Each page prints the
+// period with the opening balance above its heading row, a line the reader
+// lets go and never counts as an entry.
 TEST(BankHostile, MoreEntriesThanTheBoundAreRefused)
 {
-    const std::vector<pdf::PageText> pages = banktest::statement_pages(kit::bank_rows(int(bank::max_rows) + 1, 3), 200);
+    std::vector<pdf::PageText> pages = banktest::statement_pages(kit::bank_rows(int(bank::max_rows) + 1, 3), 200);
+    ASSERT_EQ(pages.size(), bank::max_rows / 200 + 1);   // the last holds one entry
+    for (pdf::PageText& p : pages)
+        for (const auto& [x, t] : std::vector<std::pair<double, std::string>>{
+                 {36, "From"}, {60, "01/01/2026"}, {110, "To"}, {124, "30/06/2042"}, {174, "Opening"},
+                 {206, "Balance"}, {238, ":"}, {246, "50,000.00"}})
+            p.pieces.push_back({x, x + 4.0 * static_cast<double>(t.size()), 80, 8, t});
+    bank::PageReader reader;
+    for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        ASSERT_NO_THROW(reader.add(pages[i]));
+    }
     try {
-        const bank::Statement st = bank::parse_statement(pages, 20261214);
-        ADD_FAILURE() << "read, " << st.rows.size() << " rows";
+        reader.add(pages.back());
+        ADD_FAILURE() << "the entry past the bound was read: " << reader.finish(20261214).rows.size() << " rows";
     } catch (const pdf::TooLarge& e) {
         EXPECT_STREQ(e.what(), "This PDF is too large to read");
     }
