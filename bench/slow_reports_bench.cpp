@@ -4,7 +4,8 @@
 // built through run_report over the whole year in a new process that opens the company
 // first. Warm: the file in the page cache; cold: dropped from it before the run. Beside
 // each figure its target (100 ms warm, 300 ms cold, 200 MB), and the processor time of the
-// warm build, which a busy machine stretches less than the wall's. With a folder as the third
+// warm build, which a busy machine stretches less than the wall's, and what it read from the
+// company file. With a folder as the third
 // argument, each report's table is written there as text, so two builds can be compared.
 // Usage: slow_reports_bench books.db [only] [folder]. Work on a copy of the company: the
 // program may write to it (BENCH_COLD=0 leaves out the cold runs, BENCH_RUNS=n takes the
@@ -67,6 +68,17 @@ void write_table(const RTable& t, const std::string& path)
     out << "unlisted " << t.unlisted << '\n';
 }
 
+// The bytes this process has read from files so far (page cache or disk alike).
+double read_mb()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return double(value) / (1024.0 * 1024.0);
+    return 0;
+}
+
 // In the child: opens the books, builds the report and writes the ms to the pipe.
 int child(const std::string& db, const Report& r, const std::string& folder, int fd)
 {
@@ -81,17 +93,19 @@ int child(const std::string& db, const Report& r, const std::string& folder, int
     q.page = r.page;
     const auto built_from = benchkit::Clock::now();
     const double cpu_from = benchkit::cpu_ms();
+    const double read_from = read_mb();
     const RTable t = run_report(b, q);
+    const double read = read_mb() - read_from;
     const double built = benchkit::ms_since(built_from);
     const double cpu = benchkit::cpu_ms() - cpu_from;
     if (!folder.empty())
         write_table(t, folder + "/" + r.kind + (r.page != 0 ? "-page" : "") + ".txt");
-    const double three[3] = {opened, built, cpu};
-    return write(fd, three, sizeof three) == sizeof three ? 0 : 1;
+    const double four[4] = {opened, built, cpu, read};
+    return write(fd, four, sizeof four) == sizeof four ? 0 : 1;
 }
 
 struct Run {
-    double open = -1, build = -1, cpu = -1, peak_mb = 0;
+    double open = -1, build = -1, cpu = -1, read_mb = -1, peak_mb = 0;
 };
 
 Run run(const std::string& self, const std::string& db, size_t at, const std::string& folder, bool cold)
@@ -115,17 +129,18 @@ Run run(const std::string& self, const std::string& db, size_t at, const std::st
         _exit(127);
     }
     close(fds[1]);
-    double three[3] = {-1, -1, -1};
-    const bool got = read(fds[0], three, sizeof three) == sizeof three;
+    double four[4] = {-1, -1, -1, -1};
+    const bool got = read(fds[0], four, sizeof four) == sizeof four;
     close(fds[0]);
     int status = 0;
     struct rusage use {};
     wait4(pid, &status, 0, &use);
     Run out;
     if (got) {
-        out.open = three[0];
-        out.build = three[1];
-        out.cpu = three[2];
+        out.open = four[0];
+        out.build = four[1];
+        out.cpu = four[2];
+        out.read_mb = four[3];
     }
     out.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
     return out;
@@ -159,8 +174,8 @@ int main(int argc, char** argv)
 
     std::printf("\nthe whole year, each report built in a new process after the company opens (median of %d)\n", runs);
     std::printf("  %s before the runs\n", benchkit::load_text().c_str());
-    std::printf("  %-32s %8s %8s %8s %-6s %8s %8s %-6s %8s %-6s\n", "report", "open ms", "warm ms", "cpu ms", "<100",
-                "open ms", "cold ms", "<300", "peak MB", "<200");
+    std::printf("  %-32s %8s %8s %8s %8s %-6s %8s %8s %-6s %8s %-6s\n", "report", "open ms", "warm ms", "cpu ms",
+                "read MB", "<100", "open ms", "cold ms", "<300", "peak MB", "<200");
     for (size_t at = 0; at < std::size(kReports); ++at) {
         const Report& r = kReports[at];
         if (!only.empty() && std::string(r.kind) != only && std::string(r.name).find(only) == std::string::npos)
@@ -173,7 +188,8 @@ int main(int argc, char** argv)
         const Run w = median(warm);
         const Run c = with_cold ? median(cold) : Run{};
         const double peak = std::max(w.peak_mb, c.peak_mb);
-        std::printf("  %-32s %8.1f %8.1f %8.1f %-6s %8.1f %8.1f %-6s %8.1f %-6s\n", r.name, w.open, w.build, w.cpu,
+        std::printf("  %-32s %8.1f %8.1f %8.1f %8.1f %-6s %8.1f %8.1f %-6s %8.1f %-6s\n", r.name, w.open, w.build, w.cpu,
+                    w.read_mb,
                     w.build >= 0 && w.build < 100 ? "met" : "MISSED", c.open, c.build,
                     !with_cold ? "-" : c.build >= 0 && c.build < 300 ? "met" : "MISSED", peak,
                     peak < 200 ? "met" : "MISSED");
