@@ -1,11 +1,11 @@
 // The reports a screen builds behind the wait screen or a page at a time, timed to the
-// report itself: Item-wise Gross Profit, Cash Flow, the Godown Summary and the first page
-// of Bills Receivable and Payable (and the whole of each bill list beside them), each
-// built through run_report over the whole year in a new process that opens the company
-// first. Warm: the file in the page cache; cold: dropped from it before the run. Beside
-// each figure its target (100 ms warm, 300 ms cold, 200 MB), and the processor time of the
-// warm build, which a busy machine stretches less than the wall's, and what it read from the
-// company file. With a folder as the third
+// report itself: Item-wise Gross Profit, Cash Flow, the Godown Summary, the first page of
+// Bills Receivable and Payable and the longer page a screen asks for as the cursor nears its
+// end (the whole of each bill list beside them), each built through run_report over the
+// whole year in a new process that opens the company first. Warm: the file in the page
+// cache; cold: dropped from it before the run. Beside each figure its target (100 ms warm,
+// 300 ms cold, 200 MB), the processor time of the warm build (a busy machine stretches it
+// less than the wall's) and what it read from the company file. With a folder as the third
 // argument, each report's table is written there as text, so two builds can be compared.
 // Usage: slow_reports_bench books.db [only] [folder]. Work on a copy of the company: the
 // program may write to it (BENCH_COLD=0 leaves out the cold runs, BENCH_RUNS=n takes the
@@ -44,6 +44,8 @@ constexpr Report kReports[] = {
     {"Godown Summary", "godown", 0},
     {"Bills Receivable (first page)", "receivable", kReportFirstPage},
     {"Bills Payable (first page)", "payable", kReportFirstPage},
+    {"Bills Receivable (next page)", "receivable", kReportFirstPage * 4},
+    {"Bills Payable (next page)", "payable", kReportFirstPage * 4},
     {"Bills Receivable (whole)", "receivable", 0},
     {"Bills Payable (whole)", "payable", 0},
 };
@@ -99,7 +101,7 @@ int child(const std::string& db, const Report& r, const std::string& folder, int
     const double built = benchkit::ms_since(built_from);
     const double cpu = benchkit::cpu_ms() - cpu_from;
     if (!folder.empty())
-        write_table(t, folder + "/" + r.kind + (r.page != 0 ? "-page" : "") + ".txt");
+        write_table(t, folder + "/" + r.kind + (r.page != 0 ? "-page" + std::to_string(r.page) : "") + ".txt");
     const double four[4] = {opened, built, cpu, read};
     return write(fd, four, sizeof four) == sizeof four ? 0 : 1;
 }
