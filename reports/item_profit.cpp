@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,13 +42,12 @@ std::vector<Sold> sold_by_lines(Books& books, const RQuery& q)
     return out;
 }
 
-// The same from the period's stock figures (`values`, in the order of the item list): their
-// outward quantity and value are the sales' when the period holds no voucher that moves
-// stock but sales and purchases, none of them post-dated, and no stock line anywhere is
-// tracked to a note or of a quantity not above zero. Nothing when that is not so.
-std::optional<std::vector<Sold>> sold_by_figures(Books& books, const RQuery& q, const std::vector<StockValue>& values)
+// Whether the period's stock figures hold the sales: their outward quantity and value are
+// the sales' when the period holds no voucher that moves stock but sales and purchases, none
+// of them post-dated, and no stock line anywhere is tracked to a note or of a quantity not
+// above zero.
+bool sales_in_figures(Books& books, const RQuery& q)
 {
-    if (values.size() != books.items.size()) return std::nullopt;
     std::string others;
     {
         Stmt st(books.db, "SELECT id, base FROM vtypes");
@@ -63,16 +61,20 @@ std::optional<std::vector<Sold>> sold_by_figures(Books& books, const RQuery& q, 
     }
     Stmt moved(books.db, "SELECT 1 FROM vouchers WHERE vtype IN (" + others + ") AND date BETWEEN ? AND ? LIMIT 1");
     moved.bind_int(q.from).bind_int(q.to);
-    if (moved.step()) return std::nullopt;
+    if (moved.step()) return false;
     Stmt left_out(books.db,
                   "SELECT 1 FROM vouchers WHERE " + left_out_voucher_sql("") + " AND date BETWEEN ? AND ? LIMIT 1");
     left_out.bind_int(q.from).bind_int(q.to);
-    if (left_out.step()) return std::nullopt;
-    if (Stmt(books.db, "SELECT 1 FROM inv WHERE tracking_no>'' LIMIT 1").step() ||
-        Stmt(books.db, "SELECT 1 FROM inv WHERE coalesce(qty,0)<=0 LIMIT 1").step())
-        return std::nullopt;
+    if (left_out.step()) return false;
+    return !Stmt(books.db, "SELECT 1 FROM inv WHERE tracking_no>'' LIMIT 1").step() &&
+           !Stmt(books.db, "SELECT 1 FROM inv WHERE coalesce(qty,0)<=0 LIMIT 1").step();
+}
+
+// The sales from the period's stock figures (`values`, in the order of the item list).
+std::vector<Sold> sold_by_figures(Books& books, const std::vector<StockValue>& values)
+{
     std::vector<Sold> out;
-    for (size_t k = 0; k < values.size(); ++k)
+    for (size_t k = 0; k < values.size() && k < books.items.size(); ++k)
         if (values[k].out_qty != 0 || values[k].out_value != 0)
             out.push_back({books.items[k].id, values[k].out_qty, values[k].out_value});
     std::sort(out.begin(), out.end(), [](const Sold& a, const Sold& b) { return a.item < b.item; });
@@ -104,8 +106,9 @@ RTable item_profit(Books& books, const RQuery& q)
     const std::vector<StockValue> values = all_stock_figures(books, q.from, q.to);
     std::unordered_map<int64_t, size_t> at;
     for (size_t k = 0; k < books.items.size() && k < values.size(); ++k) at.emplace(books.items[k].id, k);
-    std::optional<std::vector<Sold>> by_figures = sold_by_figures(books, q, values);
-    const std::vector<Sold> sold = by_figures ? std::move(*by_figures) : sold_by_lines(books, q);
+    const std::vector<Sold> sold = values.size() == books.items.size() && sales_in_figures(books, q)
+                                       ? sold_by_figures(books, values)
+                                       : sold_by_lines(books, q);
     for (const Sold& line : sold) {
         const int64_t item_id = line.item;
         const double qty = line.qty;
@@ -136,3 +139,5 @@ RTable item_profit(Books& books, const RQuery& q)
     t.sections.push_back(std::move(s));
     return t;
 }
+
+bool item_profit_reads_lines(Books& books, const RQuery& q) { return !sales_in_figures(books, q); }
