@@ -251,6 +251,8 @@ void ensure_schema(Db& db)
     install_party_nets(db);
     install_day_totals(db);
     install_stock_kept(db);
+    // Stock lines of no quantity above zero are rare: reports ask whether there are any.
+    sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_i_noqty ON inv(voucher) WHERE coalesce(qty,0)<=0");
     install_stock_states(db);
     docsync::install_capture(db);
     tx.commit();

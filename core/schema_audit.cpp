@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "a3713fcddaebd607e3ddebc7fbf364732dfe3d077508cb222febf3615df494f7";
+constexpr const char* kOwnSchemaDigest = "dfa3e4408ffb53a39ffb7f56149a0b7c3e12f2536363ed93b433d6cb1a30764d";
 
 struct SchemaRow {
     std::string type, name, sql;

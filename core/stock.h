@@ -86,3 +86,8 @@ std::vector<int64_t> closing_stock_values(Books& b, const std::vector<int32_t>& 
 // stock_valuation of every item for the period, in the order of the item list, from one
 // pass over all stock.
 std::vector<StockValue> all_stock_valuations(Books& b, int32_t from, int32_t to);
+// Quantities per (godown, batch).
+using StockPlaces = std::map<std::pair<int64_t, std::string>, double>;
+// The by_place of all_stock_valuations from the books' beginning to `to` (on or after it),
+// without valuing the stock.
+std::vector<StockPlaces> all_stock_places(Books& b, int32_t to);

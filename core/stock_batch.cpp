@@ -1107,3 +1107,46 @@ std::vector<StockValue> all_stock_figures(Books& b, int32_t from, int32_t to)
 {
     return valuations(b, from, to, false);
 }
+
+std::vector<StockPlaces> all_stock_places(Books& b, int32_t to)
+{
+    std::vector<StockPlaces> out(b.items.size());
+    if (b.items.empty()) return out;
+    std::map<std::pair<int64_t, int32_t>, int64_t> places;
+    auto sum = [&](const StockStep* first, const StockStep* last, auto&& batch_name, StockPlaces& into) {
+        places.clear();
+        for (const StockStep* m = first; m != last && m->date <= to; ++m) places[{m->godown, m->batch}] += m->qty;
+        for (const auto& [place, qty] : places)
+            into.emplace(std::pair{place.first, std::string(batch_name(place.second))}, double(qty) / 1000.0);
+    };
+    // With every item's kept steps current, each is read from its blob and let go, never
+    // holding them all.
+    if (!synced(b).steps_loaded && has_kept_tables(b.db)) {
+        KeptTx tx(b.db, false);
+        if (read_marks(b).empty()) {
+            std::unordered_map<int64_t, size_t> at;
+            for (size_t i = 0; i < b.items.size(); ++i) at.emplace(b.items[i].id, i);
+            std::vector<StockStep> steps;
+            std::vector<std::string_view> names;
+            bool whole = true;
+            Stmt st(b.db, "SELECT item,steps FROM stock_kept");
+            while (whole && st.step()) {
+                const auto found = at.find(st.column_int(0));
+                if (found == at.end()) continue;
+                steps.clear();
+                whole = unpack_stock_steps(st.column_blob(1), found->first, steps, names) && !steps.empty();
+                if (whole)
+                    sum(steps.data(), steps.data() + steps.size(), [&](int32_t k) { return names[size_t(k)]; },
+                        out[found->second]);
+            }
+            if (whole) return out;
+            out.assign(b.items.size(), StockPlaces{});
+        }
+    }
+    const StockCache& c = stock_cache(b);
+    for (size_t i = 0; i < b.items.size(); ++i) {
+        const auto [first, last] = steps_of(c, b.items[i].id);
+        sum(first, last, [&](int32_t k) { return std::string_view(c.batches[size_t(k)]); }, out[i]);
+    }
+    return out;
+}

@@ -243,35 +243,67 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
             const int32_t db = b.second.opening > 0 ? books.info.books_from : b.second.first();
             return da < db;
         });
+        // Each date the kept nets show open for a party holds at least one of its items: the
+        // page's last item is dated no later than the page-th such date of them all, and no
+        // party is read past it. Should the page come short all the same, it is read again
+        // without the bound.
+        std::vector<int32_t> open_dates;
         for (const auto& [at, w] : walked) {
-            const Ledger& l = books.ledgers[at];
-            const int32_t oldest = w.opening > 0 ? books.info.books_from : w.first();
-            const bool past = items.size() >= page && std::make_tuple(oldest, at, size_t(0)) > items.back().key();
-            std::optional<std::vector<OpenItem>> open;
-            // Past the page's last date, none of them would stay on it.
-            bool cut = false;
-            if (!past) open = kept.items(l, w, page + 1, items.size() >= page ? items.back().item.date : 99991231, &cut);
-            more = more || cut;
-            if (!past && !open) { // the vouchers disagree with the nets: read them all
-                std::vector<OpenItem> all = open_items(books, l.id, q.to);
-                for (size_t k = 0; k < all.size(); ++k)
-                    if (listed(all[k])) {
-                        count(all[k].date, side * all[k].amount);
-                        items.push_back(Placed{std::move(all[k]), at, k});
-                    }
+            if (w.opening > 0) open_dates.push_back(books.info.books_from);
+            for (const auto& [date, net] : w.dates)
+                if (net > 0) open_dates.push_back(date);
+        }
+        int32_t bound = 99991231;
+        if (open_dates.size() >= page) {
+            std::nth_element(open_dates.begin(), open_dates.begin() + std::ptrdiff_t(page - 1), open_dates.end());
+            bound = open_dates[page - 1];
+        }
+        const std::vector<Placed> unwalked = items;
+        const int64_t unwalked_total = total;
+        const std::array<int64_t, 4> unwalked_buckets = buckets;
+        const bool unwalked_more = more;
+        for (bool again = true; again;) {
+            bool bounded = false;
+            for (const auto& [at, w] : walked) {
+                const Ledger& l = books.ledgers[at];
+                const int32_t oldest = w.opening > 0 ? books.info.books_from : w.first();
+                const bool past = items.size() >= page && std::make_tuple(oldest, at, size_t(0)) > items.back().key();
+                std::optional<std::vector<OpenItem>> open;
+                // Past the page's last date, none of them would stay on it.
+                bool cut = false;
+                const int32_t until = items.size() >= page ? items.back().item.date : 99991231;
+                if (!past) open = kept.items(l, w, page + 1, std::min(until, bound), &cut);
+                more = more || cut;
+                bounded = bounded || (cut && bound < until);
+                if (!past && !open) { // the vouchers disagree with the nets: read them all
+                    std::vector<OpenItem> all = open_items(books, l.id, q.to);
+                    for (size_t k = 0; k < all.size(); ++k)
+                        if (listed(all[k])) {
+                            count(all[k].date, side * all[k].amount);
+                            items.push_back(Placed{std::move(all[k]), at, k});
+                        }
+                    keep_page();
+                    continue;
+                }
+                if (w.opening > 0) count(books.info.books_from, w.opening);
+                for (size_t k = 0; k < w.dates.size(); ++k)
+                    count(w.dates[k].first,
+                          w.dates[k].second - (k + 1 == w.dates.size() ? std::max<int64_t>(0, w.same - w.cover) : 0));
+                if (past) {
+                    more = true;
+                    continue;
+                }
+                for (size_t k = 0; k < open->size(); ++k) items.push_back(Placed{std::move((*open)[k]), at, k});
                 keep_page();
-                continue;
             }
-            if (w.opening > 0) count(books.info.books_from, w.opening);
-            for (size_t k = 0; k < w.dates.size(); ++k)
-                count(w.dates[k].first,
-                      w.dates[k].second - (k + 1 == w.dates.size() ? std::max<int64_t>(0, w.same - w.cover) : 0));
-            if (past) {
-                more = true;
-                continue;
+            again = bounded && items.size() < page;
+            if (again) {
+                items = unwalked;
+                total = unwalked_total;
+                buckets = unwalked_buckets;
+                more = unwalked_more;
+                bound = 99991231;
             }
-            for (size_t k = 0; k < open->size(); ++k) items.push_back(Placed{std::move((*open)[k]), at, k});
-            keep_page();
         }
     }
 

@@ -36,6 +36,9 @@ RTable godown_summary(Books& books, const RQuery& q);         // "godown"
 // notes not yet invoiced.
 RTable outstanding_orders(Books& books, const RQuery& q, const std::string& base, bool notes);
 RTable item_profit(Books& books, const RQuery& q);            // "profit"
+// Whether Item-wise Gross Profit of the request reads every sale line of its period, rather
+// than take the sales from the stock's kept figures.
+bool item_profit_reads_lines(Books& books, const RQuery& q);
 
 // Cost centres, payroll, budgets, interest.
 RTable cost_centre_summary(Books& books, const RQuery& q);    // "ccsum", "cc"

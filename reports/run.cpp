@@ -169,12 +169,11 @@ bool builds_slowly(Books& books, const RQuery& q)
         std::string_view kind;
         int64_t vouchers;
     };
-    // Item-wise Gross Profit reads every sale's lines, Cash Flow every cash and bank voucher's
-    // entries, the Godown Summary every stock line by place; the GST returns, CMP-08, the
-    // Exception Reports and the Dashboard every voucher's tax lines.
-    static constexpr std::array<Slow, 8> kinds{{{"profit", 50000},
+    // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
+    // the sales), Cash Flow every cash and bank voucher's entries; the GST returns, CMP-08,
+    // the Exception Reports and the Dashboard every voucher's tax lines.
+    static constexpr std::array<Slow, 7> kinds{{{"profit", 50000},
                                                 {"cashflow", 50000},
-                                                {"godown", 50000},
                                                 {"gstr1", 10000},
                                                 {"gstr3b", 10000},
                                                 {"cmp08", 10000},
@@ -188,7 +187,8 @@ bool builds_slowly(Books& books, const RQuery& q)
     try {
         Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
         st.bind_int(from).bind_int(q.to);
-        return st.step() && st.column_int(0) > slow->vouchers;
+        if (!st.step() || st.column_int(0) <= slow->vouchers) return false;
+        return q.kind != "profit" || item_profit_reads_lines(books, q);
     } catch (const std::exception&) {
         return false; // built at once, as ever
     }

@@ -70,8 +70,13 @@ RTable godown_summary(Books& books, const RQuery& q)
     t.company = books.info.name + "  as at " + fmt_date(q.to);
     RSection s({"Godown / Item", "Batch", "Quantity"}, {6, 2, 2}, "llr");
 
-    // Each item is valued once; every godown reads the same places.
-    const std::vector<StockValue> values = all_stock_valuations(books, books.info.books_from, q.to);
+    // Each item's places read once, not valued; every godown reads the same places.
+    std::vector<StockPlaces> places;
+    if (q.to >= books.info.books_from) {
+        places = all_stock_places(books, q.to);
+    } else {
+        for (StockValue& v : all_stock_valuations(books, books.info.books_from, q.to)) places.push_back(std::move(v.by_place));
+    }
 
     for (const Godown& g : books.godowns) {
         if (q.id != 0 && q.id != g.id) continue;
@@ -79,7 +84,7 @@ RTable godown_summary(Books& books, const RQuery& q)
         s.rows.push_back(RRow({g.name}, 0, true));
         for (size_t i = 0; i < books.items.size(); ++i) {
             const Item& item = books.items[i];
-            for (const auto& [place, qty] : values[i].by_place) {
+            for (const auto& [place, qty] : places[i]) {
                 if (place.first != g.id || std::fabs(qty) <= 1e-9) continue;
                 s.rows.push_back(RRow({"  " + item.name, place.second, fmt_qty(qty, books.item_unit(item.id))}, 1,
                                       false, drill_key("item", item.id)));

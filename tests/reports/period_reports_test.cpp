@@ -6,6 +6,9 @@
 #include "core/save_masters.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
+#include "util/money.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,76 @@ TEST(ItemProfit, Cases) {
          }},
         {"4 no sales", may, head + "=Total|||||0.00|-|-\n"},
     });
+}
+
+// Whatever else moves stock or is left out of the books, each item's sold quantity and
+// sales value are those of its posted sale lines less its sales returns, over any period.
+TEST(ItemProfit, SalesAreThoseOfTheSaleLines) {
+    using Change = std::function<void(BalanceBooks&, int64_t pen)>;
+    auto sale = [](BalanceBooks& fx, int64_t item, int32_t date, double qty, int64_t amount, auto&& change) {
+        Voucher v = kit::voucher(fx.b, "Sales", date, {kit::line_of(fx.ram, amount), kit::line_of(fx.sales, -amount)},
+                                 fx.ram);
+        v.entries[1].inv = {kit::stock(item, qty, qty > 0 ? double(amount) / 100.0 / qty : 0, amount)};
+        v.entries[1].inv[0].godown = fx.b.godowns.front().id;
+        change(v);
+        save_voucher(fx.b, v);
+    };
+    const std::vector<std::pair<std::string, Change>> changes{
+        {"only sales and purchases", [](BalanceBooks&, int64_t) {}},
+        {"a purchase line of no quantity",
+         [](BalanceBooks& fx, int64_t pen) {
+             Voucher v = kit::voucher(fx.b, "Purchase", 20260512,
+                                      {kit::line_of(fx.purchase, 4000), kit::line_of(fx.shyam, -4000)}, fx.shyam);
+             v.entries[0].inv = {kit::stock(pen, 0, 0, 4000)};
+             v.entries[0].inv[0].godown = fx.b.godowns.front().id;
+             save_voucher(fx.b, v);
+         }},
+        {"a sale line of no quantity",
+         [&](BalanceBooks& fx, int64_t pen) { sale(fx, pen, 20260513, 0, 2500, [](Voucher&) {}); }},
+        {"optional, cancelled and post-dated sales",
+         [&](BalanceBooks& fx, int64_t pen) {
+             fx.b.today = 20260520;
+             sale(fx, pen, 20260514, 1, 9000, [](Voucher& v) { v.optional = true; });
+             sale(fx, pen, 20260515, 1, 9100, [](Voucher& v) { v.cancelled = true; });
+             sale(fx, pen, 20260525, 1, 9200, [](Voucher& v) { v.postdated = true; });
+         }},
+        {"a delivery note",
+         [](BalanceBooks& fx, int64_t pen) {
+             Voucher v = kit::voucher(fx.b, "Delivery Note", 20260516, {}, fx.ram);
+             v.inv = {kit::stock(pen, 2, 150, 30000)};
+             v.inv[0].godown = fx.b.godowns.front().id;
+             save_voucher(fx.b, v);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        BalanceBooks fx;
+        const int64_t pen = fx.stock_item("Pen", 10, 100);
+        const int64_t ink = fx.stock_item("Ink", 5, 40);
+        fx.buy(pen, 20260502, 10, 120);
+        fx.sell(pen, 20260510, 5, 150);
+        fx.sell(ink, 20260511, 2, 50);
+        fx.sell(pen, 20260620, 1, 160);
+        change(fx, pen);
+        for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{
+                 {20260501, 20260531}, {20260505, 20260515}, {20260401, 20260630}, {20260601, 20260630}}) {
+            SCOPED_TRACE(name + " " + std::to_string(from) + " to " + std::to_string(to));
+            Stmt st(fx.b.db, "SELECT i.item, SUM(CASE WHEN t.base='Sales' THEN i.qty ELSE -i.qty END), "
+                             "SUM(CASE WHEN t.base='Sales' THEN i.amount ELSE -i.amount END) FROM inv i "
+                             "JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
+                             "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND v.posting=1 AND "
+                             "v.optional=0 AND v.cancelled=0 AND (v.postdated=0 OR v.date<=?) GROUP BY i.item");
+            st.bind_int(from).bind_int(to).bind_int(fx.b.today);
+            std::vector<std::vector<std::string>> expected;
+            while (st.step())
+                expected.push_back({fx.b.item_by_id(st.column_int(0))->name,
+                                    fmt_qty(st.column_double(1), fx.b.item_unit(st.column_int(0))),
+                                    fmt_amount(st.column_int(2), true)});
+            const RTable t = run_report(fx.b, kit::period_query("profit", from, to));
+            std::vector<std::vector<std::string>> got;
+            for (const RRow& r : t.sections.at(0).rows) got.push_back({r.cells.at(0), r.cells.at(1), r.cells.at(2)});
+            EXPECT_EQ(got, expected);
+        }
+    }
 }
 
 TEST(Statistics, Cases) {

@@ -1,5 +1,6 @@
 // The Stock Summary (whole company or one stock group, plain or with movement columns),
 // an item's vouchers between its opening and closing balances, and the Godown Summary.
+#include "core/stock.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
 #include "tests/kit/stock_rows.h"
@@ -243,6 +244,31 @@ TEST_F(StockReports, GodownSummary) {
     RQuery q = query("godown");
     q.id = store;
     EXPECT_EQ(run_report(b, q).sections[0].rows[1].drill, "item:" + std::to_string(pen));
+}
+
+
+// The places the Godown Summary reads are those of the valuations, whichever way the steps
+// are read: each item's kept steps one by one, the steps held once a report valued them, and
+// the rows of an item a change marked.
+TEST_F(StockReports, GodownPlacesAreThoseOfTheValuations) {
+    auto check = [this](const char* when) {
+        SCOPED_TRACE(when);
+        Books& books = co.books();
+        for (int32_t to : {20260410, 20260416, 20260430}) {
+            const std::vector<StockPlaces> places = all_stock_places(books, to);
+            const std::vector<StockValue> values = all_stock_valuations(books, books.info.books_from, to);
+            ASSERT_EQ(places.size(), values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ(places[i], values[i].by_place) << books.items[i].name << " as at " << to;
+        }
+    };
+    all_stock_valuations(b, b.info.books_from, 20260430); // keeps every item's steps
+    co.reopen();
+    check("kept steps");
+    kit::stock_voucher(co.books(), "Sales", 20260414, {{.item = rice, .qty = 1, .amount = 6000, .godown = shop}});
+    check("after a sale");
+    co.reopen();
+    check("an item marked");
 }
 
 }

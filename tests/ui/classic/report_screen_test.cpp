@@ -246,6 +246,65 @@ TEST(ReportLoad, TheRegisterOfGoToOpensOnItsFirstPage)
     r.app.pop();
 }
 
+// Bills Payable of many open bills opens on its first page with the whole total; moving
+// through it and typing build no more than a page, a longer one comes as the cursor nears the
+// page's end, and End builds the whole list.
+TEST(ReportLoad, LongBillsPayablePageAsTheCursorMoves)
+{
+    ReportHost r;
+    const int64_t mill = r.ledger("Mill Supplies", "Sundry Creditors");
+    Books& b = r.app.books;
+    for (int i = 1; i <= 900; ++i) {
+        const int32_t date = add_days(20260401, i / 3);
+        Voucher bill = kit::voucher(b, "Journal", date, {kit::line_of(r.rent, 100 * i), kit::line_of(mill, -100 * i)}, mill);
+        save_voucher(b, bill);
+        if (i % 30 == 0) {
+            Voucher paid = kit::voucher(b, "Payment", date, {kit::line_of(mill, 10 * i), kit::line_of(r.cash, -10 * i)}, mill);
+            save_voucher(b, paid);
+        }
+    }
+    RQuery q;
+    q.kind = "payable";
+    q.from = 20260401;
+    q.to = 20270331;
+    const RTable whole = run_report(r.app.books, q);
+    const size_t open = whole.sections.at(0).rows.size();
+    ASSERT_GT(open, size_t(kReportFirstPage) * 4);
+
+    ReportScreen* rs = r.open("payable", q.from, q.to);
+    ASSERT_NE(rs, nullptr);
+    auto rows = [&] { return rs->table.sections.at(0).rows.size(); };
+    EXPECT_EQ(rows(), size_t(kReportFirstPage));
+    EXPECT_EQ(rs->table.unlisted, -1);
+    const std::vector<std::string> total = rs->table.sections[0].total.cells;
+    EXPECT_EQ(std::vector<std::string>(total.begin() + 1, total.end()), whole.sections[0].total.cells);
+    r.h.paint(*rs, 1366, 690);
+
+    // Down, Ctrl+PgDn, Home, a letter and Shift: still the first page.
+    r.keys("{DOWN}{DOWN}^{PGDN}{HOME}{DOWN}a");
+    EXPECT_EQ(rows(), size_t(kReportFirstPage));
+    EXPECT_EQ(rs->table.unlisted, -1);
+    EXPECT_EQ(rs->cursor[0], 1);
+    for (int i = 0; i < kReportFirstPage; ++i)
+        EXPECT_EQ(std::vector<std::string>(rs->table.sections[0].rows[size_t(i)].cells.begin() + 1,
+                                           rs->table.sections[0].rows[size_t(i)].cells.end()),
+                  whole.sections[0].rows[size_t(i)].cells);
+
+    // Near the page's end a longer page comes, the cursor where it was.
+    int steps = 0;
+    while (rs->cursor[0] < kReportFirstPage + 10 && steps++ < 100) r.keys("^{PGDN}");
+    EXPECT_GT(rs->cursor[0], kReportFirstPage);
+    EXPECT_EQ(rows(), size_t(kReportFirstPage) * 4);
+    EXPECT_EQ(rs->table.unlisted, -1);
+
+    // End builds the whole list and goes to its last line.
+    r.keys("{END}");
+    EXPECT_EQ(rows(), open);
+    EXPECT_EQ(rs->table.unlisted, 0);
+    EXPECT_EQ(rs->cursor[0], int(open) - 1);
+    r.app.pop();
+}
+
 TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)
 {
     ReportHost r;

@@ -55,8 +55,8 @@ bool ReportScreen::key(const Key& k)
 {
     if (!loaded) load();
     App& app = app_ref;
-    // Every key but leaving works on the whole report.
-    if (!(plain(k) && k.vk == VK_ESCAPE && selected.empty())) load_rest();
+    // A key that works on the whole report builds it first.
+    if (needs_whole(k)) load_rest();
 
     if (k.shift && plain(k) && (k.vk == VK_UP || k.vk == VK_DOWN) && current_row()) {
         extend_range(k.vk == VK_DOWN ? 1 : -1);

@@ -60,6 +60,9 @@ void prepend_cell(RRow& r, std::string cell)
 
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
 
+// The bills outstanding page as the cursor moves, as the Modern screen does.
+bool pages_as_cursor_moves(const std::string& kind) { return kind == "receivable" || kind == "payable"; }
+
 }
 
 ReportScreen::ReportScreen(App& app, RQuery q) : app_ref(app), query(std::move(q)) {}
@@ -96,13 +99,35 @@ void ReportScreen::apply_options()
     query.det_hsn = app_ref.screen_flag(prefix, "det_hsn", false);
 }
 
-void ReportScreen::load() { load_page(whole ? 0 : kReportFirstPage); }
+void ReportScreen::load() { load_page(whole ? 0 : pages_as_cursor_moves(query.kind) ? page : kReportFirstPage); }
 
 void ReportScreen::load_rest()
 {
     if (!loaded || table.unlisted == 0) return;
     whole = true;
     load_page(0);
+}
+
+bool ReportScreen::needs_whole(const Key& k) const
+{
+    const bool plain = !k.ctrl && !k.alt;
+    if (!pages_as_cursor_moves(query.kind)) return !(plain && k.vk == VK_ESCAPE && selected.empty());
+    if (k.ch != 0) return false;
+    const bool one = k.ctrl != k.alt;
+    return (!k.alt && k.vk == VK_END) || (one && (k.vk == 'E' || k.vk == 'P' || k.vk == 'R')) ||
+           (k.alt && !k.ctrl && k.vk == 'D') || (k.ctrl && !k.alt && k.vk == VK_SPACE);
+}
+
+void ReportScreen::page_on()
+{
+    // Farther from the page's end than any screen shows lines.
+    constexpr int kLinesAhead = 60;
+    if (!loaded || whole || !pages_as_cursor_moves(query.kind) || table.unlisted == 0 || table.sections.size() != 1 ||
+        cursor_index() + kLinesAhead < int(table.sections[0].rows.size()))
+        return;
+    page = page < (1 << 28) ? page * 4 : 0;
+    whole = page == 0;
+    load_page(page);
 }
 
 void ReportScreen::load_page(int32_t page)
@@ -294,6 +319,7 @@ void ReportScreen::move_cursor(int delta)
         const int n = int(all_lines().size());
         flat_cursor = std::clamp(flat_cursor + delta, 0, std::max(0, n - 1));
     }
+    page_on();
 }
 
 const RRow* ReportScreen::current_row() const

@@ -21,6 +21,7 @@
 #include "app/report_job.h"
 #include "app/screen.h"
 #include "reports/report.h"
+#include "reports/run.h"
 
 class App;
 class BulkDelete;
@@ -60,8 +61,13 @@ public:
     // Runs and post-processes the report; never throws. The Day Book and Ledger Vouchers of
     // a long period are built a page at a time: the first load of the screen lists the first
     // vouchers (table.unlisted counts the rest) and any key but Esc first builds the whole.
+    // The bills outstanding page instead: a longer page comes as the cursor nears the end of
+    // the one built, and only the keys that work on the whole list (End, Export, Print,
+    // selecting all, hiding, deleting) build it whole.
     void load();
     void load_rest();
+    // Whether this key, on a report built a page at a time, first builds the whole report.
+    bool needs_whole(const Key& k) const;
     bool side_by_side() const;
     bool per_section() const;
     std::vector<LineRef> all_lines() const;
@@ -113,6 +119,8 @@ public:
     std::set<LineRef> range_base;
     // The whole report has been built once: later loads (a return, a refresh) build it whole.
     bool whole = false;
+    // The lines a report that pages as the cursor moves (bills outstanding) is built with.
+    int32_t page = kReportFirstPage;
     // Sections that got the Sr column at the last load.
     std::vector<bool> sr_added;
     // The batch deletion in progress, while its savepoint is open.
@@ -130,6 +138,8 @@ private:
     void add_percentages();
     void settle_cursor();
     void renumber();
+    // A longer page when the cursor nears the end of the one built (bills outstanding).
+    void page_on();
 };
 
 // The line's identity as the report builds it.
