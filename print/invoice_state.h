@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "print/page.h"
@@ -36,6 +37,9 @@ struct HsnTotal {
     int64_t taxable = 0;  // paise
     double rate = 0;      // per cent
 };
+// A row of the tax summary: one code at one rate, so goods of one code (or of
+// none) at two rates are never summed under one of them.
+using HsnKey = std::pair<std::string, double>;
 
 struct InvoiceState {
     InvoiceState(Page& page, Books& books, const Voucher& v) : page(page), books(books), v(v) {}
@@ -73,7 +77,7 @@ struct InvoiceState {
     bool has_items = false;
     bool any_discount = false;
     int64_t item_total = 0;
-    std::map<std::string, HsnTotal> hsn_totals;
+    std::map<HsnKey, HsnTotal> hsn_totals;
     std::map<std::string, int64_t> duty_totals;
     double total_qty = 0;
     std::string qty_unit;

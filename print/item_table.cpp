@@ -387,7 +387,7 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
         st.mixed_units = true;
     ++st.qty_lines;
     st.qty_unit = c.unit;
-    HsnTotal& t = st.hsn_totals[c.hsn];
+    HsnTotal& t = st.hsn_totals[{c.hsn, c.gst}];
     t.taxable += line.amount;
     t.rate = c.gst;
 }
@@ -396,7 +396,7 @@ void other_ledger_rows(InvoiceState& st)
 {
     const Voucher& v = st.v;
     // The codes as they stood after the item rows, for spreading rate-less charges.
-    const std::map<std::string, HsnTotal> item_codes = st.hsn_totals;
+    const std::map<HsnKey, HsnTotal> item_codes = st.hsn_totals;
     st.y += 6;
     for (const Entry& e : v.entries) {
         const Ledger* l = row_ledger(st, e);
@@ -412,7 +412,7 @@ void other_ledger_rows(InvoiceState& st)
             if (duty.empty() && !l->roundoff && l->gst_applicable) {
                 double rate = ledger_gst_rate(*l, v.date);
                 if (rate > 0) {
-                    HsnTotal& t = st.hsn_totals[ledger_hsn(*l, v.date)];
+                    HsnTotal& t = st.hsn_totals[{ledger_hsn(*l, v.date), rate}];
                     t.taxable += amount;
                     t.rate = rate;
                 } else if (st.item_total != 0) {
@@ -431,9 +431,10 @@ void other_ledger_rows(InvoiceState& st)
             for (size_t i = 0; i < name.size(); ++i)
                 table_cell(st, st.c_desc, st.y + kLedgerLineStep * double(i), name[i], true, 9, false);
             table_cell(st, st.c_hsn, st.y, hsn, false, kFigureSize, false);
-            HsnTotal& t = st.hsn_totals[hsn];
+            const double rate = ledger_gst_rate(*l, v.date);
+            HsnTotal& t = st.hsn_totals[{hsn, rate}];
             t.taxable += amount;
-            t.rate = ledger_gst_rate(*l, v.date);
+            t.rate = rate;
         }
         table_cell(st, st.c_amount, st.y, fmt_amount(amount, true), true, kFigureSize, false);
         if (!duty.empty())

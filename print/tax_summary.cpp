@@ -138,7 +138,7 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
 
     // Each row takes its share of the tax posted under every head, in
     // proportion to the tax its rate gives, so the rows add up to the totals.
-    std::vector<const std::pair<const std::string, HsnTotal>*> rows;
+    std::vector<const std::pair<const HsnKey, HsnTotal>*> rows;
     std::vector<int64_t> weights, taxables;
     for (const auto& entry : st.hsn_totals) {
         if (entry.second.taxable == 0)
@@ -164,7 +164,7 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
     std::vector<Cells> lines;
     int64_t taxable_total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string& code = rows[i]->first;
+        const std::string& code = rows[i]->first.first;
         const HsnTotal& t = rows[i]->second;
         const int64_t tax = igst_rows[i] + cgst_rows[i] + sgst_rows[i];
         const std::string half_rate = fmt_rate(t.rate * 0.5) + "%";

@@ -209,4 +209,30 @@ TEST(InvoiceFigures, LongBuyerNameAndStateStayInsideTheirBlock)
     }
 }
 
+
+// Goods of one code, or of none, at two rates: each rate its own row of the
+// tax summary, its tax worked out at its own rate.
+TEST(InvoiceFigures, TaxSummaryKeepsEachRateOfACodeOnItsOwnRow)
+{
+    kit::GstCompany g;
+    const int64_t drink = g.item("Aerated Lemon Soft Drink PET Bottle 2 Litre Pack", "", 40);
+    const int64_t rice = g.item("Basmati Rice Extra Long Grain 5kg Bag", "", 5);
+    const int64_t shirt = g.item("Cotton Shirt Premium", "6205", 12);
+    const int64_t vest = g.item("Cotton Vest Basic", "6205", 5);
+    const int64_t id = g.post({.party = g.mumbai,
+                               .items = {{rice, 100000}, {drink, 200000}, {shirt, 300000}, {vest, 400000}}});
+    std::vector<FittedText> record;
+    PdfPage page;
+    print_saved_voucher(page, g.books(), id, &record);
+    auto shown = [&](const std::string& text) {
+        return std::count_if(record.begin(), record.end(), [&](const FittedText& f) { return f.shown == text; });
+    };
+    // Each row's IGST at its rate: 5% of 1,000, 40% of 2,000, 12% of 3,000, 5% of 4,000.
+    for (const char* igst : {"50.00", "800.00", "360.00", "200.00"})
+        EXPECT_EQ(shown(igst), 2) << igst << " in its row's IGST and total tax cells";
+    EXPECT_EQ(shown("5%"), 2);
+    EXPECT_EQ(shown("40%"), 1);
+    EXPECT_EQ(shown("12%"), 1);
+    EXPECT_EQ(shown("6205"), 4) << "two rows of the code in the item table and two in the summary";
+}
 }

@@ -5,6 +5,7 @@
 #include "editor_host.h"
 
 #include "app/painter.h"
+#include "app/text_cuts.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "ui/classic/framework/form_editor.h"
@@ -284,6 +285,47 @@ TEST_F(EditorPaint, AClickOnAPickListRowChoosesIt) {
     h.app.click(x, 5);      // the title bar
     EXPECT_EQ(h.ed->focused_id, "paper");
     EXPECT_EQ(h.ed->values["paper"], "A5");
+}
+
+TEST_F(EditorPaint, LongNamesAlikeButForTheirEndShowWholeInThePickList) {
+    const std::string stem = "Sri Venkateswara Agro Traders and Commission Agents ";
+    const std::vector<std::string> names = {stem + "Guntur", stem + "Nellore"};
+    Opt heads;
+    heads.tag = COLUMN_HEADS_TAG;
+    heads.columns = {"GSTIN|150", "Closing Balance|125"};
+    std::vector<Opt> list{heads};
+    for (const std::string& n : names) {
+        Opt o;
+        o.label = n;
+        o.tag = "Sundry Debtors";
+        o.columns = {"29AAGCR4375J1ZU", "2,50,00,000.00 Dr"};
+        list.push_back(o);
+    }
+    list.push_back(test::opts({"Cash"})[0]);
+    Host h({{.id = "party", .kind = CELL_LIST, .list = list}, {.id = "note"}}, {{"party", ""}});
+    plat::Canvas c(900, 400);
+    std::vector<PaintedText> texts;
+    painter_text_log() = &texts;
+    paint(*h.ed, c, Rect{0, 0, 900, 400});
+    painter_text_log() = nullptr;
+    shot(c, "picklist-long-names.png");
+    // Whole on one line, or uncut on two, the second under the first.
+    for (const std::string& n : names) {
+        bool whole = false;
+        for (size_t i = 0; i < texts.size() && !whole; ++i) {
+            const PaintedText& a = texts[i];
+            if (a.cut) continue;
+            whole = a.text == n;
+            for (size_t j = i + 1; j < texts.size() && j <= i + 2 && !whole; ++j)
+                whole = !texts[j].cut && a.text + " " + texts[j].text == n && texts[j].y > a.y && texts[j].x == a.x;
+        }
+        EXPECT_TRUE(whole) << n;
+    }
+    // The taller rows are the rows a click chooses.
+    int x = 0, y = 0;
+    ASSERT_TRUE(h.ed->labelled_point(names[1], x, y));
+    h.app.click(x, y);
+    EXPECT_EQ(h.ed->values["party"], names[1]);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 // lies under the open pick list, and the focused cell is wholly in view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/backup.h"
 #include "app/data_folder.h"
 #include "app/restore.h"
@@ -133,6 +135,45 @@ TEST(FormFit, InvoiceTableAndFooterAtTheSmallestWindow)
         EXPECT_LE(narr->value_x + narr->width + 7, t.x + t.width - p.text_width(t.text, kFontBody));
     }
     EXPECT_TRUE(seen);
+}
+
+// Two item names alike but for their end, too long for the item column of the
+// smallest window: each is written whole under its row, the next row below it;
+// a fine GST rate shows whole in its narrowed column.
+TEST(FormFit, InvoiceItemNamesAlikeButForTheirEndShowWhole)
+{
+    plat::register_fonts();
+    test::VoucherHost h;
+    const std::string stem = "Basmati Rice Extra Long Grain Premium Aged Quality ";
+    const std::vector<std::string> names = {stem + "5kg Bag", stem + "1kg Bag"};
+    for (const std::string& n : names)
+        h.item(n, 5);
+    h.item("Rough Diamond Uncut Industrial Grade Assorted Lot 100 Carat Parcel", 0.125);
+    VoucherScreen* v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    v->items = {test::item_row(names[0], "10", "1095.24", "10,952.40"),
+                test::item_row(names[1], "5", "233.33", "1,166.65"),
+                test::item_row("Rough Diamond Uncut Industrial Grade Assorted Lot 100 Carat Parcel", "1",
+                               "8489388.26", "84,89,388.26")};
+    v->relayout();
+    h.paint_window(900, 600);
+    std::vector<PaintedText> texts;
+    painter_text_log() = &texts;
+    h.paint(*v, h.app.content_w, h.app.content_h);
+    h.paint(*v, h.app.content_w, h.app.content_h);
+    painter_text_log() = nullptr;
+    for (const std::string& n : names) {
+        const auto whole = std::find_if(texts.begin(), texts.end(),
+                                        [&](const PaintedText& t) { return t.text == n && !t.cut; });
+        EXPECT_NE(whole, texts.end()) << n;
+    }
+    const auto rate = std::find_if(texts.begin(), texts.end(), [](const PaintedText& t) { return t.text == "0.125%"; });
+    ASSERT_NE(rate, texts.end());
+    EXPECT_FALSE(rate->cut) << "the GST rate of the narrowed column";
+    const int first = v->find_cell("i0:item"), second = v->find_cell("i1:item");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_GE(v->cells[size_t(second)].y, v->cells[size_t(first)].y + 22 + 17) << "room for the first name's line";
 }
 
 TEST(FormFit, ManyMastersGridsAtEverySize)

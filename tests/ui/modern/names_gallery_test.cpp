@@ -1,8 +1,9 @@
 // Long names alike but for their end (pack sizes), painted where a user picks
 // them at three window sizes in both colour sets: the parties and items lists,
 // the side lists of a sale, its item table beside the cess and discount
-// columns, and the Payment-In list. Each name must be drawn whole, on one line
-// or two, in the texts the painter drew. PNG files go into TAMSO_GALLERY_DIR
+// columns, the Payment-In list and the item list report (a fine rate there
+// too). Each name must be drawn whole, on one line or two, in the texts the
+// painter drew. PNG files go into TAMSO_GALLERY_DIR
 // when it is set.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "ui/modern/home/sections.h"
 #include "ui/modern/lists/txn_list.h"
 #include "ui/modern/masters/master.h"
+#include "ui/modern/reports/mreport.h"
 
 namespace {
 
@@ -86,6 +88,23 @@ TEST(NamesGallery, NamesAlikeButForTheirEndShowWholeInEveryListAndTable)
                                         std::string(section) == "items" ? kItems : kParties),
                               none)
                         << section;
+                    app.pop();
+                }
+                // The item list report beside its alias, code and rate columns, a fine rate among them.
+                quick::Item fine;
+                fine.name = "Rough Diamond Uncut Industrial Grade Assorted Lot 100 Carat Parcel";
+                fine.gst_rate = 0.125;
+                quick::save_item(b, fine);
+                {
+                    RQuery q;
+                    q.kind = "items";
+                    q.from = app.from;
+                    q.to = app.to;
+                    h.push(mui::make_mreport(app, q));
+                    std::vector<std::string> names = kItems;
+                    names.push_back(fine.name);
+                    names.push_back("0.125%");
+                    EXPECT_EQ(not_whole(h, "names-item-report-" + tag, names), none) << "List of Stock Items";
                     app.pop();
                 }
                 h.push(mui::open_section(app, "payin"));

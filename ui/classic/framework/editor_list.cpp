@@ -102,17 +102,31 @@ void Editor::paint_list(Painter& p, const Rect& r) {
         return;
     }
 
-    const int visible = (H - start - 2) / 20;
-    if (list_highlight < list_top) list_top = list_highlight;
-    if (list_highlight >= list_top + visible) list_top = list_highlight - visible + 1;
-    if (list_top < 0) list_top = 0;
+    // A name its room does not hold takes a second line: while any name in
+    // view needs one, every row is two lines high, so names alike but for
+    // their end can be told apart.
+    auto tag_width = [&](const Opt& o) { return o.tag.empty() ? 0 : std::min(p.text_width(o.tag, 2) + 6, 140); };
+    auto too_long = [&](const Opt& o) { return is_plain_row(o) && p.text_width(o.label, 0) > 288 - tag_width(o); };
+    auto rows_in = [&](int row_h) { return std::max((H - start - 2) / row_h, 1); };
+    auto scroll_to_highlight = [&](int visible) {
+        if (list_highlight < list_top) list_top = list_highlight;
+        if (list_highlight >= list_top + visible) list_top = list_highlight - visible + 1;
+        if (list_top < 0) list_top = 0;
+    };
+    int row_h = 20;
+    scroll_to_highlight(rows_in(row_h));
+    for (int i = list_top; i < list_top + rows_in(20) && i < int(rows.size()); ++i)
+        if (too_long(rows[size_t(i)])) row_h = 36;
+    const int visible = rows_in(row_h);
+    scroll_to_highlight(visible);
+    m_list_row_h = row_h;
     m_list_shown = std::max(std::min(visible, int(rows.size()) - list_top), 0);
 
     for (int i = list_top; i < list_top + visible && i < int(rows.size()); ++i) {
         const Opt& o = rows[size_t(i)];
-        const int y = top + start + (i - list_top) * 20;
+        const int y = top + start + (i - list_top) * row_h;
         const bool hl = i == list_highlight;
-        if (hl) p.fill(x + 2, y, s + 312, 20, pick_fill());
+        if (hl) p.fill(x + 2, y, s + 312, row_h, pick_fill());
         const Colour main = hl ? pick_text() : Palette::text;
         const Colour second = hl ? pick_text() : Palette::text_secondary;
         const Colour accent = hl ? pick_text() : Palette::accent_hover;
@@ -135,10 +149,16 @@ void Editor::paint_list(Painter& p, const Rect& r) {
             p.text(colx, y, list_widths[k] - 6, 20, o.columns[k], main, 2, 'r');
             colx += list_widths[k];
         }
-        int tw = 0;
-        if (!o.tag.empty()) tw = std::min(p.text_width(o.tag, 2) + 6, 140);
-        p.text(x + 14, y, 288 - tw, 20, o.label, main, 0, 'l');
-        if (!o.alias.empty()) {
+        const int tw = tag_width(o);
+        if (row_h > 20 && too_long(o)) {
+            const std::vector<std::string> lines =
+                wrap_lines(o.label, 2, [&](const std::string& t) { return p.text_width(t, 0) <= 288 - tw; });
+            for (size_t l = 0; l < lines.size(); ++l)
+                p.text(x + 14, y + 1 + 17 * int(l), 288 - (l == 0 ? tw : 0), 17, lines[l], main, 0, 'l');
+        } else {
+            p.text(x + 14, y, 288 - tw, 20, o.label, main, 0, 'l');
+        }
+        if (!o.alias.empty() && !too_long(o)) {
             int ax = x + 14 + p.text_width(o.label, 0) + 6;
             if ((x + 308 - tw) - 30 > ax)
                 p.text(ax, y, (x + 308 - tw) - 10 - ax, 20, "(" + o.alias + ")", side, 2, 'l');

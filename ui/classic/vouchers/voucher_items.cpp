@@ -202,6 +202,7 @@ void VoucherScreen::layout_item_section(std::vector<Cell>& out, int& y, int side
               [this, n](const std::string& s) { items[n].due = s; });
         under("amt", p + "amt", CELL_AMOUNT, [this, n] { return items[n].amount; },
               [this, n](const std::string& s) { set_item_amount(n, s); });
+        if (std::find(names_below.begin(), names_below.end(), row.item) != names_below.end()) y += 17;
         if (mode == EntryMode::invoice && opt("descr", false)) {
             y += 22;
             Cell& d = add_cell(out, p + "descr", CELL_TEXT, item_col->x + 120, y, W - item_col->x - 160,

@@ -64,19 +64,18 @@ void VoucherScreen::paint(Painter& p, const Rect& r)
 {
     const int h = r.height() <= 200 ? 640 : r.height();
     body = r;
-    if (!cells.empty() && h != view_height) {
-        // Laid out again for the new height; what is being typed stays.
-        const std::string had = focused_id;
-        const std::u16string typed = edit;
-        const bool was_fresh = fresh;
-        const int at = caret;
-        relayout();
-        if (!had.empty() && find_cell(had) >= 0) {
-            focus(had);
-            edit = typed;
-            fresh = was_fresh;
-            caret = at;
-        }
+    if (!cells.empty() && h != view_height) relayout_keeping_focus();
+    // A name too long for its cell takes a line under its row.
+    std::vector<std::string> below;
+    for (size_t n = 0; n < items.size(); ++n) {
+        const int ci = find_cell("i" + std::to_string(n) + ":item");
+        if (ci >= 0 && !items[n].item.empty() &&
+            p.text_width(items[n].item, cells[size_t(ci)].font) > cells[size_t(ci)].width - 4)
+            below.push_back(items[n].item);
+    }
+    if (below != names_below) {
+        names_below = std::move(below);
+        relayout_keeping_focus();
     }
     try {
         preview = build_voucher(true);
@@ -85,6 +84,21 @@ void VoucherScreen::paint(Painter& p, const Rect& r)
     }
     keep_in_view();
     Editor::paint(p, r);
+}
+
+void VoucherScreen::relayout_keeping_focus()
+{
+    const std::string had = focused_id;
+    const std::u16string typed = edit;
+    const bool was_fresh = fresh;
+    const int at = caret;
+    relayout();
+    if (!had.empty() && find_cell(had) >= 0) {
+        focus(had);
+        edit = typed;
+        fresh = was_fresh;
+        caret = at;
+    }
 }
 
 // The body scrolls so that the focused cell stands wholly above the footer;
@@ -237,6 +251,11 @@ void VoucherScreen::paint_item_notes(Painter& p, const Rect& r)
     const int d = voucher_date();
     const int limit = r.bottom - footer_height;
     int serial[3] = {0, 0, 0};
+    // A code or rate that a narrowed column cannot hold takes the small font.
+    auto figure = [&](const ItemColumn& c, int y, const std::string& text) {
+        const int font = p.text_width(text, kFontBody) <= c.width - 4 ? kFontBody : kFontSmall;
+        p.text(c.x, y, c.width, 22, text, Palette::text_secondary, font, 'c');
+    };
     for (size_t n = 0; n < items.size(); ++n) {
         const ItemLine& row = items[n];
         const int ci = find_cell("i" + std::to_string(n) + ":item");
@@ -255,17 +274,18 @@ void VoucherScreen::paint_item_notes(Painter& p, const Rect& r)
             if (c.key == "sr") {
                 p.text(c.x, y, c.width, 22, std::to_string(++serial[side]), Palette::text_secondary, kFontBody, 'c');
             } else if (c.key == "hsn") {
-                p.text(c.x, y, c.width, 22, item ? item_hsn(*item, d) : std::string(), Palette::text_secondary,
-                       kFontBody, 'c');
+                figure(c, y, item ? item_hsn(*item, d) : std::string());
             } else if (c.key == "gst") {
-                p.text(c.x, y, c.width, 22, item ? fmt_qty(item_gst_rate(*item, d)) + (item_gst_rate(*item, d) == 0 ? "0%" : "%")
-                                                 : std::string(),
-                       Palette::text_secondary, kFontBody, 'c');
+                figure(c, y, item ? fmt_qty(item_gst_rate(*item, d)) + (item_gst_rate(*item, d) == 0 ? "0%" : "%")
+                                  : std::string());
             } else if (c.key == "qty") {
                 p.text(c.x + c.width - 32, y, 32, 22, symbol, Palette::text_secondary, kFontSmall, 'l');
             }
         }
 
+        if (std::find(names_below.begin(), names_below.end(), row.item) != names_below.end())
+            p.text(cell.value_x, y + 21, content_width() - cell.value_x - 16, 17, row.item, Palette::text_secondary,
+                   kFontSmall, 'l');
         const std::string note = item_note(n);
         if (note.empty()) continue;
         const int x = cell.value_x + p.text_width(row.item, kFontBody) + 16;

@@ -319,6 +319,9 @@ public:
     int body_end = 0;
     int footer_top = 300;
     std::vector<ItemColumn> columns;
+    // Item names their cell cannot show whole: each is written whole on a line
+    // of its own under its row (measured at the last paint).
+    std::vector<std::string> names_below;
     bool rcm = false;
     std::string eco_gstin;
     Voucher preview;  // rebuilt leniently at every paint
@@ -342,6 +345,8 @@ private:
     // drawn over the cells, before the footer.
     void paint_row_notes(Painter& p, const Rect& r);
     void paint_item_notes(Painter& p, const Rect& r);
+    // Laid out again, what is being typed kept.
+    void relayout_keeping_focus();
     void paint_ledger_notes(Painter& p, const Rect& r);
 
     // A loaded invoice's automatic rows whose saved amounts are what the

@@ -68,6 +68,8 @@ private:
     void toggle_detailed();
     void draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int cw, int fit_top);
     int lines_fit(int y0, int ha, int hy) const;
+    void fit_widths(Painter& p, const RSection& sec, const std::vector<Line>& lines, int from, int fit,
+                    std::vector<int>& widths) const;
     // Builds a longer page when line `at` comes near the end of the page built.
     void near_line(int at);
 };

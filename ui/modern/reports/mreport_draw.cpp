@@ -35,6 +35,45 @@ std::string corrections_banner(const RTable& table)
     return t + "  -  Reports > GST Corrections";
 }
 
+// The columns of figures as wide as the texts in view need, what they give up
+// going first to a column too narrow for its texts, then to the names of the
+// first column.
+void MReport::fit_widths(Painter& p, const RSection& sec, const std::vector<Line>& lines, int from, int fit,
+                         std::vector<int>& widths) const
+{
+    const size_t n = widths.size();
+    if (n < 2) return;
+    std::vector<int> need(n, 0);
+    std::vector<bool> used(n, false);
+    const int last = std::min(static_cast<int>(lines.size()), std::max(from, 0) + fit);
+    for (int i = std::max(from, 0); i < last; ++i) {
+        const RRow& r = *lines[size_t(i)].row;
+        const int font = r.bold || r.heading ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
+        for (size_t c = 1; c < n && c < r.cells.size(); ++c)
+            if (!r.cells[c].empty()) {
+                used[c] = true;
+                need[c] = std::max(need[c], p.text_width(r.cells[c], font));
+            }
+    }
+    int spare = 0;
+    for (size_t c = 1; c < n; ++c) {
+        // A column with nothing in view leaves its room, head and all, to the names.
+        if (used[c] && c < sec.headers.size()) need[c] = std::max(need[c], p.text_width(sec.headers[c], kFontSmallBold));
+        need[c] = used[c] ? need[c] + 14 : 0;
+        if (widths[c] > need[c]) {
+            spare += widths[c] - need[c];
+            widths[c] = need[c];
+        }
+    }
+    for (size_t c = 1; c < n && spare > 0; ++c) {
+        const int grow = std::min(spare, need[c] - widths[c]);
+        if (grow <= 0) continue;
+        widths[c] += grow;
+        spare -= grow;
+    }
+    widths[0] += spare;
+}
+
 int MReport::lines_fit(int y0, int ha, int hy) const
 {
     const int room = y0 + ha - (hy + 36);
@@ -118,18 +157,19 @@ void MReport::draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int
     std::vector<int> widths;
     for (int32_t w : sec.widths) widths.push_back(w * (cw - 24) / sum);
     auto align_of = [&sec](size_t i) { return i < sec.align.size() && sec.align[i] == 'r' ? 'r' : 'l'; };
+    const std::vector<Line> lines = visible_rows(s);
+    const int count = static_cast<int>(lines.size());
+    fit_widths(p, sec, lines, top, lines_fit(y0, ha, sec.title.empty() ? y0 + 8 : y0 + 38), widths);
 
     p.fill(x - 15, hy, cw - 2, 32, panel());
     int cx = x - 4;
     for (size_t i = 0; i < widths.size() && i < sec.headers.size(); ++i) {
-        p.text(cx + 6, hy, widths[i] - 12, 32, sec.headers[i], text2(), kFontSmallBold, align_of(i));
+        if (widths[i] > 0) p.text(cx + 6, hy, widths[i] - 12, 32, sec.headers[i], text2(), kFontSmallBold, align_of(i));
         cx += widths[i];
     }
 
     int ry = hy + 36;
     const int fit = lines_fit(y0, ha, hy);
-    const std::vector<Line> lines = visible_rows(s);
-    const int count = static_cast<int>(lines.size());
     if (one) {
         if (cursor >= 0) {
             if (cursor < top) top = cursor;
@@ -152,10 +192,21 @@ void MReport::draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int
         const bool ruled = lines[i].role == 2 || r.heading;
         if (ruled) p.hline(x - 6, x + cw - 26, ry, border());
         const int font = r.bold || ruled ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
+        const int small = r.bold || ruled ? kFontSmallBold : kFontSmall;
         cx = x - 4;
         for (size_t c = 0; c < widths.size() && c < r.cells.size(); ++c) {
             const int indent = c == 0 ? 18 * r.level : 0;
-            p.text(cx + indent + 6, ry, widths[c] - 12 - indent, 30, r.cells[c], cell_colour(r, c), font, align_of(c));
+            const int w = widths[c] - 12 - indent;
+            const std::string& t = r.cells[c];
+            if (widths[c] <= 0) continue;
+            // A name its column cannot hold takes two lines of the small font,
+            // a figure the small font alone, so that neither is cut.
+            if (p.text_width(t, font) <= w)
+                p.text(cx + indent + 6, ry, w, 30, t, cell_colour(r, c), font, align_of(c));
+            else if (c == 0)
+                two_lines(p, cx + indent + 6, ry, w, w, 15, t, cell_colour(r, c), small);
+            else
+                p.text(cx + indent + 6, ry, w, 30, t, cell_colour(r, c), small, align_of(c));
             cx += widths[c];
         }
         if (!r.drill.empty()) {
