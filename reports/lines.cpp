@@ -10,7 +10,7 @@ std::string hsn_suffix(const RQuery& q, Books& books, int32_t date, int64_t item
     if (!q.det_hsn) return {};
     const Item* item = books.item_by_id(item_id);
     if (!item) return {};
-    return "   HSN " + item_hsn(*item, date) + " @ " + fmt_qty(item_gst_rate(*item, date)) + "%";
+    return "   HSN " + item_hsn(*item, date) + " @ " + fmt_percent(item_gst_rate(*item, date));
 }
 
 void daybook_item_line(DaybookContext& ctx, const InvLine& line)

@@ -99,7 +99,7 @@ RTable stock_item_list(Books& books, const RQuery& q)
             const double r = double(v.close_value) / 100.0 / v.close_qty;
             if (r != 0) rate = fmt_amount(to_paise(r), true);
         }
-        s.rows.push_back(RRow({item.name, item.alias, item_hsn(item, d), fmt_qty(item_gst_rate(item, d)) + "%",
+        s.rows.push_back(RRow({item.name, item.alias, item_hsn(item, d), fmt_percent(item_gst_rate(item, d)),
                                fmt_qty(v.close_qty, books.item_unit(item.id)), rate, fmt_amount(v.close_value, true)},
                               0, false, drill_key("ialter", item.id)));
         total += v.close_value;

@@ -202,7 +202,7 @@ private:
         else
             cells = {name,
                      item_hsn(item, m_q.to),
-                     fmt_qty(item_gst_rate(item, m_q.to)) + "%",
+                     fmt_percent(item_gst_rate(item, m_q.to)),
                      fmt_qty(s.close_qty, unit),
                      rate_text(s.close_value, s.close_qty),
                      fmt_amount(s.close_value, true),

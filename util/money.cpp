@@ -99,6 +99,12 @@ std::string fmt_qty(double q, std::string_view unit)
     return s;
 }
 
+std::string fmt_percent(double rate)
+{
+    const std::string q = fmt_qty(rate);
+    return (q.empty() ? "0" : q) + "%";
+}
+
 std::string fmt_rate(double rate)
 {
     // Rounded to four decimals first, so that a rate stored as 0.06249999... prints 0.0625.

@@ -42,6 +42,8 @@ std::string fmt_qty(double q, std::string_view unit = {});
 // A tax rate as it is, to four decimals at most and without trailing zeros
 // ("9", "2.5", "0.0625"); empty for 0.
 std::string fmt_rate(double rate);
+// A GST rate in a report's cell: as fmt_qty, then "%"; "0%" for 0.
+std::string fmt_percent(double rate);
 
 // Typed amount text to paise: commas and blanks dropped, a leading "(-)" is a minus sign,
 // the rest must be a plain decimal number (optional sign, digits, optional point), read

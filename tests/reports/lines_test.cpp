@@ -53,7 +53,7 @@ TEST_F(Lines, DaybookItemLines) {
         {"6 HSN note", hsn, 20260410, line(pen, 10, 5, 5000), "    Pen   10 Nos @ 5.00  = 50.00   HSN 9608 @ 12%"},
         {"7 HSN of the voucher's date", hsn, 20260510, line(pen, 10, 5, 5000),
          "    Pen   10 Nos @ 5.00  = 50.00   HSN 96081 @ 18%"},
-        {"8 zero GST rate", hsn, 20260410, line(service, 1, 10, 1000), "    Repairs   1 @ 10.00  = 10.00   HSN  @ %"},
+        {"8 zero GST rate", hsn, 20260410, line(service, 1, 10, 1000), "    Repairs   1 @ 10.00  = 10.00   HSN  @ 0%"},
         {"9 no note for a deleted item", hsn, 20260410, line(gone, 1, 1, 100), "       1 @ 1.00  = 1.00"},
     };
     for (const Case& c : cases) {

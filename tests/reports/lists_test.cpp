@@ -133,7 +133,7 @@ TEST_F(Lists, StockItems) {
               "List of Stock Items\n"
               "Test Traders   stock as at 30-Apr-26\n"
               "[Stock Item 5l|Alias 2l|HSN/SAC 2l|GST % 1c|Quantity 2r|Average Rate 2r|Taxable Amount 3r]\n"
-              "row 0 Ink|||%||| -> ialter:" + id(ink) + "\n"
+              "row 0 Ink|||0%||| -> ialter:" + id(ink) + "\n"
               "row 0 Pen|PN|9608|12%|3 Nos|3.33|10.00 -> ialter:" + id(pen) + "\n"
               "total 0B Total||||||10.00\n");
     q.filter = "pn";

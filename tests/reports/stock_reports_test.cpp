@@ -88,7 +88,7 @@ Lines plain_rows(const RSection& s)
 TEST_F(StockReports, Summary) {
     const std::string mixed_row = "0B Mixed|||||185.00|192.45";
     const std::string stationery_row = "0B Stationery|||18 Nos|10.67|192.00|220.80";
-    const std::string pin_row = "0 Loose Pin||%|1|10.00|10.00|10.00";
+    const std::string pin_row = "0 Loose Pin||0%|1|10.00|10.00|10.00";
     const std::string grand = "0B Grand Total|||||387.00|423.25";
     struct Case {
         const char* id;
@@ -108,9 +108,9 @@ TEST_F(StockReports, Summary) {
          "",
          "Stock Summary",
          "Test Traders  10-Apr-26 to 30-Apr-26",
-         {mixed_row, "1   Rice||5%|2.5 Kg|50.00|125.00|131.25", "1   Soap||%|3 Nos|20.00|60.00|61.20", stationery_row,
+         {mixed_row, "1   Rice||5%|2.5 Kg|50.00|125.00|131.25", "1   Soap||0%|3 Nos|20.00|60.00|61.20", stationery_row,
           "1B   Pens|||12 Nos|5.00|60.00|70.80", "2     Pen Blue|9608|18%|12 Nos|5.00|60.00|70.80",
-          "1   Open Box|9608|18%|2 Nos|50.00|100.00|118.00", "1   Stapler||%|4 Nos|8.00|32.00|32.00", pin_row},
+          "1   Open Box|9608|18%|2 Nos|50.00|100.00|118.00", "1   Stapler||0%|4 Nos|8.00|32.00|32.00", pin_row},
          grand},
         {"3 the filter keeps matching items and every group line",
          0,
@@ -123,7 +123,7 @@ TEST_F(StockReports, Summary) {
          grand},
         {"4 one stock group", stationery, false, "", "Stock Group Summary", "Stationery   10-Apr-26 to 30-Apr-26",
          {"0B Pens|||12 Nos|5.00|60.00|70.80", "0 Open Box|9608|18%|2 Nos|50.00|100.00|118.00",
-          "0 Stapler||%|4 Nos|8.00|32.00|32.00"},
+          "0 Stapler||0%|4 Nos|8.00|32.00|32.00"},
          "0B Grand Total|||||192.00|220.80"},
         {"5 a group of items that never moved", idle, true, "", "Stock Group Summary", "Idle   10-Apr-26 to 30-Apr-26", {},
          "0B Grand Total||||||"},

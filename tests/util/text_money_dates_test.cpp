@@ -286,6 +286,13 @@ TEST(Money, FmtQty)
     }
 }
 
+// A GST rate in a report's cell shows 0% for goods taxed at nil, never a bare "%".
+TEST(Money, PercentCells)
+{
+    const std::pair<double, const char*> cases[] = {{0, "0%"}, {0.125, "0.125%"}, {5, "5%"}, {12.5, "12.5%"}, {28, "28%"}};
+    for (const auto& [rate, shown] : cases) EXPECT_EQ(fmt_percent(rate), shown);
+}
+
 TEST(Money, ParseAmount)
 {
     struct Case {
