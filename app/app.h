@@ -471,7 +471,8 @@ bool test_hook_key(App& app, const Key& k);
 // the program); `at` is the position of the WAIT reached.
 bool test_hook_holding(const App& app, size_t at);
 // The guard found the kept figures fit to read in place: a file test-stale-after-check next
-// to the program (taken away then) has another connection mark them all stale right there.
+// to the program (taken away then) has another connection mark the parties' nets stale
+// right there.
 void test_hook_kept_checked(App& app);
 #endif
 

@@ -135,11 +135,10 @@ void test_hook_kept_checked(App& app)
     const std::string path = app.program_dir + "/test-stale-after-check";
     std::error_code failed;
     if (!std::filesystem::remove(path, failed)) return;
-    // As another copy's import leaves them: every date and item to work out again.
+    // As another copy's import leaves them: the parties' nets of every date to work out again.
     Db other;
     other.open(app.books.path);
-    sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0); INSERT OR IGNORE INTO day_marks(date) "
-                    "VALUES(0); INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
+    sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
 }
 
 bool test_hook_key(App& app, const Key& k)
