@@ -345,6 +345,12 @@ public:
     // `then` is empty; true then, and while that wait runs (a later `then` is dropped: the
     // reload serves it). Otherwise runs `then` at once and answers false.
     bool keep_figures_first(std::function<void()> then);
+    // The window's connection works out in place no more stale figures than the guard
+    // above lets through; a reader that met more (marked by another copy after the guard
+    // looked) leaves them, and keep_figures_left, run after each event, hands them to the
+    // guard, whose wait then reloads the screen on top.
+    void keep_window_work_short();
+    void keep_figures_left();
 
     // ---- permissions (app/permissions.cpp) ----
     // An online role or a local login is active.
@@ -464,6 +470,10 @@ bool test_hook_key(App& app, const Key& k);
 // A test holds the key script's WAIT entries from a position on (a file test-hold next to
 // the program); `at` is the position of the WAIT reached.
 bool test_hook_holding(const App& app, size_t at);
+// The guard found the kept figures fit to read in place: a file test-stale-after-check next
+// to the program (taken away then) has another connection mark the parties' nets stale
+// right there.
+void test_hook_kept_checked(App& app);
 #endif
 
 // Frame painters; the Modern one is given the device offset of the area right of the sidebar.

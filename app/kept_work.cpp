@@ -52,6 +52,17 @@ void App::work_out_kept_figures(const std::string& path)
     own.db.close();
 }
 
+void App::keep_window_work_short() { books.db.limit_kept_work(kLongKeptWork); }
+
+void App::keep_figures_left()
+{
+    // A reader met more stale figures than the window works out in place (another copy's
+    // import after the guard looked): they are worked out behind the wait screen and the
+    // screen on top reloads.
+    if (waiting() || !books.db.take_kept_work_left()) return;
+    if (company_open && !screens.empty()) keep_figures_first(nullptr);
+}
+
 void App::keep_figures_for_opened()
 {
     if (!m_opened) return;
@@ -71,6 +82,9 @@ bool App::keep_figures_first(std::function<void()> then)
     } catch (const std::exception&) {
     }
     if (!much) {
+#ifdef TAMSO_TEST_HOOKS
+        test_hook_kept_checked(*this);
+#endif
         if (then) then();
         return false;
     }

@@ -129,6 +129,18 @@ bool test_hook_holding(const App& app, size_t at)
     return at >= from;
 }
 
+void test_hook_kept_checked(App& app)
+{
+    if (!test_hooks() || !app.books.db.is_open()) return;
+    const std::string path = app.program_dir + "/test-stale-after-check";
+    std::error_code failed;
+    if (!std::filesystem::remove(path, failed)) return;
+    // As another copy's import leaves them: the parties' nets of every date to work out again.
+    Db other;
+    other.open(app.books.path);
+    sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+}
+
 bool test_hook_key(App& app, const Key& k)
 {
     if (!test_hooks() || !k.ctrl || k.alt) return false;

@@ -226,7 +226,9 @@ void run_message_loop(App& app, KeyReplay& replay)
     g_loop_app = &app;
     g_loop_thread = std::this_thread::get_id();
     Db::set_lock_wait_hook(&save_wait_sign);
+    app.keep_window_work_short();
     while (handle_event(app, replay, app.window->next_event())) {
+        app.keep_figures_left();
         if (g_sign_shown) {
             g_sign_shown = false;
             app.repaint();

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+#include <utility>
 
 #include <stdexcept>
 
@@ -126,6 +127,13 @@ public:
     // the user should do again. kBusyWords until set; kept across opens.
     void set_refusal(std::string words) { m_refusal = std::move(words); }
     const std::string& refusal() const { return m_refusal; }
+    // Vouchers of stale kept figures past which a reader on this connection leaves them to
+    // be worked out elsewhere (0: none, the default); kept across opens. A reader that
+    // leaves them notes it, and take_kept_work_left() answers once whether one did.
+    void limit_kept_work(int64_t vouchers) { m_kept_limit = vouchers; }
+    int64_t kept_work_limit() const { return m_kept_limit; }
+    void note_kept_work_left() { m_kept_left = true; }
+    bool take_kept_work_left() { return std::exchange(m_kept_left, false); }
 
     // The first column of the first row as an integer, 0 when there is no row.
     // With bind set, arg is bound as parameter 1.
@@ -223,6 +231,8 @@ private:
     int m_waited_ms = 0; // of the wait on_busy is in
     std::string m_refusal = kBusyWords;
     int64_t m_set_aside = 0;
+    int64_t m_kept_limit = 0; // limit_kept_work()
+    bool m_kept_left = false; // note_kept_work_left()
     int64_t m_vm_steps = 0;
     // Atomic: SQLite's commit hook writes them on whichever thread commits.
     std::atomic<int> m_wal_pages{0};

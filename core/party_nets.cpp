@@ -131,12 +131,32 @@ bool party_nets_marked(Db& db)
     return st.step();
 }
 
+namespace {
+
+// True when the marked dates hold more than `vouchers` vouchers: counted only that far.
+bool marked_work_exceeds(Db& db, int64_t vouchers)
+{
+    const char* const sql = Stmt(db, "SELECT 1 FROM party_net_marks WHERE date=0").step()
+                                ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
+                                : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM "
+                                  "party_net_marks) LIMIT ?)";
+    return db.scalar_int(sql, vouchers + 1) > vouchers;
+}
+
+}
+
 bool refresh_party_nets(Db& db)
 {
     std::vector<std::pair<int64_t, int64_t>> todo; // date, vouchers
     {
         KeptTx tx(db, true);
         if (!party_nets_marked(db)) return true;
+        // More than the connection may work out in place: left to its owner (behind the wait
+        // screen), the reader reads the books themselves meanwhile.
+        if (db.kept_work_limit() > 0 && marked_work_exceeds(db, db.kept_work_limit())) {
+            db.note_kept_work_left();
+            return false;
+        }
         if (!tx.can_write() || db.read_only() || !dates_to_work_out(db, tx, todo)) return false;
     }
     // Date by date (an equal date leads the search through the vouchers' date index), in

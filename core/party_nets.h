@@ -19,7 +19,9 @@ void install_party_nets(Db& db);
 // without the write lock and written in short transactions, each part of the dates worked
 // out and written in one snapshot of the books. False when some part needs a write the
 // connection cannot make (a lock held elsewhere past a few tries, a read-only file, a
-// transaction already open): the dates not written stay marked.
+// transaction already open): the dates not written stay marked. False too, with nothing
+// done, when the marked dates hold more vouchers than the connection's limit of kept work
+// (Db::limit_kept_work), which it notes.
 bool refresh_party_nets(Db& db);
 
 // True when some date is marked stale.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -193,18 +194,19 @@ class ARouteAfterABulkChange : public testing::TestWithParam<RouteCase> {};
 
 }
 
-// A bulk change made by another program while the company is open, then a route that reads
-// the kept figures: the wait screen shows while they are worked out, no tick of the window
-// is held half a second, the screen follows, and the figures equal a full working-out.
-TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
+namespace {
+
+// Plays the route with `change` made at the held WAIT before its keys: the wait screen shows
+// while the figures are worked out, no tick of the window is held half a second, the screen
+// follows, and the figures equal a full working-out.
+void expect_route_waits(const RouteCase& c, const std::function<void(OpenProgram&, const std::string&)>& change)
 {
-    const RouteCase& c = GetParam();
     OpenProgram o;
     o.program.set_env("TAMSO_TEST_HOOKS", "1");
     const std::string path = StaleBooks::get().copy_into(o.program);
     work_out(path);
     const OpenProgram::AroundChange r =
-        o.play_around_change(c.before, c.keys, c.last, [&] { mark_stale(path); }, "^{F11}");
+        o.play_around_change(c.before, c.keys, c.last, [&] { change(o, path); }, "^{F11}");
     const kit::ProgramRun& ran = r.ran;
     ASSERT_TRUE(r.reached) << o.program.progress();
     ASSERT_TRUE(ran.done) << ran.progress;
@@ -226,6 +228,27 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
     expect_kept_figures_whole(path);
 }
 
+}
+
+// A bulk change made by another program while the company is open, then a route that reads
+// the kept figures.
+TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
+{
+    expect_route_waits(GetParam(), [](OpenProgram&, const std::string& path) { mark_stale(path); });
+}
+
+// The bulk change lands after the guard looked and found nothing stale, just before Home
+// reads the figures on the way back from a form (the test hooks mark them there, from a
+// connection of their own): Home does not work them out in place but leaves them to the
+// wait screen.
+TEST(KeptWaitProgram, AChangeAfterTheGuardLookedIsLeftToTheWaitScreen)
+{
+    expect_route_waits(RouteCase{"BackHomeFromAForm", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"},
+                       [](OpenProgram& o, const std::string&) {
+                           kit::write_file(o.program.folder() + "/test-stale-after-check", "");
+                       });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     KeptWaitProgram, ARouteAfterABulkChange,
     testing::Values(RouteCase{"ReloadOfHome", "test{WAIT}{ENTER}{WAIT}{WAIT}", "%{F5}", "Home"},
@@ -237,3 +260,4 @@ INSTANTIATE_TEST_SUITE_P(
                               "Day Book"},
                     RouteCase{"BackHomeFromAForm", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}),
     [](const testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.name); });
+
