@@ -34,6 +34,19 @@ inline std::string load_text()
 
 using Clock = std::chrono::steady_clock;
 
+// Drops a company file and its -wal and -shm from the system's page cache (written out
+// first), for a cold run.
+inline void drop_books_from_cache(const std::string& db)
+{
+    for (const char* end : {"", "-wal", "-shm"}) {
+        const int fd = open((db + end).c_str(), O_RDWR);
+        if (fd < 0) continue;
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
 inline double ms_since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -108,15 +108,6 @@ Run run_child(const std::string& self, const std::string& db, const std::string&
     return r;
 }
 
-void drop_from_cache(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDWR);
-    if (fd < 0) return;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
 }
 
 int main(int argc, char** argv)
@@ -154,7 +145,7 @@ int main(int argc, char** argv)
         for (const Run& r : warm) w.peak_mb = std::max(w.peak_mb, r.peak_mb);
         Run c;
         if (with_cold) {
-            for (const char* end : {"", "-wal", "-shm"}) drop_from_cache(copy + end);
+            benchkit::drop_books_from_cache(copy);
             c = run_child(self, copy, kind);
         }
         const double peak = std::max(w.peak_mb, c.peak_mb);

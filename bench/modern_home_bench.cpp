@@ -179,16 +179,6 @@ int run_to(const std::vector<std::string>& args, const std::string& out)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Drops the file from the system's page cache (written out first).
-void drop_from_cache(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDWR);
-    if (fd < 0) return;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
 // The page numbers of the last child's reads, as it wrote them after its figures.
 std::vector<int64_t> pages_of(const std::string& out)
 {
@@ -204,7 +194,7 @@ Measure measure(const std::string& self, const std::string& what, const std::str
                 const std::string& out, bool cold = false)
 {
     if (cold)
-        for (const char* end : {"", "-wal", "-shm"}) drop_from_cache(db + end);
+        benchkit::drop_books_from_cache(db);
     const long long started = steady_us();
     Measure m;
     if (run_to({self, "--child", what, data, db, std::to_string(started)}, out) != 0) {

@@ -75,15 +75,6 @@ Took took_at(const std::string& times, size_t at)
     return t;
 }
 
-void drop_from_cache(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDWR);
-    if (fd < 0) return;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
 std::string company_db(const std::string& data)
 {
     for (const auto& e : fs::recursive_directory_iterator(data))
@@ -98,7 +89,7 @@ Took run_once(const kit::ProgramFolder& program, const Opening& o, const std::st
     fs::remove(times);
     if (cold) {
         const std::string db = company_db(program.data_dir());
-        for (const char* end : {"", "-wal", "-shm"}) drop_from_cache(db + end);
+        benchkit::drop_books_from_cache(db);
     }
     const size_t at = parse_key_script(o.before).size();
     const kit::ProgramRun run = program.play_with_hooks(o.before + o.key + "{WAIT}{WAIT}^{F11}", 600000);

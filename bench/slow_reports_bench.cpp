@@ -112,13 +112,7 @@ struct Run {
 
 Run run(const std::string& self, const std::string& db, size_t at, const std::string& folder, bool cold)
 {
-    if (cold)
-        for (const char* end : {"", "-wal", "-shm"}) {
-            const int fd = open((db + end).c_str(), O_RDONLY);
-            if (fd < 0) continue;
-            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-            close(fd);
-        }
+    if (cold) benchkit::drop_books_from_cache(db);
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
