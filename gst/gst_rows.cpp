@@ -3,6 +3,7 @@
 // it. Charges without a rate of their own on an invoice with items (freight, packing)
 // follow the items' rates in proportion to the items' amounts.
 #include "gst/gst_rows.h"
+#include "gst/gstr1.h"
 
 #include "core/books.h"
 #include "core/gst.h"
@@ -122,7 +123,12 @@ const std::vector<std::string>& gst_bases()
     return bases;
 }
 
-GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
+namespace {
+
+// The vouchers of `bases` in the period, listed per base; optional and cancelled ones, when
+// read at all, stay in `vouchers` and are listed in no base.
+GstVouchers read_gst_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                              Unposted unposted)
 {
     GstVouchers read;
     read.from = from;
@@ -130,13 +136,28 @@ GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to, const std:
     for (const std::string& base : bases) read.by_base[base];
     if (bases.empty()) return read;
     // The returns read no bill-wise or cost-centre allocations.
-    read.vouchers = load_vouchers(books, from, to, bases, Unposted::Skip, Allocations::Skip);
-    for (size_t i = 0; i < read.vouchers.size(); ++i)
-        if (const VoucherType* vt = books.vtype_by_id(read.vouchers[i].vtype)) {
+    read.vouchers = load_vouchers(books, from, to, bases, unposted, Allocations::Skip);
+    for (size_t i = 0; i < read.vouchers.size(); ++i) {
+        const Voucher& v = read.vouchers[i];
+        if (v.optional || v.cancelled) continue;
+        if (const VoucherType* vt = books.vtype_by_id(v.vtype)) {
             auto list = read.by_base.find(vt->base);
             if (list != read.by_base.end()) list->second.push_back(i);
         }
+    }
     return read;
+}
+
+}
+
+GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
+{
+    return read_gst_vouchers(books, from, to, bases, Unposted::Skip);
+}
+
+GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
+{
+    return read_gst_vouchers(books, from, to, bases, Unposted::Keep);
 }
 
 void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,

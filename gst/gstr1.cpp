@@ -305,25 +305,6 @@ private:
 
 }
 
-GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases)
-{
-    GstVouchers read;
-    read.from = from;
-    read.to = to;
-    for (const std::string& base : bases) read.by_base[base];
-    if (bases.empty()) return read;
-    read.vouchers = load_vouchers(books, from, to, bases, Unposted::Keep, Allocations::Skip);
-    for (size_t i = 0; i < read.vouchers.size(); ++i) {
-        const Voucher& v = read.vouchers[i];
-        if (v.optional || v.cancelled) continue;
-        if (const VoucherType* vt = books.vtype_by_id(v.vtype)) {
-            auto list = read.by_base.find(vt->base);
-            if (list != read.by_base.end()) list->second.push_back(i);
-        }
-    }
-    return read;
-}
-
 std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
 {
     int32_t first = day / 100 * 100 + 1;
