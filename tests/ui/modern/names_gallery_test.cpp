@@ -88,6 +88,14 @@ TEST(NamesGallery, NamesAlikeButForTheirEndShowWholeInEveryListAndTable)
                                         std::string(section) == "items" ? kItems : kParties),
                               none)
                         << section;
+                    if (std::string(section) == "parties") {
+                        // The party shown beside the list heads its card whole too.
+                        static_cast<mui::Master*>(app.top())->selected = parties[0];
+                        const std::vector<PaintedText> texts = test::paint_texts(h, "names-party-card-" + tag);
+                        int most = 0;
+                        for (const std::string& n : kParties) most = std::max(most, test::shown_whole(texts, n));
+                        EXPECT_GE(most, 2) << "the party's card";
+                    }
                     app.pop();
                 }
                 // The item list report beside its alias, code and rate columns, a fine rate among them.

@@ -136,7 +136,14 @@ void Master::draw_party(Painter& p, int x, int Y, int w, int h)
         party_contact_lines(party, [&](const std::string& t) { return p.text_width(t, kFontBody) <= room; });
     const int n = (wide ? 0 : two_lines ? 82 : 40) + 22 * static_cast<int>(contact.size() - 1);
     card(p, x, Y, w, 150 + n);
-    p.text(x + 20, Y + 14, wide ? w - 700 : w - 40, 30, party.name, text(), kFontTitle, 'l');
+    // A long name takes the heading size, then two lines of the body size.
+    const int name_w = wide ? w - 700 : w - 40;
+    if (p.text_width(party.name, kFontTitle) <= name_w)
+        p.text(x + 20, Y + 14, name_w, 30, party.name, text(), kFontTitle, 'l');
+    else if (p.text_width(party.name, kFontHeading) <= name_w)
+        p.text(x + 20, Y + 14, name_w, 30, party.name, text(), kFontHeading, 'l');
+    else
+        mui::two_lines(p, x + 20, Y + 8, name_w, name_w, 19, party.name, text(), kFontBody, false);
     if (two_lines) {
         button_line(form, p, btns, 0, 3, R, Y + 52, room);
         button_line(form, p, btns, 3, 5, R, Y + 94, room);
