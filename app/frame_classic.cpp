@@ -68,11 +68,19 @@ void paint_header(App& app, Painter& p, int W, Screen* base, int& tb)
     x -= tw + 8;
     p.text(x, 0, tw + 8, 52, period, Palette::text_secondary, kFontSmall, 'l');
 
+    // The company's name, with its GSTIN where both fit; in a narrow window the name alone,
+    // cut to the room left, rather than no name at all.
     std::string pill = app.books.info.name;
     const std::string gstin = trim(app.books.info.gstin);
     if (!gstin.empty()) pill += "  \xC2\xB7  " + gstin;
-    const int pw = std::min(p.text_width(pill, kFontSmallBold) + 28, 360);
-    if (x - pw - 12 > tb + 200) {
+    const int room = x - 12 - (tb + 200);
+    int pw = std::min(p.text_width(pill, kFontSmallBold) + 28, 360);
+    if (pw >= room && !gstin.empty()) {
+        pill = app.books.info.name;
+        pw = std::min(p.text_width(pill, kFontSmallBold) + 28, 360);
+    }
+    pw = std::min(pw, room - 1);
+    if (pw >= 120) {
         x -= pw + 12;
         p.round_rect(x, 13, pw, 26, 13, Palette::soft, Palette::border);
         p.text(x + 14, 13, pw - 24, 26, pill, Palette::accent_hover, kFontSmallBold, 'l');

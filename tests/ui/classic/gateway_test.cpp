@@ -3,6 +3,11 @@
 // form, the period form, clicks and the narrow layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/text_cuts.h"
 #include "core/books.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/reports/report_screen.h"
@@ -135,6 +140,26 @@ TEST(Gateway, ClicksRunRowsInTheBox)
     EXPECT_EQ(report->from, h.app.from);
     h.keys("{ESC}");
     EXPECT_FALSE(h.g->click(h.g->box_x + 50, h.g->box_y + 2000)); // below the last row
+}
+
+// The open company's name heads the window at every size: with its GSTIN where both fit,
+// alone and cut to the room left in a narrow window, never left out.
+TEST(Gateway, TheCompanyNameShowsAtEverySize)
+{
+    GatewayHost h;
+    h.app.books.info.name = "Sri Lakshmi Venkateswara Wholesale Provisions and General Stores";
+    h.app.books.info.gstin = "29AAGCR4375J1ZU";
+    for (const auto& [w, hh] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hh));
+        std::vector<PaintedText> texts;
+        painter_text_log() = &texts;
+        h.paint_window(w, hh);
+        painter_text_log() = nullptr;
+        const auto named = std::find_if(texts.begin(), texts.end(), [&](const PaintedText& t) {
+            return t.text.rfind(h.app.books.info.name, 0) == 0;
+        });
+        EXPECT_NE(named, texts.end());
+    }
 }
 
 TEST(Gateway, NarrowScreensHideTheCardAndKeepTheBoxRight)

@@ -1,6 +1,9 @@
 // The headless host of the Classic screen tests.
 #include "tests/ui/classic/menus_host.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "app/keyscript.h"
 #include "core/company.h"
 #include "platform/clock.h"
@@ -58,6 +61,9 @@ void MenusHost::paint_window(int w, int h)
 {
     plat::Canvas canvas(w, h);
     app.paint(canvas, w, h);
+    // Saved to be looked at by hand when TAMSO_GALLERY_DIR is set.
+    if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+        canvas.save_png(std::string(dir) + "/classic-window-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
 }
 
 Key ch(char16_t c)
