@@ -16,7 +16,8 @@
 // script's positions before and after the tick, the ms from the tick's start to the end
 // of that paint, the process's largest resident size so far in KB and the window thread's
 // processor time over the same stretch in ms, so a benchmark can time a key the way a
-// user meets it, from the key to the painted screen.
+// user meets it, from the key to the painted screen. A paint between ticks that changes
+// the screen on top adds a line of equal positions and no time.
 #ifdef TAMSO_TEST_HOOKS
 #include <chrono>
 #include <cstdio>
@@ -78,15 +79,27 @@ long long steady_now_us()
         .count();
 }
 
+std::string g_written_top; // the screen on top in the file's last line
+
 void write_key_time(const std::string& top)
 {
     const char* path = std::getenv("TAMSO_KEY_TIMES");
-    if (g_tick_us < 0 || !path || !*path) return;
+    if (!path || !*path) return;
+    // A paint no tick waits for (a worker's end between the script's ticks) is written
+    // only when it changes the screen on top, as a line of no keys and no time, so that
+    // the file's last line is always the screen last painted.
+    const bool after_tick = g_tick_us >= 0;
+    if (!after_tick && top == g_written_top) return;
     if (FILE* f = std::fopen(path, "ab")) {
-        std::fprintf(f, "%zu %zu %.3f %ld %.3f %s\n", g_tick_from, g_tick_to, double(steady_now_us() - g_tick_us) / 1000.0,
-                     plat::peak_resident_kb(), double(plat::thread_cpu_ns() - g_tick_cpu_ns) / 1e6, top.c_str());
+        if (after_tick)
+            std::fprintf(f, "%zu %zu %.3f %ld %.3f %s\n", g_tick_from, g_tick_to,
+                         double(steady_now_us() - g_tick_us) / 1000.0, plat::peak_resident_kb(),
+                         double(plat::thread_cpu_ns() - g_tick_cpu_ns) / 1e6, top.c_str());
+        else
+            std::fprintf(f, "%zu %zu 0 %ld 0 %s\n", g_tick_to, g_tick_to, plat::peak_resident_kb(), top.c_str());
         std::fclose(f);
     }
+    g_written_top = top;
     g_tick_us = -1;
 }
 

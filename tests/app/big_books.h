@@ -254,7 +254,6 @@ inline void expect_no_frozen_tick(const std::string& times, const std::string& l
         EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
         EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
         waited = waited || p.top == "Please wait";
-        fprintf(stderr, "DBGT %lld %lld %s\n", (long long)p.ms, (long long)p.cpu, p.top.c_str());
     }
     EXPECT_TRUE(waited);
     EXPECT_EQ(all.back().top, last);
