@@ -241,16 +241,17 @@ inline void expect_kept_figures_whole(const std::string& path)
     EXPECT_TRUE(left == kept_of(b.db));
 }
 
-// Every tick of the script was painted within half a second (on a loaded machine, that
-// scaled), and took the window's thread under half a second of processor time, which a
-// busy machine does not stretch; the wait screen was among them, and the last paint shows
-// `last`.
-inline void expect_no_frozen_tick(const std::string& times, const std::string& last)
+// Every tick of the script from the key at `from` on was painted within half a second (on a
+// loaded machine, that scaled), and took the window's thread under half a second of processor
+// time, which a busy machine does not stretch; the wait screen was among them, and the last
+// paint shows `last`.
+inline void expect_no_frozen_tick(const std::string& times, const std::string& last, size_t from = 0)
 {
     const std::vector<Painted> all = paints(times);
     ASSERT_FALSE(all.empty());
     bool waited = false;
     for (const Painted& p : all) {
+        if (p.from < from) continue;
         EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
         EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
         waited = waited || p.top == "Please wait";

@@ -199,7 +199,8 @@ TEST(OpenUpgrade, TheDayBookAfterABulkChangeWhileOpenWorksItsTotalsOutBehindTheW
     ASSERT_TRUE(r.ran.done) << r.ran.progress;
     ASSERT_TRUE(r.reached) << o.program.progress();
     EXPECT_TRUE(r.shown) << o.program.progress();
-    expect_no_frozen_tick(o.times, "Day Book");
+    // From the change on: entering is the other tests' matter.
+    expect_no_frozen_tick(o.times, "Day Book", held);
     const std::vector<Painted> all = paints(o.times);
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Painted& p) {
         return p.top == "Please wait" && p.from >= held;
