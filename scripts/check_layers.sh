@@ -7,39 +7,26 @@
 set -u
 cd "$(dirname "$0")/.."
 
-rank() {
-  case $1 in
-    util) echo 10 ;;
-    platform) echo 20 ;;
-    core) echo 30 ;;
-    gst) echo 40 ;;
-    reports) echo 41 ;;
-    print) echo 42 ;;
-    quick) echo 43 ;;
-    import) echo 44 ;;
-    tally) echo 45 ;;
-    cloud) echo 46 ;;
-    gensales) echo 47 ;;
-    app) echo 50 ;;
-    ui) echo 60 ;;
-    main.cpp) echo 70 ;;
-    *) echo 0 ;;
-  esac
-}
-
+# One awk pass over every file: a shell fork per include took a minute.
+files=$(find util platform core reports print gst quick import tally cloud gensales app ui main.cpp \
+             \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 bad=0
-while IFS= read -r f; do
-  r=$(rank "${f%%/*}")
-  [ "$r" = 0 ] && continue
-  while IFS= read -r inc; do
-    ir=$(rank "${inc%%/*}")
-    if [ "$ir" != 0 ] && [ "$ir" -gt "$r" ]; then
-      echo "$f includes $inc (a later layer)"
-      bad=1
-    fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f")
-done < <(find util platform core reports print gst quick import tally cloud gensales app ui main.cpp \
-              \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+# shellcheck disable=SC2086
+if ! awk '
+  BEGIN {
+    split("util 10 platform 20 core 30 gst 40 reports 41 print 42 quick 43 import 44 tally 45 cloud 46 gensales 47 app 50 ui 60 main.cpp 70", a, " ")
+    for (i = 1; i < length(a); i += 2) rank[a[i]] = a[i + 1]
+    bad = 0
+  }
+  FNR == 1 { top = FILENAME; sub(/\/.*/, "", top); r = (top in rank) ? rank[top] : 0 }
+  r && /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
+    inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+    it = inc; sub(/\/.*/, "", it)
+    if ((it in rank) && rank[it] > r) { print FILENAME " includes " inc " (a later layer)"; bad = 1 }
+  }
+  END { exit bad }' $files; then
+  bad=1
+fi
 
 libs=$(grep -rlE '#[[:space:]]*include[[:space:]]*[<"](SDL|cairo|pango|fontconfig|curl/|sodium|jpeglib|nettle/|pcre2|X11/)' \
          util core reports print gst quick import tally cloud gensales app ui main.cpp 2>/dev/null)
