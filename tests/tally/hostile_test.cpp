@@ -198,8 +198,14 @@ TEST(TallyHostile, CutLastBlockKeepsTheEarlierOnes)
     EXPECT_EQ(co.text("SELECT number FROM vouchers"), "1");
 }
 
-TEST(TallyHostile, MutationsNeverCrash)
+// A thousand seeded mutations of one file, in four shards that run side by side; each shard
+// draws every round's mutation from the one seed and imports only its own quarter.
+class TallyMutations : public testing::TestWithParam<int> {};
+
+TEST_P(TallyMutations, NeverCrash)
 {
+    constexpr int kRounds = 1000, kShards = 4;
+    const int first = GetParam() * kRounds / kShards, last = (GetParam() + 1) * kRounds / kShards;
     kit::Company co;
     const std::string base = tx::envelope(
         {kMasters + "<STOCKGROUP NAME=\"G\"><PARENT>H</PARENT></STOCKGROUP><STOCKGROUP NAME=\"H\"/>"
@@ -219,7 +225,7 @@ TEST(TallyHostile, MutationsNeverCrash)
     EXPECT_EQ(clean.failed, 0) << (clean.issues.empty() ? "" : clean.issues.front());
     const char pieces[] = {'<', '>', '/', '"', '&', ';', '-', '9', ' ', '\0', '\xFF', '\xD8'};
     std::mt19937 rng(60);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < last; ++round) {
         std::string m = base;
         const int edits = 1 + static_cast<int>(rng() % 8);
         for (int k = 0; k < edits; ++k) {
@@ -232,6 +238,7 @@ TEST(TallyHostile, MutationsNeverCrash)
             }
             if (m.empty()) m = base;
         }
+        if (round < first) continue;
         const std::string bytes = round % 2 ? tx::utf16le(m, round % 4 == 1) : m;
         kit::TempDir dir;
         ASSERT_TRUE(kit::write_file(dir.file("m.xml"), bytes));
@@ -243,5 +250,7 @@ TEST(TallyHostile, MutationsNeverCrash)
         ASSERT_FALSE(co.books().importing);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TallyHostile, TallyMutations, testing::Range(0, 4));
 
 }
