@@ -293,6 +293,7 @@ struct GstIssueTally::State {
     };
     Run run;
     std::map<std::string, Code> codes;
+    std::vector<GstIssue> issues; // the voucher in hand's
 
     void note(const std::string& code, const Place& at, int64_t count)
     {
@@ -312,29 +313,34 @@ GstIssueTally::~GstIssueTally() = default;
 
 void GstIssueTally::add(const GstVouchers& piece)
 {
+    const std::vector<std::string>& bases = gst_bases();
+    for (const std::string& base : bases) {
+        const auto list = piece.by_base.find(base);
+        if (list == piece.by_base.end()) continue;
+        for (size_t k : list->second) add(piece.vouchers[k], base);
+    }
+}
+
+void GstIssueTally::add(const Voucher& v, const std::string& base)
+{
     // Every count is that of each_gst_issue whatever the order the vouchers come in: an item
     // is reported once, on whichever voucher first shows its code failing, and a number used
     // twice on the second voucher of its type. Only the order of first appearance needs
     // each issue's place in each_gst_issue's order; an item's code first appears on the
     // first voucher where any item's code fails.
-    std::vector<GstIssue> issues;
     const std::vector<std::string>& bases = gst_bases();
-    for (size_t at = 0; at < bases.size(); ++at) {
-        const auto list = piece.by_base.find(bases[at]);
-        if (list == piece.by_base.end()) continue;
-        for (size_t k : list->second) {
-            const Voucher& v = piece.vouchers[k];
-            m_state->run.failing = false;
-            VoucherCheck(m_books, v, bases[at], m_state->run, issues).run();
-            if (m_state->run.failing) m_state->note("nohsn", {at, v.date, v.id, 0, 0}, 0);
-            size_t other = 0;
-            for (const GstIssue& i : issues) {
-                if (i.code == "nohsn") m_state->note(i.code, {at, v.date, v.id, 0, 0}, 1);
-                else m_state->note(i.code, {at, v.date, v.id, 1, other++}, 1);
-            }
-            issues.clear();
-        }
+    const size_t at = static_cast<size_t>(std::find(bases.begin(), bases.end(), base) - bases.begin());
+    if (at == bases.size()) return;
+    std::vector<GstIssue>& issues = m_state->issues;
+    m_state->run.failing = false;
+    VoucherCheck(m_books, v, bases[at], m_state->run, issues).run();
+    if (m_state->run.failing) m_state->note("nohsn", {at, v.date, v.id, 0, 0}, 0);
+    size_t other = 0;
+    for (const GstIssue& i : issues) {
+        if (i.code == "nohsn") m_state->note(i.code, {at, v.date, v.id, 0, 0}, 1);
+        else m_state->note(i.code, {at, v.date, v.id, 1, other++}, 1);
     }
+    issues.clear();
 }
 
 GstIssueCounts GstIssueTally::counts() const
