@@ -15,9 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -55,8 +56,12 @@ bool is_tax_head(const std::string& head) { return head == "CGST" || head == "SG
 
 // What one run keeps between vouchers: the items already reported and the numbers seen.
 struct Run {
-    std::set<int64_t> items_reported;
+    std::unordered_set<int64_t> items_reported;
     std::map<std::string, int> numbers; // type name "|" number -> vouchers seen
+    // item -> (its code as last read, what check_hsn said of it): a code is judged once.
+    std::unordered_map<int64_t, std::pair<std::string, std::string>> answers;
+    // Only the codes of the issues are wanted (counting them), not their texts.
+    bool codes_only = false;
     // With see_failing, whether the voucher in hand has an item whose code fails, reported
     // before or not.
     bool see_failing = false;
@@ -154,6 +159,11 @@ private:
     void add(const std::string& code, const std::string& problem, const std::string& hint, int64_t item = 0)
     {
         GstIssue i;
+        if (m_run.codes_only) {
+            i.code = code;
+            m_out.push_back(std::move(i));
+            return;
+        }
         i.voucher_id = m_v.id;
         i.party_id = m_party ? m_party->id : 0;
         i.master_id = item;
@@ -177,7 +187,9 @@ private:
                 const bool reported = m_run.items_reported.count(item->id) != 0;
                 if (reported && !m_run.see_failing) continue;
                 const std::string hsn = trim(item_hsn(*item, m_v.date));
-                const std::string answer = check_hsn(hsn, item->kind == "Services");
+                auto [known, made] = m_run.answers.try_emplace(item->id);
+                if (made || known->second.first != hsn) known->second = {hsn, check_hsn(hsn, item->kind == "Services")};
+                const std::string& answer = known->second.second;
                 if (answer.empty()) continue;
                 m_run.failing = true;
                 if (reported) continue;
@@ -307,6 +319,7 @@ struct GstIssueTally::State {
 GstIssueTally::GstIssueTally(Books& books) : m_books(books), m_state(std::make_unique<State>())
 {
     m_state->run.see_failing = true;
+    m_state->run.codes_only = true;
 }
 
 GstIssueTally::~GstIssueTally() = default;
