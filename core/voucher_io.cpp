@@ -184,6 +184,10 @@ constexpr const char* kVoucherColumns =
     "COALESCE(v.created,''),COALESCE(v.altered,''),COALESCE(v.ship_name,''),"
     "COALESCE(v.ship_addr,''),COALESCE(v.ship_state,''),COALESCE(v.ship_gstin,''),"
     "COALESCE(v.rcm,0),COALESCE(v.eco,'')";
+// The same with the texts no figure depends on left empty (Texts::Skip).
+constexpr const char* kVoucherFigureColumns =
+    "v.id,v.vtype,COALESCE(v.number,''),v.date,COALESCE(v.ref_no,''),v.ref_date,v.party,"
+    "'',v.optional,v.postdated,v.cancelled,v.addl_pct,'','','','','','',COALESCE(v.rcm,0),COALESCE(v.eco,'')";
 
 Voucher read_voucher_row(const Stmt& q) {
     Voucher v;
@@ -227,6 +231,7 @@ BillAlloc read_bill(const Stmt& q, int first) {
 constexpr const char* kInvColumns =
     "i.id,i.item,i.godown,COALESCE(i.batch,''),i.qty,i.rate,i.disc,i.amount,i.role,COALESCE(i.order_no,''),"
     "COALESCE(i.tracking_no,''),i.due,i.mfg,i.expiry,COALESCE(i.descr,'')";
+constexpr const char* kInvFigureColumns = "i.id,i.item,i.godown,'',i.qty,i.rate,i.disc,i.amount,i.role,'','',i.due,i.mfg,i.expiry,''";
 
 InvLine read_inv_line(const Stmt& q, int first) {
     InvLine line;
@@ -304,12 +309,12 @@ Voucher load_voucher(Books& b, int64_t voucher_id) {
     return v;
 }
 
-std::vector<Voucher> load_vouchers(Books& b, int32_t from, int32_t to, const std::vector<std::string>& bases,
-                                   Unposted unposted, Allocations allocations) {
-    // The vouchers wanted, found through the date index so that they come in date and id
-    // order unsorted (the unary + keeps SQLite off the type-and-date index, whose order
-    // would cost a sort of the whole rows). Every child query takes its rows of these in
-    // the order of its (voucher, position) index, so no query sorts and none runs per voucher.
+namespace {
+
+// The WHERE clause of a range read, its dates then its bases bound by bind_range. The unary +
+// keeps SQLite on the date index (whose columns answer the whole filter) rather than the
+// type-and-date one, whose order would cost a sort of the whole rows.
+std::string range_filter(const std::vector<std::string>& bases, Unposted unposted) {
     std::string filter = " WHERE v.date BETWEEN ? AND ? AND +v.vtype IN (SELECT id FROM vtypes";
     if (!bases.empty()) {
         filter += " WHERE base IN (?";
@@ -318,15 +323,29 @@ std::vector<Voucher> load_vouchers(Books& b, int32_t from, int32_t to, const std
     }
     filter += ")";
     if (unposted == Unposted::Skip) filter += " AND COALESCE(v.optional,0)=0 AND COALESCE(v.cancelled,0)=0";
+    return filter;
+}
+
+void bind_range(Stmt& q, int32_t from, int32_t to, const std::vector<std::string>& bases) {
+    q.bind_int(from).bind_int(to);
+    for (const std::string& base : bases) q.bind_text(base);
+}
+
+} // namespace
+
+std::vector<Voucher> load_vouchers(Books& b, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                   Unposted unposted, Allocations allocations, Texts texts) {
+    // The vouchers wanted, found through the date index so that they come in date and id
+    // order unsorted. Every child query takes its rows of these in the order of its
+    // (voucher, position) index, so no query sorts and none runs per voucher.
+    const std::string filter = range_filter(bases, unposted);
     const std::string wanted = "(SELECT v.id FROM vouchers v" + filter + ")";
-    auto bind = [&](Stmt& q) {
-        q.bind_int(from).bind_int(to);
-        for (const std::string& base : bases) q.bind_text(base);
-    };
+    auto bind = [&](Stmt& q) { bind_range(q, from, to, bases); };
 
     std::vector<Voucher> out;
     {
-        Stmt q(b.db, std::string("SELECT ") + kVoucherColumns + " FROM vouchers v" + filter + " ORDER BY v.date,v.id");
+        const char* columns = texts == Texts::Read ? kVoucherColumns : kVoucherFigureColumns;
+        Stmt q(b.db, std::string("SELECT ") + columns + " FROM vouchers v" + filter + " ORDER BY v.date,v.id");
         bind(q);
         while (q.step()) out.push_back(read_voucher_row(q));
     }
@@ -382,7 +401,8 @@ std::vector<Voucher> load_vouchers(Books& b, int32_t from, int32_t to, const std
                 if (Entry* e = entry_of(*v, q.column_int(1))) e->cc_allocs.push_back(CcAlloc{q.column_int(2), q.column_int(3)});
     }
     {
-        Stmt q(b.db, std::string("SELECT i.voucher,COALESCE(i.entry,0),") + kInvColumns + " FROM inv i WHERE i.voucher IN " +
+        const char* columns = texts == Texts::Read ? kInvColumns : kInvFigureColumns;
+        Stmt q(b.db, std::string("SELECT i.voucher,COALESCE(i.entry,0),") + columns + " FROM inv i WHERE i.voucher IN " +
                          wanted + " ORDER BY i.voucher,i.seq");
         bind(q);
         while (q.step()) {
@@ -465,4 +485,49 @@ void for_each_voucher(Books& b, int32_t from, int32_t to, const std::function<vo
         }
         each(v);
     } while (vouchers.step());
+}
+
+bool for_each_voucher(Books& b, int32_t from, int32_t to, const std::vector<std::string>& bases, Unposted unposted,
+                      Texts texts, const std::function<bool(const Voucher&)>& each) {
+    // Three queries side by side, each down the date index with the vouchers' loop outermost
+    // (CROSS JOIN) and the same filter, so the children of each voucher come next in their
+    // own query. One voucher is held, its lists reused from voucher to voucher.
+    const std::string filter = range_filter(bases, unposted);
+    const std::string order = " ORDER BY v.date,v.id";
+    Stmt vouchers(b.db, std::string("SELECT ") + (texts == Texts::Read ? kVoucherColumns : kVoucherFigureColumns) +
+                            " FROM vouchers v" + filter + order);
+    Stmt entries(b.db, "SELECT v.id,e.id,e.ledger,e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id" +
+                           filter + order + ",e.seq");
+    Stmt lines(b.db, std::string("SELECT v.id,COALESCE(i.entry,0),") +
+                         (texts == Texts::Read ? kInvColumns : kInvFigureColumns) +
+                         " FROM vouchers v CROSS JOIN inv i ON i.voucher=v.id" + filter + order + ",i.seq");
+    for (Stmt* q : {&vouchers, &entries, &lines}) bind_range(*q, from, to, bases);
+    bool entry_live = entries.step(), line_live = lines.step();
+
+    Voucher v;
+    while (vouchers.step()) {
+        std::vector<Entry> kept = std::move(v.entries);
+        std::vector<InvLine> own = std::move(v.inv);
+        v = read_voucher_row(vouchers);
+        v.entries = std::move(kept);
+        v.inv = std::move(own);
+        v.inv.clear();
+        size_t n = 0;
+        for (; entry_live && entries.column_int(0) == v.id; entry_live = entries.step()) {
+            if (n == v.entries.size()) v.entries.emplace_back();
+            Entry& e = v.entries[n++];
+            e.id = entries.column_int(1);
+            e.ledger = entries.column_int(2);
+            e.amount = entries.column_int(3);
+            e.inv.clear();
+        }
+        v.entries.resize(n);
+        for (; line_live && lines.column_int(0) == v.id; line_live = lines.step()) {
+            // A line tied to no entry of its own voucher is one of the voucher's own lines.
+            Entry* e = entry_in(v, lines.column_int(1));
+            (e ? e->inv : v.inv).push_back(read_inv_line(lines, 2));
+        }
+        if (!each(v)) return false;
+    }
+    return true;
 }

@@ -38,18 +38,28 @@ Voucher load_voucher(Books& books, int64_t voucher_id);
 enum class Unposted { Keep, Skip };
 // Whether a range read brings the bill-wise and cost-centre allocations of the entries.
 enum class Allocations { Read, Skip };
+// Whether a range read brings the texts no figure depends on: the narration, the creation
+// and alteration stamps, the ship-to details, and the inventory lines' batch, order and
+// tracking numbers and description (left empty with Skip).
+enum class Texts { Read, Skip };
 // Every voucher of the bases (none given: every base) dated from to to, both included,
 // whole as load_voucher reads one, in date then id order. One query reads the vouchers and
 // one more each child table (entries, bills, cost-centre allocations, inventory lines) for
 // the whole range, so a period's reports never read vouchers one by one.
 std::vector<Voucher> load_vouchers(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
-                                   Unposted unposted = Unposted::Keep, Allocations allocations = Allocations::Read);
+                                   Unposted unposted = Unposted::Keep, Allocations allocations = Allocations::Read,
+                                   Texts texts = Texts::Read);
 
 // Every voucher dated from `from` to `to`, both included, whole as load_voucher reads one,
 // handed to `each` one at a time in date then id order. One pass of five queries down the
 // date index, each child query in step with the vouchers' own, so only the voucher in hand
 // is held whatever the range holds. `each` may raise to end the pass.
 void for_each_voucher(Books& books, int32_t from, int32_t to, const std::function<void(const Voucher&)>& each);
+// The vouchers of the bases (none given: every base) dated from `from` to `to`, in date then
+// id order, as load_vouchers reads them without allocations, handed to `each` one at a time:
+// only the voucher in hand is held. Ends when `each` returns false, and then returns false.
+bool for_each_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                      Unposted unposted, Texts texts, const std::function<bool(const Voucher&)>& each);
 
 // Writes one inventory line of a voucher being saved; entry 0 is stored as none.
 void insert_inv_line(Books& books, int64_t voucher_id, const InvLine& line, int64_t entry_id,

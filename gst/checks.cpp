@@ -15,9 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -55,8 +56,12 @@ bool is_tax_head(const std::string& head) { return head == "CGST" || head == "SG
 
 // What one run keeps between vouchers: the items already reported and the numbers seen.
 struct Run {
-    std::set<int64_t> items_reported;
+    std::unordered_set<int64_t> items_reported;
     std::map<std::string, int> numbers; // type name "|" number -> vouchers seen
+    // item -> (its code as last read, what check_hsn said of it): a code is judged once.
+    std::unordered_map<int64_t, std::pair<std::string, std::string>> answers;
+    // Only the codes of the issues are wanted (counting them), not their texts.
+    bool codes_only = false;
     // With see_failing, whether the voucher in hand has an item whose code fails, reported
     // before or not.
     bool see_failing = false;
@@ -154,6 +159,11 @@ private:
     void add(const std::string& code, const std::string& problem, const std::string& hint, int64_t item = 0)
     {
         GstIssue i;
+        if (m_run.codes_only) {
+            i.code = code;
+            m_out.push_back(std::move(i));
+            return;
+        }
         i.voucher_id = m_v.id;
         i.party_id = m_party ? m_party->id : 0;
         i.master_id = item;
@@ -177,7 +187,9 @@ private:
                 const bool reported = m_run.items_reported.count(item->id) != 0;
                 if (reported && !m_run.see_failing) continue;
                 const std::string hsn = trim(item_hsn(*item, m_v.date));
-                const std::string answer = check_hsn(hsn, item->kind == "Services");
+                auto [known, made] = m_run.answers.try_emplace(item->id);
+                if (made || known->second.first != hsn) known->second = {hsn, check_hsn(hsn, item->kind == "Services")};
+                const std::string& answer = known->second.second;
                 if (answer.empty()) continue;
                 m_run.failing = true;
                 if (reported) continue;
@@ -293,6 +305,7 @@ struct GstIssueTally::State {
     };
     Run run;
     std::map<std::string, Code> codes;
+    std::vector<GstIssue> issues; // the voucher in hand's
 
     void note(const std::string& code, const Place& at, int64_t count)
     {
@@ -306,35 +319,41 @@ struct GstIssueTally::State {
 GstIssueTally::GstIssueTally(Books& books) : m_books(books), m_state(std::make_unique<State>())
 {
     m_state->run.see_failing = true;
+    m_state->run.codes_only = true;
 }
 
 GstIssueTally::~GstIssueTally() = default;
 
 void GstIssueTally::add(const GstVouchers& piece)
 {
+    const std::vector<std::string>& bases = gst_bases();
+    for (const std::string& base : bases) {
+        const auto list = piece.by_base.find(base);
+        if (list == piece.by_base.end()) continue;
+        for (size_t k : list->second) add(piece.vouchers[k], base);
+    }
+}
+
+void GstIssueTally::add(const Voucher& v, const std::string& base)
+{
     // Every count is that of each_gst_issue whatever the order the vouchers come in: an item
     // is reported once, on whichever voucher first shows its code failing, and a number used
     // twice on the second voucher of its type. Only the order of first appearance needs
     // each issue's place in each_gst_issue's order; an item's code first appears on the
     // first voucher where any item's code fails.
-    std::vector<GstIssue> issues;
     const std::vector<std::string>& bases = gst_bases();
-    for (size_t at = 0; at < bases.size(); ++at) {
-        const auto list = piece.by_base.find(bases[at]);
-        if (list == piece.by_base.end()) continue;
-        for (size_t k : list->second) {
-            const Voucher& v = piece.vouchers[k];
-            m_state->run.failing = false;
-            VoucherCheck(m_books, v, bases[at], m_state->run, issues).run();
-            if (m_state->run.failing) m_state->note("nohsn", {at, v.date, v.id, 0, 0}, 0);
-            size_t other = 0;
-            for (const GstIssue& i : issues) {
-                if (i.code == "nohsn") m_state->note(i.code, {at, v.date, v.id, 0, 0}, 1);
-                else m_state->note(i.code, {at, v.date, v.id, 1, other++}, 1);
-            }
-            issues.clear();
-        }
+    const size_t at = static_cast<size_t>(std::find(bases.begin(), bases.end(), base) - bases.begin());
+    if (at == bases.size()) return;
+    std::vector<GstIssue>& issues = m_state->issues;
+    m_state->run.failing = false;
+    VoucherCheck(m_books, v, bases[at], m_state->run, issues).run();
+    if (m_state->run.failing) m_state->note("nohsn", {at, v.date, v.id, 0, 0}, 0);
+    size_t other = 0;
+    for (const GstIssue& i : issues) {
+        if (i.code == "nohsn") m_state->note(i.code, {at, v.date, v.id, 0, 0}, 1);
+        else m_state->note(i.code, {at, v.date, v.id, 1, other++}, 1);
     }
+    issues.clear();
 }
 
 GstIssueCounts GstIssueTally::counts() const

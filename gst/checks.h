@@ -79,6 +79,8 @@ public:
     GstIssueTally(const GstIssueTally&) = delete;
     GstIssueTally& operator=(const GstIssueTally&) = delete;
     void add(const GstVouchers& piece);
+    // One voucher of a GST base, not optional nor cancelled.
+    void add(const Voucher& v, const std::string& base);
     GstIssueCounts counts() const;
 
 private:

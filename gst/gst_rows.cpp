@@ -135,8 +135,8 @@ GstVouchers read_gst_vouchers(Books& books, int32_t from, int32_t to, const std:
     read.to = to;
     for (const std::string& base : bases) read.by_base[base];
     if (bases.empty()) return read;
-    // The returns read no bill-wise or cost-centre allocations.
-    read.vouchers = load_vouchers(books, from, to, bases, unposted, Allocations::Skip);
+    // The returns read no bill-wise or cost-centre allocations, and no texts but numbers.
+    read.vouchers = load_vouchers(books, from, to, bases, unposted, Allocations::Skip, Texts::Skip);
     for (size_t i = 0; i < read.vouchers.size(); ++i) {
         const Voucher& v = read.vouchers[i];
         if (v.optional || v.cancelled) continue;
@@ -175,6 +175,17 @@ void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<st
         else if (read.vouchers.size() > kMany && days > 1) days /= 2;
         first = add_days(last, 1);
     }
+}
+
+void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                      Unposted unposted, const GstEach& each)
+{
+    if (bases.empty()) return;
+    const std::string none;
+    for_each_voucher(books, from, to, bases, unposted, Texts::Skip, [&](const Voucher& v) {
+        const VoucherType* vt = books.vtype_by_id(v.vtype);
+        return each(v, vt ? vt->base : none);
+    });
 }
 
 GstRow gst_row(Books& b, const Voucher& v, const std::string& base)

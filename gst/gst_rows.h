@@ -12,6 +12,7 @@
 // held as doubles, signed against the voucher's direction.
 #pragma once
 #include "core/voucher.h"
+#include "core/voucher_io.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,15 @@ GstVouchers load_gst_vouchers(Books& books, int32_t from, int32_t to,
 using GstLoad = GstVouchers (*)(Books&, int32_t, int32_t, const std::vector<std::string>&);
 void each_gst_piece(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                     const std::function<bool(const GstVouchers&)>& piece, GstLoad load = load_gst_vouchers);
+
+// The same vouchers one at a time in date then id order, each with its base, only the one in
+// hand held (optional and cancelled ones too with Unposted::Keep, listed in no base when read
+// in pieces). Stops when `each` returns false.
+using GstEach = std::function<bool(const Voucher&, const std::string& base)>;
+// A voucher of a base handed on by a computation that reads it (to count its issues too).
+using GstAlso = std::function<void(const Voucher&, const std::string& base)>;
+void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                      Unposted unposted, const GstEach& each);
 
 // The rows of the vouchers of from..to (inside the read) dated on the company's reg_type
 // dates, range by range and within a range base by base in the order given. With ranges,

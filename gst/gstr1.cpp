@@ -317,25 +317,22 @@ std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
     return {first, last};
 }
 
-Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const std::function<void(const GstVouchers&)>& also)
+Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const GstAlso& also)
 {
-    // Stretch by stretch of Regular dates, base by base, a few days at a time: the rows come
+    // Stretch by stretch of Regular dates, base by base, a voucher at a time: the rows come
     // in the order of one read's.
     Gstr1Sums sums(books, from, to);
     Gstr1Docs docs;
     const auto stretches = reg_type_months(books, from, to, "Regular");
     for (const auto& [first, last] : stretches)
         for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
-            each_gst_piece(
-                books, first, last, {base},
-                [&](const GstVouchers& read) {
-                    if (also) also(read);
-                    for (const Voucher& v : read.vouchers) docs.add(books, v);
-                    for (const GstRow& row : gst_rows(books, read, read.from, read.to, {base}, "Regular"))
-                        sums.add(row, [&](const GstRow& note) { return against_large(books, note, stretches); });
-                    return true;
-                },
-                load_gstr1_vouchers);
+            each_gst_voucher(books, first, last, {base}, Unposted::Keep, [&](const Voucher& v, const std::string&) {
+                docs.add(books, v);
+                if (v.optional || v.cancelled) return true;
+                if (also) also(v, base);
+                sums.add(gst_row(books, v, base), [&](const GstRow& note) { return against_large(books, note, stretches); });
+                return true;
+            });
     Gstr1Data d = sums.finish();
     docs.finish(d.docs);
     return d;

@@ -127,11 +127,10 @@ GstVouchers load_gstr1_vouchers(Books& books, int32_t from, int32_t to,
 // or January and the two months after) for a quarterly filer.
 std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day);
 
-// The period's vouchers read a few days at a time, never held at once: stretch by stretch
-// of Regular dates, a base at a time (Sales, Credit Note, Debit Note, optional and
-// cancelled vouchers among them); each piece read is handed to `also` as well, when given.
-Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to,
-                        const std::function<void(const GstVouchers&)>& also = nullptr);
+// The period's vouchers read one at a time, never held at once: stretch by stretch of
+// Regular dates, a base at a time (Sales, Credit Note, Debit Note, optional and cancelled
+// vouchers among them); each voucher that is neither is handed to `also` as well, when given.
+Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const GstAlso& also = nullptr);
 // The same over vouchers read once (load_gstr1_vouchers; a read without optional and
 // cancelled vouchers counts none of them in the documents issued).
 Gstr1Data gstr1_compute(Books& books, const GstVouchers& read);

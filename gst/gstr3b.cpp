@@ -4,6 +4,7 @@
 #include "gst/gstr3b.h"
 
 #include "core/books.h"
+#include "core/gst.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,92 +27,103 @@ template <class T> auto& head(T& t, int h)
 
 }
 
-Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const std::function<void(const GstVouchers&)>& also)
-{
-    // Every figure is a sum over the vouchers: the pieces' figures add up to the period's.
-    Gstr3bData d;
-    d.from = from;
-    d.to = to;
-    auto add_totals = [](GstTotals& into, const GstTotals& t) {
-        into.taxable += t.taxable;
-        for (int h = 0; h < 4; ++h) head(into, h) += head(t, h);
-    };
-    auto add_tax = [](GstTax& into, const GstTax& t) {
-        for (int h = 0; h < 4; ++h) head(into, h) += head(t, h);
-    };
-    each_gst_piece(books, from, to, gst_bases(), [&](const GstVouchers& read) {
-        if (also) also(read);
-        const Gstr3bData p = gstr3b_compute(books, read);
-        add_totals(d.outward, p.outward);
-        d.nil_exempt += p.nil_exempt;
-        add_totals(d.inward_rcm, p.inward_rcm);
-        add_totals(d.outward_rcm, p.outward_rcm);
-        for (const auto& [place, figures] : p.inter_unreg) {
-            auto& [taxable, igst] = d.inter_unreg[place];
-            taxable += figures.first;
-            igst += figures.second;
+namespace {
+
+// The figures summed row by row. Every figure is a sum of paise, whatever the order the rows come in.
+class Gstr3bSums {
+public:
+    Gstr3bSums(int32_t from, int32_t to)
+    {
+        d.from = from;
+        d.to = to;
+    }
+
+    // The row of a voucher of the base.
+    void add(const GstRow& r, const std::string& base)
+    {
+        if (base == "Purchase") {
+            add_inward(r, 1);
+            const int64_t amount = r.reg_type == "Composition" ? r.taxable : zero_rate_amount(r);
+            if (amount != 0) (r.inter_state ? d.exempt_in_inter : d.exempt_in_intra) += amount;
+            return;
         }
-        add_tax(d.itc_rcm, p.itc_rcm);
-        add_tax(d.itc_other, p.itc_other);
-        d.exempt_in_inter += p.exempt_in_inter;
-        d.exempt_in_intra += p.exempt_in_intra;
+        // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
+        // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
+        // supply like a sale; any other Credit Note lowers the outward supplies.
+        if ((base == "Debit Note" || base == "Credit Note") && r.inward_note) add_inward(r, -1);
+        else if (base == "Sales" || base == "Debit Note") add_outward(r, 1);
+        else if (base == "Credit Note") add_outward(r, -1);
+    }
+
+    Gstr3bData finish()
+    {
+        d.itc_rcm = tax_of(d.inward_rcm);
+        d.itc_other = tax_of(m_other);
+        d.outward.taxable -= d.nil_exempt;
+        return std::move(d);
+    }
+
+private:
+    static void sum(const GstRow& r, int sign, GstTotals& into)
+    {
+        into.taxable += sign * r.taxable;
+        if (r.reverse_charge) {
+            into.igst += sign * r.rcm_igst;
+            into.cgst += sign * r.rcm_cgst;
+            into.sgst += sign * r.rcm_sgst;
+        } else {
+            into.igst += sign * r.igst;
+            into.cgst += sign * r.cgst;
+            into.sgst += sign * r.sgst;
+            into.cess += sign * r.cess;
+        }
+    }
+
+    void add_inward(const GstRow& r, int sign) { sum(r, sign, r.reverse_charge ? d.inward_rcm : m_other); }
+
+    void add_outward(const GstRow& r, int sign)
+    {
+        sum(r, sign, r.reverse_charge ? d.outward_rcm : d.outward);
+        const int64_t zero = zero_rate_amount(r);
+        if (!r.reverse_charge) d.nil_exempt += sign * zero;
+        if (r.inter_state && r.gstin.empty()) {
+            auto& [taxable, igst] = d.inter_unreg[r.pos];
+            taxable += sign * (r.taxable - zero);
+            igst += sign * r.igst;
+        }
+    }
+
+    Gstr3bData d;
+    GstTotals m_other; // purchases and inward notes not on reverse charge
+};
+
+}
+
+Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso& also)
+{
+    // One pass over the period's vouchers in date order, one held at a time; every one goes to
+    // `also`, those of the Regular dates into the figures.
+    Gstr3bSums sums(from, to);
+    const auto stretches = reg_type_months(books, from, to, "Regular");
+    auto regular = [&stretches](int32_t date) {
+        for (const auto& [first, last] : stretches)
+            if (date >= first && date <= last) return true;
+        return false;
+    };
+    each_gst_voucher(books, from, to, gst_bases(), Unposted::Skip, [&](const Voucher& v, const std::string& base) {
+        if (also) also(v, base);
+        if (regular(v.date)) sums.add(gst_row(books, v, base), base);
         return true;
     });
-    return d;
+    return sums.finish();
 }
 
 Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
 {
-    Gstr3bData d;
-    d.from = read.from;
-    d.to = read.to;
-    std::map<std::string, std::vector<GstRow>> rows;
+    Gstr3bSums sums(read.from, read.to);
     for (const std::string& base : gst_bases())
-        rows[base] = gst_rows(books, read, read.from, read.to, {base}, "Regular");
-    const auto& purchases = rows.at("Purchase");
-    // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
-    // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
-    // supply like a sale; any other Credit Note lowers the outward supplies.
-    std::vector<GstRow> sales = std::move(rows.at("Sales")), credit_notes, inward_notes;
-    for (GstRow& r : rows.at("Debit Note")) (r.inward_note ? inward_notes : sales).push_back(std::move(r));
-    for (GstRow& r : rows.at("Credit Note")) (r.inward_note ? inward_notes : credit_notes).push_back(std::move(r));
-
-    sum_gst_rows(sales, 1, d.outward, false);
-    sum_gst_rows(credit_notes, -1, d.outward, false);
-    sum_gst_rows(sales, 1, d.outward_rcm, true);
-    sum_gst_rows(credit_notes, -1, d.outward_rcm, true);
-    sum_gst_rows(purchases, 1, d.inward_rcm, true);
-    sum_gst_rows(inward_notes, -1, d.inward_rcm, true);
-    d.itc_rcm = tax_of(d.inward_rcm);
-    GstTotals other;
-    sum_gst_rows(purchases, 1, other, false);
-    sum_gst_rows(inward_notes, -1, other, false);
-    d.itc_other = tax_of(other);
-
-    for (const GstRow& r : sales)
-        if (!r.reverse_charge) d.nil_exempt += zero_rate_amount(r);
-    for (const GstRow& r : credit_notes)
-        if (!r.reverse_charge) d.nil_exempt -= zero_rate_amount(r);
-    d.outward.taxable -= d.nil_exempt;
-
-    for (const GstRow& r : sales)
-        if (r.inter_state && r.gstin.empty()) {
-            auto& [taxable, igst] = d.inter_unreg[r.pos];
-            taxable += r.taxable - zero_rate_amount(r);
-            igst += r.igst;
-        }
-    for (const GstRow& r : credit_notes)
-        if (r.inter_state && r.gstin.empty()) {
-            auto& [taxable, igst] = d.inter_unreg[r.pos];
-            taxable += zero_rate_amount(r) - r.taxable;
-            igst -= r.igst;
-        }
-
-    for (const GstRow& r : purchases) {
-        const int64_t amount = r.reg_type == "Composition" ? r.taxable : zero_rate_amount(r);
-        if (amount != 0) (r.inter_state ? d.exempt_in_inter : d.exempt_in_intra) += amount;
-    }
-    return d;
+        for (const GstRow& r : gst_rows(books, read, read.from, read.to, {base}, "Regular")) sums.add(r, base);
+    return sums.finish();
 }
 
 std::array<GstPayment, 4> gstr3b_payment(const Gstr3bData& d)

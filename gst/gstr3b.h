@@ -37,10 +37,9 @@ struct Gstr3bData {
     int64_t exempt_in_intra = 0;
 };
 
-// The period's vouchers read a few days at a time; each piece read (every GST base) is
-// handed to `also` as well, when given.
-Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to,
-                          const std::function<void(const GstVouchers&)>& also = nullptr);
+// The period's vouchers read in one pass, one held at a time; each (of every GST base, on
+// any date of the period) is handed to `also` as well, when given.
+Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso& also = nullptr);
 // The same from the period's vouchers read once (the four GST bases).
 Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read);
 

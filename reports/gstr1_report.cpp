@@ -84,23 +84,18 @@ RTable gstr1_report(Books& books, const RQuery& q)
     gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
     gst_reg_period_note(q, out, "Regular", ranges);
 
-    // The period is read a few days at a time: the pieces of the figures serve the checks
+    // The period is read a voucher at a time: the vouchers of the figures serve the checks
     // too, which then read the rest (purchases, and the other return's dates).
     GstIssueTally checks(books);
-    const auto tally = [&checks](const GstVouchers& read) { checks.add(read); };
-    const Gstr1Data d = gstr1_compute(books, q.from, q.to, tally);
-    each_gst_piece(books, q.from, q.to, {"Purchase"}, [&](const GstVouchers& read) {
-        tally(read);
+    const auto tally = [&checks](const Voucher& v, const std::string& base) {
+        checks.add(v, base);
         return true;
-    });
+    };
+    const Gstr1Data d = gstr1_compute(books, q.from, q.to, tally);
+    each_gst_voucher(books, q.from, q.to, {"Purchase"}, Unposted::Skip, tally);
     int32_t first = q.from;
     auto rest = [&](int32_t last) {
-        if (first <= last)
-            each_gst_piece(books, first, last, {"Sales", "Credit Note", "Debit Note"},
-                           [&](const GstVouchers& read) {
-                               tally(read);
-                               return true;
-                           });
+        if (first <= last) each_gst_voucher(books, first, last, {"Sales", "Credit Note", "Debit Note"}, Unposted::Skip, tally);
     };
     for (const auto& [from, to] : reg_type_months(books, q.from, q.to, "Regular")) {
         rest(add_days(from, -1));

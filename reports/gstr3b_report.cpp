@@ -33,9 +33,10 @@ RTable gstr3b_report(Books& books, const RQuery& q)
     gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
     gst_reg_period_note(q, out, "Regular", ranges);
 
-    // The period is read once, a few days at a time, for the figures and the checks together.
+    // The period is read once, a voucher at a time, for the figures and the checks together.
     GstIssueTally checks(books);
-    const Gstr3bData d = gstr3b_compute(books, q.from, q.to, [&checks](const GstVouchers& read) { checks.add(read); });
+    const Gstr3bData d =
+        gstr3b_compute(books, q.from, q.to, [&checks](const Voucher& v, const std::string& base) { checks.add(v, base); });
 
     RSection s({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1}, "lrrrrr");
     gst_counts_summary(checks.counts(), out);

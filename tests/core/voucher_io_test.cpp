@@ -348,6 +348,53 @@ TEST_F(VoucherIo, PeriodReadMatchesOneByOne) {
         EXPECT_EQ(bare[i], expected);
     }
     EXPECT_FALSE(whole.back().entries[1].cc_allocs.empty());
+
+    // Without texts, read at once or one voucher at a time: the same vouchers, the texts no
+    // figure depends on left empty.
+    auto without_texts = [](Voucher v) {
+        for (std::string* t : {&v.narration, &v.created, &v.altered, &v.ship_name, &v.ship_addr, &v.ship_state, &v.ship_gstin})
+            t->clear();
+        auto bare_line = [](InvLine& l) {
+            for (std::string* t : {&l.batch, &l.order_no, &l.tracking_no, &l.descr}) t->clear();
+        };
+        for (Entry& e : v.entries)
+            for (InvLine& l : e.inv) bare_line(l);
+        for (InvLine& l : v.inv) bare_line(l);
+        return v;
+    };
+    struct Case {
+        const char* id;
+        int32_t from, to;
+        std::vector<std::string> bases;
+        Unposted unposted;
+        size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"sales", 20260401, 20260430, {"Sales"}, Unposted::Keep, 4},
+        {"posted, two bases", 20260401, 20260430, {"Journal", "Sales"}, Unposted::Skip, 3},
+        {"every base", 20260401, 20260430, {}, Unposted::Keep, 6},
+        {"none", 20260430, 20260401, {}, Unposted::Keep, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<Voucher> expected;
+        for (const Voucher& v : load_vouchers(b, c.from, c.to, c.bases, c.unposted, Allocations::Skip))
+            expected.push_back(without_texts(v));
+        ASSERT_EQ(expected.size(), c.count);
+        EXPECT_EQ(load_vouchers(b, c.from, c.to, c.bases, c.unposted, Allocations::Skip, Texts::Skip), expected);
+        std::vector<Voucher> streamed;
+        EXPECT_TRUE(for_each_voucher(b, c.from, c.to, c.bases, c.unposted, Texts::Skip, [&](const Voucher& v) {
+            streamed.push_back(v);
+            return true;
+        }));
+        EXPECT_EQ(streamed, expected);
+    }
+    EXPECT_NE(without_texts(whole[0]), whole[0]);
+    int seen = 0;
+    EXPECT_FALSE(for_each_voucher(b, 20260401, 20260430, {}, Unposted::Keep, Texts::Skip, [&](const Voucher&) {
+        return ++seen < 2;
+    }));
+    EXPECT_EQ(seen, 2);
     EXPECT_TRUE(load_vouchers(b, 20260401, 20260430, {"Purchase"}).empty());
     EXPECT_TRUE(load_vouchers(b, 20260430, 20260401, {}).empty());
 }
