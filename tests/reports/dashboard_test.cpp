@@ -253,8 +253,7 @@ TEST(ExceptionReports, Stock) {
                                              "Below Re-order|Pen|9.5 Nos [] -> item:Pen"}));
 }
 
-// Without re-order levels the stock is read by place alone: the same lines, the items in
-// their order.
+// Without re-order levels the stock is read by place alone: the same lines, by item name.
 TEST(ExceptionReports, StockWithoutReorderLevels) {
     BalanceBooks fx;
     const int64_t pen = fx.stock_item("Pen", 10, 100);
@@ -268,8 +267,8 @@ TEST(ExceptionReports, StockWithoutReorderLevels) {
     std::vector<std::string> got;
     for (const RRow& r : t.sections[0].rows) got.push_back(kit::name_keys(fx.b, joined(r)));
     const std::string godown = fx.b.godowns.front().name;
-    EXPECT_EQ(got, (std::vector<std::string>{"Negative Stock|Pen  @ " + godown + "|(-)2.5 Nos [] -> item:Pen",
-                                             "Negative Stock|Ink  @ " + godown + "|(-)2 Nos [] -> item:Ink"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"Negative Stock|Ink  @ " + godown + "|(-)2 Nos [] -> item:Ink",
+                                             "Negative Stock|Pen  @ " + godown + "|(-)2.5 Nos [] -> item:Pen"}));
 }
 
 }
