@@ -1,12 +1,14 @@
 // The reports a screen builds behind the wait screen or a page at a time, timed to the
-// report itself: Item-wise Gross Profit, Cash Flow, the Godown Summary, the first page of
+// report itself: Item-wise Gross Profit, Cash Flow, the Dashboard, the Exception Reports,
+// the Godown Summary, the first page of
 // Bills Receivable and Payable and the longer page a screen asks for as the cursor nears its
 // end (the whole of each bill list beside them), each built through run_report over the
 // whole year in a new process that opens the company first. Warm: the file in the page
 // cache; cold: dropped from it before the run. Beside each figure its target (100 ms warm,
 // 300 ms cold, 200 MB), the processor time of the warm build (a busy machine stretches it
 // less than the wall's) and what it read from the company file. With a folder as the third
-// argument, each report's table is written there as text, so two builds can be compared.
+// argument, each report's table is written there as text; the digest printed beside each
+// report is of that text (every cell of every row), so two builds can be compared.
 // Usage: slow_reports_bench books.db [only] [folder]. Work on a copy of the company: the
 // program may write to it (BENCH_COLD=0 leaves out the cold runs, BENCH_RUNS=n takes the
 // median of n).
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,8 @@ struct Report {
 constexpr Report kReports[] = {
     {"Item-wise Gross Profit", "profit", 0},
     {"Cash Flow", "cashflow", 0},
+    {"Dashboard", "dashboard", 0},
+    {"Exception Reports", "exceptions", 0},
     {"Godown Summary", "godown", 0},
     {"Bills Receivable (first page)", "receivable", kReportFirstPage},
     {"Bills Payable (first page)", "payable", kReportFirstPage},
@@ -50,9 +55,8 @@ constexpr Report kReports[] = {
     {"Bills Payable (whole)", "payable", 0},
 };
 
-void write_table(const RTable& t, const std::string& path)
+void write_table(const RTable& t, std::ostream& out)
 {
-    std::ofstream out(path);
     out << t.title << '\n' << t.company << '\n';
     for (const RSection& s : t.sections) {
         out << "[" << s.title << "]\n";
@@ -70,6 +74,16 @@ void write_table(const RTable& t, const std::string& path)
     out << "unlisted " << t.unlisted << '\n';
 }
 
+// FNV-1a over the table's text.
+uint64_t digest(const RTable& t)
+{
+    std::ostringstream text;
+    write_table(t, text);
+    uint64_t h = 1469598103934665603ULL;
+    for (const char c : text.str()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return h;
+}
+
 // The bytes this process has read from files so far (page cache or disk alike).
 double read_mb()
 {
@@ -80,6 +94,12 @@ double read_mb()
         if (key == "rchar:") return double(value) / (1024.0 * 1024.0);
     return 0;
 }
+
+// What a child sends back.
+struct Measured {
+    double open, build, cpu, read_mb;
+    uint64_t digest;
+};
 
 // In the child: opens the books, builds the report and writes the ms to the pipe.
 int child(const std::string& db, const Report& r, const std::string& folder, int fd)
@@ -100,14 +120,17 @@ int child(const std::string& db, const Report& r, const std::string& folder, int
     const double read = read_mb() - read_from;
     const double built = benchkit::ms_since(built_from);
     const double cpu = benchkit::cpu_ms() - cpu_from;
-    if (!folder.empty())
-        write_table(t, folder + "/" + r.kind + (r.page != 0 ? "-page" + std::to_string(r.page) : "") + ".txt");
-    const double four[4] = {opened, built, cpu, read};
-    return write(fd, four, sizeof four) == sizeof four ? 0 : 1;
+    if (!folder.empty()) {
+        std::ofstream out(folder + "/" + r.kind + (r.page != 0 ? "-page" + std::to_string(r.page) : "") + ".txt");
+        write_table(t, out);
+    }
+    const Measured m{opened, built, cpu, read, digest(t)};
+    return write(fd, &m, sizeof m) == sizeof m ? 0 : 1;
 }
 
 struct Run {
     double open = -1, build = -1, cpu = -1, read_mb = -1, peak_mb = 0;
+    uint64_t digest = 0;
 };
 
 Run run(const std::string& self, const std::string& db, size_t at, const std::string& folder, bool cold)
@@ -125,18 +148,19 @@ Run run(const std::string& self, const std::string& db, size_t at, const std::st
         _exit(127);
     }
     close(fds[1]);
-    double four[4] = {-1, -1, -1, -1};
-    const bool got = read(fds[0], four, sizeof four) == sizeof four;
+    Measured m{};
+    const bool got = read(fds[0], &m, sizeof m) == sizeof m;
     close(fds[0]);
     int status = 0;
     struct rusage use {};
     wait4(pid, &status, 0, &use);
     Run out;
     if (got) {
-        out.open = four[0];
-        out.build = four[1];
-        out.cpu = four[2];
-        out.read_mb = four[3];
+        out.open = m.open;
+        out.build = m.build;
+        out.cpu = m.cpu;
+        out.read_mb = m.read_mb;
+        out.digest = m.digest;
     }
     out.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
     return out;
@@ -170,8 +194,8 @@ int main(int argc, char** argv)
 
     std::printf("\nthe whole year, each report built in a new process after the company opens (median of %d)\n", runs);
     std::printf("  %s before the runs\n", benchkit::load_text().c_str());
-    std::printf("  %-32s %8s %8s %8s %8s %-6s %8s %8s %-6s %8s %-6s\n", "report", "open ms", "warm ms", "cpu ms",
-                "read MB", "<100", "open ms", "cold ms", "<300", "peak MB", "<200");
+    std::printf("  %-32s %8s %8s %8s %8s %-6s %8s %8s %-6s %8s %-6s %s\n", "report", "open ms", "warm ms", "cpu ms",
+                "read MB", "<100", "open ms", "cold ms", "<300", "peak MB", "<200", "digest");
     for (size_t at = 0; at < std::size(kReports); ++at) {
         const Report& r = kReports[at];
         if (!only.empty() && std::string(r.kind) != only && std::string(r.name).find(only) == std::string::npos)
@@ -184,11 +208,12 @@ int main(int argc, char** argv)
         const Run w = median(warm);
         const Run c = with_cold ? median(cold) : Run{};
         const double peak = std::max(w.peak_mb, c.peak_mb);
-        std::printf("  %-32s %8.1f %8.1f %8.1f %8.1f %-6s %8.1f %8.1f %-6s %8.1f %-6s\n", r.name, w.open, w.build, w.cpu,
+        std::printf("  %-32s %8.1f %8.1f %8.1f %8.1f %-6s %8.1f %8.1f %-6s %8.1f %-6s %016llx\n", r.name, w.open, w.build,
+                    w.cpu,
                     w.read_mb,
                     w.build >= 0 && w.build < 100 ? "met" : "MISSED", c.open, c.build,
                     !with_cold ? "-" : c.build >= 0 && c.build < 300 ? "met" : "MISSED", peak,
-                    peak < 200 ? "met" : "MISSED");
+                    peak < 200 ? "met" : "MISSED", static_cast<unsigned long long>(w.digest));
         std::fflush(stdout);
     }
     std::printf("  %s after the runs\n", benchkit::load_text().c_str());

@@ -224,6 +224,10 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 
 }
 
+const char* const flagged_voucher_sql =
+    "CAST(IFNULL(optional,0) AS INTEGER)<>0 OR CAST(IFNULL(postdated,0) AS INTEGER)<>0 OR "
+    "CAST(IFNULL(cancelled,0) AS INTEGER)<>0 OR TRIM(COALESCE(number,''),char(32,9,13,10))=''";
+
 void ensure_schema(Db& db)
 {
     Tx tx(db);
@@ -253,6 +257,9 @@ void ensure_schema(Db& db)
     install_stock_kept(db);
     // Stock lines of no quantity above zero are rare: reports ask whether there are any.
     sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_i_noqty ON inv(voucher) WHERE coalesce(qty,0)<=0");
+    // So are optional, post-dated, cancelled and unnumbered vouchers.
+    sql_exec(db.handle(), std::string("CREATE INDEX IF NOT EXISTS ix_v_flagged ON vouchers(date) WHERE ") +
+                              flagged_voucher_sql);
     install_stock_states(db);
     docsync::install_capture(db);
     tx.commit();

@@ -16,6 +16,11 @@ inline constexpr int current_data_version = 4;
 // Creates every missing table, column, index and the change capture; safe to run again.
 void ensure_schema(Db& db);
 
+// The condition that a voucher (columns unqualified) is one the Exception Reports list:
+// optional, post-dated, cancelled or without a number. The partial index ix_v_flagged holds
+// exactly these vouchers by date, so the report finds them without reading every voucher.
+extern const char* const flagged_voucher_sql;
+
 // True when the table has a column of exactly this name (case counts).
 bool column_exists(Db& db, std::string_view table, std::string_view column);
 // Whether the file's schema holds an object of the type ("table", "trigger" ...) and name.

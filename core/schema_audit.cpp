@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "dfa3e4408ffb53a39ffb7f56149a0b7c3e12f2536363ed93b433d6cb1a30764d";
+constexpr const char* kOwnSchemaDigest = "94010569b8590e47071cff9aa73c7f5749cd3ee05b38a104529d159bc3d87d1b";
 
 struct SchemaRow {
     std::string type, name, sql;

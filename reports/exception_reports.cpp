@@ -7,6 +7,7 @@
 #include "core/balances.h"
 #include "core/bills.h"
 #include "core/db.h"
+#include "core/schema.h"
 #include "core/stock.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -26,22 +27,30 @@ RTable exception_reports(Books& books, const RQuery& q)
     };
     const int32_t books_from = books.info.books_from;
 
-    // Every item's stock at the date from one pass over the kept stock.
-    const std::vector<StockValue> stock = all_stock_valuations(books, books_from, q.to);
+    // Every item's stock at the date from one pass over the kept stock: its quantities by
+    // place alone, unless an item has a re-order level to compare its closing quantity with
+    // (or the date lies before the books begin).
+    const bool reorders =
+        q.to < books_from ||
+        std::any_of(books.items.begin(), books.items.end(), [](const Item& item) { return item.reorder > 0; });
+    std::vector<StockValue> stock;
+    std::vector<StockPlaces> places;
+    if (reorders) stock = all_stock_valuations(books, books_from, q.to);
+    else places = all_stock_places(books, q.to);
     for (size_t at = 0; at < books.items.size(); ++at) {
         const Item& item = books.items[at];
-        const StockValue& sv = stock[at];
+        const StockPlaces& by_place = reorders ? stock[at].by_place : places[at];
         const Unit* unit = books.unit_by_id(item.unit);
         const std::string symbol = unit ? unit->symbol : std::string();
-        for (const auto& [place, qty] : sv.by_place) {
+        for (const auto& [place, qty] : by_place) {
             if (qty >= -1e-9) continue;
             const Godown* g = books.godown_by_id(place.first);
             std::string where = item.name + "  @ " + (g ? g->name : std::string());
             if (!place.second.empty()) where += " / " + place.second;
             add("Negative Stock", where, fmt_qty(qty, symbol), "item", item.id);
         }
-        if (item.reorder > 0 && sv.close_qty < item.reorder)
-            add("Below Re-order", item.name, fmt_qty(sv.close_qty, symbol), "item", item.id);
+        if (item.reorder > 0 && stock[at].close_qty < item.reorder)
+            add("Below Re-order", item.name, fmt_qty(stock[at].close_qty, symbol), "item", item.id);
     }
 
     const std::map<int64_t, LedgerTotals> totals = all_ledger_totals(books, books_from, q.to);
@@ -67,11 +76,10 @@ RTable exception_reports(Books& books, const RQuery& q)
 
     // Up to the end of the current financial year, so vouchers dated ahead are seen too.
     const int32_t fy_end = add_days(fy_start(books, books.info.fy_from) + 10000, -1);
-    // Only the dates that hold such a voucher are listed, one date at a time.
-    Stmt flagged(books.db, "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND ("
-                           "CAST(IFNULL(optional,0) AS INTEGER)<>0 OR CAST(IFNULL(postdated,0) AS INTEGER)<>0 OR "
-                           "CAST(IFNULL(cancelled,0) AS INTEGER)<>0 OR TRIM(COALESCE(number,''),char(32,9,13,10))='') "
-                           "ORDER BY date");
+    // Only the dates that hold such a voucher are listed, one date at a time; they are found
+    // from their partial index alone.
+    Stmt flagged(books.db, std::string("SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND (") +
+                               flagged_voucher_sql + ") ORDER BY date");
     flagged.bind_int(books_from).bind_int(std::max(q.to, fy_end));
     std::vector<int32_t> dates;
     while (flagged.step()) dates.push_back(static_cast<int32_t>(flagged.column_int(0)));

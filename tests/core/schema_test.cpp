@@ -105,7 +105,7 @@ const std::map<std::string, std::string> current_columns = {
 const std::set<std::string> schema_indexes = {"ix_v_dated", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
                                               "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out", "ix_ld_day",
                                               "ix_sj_date", "ix_sl_job", "ix_tg_guid", "ix_gl_sale",
-                                              "ix_gl_receipt"};
+                                              "ix_gl_receipt", "ix_v_flagged"};
 
 struct SchemaTest : ::testing::Test {
     kit::TempDir dir;

@@ -253,4 +253,22 @@ TEST(ExceptionReports, Stock) {
                                              "Below Re-order|Pen|9.5 Nos [] -> item:Pen"}));
 }
 
+// Without re-order levels the stock is read by place alone: the same lines, by item name.
+TEST(ExceptionReports, StockWithoutReorderLevels) {
+    BalanceBooks fx;
+    const int64_t pen = fx.stock_item("Pen", 10, 100);
+    fx.sell(pen, 20260420, 12.5, 100);
+    const int64_t ink = fx.co.item("Ink");
+    fx.sell(ink, 20260421, 2, 50);
+    const int64_t nib = fx.stock_item("Nib", 5, 10);
+    fx.sell(nib, 20260422, 5, 10);
+    const RTable t = run_report(fx.b, kit::period_query("exceptions", 20260401, 20260430));
+    ASSERT_EQ(t.sections.size(), 1u);
+    std::vector<std::string> got;
+    for (const RRow& r : t.sections[0].rows) got.push_back(kit::name_keys(fx.b, joined(r)));
+    const std::string godown = fx.b.godowns.front().name;
+    EXPECT_EQ(got, (std::vector<std::string>{"Negative Stock|Ink  @ " + godown + "|(-)2 Nos [] -> item:Ink",
+                                             "Negative Stock|Pen  @ " + godown + "|(-)2.5 Nos [] -> item:Pen"}));
+}
+
 }
