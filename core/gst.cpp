@@ -197,6 +197,8 @@ bool is_interstate(const Books& b, int64_t party)
     return false;
 }
 
+Wide tax_weight(int64_t amount, double rate) { return Wide(amount) * rate_units(rate); }
+
 int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
 {
     const Ledger* duty = b.ledger_by_id(duty_ledger);

@@ -56,6 +56,10 @@ bool is_interstate(const Books& b, int64_t party);
 // A ship-to state on the voucher decides inter-state before the party does.
 int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger);
 
+// An amount (paise) at a rate (per cent) in the units tax_on_voucher sums before it rounds:
+// paise times thousandths of a per cent. Shares of a tax weighed by it follow the tax posted.
+__int128 tax_weight(int64_t amount, double rate);
+
 struct VoucherGst {
     int64_t igst = 0;
     int64_t cgst = 0;

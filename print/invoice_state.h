@@ -36,6 +36,12 @@ struct FittedText {
 struct HsnTotal {
     int64_t taxable = 0;  // paise
     double rate = 0;      // per cent
+    // What the row's share of the tax follows, as the books summed the tax (tax_weight):
+    // its item lines, and its charges and services at their own rate; and its lines'
+    // amounts alone, for a voucher whose tax comes from no rate of its lines.
+    __int128 item_weight = 0;
+    __int128 charge_weight = 0;
+    int64_t amount = 0;
 };
 // A row of the tax summary: one code at one rate, so goods of one code (or of
 // none) at two rates are never summed under one of them.
@@ -77,6 +83,7 @@ struct InvoiceState {
     bool has_items = false;
     bool any_discount = false;
     int64_t item_total = 0;
+    int64_t spread = 0;  // charges without a rate of their own, spread over the item rows' codes
     std::map<HsnKey, HsnTotal> hsn_totals;
     std::map<std::string, int64_t> duty_totals;
     double total_qty = 0;

@@ -390,6 +390,8 @@ void invoice_lines(InvoiceState& st, const InvLine& line)
     HsnTotal& t = st.hsn_totals[{c.hsn, c.gst}];
     t.taxable += line.amount;
     t.rate = c.gst;
+    t.item_weight += tax_weight(line.amount, c.gst);
+    t.amount += line.amount;
 }
 
 void other_ledger_rows(InvoiceState& st)
@@ -415,9 +417,12 @@ void other_ledger_rows(InvoiceState& st)
                     HsnTotal& t = st.hsn_totals[{ledger_hsn(*l, v.date), rate}];
                     t.taxable += amount;
                     t.rate = rate;
+                    t.charge_weight += tax_weight(amount, rate);
+                    t.amount += amount;
                 } else if (st.item_total != 0) {
                     for (const auto& [code, t] : item_codes)
                         st.hsn_totals[code].taxable += round_div(amount, t.taxable, st.item_total);
+                    st.spread += amount;
                 }
             }
         }
@@ -435,6 +440,9 @@ void other_ledger_rows(InvoiceState& st)
             HsnTotal& t = st.hsn_totals[{hsn, rate}];
             t.taxable += amount;
             t.rate = rate;
+            if (l->gst_applicable)
+                t.charge_weight += tax_weight(amount, rate);
+            t.amount += amount;
         }
         table_cell(st, st.c_amount, st.y, fmt_amount(amount, true), true, kFigureSize, false);
         if (!duty.empty())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/tax_share.h"
 #include "print/company_block.h"
 #include "print/item_table.h"
 #include "print/print_settings.h"
@@ -136,24 +137,38 @@ void draw_tax_summary(InvoiceState& st, double& y, double after)
     const double x0 = st.x0, xR = st.xR, CW = st.CW, H = p.height;
     const bool igst = st.duty_totals.count("IGST") != 0;
 
-    // Each row takes its share of the tax posted under every head, in
-    // proportion to the tax its rate gives, so the rows add up to the totals.
+    // Each row takes its share of the tax posted under every head as the books summed
+    // it: its item lines at their rates, raised by the charges spread over them, and its
+    // charges at their own rates. The shares are those of the document's rows on screen,
+    // so a row is the sum of its item rows' tax, and the rows add up to the totals.
     std::vector<const std::pair<const HsnKey, HsnTotal>*> rows;
-    std::vector<int64_t> weights, taxables;
+    std::vector<TaxPart> parts;
+    bool charges = false, any_weight = false;
     for (const auto& entry : st.hsn_totals) {
         if (entry.second.taxable == 0)
             continue;
         rows.push_back(&entry);
-        weights.push_back(to_paise(double(entry.second.taxable) / 100 * entry.second.rate / 100));
-        taxables.push_back(entry.second.taxable);
+        charges = charges || entry.second.charge_weight != 0;
     }
-    bool any_weight = false;
-    for (int64_t w : weights)
-        any_weight = any_weight || w != 0;
-    const std::vector<int64_t>& by = any_weight ? weights : taxables;
-    const std::vector<int64_t> igst_rows = apportion(duty(st, "IGST"), by);
-    const std::vector<int64_t> cgst_rows = apportion(duty(st, "CGST"), by);
-    const std::vector<int64_t> sgst_rows = apportion(duty(st, "SGST") + duty(st, "SGST/UTGST"), by);
+    // The charges spread over the items raise the items' tax by (items + spread) / items
+    // (past 128 bits, far beyond any invoice, they are left out).
+    const bool raise = charges && st.spread != 0 && st.item_total != 0;
+    for (const auto* row : rows) {
+        const HsnTotal& t = row->second;
+        __int128 weight = t.item_weight + t.charge_weight, items = 0, own = 0, raised = 0;
+        if (raise && !__builtin_mul_overflow(t.item_weight, __int128(st.item_total) + st.spread, &items) &&
+            !__builtin_mul_overflow(t.charge_weight, __int128(st.item_total), &own) &&
+            !__builtin_add_overflow(items, own, &raised))
+            weight = raised;
+        parts.push_back({row->first.first, row->first.second, weight});
+        any_weight = any_weight || weight != 0;
+    }
+    if (!any_weight)
+        for (size_t i = 0; i < rows.size(); ++i)
+            parts[i].weight = rows[i]->second.amount != 0 ? rows[i]->second.amount : rows[i]->second.taxable;
+    const std::vector<int64_t> igst_rows = share_tax(duty(st, "IGST"), parts);
+    const std::vector<int64_t> cgst_rows = share_tax(duty(st, "CGST"), parts);
+    const std::vector<int64_t> sgst_rows = share_tax(duty(st, "SGST") + duty(st, "SGST/UTGST"), parts);
 
     // The cells of every row and of the totals row, column by column: the first
     // column holds codes and names, the others figures.

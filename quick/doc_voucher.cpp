@@ -3,6 +3,7 @@
 
 #include "core/books.h"
 #include "core/gst.h"
+#include "core/tax_share.h"
 #include "quick/ledgers.h"
 #include "quick/modes.h"
 #include "util/apportion.h"
@@ -243,27 +244,29 @@ Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool sav
 
     // Each row shows the tax posted for it: its share of every head in whole paise that
     // add up to the head's total, so the rows add up to the taxes. A GST share follows
-    // the row's amount at its own GST rate, so a row at 0 % carries none beside a row at
-    // 18 %; rows without a rate of their own (the tax then comes from the ledgers) share
-    // by amount alone. The cess is shared by each row's own cess, so it stays on the rows
-    // that bear it.
-    std::vector<Wide> weights, cess_weights;
-    Wide weight_sum = 0, cess_sum = 0;
+    // the row's amount at its own GST rate, exactly as the tax was summed, so a row at 0 %
+    // carries none beside a row at 18 %; rows without a rate of their own (the tax then
+    // comes from the ledgers) share by amount alone. The shares are those of the printed
+    // HSN/SAC summary: the rows of one code and rate add up to its row there. The cess is
+    // shared by each row's own cess, so it stays on the rows that bear it.
+    std::vector<TaxPart> parts;
+    std::vector<Wide> cess_weights;
+    bool any_rate = false;
+    Wide cess_sum = 0;
     for (size_t k = 0; k < row_lines.size(); ++k) {
         const Item* item = books.item_by_id(row_lines[k].item);
-        // The rate as the invoice prints it, to four decimals (0.125 %, 0.0625 %): rounded to
-        // whole basis points a fine rate would weigh its row wrong.
-        const auto rate = static_cast<int64_t>(std::llround((item ? item_gst_rate(*item, doc.date) : 0.0) * 10000));
-        weights.push_back(Wide(out.row_amounts[k]) * std::max<int64_t>(rate, 0));
-        weight_sum += weights.back();
+        const double rate = item ? std::max(item_gst_rate(*item, doc.date), 0.0) : 0.0;
+        parts.push_back({item ? item_hsn(*item, doc.date) : std::string(), rate, tax_weight(out.row_amounts[k], rate)});
+        any_rate = any_rate || parts.back().weight != 0;
         cess_weights.push_back(taxes.cess == 0 ? 0 : row_cess(books, v, t, s, walkin, row_lines[k]));
         cess_sum += cess_weights.back();
     }
-    if (weight_sum == 0) weights.assign(out.row_amounts.begin(), out.row_amounts.end());
+    if (!any_rate)
+        for (size_t k = 0; k < parts.size(); ++k) parts[k].weight = out.row_amounts[k];
     if (cess_sum == 0) cess_weights.assign(out.row_amounts.begin(), out.row_amounts.end());
     out.row_taxes.assign(out.row_amounts.size(), 0);
     for (const int64_t head : {taxes.cgst, taxes.sgst, taxes.igst}) {
-        const std::vector<int64_t> shares = apportion(head, weights);
+        const std::vector<int64_t> shares = share_tax(head, parts);
         for (size_t i = 0; i < shares.size(); ++i) out.row_taxes[i] = paise_plus(out.row_taxes[i], shares[i]);
     }
     out.row_cess = apportion(taxes.cess, cess_weights);

@@ -66,7 +66,7 @@ void add_fields(FormEditor& f, bool alter)
     if (!alter) f.add("dir", "Directory", CELL_DISPLAY, 0);
     f.add("name", "Data name (in lists)", CELL_TEXT, 0);
     f.add("mailing", "Mailing name (on prints)", CELL_TEXT, 0);
-    f.add("address", "Address", CELL_TEXT, 0).width = 290;
+    f.add("address", "Address", CELL_TEXT, 0);
     FormField& state = f.add("state", "State", CELL_LIST, 0);
     state.list = state_choices;
     state.list_title = "List of States";
