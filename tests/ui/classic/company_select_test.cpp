@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/painter.h"
 #include "app/palette.h"
+#include "app/text_cuts.h"
 #include "core/company.h"
 #include "tests/kit/tempdir.h"
 #include "tests/ui/classic/menus_host.h"
@@ -400,6 +402,45 @@ TEST(CompanySelect, AppearanceHoldsForThisRunWhenTheSettingsCannotBeWritten)
     EXPECT_EQ(h.app.status_line.text, "Applied for now; Cannot write " + h.app.ini_path);
     EXPECT_TRUE(h.app.status_line.error);
     apply_theme("Tamso", false);
+}
+
+}
+
+namespace {
+
+// Long names alike but for their end show whole at every size, on two lines
+// where one does not hold them: columns empty in every row give up their
+// room, and a column with text keeps it whole.
+TEST(CompanySelect, LongNamesShowWholeAtEverySize)
+{
+    const std::vector<std::string> names = {"Basmati Rice Extra Long Grain Premium Quality Traders 5kg Bag",
+                                            "Basmati Rice Extra Long Grain Premium Quality Traders 1kg Bag"};
+    for (const bool dark : {false, true})
+        for (const auto& [w, hh] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hh) + (dark ? " dark" : " light"));
+            ListHost h;
+            apply_theme(h.app.settings.theme, dark);
+            for (const std::string& n : names) h.new_company(n);
+            h.show();
+            std::vector<PaintedText> texts;
+            painter_text_log() = &texts;
+            h.paint_window(w, hh);
+            painter_text_log() = nullptr;
+            apply_theme(h.app.settings.theme, false);
+            for (const std::string& name : names) {
+                bool whole = false;
+                for (size_t i = 0; i < texts.size() && !whole; ++i) {
+                    if (texts[i].cut) continue;
+                    whole = texts[i].text == name ||
+                            (i + 1 < texts.size() && !texts[i + 1].cut && texts[i].text + " " + texts[i + 1].text == name);
+                }
+                EXPECT_TRUE(whole) << name;
+            }
+            for (const PaintedText& t : texts) {
+                EXPECT_FALSE(t.cut && t.text.find("Basmati") != std::string::npos) << t.text;
+                EXPECT_FALSE(t.cut && t.text.find("-Apr-26") != std::string::npos) << t.text;
+            }
+        }
 }
 
 }

@@ -210,3 +210,43 @@ void Editor::created_from_row(const std::string& id, const std::string& name) {
     relayout();
     move(+1);
 }
+
+bool Editor::cell_shown(const Cell& c, int& top) const {
+    if (!c.takes_focus()) return false;
+    if (c.fixed) {
+        top = c.y + body.top;
+        return footer_height != 0;
+    }
+    top = c.y + body.top - scroll;
+    if (top < body.top - 1 || top > body.bottom - 22) return false;
+    return footer_height == 0 || top + 21 < body.bottom - footer_height;
+}
+
+bool Editor::click_cell(int x, int y) {
+    std::string id;
+    for (const Cell& c : cells) {
+        int top = 0;
+        const int left = c.label.empty() ? c.value_x - 7 : c.label_x;
+        if (cell_shown(c, top) && x >= left && x < c.value_x + c.width + 7 && y >= top - 1 && y < top + 23) {
+            id = c.id;
+            break;
+        }
+    }
+    if (id.empty()) return false;
+    m_press_taken = true;
+    if (id == focused_id) {
+        Cell* c = focused_cell();
+        if (c && c->kind == CELL_YESNO) {
+            edit = c->get && c->get() == "Yes" ? u"No" : u"Yes";
+            fresh = false;
+            commit(false);
+        }
+        return true;
+    }
+    // What was typed into the field being left is kept as moving on would keep it.
+    if (focused_cell() && !fresh && !commit(false)) return true;
+    if (app->top() != this) return true;  // the commit opened a screen
+    const int i = find_cell(id);
+    if (i >= 0 && cells[size_t(i)].takes_focus()) focus(id);
+    return true;
+}

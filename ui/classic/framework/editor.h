@@ -72,7 +72,8 @@ public:
     bool editing() const override { return true; }
     bool masked_input() const override;
     // A click on a row of the shown pick list chooses it as Enter would; the
-    // second press of a double click there adds nothing.
+    // second press of a double click there (or on a field, see click_cell)
+    // adds nothing.
     bool click(int x, int y) override;
     bool double_click(int x, int y) override;
     // The centre of the shown pick-list row with this label.
@@ -127,6 +128,10 @@ public:
     size_t list_columns_shown = 0;  // of list_widths, set by list_panel
     int list_left_limit = -100000;  // the pick list's columns give way before it reaches left of this x
     bool list_moved = false;    // the highlight was last moved by Up/Down/PgUp/PgDn
+    bool list_below_rows = false;  // the pick list keeps clear of the rows above the cell where room allows
+    // The least height of such a list: its title, column heads and five two-line
+    // rows (the Create and End of List rows and three names).
+    static constexpr int kListLeast = 28 + 20 + 5 * 36 + 2;
     int scroll = 0;
     bool changed = false;       // a stored value changed since the screen opened
     bool accepting = false;     // true only while accept() runs for Ctrl+A
@@ -137,6 +142,15 @@ public:
     bool advance_on_return = false;
 
 protected:
+    bool m_press_taken = false;  // the last press was on the pick list, a field or a button
+
+    // Where the cell was last painted (its row's top); false when it was not.
+    bool cell_shown(const Cell& c, int& top) const;
+    // A click on a field's box (or its caption) focuses the field, what was
+    // typed into the field left kept as moving on would keep it; a click on
+    // the focused Yes/No field flips it. False when no field was hit.
+    bool click_cell(int x, int y);
+
     // A paint that draws the pick list itself tells where: the panel, where
     // its rows start below the panel's top, how many it showed from list_top
     // and how high each is.
@@ -148,7 +162,6 @@ private:
     int m_list_shown = 0;
     int m_list_row_h = 20;
     bool m_list_drawn = false;
-    bool m_press_on_list = false;
 
     void focus_first();
     void type_text(const std::u16string& text);

@@ -56,6 +56,27 @@ Rect Editor::list_panel(const Rect& r) {
     if (!c) return panel;
     const int cy = c->y + r.top - (c->fixed ? 0 : scroll);
     const int cell_left = c->value_x - 7, cell_right = c->value_x + c->width + 7;
+    if (list_below_rows && !c->fixed) {
+        // Rows entered above the cell stay in view: the list stands beside the
+        // cell from its row down (its columns giving way), or below the cell,
+        // while either holds the title and a few two-line names.
+        const int least = kListLeast - (list_widths.empty() ? 20 : 0);
+        if (r.bottom - (cy - 3) >= least && cell_right + 2 + 316 <= right) {
+            size_t shown = list_columns_shown;
+            int cols = s;
+            while (shown > 0 && cols + 316 > right - std::max(left, cell_right + 2) - 2) cols -= list_widths[--shown];
+            Rect beside{right - (cols + 316), std::max(cy - 3, r.top), right, r.bottom};
+            // Below the boxes of the row above where they reach into the cell's row.
+            for (const Cell& o : cells)
+                if (!o.fixed && o.y < c->y && o.value_x + o.width + 7 > beside.left)
+                    beside.top = std::max(beside.top, o.y + r.top - scroll + 24);
+            if (beside.height() >= least) {
+                list_columns_shown = shown;
+                return beside;
+            }
+        }
+        if (r.bottom - (cy + 25) >= least) return Rect{panel.left, cy + 25, right, r.bottom};
+    }
     if (cell_right <= panel.left - 2 || cell_left >= panel.right) return panel;
     const int below = r.bottom - (cy + 25), above = (cy - 3) - r.top;
     if (std::max(below, above) < 28 + 20) return panel;
@@ -176,9 +197,9 @@ void Editor::list_drawn_at(const Rect& panel, int start, int shown, int row_h) {
 }
 
 bool Editor::click(int x, int y) {
-    m_press_on_list = false;
+    m_press_taken = false;
     if (!m_list_drawn || !focused_pick() || !m_list_at.contains(x, y)) return false;
-    m_press_on_list = true;
+    m_press_taken = true;
     const int first = m_list_at.top + m_list_start;
     if (y < first) return true;
     const int i = list_top + (y - first) / m_list_row_h;
@@ -208,8 +229,8 @@ bool Editor::click(int x, int y) {
 }
 
 bool Editor::double_click(int x, int y) {
-    if (m_press_on_list) {
-        m_press_on_list = false;
+    if (m_press_taken) {
+        m_press_taken = false;
         return true;
     }
     return click(x, y);

@@ -329,42 +329,6 @@ void FormEditor::paint_buttons(Painter& p) {
     }
 }
 
-bool FormEditor::cell_shown(const Cell& c, int& top) const {
-    if (c.fixed || !c.takes_focus()) return false;
-    top = c.y + body.top - scroll;
-    if (top < body.top - 1 || top > body.bottom - 22) return false;
-    return footer_height == 0 || top + 21 < body.bottom - footer_height;
-}
-
-bool FormEditor::click_cell(int x, int y) {
-    if (display_only) return false;
-    std::string id;
-    for (const Cell& c : cells) {
-        int top = 0;
-        if (cell_shown(c, top) && x >= c.label_x && x < c.value_x + c.width + 7 && y >= top - 1 && y < top + 23) {
-            id = c.id;
-            break;
-        }
-    }
-    if (id.empty()) return false;
-    m_press_taken = true;
-    if (id == focused_id) {
-        Cell* c = focused_cell();
-        if (c && c->kind == CELL_YESNO) {
-            edit = c->get && c->get() == "Yes" ? u"No" : u"Yes";
-            fresh = false;
-            commit(false);
-        }
-        return true;
-    }
-    // What was typed into the field being left is kept as moving on would keep it.
-    if (focused_cell() && !fresh && !commit(false)) return true;
-    if (app->top() != this) return true;  // the commit opened a screen
-    const int i = find_cell(id);
-    if (i >= 0 && cells[size_t(i)].takes_focus()) focus(id);
-    return true;
-}
-
 bool FormEditor::click(int x, int y) {
     m_press_taken = false;
     if (m_accept_at.contains(x, y)) {
@@ -383,15 +347,7 @@ bool FormEditor::click(int x, int y) {
         return true;
     }
     if (Editor::click(x, y)) return true;
-    return click_cell(x, y);
-}
-
-bool FormEditor::double_click(int x, int y) {
-    if (m_press_taken) {
-        m_press_taken = false;
-        return true;
-    }
-    return Editor::double_click(x, y);
+    return !display_only && click_cell(x, y);
 }
 
 bool FormEditor::labelled_point(const std::string& label, int& x, int& y) const {

@@ -100,7 +100,6 @@ public:
     // flips it. A pop-up's Accept and Cancel buttons act as Ctrl+A and leaving.
     // The second press of a double click on any of them adds nothing.
     bool click(int x, int y) override;
-    bool double_click(int x, int y) override;
     // Also the pop-up's buttons ("Accept", "Cancel"; "Close" when display-only)
     // and the fields by their labels.
     bool labelled_point(const std::string& label, int& x, int& y) const override;
@@ -144,14 +143,10 @@ private:
     static constexpr int kFullStrip = 80;  // the strip a full-screen form keeps at its foot
     Rect m_accept_at{}, m_cancel_at{};
     int m_strip_left = 0, m_strip_width = 0;
-    bool m_press_taken = false;  // the last press was on a button or a field
 
     void measure_lists();
     bool mouse_buttons() const;
     void paint_buttons(Painter& p);
-    // Where the cell was last painted (its row's top); false when it was not.
-    bool cell_shown(const Cell& c, int& top) const;
-    bool click_cell(int x, int y);
 
     void run_accept();
     bool display_key(const Key& k);

@@ -42,6 +42,82 @@ int gateway_row_height(const MenuItem& m)
     return m.label.empty() ? 10 : 34;
 }
 
+// The widths of the columns of multi-column rows in `room` units. Each column
+// starts from what its widest text needs; room left over is shared by the
+// weights (2 for the first column and 1 for the rest unless given). When the
+// texts do not all fit, a column empty in every row gives up its room (its
+// heading too), and the first column, whose names may take two lines, shares
+// what is left with the others by weight, each column that needs less than
+// its share keeping just what it needs.
+std::vector<int> column_widths(Painter& p, const std::vector<MenuItem>& rows, const std::vector<int32_t>& weights,
+                               int room)
+{
+    size_t n = 0;
+    for (const MenuItem& m : rows) n = std::max(n, m.cols.size());
+    std::vector<int> wt(n, 1), need(n, 0), width(n, 0);
+    std::vector<bool> filled(n, false);
+    if (n == 0) return width;
+    wt[0] = 2;
+    for (size_t c = 0; c < n && c < weights.size(); ++c) wt[c] = std::max(int(weights[c]), 1);
+    for (const MenuItem& m : rows)
+        for (size_t c = 0; c < m.cols.size(); ++c) {
+            if (m.cols[c].empty()) continue;
+            const int font = m.header ? kFontSmallBold : c == 0 ? kFontBodyBold : kFontSmall;
+            need[c] = std::max(need[c], p.text_width(m.cols[c], font) + 10);
+            if (!m.header) filled[c] = true;
+        }
+    // Shares `rest` among the columns in `take` by weight, on top of `base`.
+    auto share = [&](const std::vector<bool>& take, int rest, const std::vector<int>& base) {
+        int sum = 0;
+        for (size_t c = 0; c < n; ++c)
+            if (take[c]) sum += wt[c];
+        for (size_t c = 0; c < n; ++c) width[c] = take[c] ? base[c] + (sum > 0 ? rest * wt[c] / sum : 0) : base[c];
+    };
+    std::vector<bool> all(n, true);
+    const bool any_filled = std::find(filled.begin(), filled.end(), true) != filled.end();
+    int total = 0;
+    for (int w : need) total += w;
+    if (!any_filled || total <= room) {
+        share(all, std::max(room - (any_filled ? total : 0), 0), any_filled ? need : std::vector<int>(n, 0));
+        return width;
+    }
+    std::vector<bool> kept(n);
+    for (size_t c = 0; c < n; ++c) kept[c] = filled[c] || c == 0;
+    std::vector<int> base(n, 0);
+    total = 0;
+    for (size_t c = 0; c < n; ++c)
+        if (kept[c]) total += need[c];
+    if (total <= room) {
+        for (size_t c = 0; c < n; ++c) base[c] = kept[c] ? need[c] : 0;
+        share(kept, room - total, base);
+        return width;
+    }
+    // Too narrow for every text: columns needing less than their share take
+    // what they need, until the others' shares hold none of them whole.
+    std::vector<bool> open = kept;
+    for (bool settled = false; !settled;) {
+        settled = true;
+        int rest = room, sum = 0;
+        for (size_t c = 0; c < n; ++c) {
+            if (kept[c] && !open[c]) rest -= need[c];
+            if (open[c]) sum += wt[c];
+        }
+        for (size_t c = 0; c < n && sum > 0; ++c)
+            if (open[c] && c != 0 && need[c] <= rest * wt[c] / sum) {
+                open[c] = false;
+                settled = false;
+            }
+    }
+    int rest = room;
+    for (size_t c = 0; c < n; ++c)
+        if (kept[c] && !open[c]) {
+            base[c] = need[c];
+            rest -= need[c];
+        }
+    share(open, std::max(rest, 0), base);
+    return width;
+}
+
 }
 
 // ---- operations ----
@@ -286,6 +362,7 @@ void MenuScreen::paint_boxed(Painter& p, const Rect& r)
         for (int i = top; i < top + window && i < n; ++i) rows.push_back(i);
     }
 
+    const std::vector<int> colw = any_cols ? column_widths(p, shown, weights, bw - 48) : std::vector<int>();
     const int bh = rh * int(rows.size()) + 86;
     const int x = r.left + (W - bw) / 2;
     const int y = popup ? r.top + std::max(20, (H - bh) / 2 - 20) : r.top + 24;
@@ -299,25 +376,23 @@ void MenuScreen::paint_boxed(Painter& p, const Rect& r)
         const bool sel = idx == selected;
         if (!m.cols.empty()) {
             if (sel && !m.header) p.round_rect(x + 12, ry + 2, bw - 24, rh - 4, 6, band_fill(), kNoBorder);
-            // Column widths from the weights: 2 for the first and 1 for the rest unless given.
-            std::vector<int> wt(m.cols.size(), 1);
-            wt[0] = 2;
-            for (size_t c = 0; c < wt.size() && c < weights.size(); ++c) wt[c] = weights[c];
-            int sum = 0;
-            for (int w : wt) sum += w;
-            sum = std::max(sum, 1);
             if (m.header) p.hline(x + 12, x + bw - 12, ry + rh - 2, Palette::border);
             int cx = x + 24;
-            for (size_t c = 0; c < m.cols.size(); ++c) {
-                const int cw = (bw - 48) * wt[c] / sum;
+            for (size_t c = 0; c < m.cols.size() && c < colw.size(); ++c) {
+                const int cw = colw[c];
+                cx += cw;
+                if (cw <= 10) continue; // a column that gave its room away
+                const int at = cx - cw;
                 const char align = c + 1 == m.cols.size() ? 'r' : 'l';
                 if (m.header) {
-                    p.text(cx, ry, cw - 8, rh, m.cols[c], Palette::text_secondary, kFontSmallBold, align);
-                } else {
-                    const Colour ink = sel ? band_text() : Palette::text;
-                    p.text(cx, ry, cw - 8, rh, m.cols[c], ink, c == 0 ? kFontBodyBold : kFontSmall, align);
+                    p.text(at, ry, cw - 8, rh, m.cols[c], Palette::text_secondary, kFontSmallBold, align);
+                    continue;
                 }
-                cx += cw;
+                const Colour ink = sel ? band_text() : Palette::text;
+                if (c == 0 && p.text_width(m.cols[c], kFontBodyBold) > cw - 8)
+                    p.wrap_text(at, ry + (rh - 34) / 2, cw - 8, 17, 2, m.cols[c], ink, kFontBodyBold); // a name on two lines
+                else
+                    p.text(at, ry, cw - 8, rh, m.cols[c], ink, c == 0 ? kFontBodyBold : kFontSmall, align);
             }
             if (!m.header) zones.push_back(MenuZone{x + 12, ry, x + bw - 12, ry + rh, idx});
             ry += rh;

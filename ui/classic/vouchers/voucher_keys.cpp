@@ -1,7 +1,7 @@
 // The voucher screen's own keys: side buttons and key bar, paging between
 // saved vouchers, the optional and post-dated toggles, the date box, repeat
 // narration, printing, the invoice mode cycle, delete, cancel, duplicate and
-// the voucher type keys.
+// the voucher type keys; and clicks on its fields.
 #include <memory>
 #include <stdexcept>
 
@@ -275,3 +275,5 @@ void VoucherScreen::nav(int step)
     else
         action();
 }
+
+bool VoucherScreen::click(int x, int y) { return Editor::click(x, y) || click_cell(x, y); }

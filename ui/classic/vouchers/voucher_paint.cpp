@@ -101,7 +101,8 @@ void VoucherScreen::relayout_keeping_focus()
     }
 }
 
-// The body scrolls so that the focused cell stands wholly above the footer;
+// The body scrolls so that the focused cell stands wholly above the footer
+// (and its pick list has room beside or below it);
 // on an invoice's ledger rows it goes on down to the last row (the taxes and
 // the round-off under the row being typed), as far as the cell stays in view.
 void VoucherScreen::keep_in_view()
@@ -113,6 +114,10 @@ void VoucherScreen::keep_in_view()
     if (c->y + 22 - scroll > room - 2) scroll = c->y + 22 - room + 2;
     if (charges_top != 0 && c->y >= charges_top && body_end - scroll > room - 2)
         scroll = std::max(scroll, std::min(body_end - room + 2, c->y - 30));
+    // An open pick list needs room from the cell's row down, beside or below
+    // it, so that it covers none of the rows above.
+    if (list_below_rows && focused_pick() && c->y - 3 - scroll > view_height - kListLeast)
+        scroll = c->y - 3 - (view_height - kListLeast);
     if (c->y - scroll < 0) scroll = c->y - 30;
     if (scroll < 0) scroll = 0;
 }

@@ -49,7 +49,7 @@ EntryMode entry_mode_of(const std::string& base, bool inventory_on, bool single_
     return EntryMode::double_entry;
 }
 
-VoucherScreen::VoucherScreen() = default;
+VoucherScreen::VoucherScreen() { list_below_rows = true; }
 VoucherScreen::~VoucherScreen() = default;
 
 Books& VoucherScreen::books() const { return app->books; }

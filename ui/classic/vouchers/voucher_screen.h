@@ -163,6 +163,9 @@ public:
     std::vector<KeyButton> side_buttons() const override;
     std::vector<KeyButton> key_bar() const override;
     bool extra_key(const Key& k) override;
+    // A click on a field (party, a cell of a table, the narration) moves the
+    // focus there, as a mouse user expects; the pick list takes clicks first.
+    bool click(int x, int y) override;
 
     // --- the model ---
     // The screen's F12 option: meta "cfg.voucher." + the type's name + "." + key.
