@@ -343,8 +343,9 @@ public:
     // When many kept figures are stale, works them out on a worker behind the wait screen
     // (every key held meanwhile) and then runs `then`, or reloads the top screen when
     // `then` is empty; true then, and while that wait runs (a later `then` is dropped: the
-    // reload serves it). Otherwise runs `then` at once and answers false.
-    bool keep_figures_first(std::function<void()> then);
+    // reload serves it). Otherwise runs `then` at once and answers false. `reads`: the
+    // caller reads the figures right after (false for the looks after an event).
+    bool keep_figures_first(std::function<void()> then, bool reads = true);
     // The window's connection works out in place no more stale figures than the guard
     // above lets through; a reader that met more (marked by another copy after the guard
     // looked) leaves them, and keep_figures_left, run after each event, hands them to the
@@ -471,9 +472,11 @@ bool test_hook_key(App& app, const Key& k);
 // the program); `at` is the position of the WAIT reached.
 bool test_hook_holding(const App& app, size_t at);
 // The guard found the kept figures fit to read in place: a file test-stale-after-check next
-// to the program (taken away then) has another connection mark the parties' nets stale
-// right there.
-void test_hook_kept_checked(App& app);
+// to the program (taken away then) has another connection mark stale right there what the
+// file names: "nets" (the parties' nets, also when it names nothing), "days" (the Day Book's
+// totals), "stock" (every item's stock); with "read", only at a check a read follows
+// (`reads`), not at a look after an event.
+void test_hook_kept_checked(App& app, bool reads);
 #endif
 
 // Frame painters; the Modern one is given the device offset of the area right of the sidebar.

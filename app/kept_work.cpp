@@ -60,17 +60,17 @@ void App::keep_figures_left()
     // import after the guard looked): they are worked out behind the wait screen and the
     // screen on top reloads.
     if (waiting() || !books.db.take_kept_work_left()) return;
-    if (company_open && !screens.empty()) keep_figures_first(nullptr);
+    if (company_open && !screens.empty()) keep_figures_first(nullptr, false);
 }
 
 void App::keep_figures_for_opened()
 {
     if (!m_opened) return;
     m_opened = false;
-    if (company_open && !screens.empty()) keep_figures_first(nullptr);
+    if (company_open && !screens.empty()) keep_figures_first(nullptr, false);
 }
 
-bool App::keep_figures_first(std::function<void()> then)
+bool App::keep_figures_first(std::function<void()> then, [[maybe_unused]] bool reads)
 {
     if (m_keeping_figures) return true;
     bool much = false;
@@ -83,7 +83,7 @@ bool App::keep_figures_first(std::function<void()> then)
     }
     if (!much) {
 #ifdef TAMSO_TEST_HOOKS
-        test_hook_kept_checked(*this);
+        test_hook_kept_checked(*this, reads);
 #endif
         if (then) then();
         return false;

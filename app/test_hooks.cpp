@@ -142,16 +142,30 @@ bool test_hook_holding(const App& app, size_t at)
     return at >= from;
 }
 
-void test_hook_kept_checked(App& app)
+void test_hook_kept_checked(App& app, bool reads)
 {
     if (!test_hooks() || !app.books.db.is_open()) return;
     const std::string path = app.program_dir + "/test-stale-after-check";
+    if (!std::filesystem::exists(path)) return;
+    // The file names what to mark: "nets", "days", "stock" (nothing named: the nets), and
+    // with "read" waits for a check that a read follows.
+    std::string names;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[256];
+        names.assign(buf, std::fread(buf, 1, sizeof buf, f));
+        std::fclose(f);
+    }
+    if (!reads && names.find("read") != std::string::npos) return;
     std::error_code failed;
     if (!std::filesystem::remove(path, failed)) return;
-    // As another copy's import leaves them: the parties' nets of every date to work out again.
+    const bool days = names.find("days") != std::string::npos, stock = names.find("stock") != std::string::npos;
+    const bool nets = names.find("nets") != std::string::npos || (!days && !stock);
+    // As another copy's import leaves them: every date (or item) to work out again.
     Db other;
     other.open(app.books.path);
-    sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    if (nets) sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    if (days) sql_exec(other, "INSERT OR IGNORE INTO day_marks(date) VALUES(0)");
+    if (stock) sql_exec(other, "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
 }
 
 bool test_hook_key(App& app, const Key& k)

@@ -42,6 +42,10 @@ struct DayMarks {
 };
 DayMarks read_day_marks(Db& db, int64_t from, int64_t to);
 
+// True when the marked dates (every date, under the mark of every date) hold more than
+// `vouchers` vouchers: counted only that far.
+bool day_marks_exceed(Db& db, int64_t vouchers);
+
 // The kept rows of the dates from..to, in date and type order.
 std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to);
 

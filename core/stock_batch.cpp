@@ -605,6 +605,21 @@ bool too_many(const Books& b, const std::vector<int64_t>& marks)
     return (!marks.empty() && marks.front() == 0) || marks.size() * 8 > b.items.size();
 }
 
+// True when the marked items (every item under the mark 0) hold more stock lines than the
+// connection works out in place (Db::limit_kept_work): they are left to be worked out and
+// kept elsewhere, which is noted; the reader works out what it reads and keeps nothing.
+bool leaves_kept_work(Books& b, const std::vector<int64_t>& marks)
+{
+    const int64_t limit = b.db.kept_work_limit();
+    if (limit <= 0 || marks.empty()) return false;
+    const char* const sql = marks.front() == 0 ? "SELECT COUNT(*) FROM (SELECT 1 FROM inv LIMIT ?)"
+                                               : "SELECT COUNT(*) FROM (SELECT 1 FROM inv WHERE item IN (SELECT item "
+                                                 "FROM stock_marks) LIMIT ?)";
+    if (b.db.scalar_int(sql, limit + 1) <= limit) return false;
+    b.db.note_kept_work_left();
+    return true;
+}
+
 bool has_kept_tables(Db& db)
 {
     return schema_object_exists(db, "table", "stock_kept") && schema_object_exists(db, "table", "stock_marks") &&
@@ -619,10 +634,11 @@ void load_kept(Books& b, StockCache& c)
 {
     KeptTx tx(b.db, true);
     std::vector<int64_t> stale = read_marks(b);
+    const bool left = leaves_kept_work(b, stale);
     StepMaker make(b, c.batches);
     if (too_many(b, stale)) {
         scan_all(b, make, c);
-        tx.write([&] { keep_all(b, c); });
+        if (!left) tx.write([&] { keep_all(b, c); });
         return;
     }
     const std::vector<int64_t> marked = stale;
@@ -651,11 +667,11 @@ void load_kept(Books& b, StockCache& c)
         c.steps.clear();
         c.spans.clear();
         scan_all(b, make, c);
-        tx.write([&] { keep_all(b, c); });
+        if (!left) tx.write([&] { keep_all(b, c); });
         return;
     }
     for (int64_t item : stale) scan_item(b, make, item, c);
-    if (!stale.empty()) tx.write([&] { keep_items(b, c, stale); });
+    if (!left && !stale.empty()) tx.write([&] { keep_items(b, c, stale); });
 }
 
 void load_steps(Books& b, StockCache& c)
@@ -684,6 +700,7 @@ bool load_kept_months(Books& b, StockCache& c, bool& unreadable)
     KeptTx tx(b.db, true);
     const std::vector<int64_t> marked = read_marks(b);
     if (too_many(b, marked)) return false;
+    const bool left = leaves_kept_work(b, marked);
     std::vector<int64_t> stale = marked;
     const int32_t year_end = first_year_end(b);
     std::unordered_map<int64_t, StockMonths> months;
@@ -717,7 +734,7 @@ bool load_kept_months(Books& b, StockCache& c, bool& unreadable)
         at = at->second.months.empty() ? months.erase(at) : std::next(at);
     c.months = std::move(months);
     c.months_loaded = true;
-    if (!stale.empty()) tx.write([&] { keep_items(b, fresh, stale); });
+    if (!left && !stale.empty()) tx.write([&] { keep_items(b, fresh, stale); });
     return true;
 }
 
@@ -831,6 +848,7 @@ StockCache& stock_cache(Books& b)
 void keep_every_month(Books& b, StockCache& c)
 {
     KeptTx tx(b.db, true);
+    if (leaves_kept_work(b, {0})) return;
     tx.write([&] {
         Stmt put(b.db, "INSERT OR REPLACE INTO stock_closing(item,months) VALUES(?,?)");
         Stmt drop(b.db, "DELETE FROM stock_closing WHERE item=?");

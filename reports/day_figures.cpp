@@ -295,18 +295,32 @@ std::vector<DayTotal> scanned_days(Books& books, int32_t from, int32_t to)
     return out;
 }
 
+// True when the marked dates hold more vouchers than the connection works out in place
+// (Db::limit_kept_work): they are left to be worked out elsewhere, which is noted.
+bool leaves_kept_work(Db& db)
+{
+    if (db.kept_work_limit() <= 0 || !day_marks_exceed(db, db.kept_work_limit())) return false;
+    db.note_kept_work_left();
+    return true;
+}
+
 // The kept rows of the period and the marked dates worked out afresh, in one snapshot of the
-// books; the fresh dates are written back when the write lock can be had at once.
+// books; the fresh dates are written back when the write lock can be had at once. Past the
+// connection's limit of kept work nothing is kept: the marked dates of the period alone are
+// worked out, and the period's vouchers read whole when many dates are marked.
 std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to)
 {
     Db& db = books.db;
     KeptTx tx(db, true);
     const DayMarks marks = read_day_marks(db, from, to);
-    std::vector<DayTotal> out;
-    add_strays(books, from, to, out);
+    const bool left = leaves_kept_work(db);
     // Past some three months of marked dates (a large import), one pass over every line
     // costs less than looking up the vouchers of each date.
-    if (marks.every || marks.dates.size() > 90) {
+    const bool many = marks.every || marks.dates.size() > 90;
+    if (left && many) return scanned_days(books, from, to);
+    std::vector<DayTotal> out;
+    add_strays(books, from, to, out);
+    if (many) {
         const Days all = days_by_scan(books, "WHERE typeof(date)='integer'");
         std::vector<DayTotal> rows;
         rows.reserve(all.size());
@@ -321,7 +335,7 @@ std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to)
         if (!std::binary_search(marks.dates.begin(), marks.dates.end(), d.date)) out.push_back(d);
     const std::vector<DayTotal> fresh = days_of(books, marks.dates);
     out.insert(out.end(), fresh.begin(), fresh.end());
-    if (!marks.dates.empty()) tx.write([&] { write_day_totals(db, marks.dates, fresh); });
+    if (!left && !marks.dates.empty()) tx.write([&] { write_day_totals(db, marks.dates, fresh); });
     return out;
 }
 
@@ -365,6 +379,10 @@ void keep_day_figures(Books& books)
 {
     if (!books.db.is_open()) return;
     try {
+        {
+            KeptTx snapshot(books.db, false);
+            if (leaves_kept_work(books.db)) return;
+        }
         (void)kept_days(books, 0, 99991231);
     } catch (const std::exception&) {
         // Only a copy: the next reader works the dates out.
