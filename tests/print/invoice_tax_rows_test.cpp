@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -227,6 +228,12 @@ TEST_F(InvoiceTaxRows, EachSummaryRowIsTheTaxOfItsItemRows)
 
         const std::string pdf = lp.print([&](Page& p) { print_saved_voucher(p, b, id); }, "A4");
         ASSERT_FALSE(pdf.empty());
+        // Kept with its pages as PNG for a look when TAMSO_KEEP_PRINTS names a folder.
+        if (const char* keep = std::getenv("TAMSO_KEEP_PRINTS")) {
+            const std::string path = std::string(keep) + "/tax-rows-" + std::to_string(&c - cases + 1) + ".pdf";
+            kit::write_file(path, pdf);
+            printkit::run({"pdftoppm", "-r", "80", "-png", path, path.substr(0, path.size() - 4)});
+        }
         const std::vector<std::vector<Word>> pages = printkit::pdf_words(dir, pdf);
         ASSERT_FALSE(pages.empty());
         const Summary s = read_summary(text_lines(pages.back()));
