@@ -127,14 +127,7 @@ DayMarks read_day_marks(Db& db, int64_t from, int64_t to)
     return out;
 }
 
-bool day_marks_exceed(Db& db, int64_t vouchers)
-{
-    const char* const sql = Stmt(db, "SELECT 1 FROM day_marks WHERE date=0").step()
-                                ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
-                                : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM "
-                                  "day_marks) LIMIT ?)";
-    return db.scalar_int(sql, vouchers + 1) > vouchers;
-}
+bool day_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(db, "day_marks", vouchers); }
 
 std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to)
 {

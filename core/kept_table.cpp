@@ -47,3 +47,13 @@ std::string mark_voucher_date(std::string_view marks, std::string_view row)
     return "INSERT OR IGNORE INTO " + std::string(marks) + "(date) SELECT v.date FROM vouchers v WHERE v.id=" +
            std::string(row) + ".voucher AND typeof(v.date)='integer'; ";
 }
+
+bool marked_dates_exceed(Db& db, std::string_view marks, int64_t vouchers)
+{
+    const std::string table(marks);
+    const std::string sql = Stmt(db, "SELECT 1 FROM " + table + " WHERE date=0").step()
+                                ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
+                                : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM " +
+                                      table + ") LIMIT ?)";
+    return db.scalar_int(sql, vouchers + 1) > vouchers;
+}

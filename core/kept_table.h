@@ -30,3 +30,7 @@ void install_kept_table(Db& db, const char* table, const char* table_sql, const 
 // number.
 std::string mark_row_date(std::string_view marks, std::string_view row);
 std::string mark_voucher_date(std::string_view marks, std::string_view row);
+
+// True when the dates marked in `marks` (a table of marks with a column `date`; a date 0
+// marks every date) hold more than `vouchers` vouchers: counted only that far.
+bool marked_dates_exceed(Db& db, std::string_view marks, int64_t vouchers);

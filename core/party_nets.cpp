@@ -134,14 +134,7 @@ bool party_nets_marked(Db& db)
 namespace {
 
 // True when the marked dates hold more than `vouchers` vouchers: counted only that far.
-bool marked_work_exceeds(Db& db, int64_t vouchers)
-{
-    const char* const sql = Stmt(db, "SELECT 1 FROM party_net_marks WHERE date=0").step()
-                                ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
-                                : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM "
-                                  "party_net_marks) LIMIT ?)";
-    return db.scalar_int(sql, vouchers + 1) > vouchers;
-}
+bool marked_work_exceeds(Db& db, int64_t vouchers) { return marked_dates_exceed(db, "party_net_marks", vouchers); }
 
 }
 

@@ -335,22 +335,25 @@ std::vector<GstRow> gst_rows(Books& b, int32_t from, int32_t to, const std::vect
     return gst_rows(b, load_gst_vouchers(b, from, to, bases), from, to, bases, reg_type, ranges);
 }
 
+void sum_gst_row(const GstRow& r, int sign, GstTotals& into)
+{
+    into.taxable += sign * r.taxable;
+    if (r.reverse_charge) {
+        into.igst += sign * r.rcm_igst;
+        into.cgst += sign * r.rcm_cgst;
+        into.sgst += sign * r.rcm_sgst;
+    } else {
+        into.igst += sign * r.igst;
+        into.cgst += sign * r.cgst;
+        into.sgst += sign * r.sgst;
+        into.cess += sign * r.cess;
+    }
+}
+
 void sum_gst_rows(const std::vector<GstRow>& rows, int sign, GstTotals& into, bool reverse_charge)
 {
-    for (const GstRow& r : rows) {
-        if (r.reverse_charge != reverse_charge) continue;
-        into.taxable += sign * r.taxable;
-        if (reverse_charge) {
-            into.igst += sign * r.rcm_igst;
-            into.cgst += sign * r.rcm_cgst;
-            into.sgst += sign * r.rcm_sgst;
-        } else {
-            into.igst += sign * r.igst;
-            into.cgst += sign * r.cgst;
-            into.sgst += sign * r.sgst;
-            into.cess += sign * r.cess;
-        }
-    }
+    for (const GstRow& r : rows)
+        if (r.reverse_charge == reverse_charge) sum_gst_row(r, sign, into);
 }
 
 int64_t zero_rate_amount(const GstRow& row)

@@ -130,9 +130,10 @@ GstRow gst_row(Books& books, const Voucher& v, const std::string& base);
 // under Sundry Creditors makes it inward.
 bool is_inward_note(const Books& books, const Voucher& v);
 
-// Adds into `into` the amounts of the rows with that reverse-charge flag, times sign. A
-// reverse-charge row adds the tax its rates give and never cess; any other row adds the
-// tax posted under each head.
+// Adds into `into` a row's amounts, times sign. A reverse-charge row adds the tax its
+// rates give and never cess; any other row adds the tax posted under each head.
+void sum_gst_row(const GstRow& r, int sign, GstTotals& into);
+// The same for each of the rows with that reverse-charge flag.
 void sum_gst_rows(const std::vector<GstRow>& rows, int sign, GstTotals& into, bool reverse_charge);
 
 // The paise of a row's lines at a rate of exactly 0 (nil-rated and exempt).

@@ -64,20 +64,7 @@ public:
     }
 
 private:
-    static void sum(const GstRow& r, int sign, GstTotals& into)
-    {
-        into.taxable += sign * r.taxable;
-        if (r.reverse_charge) {
-            into.igst += sign * r.rcm_igst;
-            into.cgst += sign * r.rcm_cgst;
-            into.sgst += sign * r.rcm_sgst;
-        } else {
-            into.igst += sign * r.igst;
-            into.cgst += sign * r.cgst;
-            into.sgst += sign * r.sgst;
-            into.cess += sign * r.cess;
-        }
-    }
+    static void sum(const GstRow& r, int sign, GstTotals& into) { sum_gst_row(r, sign, into); }
 
     void add_inward(const GstRow& r, int sign) { sum(r, sign, r.reverse_charge ? d.inward_rcm : m_other); }
 
