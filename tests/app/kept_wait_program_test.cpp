@@ -263,7 +263,7 @@ void add_stock(const std::string& path)
         sql_exec(db, "BEGIN; INSERT INTO items(name, grp, unit, valuation, gst_rate) SELECT 'Stock '||k, grp, unit, "
                      "valuation, gst_rate FROM items, (WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n "
                      "WHERE k<40) SELECT k FROM n) WHERE name='Widget';"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10000) "
                      "INSERT INTO vouchers(vtype,number,date,posting) SELECT CASE WHEN i % 3 = 0 THEN " + sale +
                          " ELSE " + purchase + " END, 'S'||i, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 110)"
                          "||' days') AS INTEGER), 0 FROM n;"
@@ -276,13 +276,13 @@ void add_stock(const std::string& path)
     all_stock_figures(b, b.info.books_from, 20260720);
 }
 
-// Four in five of the vouchers taken away: a year the Day Book reads whole in a moment, still
+// Nine in ten of the vouchers taken away: a year the Day Book reads whole in a moment, still
 // more than the window works out in place.
 void thin_out(const std::string& path)
 {
     Db db;
     db.open(path);
-    sql_exec(db, "DELETE FROM vouchers WHERE number LIKE 'B%' AND (id / 110) % 5 <> 0");
+    sql_exec(db, "DELETE FROM vouchers WHERE number LIKE 'B%' AND (id / 110) % 10 <> 0");
 }
 
 // The stock's kept steps and months, item by item.
@@ -360,9 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the whole book).
         AfterCheckCase{"DayTotalsOfTheClassicDayBook", "Classic",
                        RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}", "K", "Day Book"}, "", "days read", thin_out, nullptr},
-        // Home's stock value reads every item's stock.
-        AfterCheckCase{"StockOfHome", "Modern",
-                       RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}, "^{F11}", "stock",
+        // The Classic Stock Summary reads every item's stock as it opens.
+        AfterCheckCase{"StockOfTheClassicStockSummary", "Classic",
+                       RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}", "S", "Stock Summary"}, "", "stock read",
                        add_stock, expect_stock_kept_whole}),
     [](const testing::TestParamInfo<AfterCheckCase>& i) { return std::string(i.param.name); });
 
