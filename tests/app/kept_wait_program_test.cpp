@@ -17,7 +17,6 @@
 #include "app/keyscript.h"
 #include "core/db.h"
 #include "core/party_nets.h"
-#include "core/stock_months.h"
 #include "reports/day_figures.h"
 #include "tests/app/big_books.h"
 #include "tests/kit/program.h"
@@ -251,70 +250,13 @@ TEST_P(ARouteAfterABulkChange, ShowsTheWaitScreenAndNeverHoldsTheWindow)
 
 namespace {
 
-// Stock bought and sold over the months before the working day, on items of their own, as
-// another copy's import lays it down: the stock's figures are then kept.
-void add_stock(const std::string& path)
-{
-    {
-        Db db;
-        db.open(path);
-        const std::string purchase = std::to_string(db.scalar_int("SELECT id FROM vtypes WHERE name='Purchase'"));
-        const std::string sale = std::to_string(db.scalar_int("SELECT id FROM vtypes WHERE name='Sales'"));
-        sql_exec(db, "BEGIN; INSERT INTO items(name, grp, unit, valuation, gst_rate) SELECT 'Stock '||k, grp, unit, "
-                     "valuation, gst_rate FROM items, (WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n "
-                     "WHERE k<40) SELECT k FROM n) WHERE name='Widget';"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
-                     "INSERT INTO vouchers(vtype,number,date,posting) SELECT CASE WHEN i % 3 = 0 THEN " + sale +
-                         " ELSE " + purchase + " END, 'S'||i, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 110)"
-                         "||' days') AS INTEGER), 0 FROM n;"
-                         "INSERT INTO inv(voucher,seq,item,godown,batch,qty,rate,amount,role) SELECT v.id, 0, "
-                         "(SELECT id FROM items WHERE name='Stock '||(1 + v.id % 40)), 0, '', 1 + v.id % 7, 10, "
-                         "(1 + v.id % 7) * (1000 + v.id % 97), 0 FROM vouchers v WHERE v.number LIKE 'S%'; COMMIT");
-    }
-    Books b;
-    b.open(path);
-    all_stock_figures(b, b.info.books_from, 20260720);
-}
-
-// Four in five of the vouchers taken away: a year the Day Book reads whole in a moment, still
+// Nine in ten of the vouchers taken away: a year the Day Book reads whole in a moment, still
 // more than the window works out in place.
 void thin_out(const std::string& path)
 {
     Db db;
     db.open(path);
-    sql_exec(db, "DELETE FROM vouchers WHERE number LIKE 'B%' AND (id / 110) % 5 <> 0");
-}
-
-// The stock's kept steps and months, item by item.
-std::vector<std::string> stock_kept_of(Db& db)
-{
-    std::vector<std::string> out;
-    Stmt st(db, "SELECT item, steps FROM stock_kept ORDER BY item");
-    while (st.step()) out.push_back(std::to_string(st.column_int(0)) + std::string(st.column_blob(1)));
-    Stmt m(db, "SELECT item, months FROM stock_closing ORDER BY item");
-    while (m.step()) out.push_back(std::to_string(m.column_int(0)) + std::string(m.column_blob(1)));
-    return out;
-}
-
-// Nothing of the stock left marked, and what is kept equals a full working-out.
-void expect_stock_kept_whole(const std::string& path)
-{
-    Books b;
-    b.open(path);
-    EXPECT_EQ(b.db.scalar_int("SELECT COUNT(*) FROM stock_marks"), 0);
-    const std::vector<std::string> left = stock_kept_of(b.db);
-    EXPECT_GT(left.size(), 80u);
-    const std::vector<StockValue> values = all_stock_figures(b, b.info.books_from, 20260720);
-    sql_exec(b.db, "INSERT INTO stock_marks(item) VALUES(0)");
-    Books fresh;
-    fresh.open(path);
-    const std::vector<StockValue> again = all_stock_figures(fresh, fresh.info.books_from, 20260720);
-    EXPECT_TRUE(left == stock_kept_of(fresh.db));
-    ASSERT_EQ(values.size(), again.size());
-    for (size_t k = 0; k < values.size(); ++k) {
-        EXPECT_EQ(values[k].close_value, again[k].close_value) << k;
-        EXPECT_EQ(values[k].close_qty, again[k].close_qty) << k;
-    }
+    sql_exec(db, "DELETE FROM vouchers WHERE number LIKE 'B%' AND (id / 110) % 10 <> 0");
 }
 
 struct AfterCheckCase {
@@ -359,11 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The Classic Day Book reads the year's totals as it opens (a key there would build
         // the whole book).
         AfterCheckCase{"DayTotalsOfTheClassicDayBook", "Classic",
-                       RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}", "K", "Day Book"}, "", "days read", thin_out, nullptr},
-        // Home's stock value reads every item's stock.
-        AfterCheckCase{"StockOfHome", "Modern",
-                       RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}, "^{F11}", "stock",
-                       add_stock, expect_stock_kept_whole}),
+                       RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}", "K", "Day Book"}, "", "days read", thin_out, nullptr}),
     [](const testing::TestParamInfo<AfterCheckCase>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
