@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "app/keyscript.h"
 #include "core/books.h"
 #include "core/day_totals.h"
@@ -162,7 +166,48 @@ public:
     }
 
 private:
+    // Made once per build of the test program and kept beside it: every test process of
+    // that build copies the same file (made under a lock by the first that needs it).
     StaleBooks()
+    {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        const auto stamp = ec ? fs::file_time_type() : fs::last_write_time(exe, ec);
+        if (ec || exe.empty()) {
+            make();
+            return;
+        }
+        const fs::path dir = exe.parent_path() / "fixtures" /
+                             ("stale-books-" + exe.filename().string() + "-" +
+                              std::to_string(stamp.time_since_epoch().count()) + "-" + std::to_string(fs::file_size(exe, ec)));
+        fs::create_directories(dir);
+        const int lock = ::open((dir / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+            if (lock >= 0) ::close(lock);
+            make();
+            return;
+        }
+        const fs::path done = dir / "made";
+        if (!fs::exists(done)) {
+            // Those of earlier builds of this program are not needed again.
+            const std::string mine = "stale-books-" + exe.filename().string() + "-";
+            for (const auto& e : fs::directory_iterator(dir.parent_path(), ec))
+                if (e.path() != dir && e.path().filename().string().rfind(mine, 0) == 0) fs::remove_all(e.path(), ec);
+            make();
+            const fs::path to = dir / fs::path(m_path).parent_path().filename();
+            fs::create_directories(to);
+            fs::copy_file(m_path, to / "books.db", fs::copy_options::overwrite_existing);
+            std::ofstream(done) << to.filename().string();
+        }
+        std::string folder;
+        std::ifstream(done) >> folder;
+        m_path = (dir / folder / "books.db").string();
+        ::close(lock);
+    }
+
+    // The company: parties and a year of their sales and receipts, its kept figures left
+    // to work out.
+    void make()
     {
         m_path = kit::create_modern_traders(m_program);
         {
@@ -245,18 +290,26 @@ inline void expect_kept_figures_whole(const std::string& path)
 // loaded machine, that scaled), and took the window's thread under half a second of processor
 // time, which a busy machine does not stretch; the wait screen was among them, and the last
 // paint shows `last`.
+// Every tick from the script's key `from` on was painted within `tick_ms` (scaled for the
+// build and the load) and took the window's thread under `tick_ms` of processor time (more
+// in a sanitized build). Returns whether the wait screen showed meanwhile.
+inline bool expect_ticks_answer(const std::vector<Painted>& all, size_t from, int tick_ms = 500)
+{
+    bool waited = false;
+    for (const Painted& p : all) {
+        if (p.from < from) continue;
+        EXPECT_LT(p.ms, kit::scaled_ms(tick_ms)) << "keys " << p.from << " to " << p.to << ", " << p.top;
+        EXPECT_LT(p.cpu, kit::cpu_limit_ms(tick_ms)) << "keys " << p.from << " to " << p.to << ", " << p.top;
+        waited = waited || p.top == "Please wait";
+    }
+    return waited;
+}
+
 inline void expect_no_frozen_tick(const std::string& times, const std::string& last, size_t from = 0)
 {
     const std::vector<Painted> all = paints(times);
     ASSERT_FALSE(all.empty());
-    bool waited = false;
-    for (const Painted& p : all) {
-        if (p.from < from) continue;
-        EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        waited = waited || p.top == "Please wait";
-    }
-    EXPECT_TRUE(waited);
+    EXPECT_TRUE(expect_ticks_answer(all, from));
     EXPECT_EQ(all.back().top, last);
 }
 

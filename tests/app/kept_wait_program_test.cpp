@@ -227,14 +227,7 @@ void expect_route_waits(const RouteCase& c, const std::function<void(OpenProgram
     const std::vector<Painted> all = paints(o.times);
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().top, c.last);
-    bool waited = false;
-    for (const Painted& p : all) {
-        if (p.from < last_of(c.before)) continue;
-        EXPECT_LT(p.ms, kit::scaled_ms(setup.tick_ms)) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        EXPECT_LT(p.cpu, setup.tick_ms) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        waited = waited || p.top == "Please wait";
-    }
-    EXPECT_TRUE(waited);
+    EXPECT_TRUE(expect_ticks_answer(all, last_of(c.before), setup.tick_ms));
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
     expect_kept_figures_whole(path);
     if (setup.check) setup.check(path);
@@ -286,8 +279,9 @@ TEST_P(AChangeAfterTheGuardLooked, IsLeftToTheWaitScreen)
     if (c.prepare) setup.prepare = c.prepare;
     if (c.check) setup.check = c.check;
     // The screen reads exactly what it shows once before the wait, on the window's thread:
-    // about 1.1 s of processor time at most in the sanitized build on these books.
-    setup.tick_ms = 1500;
+    // about 1.1 s of processor time at most in the sanitized build on these books (a limit of
+    // 1.5 s there).
+    setup.tick_ms = 1000;
     expect_route_waits(
         c.route,
         [&](OpenProgram& o, const std::string&) {

@@ -50,15 +50,7 @@ TEST_P(AReportOnBigBooks, IsBuiltBehindTheWaitScreen)
     const std::vector<Painted> all = paints(o.times);
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().top, c.last);
-    bool waited = false;
-    const size_t from = parse_key_script(c.before).size() - 1;
-    for (const Painted& p : all) {
-        if (p.from < from) continue;
-        EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        waited = waited || p.top == "Please wait";
-    }
-    EXPECT_TRUE(waited);
+    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(c.before).size() - 1));
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
 }
 

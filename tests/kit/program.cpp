@@ -55,6 +55,15 @@ double wait_factor()
 
 int scaled_ms(int ms) { return int(std::min(double(ms) * wait_factor(), 3600000.0)); }
 
+int cpu_limit_ms(int ms)
+{
+#ifdef TAMSO_SANITIZED_BUILD
+    return ms * 3 / 2;
+#else
+    return ms;
+#endif
+}
+
 static int64_t cpu_ms_of(const struct rusage& ru)
 {
     return (int64_t(ru.ru_utime.tv_sec) + ru.ru_stime.tv_sec) * 1000 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;

@@ -30,6 +30,9 @@ struct ProgramRun {
 double wait_factor();
 // A limit of `ms` on a quiet machine and a plain build, scaled by wait_factor().
 int scaled_ms(int ms);
+// A limit of `ms` of processor time for work of a plain build: half as much again in a
+// sanitized build, whose checks slow the same work down whatever the load.
+int cpu_limit_ms(int ms);
 
 class ProgramFolder {
 public:

@@ -121,11 +121,7 @@ void expect_waited_without_a_frozen_tick(const std::string& times)
     const Painted* first = paint_of(all, at);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->top, "Please wait");
-    for (const Painted& p : all) {
-        if (p.to <= at) continue;
-        EXPECT_LT(p.ms, kit::scaled_ms(500)) << "keys " << p.from << " to " << p.to << ", " << p.top;
-        EXPECT_LT(p.cpu, 500) << "keys " << p.from << " to " << p.to << ", " << p.top;
-    }
+    expect_ticks_answer(all, first->from);
 }
 
 }

@@ -2,6 +2,8 @@
 // leave entry, linked companies left out, the selection, and switching.
 #include <gtest/gtest.h>
 
+#include "app/palette.h"
+#include "app/text_cuts.h"
 #include "tests/ui/classic/menus_host.h"
 #include "ui/classic/company/company_switch.h"
 
@@ -79,4 +81,50 @@ TEST(CompanySwitch, SwitchesAndLeaves)
     EXPECT_EQ(h.top_title(), "Select Company");
 }
 
+}
+
+namespace {
+
+// Whether `name` was painted whole, on one line or on lines one after another.
+bool painted_whole(const std::vector<PaintedText>& texts, const std::string& name)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string joined;
+        for (size_t j = i; j < texts.size() && j < i + 3 && !texts[j].cut; ++j) {
+            joined += (j == i ? "" : " ") + texts[j].text;
+            if (joined.find(name) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+}
+
+// Two long names alike but for their end: each reads whole in the Switch Company menu and
+// in a menu of the Gateway's look, at every size, light and dark.
+TEST(CompanySwitch, LongNamesShowWholeAtEverySize)
+{
+    const std::vector<std::string> names = {"Basmati Rice Extra Long Grain Premium Quality Traders 5kg Bag",
+                                            "Basmati Rice Extra Long Grain Premium Quality Traders 1kg Bag"};
+    for (const bool dark : {false, true})
+        for (const auto& [w, hh] : {std::pair{1366, 768}, std::pair{1024, 768}, std::pair{900, 600}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hh) + (dark ? " dark" : " light"));
+            MenusHost h;
+            apply_theme(h.app.settings.theme, dark);
+            h.new_company(names[1]);
+            h.open_new_company(names[0]);
+            for (const bool popup : {true, false}) {
+                switch_company(h.app);
+                auto* m = h.top_as<MenuScreen>();
+                ASSERT_NE(m, nullptr);
+                m->popup = popup; // false: drawn in the Gateway's look, chained over Home
+                std::vector<PaintedText> texts;
+                painter_text_log() = &texts;
+                h.paint_window(w, hh);
+                painter_text_log() = nullptr;
+                for (const std::string& n : names) EXPECT_TRUE(painted_whole(texts, n)) << n << (popup ? " boxed" : " gateway look");
+                h.keys("{ESC}");
+            }
+            apply_theme(h.app.settings.theme, false);
+        }
 }

@@ -109,7 +109,8 @@ TEST(ProgramHostile, FourThousandCharactersTypedIntoAFieldCostLittleMoreThanASho
     std::string rubbed;
     for (int i = 0; i < 1980; ++i) rubbed += "k{BS}";
     long long best = -1, typed_ms = 0, base_ms = 0;
-    for (int pair = 0; pair < 3 && (best < 0 || best >= 2000); ++pair) {
+    const int bound = kit::cpu_limit_ms(2000);
+    for (int pair = 0; pair < 3 && (best < 0 || best >= bound); ++pair) {
         std::string short_name, long_name;
         const kit::ProgramRun base = typing_run("%c" + rubbed + std::string(40, 'k') + "^an", &short_name);
         const kit::ProgramRun typed = typing_run("%c" + std::string(4000, 'k') + "^an", &long_name);
@@ -121,9 +122,9 @@ TEST(ProgramHostile, FourThousandCharactersTypedIntoAFieldCostLittleMoreThanASho
         if (best < 0 || diff < best) best = diff, typed_ms = typed.cpu_ms, base_ms = base.cpu_ms;
     }
     std::printf("4,000 characters typed: %lld ms of processor time; the same keys keeping the name short: %lld ms "
-                "(the difference, target < 2000 ms: %lld ms)\n",
-                typed_ms, base_ms, best);
-    EXPECT_LT(best, 2000);
+                "(the difference, target < %d ms: %lld ms)\n",
+                typed_ms, base_ms, bound, best);
+    EXPECT_LT(best, bound);
 }
 
 }

@@ -35,11 +35,21 @@ Screen* screen_below(const Screen* s)
     return nullptr;
 }
 
-// Heights of the Gateway-style layout: a plain row, a caption, a spacer.
-int gateway_row_height(const MenuItem& m)
+// Heights of the Gateway-style layout: a plain row (taller when its label takes
+// `lines` lines), a caption, a spacer.
+int gateway_row_height(const MenuItem& m, int lines = 1)
 {
-    if (!m.header) return 26;
+    if (!m.header) return 26 + 18 * (std::max(lines, 1) - 1);
     return m.label.empty() ? 10 : 34;
+}
+
+// The lines a Gateway-style row's label takes in a row `w` wide: a long name
+// (a company's, say) wraps onto further lines rather than being cut.
+int gateway_label_lines(Painter& p, const MenuItem& m, int w)
+{
+    if (m.header || p.text_width(m.label, kFontBody) <= w - 56) return 1;
+    const auto fits = [&](const std::string& line) { return p.text_width(line, kFontBody) <= w - 56; };
+    return int(wrap_lines(m.label, 6, fits).size());
 }
 
 // The widths of the columns of multi-column rows in `room` units. Each column
@@ -260,7 +270,7 @@ bool MenuScreen::click(int x, int y)
     if (x < list_x) return false;
     int ry = list_y + 36;
     for (size_t i = 0; i < shown.size(); ++i) {
-        const int h = gateway_row_height(shown[i]);
+        const int h = gateway_row_height(shown[i], i < m_lines.size() ? m_lines[i] : 1);
         if (!shown[i].header && ry <= y && y < ry + h) {
             selected = int(i);
             run_item(int(i));
@@ -301,11 +311,14 @@ void MenuScreen::paint_gateway_style(Painter& p, const Rect& r)
         if (MenuAnchor* a = anchor()) a->paint_side_panel(p, r.left + 20, split - 36, r.top + 16);
 
     int widest = 340, bh = 50;
-    for (const MenuItem& m : shown) {
+    for (const MenuItem& m : shown)
         if (!m.header) widest = std::max(widest, p.text_width(m.label, kFontBody) + 80);
-        bh += gateway_row_height(m);
-    }
     const int bw = std::min(W - split - 24, widest);
+    m_lines.assign(shown.size(), 1);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        m_lines[i] = gateway_label_lines(p, shown[i], bw);
+        bh += gateway_row_height(shown[i], m_lines[i]);
+    }
     const int x = r.left + split + (W - split - bw) / 2;
     const int y = H - bh < 22 ? r.top + 10 : r.top + (H - bh) / 2;
     list_x = x;
@@ -317,10 +330,10 @@ void MenuScreen::paint_gateway_style(Painter& p, const Rect& r)
     for (size_t i = 0; i < shown.size(); ++i) {
         const MenuItem& m = shown[i];
         if (!m.header)
-            menu_row_paint(p, x, ry, bw, m, m.hotkey, int(i) == selected);
+            menu_row_paint(p, x, ry, bw, m, m.hotkey, int(i) == selected, m_lines[i]);
         else if (!m.label.empty())
             paint_section_rule(p, x, ry, bw, m.label);
-        ry += gateway_row_height(m);
+        ry += gateway_row_height(m, m_lines[i]);
     }
 }
 
@@ -445,16 +458,28 @@ void paint_section_rule(Painter& p, int x, int y, int w, const std::string& text
     if (from < x + w - 22) p.hline(from, x + w - 22, y + 20, Palette::border);
 }
 
-void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char hotkey, bool selected)
+void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char hotkey, bool selected, int lines)
 {
-    if (selected) p.round_rect(x + 10, y + 1, w - 20, 24, 7, band_fill(), kNoBorder);
+    const int h = gateway_row_height(item, lines);
+    if (selected) p.round_rect(x + 10, y + 1, w - 20, h - 2, 7, band_fill(), kNoBorder);
     const Colour ink = selected ? band_text() : Palette::text;
-    p.text(x + 34, y, w - 56, 26, item.label, ink, kFontBody, 'l');
+    if (lines > 1)
+        p.wrap_text(x + 34, y + 4, w - 56, 18, lines, item.label, ink, kFontBody);
+    else
+        p.text(x + 34, y, w - 56, 26, item.label, ink, kFontBody, 'l');
     if (hotkey == 0) return;
     const std::string folded = lower(item.label);
     const char want = lower(std::string(1, hotkey))[0];
     const size_t at = folded.find(want);
     if (at == std::string::npos) return;
+    int ty = y, th = 26;
+    if (lines > 1) {
+        // Drawn only where it falls on the first line.
+        const auto fits = [&](const std::string& line) { return p.text_width(line, kFontBody) <= w - 56; };
+        if (at >= wrap_lines(item.label, lines, fits).front().size()) return;
+        ty = y + 4;
+        th = 18;
+    }
     const int lx = x + 34 + p.text_width(std::string_view(item.label).substr(0, at), kFontBody);
-    p.text(lx, y, 14, 26, item.label.substr(at, 1), selected ? band_hotkey() : accent_ink(), kFontBodyBold, 'l');
+    p.text(lx, ty, 14, th, item.label.substr(at, 1), selected ? band_hotkey() : accent_ink(), kFontBodyBold, 'l');
 }

@@ -90,11 +90,13 @@ private:
     void paint_boxed(Painter& p, const Rect& r);
     bool move_selection(int step);
     char16_t m_high = 0; // first half of a character typed as two UTF-16 units
+    std::vector<int> m_lines; // the lines of each shown row's label in the Gateway-style layout, as last painted
 };
 
 // The titled box of the Gateway-style layout (height h plus 8).
 void paint_title_box(Painter& p, int x, int y, int w, int h, const std::string& text);
 // A section caption with a rule after it.
 void paint_section_rule(Painter& p, int x, int y, int w, const std::string& text);
-// One Gateway-style row, 26 high, with its hotkey letter drawn bold.
-void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char hotkey, bool selected);
+// One Gateway-style row, 26 high (18 more for each further line of a wrapped
+// label), with its hotkey letter drawn bold.
+void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char hotkey, bool selected, int lines = 1);
