@@ -1,6 +1,7 @@
 // The real program, signed in to a linked company on the stand-in office, killed with
 // SIGKILL at seeded random points of its sync (amid server errors and dropped connections)
-// and started again, twenty times; more changes are made between some runs. A clean run
+// and started again, twenty times in four sequences of five from seeds of their own (run
+// side by side); more changes are made between some runs. A clean run
 // then leaves the outbox empty, the office holds each record once, a copy downloaded
 // afresh equals the killed one record by record, and no voucher is there twice.
 #include <gtest/gtest.h>
@@ -106,8 +107,11 @@ std::string record(Db& db, const std::string& kind, const std::string& uid)
     return docsync::record_json(db, kind, uid, j) ? json_dump(j) : "<missing>";
 }
 
-TEST(SyncKilled, NothingIsLostOrDoubled)
+class SyncKilled : public testing::TestWithParam<unsigned> {};
+
+TEST_P(SyncKilled, NothingIsLostOrDoubled)
 {
+    constexpr int kRounds = 5;
     kit::TempDir dir;
     kit::OnlineStub stub;
     stub.add_company("c1", 12, "Demo", "u-boss", "owner");
@@ -156,7 +160,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
         docsync::clear_outbox(c.db);
     }
 
-    std::mt19937 rng(59);
+    std::mt19937 rng(GetParam());
     Changes changes(a_path);
     changes.make(rng, 50, 400, 0, 0);
     ASSERT_EQ(outbox(a_path), 450);
@@ -167,7 +171,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
     for (int i = 0; i < 60; ++i) script += "%{F5}" + pause(15);
     double first_ms = 2000, gap_ms = 300;  // what the runs so far showed
     int inside = 0, between_batches = 0;
-    for (int round = 1; round <= 20; ++round) {
+    for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(round);
         if (round % 3 == 0) changes.make(rng, 2, 60, 15, 4);
         if (round % 3 == 1) other_copy_sends(15);
@@ -208,7 +212,7 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
         if (left > 0 && left < waiting) ++between_batches;
     }
     EXPECT_FALSE(fs::exists(dir.file("A/crash.log"))) << kit::read_file(dir.file("A/crash.log"));
-    EXPECT_GE(inside, 10) << "too few kills fell inside a sync";
+    EXPECT_GE(inside, kRounds / 2) << "too few kills fell inside a sync";
     EXPECT_GE(between_batches, 1) << "no kill fell between the batches of a sync";
 
     // A clean run: the refresh key now and then, until everything went and came back. The
@@ -266,5 +270,8 @@ TEST(SyncKilled, NothingIsLostOrDoubled)
                   0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FourSequences, SyncKilled, testing::Values(59u, 61u, 67u, 71u),
+                         [](const testing::TestParamInfo<unsigned>& i) { return "Seed" + std::to_string(i.param); });
 
 }
