@@ -32,11 +32,26 @@ TEST(ProgramOnlineAccount, SignsInWithTheCodeDownloadsAndStaysLinkedAfterARestar
     kit::TempDir dir;
     kit::OnlineStub stub;
     stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    // One record, so that the download (from the start) and the syncs that follow it (from
+    // the record's revision on, every 20 s) ask for different things.
+    stub.load_docs("c1", {{"unit", "u-crate", false, R"({"symbol":"Crate"})"}});
     kit::ConfigHome env(dir.file("cfg"));
     kit::ProgramFolder program(dir.path());
     program.write_settings("Mode=Classic\r\nOnlineServer=" + stub.base_url() + "\r\nOnlineKey=" +
                            kit::OnlineStub::api_key + "\r\nOfficeUrl=" + stub.office_url() + "\r\nOfficeKey=" +
                            kit::OnlineStub::office_key + "\r\n");
+    // The company's downloads: its documents asked for from the start.
+    auto downloads = [&] {
+        int n = 0;
+        for (const kit::SeenRequest& r : stub.seen()) {
+            std::string body = r.body;
+            std::erase(body, ' ');
+            if (body.find("\"action\":\"pull\"") != std::string::npos &&
+                (body.find("\"since\":0,") != std::string::npos || body.find("\"since\":0}") != std::string::npos))
+                ++n;
+        }
+        return n;
+    };
 
     // Alt+K, "Sign in (online account)" (its letter is i), the e-mail and password,
     // the code with a blank in it; then the online company from the list.
@@ -50,7 +65,7 @@ TEST(ProgramOnlineAccount, SignsInWithTheCodeDownloadsAndStaysLinkedAfterARestar
     const std::string db_path = program.data_dir() + "/12/books.db";
     ASSERT_TRUE(fs::exists(db_path));
     EXPECT_EQ(meta(db_path, "sync_company"), "c1");
-    EXPECT_EQ(stub.count("pull"), 1);
+    EXPECT_EQ(downloads(), 1);
 
     const std::string session = dir.file("cfg/TamsoERPModern/session.dat");
     struct stat st {};
@@ -68,7 +83,7 @@ TEST(ProgramOnlineAccount, SignsInWithTheCodeDownloadsAndStaysLinkedAfterARestar
     const kit::ProgramRun again = program.play_with_hooks(pause() + "demo{ENTER}" + pause(20) + "^{F11}", 60000);
     ASSERT_TRUE(again.done);
     EXPECT_EQ(meta(db_path, "sync_company"), "c1");
-    EXPECT_EQ(stub.count("pull"), 1);  // not downloaded again
+    EXPECT_EQ(downloads(), 1);  // not downloaded again
     // The sign-in, its company list, and the list of the restart, which was signed in.
     EXPECT_EQ(stub.count("my_companies"), 3);
 }
