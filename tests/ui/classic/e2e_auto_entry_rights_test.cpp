@@ -8,7 +8,9 @@
 // voucher carries no link.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "cloud/users.h"
@@ -85,55 +87,90 @@ const std::string kLogin = "test{ENTER}sita{ENTER}sita-pw^a{WAIT}";
 // on the preview.
 const std::string kGenerate = "%oag{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}30000{ENTER}3{ENTER}^a" + waits(40) + "^a";
 
-TEST(ProgramAutoEntryRights, GeneratedSalesNeedTheirRights)
+// The right left out of Sita's role, as a test's name ("EveryRight" when none is).
+std::string right_name(const std::string& left_out)
 {
-    for (const std::string left_out : {"enter_vouchers", "sales", ""}) {
-        SCOPED_TRACE("without " + left_out);
-        Program r(left_out);
-        const std::string before = r.dump();
-        // The run is refused at the form (the preview would take Ctrl+F11), read at once as
-        // the status line clears itself; a save is waited for.
-        const kit::ProgramRun run =
-            r.play(kLogin + kGenerate + (left_out.empty() ? waits(20) : "{WAIT}") + "^{F11}{WAIT}{WAIT}", 60000);
-        EXPECT_TRUE(run.done);
-        r.no_crash();
-        if (left_out.empty()) {
-            EXPECT_EQ(r.status(), "3 sales invoice(s) saved");
-            EXPECT_EQ(r.sql("SELECT COUNT(*) FROM vouchers WHERE narration='Sale (generated)'"), "3");
-        } else {
-            EXPECT_EQ(r.status(), "Your role cannot make this entry");
-            EXPECT_EQ(r.dump(), before);
+    if (left_out.empty()) return "EveryRight";
+    std::string out = "Without";
+    bool upper = true;
+    for (char c : left_out) {
+        if (c == '_') {
+            upper = true;
+            continue;
         }
+        out += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return out;
+}
+
+class ProgramAutoEntryRightsSales : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProgramAutoEntryRightsSales, GeneratedSalesNeedTheirRights)
+{
+    const std::string left_out = GetParam();
+    SCOPED_TRACE("without " + left_out);
+    Program r(left_out);
+    const std::string before = r.dump();
+    // The run is refused at the form (the preview would take Ctrl+F11), read at once as
+    // the status line clears itself; a save is waited for.
+    const kit::ProgramRun run =
+        r.play(kLogin + kGenerate + (left_out.empty() ? waits(20) : "{WAIT}") + "^{F11}{WAIT}{WAIT}", 60000);
+    EXPECT_TRUE(run.done);
+    r.no_crash();
+    if (left_out.empty()) {
+        EXPECT_EQ(r.status(), "3 sales invoice(s) saved");
+        EXPECT_EQ(r.sql("SELECT COUNT(*) FROM vouchers WHERE narration='Sale (generated)'"), "3");
+    } else {
+        EXPECT_EQ(r.status(), "Your role cannot make this entry");
+        EXPECT_EQ(r.dump(), before);
     }
 }
 
-TEST(ProgramAutoEntryRights, DepreciationNeedsTheRightsOfWhatItMakes)
+INSTANTIATE_TEST_SUITE_P(EachRight, ProgramAutoEntryRightsSales, testing::Values("enter_vouchers", "sales", ""),
+                         [](const testing::TestParamInfo<std::string>& info) { return right_name(info.param); });
+
+struct DepreciationCase {
+    std::string left_out;
+    bool posted;
+    const char* status;
+};
+
+const DepreciationCase kDepreciationCases[] = {
+    {"enter_vouchers", false, "Your role cannot make this entry"},
+    {"payments", false, "Your role cannot make this entry"},
+    {"manage_masters", false, "Your role cannot alter masters"},
+    {"delete_vouchers", true, "Your role cannot delete entries"},
+    {"", false, "Depreciation journal saved"},
+    {"", true, "Depreciation journal saved"},
+};
+
+void PrintTo(const DepreciationCase& c, std::ostream* os)
 {
-    struct Case {
-        std::string left_out;
-        bool posted;
-        const char* status;
-    } cases[] = {
-        {"enter_vouchers", false, "Your role cannot make this entry"},
-        {"payments", false, "Your role cannot make this entry"},
-        {"manage_masters", false, "Your role cannot alter masters"},
-        {"delete_vouchers", true, "Your role cannot delete entries"},
-        {"", false, "Depreciation journal saved"},
-        {"", true, "Depreciation journal saved"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("without " + c.left_out + (c.posted ? ", posted before" : ""));
-        Program r(c.left_out, c.posted);
-        const std::string before = r.dump();
-        const kit::ProgramRun run = r.play(kLogin + "%oap{WAIT}^ay{WAIT}^{F11}{WAIT}{WAIT}", 60000);
-        EXPECT_TRUE(run.done);
-        r.no_crash();
-        EXPECT_EQ(r.status(), c.status);
-        if (!c.left_out.empty()) EXPECT_EQ(r.dump(), before);
-        else
-            EXPECT_EQ(r.sql("SELECT COUNT(*) FROM auto_journals a JOIN vouchers v ON v.id=a.voucher"), "1");
-    }
+    *os << '"' << c.left_out << '"' << (c.posted ? ", posted before" : "");
 }
+
+class ProgramAutoEntryRightsDepreciation : public testing::TestWithParam<DepreciationCase> {};
+
+TEST_P(ProgramAutoEntryRightsDepreciation, NeedsTheRightsOfWhatItMakes)
+{
+    const DepreciationCase& c = GetParam();
+    SCOPED_TRACE("without " + c.left_out + (c.posted ? ", posted before" : ""));
+    Program r(c.left_out, c.posted);
+    const std::string before = r.dump();
+    const kit::ProgramRun run = r.play(kLogin + "%oap{WAIT}^ay{WAIT}^{F11}{WAIT}{WAIT}", 60000);
+    EXPECT_TRUE(run.done);
+    r.no_crash();
+    EXPECT_EQ(r.status(), c.status);
+    if (!c.left_out.empty()) EXPECT_EQ(r.dump(), before);
+    else
+        EXPECT_EQ(r.sql("SELECT COUNT(*) FROM auto_journals a JOIN vouchers v ON v.id=a.voucher"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRight, ProgramAutoEntryRightsDepreciation, testing::ValuesIn(kDepreciationCases),
+                         [](const testing::TestParamInfo<DepreciationCase>& info) {
+                             return right_name(info.param.left_out) + (info.param.posted ? "PostedBefore" : "");
+                         });
 
 // "Test Traders" with stock, a receipt of 3,000.00 into Cash from the walk-in buyer on
 // 10-Apr-26 already sold by a generated sale (the last voucher), and a Rent ledger.

@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <thread>
 
@@ -76,6 +78,30 @@ const Case kCases[] = {
     {"", true}, {"manage_masters", false}, {"enter_vouchers", false}, {"payments", false}, {"sales", false},
 };
 
+// The right lacking, as a test's name ("EveryRight" when none is).
+std::string right_name(const testing::TestParamInfo<Case>& info)
+{
+    if (!*info.param.lacking) return "EveryRight";
+    std::string out = "Without";
+    bool upper = true;
+    for (const char* c = info.param.lacking; *c; ++c) {
+        if (*c == '_') {
+            upper = true;
+            continue;
+        }
+        out += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return out;
+}
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.lacking << '"';
+}
+
+class ProgramTallyImportRights : public testing::TestWithParam<Case> {};
+
 std::set<std::string> without(const char* right)
 {
     std::set<std::string> perms = kEveryRight;
@@ -83,66 +109,69 @@ std::set<std::string> without(const char* right)
     return perms;
 }
 
-TEST(ProgramTallyImport, XmlFilesAskTheRightsOfWhatTheyMake)
+TEST_P(ProgramTallyImportRights, XmlFilesAskTheRightsOfWhatTheyMake)
 {
+    const Case& c = GetParam();
+    SCOPED_TRACE(*c.lacking ? c.lacking : "every right");
     kit::Company source(kit::company_info("Source Co"));
     fill_source(source);
     kit::TempDir files;
     write_tally_files(source.books(), "Source Co", files.path());
     const std::string masters = files.file("Source_Co-Masters.xml"), vouchers = files.file("Source_Co-Vouchers.xml");
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(*c.lacking ? c.lacking : "every right");
-        kit::ClassicProgram p([&](const kit::ProgramFolder& f) { return make_company(f, without(c.lacking)); });
-        const std::string before = dump(p.db);
-        const kit::ProgramRun run = p.play("test{ENTER}sita{ENTER}sita-pw^a%o{DOWN}{ENTER}{WAIT}" + masters +
-                                               "{ENTER}" + vouchers + "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
-                                           60000);
-        EXPECT_TRUE(run.done);
-        EXPECT_FALSE(fs::exists(p.dir.file("crash.log"))) << p.crash_log();
-        const std::string after = dump(p.db);
-        if (c.imports) {
-            EXPECT_NE(p.status().find("Vouchers 3 (skipped 0, failed 0)"), std::string::npos) << p.status();
-            EXPECT_NE(after.find("Ram Stores"), std::string::npos);
-        } else {
-            EXPECT_EQ(after, before);
-        }
+    kit::ClassicProgram p([&](const kit::ProgramFolder& f) { return make_company(f, without(c.lacking)); });
+    const std::string before = dump(p.db);
+    const kit::ProgramRun run = p.play("test{ENTER}sita{ENTER}sita-pw^a%o{DOWN}{ENTER}{WAIT}" + masters +
+                                           "{ENTER}" + vouchers + "{ENTER}{WAIT}y{WAIT}{WAIT}{WAIT}^{F11}" + kQuit,
+                                       60000);
+    EXPECT_TRUE(run.done);
+    EXPECT_FALSE(fs::exists(p.dir.file("crash.log"))) << p.crash_log();
+    const std::string after = dump(p.db);
+    if (c.imports) {
+        EXPECT_NE(p.status().find("Vouchers 3 (skipped 0, failed 0)"), std::string::npos) << p.status();
+        EXPECT_NE(after.find("Ram Stores"), std::string::npos);
+    } else {
+        EXPECT_EQ(after, before);
     }
 }
 
-TEST(ProgramTallyImport, LiveImportAsksTheRightsOfWhatItMakes)
+TEST_P(ProgramTallyImportRights, LiveImportAsksTheRightsOfWhatItMakes)
 {
+    const Case& c = GetParam();
+    SCOPED_TRACE(*c.lacking ? c.lacking : "every right");
     kit::Company source(kit::company_info("Demo"));
     fill_source(source);
     Books* src = &source.books();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(*c.lacking ? c.lacking : "every right");
-        kit::StubTally tally(kit::StubTallyBooks{
-            "<ENVELOPE><COMPANY NAME=\"Demo\"><STARTINGFROM>20260401</STARTINGFROM><BOOKSFROM>20260401</BOOKSFROM>"
-            "</COMPANY></ENVELOPE>",
-            [src] { return tally_masters_xml(*src, "Demo"); },
-            [src](int32_t from, int32_t to) { return tally_vouchers_xml(*src, "Demo", from, to); }});
-        kit::ClassicProgram p([&](const kit::ProgramFolder& f) { return make_company(f, without(c.lacking)); });
-        const std::string before = dump(p.db);
-        std::string script = "test{ENTER}sita{ENTER}sita-pw^a%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}";
-        script += kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit;
-        const kit::ProgramRun run = p.play(script, 120000);
-        EXPECT_TRUE(run.done);
-        EXPECT_FALSE(fs::exists(p.dir.file("crash.log"))) << p.crash_log();
-        const std::string after = dump(p.db);
-        if (c.imports) {
-            EXPECT_NE(p.status().find("Imported from Tally: "), std::string::npos) << p.status();
-            EXPECT_NE(after.find("Ram Stores"), std::string::npos);
-        } else {
-            EXPECT_EQ(after, before);
-        }
-        for (const auto& e : fs::recursive_directory_iterator(p.program.data_dir()))
-            EXPECT_EQ(e.path().filename().string().find("tally-"), std::string::npos) << e.path();
+    kit::StubTally tally(kit::StubTallyBooks{
+        "<ENVELOPE><COMPANY NAME=\"Demo\"><STARTINGFROM>20260401</STARTINGFROM><BOOKSFROM>20260401</BOOKSFROM>"
+        "</COMPANY></ENVELOPE>",
+        [src] { return tally_masters_xml(*src, "Demo"); },
+        [src](int32_t from, int32_t to) { return tally_vouchers_xml(*src, "Demo", from, to); }});
+    kit::ClassicProgram p([&](const kit::ProgramFolder& f) { return make_company(f, without(c.lacking)); });
+    const std::string before = dump(p.db);
+    std::string script = "test{ENTER}sita{ENTER}sita-pw^a%o{ENTER}{WAIT}" + tally.url() + "{ENTER}30-4-26{ENTER}";
+    script += kit::waits(20) + "{ENTER}{WAIT}y" + kit::waits(40) + "^{F11}" + kQuit;
+    const kit::ProgramRun run = p.play(script, 120000);
+    EXPECT_TRUE(run.done);
+    EXPECT_FALSE(fs::exists(p.dir.file("crash.log"))) << p.crash_log();
+    const std::string after = dump(p.db);
+    if (c.imports) {
+        EXPECT_NE(p.status().find("Imported from Tally: "), std::string::npos) << p.status();
+        EXPECT_NE(after.find("Ram Stores"), std::string::npos);
+    } else {
+        EXPECT_EQ(after, before);
     }
+    for (const auto& e : fs::recursive_directory_iterator(p.program.data_dir()))
+        EXPECT_EQ(e.path().filename().string().find("tally-"), std::string::npos) << e.path();
 }
 
+INSTANTIATE_TEST_SUITE_P(EachRight, ProgramTallyImportRights, testing::ValuesIn(kCases), right_name);
+
 // A day book large enough to take a while to import, killed at a random moment; the next
-// start removes the decoded copy the killed run left beside the books.
-TEST(ProgramTallyImport, AKilledImportLeavesNoDecodedCopy)
+// start removes the decoded copy the killed run left beside the books. Each kill is a test
+// of its own.
+class ProgramTallyImportKilled : public testing::TestWithParam<int> {};
+
+TEST_P(ProgramTallyImportKilled, LeavesNoDecodedCopy)
 {
     kit::Company source(kit::company_info("Source Co"));
     Books& b = source.books();
@@ -160,31 +189,31 @@ TEST(ProgramTallyImport, AKilledImportLeavesNoDecodedCopy)
     write_tally_files(b, "Source Co", files.path());
     const std::string vouchers = files.file("Source_Co-Vouchers.xml");
     std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        kit::ClassicProgram p([&](const kit::ProgramFolder& f) { return make_company(f, kEveryRight); });
-        const pid_t pid =
-            p.program.start("test{ENTER}ram{ENTER}secret^a%o{DOWN}{ENTER}{WAIT}" + vouchers + "{ENTER}^a{WAIT}y" +
-                            kit::waits(200));
-        // Kill once the decoded copy is there, a random while into the import.
-        const std::string folder = p.db.substr(0, p.db.rfind('/'));
-        auto part_there = [&] {
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.path().filename().string().starts_with("tally-text.part")) return true;
-            return false;
-        };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!part_there() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(part_there()) << "the import never began";
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
-        kit::end_program(pid, SIGKILL);
-        const kit::ProgramRun again = p.play("{WAIT}{WAIT}" + std::string(kQuit));
-        EXPECT_TRUE(again.done);
+    SCOPED_TRACE(GetParam());
+    kit::ClassicProgram p([&](const kit::ProgramFolder& f) { return make_company(f, kEveryRight); });
+    const pid_t pid =
+        p.program.start("test{ENTER}ram{ENTER}secret^a%o{DOWN}{ENTER}{WAIT}" + vouchers + "{ENTER}^a{WAIT}y" +
+                        kit::waits(200));
+    // Kill once the decoded copy is there, a random while into the import.
+    const std::string folder = p.db.substr(0, p.db.rfind('/'));
+    auto part_there = [&] {
         for (const auto& e : fs::directory_iterator(folder))
-            EXPECT_FALSE(e.path().filename().string().starts_with("tally-text.part" + std::to_string(pid)))
-                << e.path();
-    }
+            if (e.path().filename().string().starts_with("tally-text.part")) return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!part_there() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(part_there()) << "the import never began";
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+    kit::end_program(pid, SIGKILL);
+    const kit::ProgramRun again = p.play("{WAIT}{WAIT}" + std::string(kQuit));
+    EXPECT_TRUE(again.done);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_FALSE(e.path().filename().string().starts_with("tally-text.part" + std::to_string(pid))) << e.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreeKills, ProgramTallyImportKilled, testing::Range(0, 3),
+                         [](const testing::TestParamInfo<int>& info) { return "Kill" + std::to_string(info.param + 1); });
 
 }
