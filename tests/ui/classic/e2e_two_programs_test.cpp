@@ -162,8 +162,9 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
     const auto in_a = records(a.books());
 
     // B, signed in from its own session, downloads the company A filled.
-    // Time for the download of B's books.
-    ASSERT_TRUE(b.play(open_demo + pause(300) + "^{F11}").done);
+    // The download runs behind the wait screen, which holds the script's pause until it ends;
+    // the pause then gives the opened company's first sync its time.
+    ASSERT_TRUE(b.play(open_demo + pause(100) + "^{F11}").done);
     EXPECT_EQ(b.status(), "Company ready: Demo");
     {
         kit::BooksReader rb(b.books());
