@@ -198,10 +198,13 @@ void random_run(unsigned seed, int steps)
     EXPECT_GT(b.cost_centres.size(), 3u);
 }
 
-TEST(ReloadOne, RandomSavesAndDeletionsMatchAFullLoad)
-{
-    for (unsigned seed : {1u, 2u, 3u}) random_run(seed, 250);
-}
+// Each seed is a test of its own, so the runs go side by side.
+class ReloadOneSeeded : public testing::TestWithParam<unsigned> {};
+
+TEST_P(ReloadOneSeeded, RandomSavesAndDeletionsMatchAFullLoad) { random_run(GetParam(), 250); }
+
+INSTANTIATE_TEST_SUITE_P(ThreeSeeds, ReloadOneSeeded, testing::Values(1u, 2u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& i) { return "Seed" + std::to_string(i.param); });
 
 // Names SQLite sorts apart from texts (a number, a blob) or that hold a NUL byte cannot
 // be placed by comparing texts: while any is stored, a reload of one record loads all.

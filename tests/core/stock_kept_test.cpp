@@ -170,10 +170,20 @@ struct Changes {
     }
 };
 
-TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
+// A seed's run, and whether its changes include vouchers the other connection writes.
+struct StockSeed {
+    unsigned seed;
+    bool other_inserts;
+};
+
+// Each seed is a test of its own, so the runs go side by side.
+class StockKeptSeeded : public testing::TestWithParam<StockSeed> {};
+
+TEST_P(StockKeptSeeded, FreshConnectionAfterRandomChangesEqualsFreshFill)
 {
     int other_inserts = 0;
-    for (unsigned seed : {4u, 17u, 2026u}) {
+    {
+        const unsigned seed = GetParam().seed;
         SCOPED_TRACE("seed " + std::to_string(seed));
         RandomStock r(seed, seed == 17u, 40);
         kit::Company& co = r.co;
@@ -217,8 +227,14 @@ TEST(StockKeptSteps, FreshConnectionAfterRandomChangesEqualsFreshFill)
         const std::vector<std::string> kept = figures_of(co.db_path());
         EXPECT_EQ(kept, fresh_fill(co).figures);
     }
-    EXPECT_GE(other_inserts, 1);
+    if (GetParam().other_inserts) {
+        EXPECT_GE(other_inserts, 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreeSeeds, StockKeptSeeded,
+                         testing::Values(StockSeed{4u, false}, StockSeed{17u, true}, StockSeed{2026u, true}),
+                         [](const testing::TestParamInfo<StockSeed>& i) { return "Seed" + std::to_string(i.param.seed); });
 
 void put_blob(kit::Company& co, int64_t item, const std::string& blob)
 {

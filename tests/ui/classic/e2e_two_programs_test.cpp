@@ -111,6 +111,8 @@ void make_changes(const std::string& path, int ledgers, int vouchers, const std:
     ASSERT_TRUE(b.group_by_name("Sundry Debtors") && b.ledger_by_name("Cash"));
     const int64_t debtors = b.group_by_name("Sundry Debtors")->id;
     const int64_t cash = b.ledger_by_name("Cash")->id;
+    // One transaction for all: each save is a savepoint in it, queued as it would be alone.
+    Tx tx(b.db);
     std::vector<int64_t> ids;
     for (int i = 0; i < ledgers; ++i) {
         Ledger l;
@@ -125,6 +127,7 @@ void make_changes(const std::string& path, int ledgers, int vouchers, const std:
                                  {kit::line_of(cash, amount), kit::line_of(party, -amount)});
         save_voucher(b, v);
     }
+    tx.commit();
 }
 
 TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
@@ -158,22 +161,10 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
     EXPECT_EQ(stub.docs("c1").size(), 450u);
     const auto in_a = records(a.books());
 
-    // B, signed in from its own session, downloads the company A filled; meanwhile A's next
-    // push is refused for lack of permission, and the changes made there are kept aside.
-    make_changes(a.books(), 3, 0, "Refused");
-    stub.refuse(403, "No permission to change this company", 1, "put_docs");
-    {
-        auto refused = a.start(open_demo + pause(30) + "^{F11}");
-        // Time for the download of B's books.
-        ASSERT_TRUE(b.play(open_demo + pause(300) + "^{F11}").done);
-        ASSERT_TRUE(refused.get().done);
-    }
-    EXPECT_EQ(a.status(),
-              "Not saved online: No permission to change this company. Your copy was refreshed from the server; "
-              "3 change(s) made here were kept aside, not sent.");
-    EXPECT_EQ(kit::BooksReader(a.books()).text("SELECT COUNT(*) FROM sync_refused"), "3");
-    EXPECT_EQ(stub.docs("c1").size(), 450u);
-
+    // B, signed in from its own session, downloads the company A filled.
+    // The download runs behind the wait screen, which holds the script's pause until it ends;
+    // the pause then gives the opened company's first sync its time.
+    ASSERT_TRUE(b.play(open_demo + pause(100) + "^{F11}").done);
     EXPECT_EQ(b.status(), "Company ready: Demo");
     {
         kit::BooksReader rb(b.books());
@@ -189,6 +180,44 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
         ASSERT_NE(it, in_b.end()) << key.first << " " << key.second;
         EXPECT_EQ(it->second, data) << key.first << " " << key.second;
     }
+}
+
+// A copy signed in with the company downloaded: its push is refused for lack of permission
+// while the other copy downloads the company, and the changes made there are kept aside;
+// then its access token expires and the next change stays queued.
+TEST(ProgramTwoCopies, RefusedPushAndExpiredSessionKeepTheChanges)
+{
+    kit::TempDir dir;
+    kit::OnlineStub stub;
+    stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    const Copy a(dir.path(), "a", stub), b(dir.path(), "b", stub);
+
+    // Both sign in with the code at once; A downloads the (empty) company.
+    {
+        auto in_b = b.start(sign_in + "^{F11}");
+        ASSERT_TRUE(a.play(sign_in + "demo{ENTER}" + pause(30) + "^{F11}").done);
+        ASSERT_TRUE(in_b.get().done);
+    }
+    EXPECT_EQ(b.status(), "Signed in as Demo User");
+    EXPECT_EQ(a.status(), "Company ready: Demo");
+    ASSERT_TRUE(fs::exists(a.books()));
+
+    // A's next push is refused while B downloads the company, and the changes made in A
+    // are kept aside.
+    make_changes(a.books(), 3, 0, "Refused");
+    stub.refuse(403, "No permission to change this company", 1, "put_docs");
+    {
+        auto refused = a.start(open_demo + pause(30) + "^{F11}");
+        ASSERT_TRUE(b.play(open_demo + pause(30) + "^{F11}").done);
+        ASSERT_TRUE(refused.get().done);
+    }
+    EXPECT_EQ(a.status(),
+              "Not saved online: No permission to change this company. Your copy was refreshed from the server; "
+              "3 change(s) made here were kept aside, not sent.");
+    EXPECT_EQ(kit::BooksReader(a.books()).text("SELECT COUNT(*) FROM sync_refused"), "3");
+    EXPECT_EQ(stub.docs("c1").size(), 0u);
+    EXPECT_EQ(b.status(), "Company ready: Demo");
+    EXPECT_EQ(kit::BooksReader(b.books()).meta("sync_company"), "c1");
 
     // The access token expires once A has listed its companies, and its refresh fails: the
     // sync names the expired session, the change stays queued and the session is kept.
@@ -203,7 +232,7 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
     ASSERT_TRUE(late.get().done);
     EXPECT_EQ(a.status(), "Session expired - please sign in again (Alt+K > Sign out, then sign in)");
     EXPECT_EQ(kit::BooksReader(a.books()).text("SELECT COUNT(*) FROM sync_outbox"), "1");
-    EXPECT_EQ(stub.docs("c1").size(), 450u);
+    EXPECT_EQ(stub.docs("c1").size(), 0u);
     EXPECT_TRUE(fs::exists(dir.path() + "/a-cfg/TamsoERPModern/session.dat"));
 }
 

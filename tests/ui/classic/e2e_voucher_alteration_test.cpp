@@ -165,9 +165,9 @@ struct Case {
     std::vector<Check> checks;
 };
 
-TEST(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
+const std::vector<Case>& cases()
 {
-    const std::vector<Case> cases = {
+    static const std::vector<Case> all = {
         {"1 quantity 2 to 3 recomputes the taxes and the round-off", invoice_one,
          // Date, reference, its date, party, ship-to, sales ledger, item, quantity.
          "{F8}{PGUP}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}3{ENTER}^a",
@@ -212,28 +212,39 @@ TEST(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
           {"SELECT SUM(amount) FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
            "WHERE t.name='Payment' AND e.amount>0", "200000", "250000"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        Program r;
-        if (c.setup) {
-            Books b;
-            b.open(r.db);
-            c.setup(b);
-        }
-        {
-            Sql s(r.db);
-            for (const Check& k : c.checks) EXPECT_EQ(s.text(k.sql), k.before) << k.sql;
-        }
-        const kit::ProgramRun run =
-            r.program.play_with_hooks("test{ENTER}v" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
-        EXPECT_EQ(run.exit_status, 0);
-        EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << r.crash_log();
-        EXPECT_EQ(r.status(), c.status);
-        Sql s(r.db);
-        for (const Check& k : c.checks) EXPECT_EQ(s.text(k.sql), k.after) << k.sql;
-        EXPECT_EQ(s.text(kUnbalanced), "0");
-        EXPECT_EQ(s.text(kKeptTotals), s.text(kPlainTotals));
-    }
+    return all;
 }
+
+// Each case is a test of its own, so the cases' programs run side by side.
+class ProgramVoucherAlteration : public testing::TestWithParam<size_t> {};
+
+TEST_P(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
+{
+    const Case& c = cases()[GetParam()];
+    SCOPED_TRACE(c.id);
+    Program r;
+    if (c.setup) {
+        Books b;
+        b.open(r.db);
+        c.setup(b);
+    }
+    {
+        Sql s(r.db);
+        for (const Check& k : c.checks) EXPECT_EQ(s.text(k.sql), k.before) << k.sql;
+    }
+    const kit::ProgramRun run =
+        r.program.play_with_hooks("test{ENTER}v" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
+    EXPECT_EQ(run.exit_status, 0) << run.progress;
+    EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << r.crash_log();
+    EXPECT_EQ(r.status(), c.status);
+    Sql s(r.db);
+    for (const Check& k : c.checks) EXPECT_EQ(s.text(k.sql), k.after) << k.sql;
+    EXPECT_EQ(s.text(kUnbalanced), "0");
+    EXPECT_EQ(s.text(kKeptTotals), s.text(kPlainTotals));
+}
+
+// "Case1" .. "Case6", after the number each case's id starts with.
+INSTANTIATE_TEST_SUITE_P(EachCase, ProgramVoucherAlteration, testing::Range<size_t>(0, cases().size()),
+                         [](const testing::TestParamInfo<size_t>& i) { return "Case" + std::to_string(i.param + 1); });
 
 }

@@ -139,16 +139,17 @@ void two_sales(const std::string& path)
     }
 }
 
-TEST(ProgramVoucherKeys, PagingDuplicateCancelAndDelete)
+struct KeysCase {
+    const char* id;
+    std::string keys;
+    std::string status;
+    std::string sql;
+    std::string rows;
+};
+
+const std::vector<KeysCase>& keys_cases()
 {
-    struct Case {
-        const char* id;
-        std::string keys;
-        std::string status;
-        std::string sql;
-        std::string rows;
-    };
-    const std::vector<Case> cases = {
+    static const std::vector<KeysCase> all = {
         {"1 page up opens the higher id; Alt+2 and Ctrl+A save a third", "{PGUP}%2^a", "Saved Sales No. 3",
          "SELECT number, date FROM vouchers WHERE id=3 AND (SELECT SUM(amount) FROM entries WHERE voucher=3 AND amount>0)=200000",
          "3|20260405"},
@@ -159,16 +160,27 @@ TEST(ProgramVoucherKeys, PagingDuplicateCancelAndDelete)
          "2|1|2"},
         {"5 delete", "{PGUP}%dy", "Voucher deleted", "SELECT COUNT(*) FROM entries WHERE voucher=2", "0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        Program r;
-        two_sales(r.db);
-        const kit::ProgramRun run = r.play("test{ENTER}v{F8}" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
-        EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(r.status(), c.status);
-        Sql s(r.db);
-        EXPECT_EQ(s.rows(c.sql), c.rows);
-    }
+    return all;
 }
+
+// Each case is a test of its own, so the cases' programs run side by side.
+class ProgramVoucherKeys : public testing::TestWithParam<size_t> {};
+
+TEST_P(ProgramVoucherKeys, PagingDuplicateCancelAndDelete)
+{
+    const KeysCase& c = keys_cases()[GetParam()];
+    SCOPED_TRACE(c.id);
+    Program r;
+    two_sales(r.db);
+    const kit::ProgramRun run = r.play("test{ENTER}v{F8}" + c.keys + "^{F11}{ESC}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x");
+    EXPECT_EQ(run.exit_status, 0) << run.progress;
+    EXPECT_EQ(r.status(), c.status);
+    Sql s(r.db);
+    EXPECT_EQ(s.rows(c.sql), c.rows);
+}
+
+// "Case1" .. "Case5", after the number each case's id starts with.
+INSTANTIATE_TEST_SUITE_P(EachCase, ProgramVoucherKeys, testing::Range<size_t>(0, keys_cases().size()),
+                         [](const testing::TestParamInfo<size_t>& i) { return "Case" + std::to_string(i.param + 1); });
 
 }
