@@ -130,14 +130,9 @@ void make_changes(const std::string& path, int ledgers, int vouchers, const std:
     tx.commit();
 }
 
-TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
+// Both copies sign in with the code at once; A downloads the (still empty) company.
+void sign_both_in(const Copy& a, const Copy& b)
 {
-    kit::TempDir dir;
-    kit::OnlineStub stub;
-    stub.add_company("c1", 12, "Demo", "u-demo", "admin");
-    const Copy a(dir.path(), "a", stub), b(dir.path(), "b", stub);
-
-    // Both sign in with the code at once; A downloads the (still empty) company.
     {
         auto in_b = b.start(sign_in + "^{F11}");
         ASSERT_TRUE(a.play(sign_in + "demo{ENTER}" + pause(30) + "^{F11}").done);
@@ -146,6 +141,17 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
     EXPECT_EQ(b.status(), "Signed in as Demo User");
     EXPECT_EQ(a.status(), "Company ready: Demo");
     ASSERT_TRUE(fs::exists(a.books()));
+}
+
+TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
+{
+    kit::TempDir dir;
+    kit::OnlineStub stub;
+    stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    const Copy a(dir.path(), "a", stub), b(dir.path(), "b", stub);
+
+    sign_both_in(a, b);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(kit::BooksReader(a.books()).meta("sync_company"), "c1");
 
     // 150 parties and 300 receipts, made while A is closed; its next start sends them.
@@ -192,15 +198,8 @@ TEST(ProgramTwoCopies, RefusedPushAndExpiredSessionKeepTheChanges)
     stub.add_company("c1", 12, "Demo", "u-demo", "admin");
     const Copy a(dir.path(), "a", stub), b(dir.path(), "b", stub);
 
-    // Both sign in with the code at once; A downloads the (empty) company.
-    {
-        auto in_b = b.start(sign_in + "^{F11}");
-        ASSERT_TRUE(a.play(sign_in + "demo{ENTER}" + pause(30) + "^{F11}").done);
-        ASSERT_TRUE(in_b.get().done);
-    }
-    EXPECT_EQ(b.status(), "Signed in as Demo User");
-    EXPECT_EQ(a.status(), "Company ready: Demo");
-    ASSERT_TRUE(fs::exists(a.books()));
+    sign_both_in(a, b);
+    if (HasFatalFailure()) return;
 
     // A's next push is refused while B downloads the company, and the changes made in A
     // are kept aside.
