@@ -131,13 +131,6 @@ bool party_nets_marked(Db& db)
     return st.step();
 }
 
-namespace {
-
-// True when the marked dates hold more than `vouchers` vouchers: counted only that far.
-bool marked_work_exceeds(Db& db, int64_t vouchers) { return marked_dates_exceed(db, "party_net_marks", vouchers); }
-
-}
-
 bool refresh_party_nets(Db& db)
 {
     std::vector<std::pair<int64_t, int64_t>> todo; // date, vouchers
@@ -146,7 +139,7 @@ bool refresh_party_nets(Db& db)
         if (!party_nets_marked(db)) return true;
         // More than the connection may work out in place: left to its owner (behind the wait
         // screen), the reader reads the books themselves meanwhile.
-        if (db.kept_work_limit() > 0 && marked_work_exceeds(db, db.kept_work_limit())) {
+        if (db.kept_work_limit() > 0 && marked_dates_exceed(db, "party_net_marks", db.kept_work_limit())) {
             db.note_kept_work_left();
             return false;
         }

@@ -64,13 +64,11 @@ public:
     }
 
 private:
-    static void sum(const GstRow& r, int sign, GstTotals& into) { sum_gst_row(r, sign, into); }
-
-    void add_inward(const GstRow& r, int sign) { sum(r, sign, r.reverse_charge ? d.inward_rcm : m_other); }
+    void add_inward(const GstRow& r, int sign) { sum_gst_row(r, sign, r.reverse_charge ? d.inward_rcm : m_other); }
 
     void add_outward(const GstRow& r, int sign)
     {
-        sum(r, sign, r.reverse_charge ? d.outward_rcm : d.outward);
+        sum_gst_row(r, sign, r.reverse_charge ? d.outward_rcm : d.outward);
         const int64_t zero = zero_rate_amount(r);
         if (!r.reverse_charge) d.nil_exempt += sign * zero;
         if (r.inter_state && r.gstin.empty()) {

@@ -13,6 +13,10 @@ namespace kit {
 // state and the inventory switch are set only when given.
 std::string create_test_traders(const ProgramFolder& program, const std::string& state = "", bool inventory = false);
 
+// A right left out of a role ("enter_vouchers"), as a test's name: "WithoutEnterVouchers",
+// and "EveryRight" when none is.
+std::string right_test_name(const std::string& left_out);
+
 struct ClassicProgram {
     TempDir dir;
     ProgramFolder program{dir.path()};

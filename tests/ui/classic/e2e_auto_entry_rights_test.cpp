@@ -8,7 +8,6 @@
 // voucher carries no link.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -87,23 +86,6 @@ const std::string kLogin = "test{ENTER}sita{ENTER}sita-pw^a{WAIT}";
 // on the preview.
 const std::string kGenerate = "%oag{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}30000{ENTER}3{ENTER}^a" + waits(40) + "^a";
 
-// The right left out of Sita's role, as a test's name ("EveryRight" when none is).
-std::string right_name(const std::string& left_out)
-{
-    if (left_out.empty()) return "EveryRight";
-    std::string out = "Without";
-    bool upper = true;
-    for (char c : left_out) {
-        if (c == '_') {
-            upper = true;
-            continue;
-        }
-        out += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-        upper = false;
-    }
-    return out;
-}
-
 class ProgramAutoEntryRightsSales : public testing::TestWithParam<std::string> {};
 
 TEST_P(ProgramAutoEntryRightsSales, GeneratedSalesNeedTheirRights)
@@ -128,7 +110,9 @@ TEST_P(ProgramAutoEntryRightsSales, GeneratedSalesNeedTheirRights)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRight, ProgramAutoEntryRightsSales, testing::Values("enter_vouchers", "sales", ""),
-                         [](const testing::TestParamInfo<std::string>& info) { return right_name(info.param); });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return kit::right_test_name(info.param);
+                         });
 
 struct DepreciationCase {
     std::string left_out;
@@ -169,7 +153,8 @@ TEST_P(ProgramAutoEntryRightsDepreciation, NeedsTheRightsOfWhatItMakes)
 
 INSTANTIATE_TEST_SUITE_P(EachRight, ProgramAutoEntryRightsDepreciation, testing::ValuesIn(kDepreciationCases),
                          [](const testing::TestParamInfo<DepreciationCase>& info) {
-                             return right_name(info.param.left_out) + (info.param.posted ? "PostedBefore" : "");
+                             return kit::right_test_name(info.param.left_out) +
+                                    (info.param.posted ? "PostedBefore" : "");
                          });
 
 // "Test Traders" with stock, a receipt of 3,000.00 into Cash from the walk-in buyer on

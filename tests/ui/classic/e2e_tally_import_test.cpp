@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -78,23 +77,6 @@ const Case kCases[] = {
     {"", true}, {"manage_masters", false}, {"enter_vouchers", false}, {"payments", false}, {"sales", false},
 };
 
-// The right lacking, as a test's name ("EveryRight" when none is).
-std::string right_name(const testing::TestParamInfo<Case>& info)
-{
-    if (!*info.param.lacking) return "EveryRight";
-    std::string out = "Without";
-    bool upper = true;
-    for (const char* c = info.param.lacking; *c; ++c) {
-        if (*c == '_') {
-            upper = true;
-            continue;
-        }
-        out += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        upper = false;
-    }
-    return out;
-}
-
 void PrintTo(const Case& c, std::ostream* os)
 {
     *os << '"' << c.lacking << '"';
@@ -164,7 +146,8 @@ TEST_P(ProgramTallyImportRights, LiveImportAsksTheRightsOfWhatItMakes)
         EXPECT_EQ(e.path().filename().string().find("tally-"), std::string::npos) << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(EachRight, ProgramTallyImportRights, testing::ValuesIn(kCases), right_name);
+INSTANTIATE_TEST_SUITE_P(EachRight, ProgramTallyImportRights, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return kit::right_test_name(info.param.lacking); });
 
 // A day book large enough to take a while to import, killed at a random moment; the next
 // start removes the decoded copy the killed run left beside the books. Each kill is a test

@@ -130,28 +130,30 @@ void make_changes(const std::string& path, int ledgers, int vouchers, const std:
     tx.commit();
 }
 
-// Both copies sign in with the code at once; A downloads the (still empty) company.
-void sign_both_in(const Copy& a, const Copy& b)
-{
+// Two copies of the program on one online company, A's folder "a" and B's "b": both sign in
+// with the code at once, and A downloads the (still empty) company.
+class ProgramTwoCopies : public testing::Test {
+protected:
+    ProgramTwoCopies() { stub.add_company("c1", 12, "Demo", "u-demo", "admin"); }
+    void SetUp() override
     {
-        auto in_b = b.start(sign_in + "^{F11}");
-        ASSERT_TRUE(a.play(sign_in + "demo{ENTER}" + pause(30) + "^{F11}").done);
-        ASSERT_TRUE(in_b.get().done);
+        {
+            auto in_b = b.start(sign_in + "^{F11}");
+            ASSERT_TRUE(a.play(sign_in + "demo{ENTER}" + pause(30) + "^{F11}").done);
+            ASSERT_TRUE(in_b.get().done);
+        }
+        EXPECT_EQ(b.status(), "Signed in as Demo User");
+        EXPECT_EQ(a.status(), "Company ready: Demo");
+        ASSERT_TRUE(fs::exists(a.books()));
     }
-    EXPECT_EQ(b.status(), "Signed in as Demo User");
-    EXPECT_EQ(a.status(), "Company ready: Demo");
-    ASSERT_TRUE(fs::exists(a.books()));
-}
 
-TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
-{
     kit::TempDir dir;
     kit::OnlineStub stub;
-    stub.add_company("c1", 12, "Demo", "u-demo", "admin");
-    const Copy a(dir.path(), "a", stub), b(dir.path(), "b", stub);
+    const Copy a{dir.path(), "a", stub}, b{dir.path(), "b", stub};
+};
 
-    sign_both_in(a, b);
-    if (HasFatalFailure()) return;
+TEST_F(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
+{
     EXPECT_EQ(kit::BooksReader(a.books()).meta("sync_company"), "c1");
 
     // 150 parties and 300 receipts, made while A is closed; its next start sends them.
@@ -191,16 +193,8 @@ TEST(ProgramTwoCopies, ChangesOfOneReachTheOtherThroughTheOffice)
 // A copy signed in with the company downloaded: its push is refused for lack of permission
 // while the other copy downloads the company, and the changes made there are kept aside;
 // then its access token expires and the next change stays queued.
-TEST(ProgramTwoCopies, RefusedPushAndExpiredSessionKeepTheChanges)
+TEST_F(ProgramTwoCopies, RefusedPushAndExpiredSessionKeepTheChanges)
 {
-    kit::TempDir dir;
-    kit::OnlineStub stub;
-    stub.add_company("c1", 12, "Demo", "u-demo", "admin");
-    const Copy a(dir.path(), "a", stub), b(dir.path(), "b", stub);
-
-    sign_both_in(a, b);
-    if (HasFatalFailure()) return;
-
     // A's next push is refused while B downloads the company, and the changes made in A
     // are kept aside.
     make_changes(a.books(), 3, 0, "Refused");

@@ -43,13 +43,18 @@ int gateway_row_height(const MenuItem& m, int lines = 1)
     return m.label.empty() ? 10 : 34;
 }
 
-// The lines a Gateway-style row's label takes in a row `w` wide: a long name
-// (a company's, say) wraps onto further lines rather than being cut.
+// The lines of a Gateway-style row's label in a row `w` wide, at most `max_lines`: a
+// long name (a company's, say) wraps onto further lines rather than being cut.
+std::vector<std::string> gateway_label_wrap(Painter& p, const std::string& label, int w, int max_lines = 6)
+{
+    const auto fits = [&](const std::string& line) { return p.text_width(line, kFontBody) <= w - 56; };
+    return wrap_lines(label, max_lines, fits);
+}
+
 int gateway_label_lines(Painter& p, const MenuItem& m, int w)
 {
     if (m.header || p.text_width(m.label, kFontBody) <= w - 56) return 1;
-    const auto fits = [&](const std::string& line) { return p.text_width(line, kFontBody) <= w - 56; };
-    return int(wrap_lines(m.label, 6, fits).size());
+    return int(gateway_label_wrap(p, m.label, w).size());
 }
 
 // The widths of the columns of multi-column rows in `room` units. Each column
@@ -475,8 +480,7 @@ void menu_row_paint(Painter& p, int x, int y, int w, const MenuItem& item, char 
     int ty = y, th = 26;
     if (lines > 1) {
         // Drawn only where it falls on the first line.
-        const auto fits = [&](const std::string& line) { return p.text_width(line, kFontBody) <= w - 56; };
-        if (at >= wrap_lines(item.label, lines, fits).front().size()) return;
+        if (at >= gateway_label_wrap(p, item.label, w, lines).front().size()) return;
         ty = y + 4;
         th = 18;
     }
