@@ -161,7 +161,7 @@ TEST(PdfHostile, EachEndsInBounds)
         EXPECT_TRUE(r.ended) << r.result;
         EXPECT_FALSE(r.result.empty());
         if (sanitized) {
-            EXPECT_LT(r.cpu_s, 3.0 * load);
+            EXPECT_LT(r.cpu_s, kit::cpu_limit_ms(3000) / 1000.0 * load);
         } else {
             EXPECT_LT(r.wall_s, 2.0 * load);
         }
