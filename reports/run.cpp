@@ -4,6 +4,8 @@
 #include "reports/builders.h"
 #include "reports/figures.h"
 
+#include "core/gst.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -185,10 +187,18 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (slow == kinds.end() || !books.db.is_open()) return false;
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    // CMP-08 reads only the vouchers of the company's Composition dates.
+    std::vector<std::pair<int32_t, int32_t>> stretches = {{from, q.to}};
+    if (q.kind == "cmp08") stretches = reg_type_months(books, from, q.to, "Composition");
     try {
         Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
-        st.bind_int(from).bind_int(q.to);
-        if (!st.step() || st.column_int(0) <= slow->vouchers) return false;
+        int64_t vouchers = 0;
+        for (const auto& [first, last] : stretches) {
+            st.reset();
+            st.bind_int(first).bind_int(last);
+            if (st.step()) vouchers += st.column_int(0);
+        }
+        if (vouchers <= slow->vouchers) return false;
         return q.kind != "profit" || item_profit_reads_lines(books, q);
     } catch (const std::exception&) {
         return false; // built at once, as ever

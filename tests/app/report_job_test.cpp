@@ -104,3 +104,31 @@ TEST(ReportJob, ASlowReportIsBuiltOnAWorkerBehindTheWaitScreen)
     EXPECT_TRUE(job.table(app, q, t, nullptr));
     EXPECT_FALSE(app.waiting());
 }
+
+// CMP-08 reads only the vouchers of the Composition dates: a company Regular throughout
+// builds it at once, however many vouchers the period holds.
+TEST(ReportJob, CompositionReturnCountsOnlyTheCompositionDates)
+{
+    CompanyApp c;
+    App& app = c.app();
+    add_receipts(c.company());
+    c.open();
+    ASSERT_TRUE(pump(app, [&app] { return done_waiting(app); }, std::chrono::seconds(60)));
+    RQuery q;
+    q.kind = "cmp08";
+    q.from = 20260401;
+    q.to = 20270331;
+    struct Case {
+        const char* history;
+        bool slowly;
+    };
+    // The receipts fall on 1-14 April.
+    for (const Case& k : {Case{"20260401|Regular", false}, Case{"20260401|Regular;20260501|Composition", false},
+                          Case{"20260401|Composition;20260501|Regular", true}}) {
+        CompanyInfo info = app.books.info;
+        info.gst_reg_type = "Regular";
+        info.gst_reg_hist = k.history;
+        app.books.alter_company(info);
+        EXPECT_EQ(builds_slowly(app.books, q), k.slowly) << k.history;
+    }
+}
