@@ -112,6 +112,37 @@ TEST(Register, ATypeOfItsOwnCountsOnlyItself)
     EXPECT_NE(r.top(), nullptr);
 }
 
+// The latest voucher of the type is found by seeking, type by type: a register of a type
+// without vouchers does not read the period's other vouchers.
+TEST(Register, FindsTheLatestVoucherWithoutReadingOtherTypes)
+{
+    ReportHost r;
+    sql_exec(r.app.books.db, "INSERT INTO vtypes(name, base) VALUES('Sales GST', 'Sales')");
+    r.app.books.reload_vtypes();
+    r.post("Sales GST", 20260505, r.cash, r.sales, 2000);
+    r.sale(20260610, 1000);
+    const std::string sales = std::to_string(r.app.books.vtype_by_name("Sales")->id);
+    sql_exec(r.app.books.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                             "INSERT INTO vouchers(vtype,number,date) SELECT " + sales + ", 'S'||i, 20260715 FROM n; ANALYZE");
+    struct Case {
+        const char* type;
+        int32_t from;
+        bool few_steps; // the month opened holds none of the many
+    };
+    for (const Case& c : {Case{"Credit Note", 20260401, true}, Case{"Sales GST", 20260501, true},
+                          Case{"Sales", 20260701, false}}) {
+        r.app.books.today = 20260402;
+        const int64_t before = r.app.books.db.vm_steps();
+        open_register(r.app, c.type);
+        const int64_t steps = r.app.books.db.vm_steps() - before;
+        EXPECT_EQ(r.top()->query.from, c.from) << c.type;
+        if (c.few_steps) {
+            EXPECT_LT(steps, 20000) << c.type;
+        }
+        r.app.pop();
+    }
+}
+
 TEST(TaxLedgers, DutyHeadsComparedWhole)
 {
     struct Case {

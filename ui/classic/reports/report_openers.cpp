@@ -16,11 +16,13 @@ int latest_voucher_date(App& app, const std::string& name)
 {
     const VoucherType* vt = app.books.vtype_by_name(name);
     const bool own = vt && vt->name != vt->base;
+    // Type by type down the index of types and dates: a type without vouchers in the period
+    // is a seek, not a scan of the period.
     Stmt st(app.books.db,
-            "SELECT MAX(v.date) FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
-            "WHERE (t.id=? OR (?=0 AND t.base=?)) AND v.date BETWEEN ? AND ?");
-    st.bind_int(own ? vt->id : -1).bind_int(own ? 1 : 0).bind_text(vt ? vt->base : name);
+            "SELECT MAX((SELECT MAX(v.date) FROM vouchers v WHERE v.vtype=t.id AND v.date BETWEEN ? AND ?)) "
+            "FROM vtypes t WHERE t.id=? OR (?=0 AND t.base=?)");
     st.bind_int(app.from).bind_int(app.to);
+    st.bind_int(own ? vt->id : -1).bind_int(own ? 1 : 0).bind_text(vt ? vt->base : name);
     int date = 0;
     if (st.step() && !st.column_null(0)) date = int(st.column_int(0));
     st.reset();
