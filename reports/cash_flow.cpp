@@ -139,9 +139,17 @@ Flows dates_of(Books& books, const CashLedgers& cash, const std::vector<int64_t>
     return out;
 }
 
+using ByLedger = std::unordered_map<int64_t, int64_t>;
+
+void add_period(const Flows& flows, int32_t from, int32_t to, ByLedger& out)
+{
+    for (const auto& [at, cash] : flows)
+        if (at.first >= from && at.first <= to) out[at.second] += cash;
+}
+
 // The posted vouchers of the period that are never kept, found through the index of the
 // vouchers left out of the kept totals (the condition carries its text).
-void add_strays(Books& books, const CashLedgers& cash, int32_t from, int32_t to, Flows& out)
+void add_strays(Books& books, const CashLedgers& cash, int32_t from, int32_t to, ByLedger& out)
 {
     if (cash.ids.empty()) return;
     std::vector<int64_t> ids;
@@ -151,20 +159,14 @@ void add_strays(Books& books, const CashLedgers& cash, int32_t from, int32_t to,
         st.bind_int(from).bind_int(to);
         while (st.step()) ids.push_back(st.column_int(0));
     }
+    Flows strays;
     Stmt st(books.db, "SELECT voucher, 0, ledger, amount FROM entries WHERE voucher=?");
     for (int64_t id : ids) {
         st.bind_int(id);
-        add_vouchers(st, cash, out);
+        add_vouchers(st, cash, strays);
         st.reset();
     }
-}
-
-using ByLedger = std::unordered_map<int64_t, int64_t>;
-
-void add_period(const Flows& flows, int32_t from, int32_t to, ByLedger& out)
-{
-    for (const auto& [at, cash] : flows)
-        if (at.first >= from && at.first <= to) out[at.second] += cash;
+    for (const auto& [at, amount] : strays) out[at.second] += amount;
 }
 
 std::vector<CashFlowRow> rows_of(const Flows& flows)
@@ -175,45 +177,39 @@ std::vector<CashFlowRow> rows_of(const Flows& flows)
     return rows;
 }
 
-// The vouchers past which a connection with a limit of kept work (Db::limit_kept_work)
-// leaves the marked dates to a worker: it works out the period alone and keeps nothing.
-int64_t marked_limit(Db& db, int64_t vouchers)
-{
-    return db.kept_work_limit() > 0 ? std::min(db.kept_work_limit(), vouchers) : vouchers;
-}
-
 bool all_stale(Db& db, const CashLedgers& cash)
 {
     return cash_flows_all_marked(db) || read_cash_flow_key(db) != cash.list;
 }
 
+// True when more than `limit` vouchers are stale for the period: those of its marked dates,
+// or every voucher when all are stale. Counted only that far.
+bool stale_exceeds(Db& db, const CashLedgers& cash, int32_t from, int32_t to, int64_t limit)
+{
+    if (!all_stale(db, cash)) return cash_flow_marks_exceed(db, from, to, limit);
+    return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)", limit + 1) > limit;
+}
+
 // The cash per ledger of the period: the kept rows of its unmarked dates, its marked dates
 // worked out afresh and written back when the write lock can be had at once; every date
 // when all are stale or the kept rows were worked out for another set of cash and bank
-// ledgers.
+// ledgers. Past the connection's limit of kept work (Db::limit_kept_work) the period alone
+// is worked out and nothing kept: a worker does the rest.
 ByLedger kept_flows(Books& books, const CashLedgers& cash, int32_t from, int32_t to)
 {
     Db& db = books.db;
     ByLedger out;
     KeptTx tx(db, true);
-    const bool limited = db.kept_work_limit() > 0;
-    if (all_stale(db, cash)) {
-        if (limited && db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)",
-                                     db.kept_work_limit() + 1) > db.kept_work_limit()) {
-            add_period(scanned(books, cash, from, to), from, to, out);
-            return out;
-        }
-        const Flows all = all_kept(books, cash);
-        add_period(all, from, to, out);
-        Flows strays;
-        add_strays(books, cash, from, to, strays);
-        for (const auto& [at, amount] : strays) out[at.second] += amount;
-        const std::vector<CashFlowRow> rows = rows_of(all);
-        tx.write([&] { replace_cash_flows(db, cash.list, rows); });
+    if (db.kept_work_limit() > 0 && stale_exceeds(db, cash, from, to, db.kept_work_limit())) {
+        add_period(scanned(books, cash, from, to), from, to, out);
         return out;
     }
-    if (limited && cash_flow_marks_exceed(db, from, to, db.kept_work_limit())) {
-        add_period(scanned(books, cash, from, to), from, to, out);
+    add_strays(books, cash, from, to, out);
+    if (all_stale(db, cash)) {
+        const Flows all = all_kept(books, cash);
+        add_period(all, from, to, out);
+        const std::vector<CashFlowRow> rows = rows_of(all);
+        tx.write([&] { replace_cash_flows(db, cash.list, rows); });
         return out;
     }
     const std::vector<int64_t> marks = read_cash_flow_marks(db, from, to);
@@ -222,9 +218,6 @@ ByLedger kept_flows(Books& books, const CashLedgers& cash, int32_t from, int32_t
     });
     const Flows fresh = dates_of(books, cash, marks);
     add_period(fresh, from, to, out);
-    Flows strays;
-    add_strays(books, cash, from, to, strays);
-    for (const auto& [at, amount] : strays) out[at.second] += amount;
     if (!marks.empty()) {
         const std::vector<CashFlowRow> rows = rows_of(fresh);
         tx.write([&] { write_cash_flows(db, marks, rows); });
@@ -237,11 +230,9 @@ ByLedger kept_flows(Books& books, const CashLedgers& cash, int32_t from, int32_t
 std::optional<bool> cash_flow_reads_much(Books& books, const RQuery& q, int64_t vouchers)
 {
     Db& db = books.db;
-    const int64_t limit = marked_limit(db, vouchers);
+    const int64_t limit = db.kept_work_limit() > 0 ? std::min(db.kept_work_limit(), vouchers) : vouchers;
     try {
-        if (all_stale(db, cash_ledgers(books)))
-            return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)", limit + 1) > limit;
-        return cash_flow_marks_exceed(db, q.from, q.to, limit);
+        return stale_exceeds(db, cash_ledgers(books), q.from, q.to, limit);
     } catch (const std::exception&) {
         return std::nullopt; // books without the kept figures
     }

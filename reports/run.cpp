@@ -170,7 +170,7 @@ bool builds_slowly(Books& books, const RQuery& q)
         int64_t vouchers;
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
-    // the sales), Cash Flow every cash and bank voucher's entries of its stale dates, the Dashboard every sale's
+    // the sales), Cash Flow every cash and bank voucher's entries, the Dashboard every sale's
     // lines and every receipt's and payment's entries, the Exception Reports every item's
     // kept stock; the GST returns and CMP-08 every voucher's tax lines.
     static constexpr std::array<Slow, 7> kinds{{{"profit", 50000},
@@ -185,7 +185,7 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (slow == kinds.end() || !books.db.is_open()) return false;
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
-    // Cash Flow keeps its figures: only what is stale is worked out.
+    // Cash Flow keeps its figures per date: only the stale ones are worked out.
     if (q.kind == "cashflow")
         if (const std::optional<bool> much = cash_flow_reads_much(books, q, slow->vouchers)) return *much;
     try {

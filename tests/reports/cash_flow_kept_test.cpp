@@ -195,7 +195,9 @@ protected:
         case 8: run(db, "UPDATE entries SET amount=? WHERE id=?", {amount(), e}); break;
         case 9: run(db, "UPDATE entries SET ledger=? WHERE id=?", {ledger(), e}); break;
         case 10: run(db, "DELETE FROM entries WHERE id=?", {e}); break;
-        case 11: run(db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,9,?,?)", {v, ledger(), amount()}); break;
+        case 11:
+            run(db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,9,?,?)", {v, ledger(), amount()});
+            break;
         case 12:
             // A ledger moved into the bank accounts and out again.
             run(db, "UPDATE ledgers SET grp=CASE grp WHEN ? THEN (SELECT id FROM groups WHERE name='Current Assets') "
@@ -211,8 +213,12 @@ protected:
             break;
         case 14: run(db, "UPDATE vouchers SET date=20260610.5 WHERE id=?", {v}); break;
         case 15: b.today = b.today == 20260615 ? 20261231 : 20260615; break;
-        case 16: run(db, "UPDATE vouchers SET vtype=? WHERE id=?", {types[size_t(pick(int64_t(types.size())))], v}); break;
-        default: run(db, "UPDATE ledgers SET grp=? WHERE id=?", {pick(2) ? b.group_by_name("Sundry Debtors")->id : 0, rent});
+        case 16:
+            run(db, "UPDATE vouchers SET vtype=? WHERE id=?", {types[size_t(pick(int64_t(types.size())))], v});
+            break;
+        default:
+            // A ledger moved among the parties or left without a group.
+            run(db, "UPDATE ledgers SET grp=? WHERE id=?", {pick(2) ? b.group_by_name("Sundry Debtors")->id : 0, rent});
         }
     }
 
@@ -276,8 +282,8 @@ TEST(CashFlowKeptBig, ANothingMarkedCashFlowIsNotBuiltSlowly)
     const int64_t cash = b.ledger_by_name("Cash")->id;
     const int64_t receipt = b.vtype_by_name("Receipt")->id;
     run(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) INSERT INTO "
-              "vouchers(vtype,number,date,party) SELECT ?, 'R'||i, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 20)||"
-              "' days') AS INTEGER), ? FROM n",
+              "vouchers(vtype,number,date,party) SELECT ?, 'R'||i, "
+              "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 20)||' days') AS INTEGER), ? FROM n",
         {kVouchers, receipt, party});
     run(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, ?, 100+id FROM vouchers", {cash});
     run(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, CASE id%3 WHEN 0 THEN ? ELSE ? END, "
@@ -300,8 +306,8 @@ TEST(CashFlowKeptBig, ANothingMarkedCashFlowIsNotBuiltSlowly)
         {"6 a ledger moved into the bank accounts",
          "UPDATE ledgers SET grp=(SELECT id FROM groups WHERE name='Bank Accounts') WHERE name='Rent'", true},
         {"7 nothing marked", "", false},
-        {"8 the ledger moved out again", "UPDATE ledgers SET grp=(SELECT id FROM groups WHERE name='Indirect Expenses') "
-                                         "WHERE name='Rent'", true},
+        {"8 the ledger moved out again",
+         "UPDATE ledgers SET grp=(SELECT id FROM groups WHERE name='Indirect Expenses') WHERE name='Rent'", true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.id);
