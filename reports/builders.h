@@ -7,6 +7,7 @@
 #include "reports/report.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Statements and balances.
@@ -16,6 +17,11 @@ RTable trial_balance(Books& books, const RQuery& q);          // "tb"
 RTable group_summary(Books& books, const RQuery& q);          // "group"
 RTable cash_bank_summary(Books& books, const RQuery& q);      // "cashbank"
 RTable cash_flow(Books& books, const RQuery& q);              // "cashflow"
+// Whether Cash Flow of the request has more vouchers to work out afresh (those of the dates
+// its kept figures have marked, or every voucher when none are kept for the books' cash and
+// bank ledgers) than `vouchers` or the connection's limit of kept work (Db::limit_kept_work),
+// whichever is less; none when the books keep no such figures.
+std::optional<bool> cash_flow_reads_much(Books& books, const RQuery& q, int64_t vouchers);
 RTable cash_flow_projection(Books& books, const RQuery& q);   // "cfproj"
 RTable funds_flow(Books& books, const RQuery& q);             // "fundsflow"
 RTable ratio_analysis(Books& books, const RQuery& q);         // "ratio"

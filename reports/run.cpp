@@ -187,6 +187,9 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (slow == kinds.end() || !books.db.is_open()) return false;
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    // Cash Flow keeps its figures per date: only the stale ones are worked out.
+    if (q.kind == "cashflow")
+        if (const std::optional<bool> much = cash_flow_reads_much(books, q, slow->vouchers)) return *much;
     // CMP-08 reads only the vouchers of the company's Composition dates.
     std::vector<std::pair<int32_t, int32_t>> stretches = {{from, q.to}};
     if (q.kind == "cmp08") stretches = reg_type_months(books, from, q.to, "Composition");

@@ -41,6 +41,10 @@ void add_receipts(kit::Company& co)
 
 bool done_waiting(App& app) { return !app.waiting() && app.jobs_running() == 0; }
 
+// Cash Flow keeps its figures: a change made away from it (a bulk change, an import) leaves
+// every date to be worked out again.
+void stale_cash_flow(App& app) { sql_exec(app.books.db, "INSERT OR IGNORE INTO cash_flow_marks(date) VALUES(0)"); }
+
 std::vector<std::vector<std::string>> cells(const RTable& t)
 {
     std::vector<std::vector<std::string>> out;
@@ -69,6 +73,7 @@ TEST(ReportJob, ASlowReportIsBuiltOnAWorkerBehindTheWaitScreen)
     const RTable direct = run_report(app.books, q);
     ASSERT_EQ(direct.sections.size(), 2u);
     ASSERT_FALSE(direct.sections[0].rows.empty());
+    stale_cash_flow(app); // as before the build on the window's thread kept its figures
 
     ReportJob job;
     RTable t;
@@ -87,12 +92,14 @@ TEST(ReportJob, ASlowReportIsBuiltOnAWorkerBehindTheWaitScreen)
     // Another request, or a change to the books, builds it again.
     RQuery other = q;
     other.to = 20260413;
+    stale_cash_flow(app);
     EXPECT_FALSE(job.table(app, other, t, [&ends] { ++ends; }));
     ASSERT_TRUE(pump(app, [&] { return done_waiting(app) && ends > 1; }, std::chrono::seconds(60)));
     const int64_t cash = app.books.ledger_by_name("Cash")->id;
     const int64_t party = app.books.ledger_by_name("Bulk Party")->id;
     Voucher v = kit::voucher(app.books, "Receipt", 20260405, {kit::line_of(cash, 5000), kit::line_of(party, -5000)}, party);
     save_voucher(app.books, v);
+    stale_cash_flow(app);
     EXPECT_FALSE(job.table(app, q, t, [&ends] { ++ends; }));
     ASSERT_TRUE(pump(app, [&] { return done_waiting(app) && ends > 2; }, std::chrono::seconds(60)));
     ASSERT_TRUE(job.table(app, q, t, nullptr));
