@@ -213,8 +213,9 @@ DashSums scanned(Books& books, int32_t from, int32_t to, bool lists)
     return out;
 }
 
-// Vouchers worked out per transaction while the marked months are worked off (a month of a
-// busy year, some eighty thousand vouchers: each part holds the write lock a moment only).
+// Tries of one month whose write was refused (another copy wrote in between, or holds the
+// lock). A month is worked out and written in one transaction: on a busy year some eighty
+// thousand vouchers, whose rows hold the write lock a moment only.
 constexpr int kPartTries = 4;
 
 // Works out every marked month, each in one snapshot of the books, written at once; the
@@ -247,15 +248,13 @@ bool work_off_marks(Books& books)
     return true;
 }
 
-// Past some three months of marked dates (a large import), a month's one pass costs less
-// than looking up each date's vouchers.
-constexpr size_t kManyDates = 90;
+// Past this many vouchers on marked dates (a large import), the marked months are worked
+// out in parts, a month in one pass, rather than date by date in one transaction.
+constexpr int64_t kManyVouchers = 20000;
 
 bool many_marks(Db& db)
 {
-    if (Stmt(db, "SELECT 1 FROM dash_marks WHERE date=0").step()) return true;
-    return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM dash_marks LIMIT ?)", int64_t(kManyDates) + 1) >
-           int64_t(kManyDates);
+    return Stmt(db, "SELECT 1 FROM dash_marks WHERE date=0").step() || dash_marks_exceed(db, kManyVouchers);
 }
 
 DashSums kept_sums(Books& books, int32_t from, int32_t to, bool lists)
@@ -271,7 +270,7 @@ DashSums kept_sums(Books& books, int32_t from, int32_t to, bool lists)
     if (many) work_off_marks(books);
     KeptTx tx(db, true);
     const DashMarks marks = read_dash_marks(db, from, to);
-    if (marks.every || marks.dates.size() > kManyDates) return scanned(books, from, to, lists);
+    if (marks.every) return scanned(books, from, to, lists);
 
     DashSums out;
     Summer sum{out, lists};
