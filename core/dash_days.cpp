@@ -92,24 +92,32 @@ void insert_rows(Db& db, const std::vector<DashRow>& rows)
     }
 }
 
-// The month's rows again from its calendar days, when none of them is marked.
+// The months' rows again from their calendar days.
 void rebuild_months(Db& db, const std::set<int64_t>& months)
 {
-    if (Stmt(db, "SELECT 1 FROM dash_marks WHERE date=0").step()) return;
     for (int64_t m : months) {
-        const int64_t first = m * 100 + 1, last = m * 100 + days_in_month(m);
-        Stmt marked(db, "SELECT 1 FROM dash_marks WHERE date BETWEEN ? AND ? LIMIT 1");
-        marked.bind_int(first).bind_int(last);
-        if (marked.step()) continue;
         Stmt(db, "DELETE FROM dash_months WHERE kind IN (0,1,2) AND month=?").bind_int(m).run();
         Stmt(db, std::string("INSERT INTO dash_months(month,kind,id,") + sums +
                      ") SELECT ?1,kind,id,SUM(amount),SUM(qty),SUM(qty_abs),SUM(lines),SUM(inexact),SUM(rounded)"
                      " FROM dash_days WHERE date BETWEEN ?2 AND ?3 GROUP BY kind,id")
             .bind_int(m)
-            .bind_int(first)
-            .bind_int(last)
+            .bind_int(m * 100 + 1)
+            .bind_int(m * 100 + days_in_month(m))
             .run();
     }
+}
+
+// Adds the kept rows of the date to its month's rows, or takes them away (`sign` -1).
+void add_to_month(Db& db, int64_t date, int64_t sign)
+{
+    Stmt(db, std::string("INSERT INTO dash_months(month,kind,id,") + sums +
+                 ") SELECT date/100,kind,id,?1*amount,?1*qty,?1*qty_abs,?1*lines,?1*inexact,?1*rounded FROM dash_days"
+                 " WHERE date=?2 ON CONFLICT(kind,month,id) DO UPDATE SET amount=amount+excluded.amount,"
+                 " qty=qty+excluded.qty, qty_abs=qty_abs+excluded.qty_abs, lines=lines+excluded.lines,"
+                 " inexact=inexact+excluded.inexact, rounded=rounded+excluded.rounded")
+        .bind_int(sign)
+        .bind_int(date)
+        .run();
 }
 
 }
@@ -125,8 +133,11 @@ void install_dash_days(Db& db)
         if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db, t.sql);
     }
-    // Without a table or a trigger the kept rows may have missed changes.
-    if (!complete) mark_every_dash_day(db);
+    // Without a table or a trigger the kept rows may have missed changes: none is kept.
+    if (!complete) {
+        sql_exec(db, "DELETE FROM dash_days; DELETE FROM dash_months");
+        mark_every_dash_day(db);
+    }
     tx.commit();
 }
 
@@ -163,13 +174,17 @@ void write_dash_days(Db& db, const std::vector<int64_t>& dates, const std::vecto
         Stmt drop(db, "DELETE FROM dash_days WHERE date=?");
         Stmt unmark(db, "DELETE FROM dash_marks WHERE date=?");
         for (int64_t d : dates) {
+            add_to_month(db, d, -1);
             drop.bind_int(d).run();
             unmark.bind_int(d).run();
             months.insert(d / 100);
         }
     }
     insert_rows(db, rows);
-    rebuild_months(db, months);
+    for (int64_t d : dates) add_to_month(db, d, 1);
+    // A row no line adds to any more goes: it names a customer or item without sales.
+    Stmt gone(db, "DELETE FROM dash_months WHERE kind IN (0,1,2) AND month=? AND lines=0");
+    for (int64_t m : months) gone.bind_int(m).run();
     tx.commit();
 }
 
@@ -190,7 +205,6 @@ void spell_out_dash_marks(Db& db)
     Tx tx(db);
     sql_exec(db, "INSERT OR IGNORE INTO dash_marks(date) SELECT DISTINCT date FROM vouchers WHERE typeof(date)='integer';"
                  "INSERT OR IGNORE INTO dash_marks(date) SELECT DISTINCT date FROM dash_days;"
-                 "DELETE FROM dash_months;"
                  "DELETE FROM dash_marks WHERE date=0");
     tx.commit();
 }

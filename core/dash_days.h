@@ -1,8 +1,8 @@
 // The Dashboard's sums kept per calendar day in the company file: of the sales (neither
 // optional nor cancelled) the value per customer and the amount and quantity per item, and
 // of the receipts and payments their amounts (reports/dash_sums.h says how each is taken).
-// `dash_months` holds the same sums per month, rebuilt from a month's days whenever none
-// of them is left marked, so a year is read from a few thousand rows. Triggers on the
+// `dash_months` holds the sums of each month's kept days (marked or not), kept with them, so
+// a year is read from a few thousand rows and a marked day is taken out of its month. Triggers on the
 // vouchers, their ledger and item lines and the voucher types mark the dates a change
 // touches (`dash_marks`; the date 0 marks every date); a reader works the marked dates out
 // afresh and writes them back. Only calendar days are kept: a voucher dated otherwise is
@@ -21,7 +21,8 @@
 
 // What a row sums: the customer's (`kind` 0, `id` the party or 0) sales value, the item's
 // (`kind` 1) amount, quantity and lines, or (`kind` 2) the receipts' (`id` 0) or payments'
-// (`id` 1) amount.
+// (`id` 1) amount; `lines` counts what it adds up (sales, item lines, vouchers), so a row
+// of none is no row.
 enum DashKind : int64_t { DashParty = 0, DashItem = 1, DashCash = 2 };
 
 struct DashRow {
@@ -61,12 +62,12 @@ void read_dash_days(Db& db, int64_t from, int64_t to, bool cash_only, const std:
 void read_dash_months(Db& db, int64_t from, int64_t to, bool cash_only,
                       const std::function<void(const DashRow&)>& take);
 
-// Keeps the rows of these dates in place of their kept rows and clears their marks; the
-// months of the dates left with no mark get their rows again from their days. The caller
-// holds the write lock.
+// Keeps the rows of these dates in place of their kept rows, in their months' rows too, and
+// clears their marks. The caller holds the write lock.
 void write_dash_days(Db& db, const std::vector<int64_t>& dates, const std::vector<DashRow>& rows);
 
-// The same for every date from..to (whole months), clearing every mark within.
+// The same for every date from..to (whole months, whose rows are made again from their
+// days), clearing every mark within.
 void write_dash_span(Db& db, int64_t from, int64_t to, const std::vector<DashRow>& rows);
 
 // Turns the mark of every date into a mark of each date that has a voucher, a kept row or

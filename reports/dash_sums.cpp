@@ -26,14 +26,14 @@ constexpr int64_t kQtyLimit = int64_t(1) << 53;
 
 bool add_to(int64_t& sum, int64_t v) { return !__builtin_add_overflow(sum, v, &sum); }
 
-// Sums a row into another of the same key.
-void add_row(DashRow& to, const DashRow& r)
+// Sums a row into another of the same key, or takes it away (`sign` -1).
+void add_row(DashRow& to, const DashRow& r, int64_t sign = 1)
 {
-    to.amount += r.amount;
-    to.lines += r.lines;
-    to.rounded += r.rounded;
-    to.inexact += r.inexact;
-    if (!add_to(to.qty, r.qty) || !add_to(to.qty_abs, r.qty_abs)) ++to.inexact;
+    to.amount += sign * r.amount;
+    to.lines += sign * r.lines;
+    to.rounded += sign * r.rounded;
+    to.inexact += sign * r.inexact;
+    if (!add_to(to.qty, sign * r.qty) || !add_to(to.qty_abs, sign * r.qty_abs)) to.inexact += 1;
 }
 
 DashRow& row_of(Rows& rows, int64_t date, int64_t kind, int64_t id)
@@ -94,7 +94,9 @@ void work_out(Books& books, const std::string& where, const std::vector<int64_t>
                 posted.bind_int(id).bind_int(party);
                 while (posted.step()) value = posted.column_int(0);
             }
-            row_of(rows, date, DashParty, party).amount += value;
+            DashRow& p = row_of(rows, date, DashParty, party);
+            p.amount += value;
+            ++p.lines;
         }
     }
     // The receipts and payments as the voucher list reads them: the sum of the party's
@@ -109,7 +111,9 @@ void work_out(Books& books, const std::string& where, const std::vector<int64_t>
     bool party_lines = false, receipt = false;
     auto close = [&] {
         if (voucher == 0) return;
-        row_of(rows, date, DashCash, receipt ? 0 : 1).amount += std::llabs(party_lines ? on_party : first);
+        DashRow& r = row_of(rows, date, DashCash, receipt ? 0 : 1);
+        r.amount += std::llabs(party_lines ? on_party : first);
+        ++r.lines;
     };
     while (q.step()) {
         if (q.column_int(1) != voucher) {
@@ -178,37 +182,51 @@ std::vector<DashRow> as_vector(const Rows& rows)
     return out;
 }
 
-// Sums rows into the period's figures.
+// Sums rows, and takes some away, into the period's figures: a customer or item stays
+// when some line still adds to it.
 struct Summer {
-    DashSums& sums;
     bool lists;
+    std::unordered_map<int64_t, DashRow> parties, items;
+    int64_t receipts = 0, payments = 0;
 
-    void add(const DashRow& r)
+    void add(const DashRow& r, int64_t sign = 1)
     {
-        if (r.kind == DashCash) (r.id == 0 ? sums.receipts : sums.payments) += r.amount;
+        if (r.kind == DashCash) (r.id == 0 ? receipts : payments) += sign * r.amount;
         else if (!lists) return;
-        else if (r.kind == DashParty) sums.by_party[r.id] += r.amount;
-        else if (r.kind == DashItem) {
-            sums.by_item[r.id] += r.amount;
-            DashRow& to = sums.items[r.id];
-            to.kind = DashItem;
-            to.id = r.id;
-            add_row(to, r);
-        }
+        else if (r.kind == DashParty || r.kind == DashItem) add_row((r.kind == DashParty ? parties : items)[r.id], r, sign);
     }
     void add(const Rows& rows)
     {
         for (const auto& [key, r] : rows) add(r);
+    }
+    DashSums sums()
+    {
+        DashSums out;
+        out.receipts = receipts;
+        out.payments = payments;
+        for (const auto& [id, r] : parties)
+            if (r.lines > 0) out.by_party[id] = r.amount;
+        for (auto& [id, r] : items) {
+            if (r.lines <= 0) continue;
+            out.by_item[id] = r.amount;
+            r.kind = DashItem;
+            r.id = id;
+            out.items[id] = r;
+        }
+        return out;
     }
 };
 
 // The whole period in one pass, nothing kept: the quantities summed as they come.
 DashSums scanned(Books& books, int32_t from, int32_t to, bool lists)
 {
-    DashSums out;
+    std::map<int64_t, double> quantities;
     Rows rows;
-    work_out(books, "v.date BETWEEN ? AND ?", {from, to}, false, rows, lists ? &out.quantities : nullptr);
-    Summer{out, lists}.add(rows);
+    work_out(books, "v.date BETWEEN ? AND ?", {from, to}, false, rows, lists ? &quantities : nullptr);
+    Summer sum{lists, {}, {}};
+    sum.add(rows);
+    DashSums out = sum.sums();
+    out.quantities = std::move(quantities);
     out.passed = true;
     return out;
 }
@@ -272,19 +290,18 @@ DashSums kept_sums(Books& books, int32_t from, int32_t to, bool lists)
     const DashMarks marks = read_dash_marks(db, from, to);
     if (marks.every) return scanned(books, from, to, lists);
 
-    DashSums out;
-    Summer sum{out, lists};
-    // The months the period holds whole, unless marked, are read from their rows.
+    Summer sum{lists, {}, {}};
+    // The months the period holds whole are read from their rows, which sum their kept
+    // days: a marked day's kept rows are taken away again and its fresh ones added. The
+    // months held in part are read from their days, the marked ones left out.
     const int64_t first_month = from / 100, last_month = to / 100;
-    std::set<int64_t> by_day; // months read from their days
+    std::set<int64_t> partial;
     for (int64_t m : {first_month, last_month})
-        if (from > m * 100 + 1 || to < m * 100 + days_in_month(m)) by_day.insert(m);
-    for (int64_t d : marks.dates)
-        if (calendar_day(d)) by_day.insert(d / 100);
+        if (from > m * 100 + 1 || to < m * 100 + days_in_month(m)) partial.insert(m);
     read_dash_months(db, first_month, last_month, !lists, [&](const DashRow& r) {
-        if (!by_day.contains(r.date)) sum.add(r);
+        if (!partial.contains(r.date)) sum.add(r);
     });
-    for (int64_t m : by_day) {
+    for (int64_t m : partial) {
         if (!calendar_day(m * 100 + 1)) continue;
         const int64_t a = std::max<int64_t>(from, m * 100 + 1), b = std::min<int64_t>(to, m * 100 + days_in_month(m));
         if (a > b) continue;
@@ -292,6 +309,9 @@ DashSums kept_sums(Books& books, int32_t from, int32_t to, bool lists)
             if (!std::binary_search(marks.dates.begin(), marks.dates.end(), r.date)) sum.add(r);
         });
     }
+    for (int64_t d : marks.dates)
+        if (calendar_day(d) && !partial.contains(d / 100))
+            read_dash_days(db, d, d, !lists, [&](const DashRow& r) { sum.add(r, -1); });
     Rows fresh;
     for (int64_t d : marks.dates) work_out_date(books, d, fresh);
     sum.add(fresh);
@@ -299,7 +319,7 @@ DashSums kept_sums(Books& books, int32_t from, int32_t to, bool lists)
     add_strays(books, from, to, strays);
     sum.add(strays);
     if (!left && !marks.dates.empty()) tx.write([&] { write_dash_days(db, marks.dates, as_vector(fresh)); });
-    return out;
+    return sum.sums();
 }
 
 }

@@ -287,7 +287,8 @@ TEST_P(DashboardKept, RandomChangesKeepEveryPeriodAsAPassGivesIt)
 INSTANTIATE_TEST_SUITE_P(FourSeeds, DashboardKept, testing::Values(1u, 2u, 3u, 20260610u));
 
 // Unmarked days and months are read as kept, whatever the vouchers say; a marked day is
-// worked out afresh, a few date by date and many month by month.
+// worked out afresh (and taken out of its month's kept sums), a few date by date and every
+// date month by month.
 TEST(DashboardKeptRows, UnmarkedAreReadAsKeptAndMarkedAfresh)
 {
     kit::Company co;
@@ -320,8 +321,8 @@ TEST(DashboardKeptRows, UnmarkedAreReadAsKeptAndMarkedAfresh)
                  {"2 every date", "INSERT INTO dash_marks(date) VALUES(0)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        run(b.db, "UPDATE dash_months SET amount=amount+7 WHERE kind=1");
-        run(b.db, "UPDATE dash_days SET amount=amount+7 WHERE kind=1");
+        run(b.db, "UPDATE dash_months SET amount=amount*3 WHERE kind=1");
+        run(b.db, "UPDATE dash_days SET amount=amount*3 WHERE kind=1");
         run(b.db, c.mark);
         EXPECT_EQ(rtext::table(run_report(b, dashboard_of(20260515, 20260531))), may);
         EXPECT_EQ(rtext::table(run_report(b, dashboard_of(20260401, 20270331))), year);
