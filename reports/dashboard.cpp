@@ -2,6 +2,7 @@
 // before it (trading, activity, the position at the end, GST, bank charges), then the
 // five largest customers and items of the period.
 #include "reports/builders.h"
+#include "reports/dash_sums.h"
 #include "reports/dashboard_lines.h"
 #include "reports/figures.h"
 
@@ -37,51 +38,6 @@ std::string sales_share(int64_t figure, int64_t sales)
 {
     const int64_t p = sales == 0 ? 0 : static_cast<int64_t>(static_cast<__int128>(figure) * 10000 / sales);
     return fmt_amount(p) + "%";
-}
-
-// The period's sales (optional and cancelled ones left out) summed by customer and by item,
-// in one pass down the date index: each sale's inventory lines (those of its entries) in
-// the order the sale holds them, so an item's quantities add up in the same order on every
-// read; a sale without line amounts counts what was posted to its party.
-void sales_by_party_and_item(Books& books, int32_t from, int32_t to, std::map<int64_t, int64_t>& by_party,
-                             std::map<int64_t, int64_t>& by_item, std::map<int64_t, double>& quantities)
-{
-    const std::string filter = " WHERE v.date BETWEEN ? AND ? AND +v.vtype IN (SELECT id FROM vtypes WHERE base='Sales')"
-                               " AND COALESCE(v.optional,0)=0 AND COALESCE(v.cancelled,0)=0";
-    Stmt sales(books.db, "SELECT v.id,v.party FROM vouchers v" + filter + " ORDER BY v.date,v.id");
-    Stmt lines(books.db, "SELECT v.id,e.seq,i.item,i.qty,i.amount FROM vouchers v CROSS JOIN inv i ON i.voucher=v.id "
-                         "CROSS JOIN entries e ON e.id=i.entry AND e.voucher=v.id" +
-                             filter + " ORDER BY v.date,v.id,i.seq");
-    Stmt posted(books.db, "SELECT amount FROM entries WHERE voucher=? AND COALESCE(ledger,0)=? ORDER BY seq");
-    sales.bind_int(from).bind_int(to);
-    lines.bind_int(from).bind_int(to);
-    bool line = lines.step();
-    struct Line {
-        int64_t seq, item;
-        double qty;
-        int64_t amount;
-    };
-    std::vector<Line> held;
-    while (sales.step()) {
-        const int64_t id = sales.column_int(0), party = sales.column_int(1);
-        held.clear();
-        for (; line && lines.column_int(0) == id; line = lines.step())
-            held.push_back({lines.column_int(1), lines.column_int(2), lines.column_double(3), lines.column_int(4)});
-        // Entry by entry, each entry's lines in their order.
-        std::stable_sort(held.begin(), held.end(), [](const Line& a, const Line& b) { return a.seq < b.seq; });
-        int64_t value = 0;
-        for (const Line& l : held) {
-            quantities[l.item] += l.qty;
-            by_item[l.item] += l.amount;
-            value += l.amount;
-        }
-        if (value == 0) {
-            posted.reset();
-            posted.bind_int(id).bind_int(party);
-            while (posted.step()) value = posted.column_int(0);
-        }
-        by_party[party] += value;
-    }
 }
 
 }
@@ -140,16 +96,17 @@ RTable dashboard(Books& books, const RQuery& q)
                      true);
     if (cur.bank_charges != 0 || prev.bank_charges != 0) money("Bank charges", &DashFigures::bank_charges, "");
 
-    // Top customers and items of the period.
-    std::map<int64_t, int64_t> by_party;
-    std::map<int64_t, int64_t> by_item;
-    std::map<int64_t, double> quantities;
-    sales_by_party_and_item(books, q.from, q.to, by_party, by_item, quantities);
+    // Top customers and items of the period, and the quantities of the items shown.
+    const DashSums sums = dash_sums(books, q.from, q.to, true);
+    std::vector<std::pair<int64_t, int64_t>> items(sums.by_item.begin(), sums.by_item.end());
+    dash_order_top(items);
+    std::vector<int64_t> shown;
+    for (size_t i = 0; i < items.size() && i < 5; ++i) shown.push_back(items[i].first);
+    const std::map<int64_t, double> quantities = dash_quantities(books, sums, shown, q.from, q.to);
     DashTopContext top{s, quantities, books, cur.sales};
-    if (!by_party.empty())
-        dash_top_rows(top, "TOP CUSTOMERS (sales value, share)", {by_party.begin(), by_party.end()}, false);
-    if (!by_item.empty())
-        dash_top_rows(top, "TOP ITEMS (taxable value, quantity, share)", {by_item.begin(), by_item.end()}, true);
+    if (!sums.by_party.empty())
+        dash_top_rows(top, "TOP CUSTOMERS (sales value, share)", {sums.by_party.begin(), sums.by_party.end()}, false);
+    if (!items.empty()) dash_top_rows(top, "TOP ITEMS (taxable value, quantity, share)", std::move(items), true);
 
     t.sections.push_back(std::move(s));
     return t;

@@ -38,13 +38,18 @@ void dash_compare_row(RSection& section, const std::string& label, int64_t curre
     section.rows.push_back(std::move(row));
 }
 
-void dash_top_rows(DashTopContext& ctx, const std::string& title, std::vector<std::pair<int64_t, int64_t>> list,
-                   bool items)
+void dash_order_top(std::vector<std::pair<int64_t, int64_t>>& list)
 {
     // Equal amounts keep the lower id first, so the list reads the same on every run.
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
+}
+
+void dash_top_rows(DashTopContext& ctx, const std::string& title, std::vector<std::pair<int64_t, int64_t>> list,
+                   bool items)
+{
+    dash_order_top(list);
     dash_heading_row(ctx.section, title);
     for (size_t i = 0; i < list.size() && i < 5; ++i) {
         const auto [id, amount] = list[i];

@@ -29,6 +29,9 @@ struct DashTopContext {
     int64_t share_base = 0;
 };
 
+// Sorts the (id, amount) pairs largest first; equal amounts keep the lower id first.
+void dash_order_top(std::vector<std::pair<int64_t, int64_t>>& list);
+
 // Sorts the (id, amount) pairs largest first, then a heading and up to five lines.
 void dash_top_rows(DashTopContext& ctx, const std::string& title, std::vector<std::pair<int64_t, int64_t>> list,
                    bool items);

@@ -4,6 +4,7 @@
 #include "reports/figures.h"
 
 #include "core/stock.h"
+#include "reports/dash_sums.h"
 #include "reports/day_figures.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -227,36 +228,10 @@ DashFigures dashboard_figures(FigureCache& cache, int32_t from, int32_t to)
     }
     // The amounts of the receipts and payments, read as the voucher list reads them: the sum
     // of the party's lines, or the first line when there is no party or the party has no
-    // line. One pass down their lines, type by type.
-    Stmt q(books.db,
-           "SELECT t.base,v.id,IFNULL(v.party,0),e.ledger,e.amount FROM vtypes t CROSS JOIN vouchers v ON v.vtype=t.id "
-           "CROSS JOIN entries e ON e.voucher=v.id WHERE t.base IN ('Receipt','Payment') AND v.date BETWEEN ? AND ? "
-           "AND CAST(IFNULL(v.optional,0) AS INTEGER)=0 AND CAST(IFNULL(v.cancelled,0) AS INTEGER)=0 "
-           "ORDER BY t.id,v.date,v.id,e.seq,e.id");
-    q.bind_int(f).bind_int(to);
-    int64_t voucher = 0, first = 0, on_party = 0;
-    bool party_lines = false, receipt = false;
-    auto close = [&] {
-        if (voucher == 0) return;
-        const int64_t amount = std::llabs(party_lines ? on_party : first);
-        (receipt ? d.receipts_amount : d.payments_amount) += amount;
-    };
-    while (q.step()) {
-        if (q.column_int(1) != voucher) {
-            close();
-            voucher = q.column_int(1);
-            receipt = q.column_view(0) == "Receipt";
-            first = q.column_int(4);
-            on_party = 0;
-            party_lines = false;
-        }
-        const int64_t party = q.column_int(2);
-        if (party != 0 && !q.column_null(3) && q.column_int(3) == party) {
-            on_party += q.column_int(4);
-            party_lines = true;
-        }
-    }
-    close();
+    // line; from the Dashboard's kept sums.
+    const DashSums cash = dash_sums(books, f, to, false);
+    d.receipts_amount = cash.receipts;
+    d.payments_amount = cash.payments;
     return d;
 }
 

@@ -2,6 +2,7 @@
 #include "reports/run.h"
 
 #include "reports/builders.h"
+#include "reports/dash_sums.h"
 #include "reports/figures.h"
 
 #include "core/gst.h"
@@ -164,6 +165,14 @@ RTable build_report(Books& books, const RQuery& q)
     return t;
 }
 
+namespace {
+
+// Vouchers on marked dates the Dashboard works out while the screen waits, well within a
+// tenth of a second; no more than the window works out of any kept figures in place.
+constexpr int64_t kDashboardMarkedVouchers = 5000;
+
+}
+
 bool builds_slowly(Books& books, const RQuery& q)
 {
     // Vouchers in the period under which the report paints well within a tenth of a second.
@@ -172,19 +181,20 @@ bool builds_slowly(Books& books, const RQuery& q)
         int64_t vouchers;
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
-    // the sales), Cash Flow every cash and bank voucher's entries, the Dashboard every sale's
-    // lines and every receipt's and payment's entries, the Exception Reports every item's
-    // kept stock; the GST returns and CMP-08 every voucher's tax lines.
-    static constexpr std::array<Slow, 7> kinds{{{"profit", 50000},
+    // the sales), Cash Flow every cash and bank voucher's entries, the Exception Reports every
+    // item's kept stock; the GST returns and CMP-08 every voucher's tax lines.
+    static constexpr std::array<Slow, 6> kinds{{{"profit", 50000},
                                                 {"cashflow", 50000},
                                                 {"gstr1", 10000},
                                                 {"gstr3b", 10000},
                                                 {"cmp08", 10000},
-                                                {"exceptions", 10000},
-                                                {"dashboard", 10000}}};
+                                                {"exceptions", 10000}}};
+    if (!books.db.is_open()) return false;
+    // The Dashboard reads its kept sums: only the vouchers of their marked dates are read.
+    if (q.kind == "dashboard") return dash_work_exceeds(books, kDashboardMarkedVouchers);
     const auto slow =
         std::find_if(kinds.begin(), kinds.end(), [&](const Slow& s) { return s.kind == std::string_view(q.kind); });
-    if (slow == kinds.end() || !books.db.is_open()) return false;
+    if (slow == kinds.end()) return false;
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
     // Cash Flow keeps its figures per date: only the stale ones are worked out.

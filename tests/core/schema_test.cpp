@@ -91,6 +91,9 @@ const std::map<std::string, std::string> current_columns = {
     {"party_days", "vtype,date,amount"},
     {"day_totals", "date,vtype,debit,credit,vouchers,counted,listed"},
     {"day_marks", "date"},
+    {"dash_days", "date,kind,id,amount,qty,qty_abs,lines,inexact,rounded"},
+    {"dash_months", "month,kind,id,amount,qty,qty_abs,lines,inexact,rounded"},
+    {"dash_marks", "date"},
     {"gen_links", "sale,receipt"},
     {"auto_journals", "voucher,kind"},
     {"stock_kept", "item,steps"},
@@ -165,6 +168,9 @@ void expect_full_structure(Db& db)
     // The marks of the kept Cash Flow figures.
     for (const char* t : {"vouchers", "entries"})
         for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("cf_" + std::string(t) + s);
+    // The marks of the Dashboard's kept sums.
+    for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
+        for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("ds_" + std::string(t) + s);
     // The kept stock steps.
     for (const char* t : {"sk_inv_ai", "sk_inv_ad", "sk_inv_au", "sk_openings_ai", "sk_openings_ad", "sk_openings_au",
                           "sk_vouchers_ai", "sk_vouchers_bd", "sk_vouchers_au", "sk_items_ai", "sk_items_ad",
@@ -173,7 +179,7 @@ void expect_full_structure(Db& db)
     // The kept month steps go with their months.
     for (const char* t : {"sm_closing_ai", "sm_closing_au", "sm_closing_ad"}) triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 100u);
+    EXPECT_EQ(triggers.size(), 112u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");
