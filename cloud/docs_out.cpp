@@ -164,6 +164,8 @@ const std::vector<LocalTable>& local_tables()
         {"stock_month_steps", "each month's stock steps kept beside the month-end valuation of each copy"},
         {"party_nets", "party nets per date worked out from the vouchers of each copy"},
         {"party_net_marks", "the dates whose party nets each copy works out again"},
+        {"gst3b_days", "GSTR-3B figures per date worked out from the vouchers of each copy"},
+        {"gst3b_marks", "the dates whose GSTR-3B figures each copy works out again"},
         {"sync_ctl", "the change capture switch of this copy"},
         {"sync_outbox", "this copy's changes waiting to be sent"},
         {"sync_refused", "changes the server refused, kept aside on this PC"},

@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "94010569b8590e47071cff9aa73c7f5749cd3ee05b38a104529d159bc3d87d1b";
+constexpr const char* kOwnSchemaDigest = "909300be2b892dea0780357839820b0b7afe6fff3a5128aec937ab8d89022657";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -1,5 +1,6 @@
 // The report engine's entry: the dispatch table and the party regrouping around a run.
 #include "reports/run.h"
+#include "core/gst3b_days.h"
 
 #include "reports/builders.h"
 #include "reports/figures.h"
@@ -172,7 +173,7 @@ bool builds_slowly(Books& books, const RQuery& q)
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
     // the sales), Cash Flow every cash and bank voucher's entries, the Dashboard every sale's
     // lines and every receipt's and payment's entries, the Exception Reports every item's
-    // kept stock; the GST returns and CMP-08 every voucher's tax lines.
+    // kept stock; GSTR-1 and CMP-08 every voucher's tax lines.
     static constexpr std::array<Slow, 7> kinds{{{"profit", 50000},
                                                 {"cashflow", 50000},
                                                 {"gstr1", 10000},
@@ -185,6 +186,13 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (slow == kinds.end() || !books.db.is_open()) return false;
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    // GSTR-3B adds up figures kept per date: slow only while many vouchers' dates are
+    // marked (a bulk change, an import, a file of an earlier version).
+    if (q.kind == "gstr3b") try {
+            return gst3b_marks_exceed(books.db, slow->vouchers);
+        } catch (const std::exception&) {
+            // A file without them (opened read only): the period's vouchers are read.
+        }
     try {
         Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
         st.bind_int(from).bind_int(q.to);

@@ -100,6 +100,8 @@ const std::map<std::string, std::string> current_columns = {
     {"stock_month_steps", "id,month,item,steps"},
     {"party_nets", "ledger,date,vtype,debit,credit,own_debit,own_credit"},
     {"party_net_marks", "date"},
+    {"gst3b_days", "date,key,a,b,c,d,e"},
+    {"gst3b_marks", "date"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_dated", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
@@ -159,6 +161,9 @@ void expect_full_structure(Db& db)
     // The marks of the kept Day Book totals.
     for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
         for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("dt_" + std::string(t) + s);
+    // The marks of the kept GSTR-3B figures.
+    for (const char* t : {"vouchers", "entries", "inv", "ledgers", "groups", "items", "vtypes", "meta"})
+        for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("g3_" + std::string(t) + s);
     // The kept stock steps.
     for (const char* t : {"sk_inv_ai", "sk_inv_ad", "sk_inv_au", "sk_openings_ai", "sk_openings_ad", "sk_openings_au",
                           "sk_vouchers_ai", "sk_vouchers_bd", "sk_vouchers_au", "sk_items_ai", "sk_items_ad",
@@ -167,7 +172,7 @@ void expect_full_structure(Db& db)
     // The kept month steps go with their months.
     for (const char* t : {"sm_closing_ai", "sm_closing_au", "sm_closing_ad"}) triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 94u);
+    EXPECT_EQ(triggers.size(), 118u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");
