@@ -21,7 +21,8 @@ std::string cat(std::initializer_list<std::string_view> parts)
 
 const char* const tables_sql =
     "CREATE TABLE IF NOT EXISTS gst3b_days(date INTEGER NOT NULL, key TEXT NOT NULL, a INTEGER NOT NULL,"
-    " b INTEGER NOT NULL, c INTEGER NOT NULL, d INTEGER NOT NULL, e INTEGER NOT NULL, PRIMARY KEY(date,key))"
+    " b INTEGER NOT NULL, c INTEGER NOT NULL, d INTEGER NOT NULL, e INTEGER NOT NULL, bytes BLOB NOT NULL,"
+    " PRIMARY KEY(date,key))"
     " WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS gst3b_marks(date INTEGER PRIMARY KEY);";
 
@@ -103,10 +104,11 @@ std::vector<KeptTrigger> triggers()
 void insert_row(Stmt& st, const Gst3bDayRow& r)
 {
     st.reset();
-    st.bind_int(r.date).bind_text(r.key).bind_int(r.a).bind_int(r.b).bind_int(r.c).bind_int(r.d).bind_int(r.e).run();
+    st.bind_int(r.date).bind_text(r.key).bind_int(r.a).bind_int(r.b).bind_int(r.c).bind_int(r.d).bind_int(r.e);
+    st.bind_blob(r.bytes.data(), r.bytes.size()).run();
 }
 
-const char* const insert_sql = "INSERT OR REPLACE INTO gst3b_days(date,key,a,b,c,d,e) VALUES(?,?,?,?,?,?,?)";
+const char* const insert_sql = "INSERT OR REPLACE INTO gst3b_days(date,key,a,b,c,d,e,bytes) VALUES(?,?,?,?,?,?,?,?)";
 
 }
 
@@ -138,11 +140,11 @@ bool gst3b_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(d
 std::vector<Gst3bDayRow> read_gst3b_days(Db& db, int64_t from, int64_t to)
 {
     std::vector<Gst3bDayRow> out;
-    Stmt s(db, "SELECT date, key, a, b, c, d, e FROM gst3b_days WHERE date BETWEEN ? AND ? ORDER BY date, key");
+    Stmt s(db, "SELECT date, key, a, b, c, d, e, bytes FROM gst3b_days WHERE date BETWEEN ? AND ? ORDER BY date, key");
     s.bind_int(from).bind_int(to);
     while (s.step())
         out.push_back({s.column_int(0), s.column_text(1), s.column_int(2), s.column_int(3), s.column_int(4),
-                       s.column_int(5), s.column_int(6)});
+                       s.column_int(5), s.column_int(6), std::string(s.column_blob(7))});
     return out;
 }
 

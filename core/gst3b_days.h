@@ -1,5 +1,5 @@
 // The GSTR-3B figures kept per date in the company file: for every date (yyyymmdd) rows of
-// a key and five whole numbers that the GST engine writes and reads back (its sums and the
+// a key, five whole numbers and bytes that the GST engine writes and reads back (its sums and the
 // counts of its checks, gst/gstr3b_kept.h). Triggers on the vouchers, their ledger and
 // item lines, and the masters those figures read (ledgers, groups, items, voucher types,
 // the company's GST details) mark the dates a change touches (`gst3b_marks`; the date 0
@@ -15,6 +15,7 @@ struct Gst3bDayRow {
     int64_t date = 0;
     std::string key;
     int64_t a = 0, b = 0, c = 0, d = 0, e = 0;
+    std::string bytes{}; // a list kept whole (the engine's encoding), else empty
 };
 
 // Creates the tables and their triggers when missing; when any was missing, marks every

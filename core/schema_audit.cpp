@@ -27,7 +27,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "909300be2b892dea0780357839820b0b7afe6fff3a5128aec937ab8d89022657";
+constexpr const char* kOwnSchemaDigest = "8f713d483b06a356c74b13071d79badfacbe204a674d83275627d42d51b0616a";
 
 struct SchemaRow {
     std::string type, name, sql;

@@ -421,17 +421,42 @@ void GstDayIssues::add(Books& books, const Voucher& v, const std::string& base, 
     VoucherCheck(books, v, base, run, issues).run();
     if (run.failing) note("nohsn", {at, v.date, v.id, 0, 0}, 0);
     for (const GstIssue& i : issues) {
-        if (i.code == "nohsn") failing_items.insert(i.master_id);
+        if (i.code == "nohsn") fail(i.master_id);
         else note(i.code, {at, v.date, v.id, 1, check_rank(i.code)}, 1);
     }
     for (const auto& key : numbered)
         if (counted(key.first, key.second)) note_number(key, 1, {Numbered{when, v.date, v.id, at}});
 }
 
+void GstDayIssues::fail(int64_t item)
+{
+    // Item ids are row ids, dense from 1.
+    if (item < 0 || item > (int64_t(1) << 24)) {
+        failing_far.insert(item);
+        return;
+    }
+    const size_t at = static_cast<size_t>(item);
+    if (at >= failing_items.size()) failing_items.resize(at + 1);
+    failing_items[at] = true;
+}
+
+std::vector<int64_t> GstDayIssues::failing() const
+{
+    std::vector<int64_t> out;
+    for (size_t k = 0; k < failing_items.size(); ++k)
+        if (failing_items[k]) out.push_back(static_cast<int64_t>(k));
+    out.insert(out.end(), failing_far.begin(), failing_far.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void GstDayIssues::add(const GstDayIssues& o)
 {
     for (const auto& [code, c] : o.codes) note(code, c.first, c.count);
-    failing_items.insert(o.failing_items.begin(), o.failing_items.end());
+    if (o.failing_items.size() > failing_items.size()) failing_items.resize(o.failing_items.size());
+    for (size_t k = 0; k < o.failing_items.size(); ++k)
+        if (o.failing_items[k]) failing_items[k] = true;
+    failing_far.insert(o.failing_far.begin(), o.failing_far.end());
     for (const auto& [key, use] : o.numbers) note_number(key, use.count, use.first_two);
 }
 
@@ -439,7 +464,10 @@ GstIssueCounts GstDayIssues::counts() const
 {
     std::vector<std::tuple<GstIssuePlace, std::string, int64_t>> order;
     for (const auto& [code, c] : codes) {
-        const int64_t count = code == "nohsn" ? static_cast<int64_t>(failing_items.size()) : c.count;
+        const int64_t count =
+            code == "nohsn" ? std::count(failing_items.begin(), failing_items.end(), true) +
+                                  static_cast<int64_t>(failing_far.size())
+                            : c.count;
         if (count > 0) order.emplace_back(c.first, code, count);
     }
     // A number is reported once, on its second voucher.

@@ -105,7 +105,11 @@ struct GstDayIssues {
     // Every code but a number used twice; "nohsn" counts nothing here, its place is the
     // first voucher where any item's code fails.
     std::map<std::string, Code> codes{};
-    std::set<int64_t> failing_items{}; // each counted once over a period
+    // The items whose code fails, each counted once over a period: by id, a bit each.
+    std::vector<bool> failing_items{};
+    std::set<int64_t> failing_far{}; // ids out of the bits' reach
+    void fail(int64_t item);
+    std::vector<int64_t> failing() const;
     // The vouchers whose number is checked for repeats, by type and number: how many, and
     // the first two in date then id order (when: the stored date, a stray's fraction kept).
     struct Numbered {

@@ -4,7 +4,8 @@
 //   s:nil s:ex           nil-rated and exempt outward; exempt inward (inter, intra)
 //   s:p:<place>          inter-State to unregistered persons (taxable, IGST)
 //   c:<code>             a check's count and first place (base, voucher, kind, rank)
-//   h:<item>             an item whose code fails on the date
+//   h                    the items whose code fails on the date (their ids in bytes, each
+//                        as the difference from the one before, in base-128 groups)
 //   n:<type>:<number>    a number another voucher of the type has too: how many on the date,
 //                        the first two vouchers, the base
 // Vouchers dated by a number that is not whole are never kept: read each time.
@@ -15,6 +16,7 @@
 #include "core/gst3b_days.h"
 #include "core/kept_figures.h"
 #include "core/month_totals.h"
+#include "core/varint.h"
 
 #include <algorithm>
 #include <climits>
@@ -141,7 +143,16 @@ void rows_of(int64_t date, const Day& day, std::vector<Gst3bDayRow>& out)
         const auto& [at, d, id, kind, rank] = c.first;
         out.push_back({date, "c:" + code, c.count, at, id, kind, rank});
     }
-    for (int64_t item : day.issues.failing_items) out.push_back({date, "h:" + std::to_string(item)});
+    const std::vector<int64_t> failing = day.issues.failing();
+    if (!failing.empty()) {
+        Gst3bDayRow r{date, "h", static_cast<int64_t>(failing.size())};
+        int64_t before = 0;
+        for (int64_t item : failing) {
+            varint::put(r.bytes, varint::zigzag(item - before));
+            before = item;
+        }
+        out.push_back(std::move(r));
+    }
     for (const auto& [key, use] : day.issues.numbers) {
         const auto& two = use.first_two;
         out.push_back({date, "n:" + std::to_string(key.first) + ":" + key.second, use.count,
@@ -180,8 +191,10 @@ void add_row(const Gst3bDayRow& r, bool regular, Day& into)
         }
     } else if (k.starts_with("c:")) {
         into.issues.note(k.substr(2), {r.b, r.date, r.c, r.d, r.e}, r.a);
-    } else if (k.starts_with("h:")) {
-        into.issues.failing_items.insert(std::stoll(k.substr(2)));
+    } else if (k == "h") {
+        varint::Reader read(r.bytes);
+        int64_t item = 0;
+        for (int64_t step = 0; read.signed_number(step);) into.issues.fail(item += step);
     } else if (k.starts_with("n:")) {
         const size_t colon = k.find(':', 2);
         if (colon == std::string::npos) return;

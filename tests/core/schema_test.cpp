@@ -100,7 +100,7 @@ const std::map<std::string, std::string> current_columns = {
     {"stock_month_steps", "id,month,item,steps"},
     {"party_nets", "ledger,date,vtype,debit,credit,own_debit,own_credit"},
     {"party_net_marks", "date"},
-    {"gst3b_days", "date,key,a,b,c,d,e"},
+    {"gst3b_days", "date,key,a,b,c,d,e,bytes"},
     {"gst3b_marks", "date"},
 };
 

@@ -47,7 +47,7 @@ std::string kept_rows(Db& db)
     std::string out;
     for (const Gst3bDayRow& r : read_gst3b_days(db, INT32_MIN, INT32_MAX))
         out += std::to_string(r.date) + " " + r.key + " " + std::to_string(r.a) + " " + std::to_string(r.b) + " " +
-               std::to_string(r.c) + " " + std::to_string(r.d) + " " + std::to_string(r.e) + "\n";
+               std::to_string(r.c) + " " + std::to_string(r.d) + " " + std::to_string(r.e) + " " + r.bytes + "\n";
     return out;
 }
 
