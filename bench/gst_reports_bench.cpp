@@ -15,7 +15,6 @@
 // screen.
 #include "bench/bench_kit.h"
 #include "core/books.h"
-#include "gst/gstr3b_kept.h"
 #include "reports/run.h"
 #include "util/dates.h"
 
@@ -56,7 +55,7 @@ uint64_t digest(const RTable& t)
     return h;
 }
 
-// In the child: open the books, build the report, print "ms digest rows".
+// In the child: open the books, build the report, print "ms digest rows slow".
 int child(const char* db, const char* kind)
 {
     Books b;
@@ -65,19 +64,16 @@ int child(const char* db, const char* kind)
     q.kind = kind;
     q.from = fy_start(b, b.info.fy_from);
     q.to = add_days(q.from + 10000, -1);
-    if (std::strcmp(kind, "gstr3b-marked") == 0) {
+    // Every date marked; past the connection's limit of kept work (one voucher) the period is
+    // worked out afresh, nothing kept.
+    const bool afresh = std::strcmp(kind, "gstr3b-afresh") == 0;
+    if (afresh || std::strcmp(kind, "gstr3b-marked") == 0) {
         sql_exec(b.db, "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0)");
         q.kind = "gstr3b";
     }
-    const bool slow = std::strcmp(kind, "gstr3b-afresh") != 0 && builds_slowly(b, q);
+    const bool slow = builds_slowly(b, q);
+    if (afresh) b.db.limit_kept_work(1);
     const auto start = benchkit::Clock::now();
-    if (std::strcmp(kind, "gstr3b-afresh") == 0) {
-        const Gstr3bFigures f = gstr3b_figures_afresh(b, q.from, q.to);
-        const double ms = benchkit::ms_since(start);
-        std::printf("%.1f %016llx %zu 0\n", ms, static_cast<unsigned long long>(f.data.outward.taxable ^ f.counts.total),
-                    f.counts.counts.size());
-        return 0;
-    }
     const RTable t = run_report(b, q);
     const double ms = benchkit::ms_since(start);
     size_t rows = 0;
