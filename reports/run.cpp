@@ -187,9 +187,11 @@ bool builds_slowly(Books& books, const RQuery& q)
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
     // GSTR-3B adds up figures kept per date: slow only while many vouchers' dates are
-    // marked (a bulk change, an import, a file of an earlier version).
+    // marked (a bulk change, an import, a file of an earlier version), or more than the
+    // connection works out in place, past which it reads the whole period.
     if (q.kind == "gstr3b") try {
-            return gst3b_marks_exceed(books.db, slow->vouchers);
+            const int64_t limit = books.db.kept_work_limit();
+            return gst3b_marks_exceed(books.db, limit > 0 ? std::min(limit, slow->vouchers) : slow->vouchers);
         } catch (const std::exception&) {
             // A file without them (opened read only): the period's vouchers are read.
         }

@@ -214,9 +214,13 @@ TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh); // works every date out and keeps it
     EXPECT_FALSE(builds_slowly(b, q));
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh);
-    // A save marks its date alone.
+    // A save marks its date alone, some sixty vouchers: more than a connection that works out
+    // thirty in place takes.
     g.post({.date = 20260501, .party = g.mumbai, .items = {{g.fan, 100000}}});
     EXPECT_FALSE(builds_slowly(b, q));
+    b.db.limit_kept_work(30);
+    EXPECT_TRUE(builds_slowly(b, q));
+    b.db.limit_kept_work(0);
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), text(gstr3b_figures_afresh(b, q.from, q.to)));
     // A party's state changed marks every date.
     g.exec("UPDATE ledgers SET state='Gujarat' WHERE id=" + std::to_string(g.jaipur));
