@@ -33,14 +33,15 @@ const char* const mark_every = "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0
 // number is used twice is checked across dates.
 std::string mark_voucher(std::string_view row)
 {
-    return cat({mark_row_date(kMarks, row), "INSERT OR IGNORE INTO gst3b_marks(date) SELECT date FROM vouchers WHERE vtype=",
-                row, ".vtype AND number=", row, ".number AND length(trim(", row,
-                ".number))>0 AND typeof(date)='integer'; "});
+    return cat({mark_row_date(kMarks, row),
+                "INSERT OR IGNORE INTO gst3b_marks(date) SELECT date FROM vouchers WHERE vtype=", row,
+                ".vtype AND number=", row, ".number AND length(trim(", row, ".number))>0 AND typeof(date)='integer'; "});
 }
 
 std::string mark_line(std::string_view row) { return mark_voucher_date(kMarks, row); }
 
-void line_triggers(std::vector<KeptTrigger>& out, std::string_view table, std::initializer_list<std::string_view> columns)
+void line_triggers(std::vector<KeptTrigger>& out, std::string_view table,
+                   std::initializer_list<std::string_view> columns)
 {
     const std::string ai = cat({"g3_", table, "_ai"}), ad = cat({"g3_", table, "_ad"}), au = cat({"g3_", table, "_au"});
     out.push_back(row_trigger(ai, "INSERT", table, mark_line("NEW")));

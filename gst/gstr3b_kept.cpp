@@ -217,7 +217,8 @@ Gstr3bFigures gstr3b_figures_afresh(Books& books, int32_t from, int32_t to)
 {
     GstIssueTally checks(books);
     Gstr3bFigures out;
-    out.data = gstr3b_compute(books, from, to, [&checks](const Voucher& v, const std::string& base) { checks.add(v, base); });
+    out.data = gstr3b_compute(books, from, to,
+                              [&checks](const Voucher& v, const std::string& base) { checks.add(v, base); });
     out.counts = checks.counts();
     return out;
 }
