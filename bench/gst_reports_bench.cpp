@@ -7,7 +7,12 @@
 // a cold run drops the copy from the page cache first. On a shared machine the processor
 // time of the warm run (the whole process) says more than the clock.
 // Usage: gst_reports_bench path/to/books.db [kinds...]; BENCH_RUNS=n takes the median of
-// n warm runs; BENCH_COLD=0 leaves out the cold runs; BENCH_KEEP=1 keeps the copy.
+// n warm runs; BENCH_COLD=0 leaves out the cold runs; BENCH_KEEP=1 keeps the copy;
+// BENCH_WORK names the folder of the copy (/tmp/gst_reports_bench). GSTR-3B is also timed
+// as worked out afresh from the vouchers ("gstr3b-afresh", as it was built before its
+// figures were kept), and once with every kept date marked (the one-off working-out a bulk
+// change leaves to the wait screen's worker); "slow" says whether it goes behind the wait
+// screen.
 #include "bench/bench_kit.h"
 #include "core/books.h"
 #include "reports/run.h"
@@ -50,7 +55,7 @@ uint64_t digest(const RTable& t)
     return h;
 }
 
-// In the child: open the books, build the report, print "ms digest rows".
+// In the child: open the books, build the report, print "ms digest rows slow".
 int child(const char* db, const char* kind)
 {
     Books b;
@@ -59,12 +64,21 @@ int child(const char* db, const char* kind)
     q.kind = kind;
     q.from = fy_start(b, b.info.fy_from);
     q.to = add_days(q.from + 10000, -1);
+    // Every date marked; past the connection's limit of kept work (one voucher) the period is
+    // worked out afresh, nothing kept.
+    const bool afresh = std::strcmp(kind, "gstr3b-afresh") == 0;
+    if (afresh || std::strcmp(kind, "gstr3b-marked") == 0) {
+        sql_exec(b.db, "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0)");
+        q.kind = "gstr3b";
+    }
+    const bool slow = builds_slowly(b, q);
+    if (afresh) b.db.limit_kept_work(1);
     const auto start = benchkit::Clock::now();
     const RTable t = run_report(b, q);
     const double ms = benchkit::ms_since(start);
     size_t rows = 0;
     for (const RSection& s : t.sections) rows += s.rows.size();
-    std::printf("%.1f %016llx %zu\n", ms, static_cast<unsigned long long>(digest(t)), rows);
+    std::printf("%.1f %016llx %zu %d\n", ms, static_cast<unsigned long long>(digest(t)), rows, slow ? 1 : 0);
     return 0;
 }
 
@@ -74,6 +88,7 @@ struct Run {
     double peak_mb = 0;
     std::string digest;
     size_t rows = 0;
+    int slow = 0;
 };
 
 Run run_child(const std::string& self, const std::string& db, const std::string& kind)
@@ -102,7 +117,7 @@ Run run_child(const std::string& self, const std::string& db, const std::string&
                static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
     char hex[32] = {};
     unsigned long rows = 0;
-    if (std::sscanf(text.c_str(), "%lf %31s %lu", &r.ms, hex, &rows) != 3) r.ms = -1;
+    if (std::sscanf(text.c_str(), "%lf %31s %lu %d", &r.ms, hex, &rows, &r.slow) != 4) r.ms = -1;
     r.digest = hex;
     r.rows = rows;
     return r;
@@ -124,7 +139,7 @@ int main(int argc, char** argv)
     const bool with_cold = !std::getenv("BENCH_COLD") || std::string(std::getenv("BENCH_COLD")) != "0";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
 
-    const std::string work = "/tmp/gst_reports_bench";
+    const std::string work = std::getenv("BENCH_WORK") ? std::getenv("BENCH_WORK") : "/tmp/gst_reports_bench";
     const std::string copy = work + "/books.db";
     if (!fs::exists(copy)) {
         fs::create_directories(work);
@@ -134,8 +149,8 @@ int main(int argc, char** argv)
 
     std::printf("\nthe whole year, run_report in a new process (warm: median of %d)\n", runs);
     std::printf("  %s before the runs\n", benchkit::load_text().c_str());
-    std::printf("  %-12s %10s %-6s %10s %-6s %9s %-6s %9s %6s  %s\n", "report", "warm ms", "<100", "cold ms", "<300",
-                "peak MB", "<200", "cpu ms", "rows", "digest");
+    std::printf("  %-14s %10s %-6s %10s %-6s %9s %-6s %9s %6s %4s  %s\n", "report", "warm ms", "<100", "cold ms", "<300",
+                "peak MB", "<200", "cpu ms", "rows", "slow", "digest");
     for (const std::string& kind : kinds) {
         run_child(self, copy, kind); // read into the cache
         std::vector<Run> warm;
@@ -149,10 +164,10 @@ int main(int argc, char** argv)
             c = run_child(self, copy, kind);
         }
         const double peak = std::max(w.peak_mb, c.peak_mb);
-        std::printf("  %-12s %10.1f %-6s %10.1f %-6s %9.1f %-6s %9.0f %6zu  %s%s\n", kind.c_str(), w.ms,
+        std::printf("  %-14s %10.1f %-6s %10.1f %-6s %9.1f %-6s %9.0f %6zu %4d  %s%s\n", kind.c_str(), w.ms,
                     w.ms >= 0 && w.ms < 100 ? "met" : "MISSED", c.ms,
                     !with_cold ? "-" : c.ms >= 0 && c.ms < 300 ? "met" : "MISSED", peak, peak < 200 ? "met" : "MISSED",
-                    w.cpu_ms, w.rows, w.digest.c_str(),
+                    w.cpu_ms, w.rows, w.slow, w.digest.c_str(),
                     with_cold && c.digest != w.digest ? "  (cold digest differs)" : "");
         std::fflush(stdout);
     }

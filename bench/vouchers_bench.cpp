@@ -5,7 +5,8 @@
 // over the whole run and over its last tenth, and the time of all_ledger_totals.
 // After each save the log is copied back into the file, as the program does while the user
 // types the next voucher (timed apart); "burst" leaves that out, as an import saves.
-// Usage: vouchers_bench [count] [burst] (100000 by default).
+// Usage: vouchers_bench [count] [burst] (100000 by default). BENCH_DROP_TRIGGERS=prefix
+// saves without the kept figures' triggers of that prefix (what a save cost before them).
 #include "core/balances.h"
 #include "core/books.h"
 #include "core/voucher_io.h"
@@ -48,6 +49,14 @@ int main(int argc, char** argv) {
     const bool idle_checkpoints = !(argc > 2 && std::string(argv[2]) == "burst");
     kit::Company co;
     Books& b = co.books();
+    if (const char* prefix = std::getenv("BENCH_DROP_TRIGGERS")) {
+        std::vector<std::string> names;
+        Stmt st(b.db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE ?||'%'");
+        st.bind_text(prefix);
+        while (st.step()) names.push_back(st.column_text(0));
+        for (const std::string& n : names) sql_exec(b.db, "DROP TRIGGER " + n);
+        std::printf("without %zu triggers named %s...\n", names.size(), prefix);
+    }
 
     std::vector<int64_t> parties, suppliers, expenses, items;
     for (int i = 0; i < 200; ++i) parties.push_back(kit::party(co, "Customer " + std::to_string(i), 30));

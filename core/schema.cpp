@@ -14,6 +14,7 @@
 #include "core/cash_flows.h"
 #include "core/dash_days.h"
 #include "core/day_totals.h"
+#include "core/gst3b_days.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
 #include "core/party_days.h"
@@ -258,6 +259,7 @@ void ensure_schema(Db& db)
     install_day_totals(db);
     install_cash_flows(db);
     install_dash_days(db);
+    install_gst3b_days(db);
     install_stock_kept(db);
     // Stock lines of no quantity above zero are rare: reports ask whether there are any.
     sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_i_noqty ON inv(voucher) WHERE coalesce(qty,0)<=0");

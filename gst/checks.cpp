@@ -66,6 +66,8 @@ struct Run {
     // before or not.
     bool see_failing = false;
     bool failing = false;
+    // When given, the type and number of each voucher checked for repeats go here, uncounted.
+    std::vector<std::pair<int64_t, std::string>>* numbered = nullptr;
 };
 
 class VoucherCheck {
@@ -161,6 +163,7 @@ private:
         GstIssue i;
         if (m_run.codes_only) {
             i.code = code;
+            i.master_id = item;
             m_out.push_back(std::move(i));
             return;
         }
@@ -236,7 +239,8 @@ private:
                 "Voucher number " + m_v.number +
                     " is refused by the GST portal (at most 16 letters, digits, \"/\" or \"-\", not all zeros)",
                 "Enter: open the voucher and change the number");
-        if (++m_run.numbers[m_type + "|" + m_v.number] == 2)
+        if (m_run.numbered) m_run.numbered->emplace_back(m_v.vtype, m_v.number);
+        else if (++m_run.numbers[m_type + "|" + m_v.number] == 2)
             add("dupno", "Duplicate voucher number " + m_v.number, "Enter: open the voucher and change the number");
     }
 
@@ -365,6 +369,120 @@ GstIssueCounts GstIssueTally::counts() const
     GstIssueCounts out;
     for (const auto& [place, code] : order) {
         const int64_t count = m_state->codes.at(code).count;
+        out.counts.emplace_back(code, static_cast<int>(count));
+        out.total += count;
+    }
+    return out;
+}
+
+namespace {
+
+// A code's place among the checks of one voucher, in the order they run.
+int64_t check_rank(const std::string& code)
+{
+    static const std::array<std::string_view, 16> order{
+        "noparty",   "gstin_dates", "regular_nogstin", "bad_gstin", "rcm_nogstin", "nopos",    "nostate", "nono",
+        "badno",     "dupno",       "igst_local",      "cgst_inter", "comp_tax",   "itc_unreg", "notax",  "taxdiff"};
+    return std::find(order.begin(), order.end(), code) - order.begin();
+}
+
+}
+
+void GstDayIssues::note(const std::string& code, const GstIssuePlace& at, int64_t count)
+{
+    auto [c, made] = codes.try_emplace(code);
+    if (made || at < c->second.first) c->second.first = at;
+    c->second.count += count;
+}
+
+void GstDayIssues::note_number(const std::pair<int64_t, std::string>& key, int64_t count,
+                               const std::vector<Numbered>& first)
+{
+    NumberUse& use = numbers[key];
+    use.count += count;
+    use.first_two.insert(use.first_two.end(), first.begin(), first.end());
+    std::sort(use.first_two.begin(), use.first_two.end());
+    if (use.first_two.size() > 2) use.first_two.resize(2);
+}
+
+void GstDayIssues::add(Books& books, const Voucher& v, const std::string& base, double when,
+                       const std::function<bool(int64_t, const std::string&)>& counted)
+{
+    const std::vector<std::string>& bases = gst_bases();
+    const int64_t at = std::find(bases.begin(), bases.end(), base) - bases.begin();
+    if (at == static_cast<int64_t>(bases.size())) return;
+    // A run of its own: the items and numbers seen count across the period, not here.
+    Run run;
+    run.codes_only = true;
+    run.see_failing = true;
+    std::vector<std::pair<int64_t, std::string>> numbered;
+    run.numbered = &numbered;
+    std::vector<GstIssue> issues;
+    VoucherCheck(books, v, base, run, issues).run();
+    if (run.failing) note("nohsn", {at, v.date, v.id, 0, 0}, 0);
+    for (const GstIssue& i : issues) {
+        if (i.code == "nohsn") fail(i.master_id);
+        else note(i.code, {at, v.date, v.id, 1, check_rank(i.code)}, 1);
+    }
+    for (const auto& key : numbered)
+        if (counted(key.first, key.second)) note_number(key, 1, {Numbered{when, v.date, v.id, at}});
+}
+
+void GstDayIssues::fail(int64_t item)
+{
+    // Item ids are row ids, dense from 1.
+    if (item < 0 || item > (int64_t(1) << 24)) {
+        failing_far.insert(item);
+        return;
+    }
+    const size_t at = static_cast<size_t>(item);
+    if (at >= failing_items.size()) failing_items.resize(at + 1);
+    failing_items[at] = true;
+}
+
+std::vector<int64_t> GstDayIssues::failing() const
+{
+    std::vector<int64_t> out;
+    for (size_t k = 0; k < failing_items.size(); ++k)
+        if (failing_items[k]) out.push_back(static_cast<int64_t>(k));
+    out.insert(out.end(), failing_far.begin(), failing_far.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void GstDayIssues::add(const GstDayIssues& o)
+{
+    for (const auto& [code, c] : o.codes) note(code, c.first, c.count);
+    if (o.failing_items.size() > failing_items.size()) failing_items.resize(o.failing_items.size());
+    for (size_t k = 0; k < o.failing_items.size(); ++k)
+        if (o.failing_items[k]) failing_items[k] = true;
+    failing_far.insert(o.failing_far.begin(), o.failing_far.end());
+    for (const auto& [key, use] : o.numbers) note_number(key, use.count, use.first_two);
+}
+
+GstIssueCounts GstDayIssues::counts() const
+{
+    std::vector<std::tuple<GstIssuePlace, std::string, int64_t>> order;
+    for (const auto& [code, c] : codes) {
+        const int64_t count =
+            code == "nohsn" ? std::count(failing_items.begin(), failing_items.end(), true) +
+                                  static_cast<int64_t>(failing_far.size())
+                            : c.count;
+        if (count > 0) order.emplace_back(c.first, code, count);
+    }
+    // A number is reported once, on its second voucher.
+    int64_t repeated = 0;
+    GstIssuePlace first{};
+    for (const auto& [key, use] : numbers) {
+        if (use.count < 2 || use.first_two.size() < 2) continue;
+        const Numbered& second = use.first_two[1];
+        const GstIssuePlace at{second.at, second.date, second.id, 1, check_rank("dupno")};
+        if (repeated++ == 0 || at < first) first = at;
+    }
+    if (repeated > 0) order.emplace_back(first, "dupno", repeated);
+    std::sort(order.begin(), order.end());
+    GstIssueCounts out;
+    for (const auto& [place, code, count] : order) {
         out.counts.emplace_back(code, static_cast<int>(count));
         out.total += count;
     }

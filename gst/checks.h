@@ -24,8 +24,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -87,6 +90,50 @@ private:
     struct State;
     Books& m_books;
     std::unique_ptr<State> m_state;
+};
+
+// The counts of GstIssueTally kept apart by date, so that the counts of a period add up from
+// those of its dates. Where an issue stands in each_gst_issue's order: the place of its base
+// among the GST bases, the voucher's date and id, then 0 for an item's code or 1 and the
+// code's place among the checks of a voucher.
+using GstIssuePlace = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t>;
+struct GstDayIssues {
+    struct Code {
+        int64_t count = 0;
+        GstIssuePlace first{};
+    };
+    // Every code but a number used twice; "nohsn" counts nothing here, its place is the
+    // first voucher where any item's code fails.
+    std::map<std::string, Code> codes{};
+    // The items whose code fails, each counted once over a period: by id, a bit each.
+    std::vector<bool> failing_items{};
+    std::set<int64_t> failing_far{}; // ids out of the bits' reach
+    void fail(int64_t item);
+    std::vector<int64_t> failing() const;
+    // The vouchers whose number is checked for repeats, by type and number: how many, and
+    // the first two in date then id order (when: the stored date, a stray's fraction kept).
+    struct Numbered {
+        double when = 0;
+        int64_t date = 0;
+        int64_t id = 0;
+        int64_t at = 0; // the base's place
+        bool operator<(const Numbered& o) const { return std::tie(when, id) < std::tie(o.when, o.id); }
+    };
+    struct NumberUse {
+        int64_t count = 0;
+        std::vector<Numbered> first_two{};
+    };
+    std::map<std::pair<int64_t, std::string>, NumberUse> numbers{};
+
+    // One voucher of a GST base, not optional nor cancelled, dated `when`. Only the numbers
+    // `counted` says may repeat (another voucher of the type has it) are kept.
+    void add(Books& books, const Voucher& v, const std::string& base, double when,
+             const std::function<bool(int64_t vtype, const std::string& number)>& counted);
+    void note(const std::string& code, const GstIssuePlace& at, int64_t count);
+    void note_number(const std::pair<int64_t, std::string>& key, int64_t count, const std::vector<Numbered>& first);
+    void add(const GstDayIssues& other);
+    // The counts as GstIssueTally gives them over the same vouchers.
+    GstIssueCounts counts() const;
 };
 
 // Whether the portal takes an invoice or note number: 1 to 16 characters, each a letter,

@@ -29,66 +29,83 @@ template <class T> auto& head(T& t, int h)
 
 namespace {
 
-// The figures summed row by row. Every figure is a sum of paise, whatever the order the rows come in.
-class Gstr3bSums {
-public:
-    Gstr3bSums(int32_t from, int32_t to)
-    {
-        d.from = from;
-        d.to = to;
-    }
+void add_totals(GstTotals& into, const GstTotals& t)
+{
+    into.taxable += t.taxable;
+    into.igst += t.igst;
+    into.cgst += t.cgst;
+    into.sgst += t.sgst;
+    into.cess += t.cess;
+}
 
-    // The row of a voucher of the base.
-    void add(const GstRow& r, const std::string& base)
-    {
-        if (base == "Purchase") {
-            add_inward(r, 1);
-            const int64_t amount = r.reg_type == "Composition" ? r.taxable : zero_rate_amount(r);
-            if (amount != 0) (r.inter_state ? d.exempt_in_inter : d.exempt_in_intra) += amount;
-            return;
-        }
-        // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
-        // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
-        // supply like a sale; any other Credit Note lowers the outward supplies.
-        if ((base == "Debit Note" || base == "Credit Note") && r.inward_note) add_inward(r, -1);
-        else if (base == "Sales" || base == "Debit Note") add_outward(r, 1);
-        else if (base == "Credit Note") add_outward(r, -1);
-    }
+}
 
-    Gstr3bData finish()
-    {
-        d.itc_rcm = tax_of(d.inward_rcm);
-        d.itc_other = tax_of(m_other);
-        d.outward.taxable -= d.nil_exempt;
-        return std::move(d);
-    }
-
-private:
-    void add_inward(const GstRow& r, int sign) { sum_gst_row(r, sign, r.reverse_charge ? d.inward_rcm : m_other); }
-
-    void add_outward(const GstRow& r, int sign)
-    {
-        sum_gst_row(r, sign, r.reverse_charge ? d.outward_rcm : d.outward);
+void Gstr3bSums::add(const GstRow& r, const std::string& base)
+{
+    auto add_inward = [&](int sign) { sum_gst_row(r, sign, r.reverse_charge ? inward_rcm : other_in); };
+    auto add_outward = [&](int sign) {
+        sum_gst_row(r, sign, r.reverse_charge ? outward_rcm : outward);
         const int64_t zero = zero_rate_amount(r);
-        if (!r.reverse_charge) d.nil_exempt += sign * zero;
+        if (!r.reverse_charge) nil_exempt += sign * zero;
         if (r.inter_state && r.gstin.empty()) {
-            auto& [taxable, igst] = d.inter_unreg[r.pos];
+            auto& [taxable, igst] = inter_unreg[r.pos];
             taxable += sign * (r.taxable - zero);
             igst += sign * r.igst;
         }
+    };
+    if (base == "Purchase") {
+        add_inward(1);
+        const int64_t amount = r.reg_type == "Composition" ? r.taxable : zero_rate_amount(r);
+        if (amount != 0) (r.inter_state ? exempt_in_inter : exempt_in_intra) += amount;
+        return;
     }
+    // A supplier's note (a Debit Note returning goods, or the supplier's Credit Note)
+    // reduces credit. Any other Debit Note is an extra charge to a customer, an outward
+    // supply like a sale; any other Credit Note lowers the outward supplies.
+    if ((base == "Debit Note" || base == "Credit Note") && r.inward_note) add_inward(-1);
+    else if (base == "Sales" || base == "Debit Note") add_outward(1);
+    else if (base == "Credit Note") add_outward(-1);
+}
 
+void Gstr3bSums::add(const Gstr3bSums& o)
+{
+    add_totals(outward, o.outward);
+    add_totals(outward_rcm, o.outward_rcm);
+    add_totals(inward_rcm, o.inward_rcm);
+    add_totals(other_in, o.other_in);
+    nil_exempt += o.nil_exempt;
+    exempt_in_inter += o.exempt_in_inter;
+    exempt_in_intra += o.exempt_in_intra;
+    for (const auto& [place, figures] : o.inter_unreg) {
+        auto& [taxable, igst] = inter_unreg[place];
+        taxable += figures.first;
+        igst += figures.second;
+    }
+}
+
+Gstr3bData Gstr3bSums::finish(int32_t from, int32_t to) const
+{
     Gstr3bData d;
-    GstTotals m_other; // purchases and inward notes not on reverse charge
-};
-
+    d.from = from;
+    d.to = to;
+    d.outward = outward;
+    d.outward.taxable -= nil_exempt;
+    d.nil_exempt = nil_exempt;
+    d.inward_rcm = inward_rcm;
+    d.outward_rcm = outward_rcm;
+    d.inter_unreg = inter_unreg;
+    d.itc_rcm = tax_of(inward_rcm);
+    d.itc_other = tax_of(other_in);
+    d.exempt_in_inter = exempt_in_inter;
+    d.exempt_in_intra = exempt_in_intra;
+    return d;
 }
 
 Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso& also)
 {
     // One pass over the period's vouchers in date order, one held at a time; every one goes to
     // `also`, those of the Regular dates into the figures.
-    Gstr3bSums sums(from, to);
+    Gstr3bSums sums;
     const auto stretches = reg_type_months(books, from, to, "Regular");
     auto regular = [&stretches](int32_t date) {
         for (const auto& [first, last] : stretches)
@@ -100,15 +117,15 @@ Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso&
         if (regular(v.date)) sums.add(gst_row(books, v, base), base);
         return true;
     });
-    return sums.finish();
+    return sums.finish(from, to);
 }
 
 Gstr3bData gstr3b_compute(Books& books, const GstVouchers& read)
 {
-    Gstr3bSums sums(read.from, read.to);
+    Gstr3bSums sums;
     for (const std::string& base : gst_bases())
         for (const GstRow& r : gst_rows(books, read, read.from, read.to, {base}, "Regular")) sums.add(r, base);
-    return sums.finish();
+    return sums.finish(read.from, read.to);
 }
 
 std::array<GstPayment, 4> gstr3b_payment(const Gstr3bData& d)

@@ -37,6 +37,25 @@ struct Gstr3bData {
     int64_t exempt_in_intra = 0;
 };
 
+// The figures summed row by row, before 3.1(a) is made net of nil-rated and exempt
+// supplies. Every figure is a sum of paise, whatever the order the rows come in, so sums of
+// parts of a period (its dates) add up to the period's.
+struct Gstr3bSums {
+    GstTotals outward{};
+    GstTotals outward_rcm{};
+    GstTotals inward_rcm{};
+    GstTotals other_in{}; // purchases and inward notes not on reverse charge
+    int64_t nil_exempt = 0;
+    int64_t exempt_in_inter = 0;
+    int64_t exempt_in_intra = 0;
+    std::map<std::string, std::pair<int64_t, int64_t>> inter_unreg{};
+
+    // The row of a voucher of the base.
+    void add(const GstRow& r, const std::string& base);
+    void add(const Gstr3bSums& other);
+    Gstr3bData finish(int32_t from, int32_t to) const;
+};
+
 // The period's vouchers read in one pass, one held at a time; each (of every GST base, on
 // any date of the period) is handed to `also` as well, when given.
 Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso& also = nullptr);

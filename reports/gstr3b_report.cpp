@@ -1,10 +1,10 @@
 // The report "GSTR-3B": the figures of the period's Regular dates by table, the tax
-// payable, the note about registration dates and the corrections digest. The period's
-// vouchers are read once, a few days at a time, never held at once.
+// payable, the note about registration dates and the corrections digest, from the figures
+// kept per date.
 #include "reports/builders.h"
 #include "reports/gst_reports.h"
 
-#include "gst/gstr3b.h"
+#include "gst/gstr3b_kept.h"
 #include "util/dates.h"
 #include "util/money.h"
 
@@ -33,13 +33,12 @@ RTable gstr3b_report(Books& books, const RQuery& q)
     gst_rows(books, q.from, q.to, {}, "Regular", &ranges);
     gst_reg_period_note(q, out, "Regular", ranges);
 
-    // The period is read once, a voucher at a time, for the figures and the checks together.
-    GstIssueTally checks(books);
-    const Gstr3bData d =
-        gstr3b_compute(books, q.from, q.to, [&checks](const Voucher& v, const std::string& base) { checks.add(v, base); });
+    // The figures and the checks' counts kept per date; the dates changed since worked out.
+    const Gstr3bFigures figures = gstr3b_figures(books, q.from, q.to);
+    const Gstr3bData& d = figures.data;
 
     RSection s({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1}, "lrrrrr");
-    gst_counts_summary(checks.counts(), out);
+    gst_counts_summary(figures.counts, out);
 
     s.rows.push_back(main_row({"3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",
                                amount(d.outward.taxable), amount(d.outward.igst), amount(d.outward.cgst),

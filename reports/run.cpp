@@ -6,6 +6,7 @@
 #include "reports/figures.h"
 
 #include "core/gst.h"
+#include "core/gst3b_days.h"
 
 #include <algorithm>
 #include <array>
@@ -182,7 +183,7 @@ bool builds_slowly(Books& books, const RQuery& q)
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
     // the sales), Cash Flow every cash and bank voucher's entries, the Exception Reports every
-    // item's kept stock; the GST returns and CMP-08 every voucher's tax lines.
+    // item's kept stock; GSTR-1 and CMP-08 every voucher's tax lines.
     static constexpr std::array<Slow, 6> kinds{{{"profit", 50000},
                                                 {"cashflow", 50000},
                                                 {"gstr1", 10000},
@@ -197,6 +198,15 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (slow == kinds.end()) return false;
     // The Exception Reports read from the books' first day.
     const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    // GSTR-3B adds up figures kept per date: slow only while many vouchers' dates are
+    // marked (a bulk change, an import, a file of an earlier version), or more than the
+    // connection works out in place, past which it reads the whole period.
+    if (q.kind == "gstr3b") try {
+            const int64_t limit = books.db.kept_work_limit();
+            return gst3b_marks_exceed(books.db, limit > 0 ? std::min(limit, slow->vouchers) : slow->vouchers);
+        } catch (const std::exception&) {
+            // A file without them (opened read only): the period's vouchers are read.
+        }
     // Cash Flow keeps its figures per date: only the stale ones are worked out.
     if (q.kind == "cashflow")
         if (const std::optional<bool> much = cash_flow_reads_much(books, q, slow->vouchers)) return *much;

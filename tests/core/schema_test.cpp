@@ -106,6 +106,8 @@ const std::map<std::string, std::string> current_columns = {
     {"cash_flows", "date,ledger,cash"},
     {"cash_flow_marks", "date"},
     {"cash_flow_key", "id,ledgers"},
+    {"gst3b_days", "date,key,a,b,c,d,e,bytes"},
+    {"gst3b_marks", "date"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_dated", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
@@ -171,6 +173,9 @@ void expect_full_structure(Db& db)
     // The marks of the Dashboard's kept sums.
     for (const char* t : {"vouchers", "entries", "inv", "vtypes"})
         for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("ds_" + std::string(t) + s);
+    // The marks of the kept GSTR-3B figures.
+    for (const char* t : {"vouchers", "entries", "inv", "ledgers", "groups", "items", "vtypes", "meta"})
+        for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("g3_" + std::string(t) + s);
     // The kept stock steps.
     for (const char* t : {"sk_inv_ai", "sk_inv_ad", "sk_inv_au", "sk_openings_ai", "sk_openings_ad", "sk_openings_au",
                           "sk_vouchers_ai", "sk_vouchers_bd", "sk_vouchers_au", "sk_items_ai", "sk_items_ad",
@@ -179,7 +184,7 @@ void expect_full_structure(Db& db)
     // The kept month steps go with their months.
     for (const char* t : {"sm_closing_ai", "sm_closing_au", "sm_closing_ad"}) triggers.insert(t);
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 112u);
+    EXPECT_EQ(triggers.size(), 136u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

@@ -1,0 +1,176 @@
+// The kept GSTR-3B rows: tables, the triggers that mark stale dates, and the rows. A trigger
+// only ever adds a mark (INSERT OR IGNORE) and never fails a save. A change to a master the
+// figures read marks every date, but a new ledger, item or voucher type marks only the
+// dates of the vouchers already naming it (none, while the foreign keys hold).
+#include "core/gst3b_days.h"
+
+#include "core/kept_table.h"
+#include "core/schema.h"
+
+#include <initializer_list>
+#include <string_view>
+
+namespace {
+
+std::string cat(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts) s += p;
+    return s;
+}
+
+const char* const tables_sql =
+    "CREATE TABLE IF NOT EXISTS gst3b_days(date INTEGER NOT NULL, key TEXT NOT NULL, a INTEGER NOT NULL,"
+    " b INTEGER NOT NULL, c INTEGER NOT NULL, d INTEGER NOT NULL, e INTEGER NOT NULL, bytes BLOB NOT NULL,"
+    " PRIMARY KEY(date,key))"
+    " WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS gst3b_marks(date INTEGER PRIMARY KEY);";
+
+constexpr std::string_view kMarks = "gst3b_marks";
+const char* const mark_every = "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0); ";
+
+// The voucher row's date, and those of the vouchers of its type with its number: whether a
+// number is used twice is checked across dates.
+std::string mark_voucher(std::string_view row)
+{
+    return cat({mark_row_date(kMarks, row),
+                "INSERT OR IGNORE INTO gst3b_marks(date) SELECT date FROM vouchers WHERE vtype=", row,
+                ".vtype AND number=", row, ".number AND length(trim(", row, ".number))>0 AND typeof(date)='integer'; "});
+}
+
+std::string mark_line(std::string_view row) { return mark_voucher_date(kMarks, row); }
+
+void line_triggers(std::vector<KeptTrigger>& out, std::string_view table,
+                   std::initializer_list<std::string_view> columns)
+{
+    const std::string ai = cat({"g3_", table, "_ai"}), ad = cat({"g3_", table, "_ad"}), au = cat({"g3_", table, "_au"});
+    out.push_back(row_trigger(ai, "INSERT", table, mark_line("NEW")));
+    out.push_back(row_trigger(ad, "DELETE", table, mark_line("OLD")));
+    out.push_back(update_trigger(au, table, columns, cat({mark_line("OLD"), mark_line("NEW")})));
+}
+
+// A master row the figures read: a change or a delete marks every date; a new row marks
+// the dates of the vouchers already naming it (`named`, a SELECT of dates).
+void master_triggers(std::vector<KeptTrigger>& out, std::string_view table,
+                     std::initializer_list<std::string_view> columns, std::string_view named)
+{
+    const std::string ai = cat({"g3_", table, "_ai"}), ad = cat({"g3_", table, "_ad"}), au = cat({"g3_", table, "_au"});
+    out.push_back(row_trigger(ai, "INSERT", table, cat({"INSERT OR IGNORE INTO gst3b_marks(date) ", named, "; "})));
+    out.push_back(row_trigger(ad, "DELETE", table, mark_every));
+    out.push_back(update_trigger(au, table, columns, mark_every));
+}
+
+KeptTrigger meta_trigger(std::string_view name, std::string_view event, std::string_view row)
+{
+    // The company's state, GSTIN and registration type with its dated history. Meta is
+    // written by upserts, whose conflict handling would override an OR IGNORE here.
+    return {std::string(name),
+            cat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER ", event, " ON meta WHEN ", row,
+                 ".k IN ('state','gstin','gst_reg_type','gst_reg_hist') BEGIN INSERT INTO gst3b_marks(date) SELECT 0"
+                 " WHERE NOT EXISTS(SELECT 1 FROM gst3b_marks WHERE date=0); END"})};
+}
+
+std::vector<KeptTrigger> triggers()
+{
+    std::vector<KeptTrigger> out = {
+        row_trigger("g3_vouchers_ai", "INSERT", "vouchers", mark_voucher("NEW")),
+        row_trigger("g3_vouchers_ad", "DELETE", "vouchers", mark_voucher("OLD")),
+        // The columns the GST rows and checks read of a voucher.
+        update_trigger("g3_vouchers_au", "vouchers",
+                       {"id", "vtype", "number", "date", "party", "optional", "cancelled", "rcm", "eco", "ref_no",
+                        "ref_date"},
+                       cat({mark_voucher("OLD"), mark_voucher("NEW")})),
+    };
+    line_triggers(out, "entries", {"id", "voucher", "seq", "ledger", "amount"});
+    line_triggers(out, "inv", {"id", "voucher", "entry", "seq", "item", "qty", "amount"});
+    master_triggers(out, "ledgers",
+                    {"id", "grp", "roundoff", "state", "gstin", "reg_type", "hsn", "duty_head", "gst_applicable",
+                     "gst_rate", "duty_rate", "gst_hist", "eco_gstin", "cess_type", "cess_unit"},
+                    "SELECT v.date FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=NEW.id AND "
+                    "typeof(v.date)='integer' UNION SELECT date FROM vouchers WHERE party=NEW.id AND "
+                    "typeof(date)='integer'");
+    // Groups decide the parties and the sales and purchase ledgers by their names and parents.
+    master_triggers(out, "groups", {"id", "name", "parent"}, "VALUES(0)");
+    master_triggers(out, "items", {"id", "hsn", "gst_rate", "kind", "cess_rate", "cess_qty", "gst_hist", "gst_app"},
+                    "SELECT v.date FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE i.item=NEW.id AND "
+                    "typeof(v.date)='integer'");
+    master_triggers(out, "vtypes", {"id", "name", "base"},
+                    "SELECT date FROM vouchers WHERE vtype=NEW.id AND typeof(date)='integer'");
+    out.push_back(meta_trigger("g3_meta_ai", "INSERT", "NEW"));
+    out.push_back(meta_trigger("g3_meta_ad", "DELETE", "OLD"));
+    out.push_back(meta_trigger("g3_meta_au", "UPDATE", "NEW"));
+    return out;
+}
+
+void insert_row(Stmt& st, const Gst3bDayRow& r)
+{
+    st.reset();
+    st.bind_int(r.date).bind_text(r.key).bind_int(r.a).bind_int(r.b).bind_int(r.c).bind_int(r.d).bind_int(r.e);
+    st.bind_blob(r.bytes.data(), r.bytes.size()).run();
+}
+
+const char* const insert_sql = "INSERT OR REPLACE INTO gst3b_days(date,key,a,b,c,d,e,bytes) VALUES(?,?,?,?,?,?,?,?)";
+
+}
+
+void install_gst3b_days(Db& db)
+{
+    Tx tx(db);
+    bool complete = schema_object_exists(db, "table", "gst3b_days") && schema_object_exists(db, "table", "gst3b_marks");
+    sql_exec(db, tables_sql);
+    for (const KeptTrigger& t : triggers()) {
+        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
+        sql_exec(db, t.sql);
+    }
+    if (!complete) sql_exec(db, mark_every);
+    tx.commit();
+}
+
+Gst3bMarks read_gst3b_marks(Db& db, int64_t from, int64_t to)
+{
+    Gst3bMarks out;
+    out.every = Stmt(db, "SELECT 1 FROM gst3b_marks WHERE date=0").step();
+    Stmt s(db, "SELECT date FROM gst3b_marks WHERE date BETWEEN ? AND ? AND date<>0 ORDER BY date");
+    s.bind_int(from).bind_int(to);
+    while (s.step()) out.dates.push_back(s.column_int(0));
+    return out;
+}
+
+bool gst3b_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(db, kMarks, vouchers); }
+
+std::vector<Gst3bDayRow> read_gst3b_days(Db& db, int64_t from, int64_t to)
+{
+    std::vector<Gst3bDayRow> out;
+    Stmt s(db, "SELECT date, key, a, b, c, d, e, bytes FROM gst3b_days WHERE date BETWEEN ? AND ? ORDER BY date, key");
+    s.bind_int(from).bind_int(to);
+    while (s.step())
+        out.push_back({s.column_int(0), s.column_text(1), s.column_int(2), s.column_int(3), s.column_int(4),
+                       s.column_int(5), s.column_int(6), std::string(s.column_blob(7))});
+    return out;
+}
+
+void write_gst3b_days(Db& db, const std::vector<int64_t>& dates, const std::vector<Gst3bDayRow>& rows)
+{
+    Tx tx(db);
+    {
+        Stmt rows_of(db, "DELETE FROM gst3b_days WHERE date=?"), mark_of(db, "DELETE FROM gst3b_marks WHERE date=?");
+        for (int64_t date : dates) {
+            rows_of.reset();
+            rows_of.bind_int(date).run();
+            mark_of.reset();
+            mark_of.bind_int(date).run();
+        }
+    }
+    Stmt st(db, insert_sql);
+    for (const Gst3bDayRow& r : rows) insert_row(st, r);
+    tx.commit();
+}
+
+void replace_gst3b_days(Db& db, const std::vector<Gst3bDayRow>& rows)
+{
+    Tx tx(db);
+    sql_exec(db, "DELETE FROM gst3b_days; DELETE FROM gst3b_marks");
+    Stmt st(db, insert_sql);
+    for (const Gst3bDayRow& r : rows) insert_row(st, r);
+    tx.commit();
+}

@@ -1,0 +1,45 @@
+// The GSTR-3B figures kept per date in the company file: for every date (yyyymmdd) rows of
+// a key, five whole numbers and bytes that the GST engine writes and reads back (its sums and the
+// counts of its checks, gst/gstr3b_kept.h). Triggers on the vouchers, their ledger and
+// item lines, and the masters those figures read (ledgers, groups, items, voucher types,
+// the company's GST details) mark the dates a change touches (`gst3b_marks`; the date 0
+// marks every date). Only whole-number dates are kept.
+#pragma once
+#include "core/db.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Gst3bDayRow {
+    int64_t date = 0;
+    std::string key;
+    int64_t a = 0, b = 0, c = 0, d = 0, e = 0;
+    std::string bytes{}; // a list kept whole (the engine's encoding), else empty
+};
+
+// Creates the tables and their triggers when missing; when any was missing, marks every
+// date. Safe to run on every open.
+void install_gst3b_days(Db& db);
+
+// The marks that concern the dates from..to: every date, and the marked dates within
+// (ascending).
+struct Gst3bMarks {
+    bool every = false;
+    std::vector<int64_t> dates;
+};
+Gst3bMarks read_gst3b_marks(Db& db, int64_t from, int64_t to);
+
+// True when the marked dates (every date, under the mark of every date) hold more than
+// `vouchers` vouchers: counted only that far.
+bool gst3b_marks_exceed(Db& db, int64_t vouchers);
+
+// The kept rows of the dates from..to, in date order.
+std::vector<Gst3bDayRow> read_gst3b_days(Db& db, int64_t from, int64_t to);
+
+// Keeps these rows in place of those of the dates and clears the dates' marks. The caller
+// holds the write lock.
+void write_gst3b_days(Db& db, const std::vector<int64_t>& dates, const std::vector<Gst3bDayRow>& rows);
+
+// Replaces every kept row with these and clears every mark. The caller holds the write lock.
+void replace_gst3b_days(Db& db, const std::vector<Gst3bDayRow>& rows);

@@ -1,0 +1,236 @@
+// GSTR-3B from its figures kept per date: after random invoices, notes and purchases and
+// random changes of every kind (new, altered, deleted and cancelled vouchers, moved dates,
+// repeated numbers, lines, parties' GSTINs, states and groups, items' codes and rates, a
+// type's base, the company's registration) the kept figures and counts equal those worked
+// out afresh, for every period, and the kept rows equal a full fill. On books of many
+// vouchers the report is built at once while nothing is marked, and behind the wait screen
+// after a bulk change.
+#include "core/gst3b_days.h"
+#include "gst/gstr3b_kept.h"
+#include "reports/run.h"
+#include "tests/kit/gst_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string totals(const GstTotals& t)
+{
+    return std::to_string(t.taxable) + "/" + std::to_string(t.igst) + "/" + std::to_string(t.cgst) + "/" +
+           std::to_string(t.sgst) + "/" + std::to_string(t.cess);
+}
+
+// Every figure the report shows, and the digest's counts in their order.
+std::string text(const Gstr3bFigures& f)
+{
+    const Gstr3bData& d = f.data;
+    std::string s = "out " + totals(d.outward) + " nil " + std::to_string(d.nil_exempt) + " in-rc " +
+                    totals(d.inward_rcm) + " out-rc " + totals(d.outward_rcm) + " itc-rc " + std::to_string(d.itc_rcm.igst) +
+                    "/" + std::to_string(d.itc_rcm.cgst) + "/" + std::to_string(d.itc_rcm.sgst) + "/" +
+                    std::to_string(d.itc_rcm.cess) + " itc " + std::to_string(d.itc_other.igst) + "/" +
+                    std::to_string(d.itc_other.cgst) + "/" + std::to_string(d.itc_other.sgst) + "/" +
+                    std::to_string(d.itc_other.cess) + " ex " + std::to_string(d.exempt_in_inter) + "|" +
+                    std::to_string(d.exempt_in_intra);
+    for (const auto& [place, figures] : d.inter_unreg)
+        s += " [" + place + " " + std::to_string(figures.first) + "/" + std::to_string(figures.second) + "]";
+    s += " checks";
+    for (const auto& [code, count] : f.counts.counts) s += " " + code + ":" + std::to_string(count);
+    return s;
+}
+
+std::string kept_rows(Db& db)
+{
+    std::string out;
+    for (const Gst3bDayRow& r : read_gst3b_days(db, INT32_MIN, INT32_MAX))
+        out += std::to_string(r.date) + " " + r.key + " " + std::to_string(r.a) + " " + std::to_string(r.b) + " " +
+               std::to_string(r.c) + " " + std::to_string(r.d) + " " + std::to_string(r.e) + " " + r.bytes + "\n";
+    return out;
+}
+
+struct Period {
+    int32_t from, to;
+};
+const Period periods[] = {{20260401, 20270331}, {20260501, 20260531}, {20260410, 20260410}, {20260401, 20260630}};
+
+class Gstr3bKept : public ::testing::TestWithParam<uint32_t> {
+protected:
+    kit::GstCompany g;
+    Books& b = g.books();
+    std::mt19937 rng{GetParam()};
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int32_t date() { return add_days_of(20260401, pick(120)); }
+    static int32_t add_days_of(int32_t from, int days)
+    {
+        // Whole dates of April to July.
+        static const int lengths[] = {30, 31, 30, 31};
+        int month = 0;
+        while (month < 3 && days >= lengths[month]) days -= lengths[month++];
+        return from + month * 100 + days;
+    }
+    int64_t voucher()
+    {
+        const int64_t n = g.scalar("SELECT COUNT(*) FROM vouchers");
+        return n == 0 ? 0 : g.scalar("SELECT id FROM vouchers ORDER BY id LIMIT 1 OFFSET " + std::to_string(pick(int(n))));
+    }
+    int64_t party()
+    {
+        const int64_t all[] = {g.jaipur, g.mumbai, g.walkin, g.delhi_consumer, g.supplier, g.pune_supplier,
+                               g.small_supplier, g.unreg_supplier, g.kota_converted};
+        return all[pick(9)];
+    }
+    int64_t item()
+    {
+        const int64_t all[] = {g.rice, g.fan, g.phone, g.book, g.repair};
+        return all[pick(5)];
+    }
+
+    void post_one()
+    {
+        static const char* const types[] = {"Sales", "Credit Note", "Purchase", "Debit Note"};
+        kit::GstInvoice inv;
+        inv.type = types[pick(4)];
+        inv.date = date();
+        inv.party = party();
+        for (int k = 0, n = 1 + pick(2); k < n; ++k) inv.items.push_back({item(), 10000 + 100 * pick(2000), 1.0 + pick(4)});
+        if (pick(4) == 0) inv.charges.push_back({g.freight, 5000});
+        inv.rcm = pick(6) == 0;
+        inv.auto_tax = pick(8) != 0;
+        inv.optional = pick(20) == 0;
+        inv.cancelled = pick(20) == 0;
+        const int64_t id = g.post(inv);
+        // A number repeated now and then, as an import may leave it.
+        if (pick(3) == 0) g.exec("UPDATE vouchers SET number='N" + std::to_string(pick(3)) + "' WHERE id=" + std::to_string(id));
+    }
+
+    void change()
+    {
+        const std::string v = std::to_string(voucher());
+        switch (pick(16)) {
+        case 0: g.exec("DELETE FROM vouchers WHERE id=" + v); break;
+        case 1: g.exec("UPDATE vouchers SET date=" + std::to_string(date()) + " WHERE id=" + v); break;
+        case 2: g.exec("UPDATE vouchers SET cancelled=1-IFNULL(cancelled,0) WHERE id=" + v); break;
+        case 3: g.exec("UPDATE vouchers SET number='N" + std::to_string(pick(4)) + "' WHERE id=" + v); break;
+        case 4: g.exec("UPDATE entries SET amount=amount+" + std::to_string(100 * (1 + pick(50))) +
+                       " WHERE id=(SELECT MAX(id) FROM entries WHERE voucher=" + v + ")");
+            break;
+        case 5: g.exec("UPDATE inv SET item=" + std::to_string(item()) + " WHERE voucher=" + v); break;
+        case 6: g.exec("UPDATE vouchers SET party=" + std::to_string(party()) + ", rcm=1-IFNULL(rcm,0) WHERE id=" + v); break;
+        case 7: {
+            static const char* const states[] = {"Rajasthan", "Maharashtra", "Delhi", "", "Atlantis"};
+            g.exec("UPDATE ledgers SET state='" + std::string(states[pick(5)]) + "' WHERE id=" + std::to_string(party()));
+            break;
+        }
+        case 8: g.exec("UPDATE ledgers SET gstin='' WHERE id=" + std::to_string(party())); break;
+        case 9: {
+            static const char* const groups[] = {"Sundry Debtors", "Sundry Creditors", "Indirect Expenses"};
+            g.exec("UPDATE ledgers SET grp=(SELECT id FROM groups WHERE name='" + std::string(groups[pick(3)]) +
+                   "') WHERE id=" + std::to_string(party()));
+            break;
+        }
+        case 10: {
+            static const char* const codes[] = {"", "12", "8414", "998719", "0000"};
+            g.exec("UPDATE items SET hsn='" + std::string(codes[pick(5)]) + "', gst_hist='' WHERE id=" +
+                   std::to_string(item()));
+            break;
+        }
+        case 11: g.exec("UPDATE items SET gst_rate=" + std::to_string(pick(4) * 6) + ", gst_hist='' WHERE id=" +
+                        std::to_string(item()));
+            break;
+        case 12: g.set_reg_history(pick(2) ? "20260401|Regular;20260515|Composition;20260610|Regular" : ""); break;
+        case 13: g.exec("UPDATE vouchers SET date=date+0.5 WHERE id=" + v); break;
+        case 14: g.exec("UPDATE vtypes SET base='" + std::string(pick(2) ? "Purchase" : "Sales") +
+                        "' WHERE name='Debit Note'");
+            break;
+        default: g.exec("UPDATE vouchers SET optional=1-IFNULL(optional,0) WHERE id=" + v); break;
+        }
+    }
+
+    void expect_kept_as_afresh(int round)
+    {
+        for (const Period& p : periods) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(p.from) + " to " + std::to_string(p.to));
+            EXPECT_EQ(text(gstr3b_figures(b, p.from, p.to)), text(gstr3b_figures_afresh(b, p.from, p.to)));
+        }
+    }
+};
+
+TEST_P(Gstr3bKept, RandomChangesKeepEveryPeriodAsWorkedOutAfresh)
+{
+    for (int k = 0; k < 30; ++k) post_one();
+    expect_kept_as_afresh(0);
+    for (int round = 1; round <= 80; ++round) {
+        if (pick(3) == 0) post_one();
+        else change();
+        if (round % 6 == 0) expect_kept_as_afresh(round);
+    }
+    // Every date worked out since equals a full fill.
+    (void)gstr3b_figures(b, INT32_MIN, INT32_MAX);
+    const std::string kept = kept_rows(b.db);
+    EXPECT_TRUE(read_gst3b_marks(b.db, INT32_MIN, INT32_MAX).dates.empty());
+    sql_exec(b.db, "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0)");
+    (void)gstr3b_figures(b, 20260401, 20260401);
+    EXPECT_FALSE(read_gst3b_marks(b.db, INT32_MIN, INT32_MAX).every);
+    EXPECT_EQ(kept, kept_rows(b.db));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Gstr3bKept, ::testing::Values(1u, 20260410u, 777u, 4242u));
+
+RQuery gstr3b_query()
+{
+    RQuery q;
+    q.kind = "gstr3b";
+    q.from = 20260401;
+    q.to = 20270331;
+    return q;
+}
+
+TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    g.post({.party = g.jaipur, .items = {{g.fan, 100000}}});
+    // Twelve thousand sales written straight into the tables, as an import does.
+    const std::string sale = std::to_string(g.scalar("SELECT id FROM vtypes WHERE name='Sales'"));
+    sql_exec(b.db, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<12000)"
+                   " INSERT INTO vouchers(vtype,number,date,party) SELECT " + sale + ", 'B'||i,"
+                   " CAST(strftime('%Y%m%d','2026-04-01','+'||(i % 200)||' days') AS INTEGER), " +
+                   std::to_string(g.jaipur) + " FROM n;"
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, party, 11800 FROM vouchers"
+                   " WHERE number LIKE 'B%';"
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, " + std::to_string(g.sales) +
+                   ", -10000 FROM vouchers WHERE number LIKE 'B%';"
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 3, " + std::to_string(g.cgst) +
+                   ", -900 FROM vouchers WHERE number LIKE 'B%';"
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 4, " + std::to_string(g.sgst) +
+                   ", -900 FROM vouchers WHERE number LIKE 'B%'; COMMIT");
+    const RQuery q = gstr3b_query();
+    EXPECT_TRUE(builds_slowly(b, q));
+    const std::string afresh = text(gstr3b_figures_afresh(b, q.from, q.to));
+    EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh); // works every date out and keeps it
+    EXPECT_FALSE(builds_slowly(b, q));
+    EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh);
+    // A save marks its date alone, some sixty vouchers: more than a connection that works out
+    // thirty in place takes.
+    g.post({.date = 20260501, .party = g.mumbai, .items = {{g.fan, 100000}}});
+    EXPECT_FALSE(builds_slowly(b, q));
+    b.db.limit_kept_work(30);
+    EXPECT_TRUE(builds_slowly(b, q));
+    b.db.limit_kept_work(0);
+    EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), text(gstr3b_figures_afresh(b, q.from, q.to)));
+    // A party's state changed marks every date.
+    g.exec("UPDATE ledgers SET state='Gujarat' WHERE id=" + std::to_string(g.jaipur));
+    EXPECT_TRUE(builds_slowly(b, q));
+    EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), text(gstr3b_figures_afresh(b, q.from, q.to)));
+    EXPECT_FALSE(builds_slowly(b, q));
+    // A bulk change of many dates.
+    sql_exec(b.db, "UPDATE entries SET amount=amount-100 WHERE seq=2 AND voucher IN (SELECT id FROM vouchers"
+                   " WHERE number LIKE 'B%')");
+    EXPECT_TRUE(builds_slowly(b, q));
+}
+
+}
