@@ -170,7 +170,7 @@ bool builds_slowly(Books& books, const RQuery& q)
         int64_t vouchers;
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
-    // the sales), Cash Flow every cash and bank voucher's entries, the Dashboard every sale's
+    // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's entries, the Dashboard every sale's
     // lines and every receipt's and payment's entries, the Exception Reports every item's
     // kept stock; the GST returns and CMP-08 every voucher's tax lines.
     static constexpr std::array<Slow, 7> kinds{{{"profit", 50000},
