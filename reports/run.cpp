@@ -170,10 +170,13 @@ bool builds_slowly(Books& books, const RQuery& q)
         int64_t vouchers;
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
-    // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's entries, the Dashboard every sale's
-    // lines and every receipt's and payment's entries, the Exception Reports every item's
-    // kept stock; the GST returns and CMP-08 every voucher's tax lines.
-    static constexpr std::array<Slow, 7> kinds{{{"profit", 50000},
+    // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's
+    // entries, the Dashboard every sale's lines and every receipt's and payment's entries,
+    // the Exception Reports every item's kept stock; the GST returns and CMP-08 every
+    // voucher's tax lines; the whole list of bills outstanding every open item's voucher.
+    static constexpr std::array<Slow, 9> kinds{{{"profit", 50000},
+                                                {"receivable", 50000},
+                                                {"payable", 50000},
                                                 {"cashflow", 50000},
                                                 {"gstr1", 10000},
                                                 {"gstr3b", 10000},
@@ -183,8 +186,11 @@ bool builds_slowly(Books& books, const RQuery& q)
     const auto slow =
         std::find_if(kinds.begin(), kinds.end(), [&](const Slow& s) { return s.kind == std::string_view(q.kind); });
     if (slow == kinds.end() || !books.db.is_open()) return false;
-    // The Exception Reports read from the books' first day.
-    const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    // A page of the bills outstanding reads only the vouchers of its items.
+    const bool bills = q.kind == "receivable" || q.kind == "payable";
+    if (bills && q.page != 0) return false;
+    // The Exception Reports and the bills outstanding read from the books' first day.
+    const int32_t from = q.kind == "exceptions" || bills ? std::min(q.from, books.info.books_from) : q.from;
     try {
         Stmt st(books.db, "SELECT COALESCE(SUM(vouchers),0) FROM day_totals WHERE date BETWEEN ? AND ?");
         st.bind_int(from).bind_int(q.to);
