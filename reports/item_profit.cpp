@@ -93,14 +93,16 @@ std::optional<std::vector<int64_t>> other_vouchers(Books& books, const RQuery& q
                            " AND typeof(date)<>'integer' LIMIT 1")
             .step())
         return std::nullopt;
+    // The lines first where they are few (the planner would rather walk the period's vouchers).
+    const std::vector<std::string> queries{
+        "SELECT id FROM vouchers WHERE vtype IN (" + types + ") AND date BETWEEN ?1 AND ?2",
+        "SELECT i.voucher FROM inv i CROSS JOIN vouchers v ON v.id=i.voucher WHERE i.tracking_no>'' AND "
+        "v.date BETWEEN ?1 AND ?2",
+        "SELECT i.voucher FROM inv i CROSS JOIN vouchers v ON v.id=i.voucher WHERE coalesce(i.qty,0)<=0 AND "
+        "v.date BETWEEN ?1 AND ?2",
+        "SELECT id FROM vouchers WHERE " + left_out_voucher_sql("") + " AND date BETWEEN ?1 AND ?2"};
     std::vector<int64_t> ids;
-    for (const std::string& sql :
-         std::vector<std::string>{"SELECT id FROM vouchers WHERE vtype IN (" + types + ") AND date BETWEEN ?1 AND ?2",
-          "SELECT i.voucher FROM inv i CROSS JOIN vouchers v ON v.id=i.voucher WHERE i.tracking_no>'' AND "
-          "v.date BETWEEN ?1 AND ?2",
-          "SELECT i.voucher FROM inv i CROSS JOIN vouchers v ON v.id=i.voucher WHERE coalesce(i.qty,0)<=0 AND "
-          "v.date BETWEEN ?1 AND ?2",
-          "SELECT id FROM vouchers WHERE " + left_out_voucher_sql("") + " AND date BETWEEN ?1 AND ?2"}) {
+    for (const std::string& sql : queries) {
         Stmt st(books.db, sql);
         st.bind_int(q.from).bind_int(q.to);
         while (st.step()) {
