@@ -1,8 +1,8 @@
 // The reports a screen builds behind the wait screen or a page at a time, timed to the
 // report itself: Item-wise Gross Profit, Cash Flow, the Dashboard, the Exception Reports,
 // the Godown Summary, the first page of
-// Bills Receivable and Payable and the longer page a screen asks for as the cursor nears its
-// end (the whole of each bill list beside them), each built through run_report over the
+// Bills Receivable and Payable, the longer page a screen asks for as the cursor nears its
+// end and the last page End shows (the whole of each bill list beside them), each built through run_report over the
 // whole year in a new process that opens the company first. Warm: the file in the page
 // cache; cold: dropped from it before the run. Beside each figure its target (100 ms warm,
 // 300 ms cold, 200 MB), the processor time of the warm build (a busy machine stretches it
@@ -51,6 +51,8 @@ constexpr Report kReports[] = {
     {"Bills Payable (first page)", "payable", kReportFirstPage},
     {"Bills Receivable (next page)", "receivable", kReportFirstPage * 4},
     {"Bills Payable (next page)", "payable", kReportFirstPage * 4},
+    {"Bills Receivable (last page)", "receivable", -kReportFirstPage},
+    {"Bills Payable (last page)", "payable", -kReportFirstPage},
     {"Bills Receivable (whole)", "receivable", 0},
     {"Bills Payable (whole)", "payable", 0},
 };

@@ -11,6 +11,7 @@
 #include "core/stock_kept.h"
 #include "core/varint.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <string>
@@ -236,4 +237,38 @@ bool StateReader::read(int64_t item, const StockMonth& month, StockValuer::State
     const bool ok = m_get->step() && usable(m_get->column_blob(0));
     m_get->reset();
     return ok;
+}
+
+KeptCounts::KeptCounts(Db& db) : m_db(db)
+{
+    m_kept = schema_object_exists(db, "table", "stock_marks") && schema_object_exists(db, "table", "stock_closing") &&
+             schema_object_exists(db, "table", "stock_month_steps");
+    if (!m_kept) return;
+    Stmt st(db, "SELECT item FROM stock_marks ORDER BY item");
+    while (st.step()) m_marked.push_back(st.column_int(0));
+}
+
+bool KeptCounts::moved(int64_t item, int64_t voucher, int32_t date, std::vector<int64_t>& qtys)
+{
+    qtys.clear();
+    if (!m_kept || (!m_marked.empty() && m_marked.front() == 0) ||
+        std::binary_search(m_marked.begin(), m_marked.end(), item))
+        return false;
+    StockMonths months;
+    {
+        Stmt st(m_db, "SELECT months FROM stock_closing WHERE item=?");
+        st.bind_int(item);
+        if (!st.step() || !unpack_stock_months(st.column_blob(0), months)) return false;
+    }
+    const auto month = std::find_if(months.months.begin(), months.months.end(),
+                                    [&](const StockMonth& m) { return m.month == date / 100; });
+    if (month == months.months.end()) return false;
+    std::unique_ptr<MonthSteps>& steps = m_months[month->month];
+    if (!steps) steps = std::make_unique<MonthSteps>(m_db, month->month);
+    const StockStep* first = nullptr;
+    const StockStep* last = nullptr;
+    if (!steps->steps(item, *month, INT32_MAX, first, last)) return false;
+    for (const StockStep* s = first; s != last; ++s)
+        if (s->voucher == voucher && (s->kind & StockStep::kPhysical)) qtys.push_back(s->qty);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "core/stock_valuer.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,4 +81,21 @@ private:
     Db& m_db;
     std::optional<Stmt> m_get;
     std::unordered_map<int32_t, Month> m_months;
+};
+
+// The quantities physical counts moved, as the items' kept month steps hold them: what a
+// count made of the book quantity of its godown and batch, without reading the item's lines.
+class KeptCounts {
+public:
+    explicit KeptCounts(Db& db);
+    // The quantities (thousandths, + into stock) of the count's steps of the item, in book
+    // order; false when the item's kept steps are not known current (marked, or its months
+    // or that month's steps not kept).
+    bool moved(int64_t item, int64_t voucher, int32_t date, std::vector<int64_t>& qtys);
+
+private:
+    Db& m_db;
+    bool m_kept = false;
+    std::vector<int64_t> m_marked; // in order; 0 first marks every item
+    std::unordered_map<int32_t, std::unique_ptr<MonthSteps>> m_months;
 };

@@ -6,7 +6,8 @@
 // A ledger kept without bills has its open items read from its nets kept per date where
 // they serve (KeptOpenItems), else from every voucher of the ledger. Asked for a page, the
 // report lists the oldest items up to it and takes the totals from the kept nets, reading
-// only the vouchers of the page.
+// only the vouchers of the page; asked for a page from the end, the newest items, each
+// party's vouchers read newest first.
 #include "reports/builders.h"
 
 #include "core/balances.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -69,6 +71,11 @@ public:
                                "FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
                                "WHERE v.party=? AND v.date BETWEEN ? AND ? AND " +
                                    posting_filter(books, "v") + " ORDER BY v.date, v.id"),
+          m_newest(books.db, "SELECT v.id, v.date, t.name || ' ' || COALESCE(v.number,''), "
+                             "(SELECT SUM(e.amount) FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party) "
+                             "FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
+                             "WHERE v.party=? AND v.date BETWEEN ? AND ? AND " +
+                                 posting_filter(books, "v") + " ORDER BY v.date DESC, v.id DESC"),
           m_bills(books.db, "SELECT EXISTS(SELECT 1 FROM bills WHERE ledger=?)")
     {
         // The kept nets leave out post-dated vouchers and dates off the calendar, which the
@@ -156,10 +163,62 @@ public:
         return out;
     }
 
+    // The open items of a walked ledger dated `since` or later, oldest first, read newest
+    // first (no more dates once `limit` are read): what the balance covers goes to the newest,
+    // as settling the oldest first leaves it. `older` is set when the ledger has older ones.
+    // Nothing when the vouchers of a date read disagree with its nets.
+    std::optional<std::vector<OpenItem>> newest_items(const Ledger& l, const KeptWalk& w, int32_t since, size_t limit,
+                                                      bool& older)
+    {
+        std::vector<OpenItem> out;
+        const int32_t from = m_books.info.books_from;
+        older = w.opening > 0 && from < since;
+        for (const auto& [date, net] : w.dates) older = older || (net > 0 && date < since);
+        bool stopped = false;
+        if (w.same > 0) {
+            int32_t lowest = std::max(since, w.first());
+            std::map<int32_t, int64_t> read; // the side's nets of the vouchers, by date
+            int64_t left = std::min(w.same, w.cover);
+            int32_t last = 0;
+            m_newest.reset();
+            m_newest.bind_int(l.id).bind_int(lowest).bind_int(m_as_at);
+            while (m_newest.step()) {
+                const int32_t date = static_cast<int32_t>(m_newest.column_int(1));
+                if (out.size() >= limit && date != last) { // the dates read are read whole
+                    stopped = true;
+                    lowest = last;
+                    older = older || left > 0 || w.opening > 0;
+                    break;
+                }
+                last = date;
+                const int64_t net = m_newest.column_int(3);
+                if (net * w.side <= 0) continue;
+                read[date] += std::llabs(net);
+                const int64_t open = std::min<int64_t>(std::llabs(net), left);
+                if (open == 0) continue;
+                left -= open;
+                out.push_back(OpenItem{l.id, trim(m_newest.column_text(2)), date, add_days(date, l.credit_days),
+                                       w.side * open, m_newest.column_int(0)});
+            }
+            m_newest.reset();
+            for (const auto& [date, net] : w.dates) {
+                if (date < lowest) continue;
+                const auto at = read.find(date);
+                if ((at == read.end() ? 0 : at->second) != net) return std::nullopt;
+                if (at != read.end()) read.erase(at);
+            }
+            if (!read.empty()) return std::nullopt;
+        }
+        if (w.opening > 0 && from >= since && !stopped)
+            out.push_back(OpenItem{l.id, "Opening Balance", from, add_days(from, l.credit_days), w.side * w.opening, 0});
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+
 private:
     Books& m_books;
     int32_t m_as_at;
-    Stmt m_dates, m_vouchers, m_bills;
+    Stmt m_dates, m_vouchers, m_newest, m_bills;
     bool m_ok = false;
     std::map<int64_t, LedgerTotals> m_totals;
 };
@@ -187,7 +246,9 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
                                        {2, 2, 5, 2, 2, 2}, "lllrlr");
     const std::string party_group = receivable ? "Sundry Debtors" : "Sundry Creditors";
     const int side = receivable ? 1 : -1;
-    const size_t page = q.page > 0 ? size_t(q.page) : 0;
+    // A negative page asks for the last lines, those End shows.
+    const bool from_end = q.page < 0;
+    const size_t page = q.page > 0 ? size_t(q.page) : from_end ? size_t(-int64_t(q.page)) : 0;
 
     int64_t total = 0;
     std::array<int64_t, 4> buckets{};
@@ -223,7 +284,48 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
     }
 
     bool more = false;
-    if (page == 0) {
+    if (from_end) {
+        for (const Placed& p : items) count(p.item.date, side * p.item.amount);
+        // Each date the kept nets show open for a party holds at least one of its items: no
+        // item older than the page-th newest such date of them all is among the last.
+        std::vector<int32_t> open_dates;
+        for (const auto& [at, w] : walked) {
+            if (w.opening > 0) open_dates.push_back(books.info.books_from);
+            for (const auto& [date, net] : w.dates)
+                if (net > 0) open_dates.push_back(date);
+        }
+        int32_t since = 0;
+        if (open_dates.size() >= page) {
+            std::nth_element(open_dates.begin(), open_dates.begin() + std::ptrdiff_t(page - 1), open_dates.end(),
+                             std::greater<>());
+            since = open_dates[page - 1];
+        }
+        for (const auto& [at, w] : walked) {
+            const Ledger& l = books.ledgers[at];
+            bool older = false;
+            std::optional<std::vector<OpenItem>> open = kept.newest_items(l, w, since, page, older);
+            if (!open) { // the vouchers disagree with the nets: read them all
+                std::vector<OpenItem> all = open_items(books, l.id, q.to);
+                for (size_t k = 0; k < all.size(); ++k)
+                    if (listed(all[k])) {
+                        count(all[k].date, side * all[k].amount);
+                        items.push_back(Placed{std::move(all[k]), at, k});
+                    }
+                continue;
+            }
+            if (w.opening > 0) count(books.info.books_from, w.opening);
+            for (size_t k = 0; k < w.dates.size(); ++k)
+                count(w.dates[k].first,
+                      w.dates[k].second - (k + 1 == w.dates.size() ? std::max<int64_t>(0, w.same - w.cover) : 0));
+            more = more || older;
+            for (size_t k = 0; k < open->size(); ++k) items.push_back(Placed{std::move((*open)[k]), at, k});
+        }
+        std::sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) { return a.key() < b.key(); });
+        if (items.size() > page) {
+            items.erase(items.begin(), items.end() - std::ptrdiff_t(page));
+            more = true;
+        }
+    } else if (page == 0) {
         std::stable_sort(items.begin(), items.end(),
                          [](const Placed& a, const Placed& b) { return a.item.date < b.item.date; });
     } else {

@@ -33,7 +33,8 @@ struct RQuery {
     bool det_hsn = false;   // HSN and GST rate after inventory lines
     // The Day Book of every voucher, Ledger Vouchers, the GST corrections and the bills
     // outstanding may stop after this many vouchers or lines (0: never); a long year's first
-    // screen is then built without the rest.
+    // screen is then built without the rest. Negative: the bills outstanding's last -page
+    // lines, without those before.
     int32_t page = 0;
 
     bool operator==(const RQuery&) const = default;
@@ -52,7 +53,8 @@ struct RTable {
     int32_t corrections = -1; // their number; -1 for every other report
     // Top-level body lines the builder left out after the rows it made, when it was asked
     // for a page; the total and closing lines are those of the whole report all the same.
-    // -1: some were left out, not counted (a list that stops at its page).
+    // -1: some were left out, not counted (a list that stops at its page, or one asked from
+    // its end, whose lines left out come before).
     int64_t unlisted = 0;
 };
 

@@ -182,9 +182,12 @@ bool builds_slowly(Books& books, const RQuery& q)
         int64_t vouchers;
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
-    // the sales), Cash Flow every cash and bank voucher's entries, the Exception Reports every
-    // item's kept stock; GSTR-1 and CMP-08 every voucher's tax lines.
-    static constexpr std::array<Slow, 6> kinds{{{"profit", 50000},
+    // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's
+    // entries, the Exception Reports every item's kept stock; GSTR-1 and CMP-08 every
+    // voucher's tax lines; the whole list of bills outstanding every open item's voucher.
+    static constexpr std::array<Slow, 8> kinds{{{"profit", 50000},
+                                                {"receivable", 50000},
+                                                {"payable", 50000},
                                                 {"cashflow", 50000},
                                                 {"gstr1", 10000},
                                                 {"gstr3b", 10000},
@@ -196,8 +199,11 @@ bool builds_slowly(Books& books, const RQuery& q)
     const auto slow =
         std::find_if(kinds.begin(), kinds.end(), [&](const Slow& s) { return s.kind == std::string_view(q.kind); });
     if (slow == kinds.end()) return false;
-    // The Exception Reports read from the books' first day.
-    const int32_t from = q.kind == "exceptions" ? std::min(q.from, books.info.books_from) : q.from;
+    // A page of the bills outstanding reads only the vouchers of its items.
+    const bool bills = q.kind == "receivable" || q.kind == "payable";
+    if (bills && q.page != 0) return false;
+    // The Exception Reports and the bills outstanding read from the books' first day.
+    const int32_t from = q.kind == "exceptions" || bills ? std::min(q.from, books.info.books_from) : q.from;
     // GSTR-3B adds up figures kept per date: slow only while many vouchers' dates are
     // marked (a bulk change, an import, a file of an earlier version), or more than the
     // connection works out in place, past which it reads the whole period.

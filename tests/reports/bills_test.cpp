@@ -9,6 +9,8 @@
 #include "util/dates.h"
 #include "util/money.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,8 +213,8 @@ TEST_F(Bills, OpenItemsFromTheKeptNetsAreThoseOfEveryVoucher) {
     }
 }
 
-// A page of the bills outstanding is the whole list's first lines with the whole list's
-// totals, read from the parties' kept nets: parties with openings on either side, advances,
+// A page of the bills outstanding is the whole list's first lines (asked from the end, its
+// last lines) with the whole list's totals, read from the parties' kept nets: parties with openings on either side, advances,
 // a party kept bill by bill, receipts settling part of several sales, a journal between two
 // parties, a name filter, both forms, at several dates, and after a post-dated voucher.
 TEST_F(Bills, APageOfBillsOutstandingIsTheWholeListsFirstLines) {
@@ -268,7 +270,7 @@ TEST_F(Bills, APageOfBillsOutstandingIsTheWholeListsFirstLines) {
                             q.filter = filter;
                             const RTable whole = run_report(b, q);
                             const std::vector<RRow>& all = whole.sections.at(0).rows;
-                            for (int32_t page : {1, 3, 10, 40, 100000}) {
+                            for (int32_t page : {1, 3, 10, 40, 100000, -1, -3, -10, -40, -100000}) {
                                 SCOPED_TRACE(std::string(kind) + " as at " + std::to_string(as_at) +
                                              (detailed ? " ageing" : "") + " filter '" + filter + "' page " +
                                              std::to_string(page) + " party_bal " + party_bal +
@@ -276,13 +278,15 @@ TEST_F(Bills, APageOfBillsOutstandingIsTheWholeListsFirstLines) {
                                 q.page = page;
                                 const RTable t = run_report(b, q);
                                 const std::vector<RRow>& rows = t.sections.at(0).rows;
-                                ASSERT_EQ(rows.size(), std::min(all.size(), size_t(page)));
+                                const size_t lines = size_t(std::abs(page));
+                                ASSERT_EQ(rows.size(), std::min(all.size(), lines));
+                                const size_t first = page < 0 ? all.size() - rows.size() : 0;
                                 for (size_t i = 0; i < rows.size(); ++i) {
-                                    EXPECT_EQ(rows[i].cells, all[i].cells) << i;
-                                    EXPECT_EQ(rows[i].drill, all[i].drill) << i;
+                                    EXPECT_EQ(rows[i].cells, all[first + i].cells) << i;
+                                    EXPECT_EQ(rows[i].drill, all[first + i].drill) << i;
                                 }
                                 EXPECT_EQ(t.sections[0].total.cells, whole.sections[0].total.cells);
-                                EXPECT_EQ(t.unlisted, all.size() > size_t(page) ? -1 : 0);
+                                EXPECT_EQ(t.unlisted, all.size() > lines ? -1 : 0);
                                 EXPECT_EQ(whole.unlisted, 0);
                             }
                         }

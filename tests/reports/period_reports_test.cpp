@@ -4,11 +4,13 @@
 #include "tests/reports/named_cases.h"
 
 #include "core/save_masters.h"
+#include "reports/builders.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "util/money.h"
 
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +345,120 @@ TEST(ItemProfit, SalesAreThoseOfTheSaleLines) {
             std::vector<std::vector<std::string>> got;
             for (const RRow& r : t.sections.at(0).rows) got.push_back({r.cells.at(0), r.cells.at(1), r.cells.at(2)});
             EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+// A period with returns, notes, stock journals, counts or post-dated sales takes its sales from
+// the stock's kept figures less what those few vouchers moved: figures as the sale lines give
+// them, read without the sale lines.
+TEST(ItemProfit, OtherStockVouchersComeOffTheKeptFigures) {
+    using Change = std::function<void(BalanceBooks&, int64_t pen, int64_t ink)>;
+    auto stock_voucher = [](BalanceBooks& fx, const std::string& type, int32_t date,
+                            std::vector<std::tuple<int64_t, double, int64_t, int32_t>> lines, int64_t party = 0) {
+        Voucher v = kit::voucher(fx.b, type, date, {}, party);
+        for (const auto& [item, qty, amount, role] : lines) {
+            InvLine l = kit::stock(item, qty, qty > 0 ? double(amount) / 100.0 / qty : 0, amount);
+            l.godown = fx.b.godowns.front().id;
+            l.role = role;
+            v.inv.push_back(l);
+        }
+        save_voucher(fx.b, v);
+    };
+    auto note = [](BalanceBooks& fx, const std::string& type, int32_t date, int64_t item, double qty,
+                   int64_t amount, const std::string& tracking = "") {
+        const bool ours = type == "Credit Note" || type == "Sales";
+        const int64_t party = ours ? fx.ram : fx.shyam;
+        const int64_t other = ours ? fx.sales : fx.purchase;
+        const int64_t sign = type == "Credit Note" || type == "Purchase" ? 1 : -1;
+        Voucher v = kit::voucher(fx.b, type, date,
+                                 {kit::line_of(party, -sign * amount), kit::line_of(other, sign * amount)}, party);
+        v.entries[1].inv = {kit::stock(item, qty, double(amount) / 100.0 / qty, amount)};
+        v.entries[1].inv[0].godown = fx.b.godowns.front().id;
+        v.entries[1].inv[0].tracking_no = tracking;
+        save_voucher(fx.b, v);
+    };
+    const std::vector<std::pair<std::string, Change>> changes{
+        {"sales returns",
+         [&](BalanceBooks& fx, int64_t pen, int64_t ink) {
+             note(fx, "Credit Note", 20260512, pen, 2, 30000);
+             note(fx, "Credit Note", 20260612, ink, 1, 5000);
+         }},
+        {"a debit note", [&](BalanceBooks& fx, int64_t pen, int64_t) { note(fx, "Debit Note", 20260514, pen, 1, 12000); }},
+        {"a stock journal",
+         [&](BalanceBooks& fx, int64_t pen, int64_t ink) {
+             stock_voucher(fx, "Stock Journal", 20260516, {{pen, 1, 11000, 1}, {ink, 2, 11000, 2}});
+         }},
+        {"physical counts",
+         [&](BalanceBooks& fx, int64_t pen, int64_t ink) {
+             stock_voucher(fx, "Physical Stock", 20260518, {{pen, 3, 0, 0}, {ink, 500, 0, 0}});
+             stock_voucher(fx, "Physical Stock", 20260615, {{pen, 1, 0, 0}});
+         }},
+        {"a post-dated sale",
+         [&](BalanceBooks& fx, int64_t pen, int64_t) {
+             fx.b.today = 20260520;
+             Voucher v = kit::voucher(fx.b, "Sales", 20260525, {kit::line_of(fx.ram, 9200), kit::line_of(fx.sales, -9200)},
+                                      fx.ram);
+             v.entries[1].inv = {kit::stock(pen, 1, 92, 9200)};
+             v.entries[1].inv[0].godown = fx.b.godowns.front().id;
+             v.postdated = true;
+             save_voucher(fx.b, v);
+         }},
+        {"notes and rejections, and a sale invoicing a delivery note",
+         [&](BalanceBooks& fx, int64_t pen, int64_t ink) {
+             stock_voucher(fx, "Delivery Note", 20260513, {{pen, 2, 30000, 0}}, fx.ram);
+             stock_voucher(fx, "Rejections In", 20260514, {{pen, 1, 15000, 0}}, fx.ram);
+             stock_voucher(fx, "Rejections Out", 20260515, {{ink, 1, 4000, 0}}, fx.shyam);
+             stock_voucher(fx, "Receipt Note", 20260516, {{ink, 3, 12000, 0}}, fx.shyam);
+             Stmt st(fx.b.db, "SELECT v.number FROM vouchers v JOIN vtypes t ON t.id=v.vtype "
+                              "WHERE t.base='Delivery Note'");
+             ASSERT_TRUE(st.step());
+             const std::string dn = st.column_text(0);
+             note(fx, "Sales", 20260517, pen, 2, 31000, dn);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        BalanceBooks fx;
+        const int64_t pen = fx.stock_item("Pen", 10, 100);
+        const int64_t ink = fx.stock_item("Ink", 5, 40);
+        fx.buy(pen, 20260502, 400, 120);
+        fx.buy(ink, 20260502, 400, 30);
+        // Enough sales that reading their lines shows beside the few other vouchers'.
+        for (int k = 0; k < 150; ++k) {
+            fx.sell(pen, 20260503 + k % 25, 1, 150);
+            fx.sell(ink, 20260601 + k % 28, 2, 50);
+        }
+        change(fx, pen, ink);
+        for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{
+                 {20260501, 20260531}, {20260505, 20260515}, {20260401, 20260630}, {20260601, 20260630}}) {
+            SCOPED_TRACE(name + " " + std::to_string(from) + " to " + std::to_string(to));
+            const RQuery q = kit::period_query("profit", from, to);
+            run_report(fx.b, q); // the stock's figures worked out and kept
+            int64_t steps = fx.b.db.vm_steps();
+            const RTable t = run_report(fx.b, q);
+            steps = fx.b.db.vm_steps() - steps;
+            EXPECT_FALSE(item_profit_reads_lines(fx.b, q));
+
+            int64_t read_steps = fx.b.db.vm_steps();
+            std::vector<std::vector<std::string>> expected;
+            {
+                Stmt st(fx.b.db, "SELECT i.item, SUM(CASE WHEN t.base='Sales' THEN i.qty ELSE -i.qty END), "
+                                 "SUM(CASE WHEN t.base='Sales' THEN i.amount ELSE -i.amount END) FROM inv i "
+                                 "JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
+                                 "WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND "
+                                 "v.posting=1 AND v.optional=0 AND v.cancelled=0 AND (v.postdated=0 OR v.date<=?) "
+                                 "GROUP BY i.item");
+                st.bind_int(from).bind_int(to).bind_int(fx.b.today);
+                while (st.step())
+                    expected.push_back({fx.b.item_by_id(st.column_int(0))->name,
+                                        fmt_qty(st.column_double(1), fx.b.item_unit(st.column_int(0))),
+                                        fmt_amount(st.column_int(2), true)});
+            }
+            read_steps = fx.b.db.vm_steps() - read_steps;
+            std::vector<std::vector<std::string>> got;
+            for (const RRow& r : t.sections.at(0).rows) got.push_back({r.cells.at(0), r.cells.at(1), r.cells.at(2)});
+            EXPECT_EQ(got, expected);
+            EXPECT_LT(steps, read_steps) << "the report read the sale lines";
         }
     }
 }

@@ -6,7 +6,10 @@
 #include "app/painter.h"
 #include "core/db.h"
 #include "platform/canvas.h"
+#include "core/party_nets.h"
+#include "reports/day_figures.h"
 #include "reports/run.h"
+#include "tests/app/shell_kit.h"
 #include "tests/ui/classic/report_host.h"
 #include "ui/classic/config/config_form.h"
 #include "ui/classic/framework/form_editor.h"
@@ -297,12 +300,109 @@ TEST(ReportLoad, LongBillsPayablePageAsTheCursorMoves)
     EXPECT_EQ(rows(), size_t(kReportFirstPage) * 4);
     EXPECT_EQ(rs->table.unlisted, -1);
 
-    // End builds the whole list and goes to its last line.
+    // End shows the whole list's last page, without building the rest, on its last line.
+    auto tail_equals_whole = [&] {
+        const size_t n = rows();
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(std::vector<std::string>(rs->table.sections[0].rows[i].cells.begin() + 1,
+                                               rs->table.sections[0].rows[i].cells.end()),
+                      whole.sections[0].rows[open - n + i].cells)
+                << i;
+    };
     r.keys("{END}");
+    EXPECT_EQ(rows(), size_t(kReportFirstPage));
+    EXPECT_EQ(rs->table.unlisted, -1);
+    EXPECT_EQ(rs->cursor[0], kReportFirstPage - 1);
+    tail_equals_whole();
+    EXPECT_EQ(std::vector<std::string>(rs->table.sections[0].total.cells.begin() + 1,
+                                       rs->table.sections[0].total.cells.end()),
+              whole.sections[0].total.cells);
+    r.h.paint(*rs, 1366, 690);
+
+    // Near its top a longer page from the end comes, the cursor on the same line.
+    const std::vector<std::string> at_line = rs->table.sections[0].rows[kReportFirstPage - 1 - 140].cells;
+    r.keys("^{PGUP}^{PGUP}^{PGUP}^{PGUP}^{PGUP}^{PGUP}^{PGUP}");
+    EXPECT_EQ(rows(), size_t(kReportFirstPage) * 4);
+    EXPECT_EQ(rs->cursor[0], kReportFirstPage * 4 - 1 - 140);
+    EXPECT_EQ(rs->table.sections[0].rows[size_t(rs->cursor[0])].cells, at_line);
+    tail_equals_whole();
+
+    // Home goes back to the first page; End again to the last line.
+    r.keys("{HOME}");
+    EXPECT_EQ(rows(), size_t(kReportFirstPage));
+    EXPECT_EQ(rs->cursor[0], 0);
+    EXPECT_EQ(rs->table.sections[0].rows[0].cells[0], "1");
+    r.keys("{END}");
+    EXPECT_EQ(rs->cursor[0], kReportFirstPage - 1);
+    tail_equals_whole();
+
+    // A key that works on the whole list builds it, the cursor on the same line.
+    r.keys("{UP}");
+    const std::vector<std::string> last_but_one = whole.sections[0].rows[open - 2].cells;
+    rs->key(Key{.vk = VK_SPACE, .ctrl = true}); // select all
     EXPECT_EQ(rows(), open);
     EXPECT_EQ(rs->table.unlisted, 0);
-    EXPECT_EQ(rs->cursor[0], int(open) - 1);
+    EXPECT_EQ(rs->cursor[0], int(open) - 2);
+    EXPECT_EQ(rs->table.sections[0].rows[open - 2].cells[0], std::to_string(open - 1));
     r.app.pop();
+}
+
+// Bills Payable of a party with more open bills than a screen builds at once: its first and
+// last pages come at once; the whole list, which a key that works on all of it asks for, is
+// built behind the wait screen, and the key acts when it is, the cursor where it was.
+TEST(ReportLoad, TheWholeOfALongBillListIsBuiltBehindTheWaitScreen)
+{
+    shellkit::CompanyApp c;
+    kit::Company& co = c.company();
+    Books& b = co.books();
+    const int64_t mill = co.ledger("Bulk Mill", "Sundry Creditors");
+    const int64_t rent = co.ledger("Rent", "Indirect Expenses");
+    constexpr int kBills = 60000;
+    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kBills) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
+                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " +
+                       std::to_string(mill) + " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + std::to_string(rent) +
+                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
+                       "SELECT id, 2, " + std::to_string(mill) + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
+    c.open();
+    App& app = c.app();
+    auto settled = [&] { return !app.waiting() && app.jobs_running() == 0; };
+    ASSERT_TRUE(shellkit::pump(app, settled, std::chrono::seconds(60)));
+
+    RQuery q;
+    q.kind = "payable";
+    q.from = 20260401;
+    q.to = 20270331;
+    app.push(make_report_screen(app, q));
+    auto* rs = dynamic_cast<ReportScreen*>(app.top());
+    ASSERT_NE(rs, nullptr);
+    rs->title();
+    auto rows = [&] { return rs->table.sections.empty() ? size_t(0) : rs->table.sections[0].rows.size(); };
+    EXPECT_FALSE(app.waiting());
+    EXPECT_EQ(rows(), size_t(kReportFirstPage));
+    rs->key(Key{.vk = VK_END});
+    rs->key(Key{.vk = VK_UP});
+    EXPECT_FALSE(app.waiting());
+    EXPECT_EQ(rows(), size_t(kReportFirstPage));
+    ASSERT_EQ(rs->cursor[0], kReportFirstPage - 2);
+    const std::vector<std::string>& at = rs->table.sections[0].rows[size_t(kReportFirstPage - 2)].cells;
+    const std::vector<std::string> line(at.begin() + 1, at.end());
+
+    rs->key(Key{.vk = VK_SPACE, .ctrl = true}); // select all
+    EXPECT_TRUE(app.waiting());
+    EXPECT_TRUE(rs->selected.empty());
+    ASSERT_TRUE(shellkit::pump(app, [&] { return settled() && !rs->building && rows() > 0; }, std::chrono::seconds(120)));
+    ASSERT_EQ(rows(), size_t(kBills));
+    EXPECT_EQ(rs->table.unlisted, 0);
+    EXPECT_EQ(rs->selected.size(), size_t(kBills));
+    ASSERT_EQ(rs->cursor[0], kBills - 2);
+    const std::vector<std::string>& now = rs->table.sections[0].rows[size_t(kBills - 2)].cells;
+    EXPECT_EQ(std::vector<std::string>(now.begin() + 1, now.end()), line);
+    app.pop();
 }
 
 TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)

@@ -55,8 +55,15 @@ bool ReportScreen::key(const Key& k)
 {
     if (!loaded) load();
     App& app = app_ref;
-    // A key that works on the whole report builds it first.
-    if (needs_whole(k)) load_rest();
+    // A key that works on the whole report builds it first; built behind the wait screen,
+    // the key acts when it is.
+    if (needs_whole(k)) {
+        load_rest();
+        if (building) {
+            after_whole = k;
+            return true;
+        }
+    }
 
     if (k.shift && plain(k) && (k.vk == VK_UP || k.vk == VK_DOWN) && current_row()) {
         extend_range(k.vk == VK_DOWN ? 1 : -1);
@@ -118,6 +125,10 @@ bool ReportScreen::key(const Key& k)
         return true;
     }
     if (plain(k) && (k.vk == VK_HOME || k.vk == VK_END)) {
+        if (k.vk == VK_END)
+            load_end();
+        else
+            load_start();
         move_cursor(k.vk == VK_END ? 100000 : -100000);
         return true;
     }

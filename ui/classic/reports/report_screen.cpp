@@ -99,13 +99,44 @@ void ReportScreen::apply_options()
     query.det_hsn = app_ref.screen_flag(prefix, "det_hsn", false);
 }
 
-void ReportScreen::load() { load_page(whole ? 0 : pages_as_cursor_moves(query.kind) ? page : kReportFirstPage); }
+void ReportScreen::load()
+{
+    load_page(whole                                ? 0
+              : !pages_as_cursor_moves(query.kind) ? kReportFirstPage
+              : from_end                           ? -page
+                                                   : page);
+}
 
 void ReportScreen::load_rest()
 {
     if (!loaded || table.unlisted == 0) return;
+    keep_place_from_end();
     whole = true;
+    from_end = false;
     load_page(0);
+}
+
+void ReportScreen::keep_place_from_end()
+{
+    if (!from_end || table.sections.size() != 1 || cursor_from_end >= 0) return;
+    cursor_from_end = int(table.sections[0].rows.size()) - cursor_index();
+}
+
+void ReportScreen::load_end()
+{
+    if (!pages_as_cursor_moves(query.kind) || whole || (!from_end && table.unlisted == 0)) return;
+    if (!from_end) page = kReportFirstPage;
+    from_end = true;
+    cursor_from_end = 1;
+    load();
+}
+
+void ReportScreen::load_start()
+{
+    if (!from_end) return;
+    from_end = false;
+    page = kReportFirstPage;
+    load();
 }
 
 bool ReportScreen::needs_whole(const Key& k) const
@@ -114,7 +145,7 @@ bool ReportScreen::needs_whole(const Key& k) const
     if (!pages_as_cursor_moves(query.kind)) return !(plain && k.vk == VK_ESCAPE && selected.empty());
     if (k.ch != 0) return false;
     const bool one = k.ctrl != k.alt;
-    return (!k.alt && k.vk == VK_END) || (one && (k.vk == 'E' || k.vk == 'P' || k.vk == 'R')) ||
+    return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) || (one && (k.vk == 'E' || k.vk == 'P' || k.vk == 'R')) ||
            (k.alt && !k.ctrl && k.vk == 'D') || (k.ctrl && !k.alt && k.vk == VK_SPACE);
 }
 
@@ -122,12 +153,17 @@ void ReportScreen::page_on()
 {
     // Farther from the page's end than any screen shows lines.
     constexpr int kLinesAhead = 60;
-    if (!loaded || whole || !pages_as_cursor_moves(query.kind) || table.unlisted == 0 || table.sections.size() != 1 ||
-        cursor_index() + kLinesAhead < int(table.sections[0].rows.size()))
+    if (!loaded || whole || !pages_as_cursor_moves(query.kind) || table.unlisted == 0 || table.sections.size() != 1)
         return;
+    // From the end: a longer page as the cursor nears the top of the one built.
+    if (from_end ? cursor_index() >= kLinesAhead
+                 : cursor_index() + kLinesAhead < int(table.sections[0].rows.size()))
+        return;
+    keep_place_from_end();
     page = page < (1 << 28) ? page * 4 : 0;
     whole = page == 0;
-    load_page(page);
+    from_end = from_end && !whole;
+    load();
 }
 
 void ReportScreen::load_page(int32_t page)
@@ -138,6 +174,7 @@ void ReportScreen::load_page(int32_t page)
     if (app_ref.waiting() || app_ref.keep_figures_first(nullptr)) return;
     bool show_zero = true, show_sr = true, show_pct = false;
     sr_added.clear();
+    building = false;
     try {
         apply_options();
         show_zero = opt_flag("zero", !(query.kind == "tb" || query.kind == "group"));
@@ -147,7 +184,8 @@ void ReportScreen::load_page(int32_t page)
         RQuery asked = query;
         if (builds_pages(query.kind) && show_zero && hidden.empty()) asked.page = page;
         RTable fresh;
-        if (!job.table(app_ref, asked, fresh, [this] { load(); })) {
+        building = !job.table(app_ref, asked, fresh, [this] { built(); });
+        if (building) {
             // Built behind the wait screen; the screen loads again when it ends.
             fresh = RTable{};
             fresh.title = report_title(query.kind);
@@ -175,8 +213,21 @@ void ReportScreen::load_page(int32_t page)
         table.title = report_title(query.kind);
     }
     sr_added.resize(table.sections.size(), false);
+    if (!building && cursor_from_end >= 0 && table.sections.size() == 1) {
+        cursor[0] = int(table.sections[0].rows.size()) - cursor_from_end;
+        cursor_from_end = -1;
+    }
     settle_cursor();
     loaded = true;
+}
+
+void ReportScreen::built()
+{
+    load();
+    if (building || !after_whole) return;
+    const Key k = *after_whole;
+    after_whole.reset();
+    if (error.empty()) key(k);
 }
 
 void ReportScreen::drop_zero_lines()
@@ -218,6 +269,8 @@ void ReportScreen::add_serial_column()
         s.widths.insert(s.widths.begin(), 1);
         s.align.insert(s.align.begin(), 'c');
         const bool any_drill = std::any_of(s.rows.begin(), s.rows.end(), [](const RRow& r) { return !r.drill.empty(); });
+        // The last lines of a list whose earlier ones were not counted: no number is known.
+        const bool unnumbered = from_end && table.unlisted != 0;
         int n = 0;
         for (RRow& r : s.rows) {
             bool numbered;
@@ -225,7 +278,7 @@ void ReportScreen::add_serial_column()
                 numbered = !r.drill.empty() && r.level == 0;
             else
                 numbered = r.level == 0 && (s.rows.size() != 1 || any_amount_after_first(r));
-            prepend_cell(r, numbered ? std::to_string(++n) : std::string());
+            prepend_cell(r, numbered && !unnumbered ? std::to_string(++n) : std::string());
         }
         for (RRow& r : s.lead) prepend_cell(r, "");
         for (RRow& r : s.closing) prepend_cell(r, "");

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -62,10 +63,14 @@ public:
     // a long period are built a page at a time: the first load of the screen lists the first
     // vouchers (table.unlisted counts the rest) and any key but Esc first builds the whole.
     // The bills outstanding page instead: a longer page comes as the cursor nears the end of
-    // the one built, and only the keys that work on the whole list (End, Export, Print,
-    // selecting all, hiding, deleting) build it whole.
+    // the one built, End shows the last page (a longer one as the cursor nears its top), and
+    // only the keys that work on the whole list (Export, Print, selecting all, hiding,
+    // deleting) build it whole; a long one behind the wait screen, the key acting after.
     void load();
     void load_rest();
+    // The last page of a report that pages as the cursor moves (End), and its first (Home).
+    void load_end();
+    void load_start();
     // Whether this key, on a report built a page at a time, first builds the whole report.
     bool needs_whole(const Key& k) const;
     bool side_by_side() const;
@@ -119,8 +124,16 @@ public:
     std::set<LineRef> range_base;
     // The whole report has been built once: later loads (a return, a refresh) build it whole.
     bool whole = false;
-    // The lines a report that pages as the cursor moves (bills outstanding) is built with.
+    // The lines a report that pages as the cursor moves (bills outstanding) is built with,
+    // and whether they are its last (End) rather than its first.
     int32_t page = kReportFirstPage;
+    bool from_end = false;
+    // Lines from the end the cursor is put on at the next load of a table (-1: none).
+    int cursor_from_end = -1;
+    // The report is being built behind the wait screen; the key that asked for the whole
+    // report acts when it is.
+    bool building = false;
+    std::optional<Key> after_whole;
     // Sections that got the Sr column at the last load.
     std::vector<bool> sr_added;
     // The batch deletion in progress, while its savepoint is open.
@@ -132,6 +145,10 @@ private:
     bool opt_flag(const std::string& key, bool dflt) const;
     void apply_options();
     void load_page(int32_t page);
+    // Keeps the cursor's place counted from the end for the next load (a page from the end).
+    void keep_place_from_end();
+    // The end of a build behind the wait screen.
+    void built();
     void drop_zero_lines();
     void apply_hidden();
     void add_serial_column();
