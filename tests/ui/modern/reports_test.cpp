@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/masters.h"
+#include "core/party_nets.h"
 #include "core/voucher_io.h"
+#include "reports/day_figures.h"
 #include "reports/run.h"
+#include "tests/app/shell_kit.h"
 #include "tests/kit/gst_fixture.h"
 #include "tests/kit/recording_screens.h"
 #include "tests/kit/vouchers.h"
@@ -14,6 +17,8 @@
 #include "ui/modern/reports/mreport.h"
 #include "ui/modern/reports/reports.h"
 #include "util/dates.h"
+
+#include <chrono>
 
 namespace {
 
@@ -573,4 +578,53 @@ TEST(ModernReport, LongBillsPayableAreBuiltAPageAtATime)
     host.type(whole.sections[0].rows.back().cells[1]);
     EXPECT_EQ(s->table.unlisted, 0);
     EXPECT_EQ(s->table.sections[0].rows.size(), open);
+}
+
+// On books where the whole list of bills is built behind the wait screen, Export and Print
+// hand over the whole list once it is built, without being asked again.
+TEST(ModernReport, ExportAndPrintOfALongBillListActWhenItIsBuilt)
+{
+    shellkit::CompanyApp c;
+    kit::Company& co = c.company();
+    Books& b = co.books();
+    const int64_t mill = co.ledger("Bulk Mill", "Sundry Creditors");
+    const int64_t rent = co.ledger("Rent", "Indirect Expenses");
+    constexpr int kBills = 60000;
+    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kBills) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
+                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " +
+                       std::to_string(mill) + " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + std::to_string(rent) +
+                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
+                       "SELECT id, 2, " + std::to_string(mill) + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
+    c.open();
+    App& app = c.app();
+    auto settled = [&] { return !app.waiting() && app.jobs_running() == 0; };
+    ASSERT_TRUE(shellkit::pump(app, settled, std::chrono::seconds(60)));
+    auto* rec = kit::recording(app);
+    ASSERT_NE(rec, nullptr);
+
+    RQuery q;
+    q.kind = "payable";
+    q.from = 20260401;
+    q.to = 20270331;
+    for (const char key : {'E', 'P'}) {
+        SCOPED_TRACE(std::string(1, key));
+        rec->asked.clear();
+        app.push(mui::make_mreport(app, q));
+        auto* r = dynamic_cast<MReport*>(app.top());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->table.unlisted, -1);
+        r->key(Key{.vk = key, .alt = true});
+        EXPECT_TRUE(app.waiting());
+        EXPECT_TRUE(rec->asked.empty());
+        const std::string asked = std::string(key == 'E' ? "export_report" : "print_report") + " Bills Payable";
+        ASSERT_TRUE(shellkit::pump(app, [&] { return settled() && rec->was_asked(asked); }, std::chrono::seconds(120)));
+        EXPECT_EQ(rec->report.sections.at(0).rows.size(), size_t(kBills));
+        EXPECT_EQ(rec->report.unlisted, 0);
+        app.pop();
+    }
 }

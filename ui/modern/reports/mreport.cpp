@@ -80,7 +80,7 @@ bool MReport::run()
         RQuery asked = query;
         if (builds_pages(query.kind)) asked.page = page;
         RTable fresh;
-        if (!job.table(*app, asked, fresh, [this] { loaded = false; })) {
+        if (!job.table(*app, asked, fresh, [this] { built(); })) {
             // Built behind the wait screen; its end has the screen run it again.
             table = RTable{};
             table.title = report_title(query.kind);
@@ -98,6 +98,27 @@ bool MReport::run()
     title_text = table.title.empty() ? "Report" : table.title;
     loaded = true;
     return true;
+}
+
+void MReport::built()
+{
+    loaded = false;
+    const Then asked = then;
+    then = Then::Nothing;
+    if (asked == Then::Nothing || !run() || table.unlisted != 0) return;
+    if (asked == Then::Export) app->ui->export_report(*app, table);
+    else app->ui->print_report(*app, table);
+}
+
+void MReport::export_or_print(bool print)
+{
+    then = Then::Nothing;
+    if (load_rest()) {
+        if (print) app->ui->print_report(*app, table);
+        else app->ui->export_report(*app, table);
+    } else if (loaded) {
+        then = print ? Then::Print : Then::Export; // its worker builds the whole
+    }
 }
 
 bool MReport::load_rest()
@@ -222,11 +243,11 @@ bool MReport::on_key(const Key& k)
     }
     if (k.alt && !k.ctrl) {
         if (k.vk == 'E') {
-            if (load_rest()) app->ui->export_report(*app, table);
+            export_or_print(false);
             return true;
         }
         if (k.vk == 'P') {
-            if (load_rest()) app->ui->print_report(*app, table);
+            export_or_print(true);
             return true;
         }
         if (k.vk == VK_F1) {

@@ -45,6 +45,8 @@ public:
     // the page are shown, searched, exported or printed. False when it is not
     // loaded (see run).
     bool load_rest();
+    // Export or print the whole report: at once, or when its worker has built it.
+    void export_or_print(bool print);
     std::vector<Line> visible_rows(int section) const;
     // Opens what a drill key names.
     void open_line(const std::string& drill);
@@ -63,6 +65,9 @@ public:
 
 private:
     ReportJob job; // a slow report's worker and the table it built
+    // What Export or Print asked of a whole report being built behind the wait screen.
+    enum class Then { Nothing, Export, Print } then = Then::Nothing;
+    void built();
     void period_changed(const Field& f);
     void date_changed(const Field& f, bool from);
     void toggle_detailed();

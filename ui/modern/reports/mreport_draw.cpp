@@ -90,12 +90,8 @@ void MReport::draw(Painter& p, const Rect& a)
                                            : "   |   Alt+F1: Detailed   Alt+F5: Refresh"),
            text2(), kFontSmall, 'l');
     form.button(p, L + W - 140, T + 18, 120, 38, "Export", kAccentOutline,
-                [this] {
-                    if (load_rest()) app->ui->export_report(*app, table);
-                });
-    form.button(p, L + W - 270, T + 18, 120, 38, "Print", kNeutral, [this] {
-        if (load_rest()) app->ui->print_report(*app, table);
-    });
+                [this] { export_or_print(false); });
+    form.button(p, L + W - 270, T + 18, 120, 38, "Print", kNeutral, [this] { export_or_print(true); });
     form.button(p, L + W - 420, T + 18, 140, 38, query.detailed ? "Condensed" : "Detailed", kNeutral,
                 [this] { toggle_detailed(); });
     const int m = max_level();
