@@ -143,16 +143,6 @@ void install_dash_days(Db& db)
 
 void mark_every_dash_day(Db& db) { sql_exec(db, "INSERT OR IGNORE INTO dash_marks(date) VALUES(0)"); }
 
-DashMarks read_dash_marks(Db& db, int64_t from, int64_t to)
-{
-    DashMarks out;
-    out.every = Stmt(db, "SELECT 1 FROM dash_marks WHERE date=0").step();
-    Stmt s(db, "SELECT date FROM dash_marks WHERE date BETWEEN ? AND ? AND date<>0 ORDER BY date");
-    s.bind_int(from).bind_int(to);
-    while (s.step()) out.dates.push_back(s.column_int(0));
-    return out;
-}
-
 bool dash_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(db, "dash_marks", vouchers); }
 
 void read_dash_days(Db& db, int64_t from, int64_t to, bool cash_only, const std::function<void(const DashRow&)>& take)

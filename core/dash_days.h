@@ -14,6 +14,7 @@
 // whole number of sixteenths, whose sum in doubles may round (`rounded`).
 #pragma once
 #include "core/db.h"
+#include "core/kept_table.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,12 +46,6 @@ void install_dash_days(Db& db);
 // Marks every date.
 void mark_every_dash_day(Db& db);
 
-// The marks: whether every date is marked, and the marked dates from..to, ascending.
-struct DashMarks {
-    bool every = false;
-    std::vector<int64_t> dates;
-};
-DashMarks read_dash_marks(Db& db, int64_t from, int64_t to);
 
 // True when the marked dates (every date, under the mark of every date) hold more than
 // `vouchers` vouchers: counted only that far.

@@ -113,20 +113,6 @@ void install_day_totals(Db& db)
     tx.commit();
 }
 
-DayMarks read_day_marks(Db& db, int64_t from, int64_t to)
-{
-    DayMarks out;
-    {
-        Stmt s(db, "SELECT 1 FROM day_marks WHERE date=0");
-        out.every = s.step();
-    }
-    Stmt s(db, "SELECT date FROM day_marks WHERE date BETWEEN ? AND ? ORDER BY date");
-    s.bind_int(from).bind_int(to);
-    while (s.step())
-        if (s.column_int(0) != kEveryDate) out.dates.push_back(s.column_int(0));
-    return out;
-}
-
 bool day_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(db, "day_marks", vouchers); }
 
 std::vector<DayTotal> read_day_totals(Db& db, int64_t from, int64_t to)

@@ -9,6 +9,7 @@
 // dates are kept: a voucher dated otherwise is never stored or marked here.
 #pragma once
 #include "core/db.h"
+#include "core/kept_table.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,12 +36,6 @@ inline constexpr int64_t kEveryDate = 0;
 // was missing, marks every date. Safe to run on every open.
 void install_day_totals(Db& db);
 
-// The marks that concern the dates from..to: every date, and the marked dates within.
-struct DayMarks {
-    bool every = false;
-    std::vector<int64_t> dates; // ascending
-};
-DayMarks read_day_marks(Db& db, int64_t from, int64_t to);
 
 // True when the marked dates (every date, under the mark of every date) hold more than
 // `vouchers` vouchers: counted only that far.

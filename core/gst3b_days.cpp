@@ -126,16 +126,6 @@ void install_gst3b_days(Db& db)
     tx.commit();
 }
 
-Gst3bMarks read_gst3b_marks(Db& db, int64_t from, int64_t to)
-{
-    Gst3bMarks out;
-    out.every = Stmt(db, "SELECT 1 FROM gst3b_marks WHERE date=0").step();
-    Stmt s(db, "SELECT date FROM gst3b_marks WHERE date BETWEEN ? AND ? AND date<>0 ORDER BY date");
-    s.bind_int(from).bind_int(to);
-    while (s.step()) out.dates.push_back(s.column_int(0));
-    return out;
-}
-
 bool gst3b_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(db, kMarks, vouchers); }
 
 std::vector<Gst3bDayRow> read_gst3b_days(Db& db, int64_t from, int64_t to)

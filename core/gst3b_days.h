@@ -6,6 +6,7 @@
 // marks every date). Only whole-number dates are kept.
 #pragma once
 #include "core/db.h"
+#include "core/kept_table.h"
 
 #include <cstdint>
 #include <string>
@@ -22,13 +23,6 @@ struct Gst3bDayRow {
 // date. Safe to run on every open.
 void install_gst3b_days(Db& db);
 
-// The marks that concern the dates from..to: every date, and the marked dates within
-// (ascending).
-struct Gst3bMarks {
-    bool every = false;
-    std::vector<int64_t> dates;
-};
-Gst3bMarks read_gst3b_marks(Db& db, int64_t from, int64_t to);
 
 // True when the marked dates (every date, under the mark of every date) hold more than
 // `vouchers` vouchers: counted only that far.

@@ -57,3 +57,14 @@ bool marked_dates_exceed(Db& db, std::string_view marks, int64_t vouchers)
                                       table + ") LIMIT ?)";
     return db.scalar_int(sql, vouchers + 1) > vouchers;
 }
+
+DateMarks read_date_marks(Db& db, std::string_view marks, int64_t from, int64_t to)
+{
+    const std::string table(marks);
+    DateMarks out;
+    out.every = Stmt(db, "SELECT 1 FROM " + table + " WHERE date=0").step();
+    Stmt s(db, "SELECT date FROM " + table + " WHERE date BETWEEN ? AND ? AND date<>0 ORDER BY date");
+    s.bind_int(from).bind_int(to);
+    while (s.step()) out.dates.push_back(s.column_int(0));
+    return out;
+}

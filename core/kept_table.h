@@ -2,6 +2,7 @@
 #pragma once
 #include "core/db.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ void install_kept_table(Db& db, const char* table, const char* table_sql, const 
 // number.
 std::string mark_row_date(std::string_view marks, std::string_view row);
 std::string mark_voucher_date(std::string_view marks, std::string_view row);
+
+// The marks of a table of marks (`marks`, a column `date`) that concern the dates from..to:
+// whether every date is marked (the date 0), and the marked dates within, ascending.
+struct DateMarks {
+    bool every = false;
+    std::vector<int64_t> dates;
+};
+DateMarks read_date_marks(Db& db, std::string_view marks, int64_t from, int64_t to);
 
 // True when the dates marked in `marks` (a table of marks with a column `date`; a date 0
 // marks every date) hold more than `vouchers` vouchers: counted only that far.

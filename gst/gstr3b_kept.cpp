@@ -232,7 +232,7 @@ Gstr3bFigures gstr3b_figures(Books& books, int32_t from, int32_t to)
         // Past the connection's limit the period alone is worked out, nothing kept.
         if (db.kept_work_limit() > 0 && gst3b_marks_exceed(db, db.kept_work_limit()))
             return gstr3b_figures_afresh(books, from, to);
-        const Gst3bMarks marks = read_gst3b_marks(db, from, to);
+        const DateMarks marks = read_date_marks(db, "gst3b_marks", from, to);
         const auto stretches = reg_type_months(books, from, to, "Regular");
         const std::function<bool(int64_t)> regular = [&stretches](int64_t date) {
             for (const auto& [first, last] : stretches)

@@ -287,7 +287,7 @@ DashSums kept_sums(Books& books, int32_t from, int32_t to, bool lists)
     }
     if (many) work_off_marks(books);
     KeptTx tx(db, true);
-    const DashMarks marks = read_dash_marks(db, from, to);
+    const DateMarks marks = read_date_marks(db, "dash_marks", from, to);
     if (marks.every) return scanned(books, from, to, lists);
 
     Summer sum{lists, {}, {}};

@@ -312,7 +312,7 @@ std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to)
 {
     Db& db = books.db;
     KeptTx tx(db, true);
-    const DayMarks marks = read_day_marks(db, from, to);
+    const DateMarks marks = read_date_marks(db, "day_marks", from, to);
     const bool left = leaves_kept_work(db);
     // Past some three months of marked dates (a large import), one pass over every line
     // costs less than looking up the vouchers of each date.

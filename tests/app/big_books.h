@@ -236,7 +236,7 @@ private:
                          " THEN party ELSE " + sales + " END, -(1000 + id % 977) FROM vouchers WHERE number "
                          "LIKE 'B%'; COMMIT");
         EXPECT_TRUE(party_nets_marked(db));
-        EXPECT_FALSE(read_day_marks(db, 0, 99991231).dates.empty());
+        EXPECT_FALSE(read_date_marks(db, "day_marks", 0, 99991231).dates.empty());
         sql_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     }
 
@@ -274,7 +274,7 @@ inline void expect_kept_figures_whole(const std::string& path)
     Books b;
     b.open(path);
     EXPECT_FALSE(party_nets_marked(b.db));
-    const DayMarks marks = read_day_marks(b.db, 0, 99991231);
+    const DateMarks marks = read_date_marks(b.db, "day_marks", 0, 99991231);
     EXPECT_FALSE(marks.every);
     EXPECT_TRUE(marks.dates.empty());
     const Kept left = kept_of(b.db);

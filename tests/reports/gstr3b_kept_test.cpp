@@ -171,10 +171,10 @@ TEST_P(Gstr3bKept, RandomChangesKeepEveryPeriodAsWorkedOutAfresh)
     // Every date worked out since equals a full fill.
     (void)gstr3b_figures(b, INT32_MIN, INT32_MAX);
     const std::string kept = kept_rows(b.db);
-    EXPECT_TRUE(read_gst3b_marks(b.db, INT32_MIN, INT32_MAX).dates.empty());
+    EXPECT_TRUE(read_date_marks(b.db, "gst3b_marks", INT32_MIN, INT32_MAX).dates.empty());
     sql_exec(b.db, "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0)");
     (void)gstr3b_figures(b, 20260401, 20260401);
-    EXPECT_FALSE(read_gst3b_marks(b.db, INT32_MIN, INT32_MAX).every);
+    EXPECT_FALSE(read_date_marks(b.db, "gst3b_marks", INT32_MIN, INT32_MAX).every);
     EXPECT_EQ(kept, kept_rows(b.db));
 }
 
