@@ -3,6 +3,7 @@
 // data. Each synced table is prepared in one savepoint (uid column, filling, index,
 // triggers), so a failure part-way cannot leave a table with a uid column but uid-less rows.
 #include "core/capture.h"
+#include "util/text.h"
 
 namespace docsync {
 
@@ -16,13 +17,6 @@ const char* const sync_tables_text =
 
 const char* const capture_on = "(SELECT applying FROM sync_ctl)=0";
 
-std::string cat(std::initializer_list<std::string_view> parts)
-{
-    std::string s;
-    for (std::string_view p : parts) s += p;
-    return s;
-}
-
 void install_table(Db& db, const Kind& k)
 {
     const std::string_view t = k.table;
@@ -31,20 +25,20 @@ void install_table(Db& db, const Kind& k)
     for (const std::string& c : table_columns(db, t)) has_uid = has_uid || c == "uid";
     if (!has_uid) {
         // The triggers do not exist yet, so giving old rows their uids queues nothing.
-        sql_exec(db.handle(), cat({"ALTER TABLE ", t, " ADD COLUMN uid TEXT"}));
-        sql_exec(db.handle(), cat({"UPDATE ", t, " SET uid=lower(hex(randomblob(16))) WHERE uid IS NULL"}));
+        sql_exec(db.handle(), concat({"ALTER TABLE ", t, " ADD COLUMN uid TEXT"}));
+        sql_exec(db.handle(), concat({"UPDATE ", t, " SET uid=lower(hex(randomblob(16))) WHERE uid IS NULL"}));
     }
-    sql_exec(db.handle(), cat({"CREATE UNIQUE INDEX IF NOT EXISTS ux_", t, "_uid ON ", t, "(uid)"}));
+    sql_exec(db.handle(), concat({"CREATE UNIQUE INDEX IF NOT EXISTS ux_", t, "_uid ON ", t, "(uid)"}));
 
-    std::string new_uid = cat({"(SELECT uid FROM ", t, " WHERE id=NEW.id)"});
+    std::string new_uid = concat({"(SELECT uid FROM ", t, " WHERE id=NEW.id)"});
     sql_exec(db.handle(),
-             cat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_ai AFTER INSERT ON ", t, " BEGIN UPDATE ", t,
+             concat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_ai AFTER INSERT ON ", t, " BEGIN UPDATE ", t,
                   " SET uid=lower(hex(randomblob(16))) WHERE id=NEW.id AND uid IS NULL; ",
                   outbox_sql(k.kind, capture_on, new_uid, "0"), "END;"}));
-    sql_exec(db.handle(), cat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_au AFTER UPDATE ON ", t,
+    sql_exec(db.handle(), concat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_au AFTER UPDATE ON ", t,
                                " WHEN NEW.uid IS NOT NULL BEGIN ", outbox_sql(k.kind, capture_on, "NEW.uid", "0"),
                                "END;"}));
-    sql_exec(db.handle(), cat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_ad AFTER DELETE ON ", t,
+    sql_exec(db.handle(), concat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_ad AFTER DELETE ON ", t,
                                " WHEN OLD.uid IS NOT NULL BEGIN ", outbox_sql(k.kind, capture_on, "OLD.uid", "1"),
                                "END;"}));
     tx.commit();
@@ -69,7 +63,7 @@ const Kind* find_kind(std::string_view kind)
 std::string outbox_sql(std::string_view kind, std::string_view cond, std::string_view uid_expr,
                        std::string_view deleted)
 {
-    return cat({"DELETE FROM sync_outbox WHERE kind='", kind, "' AND uid=", uid_expr, " AND ", cond,
+    return concat({"DELETE FROM sync_outbox WHERE kind='", kind, "' AND uid=", uid_expr, " AND ", cond,
                 "; INSERT INTO sync_outbox(kind,uid,deleted) SELECT '", kind, "',", uid_expr, ",", deleted,
                 " WHERE ", uid_expr, " IS NOT NULL AND ", cond, "; "});
 }
@@ -79,10 +73,10 @@ void install_capture(Db& db)
     sql_exec(db.handle(), sync_tables_text);
     for (const Kind& k : kinds) install_table(db, k);
     sql_exec(db.handle(),
-             cat({"CREATE TRIGGER IF NOT EXISTS qv2_meta_ai AFTER INSERT ON meta WHEN ", meta_when, " BEGIN ",
+             concat({"CREATE TRIGGER IF NOT EXISTS qv2_meta_ai AFTER INSERT ON meta WHEN ", meta_when, " BEGIN ",
                   meta_body, "END;"}));
     sql_exec(db.handle(),
-             cat({"CREATE TRIGGER IF NOT EXISTS qv2_meta_au AFTER UPDATE ON meta WHEN ", meta_when, " BEGIN ",
+             concat({"CREATE TRIGGER IF NOT EXISTS qv2_meta_au AFTER UPDATE ON meta WHEN ", meta_when, " BEGIN ",
                   meta_body, "END;"}));
     sql_exec(db.handle(), "UPDATE sync_ctl SET applying=0");
 }
@@ -105,7 +99,7 @@ void queue_all(Db& db)
 {
     sql_exec(db.handle(), "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES('meta','company',0)");
     for (const Kind& k : kinds)
-        sql_exec(db.handle(), cat({"INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT '", k.kind,
+        sql_exec(db.handle(), concat({"INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT '", k.kind,
                                    "',uid,0 FROM ", k.table, " WHERE uid IS NOT NULL ORDER BY id"}));
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/kept_table.h"
 #include "core/schema.h"
+#include "util/text.h"
 
 #include <initializer_list>
 #include <string>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string cat(std::initializer_list<std::string_view> parts)
-{
-    std::string s;
-    for (std::string_view p : parts) s += p;
-    return s;
-}
 
 const char* const tables_sql =
     "CREATE TABLE IF NOT EXISTS day_totals(date INTEGER NOT NULL, vtype INTEGER NOT NULL, debit INTEGER NOT NULL,"
@@ -39,17 +33,17 @@ const char* const mark_every = "INSERT OR IGNORE INTO day_marks(date) VALUES(0);
 // Marks the dates of the vouchers of the type row (NEW or OLD).
 std::string mark_type(std::string_view row)
 {
-    return cat({"INSERT OR IGNORE INTO day_marks(date) SELECT date FROM vouchers WHERE vtype=", row,
+    return concat({"INSERT OR IGNORE INTO day_marks(date) SELECT date FROM vouchers WHERE vtype=", row,
                 ".id AND typeof(date)='integer'; "});
 }
 
 // A trigger on the lines of a voucher (entries or inv) for each kind of change.
 void line_triggers(std::vector<KeptTrigger>& out, std::string_view table, std::initializer_list<std::string_view> columns)
 {
-    const std::string ai = cat({"dt_", table, "_ai"}), ad = cat({"dt_", table, "_ad"}), au = cat({"dt_", table, "_au"});
+    const std::string ai = concat({"dt_", table, "_ai"}), ad = concat({"dt_", table, "_ad"}), au = concat({"dt_", table, "_au"});
     out.push_back(row_trigger(ai, "INSERT", table, mark_voucher_of("NEW")));
     out.push_back(row_trigger(ad, "DELETE", table, mark_voucher_of("OLD")));
-    out.push_back(update_trigger(au, table, columns, cat({mark_voucher_of("OLD"), mark_voucher_of("NEW")})));
+    out.push_back(update_trigger(au, table, columns, concat({mark_voucher_of("OLD"), mark_voucher_of("NEW")})));
 }
 
 std::vector<KeptTrigger> triggers()
@@ -59,7 +53,7 @@ std::vector<KeptTrigger> triggers()
         row_trigger("dt_vouchers_ad", "DELETE", "vouchers", mark_row("OLD")),
         // The columns the Day Book's totals read.
         update_trigger("dt_vouchers_au", "vouchers", {"id", "date", "vtype", "party", "optional", "cancelled"},
-                       cat({mark_row("OLD"), mark_row("NEW")})),
+                       concat({mark_row("OLD"), mark_row("NEW")})),
     };
     line_triggers(out, "entries", {"voucher", "ledger", "amount", "seq", "id"});
     line_triggers(out, "inv", {"voucher", "amount", "entry"});
@@ -68,7 +62,7 @@ std::vector<KeptTrigger> triggers()
     // none while the foreign keys hold).
     out.push_back(row_trigger("dt_vtypes_ai", "INSERT", "vtypes", mark_type("NEW")));
     out.push_back(row_trigger("dt_vtypes_ad", "DELETE", "vtypes", mark_type("OLD")));
-    out.push_back(update_trigger("dt_vtypes_au", "vtypes", {"id", "base"}, cat({mark_type("OLD"), mark_type("NEW")})));
+    out.push_back(update_trigger("dt_vtypes_au", "vtypes", {"id", "base"}, concat({mark_type("OLD"), mark_type("NEW")})));
     return out;
 }
 

@@ -6,18 +6,12 @@
 
 #include "core/kept_table.h"
 #include "core/schema.h"
+#include "util/text.h"
 
 #include <initializer_list>
 #include <string_view>
 
 namespace {
-
-std::string cat(std::initializer_list<std::string_view> parts)
-{
-    std::string s;
-    for (std::string_view p : parts) s += p;
-    return s;
-}
 
 const char* const tables_sql =
     "CREATE TABLE IF NOT EXISTS gst3b_days(date INTEGER NOT NULL, key TEXT NOT NULL, a INTEGER NOT NULL,"
@@ -33,7 +27,7 @@ const char* const mark_every = "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0
 // number is used twice is checked across dates.
 std::string mark_voucher(std::string_view row)
 {
-    return cat({mark_row_date(kMarks, row),
+    return concat({mark_row_date(kMarks, row),
                 "INSERT OR IGNORE INTO gst3b_marks(date) SELECT date FROM vouchers WHERE vtype=", row,
                 ".vtype AND number=", row, ".number AND length(trim(", row, ".number))>0 AND typeof(date)='integer'; "});
 }
@@ -43,10 +37,10 @@ std::string mark_line(std::string_view row) { return mark_voucher_date(kMarks, r
 void line_triggers(std::vector<KeptTrigger>& out, std::string_view table,
                    std::initializer_list<std::string_view> columns)
 {
-    const std::string ai = cat({"g3_", table, "_ai"}), ad = cat({"g3_", table, "_ad"}), au = cat({"g3_", table, "_au"});
+    const std::string ai = concat({"g3_", table, "_ai"}), ad = concat({"g3_", table, "_ad"}), au = concat({"g3_", table, "_au"});
     out.push_back(row_trigger(ai, "INSERT", table, mark_line("NEW")));
     out.push_back(row_trigger(ad, "DELETE", table, mark_line("OLD")));
-    out.push_back(update_trigger(au, table, columns, cat({mark_line("OLD"), mark_line("NEW")})));
+    out.push_back(update_trigger(au, table, columns, concat({mark_line("OLD"), mark_line("NEW")})));
 }
 
 // A master row the figures read: a change or a delete marks every date; a new row marks
@@ -54,8 +48,8 @@ void line_triggers(std::vector<KeptTrigger>& out, std::string_view table,
 void master_triggers(std::vector<KeptTrigger>& out, std::string_view table,
                      std::initializer_list<std::string_view> columns, std::string_view named)
 {
-    const std::string ai = cat({"g3_", table, "_ai"}), ad = cat({"g3_", table, "_ad"}), au = cat({"g3_", table, "_au"});
-    out.push_back(row_trigger(ai, "INSERT", table, cat({"INSERT OR IGNORE INTO gst3b_marks(date) ", named, "; "})));
+    const std::string ai = concat({"g3_", table, "_ai"}), ad = concat({"g3_", table, "_ad"}), au = concat({"g3_", table, "_au"});
+    out.push_back(row_trigger(ai, "INSERT", table, concat({"INSERT OR IGNORE INTO gst3b_marks(date) ", named, "; "})));
     out.push_back(row_trigger(ad, "DELETE", table, mark_every));
     out.push_back(update_trigger(au, table, columns, mark_every));
 }
@@ -65,7 +59,7 @@ KeptTrigger meta_trigger(std::string_view name, std::string_view event, std::str
     // The company's state, GSTIN and registration type with its dated history. Meta is
     // written by upserts, whose conflict handling would override an OR IGNORE here.
     return {std::string(name),
-            cat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER ", event, " ON meta WHEN ", row,
+            concat({"CREATE TRIGGER IF NOT EXISTS ", name, " AFTER ", event, " ON meta WHEN ", row,
                  ".k IN ('state','gstin','gst_reg_type','gst_reg_hist') BEGIN INSERT INTO gst3b_marks(date) SELECT 0"
                  " WHERE NOT EXISTS(SELECT 1 FROM gst3b_marks WHERE date=0); END"})};
 }
@@ -79,7 +73,7 @@ std::vector<KeptTrigger> triggers()
         update_trigger("g3_vouchers_au", "vouchers",
                        {"id", "vtype", "number", "date", "party", "optional", "cancelled", "rcm", "eco", "ref_no",
                         "ref_date"},
-                       cat({mark_voucher("OLD"), mark_voucher("NEW")})),
+                       concat({mark_voucher("OLD"), mark_voucher("NEW")})),
     };
     line_triggers(out, "entries", {"id", "voucher", "seq", "ledger", "amount"});
     line_triggers(out, "inv", {"id", "voucher", "entry", "seq", "item", "qty", "amount"});

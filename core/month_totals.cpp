@@ -7,24 +7,18 @@
 #include "core/month_totals.h"
 
 #include "core/kept_table.h"
+#include "util/text.h"
 
 #include <initializer_list>
 #include <vector>
 
 namespace {
 
-std::string cat(std::initializer_list<std::string_view> parts)
-{
-    std::string s;
-    for (std::string_view p : parts) s += p;
-    return s;
-}
-
 // A yyyymmdd integer naming a real calendar day of the years 1000 to 9999.
 std::string calendar_day_sql(std::string_view p)
 {
-    const std::string d = cat({p, "date"});
-    return cat({"typeof(", d, ")='integer' AND ", d, " BETWEEN 10000101 AND 99991231 AND ", d,
+    const std::string d = concat({p, "date"});
+    return concat({"typeof(", d, ")='integer' AND ", d, " BETWEEN 10000101 AND 99991231 AND ", d,
                 "/100%100 BETWEEN 1 AND 12 AND ", d, "%100 BETWEEN 1 AND CASE ", d, "/100%100 WHEN 2 THEN 28+(",
                 d, "/10000%4=0 AND (", d, "/10000%100<>0 OR ", d, "/10000%400=0)) WHEN 4 THEN 30 WHEN 6 THEN 30 ",
                 "WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END"});
@@ -43,21 +37,21 @@ constexpr Grain by_day{"ledger_days", "date", "date", "ld_"};
 
 std::string upsert(const Grain& g)
 {
-    return cat({" ON CONFLICT(ledger,", g.column,
+    return concat({" ON CONFLICT(ledger,", g.column,
                 ") DO UPDATE SET debit=debit+excluded.debit, credit=credit+excluded.credit,"
                 " lines=lines+excluded.lines"});
 }
 
 std::string insert_into(const Grain& g)
 {
-    return cat({"INSERT INTO ", g.table, "(ledger,", g.column, ",debit,credit,lines) "});
+    return concat({"INSERT INTO ", g.table, "(ledger,", g.column, ",debit,credit,lines) "});
 }
 
 // Adds (sign "") or takes away (sign "-") one entry row (`row` is NEW or OLD) when its
 // voucher is kept.
 std::string entry_sql(const Grain& g, std::string_view row, std::string_view sign)
 {
-    return cat({insert_into(g), "SELECT ", row, ".ledger, v.", g.of_date, ", ", sign, "max(", row, ".amount,0), ", sign,
+    return concat({insert_into(g), "SELECT ", row, ".ledger, v.", g.of_date, ", ", sign, "max(", row, ".amount,0), ", sign,
                 "max(-", row, ".amount,0), ", sign, "1 FROM vouchers v WHERE v.id=", row, ".voucher AND ",
                 kept_voucher_sql("v."), upsert(g), "; "});
 }
@@ -66,9 +60,9 @@ std::string entry_sql(const Grain& g, std::string_view row, std::string_view sig
 // further condition (when given) holds.
 std::string voucher_sql(const Grain& g, std::string_view row, std::string_view sign, std::string_view also = {})
 {
-    return cat({insert_into(g), "SELECT e.ledger, ", row, ".", g.of_date, ", ", sign, "SUM(max(e.amount,0)), ", sign,
+    return concat({insert_into(g), "SELECT e.ledger, ", row, ".", g.of_date, ", ", sign, "SUM(max(e.amount,0)), ", sign,
                 "SUM(max(-e.amount,0)), ", sign, "COUNT(*) FROM entries e WHERE e.voucher=", row, ".id AND ",
-                kept_voucher_sql(cat({row, "."})), also.empty() ? "" : " AND ", also, " GROUP BY e.ledger",
+                kept_voucher_sql(concat({row, "."})), also.empty() ? "" : " AND ", also, " GROUP BY e.ledger",
                 upsert(g), "; "});
 }
 
@@ -76,32 +70,32 @@ std::vector<KeptTrigger> triggers(const Grain& g)
 {
     const std::string kept_old = kept_voucher_sql("OLD.");
     const std::string kept_new = kept_voucher_sql("NEW.");
-    const std::string same_place = cat({"OLD.", g.of_date, " IS NEW.", g.of_date, " AND OLD.id IS NEW.id"});
-    auto name = [&](const char* what) { return cat({g.prefix, what}); };
-    auto create = [&](const char* what) { return cat({"CREATE TRIGGER IF NOT EXISTS ", g.prefix, what}); };
+    const std::string same_place = concat({"OLD.", g.of_date, " IS NEW.", g.of_date, " AND OLD.id IS NEW.id"});
+    auto name = [&](const char* what) { return concat({g.prefix, what}); };
+    auto create = [&](const char* what) { return concat({"CREATE TRIGGER IF NOT EXISTS ", g.prefix, what}); };
     return {
         {name("entries_ai"),
-         cat({create("entries_ai"), " AFTER INSERT ON entries BEGIN ", entry_sql(g, "NEW", ""), "END"})},
+         concat({create("entries_ai"), " AFTER INSERT ON entries BEGIN ", entry_sql(g, "NEW", ""), "END"})},
         {name("entries_ad"),
-         cat({create("entries_ad"), " AFTER DELETE ON entries BEGIN ", entry_sql(g, "OLD", "-"), "END"})},
-        {name("entries_au"), cat({create("entries_au"), " AFTER UPDATE OF voucher,ledger,amount ON entries BEGIN ",
+         concat({create("entries_ad"), " AFTER DELETE ON entries BEGIN ", entry_sql(g, "OLD", "-"), "END"})},
+        {name("entries_au"), concat({create("entries_au"), " AFTER UPDATE OF voucher,ledger,amount ON entries BEGIN ",
                                   entry_sql(g, "OLD", "-"), entry_sql(g, "NEW", ""), "END"})},
-        {name("vouchers_ai"), cat({create("vouchers_ai"), " AFTER INSERT ON vouchers WHEN ", kept_new, " BEGIN ",
+        {name("vouchers_ai"), concat({create("vouchers_ai"), " AFTER INSERT ON vouchers WHEN ", kept_new, " BEGIN ",
                                    voucher_sql(g, "NEW", ""), "END"})},
-        {name("vouchers_bd"), cat({create("vouchers_bd"), " BEFORE DELETE ON vouchers WHEN ", kept_old, " BEGIN ",
+        {name("vouchers_bd"), concat({create("vouchers_bd"), " BEFORE DELETE ON vouchers WHEN ", kept_old, " BEGIN ",
                                    voucher_sql(g, "OLD", "-"), "END"})},
         // A voucher that stays kept in the same period moves nothing.
         {name("vouchers_au"),
-         cat({create("vouchers_au"), " AFTER UPDATE OF id,date,posting,optional,cancelled,postdated ON vouchers WHEN (",
+         concat({create("vouchers_au"), " AFTER UPDATE OF id,date,posting,optional,cancelled,postdated ON vouchers WHEN (",
               kept_old, ") OR (", kept_new, ") BEGIN ",
-              voucher_sql(g, "OLD", "-", cat({"NOT (", kept_new, " AND ", same_place, ")"})),
-              voucher_sql(g, "NEW", "", cat({"NOT (", kept_old, " AND ", same_place, ")"})), "END"})},
+              voucher_sql(g, "OLD", "-", concat({"NOT (", kept_new, " AND ", same_place, ")"})),
+              voucher_sql(g, "NEW", "", concat({"NOT (", kept_old, " AND ", same_place, ")"})), "END"})},
     };
 }
 
 std::string table_sql(const Grain& g)
 {
-    return cat({"CREATE TABLE IF NOT EXISTS ", g.table, "(ledger INTEGER NOT NULL, ", g.column,
+    return concat({"CREATE TABLE IF NOT EXISTS ", g.table, "(ledger INTEGER NOT NULL, ", g.column,
                 " INTEGER NOT NULL, debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0,"
                 " lines INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(ledger,", g.column, ")) WITHOUT ROWID"});
 }
@@ -109,8 +103,8 @@ std::string table_sql(const Grain& g)
 void rebuild(Db& db, const Grain& g)
 {
     Tx tx(db);
-    sql_exec(db.handle(), cat({"DELETE FROM ", g.table}));
-    sql_exec(db.handle(), cat({insert_into(g), "SELECT e.ledger, v.", g.of_date,
+    sql_exec(db.handle(), concat({"DELETE FROM ", g.table}));
+    sql_exec(db.handle(), concat({insert_into(g), "SELECT e.ledger, v.", g.of_date,
                                ", SUM(max(e.amount,0)), SUM(max(-e.amount,0)), COUNT(*) FROM vouchers v CROSS JOIN "
                                "entries e ON e.voucher=v.id WHERE ",
                                kept_voucher_sql("v."), " GROUP BY e.ledger, v.", g.of_date}));
@@ -121,19 +115,19 @@ void rebuild(Db& db, const Grain& g)
 
 std::string kept_in_month_sql(std::string_view p)
 {
-    return cat({p, "posting IS 1 AND ", p, "optional IS 0 AND ", p, "cancelled IS 0 AND ", p,
+    return concat({p, "posting IS 1 AND ", p, "optional IS 0 AND ", p, "cancelled IS 0 AND ", p,
                 "postdated IS 0 AND typeof(", p, "date)='integer'"});
 }
 
 std::string kept_voucher_sql(std::string_view p)
 {
-    return cat({p, "posting IS 1 AND ", p, "optional IS 0 AND ", p, "cancelled IS 0 AND ", p, "postdated IS 0 AND ",
+    return concat({p, "posting IS 1 AND ", p, "optional IS 0 AND ", p, "cancelled IS 0 AND ", p, "postdated IS 0 AND ",
                 calendar_day_sql(p)});
 }
 
 std::string left_out_voucher_sql(std::string_view p)
 {
-    return cat({"NOT (", p, "postdated IS 0 AND ", calendar_day_sql(p), ")"});
+    return concat({"NOT (", p, "postdated IS 0 AND ", calendar_day_sql(p), ")"});
 }
 
 int days_in_month(int64_t month)

@@ -149,3 +149,10 @@ std::string url_encode(std::string_view s)
     }
     return out;
 }
+
+std::string concat(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts) s += p;
+    return s;
+}

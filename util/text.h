@@ -3,6 +3,7 @@
 // Texts are UTF-8 bytes; case and character classes act on ASCII only, and every byte of
 // 0x80 and above passes through unchanged.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix);
 bool contains_nocase(std::string_view s, std::string_view part);
 // The parts in order with sep between them.
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// The parts one after another.
+std::string concat(std::initializer_list<std::string_view> parts);
 
 // The ten-digit numbers of s (split at ",", "/" or ";") joined by ", ". Blanks, "(", ")",
 // "+" and "-" are skipped; any other character raises "Phone / mobile can have only digits".

@@ -8,8 +8,12 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "app/app.h"
 #include "app/painter.h"
+#include "core/party_nets.h"
+#include "reports/day_figures.h"
 #include "tests/kit/recording_screens.h"
 #include "cloud/users.h"
 #include "platform/clock.h"
@@ -123,6 +127,24 @@ inline bool choose(App& app, const std::string& label)
             return true;
         }
     return false;
+}
+
+// `count` open bills of one supplier, "Bulk Mill": a journal each against "Rent" over 300
+// days from 1 April 2026, written straight into the file, with the kept figures worked out.
+inline void add_bulk_bills(kit::Company& co, int count)
+{
+    Books& b = co.books();
+    const std::string mill = std::to_string(co.ledger("Bulk Mill", "Sundry Creditors"));
+    const std::string rent = std::to_string(co.ledger("Rent", "Indirect Expenses"));
+    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(count) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
+                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " + mill + " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + rent +
+                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
+                       "SELECT id, 2, " + mill + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
 }
 
 // An App (offscreen window, recording screens) with a company ready to open.

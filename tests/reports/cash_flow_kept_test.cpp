@@ -10,6 +10,7 @@
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "tests/reports/rtable_text.h"
+#include "tests/kit/kept_rounds.h"
 #include "util/money.h"
 
 #include <gtest/gtest.h>
@@ -240,24 +241,9 @@ TEST_P(CashFlowKept, RandomChangesKeepEveryPeriodRight)
 
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const int count = 1 + int(pick(5));
-        for (int k = 0; k < count; ++k) {
-            if (pick(5) == 0) {
-                Db other;
-                other.open(co.db_path());
-                change(other);
-            } else {
-                change(b.db);
-            }
-        }
-        b.load_masters();
-        expect_right(b, "this connection");
-        if (round % 5 == 0) {
-            Books fresh;
-            fresh.open(co.db_path());
-            fresh.today = b.today;
-            expect_right(fresh, "a fresh connection");
-        }
+        kit::change_and_check(
+            b, co.db_path(), round, 5, 5, [this](int64_t n) { return pick(n); }, [this](Db& db) { change(db); },
+            [this](Books& on, const char* where) { expect_right(on, where); });
         // Every date has been read: the kept rows are a fresh fill and no mark is left.
         const std::string kept = kept_rows(b.db);
         EXPECT_EQ(marks(b.db), 0);

@@ -11,6 +11,7 @@
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "tests/reports/rtable_text.h"
+#include "tests/kit/kept_rounds.h"
 #include "util/money.h"
 
 #include <gtest/gtest.h>
@@ -256,24 +257,9 @@ TEST_P(DashboardKept, RandomChangesKeepEveryPeriodAsAPassGivesIt)
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const int count = 1 + int(pick(6));
-        for (int k = 0; k < count; ++k) {
-            if (pick(5) == 0) {
-                Db other;
-                other.open(co.db_path());
-                change(other);
-            } else {
-                change(b.db);
-            }
-        }
-        b.load_masters();
-        expect_right(b, "this connection");
-        if (round % 4 == 0) {
-            Books fresh;
-            fresh.open(co.db_path());
-            fresh.today = b.today;
-            expect_right(fresh, "a fresh connection");
-        }
+        kit::change_and_check(
+            b, co.db_path(), round, 6, 4, [this](int64_t n) { return pick(n); }, [this](Db& db) { change(db); },
+            [this](Books& on, const char* where) { expect_right(on, where); });
         // Every date has been read: the kept rows are a fresh fill and no mark is left.
         EXPECT_EQ(marks(b.db), 0);
         const std::string kept = kept_rows(b.db);

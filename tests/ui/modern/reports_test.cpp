@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/masters.h"
-#include "core/party_nets.h"
 #include "core/voucher_io.h"
-#include "reports/day_figures.h"
 #include "reports/run.h"
 #include "tests/app/shell_kit.h"
 #include "tests/kit/gst_fixture.h"
@@ -585,21 +583,8 @@ TEST(ModernReport, LongBillsPayableAreBuiltAPageAtATime)
 TEST(ModernReport, ExportAndPrintOfALongBillListActWhenItIsBuilt)
 {
     shellkit::CompanyApp c;
-    kit::Company& co = c.company();
-    Books& b = co.books();
-    const int64_t mill = co.ledger("Bulk Mill", "Sundry Creditors");
-    const int64_t rent = co.ledger("Rent", "Indirect Expenses");
     constexpr int kBills = 60000;
-    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
-    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kBills) +
-                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
-                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " +
-                       std::to_string(mill) + " FROM n");
-    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + std::to_string(rent) +
-                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
-                       "SELECT id, 2, " + std::to_string(mill) + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
-    ASSERT_TRUE(refresh_party_nets(b.db));
-    keep_day_figures(b);
+    shellkit::add_bulk_bills(c.company(), kBills);
     c.open();
     App& app = c.app();
     auto settled = [&] { return !app.waiting() && app.jobs_running() == 0; };
