@@ -170,7 +170,7 @@ const std::vector<LocalTable>& local_tables()
         {"dash_days", "the Dashboard's sums per day worked out from the vouchers of each copy"},
         {"dash_months", "the Dashboard's sums per month worked out from the kept days of each copy"},
         {"dash_marks", "the dates whose Dashboard sums each copy works out again"},
-        {"gst3b_days", "GSTR-3B figures per date worked out from the vouchers of each copy"},
+        {"gst3b_days", "GSTR-3B and CMP-08 figures per date worked out from the vouchers of each copy"},
         {"gst3b_marks", "the dates whose GSTR-3B figures each copy works out again"},
         {"sync_ctl", "the change capture switch of this copy"},
         {"sync_outbox", "this copy's changes waiting to be sent"},

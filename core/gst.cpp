@@ -329,6 +329,13 @@ std::vector<std::pair<int32_t, int32_t>> reg_type_months(const Books& b, int32_t
     return out;
 }
 
+bool in_stretches(const std::vector<std::pair<int32_t, int32_t>>& stretches, int64_t date)
+{
+    for (const auto& [first, last] : stretches)
+        if (date >= first && date <= last) return true;
+    return false;
+}
+
 const std::vector<std::pair<std::string, std::string>>& uqc_choices()
 {
     static const std::vector<std::pair<std::string, std::string>> choices = [] {

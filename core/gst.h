@@ -72,6 +72,8 @@ VoucherGst voucher_gst(const Books& b, const Voucher& v);
 // exactly reg_type, in date order; adjacent stretches are joined.
 std::vector<std::pair<int32_t, int32_t>> reg_type_months(const Books& b, int32_t from, int32_t to,
                                                          const std::string& reg_type);
+// Whether the date lies in one of the stretches.
+bool in_stretches(const std::vector<std::pair<int32_t, int32_t>>& stretches, int64_t date);
 
 // ("Not Applicable", "") then every (UQC, formal name) of the standard units, sorted.
 const std::vector<std::pair<std::string, std::string>>& uqc_choices();

@@ -1,6 +1,6 @@
-// The GSTR-3B figures kept per date in the company file: for every date (yyyymmdd) rows of
-// a key, five whole numbers and bytes that the GST engine writes and reads back (its sums and the
-// counts of its checks, gst/gstr3b_kept.h). Triggers on the vouchers, their ledger and
+// The GSTR-3B and CMP-08 figures kept per date in the company file: for every date (yyyymmdd)
+// rows of a key, five whole numbers and bytes that the GST engine writes and reads back (its
+// sums and the counts of its checks, gst/gstr3b_kept.h). Triggers on the vouchers, their ledger and
 // item lines, and the masters those figures read (ledgers, groups, items, voucher types,
 // the company's GST details) mark the dates a change touches (`gst3b_marks`; the date 0
 // marks every date). Only whole-number dates are kept.

@@ -5,6 +5,7 @@
 #include "core/books.h"
 #include "core/gst.h"
 #include "gst/gst_rows.h"
+#include "gst/gstr3b_kept.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -37,34 +39,27 @@ int32_t first_of_month_after(int32_t date, int months)
     return year * 10000 + month * 100 + 1;
 }
 
-int64_t sum_values(const std::vector<GstRow>& rows)
+using Stretches = std::vector<std::pair<int32_t, int32_t>>;
+
+// The sums of the stretches' dates within from..to, read from the vouchers.
+Cmp08Sums sums_afresh(Books& books, int32_t from, int32_t to, const Stretches& stretches)
 {
-    int64_t sum = 0;
-    for (const GstRow& r : rows) sum += r.value;
-    return sum;
+    Cmp08Sums sums;
+    each_gst_voucher(books, from, to, {"Sales", "Credit Note"}, Unposted::Skip,
+                     [&](const Voucher& v, const std::string& base) {
+                         if (in_stretches(stretches, v.date)) sums.add(gst_row(books, v, base), base);
+                         return true;
+                     });
+    return sums;
 }
 
-}
-
-bool composition_rate(Books& books, double& rate)
-{
-    rate = 0;
-    const std::string text = trim(books.meta_get("gst_comp_rate", "1"));
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return false;
-    rate = value;
-    return true;
-}
-
-Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
+Cmp08Data compute(Books& books, int32_t from, int32_t to, bool kept)
 {
     Cmp08Data d;
     d.rate_ok = composition_rate(books, d.rate);
     if (from > to) return d;
 
-    std::vector<std::pair<int32_t, int32_t>> stretches; // the Composition dates of every quarter
+    Stretches stretches; // the Composition dates of every quarter
     int32_t start = year_start(from / 10000, books.info.fy_from);
     if (start > from) start = year_start(from / 10000 - 1, books.info.fy_from);
     for (int n = 0; n < kMaxQuarters; ++n, start = first_of_month_after(start, 3)) {
@@ -80,22 +75,19 @@ Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
         if (q.ranges.empty()) continue; // Regular throughout: the quarter is GSTR-1's
         // Dates running on from one quarter into the next are one stretch, so a period that
         // was Composition throughout reads as such.
-        for (const auto& stretch : reg_type_months(books, q.from, q.to, "Composition")) {
+        const Stretches own = reg_type_months(books, q.from, q.to, "Composition");
+        for (const auto& stretch : own) {
             if (!stretches.empty() && stretches.back().second == add_days(stretch.first, -1))
                 stretches.back().second = stretch.second;
             else
                 stretches.push_back(stretch);
         }
 
-        // The quarter's vouchers a few days at a time, never held at once.
-        each_gst_piece(books, q.from, q.to, {"Sales", "Credit Note"}, [&](const GstVouchers& read) {
-            const auto sales = gst_rows(books, read, read.from, read.to, {"Sales"}, "Composition");
-            auto notes = gst_rows(books, read, read.from, read.to, {"Credit Note"}, "Composition");
-            std::erase_if(notes, [](const GstRow& r) { return r.inward_note; }); // a supplier's credit
-            q.invoices += static_cast<int64_t>(sales.size() + notes.size());
-            q.turnover += sum_values(sales) - sum_values(notes);
-            return true;
-        });
+        std::optional<Cmp08Sums> sums;
+        if (kept) sums = cmp08_kept(books, q.from, q.to, own);
+        if (!sums) sums = sums_afresh(books, q.from, q.to, own);
+        q.invoices = sums->invoices;
+        q.turnover = sums->turnover;
         q.tax = to_paise(static_cast<double>(q.turnover) / 100.0 * d.rate / 100.0);
         q.cgst = q.tax / 2;
         q.sgst = q.tax - q.cgst;
@@ -112,3 +104,38 @@ Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to)
     d.sgst = d.tax - d.cgst;
     return d;
 }
+
+}
+
+bool composition_rate(Books& books, double& rate)
+{
+    rate = 0;
+    const std::string text = trim(books.meta_get("gst_comp_rate", "1"));
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return false;
+    rate = value;
+    return true;
+}
+
+void Cmp08Sums::add(const GstRow& row, const std::string& base)
+{
+    if (base == "Sales") {
+        invoices += 1;
+        turnover += row.value;
+    } else if (base == "Credit Note" && !row.inward_note) { // not a supplier's credit
+        invoices += 1;
+        turnover -= row.value;
+    }
+}
+
+void Cmp08Sums::add(const Cmp08Sums& other)
+{
+    invoices += other.invoices;
+    turnover += other.turnover;
+}
+
+Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to) { return compute(books, from, to, true); }
+
+Cmp08Data cmp08_compute_afresh(Books& books, int32_t from, int32_t to) { return compute(books, from, to, false); }

@@ -8,6 +8,18 @@
 #include <vector>
 
 class Books;
+struct GstRow;
+
+// The sales invoices and credit notes (a supplier's credit left out) of some dates: how many,
+// and the turnover in paise, sales less credit notes.
+struct Cmp08Sums {
+    int64_t invoices = 0;
+    int64_t turnover = 0;
+
+    // The row of a voucher of the base.
+    void add(const GstRow& row, const std::string& base);
+    void add(const Cmp08Sums& other);
+};
 
 struct Cmp08Quarter {
     int32_t start = 0;       // the quarter of the financial year
@@ -38,4 +50,8 @@ struct Cmp08Data {
 // rate 0, when the stored text is empty or not a plain number.
 bool composition_rate(Books& books, double& rate);
 
+// The quarters' sums from the figures kept per date (gst/gstr3b_kept.h), worked out afresh
+// where those cannot serve.
 Cmp08Data cmp08_compute(Books& books, int32_t from, int32_t to);
+// The same from the period's vouchers alone, nothing kept read or written.
+Cmp08Data cmp08_compute_afresh(Books& books, int32_t from, int32_t to);

@@ -107,14 +107,9 @@ Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso&
     // `also`, those of the Regular dates into the figures.
     Gstr3bSums sums;
     const auto stretches = reg_type_months(books, from, to, "Regular");
-    auto regular = [&stretches](int32_t date) {
-        for (const auto& [first, last] : stretches)
-            if (date >= first && date <= last) return true;
-        return false;
-    };
     each_gst_voucher(books, from, to, gst_bases(), Unposted::Skip, [&](const Voucher& v, const std::string& base) {
         if (also) also(v, base);
-        if (regular(v.date)) sums.add(gst_row(books, v, base), base);
+        if (in_stretches(stretches, v.date)) sums.add(gst_row(books, v, base), base);
         return true;
     });
     return sums.finish(from, to);

@@ -8,6 +8,7 @@
 //                        as the difference from the one before, in base-128 groups)
 //   n:<type>:<number>    a number another voucher of the type has too: how many on the date,
 //                        the first two vouchers, the base
+//   m                    CMP-08's sales invoices and credit notes: how many, their turnover
 // Vouchers dated by a number that is not whole are never kept: read each time.
 #include "gst/gstr3b_kept.h"
 
@@ -29,16 +30,21 @@ namespace {
 
 struct Day {
     Gstr3bSums sums;
+    Cmp08Sums composition;
     GstDayIssues issues;
 };
 
 using Days = std::map<int64_t, Day>;
 using Counted = std::function<bool(int64_t, const std::string&)>;
+// Whether a date's sums count (its checks count on every date).
+using Counts = std::function<bool(int64_t)>;
 
 void add_voucher(Books& books, Day& day, const Voucher& v, const std::string& base, double when,
                  const Counted& counted)
 {
-    day.sums.add(gst_row(books, v, base), base);
+    const GstRow row = gst_row(books, v, base);
+    day.sums.add(row, base);
+    day.composition.add(row, base);
     day.issues.add(books, v, base, when, counted);
 }
 
@@ -64,14 +70,17 @@ std::vector<std::pair<int64_t, double>> strays(Books& books, const int32_t* rang
     return out;
 }
 
-// Adds a day's figures (its sums only on a Regular date).
-void add_day(const Day& day, bool regular, Day& into)
+// Adds a day's figures (its sums only where they count).
+void add_day(const Day& day, bool counts, Day& into)
 {
-    if (regular) into.sums.add(day.sums);
+    if (counts) {
+        into.sums.add(day.sums);
+        into.composition.add(day.composition);
+    }
     into.issues.add(day.issues);
 }
 
-void add_strays(Books& books, int32_t from, int32_t to, const std::function<bool(int64_t)>& regular, Day& into)
+void add_strays(Books& books, int32_t from, int32_t to, const Counts& counts, Day& into)
 {
     const int32_t range[2] = {from, to};
     const Counted counted = probe_numbers(books);
@@ -82,7 +91,7 @@ void add_strays(Books& books, int32_t from, int32_t to, const std::function<bool
         if (!vt || std::find(gst_bases().begin(), gst_bases().end(), vt->base) == gst_bases().end()) continue;
         Day day;
         add_voucher(books, day, v, vt->base, when, counted);
-        add_day(day, regular(v.date), into);
+        add_day(day, counts(v.date), into);
     }
 }
 
@@ -158,6 +167,8 @@ void rows_of(int64_t date, const Day& day, std::vector<Gst3bDayRow>& out)
         out.push_back({date, "n:" + std::to_string(key.first) + ":" + key.second, use.count,
                        two.empty() ? 0 : two[0].id, two.size() < 2 ? 0 : two[1].id, two.empty() ? 0 : two[0].at});
     }
+    if (day.composition.invoices != 0)
+        out.push_back({date, "m", day.composition.invoices, day.composition.turnover});
 }
 
 void add_totals(GstTotals& t, const Gst3bDayRow& r)
@@ -169,12 +180,14 @@ void add_totals(GstTotals& t, const Gst3bDayRow& r)
     t.cess += r.e;
 }
 
-// A kept row into the figures (its sums only on a Regular date).
-void add_row(const Gst3bDayRow& r, bool regular, Day& into)
+// A kept row into the figures (its sums only where they count).
+void add_row(const Gst3bDayRow& r, bool counts, Day& into)
 {
     const std::string& k = r.key;
-    if (k.starts_with("s:")) {
-        if (!regular) return;
+    if (k == "m") {
+        if (counts) into.composition.add(Cmp08Sums{r.a, r.b});
+    } else if (k.starts_with("s:")) {
+        if (!counts) return;
         Gstr3bSums& s = into.sums;
         if (k == "s:o") add_totals(s.outward, r);
         else if (k == "s:or") add_totals(s.outward_rcm, r);
@@ -206,6 +219,45 @@ void add_row(const Gst3bDayRow& r, bool regular, Day& into)
     }
 }
 
+// Adds the kept figures of from..to into `all`: the kept rows of the unmarked dates, the
+// marked dates worked out afresh and kept again when the file can be written at once (a mark
+// of every date: every date), the vouchers dated by a number that is not whole. False, with
+// `all` partly filled, where the period is to be worked out afresh instead: past the
+// connection's limit of kept work (Db::limit_kept_work), or kept figures that cannot be read.
+bool add_kept(Books& books, int32_t from, int32_t to, const Counts& counts, Day& all)
+{
+    Db& db = books.db;
+    if (!db.is_open()) return false;
+    try {
+        KeptTx tx(db, true);
+        if (db.kept_work_limit() > 0 && gst3b_marks_exceed(db, db.kept_work_limit())) return false;
+        const DateMarks marks = read_date_marks(db, "gst3b_marks", from, to);
+        add_strays(books, from, to, counts, all);
+        std::vector<Gst3bDayRow> rows;
+        if (marks.every) {
+            for (const auto& [date, day] : every_day(books)) {
+                if (date >= from && date <= to) add_day(day, counts(date), all);
+                rows_of(date, day, rows);
+            }
+            tx.write([&] { replace_gst3b_days(db, rows); });
+            return true;
+        }
+        for (const Gst3bDayRow& r : read_gst3b_days(db, from, to))
+            if (!std::binary_search(marks.dates.begin(), marks.dates.end(), r.date)) add_row(r, counts(r.date), all);
+        const Counted counted = probe_numbers(books);
+        for (int64_t date : marks.dates) {
+            const Day day = one_day(books, date, counted);
+            add_day(day, counts(date), all);
+            rows_of(date, day, rows);
+        }
+        if (!marks.dates.empty()) tx.write([&] { write_gst3b_days(db, marks.dates, rows); });
+        return true;
+    } catch (const std::exception&) {
+        // Kept figures that cannot be read (a file opened read only before it had them).
+        return false;
+    }
+}
+
 Gstr3bFigures finish(const Day& all, int32_t from, int32_t to)
 {
     return {all.sums.finish(from, to), all.issues.counts()};
@@ -225,43 +277,18 @@ Gstr3bFigures gstr3b_figures_afresh(Books& books, int32_t from, int32_t to)
 
 Gstr3bFigures gstr3b_figures(Books& books, int32_t from, int32_t to)
 {
-    Db& db = books.db;
-    if (!db.is_open()) return gstr3b_figures_afresh(books, from, to);
-    try {
-        KeptTx tx(db, true);
-        // Past the connection's limit the period alone is worked out, nothing kept.
-        if (db.kept_work_limit() > 0 && gst3b_marks_exceed(db, db.kept_work_limit()))
-            return gstr3b_figures_afresh(books, from, to);
-        const DateMarks marks = read_date_marks(db, "gst3b_marks", from, to);
-        const auto stretches = reg_type_months(books, from, to, "Regular");
-        const std::function<bool(int64_t)> regular = [&stretches](int64_t date) {
-            for (const auto& [first, last] : stretches)
-                if (date >= first && date <= last) return true;
-            return false;
-        };
-        Day all;
-        add_strays(books, from, to, regular, all);
-        std::vector<Gst3bDayRow> rows;
-        if (marks.every) {
-            for (const auto& [date, day] : every_day(books)) {
-                if (date >= from && date <= to) add_day(day, regular(date), all);
-                rows_of(date, day, rows);
-            }
-            tx.write([&] { replace_gst3b_days(db, rows); });
-            return finish(all, from, to);
-        }
-        for (const Gst3bDayRow& r : read_gst3b_days(db, from, to))
-            if (!std::binary_search(marks.dates.begin(), marks.dates.end(), r.date)) add_row(r, regular(r.date), all);
-        const Counted counted = probe_numbers(books);
-        for (int64_t date : marks.dates) {
-            const Day day = one_day(books, date, counted);
-            add_day(day, regular(date), all);
-            rows_of(date, day, rows);
-        }
-        if (!marks.dates.empty()) tx.write([&] { write_gst3b_days(db, marks.dates, rows); });
-        return finish(all, from, to);
-    } catch (const std::exception&) {
-        // Kept figures that cannot be read (a file opened read only before it had them).
+    const auto stretches = reg_type_months(books, from, to, "Regular");
+    Day all;
+    if (!add_kept(books, from, to, [&stretches](int64_t date) { return in_stretches(stretches, date); }, all))
         return gstr3b_figures_afresh(books, from, to);
-    }
+    return finish(all, from, to);
+}
+
+std::optional<Cmp08Sums> cmp08_kept(Books& books, int32_t from, int32_t to,
+                                    const std::vector<std::pair<int32_t, int32_t>>& stretches)
+{
+    Day all;
+    if (!add_kept(books, from, to, [&stretches](int64_t date) { return in_stretches(stretches, date); }, all))
+        return std::nullopt;
+    return all.composition;
 }

@@ -183,8 +183,8 @@ bool builds_slowly(Books& books, const RQuery& q)
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
     // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's
-    // entries, the Exception Reports every item's kept stock; GSTR-1 and CMP-08 every
-    // voucher's tax lines; the whole list of bills outstanding every open item's voucher.
+    // entries, the Exception Reports every item's kept stock; GSTR-1 every voucher's tax
+    // lines; the whole list of bills outstanding every open item's voucher.
     static constexpr std::array<Slow, 8> kinds{{{"profit", 50000},
                                                 {"receivable", 50000},
                                                 {"payable", 50000},
@@ -204,10 +204,10 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (bills && q.page != 0) return false;
     // The Exception Reports and the bills outstanding read from the books' first day.
     const int32_t from = q.kind == "exceptions" || bills ? std::min(q.from, books.info.books_from) : q.from;
-    // GSTR-3B adds up figures kept per date: slow only while many vouchers' dates are
-    // marked (a bulk change, an import, a file of an earlier version), or more than the
-    // connection works out in place, past which it reads the whole period.
-    if (q.kind == "gstr3b") try {
+    // GSTR-3B and CMP-08 add up figures kept per date: slow only while many vouchers' dates
+    // are marked (a bulk change, an import, a file of an earlier version), or more than the
+    // connection works out in place, past which they read the whole period.
+    if (q.kind == "gstr3b" || q.kind == "cmp08") try {
             const int64_t limit = books.db.kept_work_limit();
             return gst3b_marks_exceed(books.db, limit > 0 ? std::min(limit, slow->vouchers) : slow->vouchers);
         } catch (const std::exception&) {
@@ -216,7 +216,7 @@ bool builds_slowly(Books& books, const RQuery& q)
     // Cash Flow keeps its figures per date: only the stale ones are worked out.
     if (q.kind == "cashflow")
         if (const std::optional<bool> much = cash_flow_reads_much(books, q, slow->vouchers)) return *much;
-    // CMP-08 reads only the vouchers of the company's Composition dates.
+    // CMP-08 without them reads only the vouchers of the company's Composition dates.
     std::vector<std::pair<int32_t, int32_t>> stretches = {{from, q.to}};
     if (q.kind == "cmp08") stretches = reg_type_months(books, from, q.to, "Composition");
     try {

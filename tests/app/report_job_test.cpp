@@ -112,9 +112,10 @@ TEST(ReportJob, ASlowReportIsBuiltOnAWorkerBehindTheWaitScreen)
     EXPECT_FALSE(app.waiting());
 }
 
-// CMP-08 reads only the vouchers of the Composition dates: a company Regular throughout
-// builds it at once, however many vouchers the period holds.
-TEST(ReportJob, CompositionReturnCountsOnlyTheCompositionDates)
+// CMP-08 adds up figures kept per date: a change of the registration history marks every
+// date, so the next build waits behind the screen while it works them out; then it is built
+// at once, however many vouchers the period holds.
+TEST(ReportJob, CompositionReturnWaitsOnlyWhileItsKeptFiguresAreStale)
 {
     CompanyApp c;
     App& app = c.app();
@@ -125,17 +126,20 @@ TEST(ReportJob, CompositionReturnCountsOnlyTheCompositionDates)
     q.kind = "cmp08";
     q.from = 20260401;
     q.to = 20270331;
-    struct Case {
-        const char* history;
-        bool slowly;
-    };
-    // The receipts fall on 1-14 April.
-    for (const Case& k : {Case{"20260401|Regular", false}, Case{"20260401|Regular;20260501|Composition", false},
-                          Case{"20260401|Composition;20260501|Regular", true}}) {
+    for (const char* history : {"20260401|Regular;20260501|Composition", "20260401|Composition;20260501|Regular"}) {
         CompanyInfo info = app.books.info;
         info.gst_reg_type = "Regular";
-        info.gst_reg_hist = k.history;
+        info.gst_reg_hist = history;
         app.books.alter_company(info);
-        EXPECT_EQ(builds_slowly(app.books, q), k.slowly) << k.history;
+        EXPECT_TRUE(builds_slowly(app.books, q)) << history;
+        ReportJob job;
+        RTable t;
+        bool ended = false;
+        EXPECT_FALSE(job.table(app, q, t, [&ended] { ended = true; }));
+        EXPECT_TRUE(app.waiting());
+        ASSERT_TRUE(pump(app, [&] { return done_waiting(app) && ended; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(job.table(app, q, t, nullptr));
+        EXPECT_EQ(cells(t), cells(run_report(app.books, q)));
+        EXPECT_FALSE(builds_slowly(app.books, q)) << history;
     }
 }

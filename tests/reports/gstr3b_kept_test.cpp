@@ -1,11 +1,12 @@
-// GSTR-3B from its figures kept per date: after random invoices, notes and purchases and
-// random changes of every kind (new, altered, deleted and cancelled vouchers, moved dates,
-// repeated numbers, lines, parties' GSTINs, states and groups, items' codes and rates, a
-// type's base, the company's registration) the kept figures and counts equal those worked
-// out afresh, for every period, and the kept rows equal a full fill. On books of many
+// GSTR-3B and CMP-08 from their figures kept per date: after random invoices, notes and
+// purchases and random changes of every kind (new, altered, deleted and cancelled vouchers,
+// moved dates, repeated numbers, lines, parties' GSTINs, states and groups, items' codes and
+// rates, a type's base, the company's registration history) the kept figures and counts
+// equal those worked out afresh, for every period, and the kept rows equal a full fill. On books of many
 // vouchers the report is built at once while nothing is marked, and behind the wait screen
 // after a bulk change.
 #include "core/gst3b_days.h"
+#include "gst/cmp08.h"
 #include "gst/gstr3b_kept.h"
 #include "reports/run.h"
 #include "tests/kit/gst_fixture.h"
@@ -40,6 +41,18 @@ std::string text(const Gstr3bFigures& f)
     s += " checks";
     for (const auto& [code, count] : f.counts.counts) s += " " + code + ":" + std::to_string(count);
     return s;
+}
+
+// Every figure of CMP-08's quarters and totals.
+std::string text(const Cmp08Data& d)
+{
+    std::string s = d.ranges;
+    for (const Cmp08Quarter& q : d.quarters)
+        s += " [" + std::to_string(q.from) + "-" + std::to_string(q.to) + " " + q.ranges + " " +
+             std::to_string(q.invoices) + " " + std::to_string(q.turnover) + " " + std::to_string(q.tax) + " " +
+             std::to_string(q.cgst) + "/" + std::to_string(q.sgst) + "]";
+    return s + " " + std::to_string(d.invoices) + " " + std::to_string(d.turnover) + " " + std::to_string(d.tax) +
+           " " + std::to_string(d.cgst) + "/" + std::to_string(d.sgst);
 }
 
 std::string kept_rows(Db& db)
@@ -96,6 +109,7 @@ protected:
         inv.type = types[pick(4)];
         inv.date = date();
         inv.party = party();
+        if (inv.type == "Credit Note" && pick(3) == 0) inv.trading = g.purchase; // a supplier's credit
         for (int k = 0, n = 1 + pick(2); k < n; ++k) inv.items.push_back({item(), 10000 + 100 * pick(2000), 1.0 + pick(4)});
         if (pick(4) == 0) inv.charges.push_back({g.freight, 5000});
         inv.rcm = pick(6) == 0;
@@ -141,7 +155,13 @@ protected:
         case 11: g.exec("UPDATE items SET gst_rate=" + std::to_string(pick(4) * 6) + ", gst_hist='' WHERE id=" +
                         std::to_string(item()));
             break;
-        case 12: g.set_reg_history(pick(2) ? "20260401|Regular;20260515|Composition;20260610|Regular" : ""); break;
+        case 12: {
+            // Composition within a quarter, and on both sides of a quarter's end.
+            static const char* const histories[] = {"", "20260401|Regular;20260515|Composition;20260610|Regular",
+                                                    "20260401|Composition;20260520|Regular;20260620|Composition"};
+            g.set_reg_history(histories[pick(3)]);
+            break;
+        }
         case 13: g.exec("UPDATE vouchers SET date=date+0.5 WHERE id=" + v); break;
         case 14: g.exec("UPDATE vtypes SET base='" + std::string(pick(2) ? "Purchase" : "Sales") +
                         "' WHERE name='Debit Note'");
@@ -150,11 +170,17 @@ protected:
         }
     }
 
+    // Either return first, so each works out the marked dates itself.
     void expect_kept_as_afresh(int round)
     {
         for (const Period& p : periods) {
             SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(p.from) + " to " + std::to_string(p.to));
-            EXPECT_EQ(text(gstr3b_figures(b, p.from, p.to)), text(gstr3b_figures_afresh(b, p.from, p.to)));
+            const auto gstr3b = [&] {
+                EXPECT_EQ(text(gstr3b_figures(b, p.from, p.to)), text(gstr3b_figures_afresh(b, p.from, p.to)));
+            };
+            if (round / 6 % 2 == 0) gstr3b();
+            EXPECT_EQ(text(cmp08_compute(b, p.from, p.to)), text(cmp08_compute_afresh(b, p.from, p.to)));
+            if (round / 6 % 2 != 0) gstr3b();
         }
     }
 };
@@ -180,21 +206,21 @@ TEST_P(Gstr3bKept, RandomChangesKeepEveryPeriodAsWorkedOutAfresh)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Gstr3bKept, ::testing::Values(1u, 20260410u, 777u, 4242u));
 
-RQuery gstr3b_query()
+RQuery year_query(const char* kind)
 {
     RQuery q;
-    q.kind = "gstr3b";
+    q.kind = kind;
     q.from = 20260401;
     q.to = 20270331;
     return q;
 }
 
-TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
+// Twelve thousand sales on 200 dates from 1-Apr-26, written straight into the tables, as an
+// import does, after one saved.
+void bulk_sales(kit::GstCompany& g)
 {
-    kit::GstCompany g;
     Books& b = g.books();
     g.post({.party = g.jaipur, .items = {{g.fan, 100000}}});
-    // Twelve thousand sales written straight into the tables, as an import does.
     const std::string sale = std::to_string(g.scalar("SELECT id FROM vtypes WHERE name='Sales'"));
     sql_exec(b.db, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<12000)"
                    " INSERT INTO vouchers(vtype,number,date,party) SELECT " + sale + ", 'B'||i,"
@@ -208,7 +234,14 @@ TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
                    ", -900 FROM vouchers WHERE number LIKE 'B%';"
                    "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 4, " + std::to_string(g.sgst) +
                    ", -900 FROM vouchers WHERE number LIKE 'B%'; COMMIT");
-    const RQuery q = gstr3b_query();
+}
+
+TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    bulk_sales(g);
+    const RQuery q = year_query("gstr3b");
     EXPECT_TRUE(builds_slowly(b, q));
     const std::string afresh = text(gstr3b_figures_afresh(b, q.from, q.to));
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh); // works every date out and keeps it
@@ -231,6 +264,27 @@ TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
     sql_exec(b.db, "UPDATE entries SET amount=amount-100 WHERE seq=2 AND voucher IN (SELECT id FROM vouchers"
                    " WHERE number LIKE 'B%')");
     EXPECT_TRUE(builds_slowly(b, q));
+}
+
+TEST(Gstr3bKeptBig, Cmp08AddsUpTheKeptSalesOfTheCompositionDates)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    g.set_reg_history("20260401|Regular;20260701|Composition");
+    bulk_sales(g);
+    const RQuery q = year_query("cmp08");
+    EXPECT_TRUE(builds_slowly(b, q));
+    const std::string afresh = text(cmp08_compute_afresh(b, q.from, q.to));
+    EXPECT_NE(afresh.find(" 6540 77172000 "), std::string::npos) << afresh; // the sales of 1-Jul-26 on
+    EXPECT_EQ(text(cmp08_compute(b, q.from, q.to)), afresh);     // works every date out and keeps it
+    EXPECT_EQ(g.scalar("SELECT COUNT(*) FROM gst3b_days WHERE key='m'"), 200);
+    EXPECT_FALSE(builds_slowly(b, q));
+    EXPECT_EQ(text(cmp08_compute(b, q.from, q.to)), afresh);
+    // The registration history changed marks every date.
+    g.set_reg_history("20260401|Composition");
+    EXPECT_TRUE(builds_slowly(b, q));
+    EXPECT_EQ(text(cmp08_compute(b, q.from, q.to)), text(cmp08_compute_afresh(b, q.from, q.to)));
+    EXPECT_FALSE(builds_slowly(b, q));
 }
 
 }
