@@ -91,7 +91,8 @@ Took run_once(const kit::ProgramFolder& program, const Opening& o, const std::st
         const std::string db = company_db(program.data_dir());
         benchkit::drop_books_from_cache(db);
     }
-    const size_t at = parse_key_script(o.before).size();
+    std::vector<ScriptClick> clicks; // counted: a click is a key of the script too
+    const size_t at = parse_key_script(o.before, &clicks).size();
     const kit::ProgramRun run = program.play_with_hooks(o.before + o.key + "{WAIT}{WAIT}^{F11}", 600000);
     if (!run.done) {
         std::fprintf(stderr, "%s: the run did not end (%s)\n", o.title.c_str(), run.progress.c_str());
