@@ -91,3 +91,6 @@ using StockPlaces = std::map<std::pair<int64_t, std::string>, double>;
 // The by_place of all_stock_valuations from the books' beginning to `to` (on or after it),
 // without valuing the stock.
 std::vector<StockPlaces> all_stock_places(Books& b, int32_t to);
+// Whether all_stock_places reads every item from steps already in memory, or from kept steps
+// of at most `bytes` in all with no item marked; false where it would read the stock lines.
+bool stock_places_read_within(Books& b, int64_t bytes);

@@ -1126,6 +1126,16 @@ std::vector<StockValue> all_stock_figures(Books& b, int32_t from, int32_t to)
     return valuations(b, from, to, false);
 }
 
+bool stock_places_read_within(Books& b, int64_t bytes)
+{
+    if (b.items.empty() || synced(b).steps_loaded) return true;
+    if (!has_kept_tables(b.db)) return false;
+    KeptTx tx(b.db, false);
+    if (!read_marks(b).empty()) return false;
+    Stmt st(b.db, "SELECT COALESCE(SUM(length(steps)),0) FROM stock_kept");
+    return st.step() && st.column_int(0) <= bytes;
+}
+
 std::vector<StockPlaces> all_stock_places(Books& b, int32_t to)
 {
     std::vector<StockPlaces> out(b.items.size());
@@ -1144,18 +1154,19 @@ std::vector<StockPlaces> all_stock_places(Books& b, int32_t to)
         if (read_marks(b).empty()) {
             std::unordered_map<int64_t, size_t> at;
             for (size_t i = 0; i < b.items.size(); ++i) at.emplace(b.items[i].id, i);
-            std::vector<StockStep> steps;
+            std::vector<KeptPlace> kept;
             std::vector<std::string_view> names;
             bool whole = true;
             Stmt st(b.db, "SELECT item,steps FROM stock_kept");
             while (whole && st.step()) {
                 const auto found = at.find(st.column_int(0));
                 if (found == at.end()) continue;
-                steps.clear();
-                whole = unpack_stock_steps(st.column_blob(1), found->first, steps, names) && !steps.empty();
+                size_t steps = 0;
+                whole = sum_kept_places(st.column_blob(1), to, kept, names, steps) && steps != 0;
                 if (whole)
-                    sum(steps.data(), steps.data() + steps.size(), [&](int32_t k) { return names[size_t(k)]; },
-                        out[found->second]);
+                    for (const KeptPlace& p : kept)
+                        out[found->second].emplace(std::pair{p.godown, std::string(names[size_t(p.batch)])},
+                                                   double(p.qty) / 1000.0);
             }
             if (whole) return out;
             out.assign(b.items.size(), StockPlaces{});

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 
 namespace {
 
@@ -160,30 +161,29 @@ std::string pack_stock_steps(const StockStep* first, const StockStep* last, cons
     return out;
 }
 
-bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockStep>& out,
-                        std::vector<std::string_view>& names)
+namespace {
+
+// Reads the steps kept in blob one at a time into `each` (item left 0, batch fields indexing
+// names), after telling `counted` how many there are; false when the blob is not one this
+// program wrote (see unpack_stock_steps).
+template <class Counted, class Each>
+bool read_kept_steps(std::string_view blob, std::vector<std::string_view>& names, Counted&& counted, Each&& each)
 {
-    const size_t out_size = out.size();
     names.assign(1, std::string_view());
-    auto fail = [&] {
-        out.resize(out_size);
-        names.clear();
-        return false;
-    };
     Reader r(blob);
     uint8_t version;
-    if (!r.byte(version) || version != kVersion) return fail();
+    if (!r.byte(version) || version != kVersion) return false;
     uint64_t count;
-    if (!r.number(count) || count > r.left()) return fail();
+    if (!r.number(count) || count > r.left()) return false;
     for (uint64_t k = 0; k < count; ++k) {
         uint64_t length;
         std::string_view name;
         if (!r.number(length) || !r.bytes(size_t(std::min<uint64_t>(length, SIZE_MAX)), name) || name.empty())
-            return fail();
+            return false;
         names.push_back(name);
     }
-    if (!r.number(count) || count > r.left() / kLeastStep) return fail();
-    out.reserve(out_size + size_t(count));
+    if (!r.number(count) || count > r.left() / kLeastStep) return false;
+    counted(size_t(count));
     int64_t date = 0;
     uint64_t voucher = 0;
     for (uint64_t k = 0; k < count; ++k) {
@@ -193,20 +193,67 @@ bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockSt
         if (!r.signed_number(date_step) || !r.byte(s.kind) || !r.number(batch) || !r.signed_number(s.godown) ||
             !r.signed_number(voucher_step) || !r.signed_number(s.qty) || !r.signed_number(s.counted) ||
             !r.signed_number(s.amount))
-            return fail();
-        if (date_step < -int64_t(UINT32_MAX) || date_step > int64_t(UINT32_MAX)) return fail();
+            return false;
+        if (date_step < -int64_t(UINT32_MAX) || date_step > int64_t(UINT32_MAX)) return false;
         date += date_step;
-        if (date < INT32_MIN || date > INT32_MAX) return fail();
-        if ((s.kind & ~kKinds) != 0 || batch >= names.size()) return fail();
+        if (date < INT32_MIN || date > INT32_MAX) return false;
+        if ((s.kind & ~kKinds) != 0 || batch >= names.size()) return false;
         voucher += static_cast<uint64_t>(voucher_step);
         s.date = static_cast<int32_t>(date);
         s.voucher = static_cast<int64_t>(voucher);
         s.batch = static_cast<int32_t>(batch);
-        s.item = item;
-        out.push_back(s);
+        each(s);
     }
-    if (r.left() != 0) return fail();
-    return true;
+    return r.left() == 0;
+}
+
+}
+
+bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockStep>& out,
+                        std::vector<std::string_view>& names)
+{
+    const size_t out_size = out.size();
+    const bool read = read_kept_steps(
+        blob, names, [&](size_t count) { out.reserve(out_size + count); },
+        [&](StockStep& s) {
+            s.item = item;
+            out.push_back(s);
+        });
+    if (read) return true;
+    out.resize(out_size);
+    names.clear();
+    return false;
+}
+
+bool sum_kept_places(std::string_view blob, int32_t to, std::vector<KeptPlace>& out,
+                     std::vector<std::string_view>& names, size_t& steps)
+{
+    out.clear();
+    bool past = false; // a step dated after `to`: the rest are too
+    // Most items keep to a place or a few, sought in a row; many places are sought by key.
+    constexpr size_t kFew = 16;
+    std::map<std::pair<int64_t, int32_t>, size_t> many;
+    size_t last = 0; // the place of the step before
+    const bool read = read_kept_steps(blob, names, [&](size_t count) { steps = count; }, [&](const StockStep& s) {
+        past = past || s.date > to;
+        if (past) return;
+        if (last >= out.size() || out[last].godown != s.godown || out[last].batch != s.batch) {
+            if (out.size() <= kFew) {
+                last = 0;
+                while (last < out.size() && (out[last].godown != s.godown || out[last].batch != s.batch)) ++last;
+            } else {
+                if (many.empty())
+                    for (size_t k = 0; k < out.size(); ++k) many.emplace(std::pair{out[k].godown, out[k].batch}, k);
+                last = many.emplace(std::pair{s.godown, s.batch}, out.size()).first->second;
+            }
+            if (last == out.size()) out.push_back({s.godown, s.batch, 0});
+        }
+        out[last].qty += s.qty;
+    });
+    if (read) return true;
+    out.clear();
+    names.clear();
+    return false;
 }
 
 std::string pack_stock_months(const StockMonths& m)

@@ -35,6 +35,20 @@ std::string pack_stock_steps(const StockStep* first, const StockStep* last, cons
 [[nodiscard]] bool unpack_stock_steps(std::string_view blob, int64_t item, std::vector<StockStep>& out,
                                       std::vector<std::string_view>& names);
 
+// An item's quantity at one godown and batch (its place in the item's batch names).
+struct KeptPlace {
+    int64_t godown = 0;
+    int32_t batch = 0;
+    int64_t qty = 0; // thousandths
+};
+
+// The quantities of the steps kept in blob up to the first dated after `to`, summed by
+// godown and batch in the order the places first appear, read without holding the steps,
+// and how many steps the blob holds; false, with out empty, for a blob unpack_stock_steps
+// refuses.
+[[nodiscard]] bool sum_kept_places(std::string_view blob, int32_t to, std::vector<KeptPlace>& out,
+                                   std::vector<std::string_view>& names, size_t& steps);
+
 // The hash of steps as they are kept (each field, a batch by its name, not the item), never
 // 0: a month's kept steps serve only when theirs is the one its figures hold.
 template <class Names>

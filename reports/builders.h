@@ -45,6 +45,11 @@ RTable item_profit(Books& books, const RQuery& q);            // "profit"
 // Whether Item-wise Gross Profit of the request reads every sale line of its period, rather
 // than take the sales from the stock's kept figures.
 bool item_profit_reads_lines(Books& books, const RQuery& q);
+// Whether the dates of flagged vouchers the Exception Reports of the request list hold more
+// than `vouchers` vouchers, when their stock comes from kept steps read at once; none where
+// it does not (items marked since their steps were kept, very many stock lines, or a
+// re-order level that has every item valued).
+std::optional<bool> exceptions_read_much(Books& books, const RQuery& q, int64_t vouchers);
 
 // Cost centres, payroll, budgets, interest.
 RTable cost_centre_summary(Books& books, const RQuery& q);    // "ccsum", "cc"

@@ -14,6 +14,42 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Every item's stock is valued when one has a re-order level to compare its closing quantity
+// with, or the date lies before the books begin; else its quantities by place alone are read.
+bool values_stock(const Books& books, const RQuery& q)
+{
+    return q.to < books.info.books_from ||
+           std::any_of(books.items.begin(), books.items.end(), [](const Item& item) { return item.reorder > 0; });
+}
+
+// The dates holding a flagged voucher, found from their partial index alone: up to the end of
+// the current financial year, so vouchers dated ahead are seen too.
+std::string flagged_dates_sql(Books& books, const RQuery& q)
+{
+    const int32_t fy_end = add_days(fy_start(books, books.info.fy_from) + 10000, -1);
+    return "SELECT DISTINCT date FROM vouchers WHERE date BETWEEN " + std::to_string(books.info.books_from) + " AND " +
+           std::to_string(std::max(q.to, fy_end)) + " AND (" + flagged_voucher_sql + ")";
+}
+
+// Kept steps read at once: about 1.6 million stock lines (a tenth of a second).
+constexpr int64_t kKeptStepBytes = 24 << 20;
+
+}
+
+std::optional<bool> exceptions_read_much(Books& books, const RQuery& q, int64_t vouchers)
+{
+    if (values_stock(books, q) || !stock_places_read_within(books, kKeptStepBytes)) return std::nullopt;
+    // Each date holding a flagged voucher is listed whole.
+    Stmt st(books.db, "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (" + flagged_dates_sql(books, q) +
+                          ") LIMIT ?)");
+    st.bind_int(vouchers + 1);
+    return st.step() && st.column_int(0) > vouchers;
+}
 
 RTable exception_reports(Books& books, const RQuery& q)
 {
@@ -30,9 +66,7 @@ RTable exception_reports(Books& books, const RQuery& q)
     // Every item's stock at the date from one pass over the kept stock: its quantities by
     // place alone, unless an item has a re-order level to compare its closing quantity with
     // (or the date lies before the books begin).
-    const bool reorders =
-        q.to < books_from ||
-        std::any_of(books.items.begin(), books.items.end(), [](const Item& item) { return item.reorder > 0; });
+    const bool reorders = values_stock(books, q);
     std::vector<StockValue> stock;
     std::vector<StockPlaces> places;
     if (reorders) stock = all_stock_valuations(books, books_from, q.to);
@@ -74,13 +108,8 @@ RTable exception_reports(Books& books, const RQuery& q)
         }
     }
 
-    // Up to the end of the current financial year, so vouchers dated ahead are seen too.
-    const int32_t fy_end = add_days(fy_start(books, books.info.fy_from) + 10000, -1);
-    // Only the dates that hold such a voucher are listed, one date at a time; they are found
-    // from their partial index alone.
-    Stmt flagged(books.db, std::string("SELECT DISTINCT date FROM vouchers WHERE date BETWEEN ? AND ? AND (") +
-                               flagged_voucher_sql + ") ORDER BY date");
-    flagged.bind_int(books_from).bind_int(std::max(q.to, fy_end));
+    // Only the dates that hold such a voucher are listed, one date at a time.
+    Stmt flagged(books.db, flagged_dates_sql(books, q) + " ORDER BY date");
     std::vector<int32_t> dates;
     while (flagged.step()) dates.push_back(static_cast<int32_t>(flagged.column_int(0)));
     for (const int32_t date : dates)

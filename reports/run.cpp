@@ -183,8 +183,8 @@ bool builds_slowly(Books& books, const RQuery& q)
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
     // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's
-    // entries, the Exception Reports every item's kept stock; GSTR-1 every voucher's tax
-    // lines; the whole list of bills outstanding every open item's voucher.
+    // entries, the Exception Reports (without kept stock steps) every stock line; GSTR-1
+    // every voucher's tax lines; the whole list of bills outstanding every open item's voucher.
     static constexpr std::array<Slow, 8> kinds{{{"profit", 50000},
                                                 {"receivable", 50000},
                                                 {"payable", 50000},
@@ -212,6 +212,12 @@ bool builds_slowly(Books& books, const RQuery& q)
             return gst3b_marks_exceed(books.db, limit > 0 ? std::min(limit, slow->vouchers) : slow->vouchers);
         } catch (const std::exception&) {
             // A file without them (opened read only): the period's vouchers are read.
+        }
+    // The Exception Reports reading kept stock steps list the dates of flagged vouchers alone.
+    if (q.kind == "exceptions") try {
+            if (const std::optional<bool> much = exceptions_read_much(books, q, slow->vouchers)) return *much;
+        } catch (const std::exception&) {
+            // A file without kept steps: the vouchers of the period are counted.
         }
     // Cash Flow keeps its figures per date: only the stale ones are worked out.
     if (q.kind == "cashflow")

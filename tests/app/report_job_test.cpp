@@ -143,3 +143,54 @@ TEST(ReportJob, CompositionReturnWaitsOnlyWhileItsKeptFiguresAreStale)
         EXPECT_FALSE(builds_slowly(app.books, q)) << history;
     }
 }
+
+// The Exception Reports read every item's kept stock steps and list whole the dates holding a
+// flagged voucher: built at once on many vouchers while the steps are kept and the flagged
+// dates hold few vouchers; else as any report of a long period, behind the wait screen.
+TEST(ReportJob, ExceptionReportsWaitOnlyForStaleStockOrManyFlaggedDates)
+{
+    kit::Company co;
+    add_receipts(co);
+    {
+        Books& b = co.books();
+        const int64_t item = co.item("Widget");
+        const std::string party = std::to_string(b.ledger_by_name("Bulk Party")->id);
+        const std::string sales = std::to_string(b.ledger_by_name("Sales")->id);
+        co.exec("INSERT INTO vouchers(vtype,number,date,party) VALUES(" + std::to_string(b.vtype_by_name("Sales")->id) +
+                ",'S1',20260405," + party + ")");
+        const std::string sale = std::to_string(co.scalar("SELECT id FROM vouchers WHERE number='S1'"));
+        co.exec("INSERT INTO entries(voucher,seq,ledger,amount) VALUES(" + sale + ",1," + party + ",5000),(" + sale +
+                ",2," + sales + ",-5000)");
+        co.exec("INSERT INTO inv(voucher,entry,seq,item,godown,batch,qty,rate,amount,tracking_no) SELECT " + sale +
+                ", id, 1, " + std::to_string(item) + ", " + std::to_string(b.godowns.front().id) +
+                ", '', 5, 10, 5000, '' FROM entries WHERE voucher=" + sale + " AND seq=2");
+    }
+    RQuery q;
+    q.kind = "exceptions";
+    q.from = 20260401;
+    q.to = 20270331;
+    EXPECT_TRUE(builds_slowly(co.books(), q)); // the item's steps not kept yet
+    const auto table = cells(run_report(co.books(), q)); // keeps them
+    co.reopen();
+    EXPECT_FALSE(builds_slowly(co.books(), q));
+    EXPECT_EQ(cells(run_report(co.books(), q)), table);
+
+    struct Change {
+        const char* what;
+        const char* sql;
+        bool slow;
+        bool marks = false; // the items' marks left as the change leaves them, else cleared
+    };
+    // Receipts R1..R60000 fall on fourteen dates, R14 on the first.
+    for (const Change& c : {Change{"a stale item", "INSERT INTO stock_marks(item) SELECT id FROM items", true, true},
+                            Change{"steps kept again", "DELETE FROM stock_marks", false},
+                            Change{"one flagged date", "UPDATE vouchers SET optional=1 WHERE number='R14'", false},
+                            Change{"three flagged dates", "UPDATE vouchers SET optional=1 WHERE number IN ('R15','R16')",
+                                   true},
+                            Change{"none flagged", "UPDATE vouchers SET optional=0", false},
+                            Change{"a re-order level", "UPDATE items SET reorder=10", true}}) {
+        co.exec(c.sql);
+        if (!c.marks) co.exec("DELETE FROM stock_marks");
+        EXPECT_EQ(builds_slowly(co.books(), q), c.slow) << c.what;
+    }
+}

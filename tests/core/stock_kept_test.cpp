@@ -18,6 +18,9 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -306,6 +309,49 @@ TEST(StockKeptSteps, BlobRoundTripAndEveryShortenedBlobRefused)
         EXPECT_EQ(cut.size(), 1u);
     }
     EXPECT_FALSE(unpack_stock_steps(blob + '\0', 1, out, read_names)); // a byte left over
+}
+
+// Places summed from the blob are those of its unpacked steps up to the first dated past the
+// day, with few places (sought in a row) and many (sought by key).
+TEST(StockKeptSteps, PlacesSummedFromTheBlobAreThoseOfItsSteps)
+{
+    for (const int places : {3, 40}) {
+        SCOPED_TRACE(places);
+        std::vector<std::string> names{""};
+        for (int k = 1; k < places; ++k) names.push_back("B" + std::to_string(k));
+        std::vector<StockStep> steps{{.date = 0, .kind = StockStep::kOpening, .batch = 0, .godown = 1, .qty = 5000}};
+        for (int k = 0; k < 300; ++k)
+            steps.push_back({.date = 20260401 + k / 10, .batch = (k * 7) % places, .godown = 1 + k % 2,
+                             .voucher = k + 1, .qty = (k % 3 == 0 ? -1 : 1) * (k + 1) * 250});
+        const std::string blob = pack_stock_steps(steps.data(), steps.data() + steps.size(), names);
+        for (const int32_t to : {-1, 0, 20260401, 20260415, 20260430}) {
+            SCOPED_TRACE(to);
+            std::vector<StockStep> all;
+            std::vector<std::string_view> all_names;
+            ASSERT_TRUE(unpack_stock_steps(blob, 1, all, all_names));
+            std::map<std::pair<int64_t, std::string_view>, int64_t> want;
+            for (const StockStep& st : all) {
+                if (st.date > to) break;
+                want[{st.godown, all_names[size_t(st.batch)]}] += st.qty;
+            }
+            std::vector<KeptPlace> got;
+            std::vector<std::string_view> got_names;
+            size_t count = 0;
+            ASSERT_TRUE(sum_kept_places(blob, to, got, got_names, count));
+            EXPECT_EQ(count, steps.size());
+            std::map<std::pair<int64_t, std::string_view>, int64_t> summed;
+            for (const KeptPlace& k : got)
+                EXPECT_TRUE(summed.emplace(std::pair{k.godown, got_names.at(size_t(k.batch))}, k.qty).second);
+            EXPECT_EQ(summed, want);
+        }
+        std::vector<KeptPlace> cut{KeptPlace{}};
+        std::vector<std::string_view> cut_names;
+        size_t count = 0;
+        for (size_t n = 0; n < blob.size(); n += 7) {
+            EXPECT_FALSE(sum_kept_places(std::string_view(blob).substr(0, n), 20260430, cut, cut_names, count));
+            EXPECT_TRUE(cut.empty());
+        }
+    }
 }
 
 TEST(StockKeptSteps, ReaderThatMayNotWriteLeavesMarksAndWaitsForNothing)
