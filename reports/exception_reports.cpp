@@ -36,7 +36,7 @@ std::string flagged_dates_sql(Books& books, const RQuery& q)
            std::to_string(std::max(q.to, fy_end)) + " AND (" + flagged_voucher_sql + ")";
 }
 
-// Kept steps read at once: about 1.6 million stock lines (a tenth of a second).
+// Kept steps read at once: about 1.7 million stock lines, some 80 ms.
 constexpr int64_t kKeptStepBytes = 24 << 20;
 
 }
