@@ -48,8 +48,6 @@ void mark_stale(const std::string& path)
     sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0); INSERT OR IGNORE INTO day_marks(date) VALUES(0)");
 }
 
-bool done_waiting(App& app) { return !app.waiting() && app.jobs_running() == 0; }
-
 struct WaitCase {
     const char* name;
     bool classic;

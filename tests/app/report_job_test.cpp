@@ -39,7 +39,15 @@ void add_receipts(kit::Company& co)
     keep_day_figures(b);
 }
 
-bool done_waiting(App& app) { return !app.waiting() && app.jobs_running() == 0; }
+// The report over the whole year of the receipts.
+RQuery year_query(const char* kind)
+{
+    RQuery q;
+    q.kind = kind;
+    q.from = 20260401;
+    q.to = 20270331;
+    return q;
+}
 
 // Cash Flow keeps its figures: a change made away from it (a bulk change, an import) leaves
 // every date to be worked out again.
@@ -65,10 +73,7 @@ TEST(ReportJob, ASlowReportIsBuiltOnAWorkerBehindTheWaitScreen)
     add_receipts(c.company());
     c.open();
     ASSERT_TRUE(pump(app, [&app] { return done_waiting(app); }, std::chrono::seconds(60)));
-    RQuery q;
-    q.kind = "cashflow";
-    q.from = 20260401;
-    q.to = 20270331;
+    RQuery q = year_query("cashflow");
     ASSERT_TRUE(builds_slowly(app.books, q));
     const RTable direct = run_report(app.books, q);
     ASSERT_EQ(direct.sections.size(), 2u);
@@ -122,10 +127,7 @@ TEST(ReportJob, CompositionReturnWaitsOnlyWhileItsKeptFiguresAreStale)
     add_receipts(c.company());
     c.open();
     ASSERT_TRUE(pump(app, [&app] { return done_waiting(app); }, std::chrono::seconds(60)));
-    RQuery q;
-    q.kind = "cmp08";
-    q.from = 20260401;
-    q.to = 20270331;
+    const RQuery q = year_query("cmp08");
     for (const char* history : {"20260401|Regular;20260501|Composition", "20260401|Composition;20260501|Regular"}) {
         CompanyInfo info = app.books.info;
         info.gst_reg_type = "Regular";
@@ -165,10 +167,7 @@ TEST(ReportJob, ExceptionReportsWaitOnlyForStaleStockOrManyFlaggedDates)
                 ", id, 1, " + std::to_string(item) + ", " + std::to_string(b.godowns.front().id) +
                 ", '', 5, 10, 5000, '' FROM entries WHERE voucher=" + sale + " AND seq=2");
     }
-    RQuery q;
-    q.kind = "exceptions";
-    q.from = 20260401;
-    q.to = 20270331;
+    const RQuery q = year_query("exceptions");
     EXPECT_TRUE(builds_slowly(co.books(), q)); // the item's steps not kept yet
     const auto table = cells(run_report(co.books(), q)); // keeps them
     co.reopen();

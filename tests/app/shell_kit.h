@@ -85,6 +85,9 @@ inline Probe* push_probe(App& app, const std::string& title, bool modern = false
     return raw;
 }
 
+// No wait screen shows and no worker runs.
+inline bool done_waiting(const App& app) { return !app.waiting() && app.jobs_running() == 0; }
+
 // Runs what reaches the window (posted completions, timers) as the loop does,
 // until `until` holds or `limit` passes. False on time-out.
 inline bool pump(App& app, const std::function<bool()>& until,

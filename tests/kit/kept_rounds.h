@@ -4,9 +4,18 @@
 #include "core/db.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace kit {
+
+// A statement with its values bound in order.
+inline void run(Db& db, const std::string& sql, std::initializer_list<int64_t> values = {})
+{
+    Stmt st(db, sql);
+    for (int64_t v : values) st.bind_int(v);
+    st.run();
+}
 
 // 1..`most` random changes (`change`), about one in five through a connection of its own;
 // then the masters read again and the figures checked (`check`) on this connection and,

@@ -8,9 +8,10 @@
 #include "reports/figures.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
-#include "tests/kit/vouchers.h"
-#include "tests/reports/rtable_text.h"
 #include "tests/kit/kept_rounds.h"
+#include "tests/kit/vouchers.h"
+#include "tests/reports/balance_books.h"
+#include "tests/reports/rtable_text.h"
 #include "util/money.h"
 
 #include <gtest/gtest.h>
@@ -25,26 +26,12 @@
 
 namespace {
 
-void run(Db& db, const std::string& sql, std::initializer_list<int64_t> values = {})
-{
-    Stmt st(db, sql);
-    for (int64_t v : values) st.bind_int(v);
-    st.run();
-}
-
-RQuery cash_flow_of(int32_t from, int32_t to)
-{
-    RQuery q;
-    q.kind = "cashflow";
-    q.from = from;
-    q.to = to;
-    return q;
-}
+using kit::run;
 
 // The report's inflow and outflow rows.
 std::vector<std::string> report_rows(Books& b, int32_t from, int32_t to)
 {
-    const RTable t = run_report(b, cash_flow_of(from, to));
+    const RTable t = run_report(b, kit::period_query("cashflow", from, to));
     std::vector<std::string> out;
     for (const RSection& s : t.sections)
         for (const std::string& r : rtext::cell_rows(s)) out.push_back(s.headers[0] + ": " + r);
@@ -94,7 +81,7 @@ std::vector<std::string> by_vouchers(Books& b, int32_t from, int32_t to)
 std::vector<std::string> voucher_by_voucher(Books& b, int32_t from, int32_t to)
 {
     std::vector<std::string> rows;
-    run_report(b, cash_flow_of(from, to), [&](Books& on, const RQuery&) {
+    run_report(b, kit::period_query("cashflow", from, to), [&](Books& on, const RQuery&) {
         rows = by_vouchers(on, from, to);
         return RTable{};
     });
@@ -275,7 +262,7 @@ TEST(CashFlowKeptBig, ANothingMarkedCashFlowIsNotBuiltSlowly)
     run(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 2, CASE id%3 WHEN 0 THEN ? ELSE ? END, "
               "-100-id FROM vouchers",
         {rent, party});
-    const RQuery year = cash_flow_of(20260401, 20270331);
+    const RQuery year = kit::period_query("cashflow", 20260401, 20270331);
     // The window's connection works out few stale vouchers in place.
     b.db.limit_kept_work(5000);
 

@@ -9,9 +9,10 @@
 #include "reports/dash_sums.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
-#include "tests/kit/vouchers.h"
-#include "tests/reports/rtable_text.h"
 #include "tests/kit/kept_rounds.h"
+#include "tests/kit/vouchers.h"
+#include "tests/reports/balance_books.h"
+#include "tests/reports/rtable_text.h"
 #include "util/money.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,7 @@
 
 namespace {
 
-void run(Db& db, const char* sql, std::initializer_list<int64_t> values = {})
-{
-    Stmt st(db, sql);
-    for (int64_t v : values) st.bind_int(v);
-    st.run();
-}
-
-RQuery dashboard_of(int32_t from, int32_t to)
-{
-    RQuery q;
-    q.kind = "dashboard";
-    q.from = from;
-    q.to = to;
-    return q;
-}
+using kit::run;
 
 struct Period {
     const char* id;
@@ -236,14 +223,14 @@ protected:
         other.load_masters();
         other.info = b.info;
         other.today = b.today;
-        return rtext::table(run_report(other, dashboard_of(p.from, p.to)));
+        return rtext::table(run_report(other, kit::period_query("dashboard", p.from, p.to)));
     }
 
     void expect_right(Books& on, const char* where)
     {
         for (const Period& p : periods) {
             SCOPED_TRACE(std::string(where) + ", " + p.id);
-            EXPECT_EQ(rtext::table(run_report(on, dashboard_of(p.from, p.to))), afresh(p));
+            EXPECT_EQ(rtext::table(run_report(on, kit::period_query("dashboard", p.from, p.to))), afresh(p));
         }
     }
 };
@@ -264,7 +251,7 @@ TEST_P(DashboardKept, RandomChangesKeepEveryPeriodAsAPassGivesIt)
         EXPECT_EQ(marks(b.db), 0);
         const std::string kept = kept_rows(b.db);
         run(b.db, "INSERT INTO dash_marks(date) VALUES(0)");
-        (void)run_report(b, dashboard_of(20260401, 20270331));
+        (void)run_report(b, kit::period_query("dashboard", 20260401, 20270331));
         EXPECT_EQ(kept_rows(b.db), kept);
         EXPECT_EQ(marks(b.db), 0);
     }
@@ -287,17 +274,17 @@ TEST(DashboardKeptRows, UnmarkedAreReadAsKeptAndMarkedAfresh)
         v.entries[1].inv = {kit::stock(pen, 5, 100, 50000)};
         save_voucher(b, v);
     }
-    const std::string year = rtext::table(run_report(b, dashboard_of(20260401, 20270331)));
-    const std::string may = rtext::table(run_report(b, dashboard_of(20260515, 20260531)));
+    const std::string year = rtext::table(run_report(b, kit::period_query("dashboard", 20260401, 20270331)));
+    const std::string may = rtext::table(run_report(b, kit::period_query("dashboard", 20260515, 20260531)));
     ASSERT_NE(year.find("|1,500.00|15 Nos||"), std::string::npos) << year;
     ASSERT_EQ(marks(b.db), 0);
 
     // Kept rows changed behind the triggers' backs show: the vouchers are not read.
     run(b.db, "UPDATE dash_months SET amount=amount*2, qty=qty*2, qty_abs=qty_abs*2 WHERE kind=1");
     run(b.db, "UPDATE dash_days SET amount=amount*2, qty=qty*2, qty_abs=qty_abs*2 WHERE kind=1");
-    EXPECT_NE(rtext::table(run_report(b, dashboard_of(20260401, 20270331))).find("|3,000.00|30 Nos||"),
+    EXPECT_NE(rtext::table(run_report(b, kit::period_query("dashboard", 20260401, 20270331))).find("|3,000.00|30 Nos||"),
               std::string::npos);
-    EXPECT_NE(rtext::table(run_report(b, dashboard_of(20260515, 20260531))).find("|2,000.00|20 Nos||"),
+    EXPECT_NE(rtext::table(run_report(b, kit::period_query("dashboard", 20260515, 20260531))).find("|2,000.00|20 Nos||"),
               std::string::npos);
 
     struct Case {
@@ -310,8 +297,8 @@ TEST(DashboardKeptRows, UnmarkedAreReadAsKeptAndMarkedAfresh)
         run(b.db, "UPDATE dash_months SET amount=amount*3 WHERE kind=1");
         run(b.db, "UPDATE dash_days SET amount=amount*3 WHERE kind=1");
         run(b.db, c.mark);
-        EXPECT_EQ(rtext::table(run_report(b, dashboard_of(20260515, 20260531))), may);
-        EXPECT_EQ(rtext::table(run_report(b, dashboard_of(20260401, 20270331))), year);
+        EXPECT_EQ(rtext::table(run_report(b, kit::period_query("dashboard", 20260515, 20260531))), may);
+        EXPECT_EQ(rtext::table(run_report(b, kit::period_query("dashboard", 20260401, 20270331))), year);
         EXPECT_EQ(marks(b.db), 0);
     }
 }
@@ -321,7 +308,7 @@ TEST(DashboardKeptRows, AMissingTableOrTriggerMarksEveryDate)
 {
     kit::Company co;
     ASSERT_EQ(marks(co.books().db), 1); // a new file: nothing is kept yet
-    (void)run_report(co.books(), dashboard_of(20260401, 20270331));
+    (void)run_report(co.books(), kit::period_query("dashboard", 20260401, 20270331));
     ASSERT_EQ(marks(co.books().db), 0);
     for (const char* drop : {"DROP TRIGGER ds_inv_au", "DROP TABLE dash_months", "DROP TRIGGER ds_vtypes_au"}) {
         SCOPED_TRACE(drop);
@@ -329,7 +316,7 @@ TEST(DashboardKeptRows, AMissingTableOrTriggerMarksEveryDate)
         kit::raw_sql(co.db_path(), drop);
         co.reopen();
         EXPECT_EQ(co.books().db.scalar_int("SELECT COUNT(*) FROM dash_marks WHERE date=0"), 1);
-        (void)run_report(co.books(), dashboard_of(20260401, 20270331));
+        (void)run_report(co.books(), kit::period_query("dashboard", 20260401, 20270331));
         EXPECT_EQ(marks(co.books().db), 0);
     }
 }
@@ -409,7 +396,7 @@ TEST(DashboardKeptRows, AQuantityTheKeptSumCannotProveIsSummedAfresh)
         sum += q;
     }
     for (int read = 0; read < 2; ++read) {
-        const std::string t = rtext::table(run_report(b, dashboard_of(20260401, 20270331)));
+        const std::string t = rtext::table(run_report(b, kit::period_query("dashboard", 20260401, 20270331)));
         EXPECT_NE(t.find("|40.00|" + fmt_qty(sum, "Kg") + "||"), std::string::npos) << t;
     }
     EXPECT_EQ(fmt_qty(sum, "Kg"), "2.767 Kg");
@@ -435,7 +422,7 @@ TEST(DashboardKeptRows, BigBooksWithNothingMarkedAreNotBuiltSlowly)
                        sales + ", -100-id FROM vouchers WHERE number LIKE 'S%';"
                                "INSERT INTO inv(voucher,entry,seq,item,qty,amount) SELECT voucher, id, 1, " +
                        pen + ", 1+voucher%3, -amount FROM entries WHERE seq=2");
-    const RQuery q = dashboard_of(20260401, 20270331);
+    const RQuery q = kit::period_query("dashboard", 20260401, 20270331);
     EXPECT_TRUE(builds_slowly(b, q)); // every date of the bulk insert marked
     const std::string built = rtext::table(run_report(b, q));
     EXPECT_NE(built.find("Bulk Party"), std::string::npos);

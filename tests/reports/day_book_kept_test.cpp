@@ -12,12 +12,12 @@
 #include "reports/day_figures.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
-#include "tests/kit/stock_rows.h"
-#include "tests/kit/vouchers.h"
+#include "tests/kit/kept_rounds.h"
 #include "tests/kit/program.h"
 #include "tests/kit/run_tool.h"
+#include "tests/kit/stock_rows.h"
+#include "tests/kit/vouchers.h"
 #include "tests/reports/rtable_text.h"
-#include "tests/kit/kept_rounds.h"
 #include "util/dates.h"
 #include "util/money.h"
 
@@ -33,13 +33,7 @@
 
 namespace {
 
-// A statement with its values bound in order.
-void run(Db& db, const char* sql, std::initializer_list<int64_t> values = {})
-{
-    Stmt st(db, sql);
-    for (int64_t v : values) st.bind_int(v);
-    st.run();
-}
+using kit::run;
 
 struct Figures {
     std::string total;

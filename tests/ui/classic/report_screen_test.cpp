@@ -357,7 +357,7 @@ TEST(ReportLoad, TheWholeOfALongBillListIsBuiltBehindTheWaitScreen)
     shellkit::add_bulk_bills(c.company(), kBills);
     c.open();
     App& app = c.app();
-    auto settled = [&] { return !app.waiting() && app.jobs_running() == 0; };
+    auto settled = [&] { return shellkit::done_waiting(app); };
     ASSERT_TRUE(shellkit::pump(app, settled, std::chrono::seconds(60)));
 
     RQuery q;
