@@ -10,6 +10,7 @@
 #include "gst/gstr3b_kept.h"
 #include "reports/run.h"
 #include "tests/kit/gst_fixture.h"
+#include "tests/reports/balance_books.h"
 
 #include <gtest/gtest.h>
 
@@ -206,15 +207,6 @@ TEST_P(Gstr3bKept, RandomChangesKeepEveryPeriodAsWorkedOutAfresh)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Gstr3bKept, ::testing::Values(1u, 20260410u, 777u, 4242u));
 
-RQuery year_query(const char* kind)
-{
-    RQuery q;
-    q.kind = kind;
-    q.from = 20260401;
-    q.to = 20270331;
-    return q;
-}
-
 // Twelve thousand sales on 200 dates from 1-Apr-26, written straight into the tables, as an
 // import does, after one saved.
 void bulk_sales(kit::GstCompany& g)
@@ -241,7 +233,7 @@ TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
     kit::GstCompany g;
     Books& b = g.books();
     bulk_sales(g);
-    const RQuery q = year_query("gstr3b");
+    const RQuery q = kit::period_query("gstr3b", 20260401, 20270331);
     EXPECT_TRUE(builds_slowly(b, q));
     const std::string afresh = text(gstr3b_figures_afresh(b, q.from, q.to));
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh); // works every date out and keeps it
@@ -272,7 +264,7 @@ TEST(Gstr3bKeptBig, Cmp08AddsUpTheKeptSalesOfTheCompositionDates)
     Books& b = g.books();
     g.set_reg_history("20260401|Regular;20260701|Composition");
     bulk_sales(g);
-    const RQuery q = year_query("cmp08");
+    const RQuery q = kit::period_query("cmp08", 20260401, 20270331);
     EXPECT_TRUE(builds_slowly(b, q));
     const std::string afresh = text(cmp08_compute_afresh(b, q.from, q.to));
     EXPECT_NE(afresh.find(" 6540 77172000 "), std::string::npos) << afresh; // the sales of 1-Jul-26 on
