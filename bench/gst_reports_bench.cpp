@@ -8,13 +8,15 @@
 // time of the warm run (the whole process) says more than the clock.
 // Usage: gst_reports_bench path/to/books.db [kinds...]; BENCH_RUNS=n takes the median of
 // n warm runs; BENCH_COLD=0 leaves out the cold runs; BENCH_KEEP=1 keeps the copy;
-// BENCH_WORK names the folder of the copy (/tmp/gst_reports_bench). GSTR-3B is also timed
+// BENCH_WORK names the folder of the copy (/tmp/gst_reports_bench); BENCH_RETURN_PERIOD=1
+// opens GSTR-1 and GSTR-3B on the return period of the year's last day, as their screens do. GSTR-3B is also timed
 // as worked out afresh from the vouchers ("gstr3b-afresh", as it was built before its
 // figures were kept), and once with every kept date marked (the one-off working-out a bulk
 // change leaves to the wait screen's worker); "slow" says whether it goes behind the wait
 // screen.
 #include "bench/bench_kit.h"
 #include "core/books.h"
+#include "reports/gst_reports.h"
 #include "reports/run.h"
 #include "util/dates.h"
 
@@ -64,6 +66,8 @@ int child(const char* db, const char* kind)
     q.kind = kind;
     q.from = fy_start(b, b.info.fy_from);
     q.to = add_days(q.from + 10000, -1);
+    // As a screen opens it: the return period of the year's last day.
+    if (std::getenv("BENCH_RETURN_PERIOD")) open_on_return_period(q, b, q.to);
     // Every date marked; past the connection's limit of kept work (one voucher) the period is
     // worked out afresh, nothing kept.
     const bool afresh = std::strcmp(kind, "gstr3b-afresh") == 0;

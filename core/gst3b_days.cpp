@@ -21,6 +21,8 @@ const char* const tables_sql =
     "CREATE TABLE IF NOT EXISTS gst3b_marks(date INTEGER PRIMARY KEY);";
 
 constexpr std::string_view kMarks = "gst3b_marks";
+// The kinds of rows kept: 2 adds CMP-08's and GSTR-1's to GSTR-3B's.
+constexpr std::string_view kRowsKindKey = "cfg.gst3b_rows", kRowsKind = "2";
 const char* const mark_every = "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0); ";
 
 // The voucher row's date, and those of the vouchers of its type with its number: whether a
@@ -116,11 +118,23 @@ void install_gst3b_days(Db& db)
         if (!schema_object_exists(db, "trigger", t.name)) complete = false;
         sql_exec(db, t.sql);
     }
-    if (!complete) sql_exec(db, mark_every);
+    if (!complete) {
+        sql_exec(db, mark_every);
+        set_gst3b_rows_current(db); // as the full fill the mark asks for leaves them
+    }
     tx.commit();
 }
 
-bool gst3b_marks_exceed(Db& db, int64_t vouchers) { return marked_dates_exceed(db, kMarks, vouchers); }
+bool gst3b_rows_current(Db& db) { return meta_get(db, kRowsKindKey) == kRowsKind; }
+
+void set_gst3b_rows_current(Db& db) { meta_set(db, kRowsKindKey, kRowsKind); }
+
+bool gst3b_marks_exceed(Db& db, int64_t vouchers)
+{
+    if (!gst3b_rows_current(db))
+        return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)", vouchers + 1) > vouchers;
+    return marked_dates_exceed(db, kMarks, vouchers);
+}
 
 std::vector<Gst3bDayRow> read_gst3b_days(Db& db, int64_t from, int64_t to)
 {

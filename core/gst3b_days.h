@@ -24,8 +24,14 @@ struct Gst3bDayRow {
 void install_gst3b_days(Db& db);
 
 
-// True when the marked dates (every date, under the mark of every date) hold more than
-// `vouchers` vouchers: counted only that far.
+// Whether the kept rows are of every kind this build keeps: rows kept by an earlier build
+// lack the kinds added since, and every date is worked out again as if marked. The mark that
+// they are, set with a full fill.
+bool gst3b_rows_current(Db& db);
+void set_gst3b_rows_current(Db& db);
+
+// True when the marked dates (every date, under the mark of every date or rows of an earlier
+// kind) hold more than `vouchers` vouchers: counted only that far.
 bool gst3b_marks_exceed(Db& db, int64_t vouchers);
 
 // The kept rows of the dates from..to, in date order.

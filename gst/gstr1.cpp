@@ -25,14 +25,11 @@ namespace {
 // Rs 1,00,000.00: an inter-State supply to an unregistered person above it is B2C (large).
 constexpr int64_t kLargeInvoice = 10000000;
 
-struct Kind {
-    int sign = 1;
-    std::string note_type = "C";
-};
+}
 
-Kind kind_of(const Books& b, const GstRow& row)
+Gstr1Kind gstr1_kind(const Books& b, const GstRow& row)
 {
-    Kind k;
+    Gstr1Kind k;
     if (row.is_note) k.sign = row.vtype.find("Debit") != std::string::npos ? 1 : -1;
     const VoucherType* vt = b.vtype_by_name(row.vtype);
     if (vt && vt->base == "Debit Note") {
@@ -41,6 +38,8 @@ Kind kind_of(const Books& b, const GstRow& row)
     }
     return k;
 }
+
+namespace {
 
 std::map<double, Gstr1Item> rate_table(const GstRow& row)
 {
@@ -57,11 +56,22 @@ std::map<double, Gstr1Item> rate_table(const GstRow& row)
     return rates;
 }
 
-std::string pos_of(const std::string& pos)
+}
+
+std::vector<Gstr1Item> gstr1_items(const GstRow& row)
+{
+    std::vector<Gstr1Item> items;
+    for (const auto& [rate, item] : rate_table(row)) items.push_back(item);
+    return items;
+}
+
+std::string gstr1_pos(const std::string& pos)
 {
     const std::string code = state_code_of(pos);
     return code.empty() ? pos : code + "-" + pos;
 }
+
+namespace {
 
 using B2csKey = std::tuple<std::string, std::string, double, std::string>; // supply, pos, rate, etin
 using HsnKey = std::pair<std::string, double>;
@@ -96,6 +106,8 @@ void add_hsn(Books& b, std::map<HsnKey, Gstr1HsnRow>& acc, const GstRow& row, in
 
 bool large_unregistered(const GstRow& r) { return r.gstin.empty() && r.inter_state && r.value > kLargeInvoice; }
 
+bool large_inter_state(const GstRow& r) { return r.inter_state && r.value > kLargeInvoice; }
+
 // Whether r is the original invoice of the note: its reference, of the same party.
 bool is_original(const GstRow& note, const GstRow& r)
 {
@@ -121,9 +133,9 @@ bool against_large(Books& b, const GstRow& note, const std::vector<GstRow>& rows
     return large_on_its_date(b, note);
 }
 
-// The same when the period's invoices are not at hand: the first sale of the dates (by date
-// and id, optional and cancelled ones left out) with the note's reference and party.
-bool against_large(Books& b, const GstRow& note, const std::vector<std::pair<int32_t, int32_t>>& dates)
+}
+
+bool gstr1_against_large(Books& b, const GstRow& note, const std::vector<std::pair<int32_t, int32_t>>& dates)
 {
     if (note.ref_no.empty()) return false;
     for (const auto& [first, last] : dates) {
@@ -141,6 +153,25 @@ bool against_large(Books& b, const GstRow& note, const std::vector<std::pair<int
     }
     return large_on_its_date(b, note);
 }
+
+bool gstr1_asks_original(const GstRow& row)
+{
+    return row.is_note && !row.inward_note && row.gstin.empty() && !large_inter_state(row) && !row.ref_no.empty();
+}
+
+Gstr1Table gstr1_table(const GstRow& row, const std::vector<Gstr1Item>& items,
+                       const std::function<bool(const GstRow&)>& against_large)
+{
+    const bool registered = !row.gstin.empty();
+    const bool rated = std::any_of(items.begin(), items.end(), [](const Gstr1Item& it) { return it.rate > 0; });
+    if (!row.is_note && registered) return rated ? Gstr1Table::B2b : Gstr1Table::None;
+    if (!row.is_note && large_inter_state(row)) return rated ? Gstr1Table::B2cl : Gstr1Table::None;
+    if (row.is_note && registered) return Gstr1Table::Cdnr;
+    if (row.is_note && (large_inter_state(row) || against_large(row))) return Gstr1Table::Cdnur;
+    return Gstr1Table::B2cs;
+}
+
+namespace {
 
 bool party_before(const Gstr1Invoice& a, const Gstr1Invoice& b)
 {
@@ -205,9 +236,8 @@ public:
         if (!row.number.empty() && !portal_number_ok(row.number)) d.bad_numbers.emplace_back(row.number, row.date);
         if (!row.inter_state && row.igst != 0)
             d.igst_within_state.emplace_back(row.vtype + " " + (row.number.empty() ? "(no number)" : row.number), row.date);
-        const Kind kind = kind_of(b, row);
+        const Gstr1Kind kind = gstr1_kind(b, row);
         const int sign = kind.sign;
-        const std::map<double, Gstr1Item> rates = rate_table(row);
 
         Gstr1Invoice inv;
         inv.voucher_id = row.voucher_id;
@@ -220,8 +250,8 @@ public:
         inv.etin = row.etin;
         inv.value = static_cast<double>(row.value) / 100.0;
         inv.note_type = kind.note_type;
-        inv.pos = pos_of(row.pos);
-        for (const auto& [rate, item] : rates) inv.items.push_back(item);
+        inv.pos = gstr1_pos(row.pos);
+        inv.items = gstr1_items(row);
 
         if (!inv.etin.empty()) {
             Gstr1EcoRow& e = eco[inv.etin];
@@ -239,18 +269,14 @@ public:
         for (const Gstr1Item& it : inv.items)
             if (it.rate == 0 && it.taxable != 0) (*m_zero)[(registered ? 0 : 2) + (row.inter_state ? 0 : 1)] += sign * it.taxable;
 
-        const bool large = row.value > kLargeInvoice;
-        const bool rated = std::any_of(inv.items.begin(), inv.items.end(), [](const Gstr1Item& it) { return it.rate > 0; });
         add_hsn(b, registered ? hsn_reg : hsn_unreg, row, sign);
-        if (!row.is_note && registered) {
-            if (rated) d.b2b.push_back(std::move(inv));
-        } else if (!row.is_note && row.inter_state && large) {
-            if (rated) d.b2cl.push_back(std::move(inv));
-        } else if (row.is_note && registered) {
-            d.cdnr.push_back(std::move(inv));
-        } else if (row.is_note && ((row.inter_state && large) || against_large(row))) {
-            d.cdnur.push_back(std::move(inv));
-        } else {
+        switch (gstr1_table(row, inv.items, against_large)) {
+        case Gstr1Table::None: break;
+        case Gstr1Table::B2b: d.b2b.push_back(std::move(inv)); break;
+        case Gstr1Table::B2cl: d.b2cl.push_back(std::move(inv)); break;
+        case Gstr1Table::Cdnr: d.cdnr.push_back(std::move(inv)); break;
+        case Gstr1Table::Cdnur: d.cdnur.push_back(std::move(inv)); break;
+        case Gstr1Table::B2cs:
             for (const Gstr1Item& it : inv.items) {
                 if (it.rate <= 0) continue;
                 auto [at, made] = b2cs.try_emplace({row.inter_state ? "INTER" : "INTRA", inv.pos, it.rate, inv.etin});
@@ -266,6 +292,7 @@ public:
                 r.sgst += sign * it.sgst;
                 r.cess += sign * it.cess;
             }
+            break;
         }
     }
 
@@ -330,7 +357,8 @@ Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const GstAlso& a
                 docs.add(books, v);
                 if (v.optional || v.cancelled) return true;
                 if (also) also(v, base);
-                sums.add(gst_row(books, v, base), [&](const GstRow& note) { return against_large(books, note, stretches); });
+                sums.add(gst_row(books, v, base),
+                         [&](const GstRow& note) { return gstr1_against_large(books, note, stretches); });
                 return true;
             });
     Gstr1Data d = sums.finish();

@@ -74,6 +74,35 @@ struct Gstr1HsnRow {
     double cess = 0;
 };
 
+// How a row counts: a credit note subtracts (-1), an invoice or a debit note adds; "D" for
+// a Debit Note, else "C".
+struct Gstr1Kind {
+    int sign = 1;
+    std::string note_type = "C";
+};
+Gstr1Kind gstr1_kind(const Books& books, const GstRow& row);
+
+// A row's rate table: one entry per rate, ascending, with its lines' amounts unsigned and
+// their shares of the taxes.
+std::vector<Gstr1Item> gstr1_items(const GstRow& row);
+
+// "08-Rajasthan"; the name alone when the state has no code.
+std::string gstr1_pos(const std::string& pos);
+
+// The table a row of outward supply lands in (None: an invoice without a rated line, whose
+// sums count only in the nil, HSN and e-commerce tables). against_large says whether a note's
+// original invoice was B2C (large); it is asked only where that decides.
+enum class Gstr1Table { None, B2b, B2cl, Cdnr, Cdnur, B2cs };
+Gstr1Table gstr1_table(const GstRow& row, const std::vector<Gstr1Item>& items,
+                       const std::function<bool(const GstRow&)>& against_large);
+// Whether the row's table depends on its original invoice (a note to an unregistered party
+// with a reference, not itself inter-State above the B2C (large) limit).
+bool gstr1_asks_original(const GstRow& row);
+// Whether the note's original invoice was B2C (large): the first sale of the dates (by date
+// and id, optional and cancelled ones left out) with its reference and party, else the one of
+// its reference date.
+bool gstr1_against_large(Books& books, const GstRow& note, const std::vector<std::pair<int32_t, int32_t>>& dates);
+
 // The rows' sums of value, taxable value and every tax (texts and rate empty).
 Gstr1HsnRow gstr1_hsn_total(const std::vector<Gstr1HsnRow>& rows);
 

@@ -9,6 +9,7 @@
 //   n:<type>:<number>    a number another voucher of the type has too: how many on the date,
 //                        the first two vouchers, the base
 //   m                    CMP-08's sales invoices and credit notes: how many, their turnover
+//   1:...                GSTR-1's tally (gst/gstr1_summary.h), counted on Regular dates
 // Vouchers dated by a number that is not whole are never kept: read each time.
 #include "gst/gstr3b_kept.h"
 
@@ -32,6 +33,7 @@ struct Day {
     Gstr3bSums sums;
     Cmp08Sums composition;
     GstDayIssues issues;
+    Gstr1Tally outward; // GSTR-1's
 };
 
 using Days = std::map<int64_t, Day>;
@@ -39,13 +41,18 @@ using Counted = std::function<bool(int64_t, const std::string&)>;
 // Whether a date's sums count (its checks count on every date).
 using Counts = std::function<bool(int64_t)>;
 
+// A voucher of the base; an optional or cancelled one counts only among GSTR-1's documents.
 void add_voucher(Books& books, Day& day, const Voucher& v, const std::string& base, double when,
                  const Counted& counted)
 {
+    const bool outward = base != "Purchase";
+    if (outward) day.outward.add_document(books, v);
+    if (v.optional || v.cancelled) return;
     const GstRow row = gst_row(books, v, base);
     day.sums.add(row, base);
     day.composition.add(row, base);
     day.issues.add(books, v, base, when, counted);
+    if (outward) day.outward.add(books, row, nullptr);
 }
 
 // Whether another voucher of the type has the number.
@@ -76,6 +83,7 @@ void add_day(const Day& day, bool counts, Day& into)
     if (counts) {
         into.sums.add(day.sums);
         into.composition.add(day.composition);
+        into.outward.add(day.outward);
     }
     into.issues.add(day.issues);
 }
@@ -86,7 +94,6 @@ void add_strays(Books& books, int32_t from, int32_t to, const Counts& counts, Da
     const Counted counted = probe_numbers(books);
     for (const auto& [id, when] : strays(books, range)) {
         const Voucher v = load_voucher(books, id);
-        if (v.optional || v.cancelled) continue;
         const VoucherType* vt = books.vtype_by_id(v.vtype);
         if (!vt || std::find(gst_bases().begin(), gst_bases().end(), vt->base) == gst_bases().end()) continue;
         Day day;
@@ -110,7 +117,7 @@ Days every_day(Books& books)
         return shared.count({vtype, number}) != 0;
     };
     Days days;
-    each_gst_voucher(books, INT32_MIN, INT32_MAX, gst_bases(), Unposted::Skip,
+    each_gst_voucher(books, INT32_MIN, INT32_MAX, gst_bases(), Unposted::Keep,
                      [&](const Voucher& v, const std::string& base) {
                          if (!stray_ids.count(v.id)) add_voucher(books, days[v.date], v, base, v.date, counted);
                          return true;
@@ -122,7 +129,7 @@ Day one_day(Books& books, int64_t date, const Counted& counted)
 {
     Day day;
     const int32_t d = static_cast<int32_t>(date);
-    each_gst_voucher(books, d, d, gst_bases(), Unposted::Skip, [&](const Voucher& v, const std::string& base) {
+    each_gst_voucher(books, d, d, gst_bases(), Unposted::Keep, [&](const Voucher& v, const std::string& base) {
         add_voucher(books, day, v, base, v.date, counted);
         return true;
     });
@@ -169,6 +176,7 @@ void rows_of(int64_t date, const Day& day, std::vector<Gst3bDayRow>& out)
     }
     if (day.composition.invoices != 0)
         out.push_back({date, "m", day.composition.invoices, day.composition.turnover});
+    day.outward.rows(date, out);
 }
 
 void add_totals(GstTotals& t, const Gst3bDayRow& r)
@@ -184,7 +192,9 @@ void add_totals(GstTotals& t, const Gst3bDayRow& r)
 void add_row(const Gst3bDayRow& r, bool counts, Day& into)
 {
     const std::string& k = r.key;
-    if (k == "m") {
+    if (k.starts_with("1:")) {
+        if (counts) into.outward.read(r);
+    } else if (k == "m") {
         if (counts) into.composition.add(Cmp08Sums{r.a, r.b});
     } else if (k.starts_with("s:")) {
         if (!counts) return;
@@ -231,7 +241,8 @@ bool add_kept(Books& books, int32_t from, int32_t to, const Counts& counts, Day&
     try {
         KeptTx tx(db, true);
         if (db.kept_work_limit() > 0 && gst3b_marks_exceed(db, db.kept_work_limit())) return false;
-        const DateMarks marks = read_date_marks(db, "gst3b_marks", from, to);
+        DateMarks marks = read_date_marks(db, "gst3b_marks", from, to);
+        marks.every = marks.every || !gst3b_rows_current(db);
         add_strays(books, from, to, counts, all);
         std::vector<Gst3bDayRow> rows;
         if (marks.every) {
@@ -239,7 +250,10 @@ bool add_kept(Books& books, int32_t from, int32_t to, const Counts& counts, Day&
                 if (date >= from && date <= to) add_day(day, counts(date), all);
                 rows_of(date, day, rows);
             }
-            tx.write([&] { replace_gst3b_days(db, rows); });
+            tx.write([&] {
+                replace_gst3b_days(db, rows);
+                set_gst3b_rows_current(db);
+            });
             return true;
         }
         for (const Gst3bDayRow& r : read_gst3b_days(db, from, to))
@@ -256,6 +270,13 @@ bool add_kept(Books& books, int32_t from, int32_t to, const Counts& counts, Day&
         // Kept figures that cannot be read (a file opened read only before it had them).
         return false;
     }
+}
+
+// The same with the sums counted on the dates of `stretches`.
+bool add_kept_within(Books& books, int32_t from, int32_t to, const std::vector<std::pair<int32_t, int32_t>>& stretches,
+                     Day& all)
+{
+    return add_kept(books, from, to, [&stretches](int64_t date) { return in_stretches(stretches, date); }, all);
 }
 
 Gstr3bFigures finish(const Day& all, int32_t from, int32_t to)
@@ -279,16 +300,40 @@ Gstr3bFigures gstr3b_figures(Books& books, int32_t from, int32_t to)
 {
     const auto stretches = reg_type_months(books, from, to, "Regular");
     Day all;
-    if (!add_kept(books, from, to, [&stretches](int64_t date) { return in_stretches(stretches, date); }, all))
+    if (!add_kept_within(books, from, to, stretches, all))
         return gstr3b_figures_afresh(books, from, to);
     return finish(all, from, to);
+}
+
+Gstr1Figures gstr1_figures_afresh(Books& books, int32_t from, int32_t to)
+{
+    Gstr1Figures out;
+    out.summary = gstr1_summary_afresh(books, from, to);
+    // The checks in their own order, every base's vouchers by date, as GSTR-3B counts them.
+    GstIssueTally checks(books);
+    each_gst_voucher(books, from, to, gst_bases(), Unposted::Skip, [&checks](const Voucher& v, const std::string& base) {
+        checks.add(v, base);
+        return true;
+    });
+    out.counts = checks.counts();
+    return out;
+}
+
+Gstr1Figures gstr1_figures(Books& books, int32_t from, int32_t to)
+{
+    const auto stretches = reg_type_months(books, from, to, "Regular");
+    Day all;
+    if (!add_kept_within(books, from, to, stretches, all))
+        return gstr1_figures_afresh(books, from, to);
+    gstr1_tally_asked(books, all.outward, stretches);
+    return {all.outward.finish(), all.issues.counts()};
 }
 
 std::optional<Cmp08Sums> cmp08_kept(Books& books, int32_t from, int32_t to,
                                     const std::vector<std::pair<int32_t, int32_t>>& stretches)
 {
     Day all;
-    if (!add_kept(books, from, to, [&stretches](int64_t date) { return in_stretches(stretches, date); }, all))
+    if (!add_kept_within(books, from, to, stretches, all))
         return std::nullopt;
     return all.composition;
 }

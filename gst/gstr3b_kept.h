@@ -6,6 +6,7 @@
 #pragma once
 #include "gst/checks.h"
 #include "gst/cmp08.h"
+#include "gst/gstr1_summary.h"
 #include "gst/gstr3b.h"
 
 #include <cstdint>
@@ -27,6 +28,16 @@ Gstr3bFigures gstr3b_figures(Books& books, int32_t from, int32_t to);
 
 // The same worked out from the period's vouchers alone, nothing kept read or written.
 Gstr3bFigures gstr3b_figures_afresh(Books& books, int32_t from, int32_t to);
+
+// GSTR-1's summary and the counts of the corrections digest, read as gstr3b_figures reads
+// its figures (the notes whose table depends on their original invoices tallied from their
+// vouchers), and the same worked out from the period's vouchers alone.
+struct Gstr1Figures {
+    Gstr1Summary summary{};
+    GstIssueCounts counts{};
+};
+Gstr1Figures gstr1_figures(Books& books, int32_t from, int32_t to);
+Gstr1Figures gstr1_figures_afresh(Books& books, int32_t from, int32_t to);
 
 // CMP-08's sums of the dates of `stretches` within from..to, read as gstr3b_figures reads its
 // figures (the marked dates of from..to worked out and kept again); none where it would work

@@ -7,6 +7,7 @@
 
 #include "core/gst.h"
 #include "core/gst3b_days.h"
+#include "gst/gstr1_summary.h"
 
 #include <algorithm>
 #include <array>
@@ -171,6 +172,8 @@ namespace {
 // Vouchers on marked dates the Dashboard works out while the screen waits, well within a
 // tenth of a second; no more than the window works out of any kept figures in place.
 constexpr int64_t kDashboardMarkedVouchers = 5000;
+// Credit notes GSTR-1 reads with their original invoices well within a tenth of a second.
+constexpr int64_t kGstr1AskedNotes = 500;
 
 }
 
@@ -183,13 +186,15 @@ bool builds_slowly(Books& books, const RQuery& q)
     };
     // Item-wise Gross Profit reads every sale's lines (unless the stock's kept figures hold
     // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's
-    // entries, the Exception Reports (without kept stock steps) every stock line; GSTR-1
-    // every voucher's tax lines; the whole list of bills outstanding every open item's voucher.
-    static constexpr std::array<Slow, 8> kinds{{{"profit", 50000},
+    // entries, the Exception Reports (without kept stock steps) every stock line; a table of
+    // GSTR-1 in detail and the GST returns without kept figures every voucher's tax lines;
+    // the whole list of bills outstanding every open item's voucher.
+    static constexpr std::array<Slow, 9> kinds{{{"profit", 50000},
                                                 {"receivable", 50000},
                                                 {"payable", 50000},
                                                 {"cashflow", 50000},
                                                 {"gstr1", 10000},
+                                                {"gstr1sec", 10000},
                                                 {"gstr3b", 10000},
                                                 {"cmp08", 10000},
                                                 {"exceptions", 10000}}};
@@ -204,10 +209,12 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (bills && q.page != 0) return false;
     // The Exception Reports and the bills outstanding read from the books' first day.
     const int32_t from = q.kind == "exceptions" || bills ? std::min(q.from, books.info.books_from) : q.from;
-    // GSTR-3B and CMP-08 add up figures kept per date: slow only while many vouchers' dates
-    // are marked (a bulk change, an import, a file of an earlier version), or more than the
-    // connection works out in place, past which they read the whole period.
-    if (q.kind == "gstr3b" || q.kind == "cmp08") try {
+    // GSTR-1, GSTR-3B and CMP-08 add up figures kept per date: slow only while many
+    // vouchers' dates are marked (a bulk change, an import, a file of an earlier version), or
+    // more than the connection works out in place, past which they read the whole period.
+    if (q.kind == "gstr1" || q.kind == "gstr3b" || q.kind == "cmp08") try {
+            // GSTR-1 reads the notes whose table waits on their original invoices from their vouchers.
+            if (q.kind == "gstr1" && gstr1_asked_notes(books, q.from, q.to) > kGstr1AskedNotes) return true;
             const int64_t limit = books.db.kept_work_limit();
             return gst3b_marks_exceed(books.db, limit > 0 ? std::min(limit, slow->vouchers) : slow->vouchers);
         } catch (const std::exception&) {

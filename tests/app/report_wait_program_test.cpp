@@ -1,5 +1,5 @@
 // Reports that read every voucher of their period (the Dashboard, the Exception Reports,
-// GSTR-3B) on big books, opened in the real program: the wait screen shows while a worker
+// GSTR-3B and GSTR-1 before their figures are kept) on big books, opened in the real program: the wait screen shows while a worker
 // builds them, no tick of the window is held half a second, and the report follows.
 #include <gtest/gtest.h>
 
@@ -62,5 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Exception Reports{WAIT}{WAIT}", "{ENTER}",
                                "Exception Reports"},
                     ReportCase{"ModernGstr3b", "Modern", "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}",
-                               "{CLICK GSTR-3B}", "GSTR-3B"}),
+                               "{CLICK GSTR-3B}", "GSTR-3B"},
+                    ReportCase{"ModernGstr1", "Modern", "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}",
+                               "{CLICK GSTR-1}", "GSTR-1"}),
     [](const testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });

@@ -1,7 +1,8 @@
-// GSTR-3B and CMP-08 from their figures kept per date: after random invoices, notes and
-// purchases and random changes of every kind (new, altered, deleted and cancelled vouchers,
-// moved dates, repeated numbers, lines, parties' GSTINs, states and groups, items' codes and
-// rates, a type's base, the company's registration history) the kept figures and counts
+// GSTR-3B, CMP-08 and GSTR-1's summary from their figures kept per date: after random
+// invoices (some above the B2C (large) limit, some through an operator), notes against them
+// and purchases and random changes of every kind (new, altered, deleted and cancelled
+// vouchers, moved dates, repeated numbers, references, lines, parties' GSTINs, states and
+// groups, items' codes and rates, a type's base, the company's registration history) the kept figures and counts
 // equal those worked out afresh, for every period, and the kept rows equal a full fill. On books of many
 // vouchers the report is built at once while nothing is marked, and behind the wait screen
 // after a bulk change.
@@ -40,6 +41,30 @@ std::string text(const Gstr3bFigures& f)
     for (const auto& [place, figures] : d.inter_unreg)
         s += " [" + place + " " + std::to_string(figures.first) + "/" + std::to_string(figures.second) + "]";
     s += " checks";
+    for (const auto& [code, count] : f.counts.counts) s += " " + code + ":" + std::to_string(count);
+    return s;
+}
+
+std::string text(const Gstr1Five& f)
+{
+    std::string s;
+    for (double v : f) s += std::to_string(v) + "/";
+    return s;
+}
+
+// Every figure of GSTR-1's summary, and the digest's counts.
+std::string text(const Gstr1Figures& f)
+{
+    const Gstr1Summary& d = f.summary;
+    std::string s;
+    for (const auto* t : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur})
+        s += "[" + std::to_string(t->count) + " " + std::to_string(t->reverse_charge) + " " + text(t->sums) + " " +
+             std::to_string(t->value) + "] ";
+    s += "b2cs " + std::to_string(d.b2cs_rows) + " " + text(d.b2cs) + " zero " + std::to_string(d.zero);
+    for (const auto* h : {&d.hsn_b2b, &d.hsn_b2c})
+        s += " hsn " + std::to_string(h->rows) + " " + text(h->sums) + " " + std::to_string(h->value);
+    s += " docs " + std::to_string(d.documents) + "/" + std::to_string(d.cancelled) + " eco " +
+         std::to_string(d.eco_rows) + " " + text(d.eco) + " liability " + text(d.liability) + " checks";
     for (const auto& [code, count] : f.counts.counts) s += " " + code + ":" + std::to_string(count);
     return s;
 }
@@ -103,15 +128,33 @@ protected:
         return all[pick(5)];
     }
 
+    // A sale above the B2C (large) limit to an unregistered party of another State, and a
+    // smaller credit note against it (B2C (large) as well, while the sale is).
+    void post_large()
+    {
+        const int32_t day = date();
+        const int64_t sale = g.post({.date = day, .party = g.delhi_consumer, .items = {{item(), 15000000 + 100 * pick(100)}}});
+        const int64_t note = g.post({.type = "Credit Note", .date = day, .party = g.delhi_consumer,
+                                     .items = {{item(), 500000}}});
+        g.exec("UPDATE vouchers SET ref_no=(SELECT number FROM vouchers WHERE id=" + std::to_string(sale) +
+               "), ref_date=" + (pick(2) ? std::to_string(day) : "0") + " WHERE id=" + std::to_string(note));
+        if (pick(2) == 0) g.exec("UPDATE vouchers SET date=" + std::to_string(date()) + " WHERE id=" + std::to_string(note));
+    }
+
     void post_one()
     {
+        if (pick(8) == 0) return post_large();
         static const char* const types[] = {"Sales", "Credit Note", "Purchase", "Debit Note"};
         kit::GstInvoice inv;
         inv.type = types[pick(4)];
         inv.date = date();
         inv.party = party();
         if (inv.type == "Credit Note" && pick(3) == 0) inv.trading = g.purchase; // a supplier's credit
-        for (int k = 0, n = 1 + pick(2); k < n; ++k) inv.items.push_back({item(), 10000 + 100 * pick(2000), 1.0 + pick(4)});
+        // Now and then above the B2C (large) limit, and through an e-commerce operator.
+        const int64_t scale = pick(5) == 0 ? 60 : 1;
+        for (int k = 0, n = 1 + pick(2); k < n; ++k)
+            inv.items.push_back({item(), scale * (10000 + 100 * pick(2000)), 1.0 + pick(4)});
+        if (pick(6) == 0) inv.eco = pick(2) ? "27AAACF1234E1ZP" : "08AAACF1234E1ZQ";
         if (pick(4) == 0) inv.charges.push_back({g.freight, 5000});
         inv.rcm = pick(6) == 0;
         inv.auto_tax = pick(8) != 0;
@@ -120,12 +163,23 @@ protected:
         const int64_t id = g.post(inv);
         // A number repeated now and then, as an import may leave it.
         if (pick(3) == 0) g.exec("UPDATE vouchers SET number='N" + std::to_string(pick(3)) + "' WHERE id=" + std::to_string(id));
+        // A note against an invoice: the party's, or another's.
+        if (inv.type != "Purchase" && pick(2) == 0) refer(id);
+    }
+
+    void refer(int64_t note)
+    {
+        const std::string other = std::to_string(voucher());
+        g.exec("UPDATE vouchers SET ref_no=(SELECT number FROM vouchers WHERE id=" + other + "), ref_date=" +
+               (pick(2) ? "(SELECT CAST(date AS INTEGER) FROM vouchers WHERE id=" + other + ")" : std::string("0")) +
+               (pick(2) ? ", party=(SELECT party FROM vouchers WHERE id=" + other + ")" : std::string()) +
+               " WHERE id=" + std::to_string(note));
     }
 
     void change()
     {
         const std::string v = std::to_string(voucher());
-        switch (pick(16)) {
+        switch (pick(17)) {
         case 0: g.exec("DELETE FROM vouchers WHERE id=" + v); break;
         case 1: g.exec("UPDATE vouchers SET date=" + std::to_string(date()) + " WHERE id=" + v); break;
         case 2: g.exec("UPDATE vouchers SET cancelled=1-IFNULL(cancelled,0) WHERE id=" + v); break;
@@ -164,6 +218,7 @@ protected:
             break;
         }
         case 13: g.exec("UPDATE vouchers SET date=date+0.5 WHERE id=" + v); break;
+        case 16: refer(voucher()); break;
         case 14: g.exec("UPDATE vtypes SET base='" + std::string(pick(2) ? "Purchase" : "Sales") +
                         "' WHERE name='Debit Note'");
             break;
@@ -179,9 +234,14 @@ protected:
             const auto gstr3b = [&] {
                 EXPECT_EQ(text(gstr3b_figures(b, p.from, p.to)), text(gstr3b_figures_afresh(b, p.from, p.to)));
             };
-            if (round / 6 % 2 == 0) gstr3b();
+            const auto gstr1 = [&] {
+                EXPECT_EQ(text(gstr1_figures(b, p.from, p.to)), text(gstr1_figures_afresh(b, p.from, p.to)));
+            };
+            if (round / 6 % 3 == 0) gstr3b();
+            if (round / 6 % 3 == 1) gstr1();
             EXPECT_EQ(text(cmp08_compute(b, p.from, p.to)), text(cmp08_compute_afresh(b, p.from, p.to)));
-            if (round / 6 % 2 != 0) gstr3b();
+            if (round / 6 % 3 != 0) gstr3b();
+            if (round / 6 % 3 != 1) gstr1();
         }
     }
 };
@@ -206,6 +266,31 @@ TEST_P(Gstr3bKept, RandomChangesKeepEveryPeriodAsWorkedOutAfresh)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Gstr3bKept, ::testing::Values(1u, 20260410u, 777u, 4242u));
+
+// A credit note's table follows its original invoice, changed on its own date only.
+TEST(Gstr1Kept, ANoteFollowsItsOriginalInvoiceChangedOnAnotherDate)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    const int64_t sale = g.post({.date = 20260410, .party = g.delhi_consumer, .items = {{g.fan, 15000000}}});
+    const int64_t note = g.post({.type = "Credit Note", .date = 20260420, .party = g.delhi_consumer,
+                                 .items = {{g.fan, 500000}}});
+    g.exec("UPDATE vouchers SET ref_no=(SELECT number FROM vouchers WHERE id=" + std::to_string(sale) +
+           ") WHERE id=" + std::to_string(note));
+    Gstr1Figures f = gstr1_figures(b, 20260401, 20260430);
+    EXPECT_EQ(f.summary.b2cl.count, 1);
+    EXPECT_EQ(f.summary.cdnur.count, 1);
+    EXPECT_EQ(f.summary.b2cs_rows, 0);
+    EXPECT_EQ(text(f), text(gstr1_figures_afresh(b, 20260401, 20260430)));
+    EXPECT_EQ(gstr1_asked_notes(b, 20260401, 20260430), 1); // kept by id, read from its voucher
+    // The invoice cut below the limit: the note is B2C (Others) now.
+    g.exec("UPDATE entries SET amount=amount/10 WHERE voucher=" + std::to_string(sale));
+    f = gstr1_figures(b, 20260401, 20260430);
+    EXPECT_EQ(f.summary.b2cl.count, 0);
+    EXPECT_EQ(f.summary.cdnur.count, 0);
+    EXPECT_EQ(f.summary.b2cs_rows, 1);
+    EXPECT_EQ(text(f), text(gstr1_figures_afresh(b, 20260401, 20260430)));
+}
 
 // Twelve thousand sales on 200 dates from 1-Apr-26, written straight into the tables, as an
 // import does, after one saved.
@@ -237,6 +322,13 @@ TEST(Gstr3bKeptBig, NothingMarkedIsBuiltAtOnceAndABulkChangeBehindTheWaitScreen)
     EXPECT_TRUE(builds_slowly(b, q));
     const std::string afresh = text(gstr3b_figures_afresh(b, q.from, q.to));
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh); // works every date out and keeps it
+    EXPECT_FALSE(builds_slowly(b, q));
+    EXPECT_FALSE(builds_slowly(b, kit::period_query("gstr1", q.from, q.to)));
+    EXPECT_EQ(text(gstr1_figures(b, q.from, q.to)), text(gstr1_figures_afresh(b, q.from, q.to)));
+    // Rows kept by an earlier build, without GSTR-1's: every date is worked out again.
+    sql_exec(b.db, "DELETE FROM gst3b_days WHERE key LIKE '1:%'; DELETE FROM meta WHERE k='cfg.gst3b_rows'");
+    EXPECT_TRUE(builds_slowly(b, kit::period_query("gstr1", q.from, q.to)));
+    EXPECT_EQ(text(gstr1_figures(b, q.from, q.to)), text(gstr1_figures_afresh(b, q.from, q.to)));
     EXPECT_FALSE(builds_slowly(b, q));
     EXPECT_EQ(text(gstr3b_figures(b, q.from, q.to)), afresh);
     // A save marks its date alone, some sixty vouchers: more than a connection that works out
