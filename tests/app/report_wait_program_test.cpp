@@ -8,6 +8,7 @@
 
 #include "app/keyscript.h"
 #include "core/party_nets.h"
+#include "gst/gstr3b_kept.h"
 #include "reports/day_figures.h"
 #include "tests/app/big_books.h"
 #include "tests/kit/program.h"
@@ -66,3 +67,36 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportCase{"ModernGstr1", "Modern", "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}",
                                "{CLICK GSTR-1}", "GSTR-1"}),
     [](const testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });
+
+// GSTR-1's JSON of a month of many vouchers is made on a worker behind the wait screen:
+// no tick is held, and the file is written.
+TEST(ExportOnBigBooks, AReturnsFileIsMadeBehindTheWaitScreen)
+{
+    OpenProgram o;
+    o.program.write_settings("Mode=Classic\r\n");
+    o.program.set_env("TAMSO_TEST_HOOKS", "1");
+    const std::string path = StaleBooks::get().copy_into(o.program);
+    {
+        // Every kept figure current: GSTR-1 opens at once.
+        Books b;
+        b.open(path);
+        ASSERT_TRUE(refresh_party_nets(b.db));
+        keep_day_figures(b);
+        (void)gstr1_figures(b, 20260701, 20260731);
+    }
+    const std::string report = "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}gstr-1{WAIT}{ENTER}{WAIT}{WAIT}";
+    const std::string before = report + "%e{WAIT}{ENTER}json{ENTER}{ENTER}g1{ENTER}n{WAIT}";
+    const OpenProgram::AroundChange r = o.play_around_change(before, "^a", "GSTR-1", [] {}, "^{F11}");
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    // The form's keys are painted with the wait that follows them.
+    EXPECT_TRUE(expect_ticks_answer(paints(o.times), parse_key_script(report).size()));
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(o.dir.file("Exports"), ec)) files.push_back(e.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], "g1.json");
+    EXPECT_NE(kit::read_file(o.dir.file("Exports/g1.json")).find("\"fp\":\"072026\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+}

@@ -1,7 +1,9 @@
 // The report export form and its action. The action runs inside the form's
 // accept on the window's thread: it makes the bytes with the writer of the
 // chosen format, writes them whole (the old file stays when that fails) and
-// reports the path. A failure leaves the form open with its values.
+// reports the path. A failure leaves the form open with its values. A GST
+// return read from every voucher of a period of many vouchers is made on a
+// worker instead, through a connection of its own, behind the wait screen.
 #include "ui/classic/gst/export_form.h"
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "print/report_files.h"
 #include "reports/csv.h"
 #include "reports/report.h"
+#include "reports/run.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/picklist.h"
 #include "ui/classic/gst/gstr1_outputs.h"
@@ -54,9 +57,8 @@ void on_change(FormEditor& f, const std::string& key)
 bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The file's bytes and extension for the format.
-std::pair<std::string, std::string> produce(App& app, const RTable& table, const std::string& fmt)
+std::pair<std::string, std::string> produce(Books& books, const RTable& table, const std::string& fmt)
 {
-    Books& books = app.books;
     if (begins(fmt, "Spreadsheet")) return {gstr1_offline_workbook(books, table.from, table.to), ".xlsx"};
     if (begins(fmt, "JSON")) return {gstr1_portal_json(books, table.from, table.to), ".json"};
     if (fmt == "PDF - GSTR-1 tables") {
@@ -85,26 +87,81 @@ std::filesystem::path unused(const std::filesystem::path& dir, const std::string
     return p;
 }
 
+// Whether the format reads every voucher of the period (the returns' own files), and the
+// period holds more than the window reads at once.
+bool made_behind_wait(Books& books, const RTable& table, const std::string& fmt)
+{
+    if (!begins(fmt, "Spreadsheet") && !begins(fmt, "JSON") && fmt != "PDF - GSTR-1 tables" &&
+        fmt != "PDF - FORM GSTR-3B")
+        return false;
+    RQuery q;
+    q.kind = "gstr1sec"; // a table of GSTR-1 in detail reads the same
+    q.from = table.from;
+    q.to = table.to;
+    return builds_slowly(books, q);
+}
+
+// What the form asks for, read before the file is made.
+struct Target {
+    std::string fmt, name, dir;
+    bool proposed = false; // the name the form proposed: made unique
+    bool open = false;
+};
+
+// Writes the bytes where the form asked; the form goes, and the path shows.
+void write_export(App& app, FormEditor& form, const Target& t, const std::string& bytes, const std::string& ext)
+{
+    std::filesystem::path path = std::filesystem::path(t.dir) / (t.name + ext);
+    if (t.proposed) path = unused(std::filesystem::path(t.dir), t.name, ext);
+    const std::string file = path.string();
+    write_file_utf8(file, bytes);
+    app.exports_dir = t.dir;
+    if (app.top() == &form) app.pop(); // the form goes when the next key comes; nothing below touches it
+    if (t.open) shell_open_utf8(file);
+    app.status("Exported: " + file, false);
+}
+
 }
 
 void export_action(App& app, const RTable& table, FormEditor& form)
 {
-    const std::string fmt = form.values["fmt"];
-    if (fmt.empty()) throw std::runtime_error("Choose the file format");
-    std::string name = trim(form.values["name"]);
-    if (name.empty()) name = safe_file_name(table.title);
-    auto [bytes, ext] = produce(app, table, fmt);
-
-    const std::string dir = trim(form.values["dir"]);
-    std::filesystem::path path = std::filesystem::path(dir) / (name + ext);
-    if (name == form.values["proposed"]) path = unused(std::filesystem::path(dir), name, ext);
-    const std::string file = path.string();
-    write_file_utf8(file, bytes);
-    app.exports_dir = dir;
-    const bool open = form.values["open"] == "Yes";
-    app.pop();  // the form goes when the next key comes; nothing below touches it
-    if (open) shell_open_utf8(file);
-    app.status("Exported: " + file, false);
+    Target t;
+    t.fmt = form.values["fmt"];
+    if (t.fmt.empty()) throw std::runtime_error("Choose the file format");
+    t.name = trim(form.values["name"]);
+    if (t.name.empty()) t.name = safe_file_name(table.title);
+    t.proposed = t.name == form.values["proposed"];
+    t.dir = trim(form.values["dir"]);
+    t.open = form.values["open"] == "Yes";
+    if (!made_behind_wait(app.books, table, t.fmt)) {
+        auto [bytes, ext] = produce(app.books, table, t.fmt);
+        write_export(app, form, t, bytes, ext);
+        return;
+    }
+    auto made = std::make_shared<std::pair<std::string, std::string>>();
+    App* a = &app;
+    FormEditor* f = &form;
+    app.wait_job(
+        "Exporting " + table.title, "Reading the period's vouchers - this can take a while on big books",
+        [a, path = app.books.path, table = std::make_shared<const RTable>(table), fmt = t.fmt, made] {
+            Books own;
+            own.db.stop_when(&a->stop_work);
+            own.open(path);
+            *made = produce(own, *table, fmt);
+            own.db.close();
+        },
+        [a, f, t, made](const std::string& failure) {
+            // The form stays with its values and the message, as when made at once.
+            const bool form_on_top = a->top() == f;
+            try {
+                if (!failure.empty()) throw std::runtime_error(failure);
+                write_export(*a, *f, t, made->first, made->second);
+            } catch (const std::exception& e) {
+                if (form_on_top) f->error_text = e.what();
+                else a->status(e.what(), true);
+            }
+            a->repaint();
+        });
 }
 
 void export_report(App& app, const RTable& table)
