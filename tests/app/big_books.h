@@ -268,6 +268,24 @@ inline Kept kept_of(Db& db)
     return out;
 }
 
+// The big books copied into the program's data folder, the program in `mode` with the test
+// hooks; gives the books' file.
+inline std::string stale_books_in(OpenProgram& o, const std::string& mode)
+{
+    o.program.write_settings("Mode=" + mode + "\r\n");
+    o.program.set_env("TAMSO_TEST_HOOKS", "1");
+    return StaleBooks::get().copy_into(o.program);
+}
+
+// The kept figures worked out and kept, as a copy that opened the books last left them.
+inline void work_out(const std::string& path)
+{
+    Books b;
+    b.open(path);
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
+}
+
 // The kept figures the program left equal a full working-out, and nothing is left marked.
 inline void expect_kept_figures_whole(const std::string& path)
 {

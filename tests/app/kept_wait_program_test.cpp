@@ -26,15 +26,6 @@ using namespace bigbooks;
 
 namespace {
 
-// The kept figures worked out and kept, as a copy that opened the books last left them.
-void work_out(const std::string& path)
-{
-    Books b;
-    b.open(path);
-    ASSERT_TRUE(refresh_party_nets(b.db));
-    keep_day_figures(b);
-}
-
 // What another copy's bulk import leaves: every date and item marked to work out again.
 void mark_stale(const std::string& path)
 {
@@ -79,9 +70,7 @@ bool painted_up_to(OpenProgram& o, size_t at)
 TEST(KeptWaitProgram, KeysTypedAheadOfTheWaitReachNoScreen)
 {
     OpenProgram o;
-    o.program.write_settings("Mode=Classic\r\n");
-    o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
+    const std::string path = stale_books_in(o, "Classic");
     work_out(path);
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
     const OpenProgram::AroundChange r = o.play_around_change(before, "K%YE", "Day Book", [&] { mark_stale(path); }, "^{F11}");
@@ -130,9 +119,7 @@ TEST_P(QuitDuringAWait, EndsTheProgramWithinASecond)
 {
     const QuitCase& c = GetParam();
     OpenProgram o;
-    o.program.write_settings(std::string("Mode=") + c.mode + "\r\n");
-    o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
+    const std::string path = stale_books_in(o, c.mode);
     if (!c.stale_at_open) work_out(path);
     o.hold(last_of(c.before));
     const pid_t pid = o.program.start(std::string(c.before) + c.keys + "%{F4}" + kit::waits(400));
@@ -211,9 +198,7 @@ void expect_route_waits(const RouteCase& c, const std::function<void(OpenProgram
                         const RouteSetup& setup = {})
 {
     OpenProgram o;
-    o.program.write_settings("Mode=" + setup.mode + "\r\n");
-    o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
+    const std::string path = stale_books_in(o, setup.mode);
     if (setup.prepare) setup.prepare(path);
     work_out(path);
     const OpenProgram::AroundChange r =

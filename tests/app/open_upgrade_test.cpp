@@ -179,15 +179,8 @@ TEST(OpenUpgrade, TheFirstDayBookAfterABulkImportKeepsTheWindowAnswering)
 TEST(OpenUpgrade, TheDayBookAfterABulkChangeWhileOpenWorksItsTotalsOutBehindTheWaitScreen)
 {
     OpenProgram o;
-    o.program.write_settings("Mode=Classic\r\n");
-    o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
-    {
-        Books b;
-        b.open(path);
-        ASSERT_TRUE(refresh_party_nets(b.db));
-        keep_day_figures(b);
-    }
+    const std::string path = stale_books_in(o, "Classic");
+    work_out(path);
     const std::string before = "test{WAIT}{ENTER}{WAIT}{WAIT}";
     const size_t held = parse_key_script(before).size() - 1;
     // The change is made once the Gateway shows.

@@ -34,16 +34,9 @@ TEST_P(AReportOnBigBooks, IsBuiltBehindTheWaitScreen)
 {
     const ReportCase& c = GetParam();
     OpenProgram o;
-    o.program.write_settings(std::string("Mode=") + c.mode + "\r\n");
-    o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
-    {
-        // The kept figures current, as the copy that made the vouchers left them.
-        Books b;
-        b.open(path);
-        ASSERT_TRUE(refresh_party_nets(b.db));
-        keep_day_figures(b);
-    }
+    // The kept figures current, as the copy that made the vouchers left them.
+    const std::string path = stale_books_in(o, c.mode);
+    work_out(path);
     const OpenProgram::AroundChange r = o.play_around_change(c.before, c.key, c.last, [] {}, "^{F11}");
     ASSERT_TRUE(r.reached) << o.program.progress();
     ASSERT_TRUE(r.ran.done) << r.ran.progress;
@@ -73,15 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExportOnBigBooks, AReturnsFileIsMadeBehindTheWaitScreen)
 {
     OpenProgram o;
-    o.program.write_settings("Mode=Classic\r\n");
-    o.program.set_env("TAMSO_TEST_HOOKS", "1");
-    const std::string path = StaleBooks::get().copy_into(o.program);
+    // Every kept figure current: GSTR-1 opens at once.
+    const std::string path = stale_books_in(o, "Classic");
+    work_out(path);
     {
-        // Every kept figure current: GSTR-1 opens at once.
         Books b;
         b.open(path);
-        ASSERT_TRUE(refresh_party_nets(b.db));
-        keep_day_figures(b);
         (void)gstr1_figures(b, 20260701, 20260731);
     }
     const std::string report = "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}gstr-1{WAIT}{ENTER}{WAIT}{WAIT}";
