@@ -292,6 +292,9 @@ public:
     // Set when the program ends during a wait: the working-out behind it stops at once
     // (its connection's statements fail) and leaves what it did not keep for next time.
     std::atomic<bool> stop_work{false};
+    // On a worker: `work` through books of its own opened on `path` (the window's are never
+    // used off the window's thread), which stop_work stops and which are closed when done.
+    void with_own_books(const std::string& path, const std::function<void(Books&)>& work);
     // The timer 7 handler: one slice of the topmost step job.
     void step_tick();
     // Takes a screen off the stack wherever it stands (to `retired`); the

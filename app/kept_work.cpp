@@ -43,12 +43,15 @@ void App::work_out_kept_figures(Books& own)
 
 void App::work_out_kept_figures(const std::string& path)
 {
-    // On the worker: a connection of its own to the same file, closed when done; the
-    // window's connection is never used off the window's thread.
+    with_own_books(path, [this](Books& own) { work_out_kept_figures(own); });
+}
+
+void App::with_own_books(const std::string& path, const std::function<void(Books&)>& work)
+{
     Books own;
     own.db.stop_when(&stop_work);
     own.open(path);
-    work_out_kept_figures(own);
+    work(own);
     own.db.close();
 }
 

@@ -30,13 +30,10 @@ bool ReportJob::table(App& app, const RQuery& q, RTable& out, std::function<void
     app.wait_job(
         kReportWait, kReportWhy,
         [a, result, q, path = app.books.path, today = app.books.today] {
-            // A connection of its own, closed when done; the window's is never used here.
-            Books own;
-            own.db.stop_when(&a->stop_work);
-            own.open(path);
-            own.today = today;
-            *result = run_report(own, q);
-            own.db.close();
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                *result = run_report(own, q);
+            });
         },
         [a, result, built, q, done = std::move(done)](const std::string& failure) {
             const std::shared_ptr<Built> b = built.lock();

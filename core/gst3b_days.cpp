@@ -131,9 +131,8 @@ void set_gst3b_rows_current(Db& db) { meta_set(db, kRowsKindKey, kRowsKind); }
 
 bool gst3b_marks_exceed(Db& db, int64_t vouchers)
 {
-    if (!gst3b_rows_current(db))
-        return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)", vouchers + 1) > vouchers;
-    return marked_dates_exceed(db, kMarks, vouchers);
+    // Rows of an earlier kind are worked out again on every date.
+    return gst3b_rows_current(db) ? marked_dates_exceed(db, kMarks, vouchers) : vouchers_exceed(db, vouchers);
 }
 
 std::vector<Gst3bDayRow> read_gst3b_days(Db& db, int64_t from, int64_t to)

@@ -48,14 +48,18 @@ std::string mark_voucher_date(std::string_view marks, std::string_view row)
            std::string(row) + ".voucher AND typeof(v.date)='integer'; ";
 }
 
+bool vouchers_exceed(Db& db, int64_t vouchers)
+{
+    return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)", vouchers + 1) > vouchers;
+}
+
 bool marked_dates_exceed(Db& db, std::string_view marks, int64_t vouchers)
 {
     const std::string table(marks);
-    const std::string sql = Stmt(db, "SELECT 1 FROM " + table + " WHERE date=0").step()
-                                ? "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers LIMIT ?)"
-                                : "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM " +
-                                      table + ") LIMIT ?)";
-    return db.scalar_int(sql, vouchers + 1) > vouchers;
+    if (Stmt(db, "SELECT 1 FROM " + table + " WHERE date=0").step()) return vouchers_exceed(db, vouchers);
+    return db.scalar_int("SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date IN (SELECT date FROM " + table +
+                             ") LIMIT ?)",
+                         vouchers + 1) > vouchers;
 }
 
 DateMarks read_date_marks(Db& db, std::string_view marks, int64_t from, int64_t to)

@@ -40,6 +40,9 @@ struct DateMarks {
 };
 DateMarks read_date_marks(Db& db, std::string_view marks, int64_t from, int64_t to);
 
+// True when the books hold more than `vouchers` vouchers: counted only that far.
+bool vouchers_exceed(Db& db, int64_t vouchers);
+
 // True when the dates marked in `marks` (a table of marks with a column `date`; a date 0
 // marks every date) hold more than `vouchers` vouchers: counted only that far.
 bool marked_dates_exceed(Db& db, std::string_view marks, int64_t vouchers);

@@ -173,6 +173,33 @@ Gstr1Table gstr1_table(const GstRow& row, const std::vector<Gstr1Item>& items,
 
 namespace {
 
+}
+
+const VoucherType* gstr1_document_type(const Books& b, const Voucher& v)
+{
+    if (v.optional) return nullptr;
+    const VoucherType* vt = b.vtype_by_id(v.vtype);
+    if (!vt || (vt->base != "Sales" && vt->base != "Credit Note" && vt->base != "Debit Note")) return nullptr;
+    if (vt->base != "Sales" && is_inward_note(b, v)) return nullptr; // a supplier's note
+    return vt;
+}
+
+void each_gstr1_voucher(Books& books, int32_t from, int32_t to, const Gstr1Each& each)
+{
+    const auto stretches = reg_type_months(books, from, to, "Regular");
+    const std::function<bool(const GstRow&)> against_large = [&](const GstRow& note) {
+        return gstr1_against_large(books, note, stretches);
+    };
+    for (const auto& [first, last] : stretches)
+        for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
+            each_gst_voucher(books, first, last, {base}, Unposted::Keep, [&](const Voucher& v, const std::string&) {
+                each(v, base, against_large);
+                return true;
+            });
+}
+
+namespace {
+
 bool party_before(const Gstr1Invoice& a, const Gstr1Invoice& b)
 {
     const std::string pa = lower(a.party), pb = lower(b.party);
@@ -187,12 +214,10 @@ class Gstr1Docs {
 public:
     void add(const Books& b, const Voucher& v)
     {
-        if (v.optional) return;
-        const VoucherType* vt = b.vtype_by_id(v.vtype);
+        const VoucherType* vt = gstr1_document_type(b, v);
         if (!vt) return;
         for (size_t k = 0; k < kKinds.size(); ++k) {
             if (vt->base != kKinds[k].first) continue;
-            if (vt->base != "Sales" && is_inward_note(b, v)) return; // a supplier's note
             Gstr1DocRow& d = m_series[k][vt->id];
             d.nature = kKinds[k].second;
             // The portal refuses an empty number: the range runs between real ones.
@@ -346,21 +371,15 @@ std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
 
 Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const GstAlso& also)
 {
-    // Stretch by stretch of Regular dates, base by base, a voucher at a time: the rows come
-    // in the order of one read's.
+    // The rows come in the order of one read's.
     Gstr1Sums sums(books, from, to);
     Gstr1Docs docs;
-    const auto stretches = reg_type_months(books, from, to, "Regular");
-    for (const auto& [first, last] : stretches)
-        for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
-            each_gst_voucher(books, first, last, {base}, Unposted::Keep, [&](const Voucher& v, const std::string&) {
-                docs.add(books, v);
-                if (v.optional || v.cancelled) return true;
-                if (also) also(v, base);
-                sums.add(gst_row(books, v, base),
-                         [&](const GstRow& note) { return gstr1_against_large(books, note, stretches); });
-                return true;
-            });
+    each_gstr1_voucher(books, from, to, [&](const Voucher& v, const std::string& base, const auto& against_large) {
+        docs.add(books, v);
+        if (v.optional || v.cancelled) return;
+        if (also) also(v, base);
+        sums.add(gst_row(books, v, base), against_large);
+    });
     Gstr1Data d = sums.finish();
     docs.finish(d.docs);
     return d;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class Books;
+struct VoucherType;
 
 struct Gstr1Item {
     double rate = 0;
@@ -102,6 +103,17 @@ bool gstr1_asks_original(const GstRow& row);
 // and id, optional and cancelled ones left out) with its reference and party, else the one of
 // its reference date.
 bool gstr1_against_large(Books& books, const GstRow& note, const std::vector<std::pair<int32_t, int32_t>>& dates);
+
+// The voucher's type when it counts among the documents issued: a Sales, Credit Note or Debit
+// Note type, cancelled vouchers too, optional ones not, a supplier's note not; else null.
+const VoucherType* gstr1_document_type(const Books& books, const Voucher& v);
+
+// The vouchers GSTR-1 reads, a voucher at a time, optional and cancelled ones among them:
+// stretch by stretch of the period's Regular dates, base by base (Sales, Credit Note, Debit
+// Note); each with its base and the test of whether a note's original invoice was B2C (large).
+using Gstr1Each = std::function<void(const Voucher&, const std::string& base,
+                                     const std::function<bool(const GstRow&)>& against_large)>;
+void each_gstr1_voucher(Books& books, int32_t from, int32_t to, const Gstr1Each& each);
 
 // The rows' sums of value, taxable value and every tax (texts and rate empty).
 Gstr1HsnRow gstr1_hsn_total(const std::vector<Gstr1HsnRow>& rows);

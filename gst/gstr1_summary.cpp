@@ -2,7 +2,6 @@
 
 #include "core/books.h"
 #include "core/db.h"
-#include "core/gst.h"
 #include "core/voucher_io.h"
 #include "gst/gstr1.h"
 
@@ -146,10 +145,7 @@ void Gstr1Tally::add(Books& b, const GstRow& row, const std::function<bool(const
 
 void Gstr1Tally::add_document(const Books& b, const Voucher& v)
 {
-    if (v.optional) return;
-    const VoucherType* vt = b.vtype_by_id(v.vtype);
-    if (!vt || (vt->base != "Sales" && vt->base != "Credit Note" && vt->base != "Debit Note")) return;
-    if (vt->base != "Sales" && is_inward_note(b, v)) return; // a supplier's note
+    if (!gstr1_document_type(b, v)) return;
     m_documents += 1;
     if (v.cancelled) m_cancelled += 1;
 }
@@ -190,10 +186,9 @@ void Gstr1Tally::rows(int64_t date, std::vector<Gst3bDayRow>& out) const
     }
 }
 
-bool Gstr1Tally::read(const Gst3bDayRow& r)
+void Gstr1Tally::read(const Gst3bDayRow& r)
 {
     const std::string& k = r.key;
-    if (!k.starts_with("1:")) return false;
     Five f{};
     const std::string rest = k.size() > 4 ? k.substr(4) : std::string();
     if (k.starts_with("1:i:") && read_five(r.bytes, f)) {
@@ -218,7 +213,6 @@ bool Gstr1Tally::read(const Gst3bDayRow& r)
         std::string_view in = r.bytes;
         for (Nano id = 0; take(in, id);) asked.push_back(static_cast<int64_t>(id));
     }
-    return true;
 }
 
 Gstr1Summary Gstr1Tally::finish() const
@@ -284,16 +278,10 @@ Gstr1Summary Gstr1Tally::finish() const
 Gstr1Summary gstr1_summary_afresh(Books& books, int32_t from, int32_t to)
 {
     Gstr1Tally tally;
-    const auto stretches = reg_type_months(books, from, to, "Regular");
-    const auto against_large = [&](const GstRow& note) { return gstr1_against_large(books, note, stretches); };
-    for (const auto& [first, last] : stretches)
-        for (const std::string base : {"Sales", "Credit Note", "Debit Note"})
-            each_gst_voucher(books, first, last, {base}, Unposted::Keep, [&](const Voucher& v, const std::string&) {
-                tally.add_document(books, v);
-                if (v.optional || v.cancelled) return true;
-                tally.add(books, gst_row(books, v, base), against_large);
-                return true;
-            });
+    each_gstr1_voucher(books, from, to, [&](const Voucher& v, const std::string& base, const auto& against_large) {
+        tally.add_document(books, v);
+        if (!v.optional && !v.cancelled) tally.add(books, gst_row(books, v, base), against_large);
+    });
     return tally.finish();
 }
 

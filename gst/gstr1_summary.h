@@ -60,9 +60,9 @@ public:
     void add_document(const Books& books, const Voucher& v);
     void add(const Gstr1Tally& other);
 
-    // The kept rows of a date, and one read back (false: not a row of the tally).
+    // The kept rows of a date, and one read back (a key "1:...").
     void rows(int64_t date, std::vector<Gst3bDayRow>& out) const;
-    bool read(const Gst3bDayRow& row);
+    void read(const Gst3bDayRow& row);
 
     Gstr1Summary finish() const;
 

@@ -307,16 +307,8 @@ Gstr3bFigures gstr3b_figures(Books& books, int32_t from, int32_t to)
 
 Gstr1Figures gstr1_figures_afresh(Books& books, int32_t from, int32_t to)
 {
-    Gstr1Figures out;
-    out.summary = gstr1_summary_afresh(books, from, to);
-    // The checks in their own order, every base's vouchers by date, as GSTR-3B counts them.
-    GstIssueTally checks(books);
-    each_gst_voucher(books, from, to, gst_bases(), Unposted::Skip, [&checks](const Voucher& v, const std::string& base) {
-        checks.add(v, base);
-        return true;
-    });
-    out.counts = checks.counts();
-    return out;
+    // The checks counted as GSTR-3B counts them, every base's vouchers by date.
+    return {gstr1_summary_afresh(books, from, to), gstr3b_figures_afresh(books, from, to).counts};
 }
 
 Gstr1Figures gstr1_figures(Books& books, int32_t from, int32_t to)

@@ -143,12 +143,12 @@ void export_action(App& app, const RTable& table, FormEditor& form)
     FormEditor* f = &form;
     app.wait_job(
         "Exporting " + table.title, "Reading the period's vouchers - this can take a while on big books",
-        [a, path = app.books.path, table = std::make_shared<const RTable>(table), fmt = t.fmt, made] {
-            Books own;
-            own.db.stop_when(&a->stop_work);
-            own.open(path);
-            *made = produce(own, *table, fmt);
-            own.db.close();
+        [a, path = app.books.path, today = app.books.today, table = std::make_shared<const RTable>(table), fmt = t.fmt,
+         made] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today; // the window's working date, as when made at once
+                *made = produce(own, *table, fmt);
+            });
         },
         [a, f, t, made](const std::string& failure) {
             // The form stays with its values and the message, as when made at once.

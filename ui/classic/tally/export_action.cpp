@@ -23,15 +23,13 @@ void export_tally_files(App& app)
     app.wait_job(
         "Exporting to Tally", "Writing the masters and vouchers files - this can take a while on big books",
         [a, path = app.books.path, name, folder, progress, stopped] {
-            Books own;
-            own.db.stop_when(&a->stop_work);
-            own.open(path);
-            *stopped = !write_tally_files(own, name, folder, [a, progress](int64_t done, int64_t total) {
-                progress->total = total;
-                progress->done = done;
-                return !progress->stop && !a->stop_work;
+            a->with_own_books(path, [&](Books& own) {
+                *stopped = !write_tally_files(own, name, folder, [a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                });
             });
-            own.db.close();
         },
         [a, base, folder, stopped](const std::string& failure) {
             if (!failure.empty())
