@@ -1,9 +1,9 @@
 // The real program, signed in to a linked company on the stand-in office, killed with
 // SIGKILL at seeded random points of its sync (amid server errors and dropped connections)
 // and started again, eighteen times in six sequences of three from seeds of their own (run
-// side by side, each well within a minute on a busy machine); more changes are made between
-// some runs. A clean run then leaves the outbox empty, the office holds each record once, a
-// copy downloaded afresh equals the killed one record by record, and no voucher is there twice.
+// side by side); more changes are made between some runs. A clean run then leaves the outbox
+// empty, the office holds each record once, a copy downloaded afresh equals the killed one
+// record by record, and no voucher is there twice.
 #include <gtest/gtest.h>
 
 #include <signal.h>
