@@ -1,9 +1,9 @@
 // The real program, signed in to a linked company on the stand-in office, killed with
 // SIGKILL at seeded random points of its sync (amid server errors and dropped connections)
-// and started again, eighteen times in six sequences of three from seeds of their own (run
-// side by side); more changes are made between some runs. A clean run then leaves the outbox
-// empty, the office holds each record once, a copy downloaded afresh equals the killed one
-// record by record, and no voucher is there twice.
+// and started again, twenty times in four sequences of five from seeds of their own (run
+// side by side); more changes are made between some runs. A clean run
+// then leaves the outbox empty, the office holds each record once, a copy downloaded
+// afresh equals the killed one record by record, and no voucher is there twice.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -111,7 +111,7 @@ class SyncKilled : public testing::TestWithParam<unsigned> {};
 
 TEST_P(SyncKilled, NothingIsLostOrDoubled)
 {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     kit::TempDir dir;
     kit::OnlineStub stub;
     stub.add_company("c1", 12, "Demo", "u-boss", "owner");
@@ -271,7 +271,7 @@ TEST_P(SyncKilled, NothingIsLostOrDoubled)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SixSequences, SyncKilled, testing::Values(59u, 61u, 67u, 73u, 79u, 83u),
+INSTANTIATE_TEST_SUITE_P(FourSequences, SyncKilled, testing::Values(59u, 61u, 67u, 71u),
                          [](const testing::TestParamInfo<unsigned>& i) { return "Seed" + std::to_string(i.param); });
 
 }
