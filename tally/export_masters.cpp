@@ -10,7 +10,9 @@
 #include "core/gst.h"
 #include "core/stock.h"
 #include "tally/export_forms.h"
+#include "util/dates.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -160,7 +162,8 @@ struct MastersWriter {
         for (const CostCentre& c : books.cost_centres) tree.write(c.id);
     }
 
-    std::string gst_details(double rate)
+    // An item's cess: a percentage of the value, or rupees a unit of its quantity.
+    std::string gst_details(double rate, double cess = 0, double cess_a_unit = 0)
     {
         std::string r = "<GSTDETAILS.LIST>" + xml_element("APPLICABLEFROM", from) +
                         xml_element("CALCULATIONTYPE", "On Value") + xml_element("TAXABILITY", "Taxable") +
@@ -170,7 +173,27 @@ struct MastersWriter {
             r += "<RATEDETAILS.LIST>" + xml_element("GSTRATEDUTYHEAD", head) +
                  xml_element("GSTRATEVALUATIONTYPE", "Based on Value") + xml_element("GSTRATE", tally_decimal(value)) +
                  "</RATEDETAILS.LIST>";
+        if (cess != 0)
+            r += "<RATEDETAILS.LIST>" + xml_element("GSTRATEDUTYHEAD", "Cess") +
+                 xml_element("GSTRATEVALUATIONTYPE", "Based on Value") + xml_element("GSTRATE", tally_decimal(cess)) +
+                 "</RATEDETAILS.LIST>";
+        if (cess_a_unit != 0)
+            r += "<RATEDETAILS.LIST>" + xml_element("GSTRATEDUTYHEAD", "Cess") +
+                 xml_element("GSTRATEVALUATIONTYPE", "Based on Quantity") +
+                 xml_element("GSTRATEPERUNIT", tally_decimal(cess_a_unit)) + "</RATEDETAILS.LIST>";
         return r + "</STATEWISEDETAILS.LIST></GSTDETAILS.LIST>";
+    }
+
+    // An opening bill is dated at the books beginning and due its credit period after; one
+    // due before the books begin is dated on its due date.
+    std::string bill_due(int32_t due)
+    {
+        const int32_t books_from = books.info.books_from;
+        if (due == 0 || due == books_from) return xml_element("BILLDATE", from);
+        if (due < books_from) return xml_element("BILLDATE", std::to_string(due));
+        return xml_element("BILLDATE", from) +
+               xml_element("BILLCREDITPERIOD",
+                           std::to_string(days_from_date(due) - days_from_date(books_from)) + " Days");
     }
 
     std::string hsn_details(const std::string& hsn)
@@ -245,7 +268,7 @@ struct MastersWriter {
         if (!l.pan.empty()) r += xml_element("INCOMETAXNUMBER", esc(l.pan));
         if (l.billwise && l.opening != 0)
             for (const BillAlloc& bill : opening_bills(books, l.id))
-                r += "<BILLALLOCATIONS.LIST>" + xml_element("NAME", esc(bill.name)) + xml_element("BILLDATE", from) +
+                r += "<BILLALLOCATIONS.LIST>" + xml_element("NAME", esc(bill.name)) + bill_due(bill.due) +
                      xml_element("OPENINGBALANCE", tally_amount(bill.amount)) + "</BILLALLOCATIONS.LIST>";
         record(r + close_record("LEDGER"));
     }
@@ -260,7 +283,8 @@ struct MastersWriter {
                         xml_element("COSTINGMETHOD", esc(it.valuation)) + xml_element("ISBATCHWISEON", yes_no(it.batches));
         r += xml_element("GSTAPPLICABLE", it.gst_app ? kApplicable : "&#4; Not Applicable");
         r += xml_element("GSTTYPEOFSUPPLY", it.kind == "Services" ? "Services" : "Goods");
-        if (it.gst_rate > 0) r += gst_details(it.gst_rate);
+        if (it.gst_rate > 0 || it.cess_rate != 0 || it.cess_qty != 0)
+            r += gst_details(std::max(it.gst_rate, 0.0), it.cess_rate, it.cess_qty);
         if (!it.hsn.empty()) r += hsn_details(it.hsn);
         const std::vector<ItemOpening> rows = item_openings(books, it.id);
         double qty = 0;

@@ -127,6 +127,7 @@ std::string voucher_record(const Books& books, const Voucher& v, const VoucherTy
     if (v.optional) r += xml_element("ISOPTIONAL", "Yes");
     if (v.postdated) r += xml_element("ISPOSTDATED", "Yes");
     if (v.cancelled) r += xml_element("ISCANCELLED", "Yes");
+    if (v.rcm) r += xml_element("ISREVERSECHARGEAPPLICABLE", "Yes");
 
     for (const Entry& e : v.entries)
         for (const InvLine& line : e.inv)

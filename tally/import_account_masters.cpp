@@ -4,6 +4,7 @@
 #include "core/save_masters.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <climits>
@@ -45,19 +46,72 @@ std::string reserved_name(const XNode& e)
 
 constexpr std::string_view kReserved = "#reserved";
 
+bool is_compound(const TallyRecord& e)
+{
+    return lower(e.text("ISSIMPLEUNIT")) == "no" || !e.text("ADDITIONALUNITS").empty();
+}
+
+// The chain of a unit through the compounds its smaller unit may be in turn: a simple unit
+// is itself. Empty for one that cannot be read: a first unit that is compound, a
+// conversion that is no number above 0, a unit met twice, or too deep.
+TallyUnitChain chain_of(const std::map<std::string, const TallyRecord*>& compounds, const std::string& name, int depth)
+{
+    const auto it = compounds.find(lower(name));
+    if (it == compounds.end()) return {{name, 1.0}};
+    if (depth > 8) return {};
+    const TallyRecord& e = *it->second;
+    const std::string first = e.text("BASEUNITS"), second = e.text("ADDITIONALUNITS");
+    double conversion = 0;
+    if (first.empty() || second.empty() || compounds.contains(lower(first)) ||
+        !tally_read(e.text("CONVERSION"), TallyValue::Quantity, conversion) || !(conversion > 0))
+        return {};
+    const TallyUnitChain rest = chain_of(compounds, second, depth + 1);
+    if (rest.empty()) return {};
+    for (const auto& [unit, size] : rest)
+        if (lower(unit) == lower(first)) return {};
+    TallyUnitChain chain{{first, conversion * rest.front().second}};
+    chain.insert(chain.end(), rest.begin(), rest.end());
+    return chain;
+}
+
+// Compound units are not made: each is named, with the unit its items are kept in.
+void read_compounds(TallyRun& run)
+{
+    std::map<std::string, const TallyRecord*> compounds;
+    for (const TallyRecord& e : run.elements("UNIT"))
+        if (!e.name().empty() && is_compound(e)) compounds[lower(e.name())] = &e;
+    for (const TallyRecord& e : run.elements("UNIT")) {
+        const std::string name = e.name();
+        if (name.empty() || !is_compound(e) || run.compounds.contains(lower(name))) continue;
+        run.at = e.at();
+        const TallyUnitChain chain = chain_of(compounds, name, 0);
+        run.compounds[lower(name)] = chain;
+        if (chain.empty()) {
+            run.issue("Unit " + name + ": a compound unit whose units or conversion cannot be read, not made");
+            continue;
+        }
+        std::string sizes;
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            sizes += (i ? ", a " : "a ") + chain[i].first + " is " + fmt_qty(chain[i].second, chain.back().first);
+        run.issue("Unit " + name + ": a compound unit, not made (the books keep simple units): its items are kept in " +
+                  chain.back().first + ", " + sizes);
+    }
+}
+
 }
 
 TallyRecord group_record(const XNode& e)
 {
     TallyRecord r;
     r.keep(e, {"PARENT", "ISREVENUE", "ISDEEMEDPOSITIVE", "AFFECTSGROSSPROFIT", "ISSUBLEDGER"});
+    if (const std::string reserved = reserved_name(e); !reserved.empty()) r.add(kReserved, reserved);
     return r;
 }
 
 TallyRecord unit_record(const XNode& e)
 {
     TallyRecord r;
-    r.keep(e, {"ORIGINALNAME", "DECIMALPLACES"});
+    r.keep(e, {"ORIGINALNAME", "DECIMALPLACES", "ISSIMPLEUNIT", "BASEUNITS", "ADDITIONALUNITS", "CONVERSION"});
     return r;
 }
 
@@ -86,6 +140,17 @@ void import_groups(TallyRun& run)
 {
     Books& b = run.books;
     std::vector<const TallyRecord*> pending;
+    // A built-in group the user renamed in Tally is the books' own built-in group.
+    for (const TallyRecord& e : run.elements("GROUP")) {
+        const std::string name = e.name(), reserved = e.text(kReserved);
+        if (name.empty() || reserved.empty() || lower(reserved) == lower(name) || b.group_by_name(name)) continue;
+        const Group* built_in = b.group_by_name(reserved);
+        if (!built_in || !built_in->reserved) continue;
+        run.at = e.at();
+        run.renamed_groups[lower(name)] = built_in->name;
+        run.issue("Group " + name + ": Tally's built-in group " + built_in->name + " under another name, taken as " +
+                  built_in->name);
+    }
     for (const TallyRecord& e : run.elements("GROUP")) pending.push_back(&e);
     while (!pending.empty()) {
         bool progress = false;
@@ -94,12 +159,12 @@ void import_groups(TallyRun& run)
             run.at = e->at();
             const std::string name = e->name();
             if (name.empty()) continue;
-            if (b.group_by_name(name)) {
+            if (run.group_named(name)) {
                 progress = true;
                 continue;
             }
             const std::string parent = tally_ref(e->text("PARENT"));
-            const Group* up = parent.empty() ? nullptr : b.group_by_name(parent);
+            const Group* up = parent.empty() ? nullptr : run.group_named(parent);
             if (!parent.empty() && !up) {
                 waiting.push_back(e);
                 continue;
@@ -130,10 +195,11 @@ void import_groups(TallyRun& run)
 void import_units(TallyRun& run)
 {
     Books& b = run.books;
+    read_compounds(run);
     for (const TallyRecord& e : run.elements("UNIT")) {
         run.at = e.at();
         const std::string symbol = e.name();
-        if (symbol.empty() || b.unit_by_symbol(symbol)) continue;
+        if (symbol.empty() || is_compound(e) || b.unit_by_symbol(symbol)) continue;
         Unit u;
         u.symbol = symbol;
         u.formal = e.text("ORIGINALNAME");

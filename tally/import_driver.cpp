@@ -35,6 +35,7 @@ private:
 constexpr std::string_view kBlock = "TALLYMESSAGE";
 constexpr std::string_view kBlockEnd = "/TALLYMESSAGE";
 constexpr std::string_view kVoucher = "VOUCHER";
+constexpr std::string_view kReservedKey = "#reserved";
 
 constexpr std::string_view kDoctype = "The file declares a DOCTYPE: its declarations were not used";
 constexpr std::string_view kNothing =
@@ -176,6 +177,8 @@ bool record_of(const XNode& e, const MasterKind& kind, TallyRecord& record)
     if (name.empty() && e.tag != "VOUCHERTYPE") return false;
     record = kind.record(e);
     record.add(TallyRecord::kName, name);
+    if (const auto it = e.attributes.find("ACTION"); it != e.attributes.end())
+        if (const std::string action = lower(trim(it->second)); !action.empty()) record.add(kActionKey, action);
     record.shrink();
     return true;
 }
@@ -226,7 +229,11 @@ public:
                 TallyRecord record;
                 if (record_of(e, *kind, record)) {
                     record.set_at(m_run.at);
-                    m_run.index[e.tag].push_back(std::move(record));
+                    const std::string action = record.text(kActionKey);
+                    if (action == "delete" || action == "alter")
+                        m_run.master_actions.emplace_back(e.tag, std::move(record));
+                    else
+                        m_run.index[e.tag].push_back(std::move(record));
                 }
             }
         }
@@ -567,9 +574,14 @@ TallyMakes makes_of(const TallyRun& run)
         for (const TallyRecord& e : run.elements(tag)) {
             const std::string name = e.name();
             if (name.empty()) continue;
+            // A built-in group under another name is the books' own.
+            if (const Group* g = b.group_by_name(e.text(kReservedKey));
+                g && g->reserved && std::string_view(tag) == "GROUP")
+                continue;
             const bool altered = masters_text && std::string_view(tag) == "LEDGER" && e.has("OPENINGBALANCE");
             if (!known(b, name) || altered) makes.masters = true;
         }
+    if (!run.master_actions.empty()) makes.masters = true;
     const std::map<std::string, std::string> parent_of = vtype_parents(run);
     for (const std::string& type : run.voucher_types) {
         const VoucherType* vt = b.vtype_by_name(type);
@@ -605,6 +617,7 @@ TallyImportResult run_passes(TallyRun& run)
             import_ledgers(run);
             run.say("Masters: stock items...");
             import_items(run);
+            apply_master_actions(run);
             import_vouchers(run);
             show_stock_features(run);
         });

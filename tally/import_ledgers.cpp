@@ -8,8 +8,11 @@
 #include "core/save_masters.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
+#include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -35,6 +38,12 @@ std::string upper_ascii(std::string s)
     return s;
 }
 
+// "1,000.00 Dr", "500.00 Cr".
+std::string dr_cr(int64_t paise)
+{
+    return fmt_amount(paise == INT64_MIN ? INT64_MAX : std::llabs(paise)) + (paise < 0 ? " Cr" : " Dr");
+}
+
 // Debit positive, as the books hold it.
 int64_t opening_of(const std::string& text) { return -tally_paise_checked(text); }
 
@@ -45,8 +54,11 @@ constexpr std::string_view kAddress = "#address", kDetailsGstin = "#gstin", kDet
                            kMailState = "#mailstate", kMailAddress = "#mailaddress",
                            kOtherParent = "#otherparent";
 
-// The opening bills of e, made to add up to the opening balance of a bill-wise ledger.
-std::vector<BillAlloc> opening_bills(const TallyRecord& e, int64_t opening, bool billwise)
+// The opening bills of e, made to add up to the opening balance of a bill-wise ledger. A
+// bill is due its credit period after its date, or on its date without one. The bill made
+// for the rest of the balance is named when the text gave bills.
+std::vector<BillAlloc> opening_bills(const std::string& ledger, const TallyRecord& e, int64_t opening, bool billwise,
+                                     std::string& note)
 {
     std::vector<BillAlloc> bills;
     int64_t sum = 0;
@@ -57,6 +69,8 @@ std::vector<BillAlloc> opening_bills(const TallyRecord& e, int64_t opening, bool
         bill.kind = "New Ref";
         bill.name = b.text("NAME");
         bill.due = tally_date(b.text("BILLDATE"));
+        const double days = std::trunc(tally_number(b.text("BILLCREDITPERIOD")));
+        if (bill.due != 0 && days != 0 && std::fabs(days) < 1e6) bill.due = add_days(bill.due, static_cast<int>(days));
         bill.amount = -r;
         add_paise(sum, bill.amount);
         bills.push_back(bill);
@@ -66,6 +80,9 @@ std::vector<BillAlloc> opening_bills(const TallyRecord& e, int64_t opening, bool
         rest.kind = "New Ref";
         rest.name = "Opening Balance";
         rest.amount = paise_diff(opening, sum);
+        if (!bills.empty())
+            note = "Ledger " + ledger + ": its opening bills come to " + dr_cr(sum) + " of its opening " +
+                   dr_cr(opening) + ": a bill \"Opening Balance\" of " + dr_cr(rest.amount) + " made for the rest";
         bills.push_back(rest);
     }
     return bills;
@@ -89,8 +106,10 @@ void change_opening(TallyRun& run, const TallyRecord& e, const Ledger& stored)
     try {
         l.opening = opening_of(e.text("OPENINGBALANCE"));
         if (l.billwise) {
-            const std::vector<BillAlloc> bills = opening_bills(e, l.opening, true);
+            std::string note;
+            const std::vector<BillAlloc> bills = opening_bills(stored.name, e, l.opening, true, note);
             run.books.save_ledger(l, &bills);
+            if (!note.empty()) run.issue(note);
         } else {
             run.books.save_ledger(l);
         }
@@ -105,7 +124,7 @@ void create_ledger(TallyRun& run, const TallyRecord& e, const std::string& name)
     Ledger l;
     l.name = name;
     const std::string parent = e.text("PARENT");
-    if (const Group* g = b.group_by_name(parent)) {
+    if (const Group* g = run.group_named(parent)) {
         l.grp = g->id;
     } else {
         l.grp = suspense_group(run);
@@ -148,9 +167,11 @@ void create_ledger(TallyRun& run, const TallyRecord& e, const std::string& name)
     l.ifsc = e.text("IFSCODE");
     try {
         l.opening = opening_of(e.text("OPENINGBALANCE"));
-        const std::vector<BillAlloc> bills = opening_bills(e, l.opening, l.billwise);
+        std::string note;
+        const std::vector<BillAlloc> bills = opening_bills(name, e, l.opening, l.billwise, note);
         b.save_ledger(l, l.billwise ? &bills : nullptr);
         ++run.result.ledgers;
+        if (!note.empty()) run.issue(note);
         if (const std::vector<TallyRecord> others = e.parts(kOtherParent); !others.empty()) {
             std::string given = "'" + parent + "'";
             for (const TallyRecord& other : others) given += ", '" + other.text("PARENT") + "'";
@@ -161,6 +182,99 @@ void create_ledger(TallyRun& run, const TallyRecord& e, const std::string& name)
         run.issue("Ledger " + name + ": " + ex.what());
     }
 }
+
+}
+
+void alter_ledger(TallyRun& run, const TallyRecord& e, const Ledger& stored)
+{
+    Books& b = run.books;
+    Ledger l = stored;
+    const std::string name = stored.name;
+    std::vector<std::string> changed;
+    auto note = [&changed](bool differs, const char* what) {
+        if (differs) changed.push_back(what);
+    };
+    auto flag = [&](const char* tag, bool& field, const char* what) {
+        if (!e.has(tag)) return;
+        const bool v = tally_yes(e.text(tag));
+        note(v != field, what);
+        field = v;
+    };
+    auto text = [&](std::initializer_list<std::string_view> keys, std::string& field, const char* what) {
+        for (std::string_view key : keys)
+            if (const std::string v = e.text(key); !v.empty()) {
+                note(v != field, what);
+                field = v;
+                return;
+            }
+    };
+    if (e.has("PARENT")) {
+        const std::string parent = e.text("PARENT");
+        if (const Group* g = run.group_named(parent)) {
+            note(g->id != l.grp, "group");
+            l.grp = g->id;
+        } else {
+            run.issue("Ledger " + name + ": group '" + parent + "' not found, its group left as it is");
+        }
+    }
+    flag("ISBILLWISEON", l.billwise, "bill-wise");
+    if (e.has("BILLCREDITPERIOD")) {
+        const double days = std::trunc(tally_number(e.text("BILLCREDITPERIOD")));
+        const int32_t v = days > 1e9 || days < -1e9 ? 0 : static_cast<int32_t>(days);
+        note(v != l.credit_days, "credit days");
+        l.credit_days = v;
+    }
+    flag("ISCOSTCENTRESON", l.cost_centres, "cost centres");
+    flag("ISINTERESTON", l.interest, "interest");
+    flag("AFFECTSSTOCK", l.inventory, "inventory values");
+    text({kAddress, kMailAddress}, l.address, "address");
+    text({"LEDSTATENAME", "STATENAME", kMailState}, l.state, "state");
+    std::string gstin = l.gstin;
+    text({"PARTYGSTIN", kDetailsGstin}, gstin, "GSTIN");
+    if (gstin != l.gstin && !gstin_check_ok(upper_ascii(gstin))) {
+        changed.pop_back();
+        run.issue("Ledger " + name + ": GSTIN " + gstin + " fails check digit, its GSTIN left as it is");
+    } else {
+        l.gstin = gstin;
+    }
+    text({"GSTREGISTRATIONTYPE", kDetailsType}, l.reg_type, "registration type");
+    text({"INCOMETAXNUMBER"}, l.pan, "PAN");
+    text({"LEDGERPHONE", "LEDGERMOBILE"}, l.phone, "phone");
+    text({"EMAIL"}, l.email, "e-mail");
+    text({"TAXTYPE"}, l.tax_type, "tax type");
+    if (const std::string head = gst_duty_head(e.text("GSTDUTYHEAD")); !head.empty()) {
+        note(head != l.duty_head, "duty head");
+        l.duty_head = head;
+    }
+    if (e.has("GSTAPPLICABLE")) {
+        const std::string applicable = lower(e.text("GSTAPPLICABLE"));
+        const bool v = applicable.find("applicable") != std::string::npos && applicable.find("not") == std::string::npos;
+        note(v != l.gst_applicable, "GST applicable");
+        l.gst_applicable = v;
+    }
+    text({"BANKDETAILS"}, l.bank_acno, "bank account");
+    text({"IFSCODE"}, l.ifsc, "IFSC");
+    try {
+        std::string bills_note;
+        std::vector<BillAlloc> bills;
+        const bool opening = e.has("OPENINGBALANCE");
+        if (opening) {
+            const int64_t v = opening_of(e.text("OPENINGBALANCE"));
+            note(v != l.opening, "opening balance");
+            l.opening = v;
+            if (l.billwise) bills = opening_bills(name, e, l.opening, true, bills_note);
+        }
+        b.save_ledger(l, opening && l.billwise ? &bills : nullptr);
+        if (!bills_note.empty()) run.issue(bills_note);
+        std::string what;
+        for (const std::string& c : changed) what += (what.empty() ? "" : ", ") + c;
+        run.issue("Ledger " + name + ": altered as the file asks" + (what.empty() ? ", nothing differed" : " (" + what + ")"));
+    } catch (const std::exception& ex) {
+        run.issue("Ledger " + name + ": the file asks to alter it: not altered: " + ex.what());
+    }
+}
+
+namespace {
 
 // Keeps under key the first text of the nodes that is not empty.
 template <class F>
@@ -203,7 +317,7 @@ TallyRecord ledger_record(const XNode& e)
         double rupees = 0;
         if (tally_read(amount, TallyValue::Amount, rupees) && tally_round_paise(rupees * 100.0) == 0) continue;
         TallyRecord bill;
-        bill.keep(*b, {"NAME", "BILLDATE", "OPENINGBALANCE"});
+        bill.keep(*b, {"NAME", "BILLDATE", "BILLCREDITPERIOD", "OPENINGBALANCE"});
         r.add_part(kBill, bill);
     }
     return r;

@@ -4,7 +4,9 @@
 // in memory as one tree; of a master only its record is kept.
 #pragma once
 #include "tally/import.h"
+#include "core/masters.h"
 #include "tally/import_record.h"
+#include "tally/values.h"
 #include "tally/xml_reader.h"
 
 #include <cstdint>
@@ -47,6 +49,25 @@ struct TallyRun {
     bool batches = false;     // an item made with batches, or stock kept in a named batch
     uint64_t replaced_refs = 0; // character references read as U+FFFD
 
+    // The compound units of the text by name (lower case) as chains (values.h); an empty
+    // chain for one that cannot be read. The books keep simple units only.
+    std::map<std::string, TallyUnitChain> compounds{};
+    // The units of the compound an item is kept in the smallest unit of; null for an item
+    // of a simple unit. Kept in the books, so that later imports read its quantities too.
+    const TallyUnitChain* item_chain(int64_t item);
+    void keep_item_chain(int64_t item, const TallyUnitChain& chain);
+    // Writes the chains kept during the run into the books.
+    void save_item_chains();
+    // Groups of the text that are built-in groups of the books under another name (a
+    // RESERVEDNAME), by name in lower case: the built-in group's name.
+    std::map<std::string, std::string> renamed_groups{};
+    // The group a master names: a renamed built-in group is the books' own.
+    const Group* group_named(const std::string& name) const;
+
+    // Masters the text asks to delete or alter (ACTION "Delete", "Alter"), by tag in the order
+    // of the text: never made by the passes, applied after them (apply_master_actions).
+    std::vector<std::pair<std::string, TallyRecord>> master_actions{};
+
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);
 
@@ -55,6 +76,10 @@ struct TallyRun {
     {
         if (progress) progress(what);
     }
+    std::map<int64_t, std::pair<std::string, TallyUnitChain>> item_chains{}; // item id -> name, chain
+    bool item_chains_read = false;
+    bool item_chains_changed = false;
+
     // Where the element being read or imported begins, for the issues it gives; the issues
     // of the whole text come last.
     uint64_t at = 0;
@@ -110,3 +135,10 @@ void import_vtypes(TallyRun& run);
 void import_ledgers(TallyRun& run);
 void import_items(TallyRun& run);
 void import_vouchers(TallyRun& run);
+// Applies the deletions and alterations of masters the text asks for where the books hold
+// the master, and names each, and each it cannot apply.
+void apply_master_actions(TallyRun& run);
+// Changes of the stored ledger what the record gives, and names them.
+void alter_ledger(TallyRun& run, const TallyRecord& e, const Ledger& stored);
+// A master's ACTION attribute, lower case, as records keep it.
+inline constexpr std::string_view kActionKey = "#action";

@@ -10,6 +10,7 @@
 // one issue. Before the first, the books beginning moves back to the financial year of
 // the earliest voucher.
 #include "core/books.h"
+#include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "tally/import_run.h"
 #include "tally/values.h"
@@ -60,7 +61,10 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
         build.problem = "Ledger '" + name + "' not found";
         return;
     }
-    if (build.inventory_only) return;
+    if (build.inventory_only) {
+        import_ledger_stock(build, e, l->id);
+        return;
+    }
     Entry& entry = build.entry_for_ledger(l->id);
     add_paise(entry.amount, -build.paise(e.child_text("AMOUNT")));
     for (const XNode* a : e.children_named("BILLALLOCATIONS.LIST")) {
@@ -77,6 +81,7 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
         entry.bills.push_back(bill);
     }
     build.add_cost_centres(e, l->id);
+    import_ledger_stock(build, e, l->id);
 }
 
 // Lines add up to their entry (the last line takes the difference, as a change of the
@@ -209,6 +214,21 @@ public:
         return false;
     }
 
+    // The one voucher in the books of the type and number on the date (any date when none
+    // is given); 0 for none, -1 when the books hold more than one.
+    int64_t numbered(int64_t vtype, int date, const std::string& number)
+    {
+        Stmt st(m_books.db, "SELECT id FROM vouchers WHERE vtype=?1 AND number=?2 AND (?3=0 OR date=?3) LIMIT 2");
+        st.bind_int(vtype).bind_text(number).bind_int(date);
+        int64_t id = 0;
+        int found = 0;
+        while (st.step()) {
+            id = st.column_int(0);
+            ++found;
+        }
+        return found > 1 ? -1 : id;
+    }
+
     void remember(int64_t voucher, const std::string& guid)
     {
         Stmt st(m_books.db, "INSERT OR REPLACE INTO tally_guids(voucher,guid) VALUES(?,?)");
@@ -242,6 +262,40 @@ private:
     std::unordered_set<int64_t> m_matched{};
 };
 
+std::string attribute(const XNode& x, const char* name)
+{
+    const auto it = x.attributes.find(name);
+    return it == x.attributes.end() ? std::string() : trim(it->second);
+}
+
+// What a voucher of the text asks of the books: to be made (ACTION "Create", or none), or
+// to delete or alter the voucher it names by GUID, or by type, date and number (Tally's
+// TAGNAME="Voucher Number" TAGVALUE="10" names the number).
+struct Asked {
+    bool remove = false;
+    bool alter = false;
+    std::string number{};   // the number that finds the voucher in the books
+    std::string unknown_tag{}; // a TAGNAME the import does not read
+};
+
+Asked asked_of(const XNode& x, std::string& guid)
+{
+    Asked a;
+    const std::string action = lower(attribute(x, "ACTION"));
+    a.remove = action == "delete";
+    a.alter = action == "alter";
+    a.number = x.child_text("VOUCHERNUMBER");
+    const std::string tag = lower(attribute(x, "TAGNAME")), value = attribute(x, "TAGVALUE");
+    if (tag.empty() || value.empty()) return a;
+    if (tag == "voucher number" || tag == "vouchernumber") a.number = value;
+    else if (tag == "guid" || tag == "remoteid") guid = guid.empty() ? value : guid;
+    else a.unknown_tag = attribute(x, "TAGNAME");
+    return a;
+}
+
+// "ACTION=\"Delete\"", as the file writes it.
+std::string action_words(const XNode& x) { return "ACTION=\"" + attribute(x, "ACTION") + "\""; }
+
 void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& cut, Duplicates& dups,
                 int& repeated)
 {
@@ -250,33 +304,69 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
         ++run.result.skipped;
         return;
     }
+    std::string guid = x.child_text("GUID");
+    if (guid.empty()) guid = attribute(x, "REMOTEID");
+    const Asked asked = asked_of(x, guid);
     const std::string type_name = voucher_type_name(x);
     const VoucherType* vt = b.vtype_by_name(type_name);
-    if (!vt) {
+    int date = tally_date(x.child_text("DATE"));
+    if (date == 0) date = tally_date(attribute(x, "DATE"));
+    const int64_t guid_taken = guid.empty() ? 0 : dups.voucher_of_guid(guid);
+    if (!vt && !(asked.remove && guid_taken != 0)) {
         ++run.result.skipped;
-        const int date = tally_date(x.child_text("DATE"));
-        run.voucher_issue(voucher_where(run, date, type_name, x.child_text("VOUCHERNUMBER")) + "Voucher type '" +
-                          type_name + "' not supported, voucher skipped");
+        run.voucher_issue(voucher_where(run, date, type_name, asked.number) + "Voucher type '" + type_name +
+                          "' not supported, voucher skipped");
         return;
     }
-    std::string guid = x.child_text("GUID");
-    if (guid.empty())
-        if (const auto it = x.attributes.find("REMOTEID"); it != x.attributes.end()) guid = trim(it->second);
-    const int64_t guid_taken = guid.empty() ? 0 : dups.voucher_of_guid(guid);
+
+    // The voucher in the books that a deletion or alteration names: 0 for none, -1 for several.
+    int64_t target = guid_taken;
+    if ((asked.remove || asked.alter) && target == 0 && asked.unknown_tag.empty() && !asked.number.empty() && vt)
+        target = dups.numbered(vt->id, date, asked.number);
+    if (asked.remove || asked.alter) {
+        const std::string where = voucher_where(run, date, type_name, asked.number);
+        std::string why;
+        if (!asked.unknown_tag.empty())
+            why = "TAGNAME=\"" + asked.unknown_tag + "\" is not one the import finds vouchers by";
+        else if (target < 0)
+            why = "the books hold more than one " + type_name + " " + asked.number + (date ? " of " + fmt_date(date) : "");
+        else if (target == 0)
+            why = "the books hold no such voucher";
+        if (!why.empty()) {
+            ++run.result.skipped;
+            run.voucher_issue(where + action_words(x) + ", but " + why + ": " +
+                              (asked.remove ? "nothing deleted" : "not imported"));
+            return;
+        }
+    }
+    if (asked.remove) {
+        const std::string where = voucher_where(run, date, type_name, asked.number);
+        try {
+            const std::string label = dups.label(target);
+            delete_voucher(b, target);
+            ++run.result.skipped;
+            run.voucher_issue(where + label + " deleted from the books, as the file asks");
+        } catch (const std::exception& ex) {
+            ++run.result.failed;
+            run.voucher_issue(where + action_words(x) + ": " + ex.what());
+        }
+        return;
+    }
 
     VoucherBuild build{run};
     build.base = vt->base;
     build.inventory_only = is_inventory_base(vt->base);
     Voucher& v = build.voucher;
     v.vtype = vt->id;
-    v.date = tally_date(x.child_text("DATE"));
-    v.number = x.child_text("VOUCHERNUMBER");
+    v.date = date;
+    v.number = asked.alter ? asked.number : x.child_text("VOUCHERNUMBER");
     v.ref_no = x.child_text("REFERENCE");
     v.ref_date = tally_date(x.child_text("REFERENCEDATE"));
     v.narration = x.child_text("NARRATION");
     v.optional = tally_yes(x.child_text("ISOPTIONAL"));
     v.cancelled = tally_yes(x.child_text("ISCANCELLED"));
     v.postdated = tally_yes(x.child_text("ISPOSTDATED"));
+    v.rcm = tally_yes(x.child_text("ISREVERSECHARGEAPPLICABLE"));
     const std::string party = tally_ref(x.child_text("PARTYLEDGERNAME"));
     if (const Ledger* l = b.ledger_by_name(party)) v.party = l->id;
     else if (!party.empty()) build.changes.push_back("party '" + party + "' not found, saved without a party");
@@ -299,7 +389,7 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
     const std::string where = voucher_where(run, v.date, type_name, number);
     // A voucher whose GUID one in the books already has is that one imported before, or
     // one taken for it: either way it is not imported again, and the second is named.
-    if (guid_taken != 0) {
+    if (guid_taken != 0 && !asked.alter) {
         ++run.result.skipped;
         if (v.cancelled) {
             v.entries.clear();
@@ -322,13 +412,19 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
         v.entries.clear();
         v.inv.clear();
     }
-    if (guid.empty() && dups.known_voucher(v)) {
+    if (!asked.alter && guid.empty() && dups.known_voucher(v)) {
         ++run.result.skipped;
         ++repeated;
         return;
     }
     if (!cut.empty()) run.voucher_issue(where + texts_cut_note(cut));
     try {
+        // An alteration takes the place of the voucher it names, keeping its number when it gives none.
+        const std::string was = asked.alter ? dups.label(target) : std::string();
+        if (asked.alter) {
+            v.id = target;
+            build.changes.insert(build.changes.begin(), was + " altered in the books, as the file asks");
+        }
         Tx tx(b.db);
         const int64_t id = save_voucher(b, v);
         if (!guid.empty()) dups.remember(id, guid);

@@ -3,6 +3,7 @@
 
 #include "core/voucher.h"
 #include "util/dates.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <charconv>
@@ -301,4 +302,128 @@ std::string tally_batch(bool item_batches, const std::string& name)
 {
     if (item_batches) return name.empty() ? "Primary Batch" : name;
     return lower(name) == "primary batch" ? std::string() : name;
+}
+
+namespace {
+
+bool numeric_start(char c) { return digit(c) || c == '.' || c == '-' || c == '+' || c == '('; }
+
+std::vector<std::string_view> words_of(std::string_view t)
+{
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+        const size_t from = i;
+        while (i < t.size() && t[i] != ' ' && t[i] != '\t') ++i;
+        if (i > from) words.push_back(t.substr(from, i - from));
+    }
+    return words;
+}
+
+// A quantity written in more than one unit ("2 Box 5 Nos"): each number with its unit. Only
+// the first number may carry a sign.
+bool compound_parts(std::string_view text, std::vector<std::pair<double, std::string_view>>& parts)
+{
+    const std::vector<std::string_view> words = words_of(trimmed(text));
+    if (words.size() < 4 || words.size() % 2 != 0) return false;
+    for (size_t i = 0; i < words.size(); i += 2) {
+        const std::string_view number = words[i], unit = words[i + 1];
+        if (!numeric_start(number[0]) || numeric_start(unit[0])) return false;
+        if (i > 0 && !digit(number[0]) && number[0] != '.') return false;
+        double v = 0;
+        if (!tally_read(number, TallyValue::Quantity, v)) return false;
+        parts.emplace_back(v, unit);
+    }
+    return true;
+}
+
+// The unit after the number of a quantity text ("10 Nos" gives "Nos"); "" when none.
+std::string_view unit_after_number(std::string_view text)
+{
+    std::string_view t = trimmed(text);
+    size_t i = 0;
+    while (i < t.size() && (digit(t[i]) || std::string_view(".,-+() \t").find(t[i]) != std::string_view::npos)) ++i;
+    return trimmed(t.substr(i));
+}
+
+// How many of the chain's smallest unit the unit comes to; a number without a unit is in the
+// first. 0 for a unit the chain lacks.
+double size_in(const TallyUnitChain& chain, std::string_view unit)
+{
+    if (unit.empty()) return chain.front().second;
+    const std::string want = lower(std::string(unit));
+    for (const auto& [symbol, size] : chain)
+        if (lower(symbol) == want) return size;
+    return 0;
+}
+
+}
+
+bool tally_item_qty(std::string_view text, const TallyUnitChain* chain, double& out)
+{
+    out = 0;
+    const bool compound = chain && !chain->empty();
+    std::vector<std::pair<double, std::string_view>> parts;
+    if (compound_parts(text, parts)) {
+        if (!compound) return false;
+        double total = 0;
+        for (const auto& [v, unit] : parts) {
+            const double size = size_in(*chain, unit);
+            if (size == 0) return false;
+            total += std::fabs(v) * size;
+        }
+        out = std::signbit(parts.front().first) ? -total : total;
+        return std::isfinite(out);
+    }
+    double v = 0;
+    if (!tally_read(text, TallyValue::Quantity, v)) return false;
+    if (compound) {
+        const double size = size_in(*chain, unit_after_number(text));
+        if (size == 0) return false;
+        v *= size;
+    }
+    out = v;
+    return std::isfinite(out);
+}
+
+bool tally_item_rate(std::string_view text, const TallyUnitChain* chain, double& out)
+{
+    out = 0;
+    double v = 0;
+    if (!tally_read(text, TallyValue::Rate, v)) return false;
+    if (chain && !chain->empty()) {
+        const size_t slash = text.find('/');
+        const double size = size_in(*chain, slash == std::string_view::npos ? std::string_view() : trimmed(text.substr(slash + 1)));
+        if (size == 0) return false;
+        v /= size;
+    }
+    out = v;
+    return std::isfinite(out);
+}
+
+std::string tally_item_value_problem(const std::string& text, TallyValue kind, const std::string& item,
+                                     const std::string& unit)
+{
+    double ignored;
+    if (!tally_read(text, kind, ignored) && !(kind == TallyValue::Quantity && [&] {
+            std::vector<std::pair<double, std::string_view>> parts;
+            return compound_parts(text, parts);
+        }()))
+        return tally_value_problem(text, kind);
+    return std::string(kind == TallyValue::Rate ? "Rate" : "Quantity") + " '" + trim(text) + "' is not in " + item +
+           "'s unit" + (unit.empty() ? std::string() : " (" + unit + ")");
+}
+
+std::string tally_chain_name(const TallyUnitChain& chain)
+{
+    std::string out;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (i == 0) {
+            out = chain[i].first;
+            continue;
+        }
+        out += " of " + fmt_qty(chain[i - 1].second / chain[i].second) + " " + chain[i].first;
+    }
+    return out;
 }

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The number inside a value text: digits, "-" and "." are kept, a blank after them or a
 // "/" ends it, everything else is skipped ("1,00,000.50" is 100000.5, "(-)25" is -25).
@@ -57,3 +59,23 @@ std::string tally_batch(bool item_batches, const std::string& name);
 std::string gst_duty_head(const std::string& text);
 // The books' base of a Tally voucher type through its parents (at most ten names), or "".
 std::string tally_voucher_base(const std::map<std::string, std::string>& parent_of, const std::string& name);
+
+// The units of a compound unit as an item kept in its smallest unit holds them: each unit's
+// symbol and how many of the smallest unit it comes to, the compound's first unit first
+// ("Box of 10 Nos" is Box 10, Nos 1).
+using TallyUnitChain = std::vector<std::pair<std::string, double>>;
+// A quantity text read whole in an item's unit. Without a chain, as tally_read reads a
+// quantity, except that a quantity in more than one unit ("2 Box 5 Nos") does not read.
+// With one, each unit named counts as many of the smallest unit as the chain says, a number
+// without a unit being in the first unit ("2 Box 5 Nos" and "25 Nos" of Box of 10 Nos are
+// both 25); a unit the chain lacks does not read.
+bool tally_item_qty(std::string_view text, const TallyUnitChain* chain, double& out);
+// A rate text read whole per the item's unit: with a chain, a rate per one of its units
+// ("80.00/Box") is divided by that unit's size, one without a unit is per the first unit.
+bool tally_item_rate(std::string_view text, const TallyUnitChain* chain, double& out);
+// Why a quantity or rate text does not read for the item: "Quantity '2 Box 5 Nos' is not in
+// Widget's unit (Nos)", or tally_value_problem's sentence when it is no number at all.
+std::string tally_item_value_problem(const std::string& text, TallyValue kind, const std::string& item,
+                                     const std::string& unit);
+// The compound unit a chain stands for: "Box of 10 Nos".
+std::string tally_chain_name(const TallyUnitChain& chain);

@@ -298,7 +298,10 @@ TEST(TallyImport, ExistingLedgerOpening)
                                  "<OPENINGBALANCE>-5000.00</OPENINGBALANCE><BILLALLOCATIONS.LIST><NAME>B1</NAME>"
                                  "<OPENINGBALANCE>-3000.00</OPENINGBALANCE></BILLALLOCATIONS.LIST>")}),
         {});
-    EXPECT_TRUE(r.issues.empty());
+    // The bill made for the rest of the balance is named.
+    EXPECT_EQ(r.issues, std::vector<std::string>{"Ledger Ram Traders: its opening bills come to 3,000.00 Dr of its "
+                                                  "opening 5,000.00 Dr: a bill \"Opening Balance\" of 2,000.00 Dr "
+                                                  "made for the rest"});
     EXPECT_EQ(r.ledgers, 0);
     EXPECT_EQ(db.text("SELECT opening FROM ledgers WHERE name='Ram Traders'"), "500000");
     EXPECT_EQ(db.rows("SELECT b.name, b.amount FROM bills b JOIN ledgers l ON l.id=b.ledger"
