@@ -111,6 +111,55 @@ TEST(TallyFigures, RoundTripKeepsEveryGroupsNatureAndTheStatements)
     }
 }
 
+// Opening bills due after the books begin and before, a purchase under reverse charge and an
+// item's cess (on the value and on the quantity) come back from the Tally files as the
+// books hold them.
+TEST(TallyFigures, RoundTripKeepsDueDatesReverseChargeAndCess)
+{
+    kit::Company source(kit::company_info("A & B Co."));
+    Books& b = source.books();
+    const int64_t shah = kit::party(source, "Shah Traders", 0, "Sundry Creditors");
+    Ledger party = *b.ledger_by_id(shah);
+    party.opening = -500000;
+    const std::vector<BillAlloc> bills = {kit::bill("New Ref", "B1", -300000, 20260516),
+                                          kit::bill("New Ref", "B2", -200000, 20260310)};
+    b.save_ledger(party, &bills);
+    const int64_t purchases = source.ledger("Purchase GST", "Purchase Accounts");
+    Item cigar = *b.item_by_id(source.item("Cigar"));
+    cigar.gst_rate = 28;
+    cigar.cess_rate = 21;
+    cigar.cess_qty = 4.17;
+    save_item(b, cigar);
+    Voucher p = kit::voucher(b, "Purchase", 20260415, {kit::line_of(purchases, 100000), kit::line_of(shah, -100000)},
+                             shah, "P-1");
+    p.rcm = true;
+    save_voucher(b, p);
+    Voucher q = kit::voucher(b, "Purchase", 20260416, {kit::line_of(purchases, 50000), kit::line_of(shah, -50000)},
+                             shah, "P-2");
+    save_voucher(b, q);
+
+    kit::TempDir dir;
+    write_tally_files(b, "A & B Co.", dir.path());
+    kit::Company copy(kit::company_info("A & B Co."));
+    for (const char* file : {"/A___B_Co_-Masters.xml", "/A___B_Co_-Vouchers.xml"}) {
+        const TallyImportResult r = import_tally_file(copy.books(), dir.path() + file, {});
+        EXPECT_EQ(r.failed, 0) << file << "\n" << issues_of(r);
+    }
+    for (const char* sql :
+         {"SELECT group_concat(b.name||':'||b.due||':'||b.amount, ',') FROM bills b JOIN ledgers l ON l.id=b.ledger"
+          " WHERE l.name='Shah Traders' AND b.voucher IS NULL",
+          "SELECT group_concat(number||':'||rcm, ',') FROM (SELECT number, rcm FROM vouchers ORDER BY number)",
+          "SELECT gst_rate||':'||cess_rate||':'||cess_qty FROM items WHERE name='Cigar'"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(copy.text(sql), source.text(sql));
+    }
+    EXPECT_EQ(copy.text("SELECT group_concat(number||':'||rcm, ',') FROM (SELECT number, rcm FROM vouchers"
+                        " ORDER BY number)"),
+              "P-1:1,P-2:0");
+    EXPECT_EQ(copy.text("SELECT group_concat(b.due, ',') FROM bills b WHERE b.voucher IS NULL"), "20260516,20260310");
+    EXPECT_EQ(copy.text("SELECT cess_rate||':'||cess_qty FROM items WHERE name='Cigar'"), "21.0:4.17");
+}
+
 // A masters file with opening bills, then a day book of an earlier year, into a new
 // company: the bills carry the books beginning the day book moved the company to.
 TEST(TallyFigures, OpeningBillsFollowTheBooksBeginning)
