@@ -8,6 +8,7 @@
 #include "util/text.h"
 
 #include <climits>
+#include <tuple>
 #include <stdexcept>
 
 namespace {
@@ -245,5 +246,43 @@ void import_vtypes(TallyRun& run)
         } catch (const std::exception& ex) {
             run.issue("Voucher type " + name + ": " + ex.what());
         }
+    }
+}
+
+void alter_group(TallyRun& run, const TallyRecord& e, const Group& stored)
+{
+    Group g = stored;
+    std::vector<std::string> changed;
+    if (e.has("PARENT")) {
+        const std::string parent = tally_ref(e.text("PARENT"));
+        const Group* up = parent.empty() || lower(parent) == "primary" ? nullptr : run.group_named(parent);
+        if (!parent.empty() && lower(parent) != "primary" && !up) {
+            run.issue("Group " + stored.name + ": parent '" + parent + "' not found, its parent left as it is");
+        } else {
+            const int64_t to = up ? up->id : 0;
+            if (to != g.parent) changed.push_back("parent");
+            g.parent = to;
+        }
+    }
+    if (e.has("ISREVENUE") && e.has("ISDEEMEDPOSITIVE")) {
+        const char nature = group_nature(e);
+        if (nature != g.nature) changed.push_back("nature");
+        g.nature = nature;
+    }
+    for (const auto& [tag, field, what] : {std::tuple{"AFFECTSGROSSPROFIT", &g.gross, "gross profit"},
+                                           std::tuple{"ISSUBLEDGER", &g.subledger, "sub-ledger"}}) {
+        if (!e.has(tag)) continue;
+        const bool v = tally_yes(e.text(tag));
+        if (v != *field) changed.push_back(what);
+        *field = v;
+    }
+    try {
+        save_group(run.books, g);
+        std::string what;
+        for (const std::string& c : changed) what += (what.empty() ? "" : ", ") + c;
+        run.issue("Group " + stored.name + ": altered as the file asks" +
+                  (what.empty() ? ", nothing differed" : " (" + what + ")"));
+    } catch (const std::exception& ex) {
+        run.issue("Group " + stored.name + ": the file asks to alter it: not altered: " + ex.what());
     }
 }

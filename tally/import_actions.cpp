@@ -1,7 +1,7 @@
 // Masters a Tally text asks to delete or alter (ACTION "Delete", "Alter"). None is ever
 // made anew: a deletion is applied where the books hold the master and nothing refers to
-// it, a ledger's alteration changes what the text gives of it, and every other case is
-// named in the file's own terms.
+// it, an alteration of a ledger, group or item changes what the text gives of it, and
+// every other case is named in the file's own terms.
 #include "core/books.h"
 #include "core/delete_masters.h"
 #include "tally/import_run.h"
@@ -71,8 +71,12 @@ void apply_master_actions(TallyRun& run)
             }
             if (tag == "LEDGER") {
                 if (const Ledger* l = run.books.ledger_by_id(id)) alter_ledger(run, e, Ledger(*l));
-                continue;
+            } else if (tag == "GROUP") {
+                if (const Group* g = run.books.group_by_id(id)) alter_group(run, e, Group(*g));
+            } else if (tag == "STOCKITEM") {
+                if (const Item* it = run.books.item_by_id(id)) alter_item(run, e, Item(*it));
+            } else {
+                run.issue(who + "the file asks to alter it: not altered, the import alters ledgers, groups and items only");
             }
-            run.issue(who + "the file asks to alter it: not altered, the import alters ledgers only");
         }
 }

@@ -1,6 +1,7 @@
 // The stock items of a Tally text that the company lacks, with their group, unit,
 // valuation, HSN code and integrated GST rate (the latest dated details win) and their
-// opening stock by godown and batch.
+// opening stock by godown and batch. An item of a compound unit is kept in its smallest
+// unit, its opening read in it.
 #include "core/books.h"
 #include "core/save_masters.h"
 #include "tally/import_run.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <cmath>
 #include <stdexcept>
 
@@ -217,4 +219,83 @@ void import_items(TallyRun& run)
         }
     }
     run.save_item_chains();
+}
+
+void alter_item(TallyRun& run, const TallyRecord& e, const Item& stored)
+{
+    Books& b = run.books;
+    Item item = stored;
+    std::vector<std::string> changed;
+    auto differs = [&changed](bool d, const char* what) {
+        if (d) changed.push_back(what);
+    };
+    if (e.has("PARENT")) {
+        const std::string group = tally_ref(e.text("PARENT"));
+        const StockGroup* g = b.stock_group_by_name(group);
+        if (!g && !group.empty() && lower(group) != "primary") {
+            run.issue("Item " + stored.name + ": stock group '" + group + "' not found, its group left as it is");
+        } else {
+            differs((g ? g->id : 0) != item.grp, "stock group");
+            item.grp = g ? g->id : 0;
+        }
+    }
+    ItemUnit unit{run.item_chain(stored.id), {}};
+    if (const std::string given = tally_ref(e.text("BASEUNITS")); !given.empty()) {
+        std::string symbol = given;
+        const TallyUnitChain* chain = nullptr;
+        if (const auto c = run.compounds.find(lower(given)); c != run.compounds.end() && !c->second.empty()) {
+            chain = &c->second;
+            symbol = c->second.back().first;
+        }
+        if (const Unit* u = b.unit_by_symbol(symbol)) {
+            differs(u->id != item.unit, "unit");
+            item.unit = u->id;
+            unit.chain = chain;
+        } else {
+            run.issue("Item " + stored.name + ": unit '" + symbol + "' not found, its unit left as it is");
+        }
+    }
+    if (const Unit* u = b.unit_by_id(item.unit)) unit.name = unit.chain ? tally_chain_name(*unit.chain) : u->symbol;
+    for (const auto& [tag, field, what] : {std::tuple{"ISBATCHWISEON", &item.batches, "batches"},
+                                           std::tuple{"ISPERISHABLEON", &item.expiry, "expiry dates"}}) {
+        if (!e.has(tag)) continue;
+        const bool v = tally_yes(e.text(tag));
+        differs(v != *field, what);
+        *field = v;
+    }
+    if (e.has("COSTINGMETHOD")) {
+        const std::string v = valuation_of(e.text("COSTINGMETHOD"));
+        differs(v != item.valuation, "valuation");
+        item.valuation = v;
+    }
+    if (const std::string hsn = e.text(kHsn); !hsn.empty()) {
+        differs(hsn != item.hsn, "HSN");
+        item.hsn = hsn;
+    }
+    for (const auto& [key, field, what] : {std::tuple{kGstRate, &item.gst_rate, "GST rate"},
+                                           std::tuple{kCess, &item.cess_rate, "cess"},
+                                           std::tuple{kCessQty, &item.cess_qty, "cess a unit"}}) {
+        if (!e.has(key)) continue;
+        const double v = number_of(e.text(key));
+        differs(v != *field, what);
+        *field = v;
+    }
+    try {
+        // Openings the text gives take the place of the stored ones.
+        std::vector<ItemOpening> rows;
+        const bool openings = e.has("OPENINGBALANCE") || !e.parts(kBatch).empty();
+        if (openings) {
+            rows = openings_of(run, e, item, unit);
+            changed.push_back("opening");
+        }
+        save_item(b, item, openings ? &rows : nullptr);
+        if (unit.chain) run.keep_item_chain(item.id, *unit.chain);
+        run.save_item_chains();
+        std::string what;
+        for (const std::string& c : changed) what += (what.empty() ? "" : ", ") + c;
+        run.issue("Item " + stored.name + ": altered as the file asks" +
+                  (what.empty() ? ", nothing differed" : " (" + what + ")"));
+    } catch (const std::exception& ex) {
+        run.issue("Item " + stored.name + ": the file asks to alter it: not altered: " + ex.what());
+    }
 }

@@ -138,7 +138,9 @@ void import_vouchers(TallyRun& run);
 // Applies the deletions and alterations of masters the text asks for where the books hold
 // the master, and names each, and each it cannot apply.
 void apply_master_actions(TallyRun& run);
-// Changes of the stored ledger what the record gives, and names them.
+// Change of the stored master what the record gives, and name it.
 void alter_ledger(TallyRun& run, const TallyRecord& e, const Ledger& stored);
+void alter_group(TallyRun& run, const TallyRecord& e, const Group& stored);
+void alter_item(TallyRun& run, const TallyRecord& e, const Item& stored);
 // A master's ACTION attribute, lower case, as records keep it.
 inline constexpr std::string_view kActionKey = "#action";

@@ -7,8 +7,10 @@
 // skipped and named with it. One naming a missing ledger, item, godown or cost centre, or
 // refused by the saver, fails with an issue; what the import changes of a voucher it saves
 // (a stock line made to match its ledger, a party or cost-centre allocation left out) is
-// one issue. Before the first, the books beginning moves back to the financial year of
-// the earliest voucher.
+// one issue. A voucher the file asks to delete or alter (ACTION "Delete", "Alter") changes
+// the one the books hold under its GUID, or its type, date and number, and is named; one the
+// books do not hold is named and never made. Before the first, the books beginning moves
+// back to the financial year of the earliest voucher.
 #include "core/books.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"

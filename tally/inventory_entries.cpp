@@ -1,6 +1,8 @@
 // The stock lines of a Tally voucher: one inventory entry split over godowns and
 // batches, hung on the ledger entry its value is allocated to (or on the voucher itself
-// when it posts to no ledger), with the allocated amounts posted to those entries.
+// when it posts to no ledger), with the allocated amounts posted to those entries. Stock
+// written inside a ledger entry is that entry's. Batches that do not come to their entry's
+// quantity are named.
 #include "core/books.h"
 #include "tally/import_run.h"
 #include "tally/values.h"

@@ -166,14 +166,18 @@ std::vector<Case> cases()
         Case c;
         c.name = "masters to delete or alter";
         c.masters = tx::envelope({left_open::kMasters + tx::ledger("Old Party", "Sundry Debtors") +
-                                  tx::ledger("Rent", "Indirect Expenses") + left_open::group("Overheads", "")});
+                                  tx::ledger("Rent", "Indirect Expenses") + left_open::group("Overheads", "") +
+                                  kUnits + item("Widget", "Nos") +
+                                  "<GODOWN NAME=\"West Wing\" ACTION=\"Create\"><PARENT/></GODOWN>"});
         c.day_book = tx::envelope(
             {"<LEDGER NAME=\"Old Party\" ACTION=\"Delete\"><PARENT>Sundry Debtors</PARENT></LEDGER>"
              "<LEDGER NAME=\"Ghost\" ACTION=\"Delete\"><PARENT>Sundry Debtors</PARENT></LEDGER>"
              "<LEDGER NAME=\"Rent\" ACTION=\"Alter\"><PARENT>Direct Expenses</PARENT><OPENINGBALANCE>-250.00"
              "</OPENINGBALANCE></LEDGER>"
              "<LEDGER NAME=\"Phantom\" ACTION=\"Alter\"><PARENT>Sundry Debtors</PARENT></LEDGER>"
-             "<GROUP NAME=\"Overheads\" ACTION=\"Alter\"><PARENT>Indirect Expenses</PARENT></GROUP>",
+             "<GROUP NAME=\"Overheads\" ACTION=\"Alter\"><PARENT>Indirect Expenses</PARENT></GROUP>"
+             "<STOCKITEM NAME=\"Widget\" ACTION=\"Alter\"><HSNDETAILS.LIST><HSNCODE>8471</HSNCODE></HSNDETAILS.LIST>"
+             "</STOCKITEM><GODOWN NAME=\"West Wing\" ACTION=\"Alter\"><PARENT>Store</PARENT></GODOWN>",
              journal("1")});
         c.saved = 1;
         c.issues = {"Ledger Old Party: deleted as the file asks",
@@ -181,11 +185,16 @@ std::vector<Case> cases()
                     "deleted",
                     "Ledger Rent: altered as the file asks (group, opening balance)",
                     "Ledger Phantom: the file asks to alter it, and the books hold no ledger of that name: not made",
-                    "Group Overheads: the file asks to alter it: not altered, the import alters ledgers only"};
+                    "Group Overheads: altered as the file asks (parent)",
+                    "Item Widget: altered as the file asks (HSN)",
+                    "Godown West Wing: the file asks to alter it: not altered, the import alters ledgers, groups and "
+                    "items only"};
         c.books = {{"SELECT l.name, g.name, l.opening FROM ledgers l JOIN groups g ON g.id=l.grp WHERE l.name IN"
                     " ('Old Party','Ghost','Rent','Phantom') ORDER BY l.name",
                     "Rent|Direct Expenses|25000\n"},
-                   {"SELECT COALESCE(parent,0) FROM groups WHERE name='Overheads'", "0\n"}};
+                   {"SELECT p.name FROM groups g JOIN groups p ON p.id=g.parent WHERE g.name='Overheads'",
+                    "Indirect Expenses\n"},
+                   {"SELECT hsn FROM items WHERE name='Widget'", "8471\n"}};
         all.push_back(c);
     }
     {
