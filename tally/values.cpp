@@ -325,6 +325,10 @@ std::vector<std::string_view> words_of(std::string_view t)
 // the first number may carry a sign.
 bool compound_parts(std::string_view text, std::vector<std::pair<double, std::string_view>>& parts)
 {
+    // Most quantities have no digit after their unit: nothing more to look at.
+    const size_t letter = text.find_first_not_of("0123456789.,-+() \t");
+    if (letter == std::string_view::npos || text.find_first_of("0123456789", letter) == std::string_view::npos)
+        return false;
     const std::vector<std::string_view> words = words_of(trimmed(text));
     if (words.size() < 4 || words.size() % 2 != 0) return false;
     for (size_t i = 0; i < words.size(); i += 2) {

@@ -105,6 +105,44 @@ TEST(TallyValues, ReadWholeOrRefused)
     EXPECT_EQ(tally_paise_checked("5000.00 Dr"), -500000);
 }
 
+// Quantities and rates of an item read whole in its unit: of a compound unit ("Box of 10
+// Nos", kept in Nos) in any of its units, of a simple one only in one unit.
+TEST(TallyValues, QuantitiesInAnItemsUnit)
+{
+    const TallyUnitChain box{{"Box", 10}, {"Nos", 1}};
+    const TallyUnitChain crate{{"Crate", 120}, {"Box", 12}, {"Nos", 1}};
+    const struct {
+        const char* text;
+        const TallyUnitChain* chain;
+        bool reads;
+        double want;
+    } rows[] = {
+        {" 2 Box 5 Nos", &box, true, 25}, {"25 Nos", &box, true, 25},       {"2.5 box", &box, true, 25},
+        {"2", &box, true, 20},            {"(-)2 Box 5 Nos", &box, true, -25}, {"1 Crate 1 Box 3 Nos", &crate, true, 135},
+        {"3 Crate", &box, false, 0},      {"2 Box 5 Kgs", &box, false, 0},  {"2 Box 5 Nos", nullptr, false, 0},
+        {"2 Box -5 Nos", &box, false, 0}, {" 10 Nos", nullptr, true, 10},   {"1 000 Nos", nullptr, true, 1000},
+        {"12 Nos = 1 Box", nullptr, true, 12},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        double v = -1;
+        EXPECT_EQ(tally_item_qty(r.text, r.chain, v), r.reads);
+        EXPECT_DOUBLE_EQ(v, r.want);
+    }
+    double rate = 0;
+    EXPECT_TRUE(tally_item_rate("80.00/Box", &box, rate));
+    EXPECT_DOUBLE_EQ(rate, 8);
+    EXPECT_TRUE(tally_item_rate("8.00/Nos", &box, rate));
+    EXPECT_DOUBLE_EQ(rate, 8);
+    EXPECT_TRUE(tally_item_rate("80.00", &box, rate));
+    EXPECT_DOUBLE_EQ(rate, 8);
+    EXPECT_FALSE(tally_item_rate("80.00/Crate", &box, rate));
+    EXPECT_EQ(tally_item_value_problem("2 Box 5 Nos", TallyValue::Quantity, "Bolt", "Nos"),
+              "Quantity '2 Box 5 Nos' is not in Bolt's unit (Nos)");
+    EXPECT_EQ(tally_item_value_problem("Nos", TallyValue::Quantity, "Bolt", "Nos"), "Quantity 'Nos' is not a number");
+    EXPECT_EQ(tally_chain_name(crate), "Crate of 10 Box of 12 Nos");
+}
+
 TEST(TallyValues, DutyHeadsAndBases)
 {
     struct Row {
