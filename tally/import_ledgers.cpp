@@ -69,8 +69,7 @@ std::vector<BillAlloc> opening_bills(const std::string& ledger, const TallyRecor
         bill.kind = "New Ref";
         bill.name = b.text("NAME");
         bill.due = tally_date(b.text("BILLDATE"));
-        const double days = std::trunc(tally_number(b.text("BILLCREDITPERIOD")));
-        if (bill.due != 0 && days != 0 && std::fabs(days) < 1e6) bill.due = add_days(bill.due, static_cast<int>(days));
+        if (const int due = tally_credit_due(bill.due, b.text("BILLCREDITPERIOD")); due != 0) bill.due = due;
         bill.amount = -r;
         add_paise(sum, bill.amount);
         bills.push_back(bill);

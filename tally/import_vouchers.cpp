@@ -77,9 +77,7 @@ void read_ledger_entry(VoucherBuild& build, const XNode& e)
         bill.kind = kind.empty() ? "New Ref" : kind;
         bill.name = a->child_text("NAME");
         bill.amount = -r;
-        const double days = std::trunc(tally_number(a->child_text("BILLCREDITPERIOD")));
-        if (days != 0 && std::fabs(days) < 1e6 && build.voucher.date != 0)
-            bill.due = add_days(build.voucher.date, static_cast<int>(days));
+        bill.due = tally_credit_due(build.voucher.date, a->child_text("BILLCREDITPERIOD"));
         entry.bills.push_back(bill);
     }
     build.add_cost_centres(e, l->id);

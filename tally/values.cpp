@@ -260,6 +260,26 @@ int tally_date(const std::string& text)
     return is_valid_date(d) ? d : 0;
 }
 
+int tally_credit_due(int from, const std::string& period)
+{
+    std::string t = lower(trim(period));
+    if (t.empty()) return 0;
+    for (const char* word : {"days", "day"})
+        if (t.ends_with(word)) {
+            t = trim(t.substr(0, t.size() - std::string_view(word).size()));
+            break;
+        }
+    double days = 0;
+    if (tally_read(t, TallyValue::Quantity, days) && t.find_first_not_of("0123456789+-. ") == std::string::npos) {
+        if (t.size() == 8 && days > 19000000) return tally_date(t);
+        days = std::trunc(days);
+        if (from == 0 || days == 0 || std::fabs(days) >= 1e6) return 0;
+        return add_days(from, static_cast<int>(days));
+    }
+    // A date must give its day, month and year.
+    return parse_typed_date(t, 0);
+}
+
 bool tally_yes(const std::string& text)
 {
     return lower(trim(text)) == "yes";

@@ -50,6 +50,9 @@ double tally_qty(const std::string& text);
 // A yyyymmdd date from 19010101 to 29991231, else 0.
 int tally_date(const std::string& text);
 bool tally_yes(const std::string& text);
+// The due date a bill's credit period gives from its date: "30 Days" (or "30") is that many
+// days on, a date ("1-May-2026", "20260501") is itself; 0 when the text gives neither.
+int tally_credit_due(int from, const std::string& period);
 // The trimmed name, or "" for "Not Applicable" and "Any".
 std::string tally_ref(const std::string& text);
 // The batch of an item's stock line or opening: a batched item's unnamed one is "Primary

@@ -143,6 +143,23 @@ TEST(TallyValues, QuantitiesInAnItemsUnit)
     EXPECT_EQ(tally_chain_name(crate), "Crate of 10 Box of 12 Nos");
 }
 
+// A bill's credit period as days after its date or as its due date itself.
+TEST(TallyValues, CreditPeriods)
+{
+    const struct {
+        const char* text;
+        int from;
+        int due;
+    } rows[] = {{"30 Days", 20260301, 20260331}, {" 45 ", 20260301, 20260415}, {"1 Day", 20260331, 20260401},
+                {"-5 Days", 20260310, 20260305}, {"1-May-2026", 20260301, 20260501}, {"20260520", 20260301, 20260520},
+                {"30 Days", 0, 0},               {"0 Days", 20260301, 0},         {"", 20260301, 0},
+                {"1e20 Days", 20260301, 0},      {"soon", 20260301, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(tally_credit_due(r.from, r.text), r.due);
+    }
+}
+
 TEST(TallyValues, DutyHeadsAndBases)
 {
     struct Row {
