@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -46,6 +47,8 @@ struct TallyRun {
     uint64_t lines = 1;       // the line there
     bool batches = false;     // an item made with batches, or stock kept in a named batch
     uint64_t replaced_refs = 0; // character references read as U+FFFD
+    // Told the vouchers read and their number; false stops the voucher pass (may be empty).
+    std::function<bool(int64_t, int64_t)> told{};
 
     // Parses the voucher at span into root.
     void parse_voucher(const VoucherSpan& span, XNode& root);
@@ -109,4 +112,8 @@ void import_cost_centres(TallyRun& run);
 void import_vtypes(TallyRun& run);
 void import_ledgers(TallyRun& run);
 void import_items(TallyRun& run);
+// Inside the masters' transaction: what the vouchers need of the books first (the books
+// beginning moved back to the earliest voucher's year).
+void begin_vouchers(TallyRun& run);
+// The vouchers, committed in short batches of their own after the masters.
 void import_vouchers(TallyRun& run);
