@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +37,30 @@ pid_t temporary_owner(const std::string& name)
     return pid_t(std::stol(name.substr(start, dash - start)));
 }
 
+// Whether the process has ended but its parent has not yet taken its exit (a killed copy
+// whose starter has not waited for it): it writes nothing more.
+bool ended_unreaped(pid_t pid)
+{
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char line[512];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read) return false;
+    // "pid (name) state ...": the name may hold blanks and brackets; the state follows the last ")".
+    const char* close = std::strrchr(line, ')');
+    return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
+}
+
 // True while the process runs (or runs under another user, who may be writing there too).
-bool process_runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+bool process_runs(pid_t pid)
+{
+    if (pid == ::getpid()) return true;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    return !ended_unreaped(pid);
+}
 
 bool write_all(int fd, const char* p, size_t n)
 {

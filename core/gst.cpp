@@ -10,6 +10,7 @@
 #include "core/seed.h"
 #include "core/voucher.h"
 #include "util/dates.h"
+#include "util/gst_states.h"
 #include "util/money.h"
 #include "util/text.h"
 #include "util/typed_values.h"
@@ -186,15 +187,80 @@ std::string company_reg_type(const Books& b, int32_t date)
     return r.empty() ? "Regular" : r;
 }
 
-bool same_state(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
+namespace {
 
-bool is_interstate(const Books& b, int64_t party)
+// The rate of a Modern expense entry that posted its GST, from its mark
+// ("qexp.<voucher>" = asset|rate|GST comes back|...); 0 for any other voucher.
+double saved_expense_rate(const Books& b, int64_t voucher)
+{
+    if (voucher == 0 || !b.db.is_open()) return 0;
+    // Only read: the books are not changed.
+    Stmt st(const_cast<Db&>(b.db), "SELECT v FROM meta WHERE k=?");
+    st.bind_text("qexp." + std::to_string(voucher));
+    if (!st.step()) return 0;
+    const std::vector<std::string> f = split_bar(st.column_text(0));
+    if (f.size() < 3 || trim(f[2]) != "1") return 0;
+    const double rate = leading_double(f[1]);
+    return rate > 0 && rate <= 100 ? rate : 0;
+}
+
+}
+
+double line_gst_rate(const Books& b, const Voucher& v, const Entry& e, const InvLine* line)
+{
+    const Ledger* l = b.ledger_by_id(e.ledger);
+    const double ledger_rate = l ? ledger_gst_rate(*l, v.date) : 0;
+    if (line) {
+        const Item* item = b.item_by_id(line->item);
+        const double rate = item ? item_gst_rate(*item, v.date) : 0;
+        return rate != 0 ? rate : ledger_rate;
+    }
+    if (ledger_rate != 0 || !l || !l->gst_applicable || !l->duty_head.empty()) return ledger_rate;
+    for (const Entry& other : v.entries)
+        if (!other.inv.empty()) return ledger_rate; // an invoice of goods: no expense entry
+    return saved_expense_rate(b, v.id);
+}
+
+std::string party_reg_type(const Books& b, int64_t party, int32_t date)
 {
     const Ledger* l = b.ledger_by_id(party);
-    if (!l) return false;
-    if (!trim(l->state).empty()) return !same_state(b.info.state, l->state);
-    if (l->gstin.size() >= 2 && b.info.gstin.size() >= 2) return l->gstin.compare(0, 2, b.info.gstin, 0, 2) != 0;
-    return false;
+    return l ? ledger_reg_type(*l, date) : std::string();
+}
+
+bool is_inward_note(const Books& b, const Voucher& v)
+{
+    for (const Entry& e : v.entries) {
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        if (!l || e.ledger == v.party || !l->duty_head.empty() || l->roundoff) continue;
+        if (b.ledger_is_under(l->id, "Purchase Accounts")) return true;
+        if (b.ledger_is_under(l->id, "Sales Accounts")) return false;
+    }
+    return b.ledger_by_id(v.party) && b.ledger_is_under(v.party, "Sundry Creditors");
+}
+
+bool composition_bill(const Books& b, const Voucher& v)
+{
+    if (party_reg_type(b, v.party, v.date) != "Composition") return false;
+    const VoucherType* vt = b.vtype_by_id(v.vtype);
+    if (!vt) return false;
+    return vt->base == "Purchase" || ((vt->base == "Debit Note" || vt->base == "Credit Note") && is_inward_note(b, v));
+}
+
+bool same_state(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
+
+std::string place_of_supply(const Books& b, int64_t party, int32_t date)
+{
+    const Ledger* l = b.ledger_by_id(party);
+    if (!l) return b.info.state;
+    if (!trim(l->state).empty()) return l->state;
+    const std::string gstin = trim(ledger_gstin(*l, date));
+    if (!gstin.empty()) return gstin_state_name(gstin);
+    return b.info.state;
+}
+
+bool is_interstate(const Books& b, int64_t party, int32_t date)
+{
+    return !same_state(b.info.state, place_of_supply(b, party, date));
 }
 
 Wide tax_weight(int64_t amount, double rate) { return Wide(amount) * rate_units(rate); }
@@ -207,10 +273,11 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
     const VoucherType* vt = b.vtype_by_id(v.vtype);
     const std::string base = vt ? vt->base : std::string();
     if (company_reg_type(b, v.date) == "Composition" && (base == "Sales" || base == "Credit Note")) return 0;
+    if (composition_bill(b, v)) return 0;
 
     // The place of supply follows the party (the bill-to); a ship-to state is only the
     // consignee's address.
-    const bool inter = is_interstate(b, v.party);
+    const bool inter = is_interstate(b, v.party, v.date);
 
     const std::string& head = duty->duty_head;
     const bool is_igst = head == "IGST";
@@ -255,9 +322,7 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
             const Item* item = b.item_by_id(line.item);
             const Wide a = against ? -Wide(line.amount) : Wide(line.amount);
             if (!is_cess) {
-                double r = item ? item_gst_rate(*item, v.date) : 0;
-                if (!item || r == 0) r = ledger_gst_rate(*l, v.date);
-                parts.push_back({a, rate_units(r)});
+                parts.push_back({a, rate_units(line_gst_rate(b, v, e, &line))});
             } else {
                 double value_rate = 0;
                 double qty_rate = 0;
@@ -284,7 +349,7 @@ int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger)
         const Ledger* l = taxable(e);
         if (!l || !e.inv.empty() || !l->gst_applicable) continue;
         const Wide charge = side > 0 ? Wide(e.amount) : -Wide(e.amount);
-        const double g = ledger_gst_rate(*l, v.date);
+        const double g = line_gst_rate(b, v, e, nullptr);
         if (g <= 0) {
             if (item_base != 0) spread += charge;
         } else {

@@ -14,6 +14,9 @@ class Books;
 struct Item;
 struct Ledger;
 struct Voucher;
+struct VoucherType;
+struct Entry;
+struct InvLine;
 
 struct GstHistEntry {
     int32_t date = 0;                 // applies from; 0 = from the beginning
@@ -44,16 +47,42 @@ std::string ledger_reg_type(const Ledger& ledger, int32_t date);
 std::string ledger_gstin(const Ledger& ledger, int32_t date);
 std::string company_reg_type(const Books& b, int32_t date); // "Regular" when unset
 
+// A line's GST rate: the rate it was saved with. An item line (`line` given) has its
+// item's rate on the voucher's date, else (none, or the item missing) its entry's ledger's;
+// a ledger line has its ledger's rate on the date, else, on a Modern expense entry that
+// posted its GST, the rate the entry was saved with. The automatic tax, the returns' rows,
+// the checks and the kept sums read a line's rate here.
+double line_gst_rate(const Books& b, const Voucher& v, const Entry& e, const InvLine* line);
+
+// A party's GST registration type on the date (ledger_reg_type of its ledger); "" without one.
+std::string party_reg_type(const Books& b, int64_t party, int32_t date);
+
+// Whether a Credit Note or Debit Note is an inward one (a return to a supplier, a
+// supplier's credit): the first of its lines (neither the party, a duty ledger nor
+// round-off) under Purchase Accounts or Sales Accounts decides; without one, a party
+// under Sundry Creditors makes it inward.
+bool is_inward_note(const Books& b, const Voucher& v);
+
+// Whether the voucher is a composition dealer's bill: a purchase, or a note over goods
+// bought, from a party registered as Composition on its date. It carries no tax and gives
+// no credit: no tax is worked out on it.
+bool composition_bill(const Books& b, const Voucher& v);
+
 // Whether two state names name the same state: compared trimmed and without ASCII case,
 // so a blank left after the company's or a party's state changes nothing.
 bool same_state(const std::string& a, const std::string& b);
 
-// True when the party lies in another state than the company (by state name, else by
-// the GSTIN state codes); false for a missing ledger.
-bool is_interstate(const Books& b, int64_t party);
+// The place of supply of a supply to the party (the bill-to) on the date, as a State name:
+// the party's State as stored, else the State of its GSTIN on the date ("" when that GSTIN
+// names none), else the company's State: a party with neither, and a voucher without a
+// party, are within the State. Every road that decides a voucher's place or its tax heads
+// reads it here.
+std::string place_of_supply(const Books& b, int64_t party, int32_t date);
+// Whether that place of supply lies in another State than the company's.
+bool is_interstate(const Books& b, int64_t party, int32_t date);
 
 // The automatic amount of one duty ledger on a voucher, in paise, never negative.
-// A ship-to state on the voucher decides inter-state before the party does.
+// Inter-state by the party's place of supply (place_of_supply); a ship-to state is only the consignee's address.
 int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger);
 
 // An amount (paise) at a rate (per cent) in the units tax_on_voucher sums before it rounds:

@@ -21,8 +21,10 @@ const char* const tables_sql =
     "CREATE TABLE IF NOT EXISTS gst3b_marks(date INTEGER PRIMARY KEY);";
 
 constexpr std::string_view kMarks = "gst3b_marks";
-// The kinds of rows kept: 2 adds CMP-08's and GSTR-1's to GSTR-3B's.
-constexpr std::string_view kRowsKindKey = "cfg.gst3b_rows", kRowsKind = "2";
+// The kinds of rows kept: 2 adds CMP-08's and GSTR-1's to GSTR-3B's; 3 places a party with
+// neither State nor GSTIN in the company's State and reads an expense line at the rate it was
+// saved with.
+constexpr std::string_view kRowsKindKey = "cfg.gst3b_rows", kRowsKind = "3";
 const char* const mark_every = "INSERT OR IGNORE INTO gst3b_marks(date) VALUES(0); ";
 
 // The voucher row's date, and those of the vouchers of its type with its number: whether a

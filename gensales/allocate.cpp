@@ -528,7 +528,7 @@ bool allocate_stock(SalesPlanner& p, const SaleSlot& slot)
     // F. First pass.
     Fill f{p, slot, target};
     const Ledger* who = p.books.ledger_by_id(slot.party);
-    f.interstate = who ? is_interstate(p.books, slot.party) : false;
+    f.interstate = who ? is_interstate(p.books, slot.party, slot.date) : false;
     for (size_t i = 0; i < picked.size(); ++i) {
         double rest = 0;
         for (size_t j = i; j < picked.size(); ++j) rest += shares[j];

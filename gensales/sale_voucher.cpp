@@ -50,7 +50,7 @@ bool SalesPlanner::finish_sale(int32_t date, int64_t party, std::vector<InvLine>
 {
     const GenSettings& s = settings;
     const Ledger* who = books.ledger_by_id(party);
-    const bool interstate = who ? is_interstate(books, party) : false;
+    const bool interstate = who ? is_interstate(books, party, date) : false;
 
     // Goods that carry GST are never sold without their tax ledgers.
     bool taxed = false;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -27,7 +28,7 @@ struct Label {
     std::string_view label;
 };
 
-constexpr std::array<Label, 17> kLabels{{
+constexpr std::array<Label, 18> kLabels{{
     {"nohsn", "HSN/SAC missing or wrong"},
     {"noparty", "no party"},
     {"gstin_dates", "GSTIN not in force"},
@@ -44,6 +45,7 @@ constexpr std::array<Label, 17> kLabels{{
     {"comp_tax", "GST under Composition"},
     {"notax", "no GST charged"},
     {"itc_unreg", "ITC from unregistered"},
+    {"comp_bill_tax", "tax on a composition bill"},
     {"taxdiff", "tax posted differs from rates"},
 }};
 
@@ -85,13 +87,18 @@ public:
     void run()
     {
         check_items();
+        // What would make the return's files refuse is listed whoever the party is.
+        if (m_sale) m_refusals = gstr1_refusals(row());
         if (!m_party) {
             add("noparty", "No party ledger", "Open the voucher and choose the party");
+            add_refusals();
             return;
         }
         if (!m_books.ledger_is_under(m_party->id, "Sundry Debtors") &&
-            !m_books.ledger_is_under(m_party->id, "Sundry Creditors"))
+            !m_books.ledger_is_under(m_party->id, "Sundry Creditors")) {
+            add_refusals();
             return;
+        }
         const std::string gstin = ledger_gstin(*m_party, m_v.date);
         const std::string reg = ledger_reg_type(*m_party, m_v.date);
         const bool registered = reg == "Regular" || reg == "Composition";
@@ -109,13 +116,7 @@ public:
         if (m_v.rcm && gstin.empty() && m_sale)
             add("rcm_nogstin", "Reverse charge on a sale to a party without GSTIN",
                 "Enter: add the party's GSTIN, or set Reverse Charge = No and charge GST");
-        if (trim(m_party->state).empty() && gstin.empty() && m_sale)
-            add("nopos", "Place of supply unknown: the party has neither a State nor a GSTIN",
-                "Enter: give the state in the ledger");
-        else if (!trim(m_party->state).empty() && state_code_of(m_party->state).empty() && m_sale)
-            add("nopos", "Place of supply unknown: the party's State \"" + m_party->state + "\" is not a State of India",
-                "Enter: give the state in the ledger");
-        else if (trim(m_party->state).empty() && reg != "Consumer")
+        if (!add_refusal("nopos") && trim(m_party->state).empty() && reg != "Consumer")
             add("nostate", "Party's state not given (place of supply)", "Enter: give the state in the ledger");
         check_number();
 
@@ -127,17 +128,18 @@ public:
             else if (is_tax_head(l->duty_head)) cs += std::llabs(e.amount);
             for (const InvLine& line : e.inv) {
                 goods += line.amount;
-                const Item* item = m_books.item_by_id(line.item);
-                if (item && (!item->gst_app || item_gst_rate(*item, m_v.date) == 0)) exempt += line.amount;
+                if (m_books.item_by_id(line.item) && line_gst_rate(m_books, m_v, e, &line) == 0) exempt += line.amount;
             }
         }
         // The place of supply follows the party, whatever the ship-to state.
-        const bool inter = is_interstate(m_books, m_party->id);
+        const bool inter = is_interstate(m_books, m_party->id, m_v.date);
         const bool wrong_head = (igst != 0 && !inter) || (cs != 0 && inter);
-        if (igst != 0 && !inter)
-            add("igst_local", "IGST charged to a party in your own state",
-                "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
-        else if (cs != 0 && inter)
+        // A sale's IGST within the State is one of the return's refusals; a purchase's the same words.
+        if (igst != 0 && !inter) {
+            if (!m_sale || !add_refusal("igst_local"))
+                add("igst_local", "IGST charged to a party in your own state",
+                    "Enter: open the voucher (or correct the party's state) - use CGST + SGST");
+        } else if (cs != 0 && inter)
             add("cgst_inter", "CGST / SGST charged to a party in another state",
                 "Enter: open the voucher (or correct the party's state) - use IGST");
 
@@ -151,6 +153,10 @@ public:
         if (!m_sale && !registered && (igst != 0 || cs != 0) && !m_v.rcm)
             add("itc_unreg", "Tax claimed on a purchase from an unregistered supplier",
                 "Enter: set Reverse Charge = Yes, or remove the tax lines");
+        if (!m_sale && (igst != 0 || cs != 0) && composition_bill(m_books, m_v))
+            add("comp_bill_tax",
+                "Tax on the bill of a supplier registered as Composition (it carries no tax and gives no credit)",
+                "Enter: open the voucher and remove the tax lines");
         if (m_sale && !m_v.rcm && goods != 0 && goods != exempt && igst == 0 && cs == 0)
             add("notax", "No GST charged on this sale", "Enter: check the items' GST rate / tax ledgers (or mark exempt)");
         else if (m_sale && !m_v.rcm && !wrong_head)
@@ -158,6 +164,29 @@ public:
     }
 
 private:
+    // The voucher's GST row, read once.
+    const GstRow& row()
+    {
+        if (!m_row) m_row = gst_row(m_books, m_v, m_base);
+        return *m_row;
+    }
+
+    // The refusal of the code when the row has it: added, and true.
+    bool add_refusal(const std::string& code)
+    {
+        for (const GstRefusal& r : m_refusals)
+            if (r.code == code) {
+                add(r.code, r.problem, r.hint);
+                return true;
+            }
+        return false;
+    }
+
+    void add_refusals()
+    {
+        for (const GstRefusal& r : m_refusals) add(r.code, r.problem, r.hint);
+    }
+
     void add(const std::string& code, const std::string& problem, const std::string& hint, int64_t item = 0)
     {
         GstIssue i;
@@ -210,7 +239,7 @@ private:
     // rates (a head deleted by hand, a charge taxed but not marked GST-applicable).
     void check_tax()
     {
-        const GstRow row = gst_row(m_books, m_v, m_base);
+        const GstRow& row = this->row();
         double by_rate = 0;
         for (const GstLine& l : row.lines) by_rate += l.amount * l.rate / 100.0;
         const int64_t tax = to_paise(std::fabs(by_rate));
@@ -234,11 +263,7 @@ private:
             add("nono", "Voucher number not given", "Enter: open the voucher and give a number");
             return;
         }
-        if (m_sale && !portal_number_ok(m_v.number))
-            add("badno",
-                "Voucher number " + m_v.number +
-                    " is refused by the GST portal (at most 16 letters, digits, \"/\" or \"-\", not all zeros)",
-                "Enter: open the voucher and change the number");
+        add_refusal("badno");
         if (m_run.numbered) m_run.numbered->emplace_back(m_v.vtype, m_v.number);
         else if (++m_run.numbers[m_type + "|" + m_v.number] == 2)
             add("dupno", "Duplicate voucher number " + m_v.number, "Enter: open the voucher and change the number");
@@ -252,6 +277,8 @@ private:
     std::string m_base;
     const Ledger* m_party = nullptr;
     bool m_sale = false;
+    std::optional<GstRow> m_row;
+    std::vector<GstRefusal> m_refusals;
 };
 
 }
@@ -380,9 +407,9 @@ namespace {
 // A code's place among the checks of one voucher, in the order they run.
 int64_t check_rank(const std::string& code)
 {
-    static const std::array<std::string_view, 16> order{
-        "noparty",   "gstin_dates", "regular_nogstin", "bad_gstin", "rcm_nogstin", "nopos",    "nostate", "nono",
-        "badno",     "dupno",       "igst_local",      "cgst_inter", "comp_tax",   "itc_unreg", "notax",  "taxdiff"};
+    static const std::array<std::string_view, 17> order{
+        "noparty", "gstin_dates", "regular_nogstin", "bad_gstin", "rcm_nogstin",   "nopos", "nostate", "nono",  "badno",
+        "dupno",   "igst_local",  "cgst_inter",      "comp_tax",  "itc_unreg", "comp_bill_tax", "notax", "taxdiff"};
     return std::find(order.begin(), order.end(), code) - order.begin();
 }
 
@@ -524,6 +551,26 @@ std::string gst_issue_digest(const std::vector<GstIssue>& issues)
     GstIssueCounts counts;
     for (const GstIssue& i : issues) counts.add(i.code);
     return counts.digest();
+}
+
+std::vector<GstRefusal> gstr1_refusals(const GstRow& row)
+{
+    std::vector<GstRefusal> out;
+    if (row.inward_note) return out;
+    const std::string code = state_code_of(row.pos);
+    if (code.empty())
+        out.push_back({"nopos",
+                       "The place of supply \"" + row.pos + "\" has no GST state code (give the party a State of India)",
+                       "Enter: give the state in the ledger"});
+    if (!row.number.empty() && !portal_number_ok(row.number))
+        out.push_back({"badno",
+                       "Voucher number " + row.number +
+                           " is refused by the GST portal (at most 16 letters, digits, \"/\" or \"-\", not all zeros)",
+                       "Enter: open the voucher and change the number"});
+    if (!row.inter_state && row.igst != 0)
+        out.push_back({"igst_local", "IGST charged to a party in your own state",
+                       "Enter: open the voucher (or correct the party's state) - use CGST + SGST"});
+    return out;
 }
 
 bool portal_number_ok(const std::string& number)

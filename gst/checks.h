@@ -9,14 +9,14 @@
 //   regular_nogstin  a registered party without GSTIN
 //   bad_gstin        a GSTIN failing its check character
 //   rcm_nogstin      reverse charge on a sale to a party without GSTIN
-//   nopos            a supply to a party with neither State nor GSTIN, or with a State that
-//                    is not one of India's: place of supply unknown
+//   nopos            a place of supply without a GST state code (gstr1_refusals)
 //   nostate          the party's state (the place of supply) missing
 //   nono, dupno      voucher number missing, or used twice in one voucher type
 //   badno            an invoice or note number the portal refuses
 //   igst_local       IGST within the state;  cgst_inter  CGST/SGST across states
 //   comp_tax         tax charged while the company is under Composition
 //   itc_unreg        input tax claimed from an unregistered supplier
+//   comp_bill_tax    tax on the bill of a supplier registered as Composition (composition_bill)
 //   notax            no GST charged on a taxable sale
 //   taxdiff          the tax posted on a supply differs from the tax its rates give
 #pragma once
@@ -135,6 +135,18 @@ struct GstDayIssues {
     // The counts as GstIssueTally gives them over the same vouchers.
     GstIssueCounts counts() const;
 };
+
+// What in a row of outward supply makes the GST portal refuse GSTR-1, in the words of the
+// corrections list and in the order the checks run: a place of supply without a GST state
+// code ("nopos"), a number the portal does not take ("badno"), IGST posted on a supply
+// within the State ("igst_local"). None for an inward note. The return's files refuse on
+// these alone, and the checks list each of them on every sale.
+struct GstRefusal {
+    std::string code{};
+    std::string problem{};
+    std::string hint{};
+};
+std::vector<GstRefusal> gstr1_refusals(const GstRow& row);
 
 // Whether the portal takes an invoice or note number: 1 to 16 characters, each a letter,
 // a digit, "/" or "-", not all of them zeros.

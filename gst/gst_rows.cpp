@@ -8,7 +8,6 @@
 #include "core/books.h"
 #include "core/gst.h"
 #include "core/voucher_io.h"
-#include "gst/states.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -104,17 +103,6 @@ std::string ranges_text(const std::vector<std::pair<int32_t, int32_t>>& ranges, 
     return text;
 }
 
-}
-
-bool is_inward_note(const Books& b, const Voucher& v)
-{
-    for (const Entry& e : v.entries) {
-        const Ledger* l = b.ledger_by_id(e.ledger);
-        if (!l || e.ledger == v.party || !l->duty_head.empty() || l->roundoff) continue;
-        if (b.ledger_is_under(l->id, "Purchase Accounts")) return true;
-        if (b.ledger_is_under(l->id, "Sales Accounts")) return false;
-    }
-    return b.ledger_by_id(v.party) && b.ledger_is_under(v.party, "Sundry Creditors");
 }
 
 const std::vector<std::string>& gst_bases()
@@ -223,11 +211,8 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
 
     // The place of supply follows the party (the bill-to); a ship-to state is only the
     // consignee's address.
-    row.inter_state = is_interstate(b, v.party);
-    if (party && !trim(party->state).empty()) row.pos = party->state;
-    else if (party && !row.gstin.empty()) row.pos = gstin_state_name(row.gstin);
-    else if (!party) row.pos = b.info.state;
-    // A party with neither State nor GSTIN leaves the place of supply unknown.
+    row.pos = place_of_supply(b, v.party, v.date);
+    row.inter_state = is_interstate(b, v.party, v.date);
     row.etin = etin_of(b, v);
 
     const int dir = direction_of(b, v);
@@ -235,8 +220,6 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
     double item_sum = 0;
     for (const Entry& e : v.entries) {
         if (e.inv.empty()) continue;
-        const Ledger* l = b.ledger_by_id(e.ledger);
-        const double ledger_rate = l ? ledger_gst_rate(*l, v.date) : 0;
         const bool against = static_cast<double>(e.amount) * dir < 0;
         for (const InvLine& inv : e.inv) {
             GstLine line;
@@ -244,13 +227,10 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
             if (against) line.amount = -line.amount;
             line.qty = inv.qty;
             line.item = inv.item;
+            line.rate = line_gst_rate(b, v, e, &inv);
             if (const Item* item = b.item_by_id(inv.item)) {
-                line.rate = item_gst_rate(*item, v.date);
                 line.hsn = item_hsn(*item, v.date);
                 line.service = item->kind == "Services" || is_service_code(line.hsn);
-                if (line.rate == 0) line.rate = ledger_rate;
-            } else {
-                line.rate = ledger_rate;
             }
             item_sum += line.amount;
             row.lines.push_back(std::move(line));
@@ -278,7 +258,7 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
             !b.ledger_is_under(l->id, "Purchase Accounts"))
             continue;
         const double amount = dir * static_cast<double>(e.amount) / 100.0;
-        const double rate = ledger_gst_rate(*l, v.date);
+        const double rate = line_gst_rate(b, v, e, nullptr);
         if (rate > 0 || item_sum == 0) {
             GstLine line;
             line.hsn = ledger_hsn(*l, v.date);

@@ -11,6 +11,7 @@
 // invoice and each return applies the sign of the kind itself. Line amounts are rupees
 // held as doubles, signed against the voucher's direction.
 #pragma once
+#include "core/gst.h"
 #include "core/voucher.h"
 #include "core/voucher_io.h"
 
@@ -59,7 +60,7 @@ struct GstRow {
     int64_t rcm_igst = 0;    // reverse charge: the tax the voucher's rates give
     int64_t rcm_cgst = 0;
     int64_t rcm_sgst = 0;
-    std::string pos{};       // place of supply, a state name; "" when the party has neither State nor GSTIN
+    std::string pos{};       // place of supply, a state name (place_of_supply)
     std::string reg_type{};  // the party's registration type on the date
     std::string etin{};      // the e-commerce operator's GSTIN
     // A note whose goods or charges lie under Purchase Accounts: a Debit Note returning
@@ -124,11 +125,6 @@ std::vector<GstRow> gst_rows(Books& books, int32_t from, int32_t to, const std::
 // The GST row of one voucher read under the base.
 GstRow gst_row(Books& books, const Voucher& v, const std::string& base);
 
-// Whether a Credit Note or Debit Note is an inward one (a return to a supplier, a
-// supplier's credit): the first of its lines (neither the party, a duty ledger nor
-// round-off) under Purchase Accounts or Sales Accounts decides; without one, a party
-// under Sundry Creditors makes it inward.
-bool is_inward_note(const Books& books, const Voucher& v);
 
 // Adds into `into` a row's amounts, times sign. A reverse-charge row adds the tax its
 // rates give and never cess; any other row adds the tax posted under each head.

@@ -258,9 +258,13 @@ public:
     void add(const GstRow& row, const std::function<bool(const GstRow&)>& against_large)
     {
         if (row.inward_note) return; // GSTR-3B's credit, not a supply
-        if (!row.number.empty() && !portal_number_ok(row.number)) d.bad_numbers.emplace_back(row.number, row.date);
-        if (!row.inter_state && row.igst != 0)
-            d.igst_within_state.emplace_back(row.vtype + " " + (row.number.empty() ? "(no number)" : row.number), row.date);
+        for (const GstRefusal& r : gstr1_refusals(row)) {
+            if (r.code == "badno") d.bad_numbers.emplace_back(row.number, row.date);
+            else if (r.code == "igst_local")
+                d.igst_within_state.emplace_back(row.vtype + " " + (row.number.empty() ? "(no number)" : row.number),
+                                                 row.date);
+            else d.other_refusals.push_back({row.number, row.date, r.problem});
+        }
         const Gstr1Kind kind = gstr1_kind(b, row);
         const int sign = kind.sign;
 

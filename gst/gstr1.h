@@ -156,6 +156,13 @@ struct Gstr1Data {
     // (type and number, date) of each supply within the State with IGST posted on it
     // (saved before the place of supply followed the party).
     std::vector<std::pair<std::string, int32_t>> igst_within_state{};
+    // Each other refusal of a voucher (gstr1_refusals), in the words of the corrections list.
+    struct Refusal {
+        std::string number{};
+        int32_t date = 0;
+        std::string problem{};
+    };
+    std::vector<Refusal> other_refusals{};
 };
 
 // The vouchers GSTR-1 and its checks read, in one go: the four GST bases of the period,

@@ -4,7 +4,6 @@
 #include "gst/gstr1_json.h"
 
 #include "core/books.h"
-#include "gst/states.h"
 #include "util/dates.h"
 #include "util/file_text.h"
 
@@ -40,21 +39,6 @@ std::string date(int32_t d)
 }
 
 std::string pos_code(const std::string& pos) { return pos.substr(0, pos.find('-')); }
-
-bool known_code(const std::string& code)
-{
-    if (code.size() != 2 || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9') return false;
-    for (const GstState& s : gst_state_table())
-        if (s.code == code) return true;
-    return false;
-}
-
-std::string pos_refusal(const std::string& pos, const std::string& number, int32_t on)
-{
-    if (known_code(pos_code(pos))) return {};
-    return "Voucher No. " + number + " of " + fmt_date(on) + ": the place of supply \"" + pos +
-           "\" has no GST state code (give the party a State of India)";
-}
 
 template <class T, class F>
 void array(std::string& out, const std::vector<T>& list, F each)
@@ -116,11 +100,12 @@ std::string gstr1_portal_refusal(const Gstr1Data& d)
         return "IGST is posted on supplies within your own State: " + names +
                ". Correct them to CGST + SGST (GST - Correction Needed) and export again";
     }
-    for (const auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur})
-        for (const Gstr1Invoice& inv : *list)
-            if (std::string why = pos_refusal(inv.pos, inv.number, inv.date); !why.empty()) return why;
-    for (const Gstr1B2csRow& r : d.b2cs)
-        if (std::string why = pos_refusal(r.pos, r.first_number, r.first_date); !why.empty()) return why;
+    if (!d.other_refusals.empty()) {
+        const Gstr1Data::Refusal& r = d.other_refusals.front();
+        std::string words = r.problem;
+        if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+        return "Voucher No. " + r.number + " of " + fmt_date(r.date) + ": " + words;
+    }
     return {};
 }
 

@@ -11,9 +11,9 @@ class Books;
 
 // Why the portal would refuse the return, "" when it would not: invoice or note numbers
 // it does not take (all of them named), else supplies within the State with IGST posted
-// (all of them named), else the first place of supply without a GST
-// state code ("Voucher No. 7 of 5-Apr-26: the place of supply "X" has no GST state code
-// (...)"). The JSON and the workbook are refused for it.
+// (all of them named), else the first other refusal of a voucher in the corrections list's
+// words (gstr1_refusals: "Voucher No. 7 of 5-Apr-26: the place of supply "X" has no GST
+// state code (...)"). The JSON and the workbook are refused for it.
 std::string gstr1_portal_refusal(const Gstr1Data& data);
 
 // The whole document. Every string is escaped. Raises gstr1_portal_refusal's text when

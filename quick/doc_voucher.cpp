@@ -121,7 +121,7 @@ bool doc_interstate(Books& books, const Doc& doc)
 {
     if (!trim(doc.place).empty()) return lower(trim(books.info.state)) != lower(trim(doc.place));
     const int64_t party = doc.party != 0 ? doc.party : ledger_id(books, "Cash");
-    return !is_walkin(books, party) && is_interstate(books, party);
+    return !is_walkin(books, party) && is_interstate(books, party, doc.date);
 }
 
 Voucher build_doc_voucher(Books& books, const Doc& doc, DocTotals& out, bool saving)

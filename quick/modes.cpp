@@ -61,9 +61,11 @@ ExpenseTax expense_tax(Books& books, const Expense& e)
     t.taxable = e.amount;
     const std::string place = trim(e.place);
     if (!place.empty()) t.interstate = lower(trim(books.info.state)) != lower(place);
-    else t.interstate = e.supplier != 0 && books.ledger_by_id(e.supplier) && is_interstate(books, e.supplier);
+    else t.interstate = e.supplier != 0 && books.ledger_by_id(e.supplier) && is_interstate(books, e.supplier, e.date);
     const double amount = static_cast<double>(e.amount);
-    if (!(e.gst_rate > 0)) {
+    // A composition dealer's bill carries no tax.
+    const bool composition = e.supplier != 0 && party_reg_type(books, e.supplier, e.date) == "Composition";
+    if (!(e.gst_rate > 0) || composition) {
         t.total = t.taxable;
         return t;
     }

@@ -2,8 +2,10 @@
 #include "tally/export_forms.h"
 
 #include "core/books.h"
+#include "core/file_ops.h"
 
 #include <charconv>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -172,8 +174,12 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 }
 
-TallyFile::TallyFile(std::string path) : m_path(std::move(path)), m_tmp(m_path + ".tmp")
+TallyFile::TallyFile(std::string path) : m_path(std::move(path))
 {
+    // A name of this process's own, which the next start removes should the program be
+    // killed while it writes; two copies exporting the same company never share one.
+    static std::atomic<unsigned> serial{0};
+    m_tmp = temporary_name(m_path, serial++);
     m_file = std::fopen(m_tmp.c_str(), "wb");
     if (!m_file) throw std::runtime_error("Cannot write " + m_path);
     m_buffer.reserve(kBufferSize);

@@ -44,8 +44,9 @@ public:
     std::string out;
 };
 
-// The file at `path`, written as "<path>.tmp" and renamed to its name by `commit` once
-// whole. Opening or any write failing raises "Cannot write " + path; a file never
+// The file at `path`, written under a temporary name of this process's own
+// ("<path>.part<pid>-<n>", which start-up removes once its process has ended) and renamed
+// to its name by `commit` once whole. Opening or any write failing raises "Cannot write " + path; a file never
 // committed is removed, so nothing is left under the final name.
 class TallyFile : public TallySink {
 public:

@@ -1,8 +1,9 @@
 // Importing Tally XML (export files or the answers of a running Tally) into the open
-// company: masters the company lacks are created, vouchers saved, in one savepoint.
-// Each master or voucher that cannot be imported becomes one issue and the import goes
-// on; what escapes (a refused stock group, godown or cost centre, a refused change of
-// the books beginning, the savepoint itself) rolls the whole run back.
+// company: masters the company lacks are created in one savepoint, then vouchers saved
+// in short batches, each voucher whole or not at all. Each master or voucher that cannot
+// be imported becomes one issue and the import goes on; what escapes the masters (a
+// refused stock group, godown or cost centre, a refused change of the books beginning)
+// rolls the whole run back; what escapes the vouchers keeps the batches written before.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,9 @@ struct TallyImportResult {
     int32_t skipped = 0;
     int32_t failed = 0;
     std::vector<std::string> issues{};
+    // Stopped before its last voucher: the vouchers read before the stop are in the books
+    // (counted above); the rest were not read.
+    bool stopped = false;
 };
 
 using TallyProgress = std::function<void(const std::string&)>;
@@ -48,6 +52,9 @@ struct TallyFileRules {
     bool day_book = false;              // without "<VOUCHER" nothing is imported
     size_t piece = size_t(8) << 20;     // bytes of text read at a time
     TallyCheck check{};                 // asked before the first write
+    // Told the vouchers read and their number as the voucher pass goes; answering false
+    // stops it after the voucher in hand (what was saved stays).
+    std::function<bool(int64_t done, int64_t total)> vouchers{};
 };
 
 // The masters are read from the text at once and each voucher when its turn comes; the

@@ -1,6 +1,7 @@
 // The frame of a Tally import: cutting the text into its TALLYMESSAGE blocks, the
-// passes in their fixed order inside one savepoint with the books in import mode, and
-// what follows the last pass (the working date, the masters reloaded).
+// passes in their fixed order with the books in import mode (the masters in one
+// savepoint, the vouchers after them in short batches), and what follows the last pass
+// (the working date, the masters reloaded).
 #include "core/books.h"
 #include "core/master_batch.h"
 #include "core/save_masters.h"
@@ -618,9 +619,20 @@ TallyImportResult run_passes(TallyRun& run)
             run.say("Masters: stock items...");
             import_items(run);
             apply_master_actions(run);
-            import_vouchers(run);
-            show_stock_features(run);
+            begin_vouchers(run);
         });
+        // Each voucher stands alone: they are written in batches after the masters, and
+        // a failure that ends the pass keeps the batches already written.
+        try {
+            import_vouchers(run);
+        } catch (...) {
+            try {
+                books.load_masters();
+            } catch (...) {
+            }
+            throw;
+        }
+        show_stock_features(run);
     }
     std::string().swap(run.text);
 
@@ -769,6 +781,7 @@ TallyImportResult import_tally_file(Books& books, const std::string& path, const
     const TallyTempFile decoded(folder_of(books.path), "text");
     TallyImportResult result;
     TallyRun run{books, result, progress};
+    run.told = rules.vouchers;
     if (!scan_tally_file(run, decoded, path, rules)) return result;
     if (rules.check) rules.check(makes_of(run));
     return run_passes(run);

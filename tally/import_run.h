@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -48,6 +49,8 @@ struct TallyRun {
     uint64_t lines = 1;       // the line there
     bool batches = false;     // an item made with batches, or stock kept in a named batch
     uint64_t replaced_refs = 0; // character references read as U+FFFD
+    // Told the vouchers read and their number; false stops the voucher pass (may be empty).
+    std::function<bool(int64_t, int64_t)> told{};
 
     // The compound units of the text by name (lower case) as chains (values.h); an empty
     // chain for one that cannot be read. The books keep simple units only.
@@ -134,6 +137,10 @@ void import_cost_centres(TallyRun& run);
 void import_vtypes(TallyRun& run);
 void import_ledgers(TallyRun& run);
 void import_items(TallyRun& run);
+// Inside the masters' transaction: what the vouchers need of the books first (the books
+// beginning moved back to the earliest voucher's year).
+void begin_vouchers(TallyRun& run);
+// The vouchers, committed in short batches of their own after the masters.
 void import_vouchers(TallyRun& run);
 // Applies the deletions and alterations of masters the text asks for where the books hold
 // the master, and names each, and each it cannot apply.

@@ -17,6 +17,7 @@
 #include "tally/import_run.h"
 #include "tally/values.h"
 #include "tally/voucher_build.h"
+#include "tally/voucher_batches.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -451,14 +452,26 @@ std::string voucher_type_name(const XNode& x)
     return type_name;
 }
 
+void begin_vouchers(TallyRun& run)
+{
+    if (!run.vouchers.empty()) move_books_beginning(run);
+}
+
 void import_vouchers(TallyRun& run)
 {
     if (run.vouchers.empty()) return;
-    move_books_beginning(run);
     Duplicates dups(run.books);
     int repeated = 0;
     const size_t total = run.vouchers.size();
+    VoucherBatches batches(run.books.db);
     for (size_t i = 0; i < total; ++i) {
+        if (run.told && !run.told(static_cast<int64_t>(i), static_cast<int64_t>(total))) {
+            run.result.stopped = true;
+            run.at = TallyRun::kWholeText;
+            run.issue("Stopped after " + std::to_string(i) + " of " + std::to_string(total) +
+                      " vouchers: the rest were not imported (importing the file again skips those already in)");
+            break;
+        }
         if ((i + 1) % kProgressEvery == 0)
             run.say("Vouchers: " + std::to_string(i + 1) + " / " + std::to_string(total));
         const VoucherSpan& span = run.vouchers[i];
@@ -467,8 +480,12 @@ void import_vouchers(TallyRun& run)
         run.parse_voucher(span, root);
         if (root.children.empty()) continue;
         XNode& x = *root.children.front();
+        batches.before();
         import_one(run, x, cut_long_texts(x), dups, repeated);
+        batches.after();
     }
+    batches.commit();
+    if (run.told && !run.result.stopped) run.told(static_cast<int64_t>(total), static_cast<int64_t>(total));
     run.at = TallyRun::kWholeText;
     if (repeated > 0) run.issue(std::to_string(repeated) + " voucher(s) already imported, skipped");
 }

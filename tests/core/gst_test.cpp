@@ -217,12 +217,12 @@ struct GstCompany : ::testing::Test {
 
 TEST_F(GstCompany, InterStateByStateThenByGstinCodes)
 {
-    EXPECT_FALSE(is_interstate(b, home)); // state names compared without case
-    EXPECT_TRUE(is_interstate(b, away));
-    EXPECT_FALSE(is_interstate(b, by_gstin_home));
-    EXPECT_TRUE(is_interstate(b, by_gstin_away));
-    EXPECT_FALSE(is_interstate(b, no_place));
-    EXPECT_FALSE(is_interstate(b, 999999));
+    EXPECT_FALSE(is_interstate(b, home, 20260410)); // state names compared without case
+    EXPECT_TRUE(is_interstate(b, away, 20260410));
+    EXPECT_FALSE(is_interstate(b, by_gstin_home, 20260410));
+    EXPECT_TRUE(is_interstate(b, by_gstin_away, 20260410));
+    EXPECT_FALSE(is_interstate(b, no_place, 20260410));
+    EXPECT_FALSE(is_interstate(b, 999999, 20260410));
 }
 
 TEST_F(GstCompany, StatesComparedTrimmed)
@@ -233,12 +233,12 @@ TEST_F(GstCompany, StatesComparedTrimmed)
     b.alter_company(info);
     const int64_t padded = party("Padded Party", "Rajasthan");
     co.exec("UPDATE ledgers SET state='  RAJASTHAN ' WHERE id=" + std::to_string(padded));
-    EXPECT_FALSE(is_interstate(b, home));
-    EXPECT_FALSE(is_interstate(b, padded));
-    EXPECT_TRUE(is_interstate(b, away));
+    EXPECT_FALSE(is_interstate(b, home, 20260410));
+    EXPECT_FALSE(is_interstate(b, padded, 20260410));
+    EXPECT_TRUE(is_interstate(b, away, 20260410));
     const int64_t blank_state = party("Blank State", "", "27AAACH7409R1Z1");
     co.exec("UPDATE ledgers SET state='   ' WHERE id=" + std::to_string(blank_state));
-    EXPECT_TRUE(is_interstate(b, blank_state)); // no state: the GSTIN codes decide
+    EXPECT_TRUE(is_interstate(b, blank_state, 20260410)); // no state: the GSTIN codes decide
     Voucher v = sale(padded, widget, 100000);
     v.ship_state = "Maharashtra"; // the consignee's address, not the place of supply
     EXPECT_EQ(tax_on_voucher(b, v, cgst), 9000);

@@ -83,8 +83,8 @@ TEST(GstChecks, Rules)
         {"reverse charge on a sale to a party without GSTIN",
          [](kit::GstCompany& g) { g.post({.date = 20260416, .party = g.walkin, .items = {{g.rice, 1000}}, .rcm = true}); },
          "16:rcm_nogstin"},
-        {"a sale to a party with neither State nor GSTIN has no known place of supply, consumer or not; "
-         "a supplier without State misses it",
+        {"a sale to a party with neither State nor GSTIN is within the State, its State missing unless a consumer's; "
+         "a State not of India has no known place of supply; a supplier without State misses it",
          [](kit::GstCompany& g) {
              const int64_t p = g.party("Nowhere Traders", "", "", "Unregistered");
              const int64_t c = g.party("Nameless Buyer", "", "", "Consumer");
@@ -95,7 +95,13 @@ TEST(GstChecks, Rules)
              const int64_t far = g.party("Far Buyer", "Atlantis", "", "Unregistered");
              g.post({.date = 20260420, .party = far, .items = {{g.book, 1000}}});
          },
-         "17:nopos 18:nopos 20:nopos 19:nostate"},
+         "17:nostate 20:nopos 19:nostate"},
+        {"a cash sale that the return's files would refuse lists why: its number, its IGST within the State",
+         [](kit::GstCompany& g) {
+             g.post({.date = 20260410, .party = g.books().ledger_by_name("Cash")->id, .items = {{g.fan, 100000}},
+                     .auto_tax = false, .taxes = {{g.igst, 18000}}, .number = "INV 7"});
+         },
+         "10:badno 10:igst_local"},
         {"numbers the portal refuses: too long, a blank or another sign, all zeros; purchases are not filed",
          [](kit::GstCompany& g) {
              g.post({.date = 20260420, .party = g.jaipur, .items = {{g.rice, 1000}}, .number = "ABCDEFGHIJ/12-345"});

@@ -125,6 +125,7 @@ std::string pos_of(const Doc& d)
 {
     static const std::map<std::string, std::string> codes = {
         {"Rajasthan", "08-Rajasthan"}, {"Maharashtra", "27-Maharashtra"}, {"Delhi", "07-Delhi"}};
+    if (d.state.empty() && d.gstin.empty()) return codes.at("Rajasthan"); // within the company's State
     auto at = codes.find(d.state);
     return at == codes.end() ? d.state : at->second;
 }
@@ -367,7 +368,7 @@ TEST(GstMonth, ChecksListWhatThePortalWouldRefuse)
     for (const GstIssue& i : gst_voucher_checks(g.books(), kFrom, kTo)) found.insert({i.voucher_id, i.code});
     const std::set<std::pair<int64_t, std::string>> want = {{month.long_number, "badno"},
                                                             {month.spaced_number, "badno"},
-                                                            {month.roadside_sale, "nopos"},
+                                                            {month.roadside_sale, "nostate"},
                                                             {month.no_sgst, "taxdiff"},
                                                             {month.igst_within_state, "igst_local"}};
     EXPECT_EQ(found, want);
@@ -375,8 +376,8 @@ TEST(GstMonth, ChecksListWhatThePortalWouldRefuse)
         if (i.code == "taxdiff") {
             EXPECT_EQ(i.problem, "Tax posted (IGST 0.00, CGST 270.00, SGST 0.00) differs from the tax its rates give "
                                  "(IGST 0.00, CGST 270.00, SGST 270.00)");
-        } else if (i.code == "nopos") {
-            EXPECT_EQ(i.problem, "Place of supply unknown: the party has neither a State nor a GSTIN");
+        } else if (i.code == "nostate") {
+            EXPECT_EQ(i.problem, "Party's state not given (place of supply)");
         } else if (i.code == "igst_local") {
             EXPECT_EQ(i.problem, "IGST charged to a party in your own state");
         }
@@ -398,6 +399,10 @@ TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
 {
     kit::GstCompany g;
     kit::GstMonth month(g);
+    // A buyer with neither State nor GSTIN is within the State; one whose State is not of
+    // India has no place of supply the portal takes.
+    EXPECT_TRUE(gstr1_compute(g.books(), kFrom, kTo).other_refusals.empty());
+    g.exec("UPDATE ledgers SET state='Atlantis' WHERE id=" + std::to_string(month.roadside));
     const Gstr1Data d = gstr1_compute(g.books(), kFrom, kTo);
     const std::string numbers = "The GST portal refuses these invoice / note numbers (at most 16 letters, digits, "
                                 "\"/\" or \"-\", not all zeros): MARUDHAR/26-27/0101 of 2-Apr-26, INV 0102 of "
@@ -426,7 +431,7 @@ TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
                                              "Correct them to CGST + SGST (GST - Correction Needed) and export again");
         }
     }
-    // With that corrected, the party without a State still stops both.
+    // With that corrected, the party whose State is not of India still stops both.
     Gstr1Data places = igst;
     places.igst_within_state.clear();
     for (int writer = 0; writer < 2; ++writer) {
@@ -436,8 +441,8 @@ TEST(GstMonth, PortalFilesRefuseBadNumbersAndUnknownPlaces)
             ADD_FAILURE() << "no refusal";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Voucher No. S-7 of 8-Apr-26: the place of supply \"\" has no GST state code (give the party a "
-                      "State of India)");
+                      "Voucher No. S-7 of 8-Apr-26: the place of supply \"Atlantis\" has no GST state code (give the "
+                      "party a State of India)");
         }
     }
 }

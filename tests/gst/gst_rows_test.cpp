@@ -181,7 +181,7 @@ TEST(GstRows, OverTheFixture)
              EXPECT_EQ(rows[1].igst, 500);
              EXPECT_EQ(rows[1].pos, "Maharashtra");
          }},
-        {.id = "a party with a GSTIN but no State is placed by its GSTIN; with neither, the place is unknown",
+        {.id = "a party with a GSTIN but no State is placed by its GSTIN; with neither, within the company's State",
          .setup = [](kit::GstCompany& g) {
              const int64_t coded = g.party("Coded Buyer", "", kit::make_gstin("27", "AAPFC1234K"), "Regular");
              const int64_t bare = g.party("Bare Buyer", "", "", "Unregistered");
@@ -193,7 +193,7 @@ TEST(GstRows, OverTheFixture)
              EXPECT_TRUE(rows[0].inter_state);
              EXPECT_EQ(rows[0].pos, "Maharashtra");
              EXPECT_FALSE(rows[1].inter_state);
-             EXPECT_EQ(rows[1].pos, "");
+             EXPECT_EQ(rows[1].pos, "Rajasthan");
          }},
         {.id = "no party ledger",
          .setup = [](kit::GstCompany& g) {

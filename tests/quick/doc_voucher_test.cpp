@@ -4,6 +4,7 @@
 #include "quick/ledgers.h"
 #include "quick/extras.h"
 #include "quick/masters.h"
+#include "quick/modes.h"
 #include "tests/kit/errors.h"
 #include "tests/quick/quick_entry.h"
 #include "util/money.h"
@@ -255,6 +256,35 @@ TEST_F(QuickDocVoucher, ARowPastTheLimitIsRefusedAndNoFigureWrapsRound)
     EXPECT_EQ(mt.balance, mt.bill - amount_limit);
     for (int64_t tax : mt.row_taxes) EXPECT_EQ(tax, 144000000000000LL);
     EXPECT_NE(error_of([&] { quick::save_doc(b, many); }).find("cannot exceed 1,00,00,00,00,00,000.00"), std::string::npos);
+}
+
+}
+
+namespace {
+
+// A composition dealer's bill carries no tax: a purchase from a party registered as
+// Composition on its date gets no tax rows, from the document form and the expense form
+// alike; a sale to the same party is taxed.
+TEST_F(QuickDocVoucher, ACompositionSuppliersBillCarriesNoTax)
+{
+    Ledger dealer;
+    dealer.name = "Small Dealer";
+    dealer.grp = b.group_by_name("Sundry Creditors")->id;
+    dealer.state = b.info.state;
+    dealer.reg_type = "Composition";
+    const int64_t small = b.save_ledger(dealer);
+    quick::DocTotals t;
+    const Voucher v = quick::build_doc_voucher(b, doc(Kind::Purchase, small, m.widget, 3, 100), t, false);
+    EXPECT_EQ(lines(v), (std::vector<std::pair<int64_t, int64_t>>{{small, -30000}, {m.purchase, 30000}}));
+    EXPECT_EQ(t.cgst + t.sgst + t.igst, 0);
+    (void)quick::build_doc_voucher(b, doc(Kind::Sale, small, m.widget, 3, 100), t, false);
+    EXPECT_EQ(t.cgst, 2700);
+
+    const quick::ExpenseTax tax =
+        quick::expense_tax(b, quick::Expense{.head = "Rent", .supplier = small, .amount = 250000, .gst_rate = 18,
+                                             .itc = true, .date = 20260410});
+    EXPECT_EQ(tax.cgst + tax.sgst + tax.igst, 0);
+    EXPECT_EQ(tax.total, 250000);
 }
 
 }

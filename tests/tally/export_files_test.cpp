@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -67,7 +69,8 @@ TEST(TallyExportFiles, WrittenWellFormed)
         for (const char* suffix : {"-Masters.xml", "-Vouchers.xml"}) {
             const std::string path = base + suffix;
             ASSERT_TRUE(std::filesystem::exists(path)) << path;
-            EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+            for (const auto& e : std::filesystem::directory_iterator(folder)) // no temporary left
+                EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
             EXPECT_EQ(lint(path), "") << path;
             const std::string text = kit::read_file(path);
             EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -89,10 +92,13 @@ TEST(TallyExportFiles, OverwritesAndKeepsNothingHalfWritten)
     write_tally_files(co.books(), "A & B Co.", folder);
     EXPECT_NE(kit::read_file(folder + "/A___B_Co_-Vouchers.xml"), "old");
 
-    // The vouchers file cannot be written (a folder holds its name): the masters file
-    // stays, nothing is left under the vouchers file's name but that folder.
+    // The vouchers file cannot be written (folders hold every name its temporary could
+    // take): the masters file stays, nothing is left under the vouchers file's name.
     kit::TempDir other;
-    ASSERT_TRUE(std::filesystem::create_directories(other.file("A___B_Co_-Vouchers.xml.tmp")));
+    for (int serial = 0; serial < 64; ++serial)
+        ASSERT_TRUE(std::filesystem::create_directories(other.file("A___B_Co_-Vouchers.xml.part" +
+                                                                   std::to_string(::getpid()) + "-" +
+                                                                   std::to_string(serial))));
     try {
         write_tally_files(co.books(), "A & B Co.", other.path());
         FAIL() << "written";

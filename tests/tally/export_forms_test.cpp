@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <filesystem>
 #include <stdexcept>
@@ -92,15 +94,23 @@ TEST(TallyFile, AppearsOnlyWhenCommitted)
 {
     kit::TempDir dir;
     const std::string path = dir.file("Co-Masters.xml");
+    // Written under a name of this process's own, which start-up removes once it has ended.
+    auto temporaries = [&dir] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().starts_with("Co-Masters.xml.part" + std::to_string(::getpid()) + "-"))
+                out.push_back(e.path().string());
+        return out;
+    };
     {
         TallyFile f(path);
         for (int i = 0; i < 20000; ++i) f.put("0123456789");
-        EXPECT_TRUE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_EQ(temporaries().size(), 1u);
         EXPECT_FALSE(std::filesystem::exists(path));
         f.commit();
     }
     EXPECT_EQ(kit::read_file(path).size(), 200000u);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(temporaries().empty());
 
     // Left without a commit (a failure while building): the old file stays as it was.
     {
@@ -108,7 +118,8 @@ TEST(TallyFile, AppearsOnlyWhenCommitted)
         f.put("half");
     }
     EXPECT_EQ(kit::read_file(path).size(), 200000u);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(TallyFile, CannotWrite)

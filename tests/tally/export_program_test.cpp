@@ -1,13 +1,18 @@
 // Export to Tally on big books in the real program: the files are written on a worker
 // behind the wait screen, so no tick of the window lasts half a second; the files are
 // those the export writes in process on the same books; Esc on the wait stops the export
-// and leaves no file in the exports folder, neither under its name nor a temporary one.
+// and leaves no file in the exports folder, neither under its name nor a temporary one;
+// what a killed export and a killed Tally import leave is gone after the next start.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/books.h"
@@ -163,4 +168,64 @@ TEST(TallyExportProgram, EscOnTheWaitStopsItAndLeavesNoFile)
     expect_waited_without_a_frozen_tick(o.times);
     EXPECT_EQ(o.status(), "Stopped - no file was written");
     EXPECT_TRUE(names_in(o.program.folder() + "/Exports").empty());
+}
+
+namespace {
+
+// The files of folder whose names hold `part`.
+std::vector<std::string> holding(const std::string& folder, const std::string& part)
+{
+    std::vector<std::string> out;
+    for (const std::string& name : names_in(folder))
+        if (name.find(part) != std::string::npos) out.push_back(name);
+    return out;
+}
+
+// Starts the program on script and kills it once a file holding `part` shows in folder;
+// false when none showed.
+bool killed_while_writing(const kit::ProgramFolder& program, const std::string& script, const std::string& folder,
+                          const std::string& part)
+{
+    const pid_t pid = program.start(script);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kit::scaled_ms(60000));
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < end) {
+        seen = !holding(folder, part).empty();
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kit::end_program(pid, SIGKILL);
+    return seen;
+}
+
+}
+
+TEST(TallyExportProgram, AStartAfterAKilledExportAndAKilledImportFindsNoTemporaryFile)
+{
+    OpenProgram o;
+    const std::string path = big_company(o);
+    const std::string exports = o.program.folder() + "/Exports";
+    const std::string company = fs::path(path).parent_path().string();
+    ASSERT_TRUE(killed_while_writing(o.program, kOpen + "%ye{WAIT}{WAIT}", exports, "-Vouchers.xml.part"));
+    EXPECT_EQ(holding(exports, ".part").size(), 2u) << "the kill left both files half-written";
+
+    kit::TempDir files;
+    std::string base;
+    {
+        Books b;
+        b.open(path);
+        base = files.file(tally_file_base(b.info.name));
+        ASSERT_TRUE(write_tally_files(b, b.info.name, files.path()));
+    }
+    ASSERT_TRUE(killed_while_writing(o.program,
+                                     kOpen + "%o{DOWN}{ENTER}{WAIT}" + base + "-Masters.xml{ENTER}" + base +
+                                         "-Vouchers.xml{ENTER}{WAIT}y{WAIT}{WAIT}",
+                                     company, "tally-text.part"));
+    EXPECT_FALSE(holding(company, "tally-text.part").empty()) << "the kill left the import's decoded copy";
+
+    const kit::ProgramRun next = o.program.play_with_hooks("{WAIT}", 60000);
+    ASSERT_TRUE(next.done) << next.progress;
+    EXPECT_TRUE(holding(exports, ".part").empty());
+    EXPECT_TRUE(holding(exports, ".tmp").empty());
+    EXPECT_TRUE(holding(company, ".part").empty());
+    EXPECT_TRUE(fs::exists(path));
 }

@@ -181,6 +181,44 @@ TEST(ProgramExportForm, Gstr1AsPortalJson)
     EXPECT_EQ(std::system(b2b.c_str()), 0) << kit::read_file(file);
 }
 
+// A Classic cash sale (its party the Cash ledger, with neither State nor GSTIN) is a supply
+// within the State: its month's GSTR-1 goes out as the portal's JSON and as the offline
+// tool's workbook, the sale in B2C (Others) at the company's State.
+TEST(ProgramExportForm, CashSaleMonthAsPortalJsonAndWorkbook)
+{
+    kit::TempDir dir;
+    kit::ProgramFolder program{dir.path()};
+    {
+        CompanyInfo info = kit::gst_company_info();
+        const std::string db = create_books(program.data_dir(), info, 0);
+        Books b;
+        b.open(db);
+        kit::GstCompany g(b);
+        g.post({.date = 20260410, .party = b.ledger_by_name("Cash")->id, .items = {{g.fan, 100000}}, .number = "1"});
+    }
+    program.write_settings("Mode=Classic\r\n");
+    const std::string month = "gst{ENTER}%ggstr-1{ENTER}{F2}1-4-26{ENTER}30-4-26{ENTER}";
+    for (const char* format : {"json", "spreadsheet"}) {
+        SCOPED_TRACE(format);
+        const kit::ProgramRun run = program.play_with_hooks(
+            month + "%e{ENTER}" + format + "{ENTER}{ENTER}g1{ENTER}n^a^{F11}" + std::string(kQuit));
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_FALSE(fs::exists(dir.file("crash.log"))) << kit::read_file(dir.file("crash.log"));
+    }
+    const std::string json = dir.file("Exports") + "/g1.json", book = dir.file("Exports") + "/g1.xlsx";
+    ASSERT_TRUE(fs::exists(json)) << kit::read_file(dir.file("test-status.txt"));
+    const std::string b2cs = "jq -e '(.b2cs | length) == 1 and .b2cs[0].pos == \"08\" and .b2cs[0].sply_ty == "
+                             "\"INTRA\" and .b2cs[0].txval == 1000 and .b2cs[0].camt == 90' '" + json +
+                             "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(b2cs.c_str()), 0) << kit::read_file(json);
+    ASSERT_TRUE(fs::exists(book)) << kit::read_file(dir.file("test-status.txt"));
+    const std::string sheet = "/usr/bin/python3 -c 'import sys,openpyxl; ws=openpyxl.load_workbook(sys.argv[1])[\"b2cs\"]; "
+                              "rows=[[c.value for c in r] for r in ws.iter_rows()]; "
+                              "sys.exit(0 if any(r[1]==\"08-Rajasthan\" and r[4]==1000 for r in rows) else 1)' '" +
+                              book + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(sheet.c_str()), 0);
+}
+
 // GSTR-1 opens on the return period holding today: the month, or the quarter of a
 // quarterly filer. Exported as it opens (no F2), the file is of that period alone.
 TEST(ProgramExportForm, Gstr1OpensOnTheReturnPeriodOfToday)

@@ -4,8 +4,14 @@
 // asked of a company linked online.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include "app/jobs.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 #include "core/books.h"
 #include "core/voucher_io.h"
@@ -48,10 +54,35 @@ struct ImportHost : MenusHost {
     ImportHost()
     {
         setenv("QV_PICK_FILE", "", 1);
+        app.window = plat::Window::offscreen(1366, 768, 1.0);
+        plat::set_tick_source(nullptr); // real time: the import's worker is waited for
         open_new_company("Target Co");
         app.books.perm_check = [this](const std::string& p) { checked.push_back(p); };
     }
-    ~ImportHost() { unsetenv("QV_PICK_FILE"); }
+    ~ImportHost()
+    {
+        pump_jobs();
+        unsetenv("QV_PICK_FILE");
+    }
+
+    // Runs what the finished jobs posted until no job runs and no wait shows.
+    bool pump_jobs()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (app.jobs_running() != 0 || top_title() == "Please wait") {
+            if (std::chrono::steady_clock::now() > end) return false;
+            plat::Event e = app.window->poll_event();
+            if (e.kind == plat::Event::Kind::Wake && e.data) {
+                std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
+                task->run(app);
+            } else if (e.kind == plat::Event::Kind::Timer) {
+                app.timer(e.timer);
+            } else if (e.kind == plat::Event::Kind::None) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
     std::vector<std::string> checked;
 
     FormEditor* open_form()
@@ -68,6 +99,7 @@ struct ImportHost : MenusHost {
         f->accept();
         question = top_title();
         keys("y");
+        EXPECT_TRUE(pump_jobs()); // the files are imported behind a wait
     }
     std::string question;
     int64_t count(const std::string& sql) { return app.books.db.scalar_int(sql); }

@@ -1,14 +1,13 @@
 // "Import Tally XML": a masters file and a transactions file imported into the open company
-// one after the other, each in its own savepoint, with the importer's progress on the
-// status line; and "Import from Tally - new company (XML files)", which makes the company
-// first. The role's rights are asked of what the files would make before anything is
-// written; the books' permission check is then taken out for the run and put back on every path.
+// one after the other on a worker, behind a wait that counts the vouchers and stops on Esc;
+// and "Import from Tally - new company (XML files)", which makes the company first. The
+// role's rights are asked of what the files would make before anything is written; the
+// worker's own connection then imports without asking them again.
 #include "ui/classic/tally/tally_screens.h"
 
 #include "app/app.h"
 #include "app/online.h"
 #include "core/company.h"
-#include "platform/clock.h"
 #include "tally/import.h"
 #include "ui/classic/tally/import_rights.h"
 #include "ui/classic/company/period_forms.h"
@@ -20,24 +19,6 @@
 
 namespace {
 
-// The books without their permission check while an import runs (the permission was
-// asked once before); the check and the import flag come back however the run ends.
-class PermissionsLifted {
-public:
-    explicit PermissionsLifted(Books& b) : m_books(b), m_check(std::move(b.perm_check)) { b.perm_check = nullptr; }
-    ~PermissionsLifted()
-    {
-        m_books.perm_check = std::move(m_check);
-        m_books.importing = false;
-    }
-    PermissionsLifted(const PermissionsLifted&) = delete;
-    PermissionsLifted& operator=(const PermissionsLifted&) = delete;
-
-private:
-    Books& m_books;
-    std::function<void(const std::string&)> m_check;
-};
-
 void browse_when_empty(App& app, FormEditor& form, const std::string& key)
 {
     if (!form.values[key].empty()) return;
@@ -46,65 +27,107 @@ void browse_when_empty(App& app, FormEditor& form, const std::string& key)
               [f, key](const std::string& path) { f->values[key] = path; });
 }
 
-// The importer's progress, shown at once: the loop does not run while the import works.
-void show_progress(App& app, const std::string& text)
-{
-    app.status_line.text = text;
-    app.status_line.error = false;
-    app.status_line.until = plat::tick_ms() + 60000;
-    if (app.window) paint_window(app);
-}
+// What the worker's import hands back to the window's thread.
+struct Imported {
+    std::vector<std::string> files{};
+    std::vector<TallyImportResult> results{};
+    bool refused = false;
+    bool stopped = false;
+    CompanyInfo info{};
+    int32_t today = 0;
+};
 
-void run_import(App& app, FormEditor& form)
+void import_done(App& app, FormEditor* form, const std::shared_ptr<Imported>& run, const std::string& failure)
 {
-    std::vector<std::string> files;
-    for (const char* key : {"masters", "vouchers"})
-        if (!form.values[key].empty()) files.push_back(form.values[key]);
-    if (files.empty()) throw std::runtime_error("Choose at least one XML file");
-    app.require_perm("import_data");
-
+    // The worker wrote through its own connection: the window's books read again what it changed.
+    Books& b = app.books;
+    if (run->today != 0) {
+        b.info.fy_from = run->info.fy_from;
+        b.info.books_from = run->info.books_from;
+        b.today = run->today;
+    }
+    b.load_masters();
     std::string message;
-    std::vector<TallyImportResult> results;
-    results.reserve(files.size());
-    {
-        // A refusal of the role's rights, by either file, leaves the books as they were;
-        // any other failure keeps what a file before it imported.
-        bool refused = false;
-        TallyFileRules rules;
-        rules.check = tally_rights_check(app, &refused);
-        Tx all(app.books.db);
-        try {
-            PermissionsLifted lifted(app.books);
-            for (const std::string& path : files) {
-                const TallyImportResult& r = results.emplace_back(import_tally_file(
-                    app.books, path, [&app](const std::string& text) { show_progress(app, text); }, rules));
-                message += tally_import_summary(r);
-                if (!r.issues.empty()) message += "  - first issue: " + r.issues.front();
-                message += "  ";
-            }
-        } catch (...) {
-            if (!refused) all.commit();
-            app.books.load_masters();
-            throw;
-        }
-        all.commit();
+    for (const TallyImportResult& r : run->results) {
+        message += tally_import_summary(r);
+        if (!r.issues.empty()) message += "  - first issue: " + r.issues.front();
+        message += "  ";
+    }
+    if (!failure.empty()) {
+        // The form stays with the failure; what a file before it imported stays in the books.
+        for (const auto& s : app.screens)
+            if (s.get() == form) form->error_text = failure;
+        app.repaint();
+        return;
     }
     // The status line has room for the first issue of each file at most; every issue is
     // listed in a file, named first, where the line shows it whatever its length.
     std::vector<TallyImportPart> parts;
-    for (size_t i = 0; i < results.size(); ++i) parts.push_back({files[i], &results[i]});
-    if (const std::string listed = tally_issues_note(app.exports_dir, app.books.info.name, parts); !listed.empty())
+    for (size_t i = 0; i < run->results.size(); ++i) parts.push_back({run->files[i], &run->results[i]});
+    if (const std::string listed = tally_issues_note(app.exports_dir, b.info.name, parts); !listed.empty())
         message = listed + "  " + message;
-    app.books.load_masters();
+    if (run->stopped) message = "Stopped - the vouchers read before the stop are saved.  " + message;
     app.set_default_period();
-    app.pop();
-    app.status(message, false);
+    if (app.top() == form) app.pop();
+    app.status(message, run->stopped);
     if (!app.company.online.id.empty()) {
         app.sync_mode = "import";
         app.sync_now();
     }
 }
 
+// The files are imported on a worker, through a connection of its own, behind a wait that
+// counts the vouchers; Esc stops after the voucher in hand, keeping those saved (a second
+// import of the file skips them). The vouchers are written in short batches, so another
+// copy saving meanwhile waits only for one.
+void run_import(App& app, FormEditor& form)
+{
+    auto run = std::make_shared<Imported>();
+    for (const char* key : {"masters", "vouchers"})
+        if (!form.values[key].empty()) run->files.push_back(form.values[key]);
+    if (run->files.empty()) throw std::runtime_error("Choose at least one XML file");
+    app.require_perm("import_data");
+
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "vouchers";
+    App* a = &app;
+    FormEditor* f = &form;
+    app.wait_job(
+        "Importing from Tally", "Reading the files and saving their vouchers - this can take a while on big files",
+        [a, run, progress, path = app.books.path] {
+            a->with_own_books(path, [&](Books& own) {
+                TallyFileRules rules;
+                rules.check = tally_rights_check(*a, &run->refused);
+                rules.vouchers = [a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                };
+                // A refusal of the role's rights, by any file, leaves the books as they were:
+                // the later files are asked before the first writes (the first is asked by its
+                // own import); any other failure keeps what a file before it imported.
+                for (size_t i = 1; i < run->files.size(); ++i) {
+                    TallyMakes makes;
+                    try {
+                        makes = tally_file_makes(own, run->files[i]);
+                    } catch (const std::exception&) {
+                        continue; // a file that cannot be read fails in its turn
+                    }
+                    rules.check(makes);
+                }
+                for (const std::string& file : run->files) {
+                    run->results.push_back(import_tally_file(own, file, {}, rules));
+                    if (run->results.back().stopped) {
+                        run->stopped = true;
+                        break;
+                    }
+                }
+                run->info = own.info;
+                run->today = own.today;
+            });
+        },
+        [a, f, run](const std::string& failure) { import_done(*a, f, run, failure); }, progress);
+}
 }
 
 std::unique_ptr<Screen> make_import(App& app)

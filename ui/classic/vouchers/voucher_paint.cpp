@@ -227,7 +227,7 @@ void VoucherScreen::paint_info_lines(Painter& p, int y0)
         std::string t = balance_text(l->id);
         const std::string gstin = ledger_gstin(*l, d);
         if (!gstin.empty()) t += "   GSTIN " + gstin;
-        if (is_interstate(b, l->id)) t += "   (Inter-state)";
+        if (is_interstate(b, l->id, d)) t += "   (Inter-state)";
         p.text(170, y0 + header_end + 20, 760, 16, t, Palette::text_secondary, kFontSmall, 'l');
     }
     int shift = 0;

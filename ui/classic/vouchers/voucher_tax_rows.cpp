@@ -71,7 +71,7 @@ bool VoucherScreen::tax_line_applies(const LedgerLine& row) const
     // The place of supply follows the party; a ship-to state is the consignee's address only.
     const Ledger* party = b.ledger_by_name(party_text);
     if (!party) return false;
-    const bool inter = is_interstate(b, party->id);
+    const bool inter = is_interstate(b, party->id, voucher_date());
     if (head == "IGST") return inter;
     if (head == "CGST" || head == "SGST/UTGST" || head == "SGST") return !inter;
     return true;

@@ -1,6 +1,6 @@
 // The state tables and the four readers over them. Table order matters: the first row
 // that fits wins, so "Uttar" settles on Uttarakhand (05) before Uttar Pradesh (09).
-#include "gst/states.h"
+#include "util/gst_states.h"
 
 #include "util/text.h"
 
