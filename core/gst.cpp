@@ -188,6 +188,11 @@ std::string company_reg_type(const Books& b, int32_t date)
 
 bool same_state(const std::string& a, const std::string& b) { return lower(trim(a)) == lower(trim(b)); }
 
+bool is_gst_duty_head(const std::string& head)
+{
+    return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
+}
+
 bool is_interstate(const Books& b, int64_t party)
 {
     const Ledger* l = b.ledger_by_id(party);
@@ -305,6 +310,13 @@ VoucherGst voucher_gst(const Books& b, const Voucher& v)
             g.sgst = tax_on_voucher(b, v, l.id);
     }
     return g;
+}
+
+VoucherGst reverse_charge_gst(const Books& b, const Voucher& v)
+{
+    Voucher at_rates = v;
+    at_rates.rcm = false;
+    return voucher_gst(b, at_rates);
 }
 
 std::vector<std::pair<int32_t, int32_t>> reg_type_months(const Books& b, int32_t from, int32_t to,

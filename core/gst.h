@@ -48,6 +48,9 @@ std::string company_reg_type(const Books& b, int32_t date); // "Regular" when un
 // so a blank left after the company's or a party's state changes nothing.
 bool same_state(const std::string& a, const std::string& b);
 
+// Whether a ledger's duty head is one of GST's: "IGST", "CGST", "SGST", "SGST/UTGST", "Cess".
+bool is_gst_duty_head(const std::string& head);
+
 // True when the party lies in another state than the company (by state name, else by
 // the GSTIN state codes); false for a missing ledger.
 bool is_interstate(const Books& b, int64_t party);
@@ -67,6 +70,9 @@ struct VoucherGst {
 };
 // The first IGST, CGST and SGST duty ledgers (by name) with an amount on the voucher.
 VoucherGst voucher_gst(const Books& b, const Voucher& v);
+// The tax a reverse-charge voucher's rates give, as if the seller charged it: the
+// automatic tax is nil under reverse charge, so the voucher is read without the flag.
+VoucherGst reverse_charge_gst(const Books& b, const Voucher& v);
 
 // The stretches (from, to) of the period in which the company's registration type is
 // exactly reg_type, in date order; adjacent stretches are joined.
