@@ -2,6 +2,7 @@
 // the standard masters, the working date and the masters into memory; plus the thin
 // forwards to the schema and settings functions that work on the company's `Db`.
 #include "core/books.h"
+#include "core/masters_reload.h"
 
 #include "core/c_number.h"
 #include "core/capture.h"
@@ -70,6 +71,21 @@ void Books::open(const std::string& db_path)
     // The voucher-number cache belongs to one database; never carry it to another.
     number_cache.clear();
 
+    read_company_info(*this);
+
+    seed_masters();
+
+    today = stored_date(c_atoi(meta_get("today", "0")), 0);
+    if (today == 0) today = stored_date(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"), 0);
+    if (today == 0) today = info.books_from;
+
+    load_masters();
+}
+
+void read_company_info(Books& b)
+{
+    CompanyInfo& info = b.info;
+    auto meta_get = [&b](const char* key, const char* def) { return b.meta_get(key, def); };
     info.name = meta_get("name", "");
     info.mailing = meta_get("mailing", "");
     info.address = meta_get("address", "");
@@ -95,16 +111,8 @@ void Books::open(const std::string& db_path)
     info.branch = meta_get("branch", "");
     info.business_id = meta_get("business_id", "");
 
-    const std::filesystem::path folder = std::filesystem::path(db_path).parent_path().filename();
+    const std::filesystem::path folder = std::filesystem::path(b.path).parent_path().filename();
     if (!folder.empty()) info.number = c_atoi(folder.string());
-
-    seed_masters();
-
-    today = stored_date(c_atoi(meta_get("today", "0")), 0);
-    if (today == 0) today = stored_date(db.scalar_int("SELECT COALESCE(MAX(date),0) FROM vouchers"), 0);
-    if (today == 0) today = info.books_from;
-
-    load_masters();
 }
 
 void Books::ensure_schema() { ::ensure_schema(db); }

@@ -221,6 +221,11 @@ double line_gst_rate(const Books& b, const Voucher& v, const Entry& e, const Inv
     return saved_expense_rate(b, v.id);
 }
 
+bool is_gst_duty_head(const std::string& head)
+{
+    return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
+}
+
 std::string party_reg_type(const Books& b, int64_t party, int32_t date)
 {
     const Ledger* l = b.ledger_by_id(party);
@@ -370,6 +375,13 @@ VoucherGst voucher_gst(const Books& b, const Voucher& v)
             g.sgst = tax_on_voucher(b, v, l.id);
     }
     return g;
+}
+
+VoucherGst reverse_charge_gst(const Books& b, const Voucher& v)
+{
+    Voucher at_rates = v;
+    at_rates.rcm = false;
+    return voucher_gst(b, at_rates);
 }
 
 std::vector<std::pair<int32_t, int32_t>> reg_type_months(const Books& b, int32_t from, int32_t to,

@@ -81,6 +81,9 @@ std::string place_of_supply(const Books& b, int64_t party, int32_t date);
 // Whether that place of supply lies in another State than the company's.
 bool is_interstate(const Books& b, int64_t party, int32_t date);
 
+// Whether a ledger's duty head is one of GST's: "IGST", "CGST", "SGST", "SGST/UTGST", "Cess".
+bool is_gst_duty_head(const std::string& head);
+
 // The automatic amount of one duty ledger on a voucher, in paise, never negative.
 // Inter-state by the party's place of supply (place_of_supply); a ship-to state is only the consignee's address.
 int64_t tax_on_voucher(const Books& b, const Voucher& v, int64_t duty_ledger);
@@ -96,6 +99,9 @@ struct VoucherGst {
 };
 // The first IGST, CGST and SGST duty ledgers (by name) with an amount on the voucher.
 VoucherGst voucher_gst(const Books& b, const Voucher& v);
+// The tax a reverse-charge voucher's rates give, as if the seller charged it: the
+// automatic tax is nil under reverse charge, so the voucher is read without the flag.
+VoucherGst reverse_charge_gst(const Books& b, const Voucher& v);
 
 // The stretches (from, to) of the period in which the company's registration type is
 // exactly reg_type, in date order; adjacent stretches are joined.

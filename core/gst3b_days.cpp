@@ -115,6 +115,12 @@ void install_gst3b_days(Db& db)
 {
     Tx tx(db);
     bool complete = schema_object_exists(db, "table", "gst3b_days") && schema_object_exists(db, "table", "gst3b_marks");
+    // Rows kept in an earlier layout can be neither read nor written again: the table is made
+    // anew, and every date is worked out once into it.
+    if (gst3b_days_outdated(db)) {
+        sql_exec(db, "DROP TABLE gst3b_days");
+        complete = false;
+    }
     sql_exec(db, tables_sql);
     for (const KeptTrigger& t : triggers()) {
         if (!schema_object_exists(db, "trigger", t.name)) complete = false;
@@ -125,6 +131,11 @@ void install_gst3b_days(Db& db)
         set_gst3b_rows_current(db); // as the full fill the mark asks for leaves them
     }
     tx.commit();
+}
+
+bool gst3b_days_outdated(Db& db)
+{
+    return schema_object_exists(db, "table", "gst3b_days") && !column_exists(db, "gst3b_days", "bytes");
 }
 
 bool gst3b_rows_current(Db& db) { return meta_get(db, kRowsKindKey) == kRowsKind; }

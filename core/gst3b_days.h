@@ -23,6 +23,8 @@ struct Gst3bDayRow {
 // date. Safe to run on every open.
 void install_gst3b_days(Db& db);
 
+// Whether the file keeps its rows in an earlier layout, which opening the file replaces.
+bool gst3b_days_outdated(Db& db);
 
 // Whether the kept rows are of every kind this build keeps: rows kept by an earlier build
 // lack the kinds added since, and every date is worked out again as if marked. The mark that

@@ -5,9 +5,11 @@
 // record reads its row first and then moves just that record to the place a full load
 // would give it, so thousands of saves in a row stay cheap.
 #include "core/books.h"
+#include "core/masters_reload.h"
 #include "util/text.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -555,6 +557,7 @@ void reload_one(Books& b, std::vector<T>& list, NameIndex& names, IdIndex& ids, 
 
 void Books::load_masters()
 {
+    const int64_t version = db.scalar_int("PRAGMA data_version");
     auto new_groups = read_list<Group>(db);
     auto new_ledgers = read_list<Ledger>(db);
     auto new_vtypes = read_list<VoucherType>(db);
@@ -599,6 +602,36 @@ void Books::load_masters()
     index_list(m_godown_names, m_godown_ids, godowns);
     index_list(m_stock_group_names, m_stock_group_ids, stock_groups);
     index_list(m_cost_centre_names, m_cost_centre_ids, cost_centres);
+    note_masters_read(*this, version);
+}
+
+namespace {
+
+// The data version each open books' connection had when its masters were last read whole.
+// Opening reads them, so an entry left by books closed at the same address is replaced first.
+std::mutex g_versions_lock;
+std::unordered_map<const Books*, long long> g_versions;
+
+}
+
+void note_masters_read(const Books& books, long long version)
+{
+    const std::lock_guard<std::mutex> hold(g_versions_lock);
+    g_versions[&books] = version;
+}
+
+bool reload_masters_changed_elsewhere(Books& books)
+{
+    if (!books.db.is_open()) return false;
+    const long long now = books.db.scalar_int("PRAGMA data_version");
+    {
+        const std::lock_guard<std::mutex> hold(g_versions_lock);
+        const auto at = g_versions.find(&books);
+        if (at != g_versions.end() && at->second == now) return false;
+    }
+    read_company_info(books);
+    books.load_masters();
+    return true;
 }
 
 void Books::reload_group(int64_t id)

@@ -5,6 +5,8 @@
 #include "core/save_masters.h"
 
 #include "core/books.h"
+#include "core/master_batch.h"
+#include "core/tax_ledgers.h"
 #include "core/name_clash.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -114,7 +116,9 @@ int64_t save_godown(Books& b, Godown& g)
     return g.id;
 }
 
-int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings)
+namespace {
+
+int64_t save_item_alone(Books& b, Item& item, const std::vector<ItemOpening>* openings)
 {
     b.check_perm("manage_masters");
     item.name = trim(item.name);
@@ -164,4 +168,18 @@ int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings
     tx.commit();
     b.reload_item(item.id);
     return item.id;
+}
+
+}
+
+int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings)
+{
+    // An item that bears a tax is saved with the tax ledgers its sales need, on every road.
+    if (!item_needs_tax_ledgers(item)) return save_item_alone(b, item, openings);
+    int64_t id = 0;
+    save_masters_together(b, [&] {
+        id = save_item_alone(b, item, openings);
+        b.ensure_tax_ledgers();
+    });
+    return id;
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "core/gst3b_days.h"
 #include "core/schema.h"
 #include "core/schema_retired.h"
 #include "util/sha256.h"
@@ -182,6 +183,8 @@ std::vector<SchemaObject> made_on_open(Db& db)
     // Month-end stock states kept in the earlier layout are moved into the present one.
     if (held.count({"table", "stock_states"}) && !column_exists(db, "stock_states", "id"))
         out.push_back({"table", "stock_states"});
+    // So are the kept GST rows of an earlier layout.
+    if (gst3b_days_outdated(db)) out.push_back({"table", "gst3b_days"});
     return out;
 }
 

@@ -3,6 +3,7 @@
 // ledger serves yet. Each goes through `save_ledger`, so it is checked and audited
 // like any ledger the user makes; running it again creates nothing.
 #include "core/books.h"
+#include "core/tax_ledgers.h"
 
 #include <array>
 #include <string>
@@ -38,6 +39,8 @@ const SlotLedger* slot_ledger(const std::string& key)
 
 }
 
+bool item_needs_tax_ledgers(const Item& item) { return item.cess_rate > 0 || item.cess_qty > 0; }
+
 void Books::ensure_tax_ledgers()
 {
     // The default trading ledger of a group, unless the group already has one.
@@ -55,13 +58,15 @@ void Books::ensure_tax_ledgers()
     ensure_trading("Sales Accounts", "Sales");
     ensure_trading("Purchase Accounts", "Purchase");
 
-    bool any_cess_item = false;
-    for (const Item& it : items)
-        if (it.cess_rate > 0 || it.cess_qty > 0) any_cess_item = true;
+    auto any_cess_item = [this] {
+        for (const Item& it : items)
+            if (item_needs_tax_ledgers(it)) return true;
+        return false;
+    };
 
     for (const InvoiceLedger& slot : invoice_ledgers()) {
         if (!slot.on || slot.ledger != 0) continue;
-        if (slot.key == "cess" && !any_cess_item) continue;
+        if (slot.key == "cess" && !any_cess_item()) continue;
         const SlotLedger* def = slot_ledger(slot.key);
         if (!def) continue;
         const Group* g = group_by_name(def->group);

@@ -192,11 +192,7 @@ GstRow gst_row(Books& b, const Voucher& v, const std::string& base)
         row.ref_date = v.ref_date;
     }
     if (v.rcm) {
-        // The automatic tax is nil on a reverse-charge voucher; the rates of the same
-        // voucher without the flag give the tax the buyer owes.
-        Voucher at_rates = v;
-        at_rates.rcm = false;
-        const VoucherGst g = voucher_gst(b, at_rates);
+        const VoucherGst g = reverse_charge_gst(b, v);
         row.rcm_igst = std::llabs(g.igst);
         row.rcm_cgst = std::llabs(g.cgst);
         row.rcm_sgst = std::llabs(g.sgst);

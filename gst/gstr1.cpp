@@ -5,6 +5,7 @@
 #include "gst/gstr1.h"
 
 #include "core/books.h"
+#include "core/masters_reload.h"
 #include "core/gst.h"
 #include "core/db.h"
 #include "core/voucher_io.h"
@@ -375,6 +376,8 @@ std::pair<int32_t, int32_t> gst_return_period(const Books& books, int32_t day)
 
 Gstr1Data gstr1_compute(Books& books, int32_t from, int32_t to, const GstAlso& also)
 {
+    // Read from the masters as another copy of the program left them.
+    reload_masters_changed_elsewhere(books);
     // The rows come in the order of one read's.
     Gstr1Sums sums(books, from, to);
     Gstr1Docs docs;

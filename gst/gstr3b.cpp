@@ -4,6 +4,7 @@
 #include "gst/gstr3b.h"
 
 #include "core/books.h"
+#include "core/masters_reload.h"
 #include "core/gst.h"
 
 #include <algorithm>
@@ -103,6 +104,8 @@ Gstr3bData Gstr3bSums::finish(int32_t from, int32_t to) const
 
 Gstr3bData gstr3b_compute(Books& books, int32_t from, int32_t to, const GstAlso& also)
 {
+    // Read from the masters as another copy of the program left them.
+    reload_masters_changed_elsewhere(books);
     // One pass over the period's vouchers in date order, one held at a time; every one goes to
     // `also`, those of the Regular dates into the figures.
     Gstr3bSums sums;

@@ -14,6 +14,7 @@
 #include "gst/gstr3b_kept.h"
 
 #include "core/books.h"
+#include "core/masters_reload.h"
 #include "core/gst.h"
 #include "core/gst3b_days.h"
 #include "core/kept_figures.h"
@@ -242,6 +243,9 @@ bool add_kept(Books& books, int32_t from, int32_t to, const Counts& counts, Day&
         KeptTx tx(db, true);
         if (db.kept_work_limit() > 0 && gst3b_marks_exceed(db, db.kept_work_limit())) return false;
         DateMarks marks = read_date_marks(db, "gst3b_marks", from, to);
+        // Masters older than the snapshot just begun (another copy changed them) are read
+        // again and nothing is kept: the period is worked out afresh from them.
+        if (reload_masters_changed_elsewhere(books)) return false;
         marks.every = marks.every || !gst3b_rows_current(db);
         add_strays(books, from, to, counts, all);
         std::vector<Gst3bDayRow> rows;
@@ -298,6 +302,7 @@ Gstr3bFigures gstr3b_figures_afresh(Books& books, int32_t from, int32_t to)
 
 Gstr3bFigures gstr3b_figures(Books& books, int32_t from, int32_t to)
 {
+    reload_masters_changed_elsewhere(books);
     const auto stretches = reg_type_months(books, from, to, "Regular");
     Day all;
     if (!add_kept_within(books, from, to, stretches, all))
@@ -313,6 +318,7 @@ Gstr1Figures gstr1_figures_afresh(Books& books, int32_t from, int32_t to)
 
 Gstr1Figures gstr1_figures(Books& books, int32_t from, int32_t to)
 {
+    reload_masters_changed_elsewhere(books);
     const auto stretches = reg_type_months(books, from, to, "Regular");
     Day all;
     if (!add_kept_within(books, from, to, stretches, all))

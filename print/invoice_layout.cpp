@@ -483,7 +483,7 @@ RowsPlan draw_copy(Page& page, Books& books, const Voucher& v, const VoucherType
         page.line(x0, y, xR, y, 0.5);
     }
     if (v.rcm) {
-        VoucherGst g = voucher_gst(books, v);
+        VoucherGst g = reverse_charge_gst(books, v);
         auto mag = [](int64_t a) { return a < 0 ? -a : a; };
         std::string tax = g.igst != 0 ? "IGST " + fmt_amount(mag(g.igst), true)
                                       : "CGST " + fmt_amount(mag(g.cgst), true) + ",  SGST " +

@@ -193,7 +193,6 @@ int64_t save_item(Books& books, const Item& r)
     set_purchase_price(books, id, r.purchase_price);
     set_tracks_serials(books, id, r.serials);
     if (it.batches && !feature_on(books, "batches")) books.meta_set("f_batches", "1");
-    if (r.cess_rate > 0 || r.cess_qty > 0) books.ensure_tax_ledgers();
     return id;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/gst.h"
 #include "core/gst3b_days.h"
+#include "core/masters_reload.h"
 #include "gst/gstr1_summary.h"
 
 #include <algorithm>
@@ -148,6 +149,8 @@ RTable run_report(Books& books, const RQuery& q) { return run_report(books, q, b
 
 RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build)
 {
+    // A report reads the masters as another copy of the program left them.
+    reload_masters_changed_elsewhere(books);
     std::optional<PartyRegroup> regroup;
     if (regroups(q.kind)) regroup.emplace(books, q.from, q.to);
     RTable t = build(books, q);

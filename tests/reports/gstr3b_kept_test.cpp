@@ -7,7 +7,10 @@
 // vouchers the report is built at once while nothing is marked, and behind the wait screen
 // after a bulk change.
 #include "core/gst3b_days.h"
+#include "core/save_masters.h"
 #include "gst/cmp08.h"
+#include "gst/gstr1.h"
+#include "gst/gstr1_json.h"
 #include "gst/gstr3b_kept.h"
 #include "reports/run.h"
 #include "tests/kit/gst_fixture.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -290,6 +294,101 @@ TEST(Gstr1Kept, ANoteFollowsItsOriginalInvoiceChangedOnAnotherDate)
     EXPECT_EQ(f.summary.cdnur.count, 0);
     EXPECT_EQ(f.summary.b2cs_rows, 1);
     EXPECT_EQ(text(f), text(gstr1_figures_afresh(b, 20260401, 20260430)));
+}
+
+// GSTR-1's file of April, or the words it is refused with.
+std::string april_json(Books& b)
+{
+    try {
+        return gstr1_json(b, gstr1_compute(b, 20260401, 20260430));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// Another copy of the program changes a master while this one is open: this copy's kept
+// figures, worked out after, are those of the masters as changed, and so is its GSTR-1 file.
+TEST(Gstr3bKept, AnotherCopysMasterChangeIsReadBeforeTheFiguresAreKept)
+{
+    struct Case {
+        const char* id;
+        std::function<void(Books&, kit::GstCompany&)> change; // in the other copy's books
+    };
+    const Case cases[] = {
+        {"1 a party's registration type", [](Books& other, kit::GstCompany& g) {
+             Ledger l = *other.ledger_by_id(g.jaipur);
+             l.reg_type = "Unregistered";
+             l.gstin.clear();
+             other.save_ledger(l);
+         }},
+        {"2 a party's State", [](Books& other, kit::GstCompany& g) {
+             Ledger l = *other.ledger_by_id(g.delhi_consumer);
+             l.state = "Rajasthan";
+             other.save_ledger(l);
+         }},
+        {"3 the company's State", [](Books& other, kit::GstCompany&) {
+             CompanyInfo info = other.info;
+             info.state = "Madhya Pradesh";
+             other.alter_company(info);
+         }},
+        {"4 an item's rate", [](Books& other, kit::GstCompany& g) {
+             Item it = *other.item_by_id(g.fan);
+             it.gst_rate = 28;
+             save_item(other, it);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        kit::GstCompany g;
+        Books& a = g.books(); // this copy, its masters read at opening
+        for (int64_t party : {g.jaipur, g.mumbai, g.delhi_consumer, g.walkin})
+            g.post({.date = 20260410, .party = party, .items = {{g.fan, 100000}, {g.rice, 50000}}});
+        g.post({.type = "Purchase", .date = 20260412, .party = g.supplier, .items = {{g.fan, 80000}}});
+        (void)gstr3b_figures(a, 20260401, 20260430);
+        (void)gstr1_figures(a, 20260401, 20260430);
+        {
+            Books other;
+            other.open(a.path);
+            c.change(other, g);
+        }
+        const std::string kept3b = text(gstr3b_figures(a, 20260401, 20260430));
+        const std::string kept1 = text(gstr1_figures(a, 20260401, 20260430));
+        const std::string json = april_json(a);
+
+        Books fresh;
+        fresh.open(a.path);
+        EXPECT_EQ(kept3b, text(gstr3b_figures_afresh(fresh, 20260401, 20260430)));
+        EXPECT_EQ(kept1, text(gstr1_figures_afresh(fresh, 20260401, 20260430)));
+        EXPECT_EQ(json, april_json(fresh));
+        // What this copy kept is what a fresh working-out gives.
+        EXPECT_TRUE(read_date_marks(fresh.db, "gst3b_marks", INT32_MIN, INT32_MAX).dates.empty());
+        EXPECT_EQ(text(gstr3b_figures(fresh, 20260401, 20260430)), text(gstr3b_figures_afresh(fresh, 20260401, 20260430)));
+        EXPECT_EQ(text(gstr1_figures(fresh, 20260401, 20260430)), text(gstr1_figures_afresh(fresh, 20260401, 20260430)));
+    }
+}
+
+// A file that kept its rows in an earlier layout (without the list bytes) has them made anew
+// on opening, once: the first return keeps every date, and the next reads them kept.
+TEST(Gstr3bKept, RowsOfAnEarlierLayoutAreKeptAgainOnce)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    g.post({.date = 20260410, .party = g.mumbai, .items = {{g.fan, 100000}}});
+    g.post({.date = 20260411, .party = g.jaipur, .items = {{g.rice, 50000}}});
+    const std::string afresh = text(gstr3b_figures_afresh(b, 20260401, 20260430));
+    sql_exec(b.db, "DROP TABLE gst3b_days; CREATE TABLE gst3b_days(date INTEGER NOT NULL, key TEXT NOT NULL,"
+                   " a INTEGER NOT NULL, b INTEGER NOT NULL, c INTEGER NOT NULL, d INTEGER NOT NULL, e INTEGER NOT"
+                   " NULL, PRIMARY KEY(date,key)) WITHOUT ROWID; DELETE FROM gst3b_marks");
+    const std::string path = b.path;
+
+    Books later;
+    later.open(path);
+    EXPECT_TRUE(column_exists(later.db, "gst3b_days", "bytes"));
+    EXPECT_EQ(text(gstr3b_figures(later, 20260401, 20260430)), afresh);
+    EXPECT_TRUE(read_date_marks(later.db, "gst3b_marks", INT32_MIN, INT32_MAX).dates.empty());
+    EXPECT_FALSE(read_date_marks(later.db, "gst3b_marks", INT32_MIN, INT32_MAX).every);
+    EXPECT_GT(later.db.scalar_int("SELECT COUNT(*) FROM gst3b_days WHERE date IN (20260410, 20260411)"), 0);
+    EXPECT_EQ(text(gstr3b_figures(later, 20260401, 20260430)), afresh);
 }
 
 // Twelve thousand sales on 200 dates from 1-Apr-26, written straight into the tables, as an

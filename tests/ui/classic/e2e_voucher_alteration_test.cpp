@@ -112,6 +112,30 @@ void payment_against_bill(Books& b)
     save_voucher(b, pay);
 }
 
+// INV-1 as books brought in from Tally keep it: its tax posted to "Output CGST" and "Output
+// SGST"; the invoice screens take the first ledger of each head by name for their own tax
+// rows ("CGST", "Output SGST").
+void invoice_with_output_tax(Books& b)
+{
+    for (const auto& [name, head] : {std::pair{"Output CGST", "CGST"}, std::pair{"Output SGST", "SGST/UTGST"}}) {
+        Ledger l;
+        l.name = name;
+        l.grp = b.group_by_name("Duties & Taxes")->id;
+        l.tax_type = "GST";
+        l.duty_head = head;
+        b.save_ledger(l);
+    }
+    const int64_t ram = id_of(b, "Ram Stores");
+    Entry sales = kit::line_of(id_of(b, "Sales"), -260002);
+    sales.inv.push_back(kit::stock(b.item_by_name("Widget")->id, 2, 1300.01, 260002));
+    Voucher v = kit::voucher(b, "Sales", 20260405,
+                             {kit::line_of(ram, 306800, {kit::bill("New Ref", "INV-1", 306800)}), sales,
+                              kit::line_of(id_of(b, "Output CGST"), -23400),
+                              kit::line_of(id_of(b, "Output SGST"), -23400), kit::line_of(id_of(b, "Round Off"), 2)},
+                             ram, "INV-1");
+    save_voucher(b, v);
+}
+
 struct Program : kit::ClassicProgram {
     Program() : kit::ClassicProgram(make_company) {}
 };
@@ -211,6 +235,16 @@ const std::vector<Case>& cases()
            "Agst Ref P-1 250000"},
           {"SELECT SUM(amount) FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
            "WHERE t.name='Payment' AND e.amount>0", "200000", "250000"}}},
+        {"7 a tax invoice switched to a credit note carries its tax once", invoice_with_output_tax,
+         // Alt+F8 on the altered invoice, then Ctrl+A.
+         "{F8}{PGUP}%{F8}^a",
+         "Altered Credit Note No. 1",
+         {{entries_of("INV-1"),
+           "Ram Stores 306800; Sales -260002; Output CGST -23400; Output SGST -23400; Round Off 2", ""},
+          {"SELECT group_concat(l.name||' '||e.amount, '; ') FROM (SELECT e.* FROM entries e JOIN vouchers v ON "
+           "v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base='Credit Note' ORDER BY e.id) e JOIN ledgers l "
+           "ON l.id=e.ledger",
+           "", "Ram Stores -306800; Sales 260002; CGST 23400; Output SGST 23400; Round Off -2"}}},
     };
     return all;
 }
@@ -243,7 +277,7 @@ TEST_P(ProgramVoucherAlteration, ScriptedAlterationsKeepWhatWasNotChanged)
     EXPECT_EQ(s.text(kKeptTotals), s.text(kPlainTotals));
 }
 
-// "Case1" .. "Case6", after the number each case's id starts with.
+// "Case1" .. "Case7", after the number each case's id starts with.
 INSTANTIATE_TEST_SUITE_P(EachCase, ProgramVoucherAlteration, testing::Range<size_t>(0, cases().size()),
                          [](const testing::TestParamInfo<size_t>& i) { return "Case" + std::to_string(i.param + 1); });
 

@@ -93,6 +93,30 @@ TEST(ProgramVoucherEntry, GstSalesInvoiceOfTwoLines)
     EXPECT_EQ(s.rows("SELECT qty, rate, amount FROM inv ORDER BY id"), "1.0|500.0|50000;1.0|500.0|50000");
 }
 
+// A stock item made in the Classic item form with GST 28% and cess 12% is sold with its cess:
+// the item's save makes the cess ledger the invoice needs.
+TEST(ProgramVoucherEntry, ClassicItemWithCessIsSoldWithItsCess)
+{
+    Program r;
+    ASSERT_EQ(Sql(r.db).text("SELECT COUNT(*) FROM ledgers WHERE duty_head='Cess'"), "0");
+    // Create, Stock Item: name, alias, under, unit, category, supply, part no., valuation,
+    // reorder level, GST applicability, HSN/SAC, GST rate, cess; Ctrl+A; back to the Gateway.
+    std::string script = "test{ENTER}coTile{ENTER}{ENTER}{ENTER}Nos{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}"
+                         "{ENTER}28{ENTER}12{ENTER}^a{ESC}{ESC}";
+    // A Sales invoice of 1 Tile at 1,000.00 to the local party.
+    script += "v{F8}5-4-26{ENTER}{ENTER}{ENTER}Ram Stores{ENTER}{ENTER}Sales{ENTER}";
+    script += "Tile{ENTER}1{ENTER}{ENTER}1000{ENTER}{ENTER}{ENTER}^a^{F11}{ESC}{ESC}{ESC}y{WAIT}{WAIT}x";
+    const kit::ProgramRun run = r.play(script);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_FALSE(fs::exists(r.dir.file("crash.log"))) << kit::read_file(r.dir.file("crash.log"));
+    EXPECT_EQ(r.status(), "Saved Sales No. 1");
+
+    Sql s(r.db);
+    EXPECT_EQ(s.text("SELECT gst_rate || ' ' || cess_rate FROM items WHERE name='Tile'"), "28.0 12.0");
+    EXPECT_EQ(s.rows("SELECT l.name, e.amount FROM entries e JOIN ledgers l ON l.id=e.ledger ORDER BY e.id"),
+              "Ram Stores|140000;Sales|-100000;CGST|-14000;SGST|-14000;Cess|-12000");
+}
+
 // A Purchase whose one purchase ledger is taken by Enter on its empty cell
 // saves with its tax; Esc, then Ctrl+A on "Quit without saving?", keeps the
 // purchase on the screen, and a second Ctrl+A saves it.

@@ -498,6 +498,35 @@ TEST(VoucherPainting, WeekdayAndItemNotes)
     EXPECT_EQ(v->item_note(0), "Book: 4 Nos");
 }
 
+// The line under a reverse-charge purchase names the head the tax is owed under: IGST
+// from another State, CGST and SGST from within it.
+TEST(VoucherLayout, ReverseChargeLineNamesTheHeadOwed)
+{
+    VoucherHost h;
+    h.ledger("Delhi Supplies", "Sundry Creditors", [](Ledger& l) { l.state = "Delhi"; });
+    h.ledger("Jaipur Supplies", "Sundry Creditors", [](Ledger& l) { l.state = "Rajasthan"; });
+    h.item("Widget", 5);
+    struct Case {
+        const char* party;
+        const char* owed;
+    };
+    for (const Case& c : {Case{"Delhi Supplies", "IGST 250.00"}, Case{"Jaipur Supplies", "CGST 125.00   SGST 125.00"}}) {
+        SCOPED_TRACE(c.party);
+        VoucherScreen* v = h.open("Purchase");
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(v->rcm_applies());
+        v->party_text = c.party;
+        v->sales_ledger_text = "Purchase";
+        v->items = {item_row("Widget", "1", "5000.00")};
+        v->set_rcm("Yes");
+        v->relayout();
+        EXPECT_EQ(v->rcm_tax_text(),
+                  std::string("Tax on reverse charge (paid by the company, shown in GSTR-3B 3.1(d) and ITC 4A(3)):  ") +
+                      c.owed);
+        h.app.pop();
+    }
+}
+
 // Paints a GST Sales invoice and keeps the picture when TAMSO_SHOT names a file.
 TEST(VoucherPainting, GstSalesInvoicePaints)
 {

@@ -9,6 +9,7 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "quick/open_bills.h"
+#include "util/money.h"
 #include "tests/ui/modern/doc_host.h"
 
 namespace {
@@ -80,6 +81,36 @@ TEST(DocMoneyWords, ReceivedOnSalesAndPurchaseReturnsPaidOnPurchasesAndSaleRetur
             EXPECT_FALSE(drawn_starting(texts, std::string(c.other) + "\xE2\x82\xB9"));
         }
     }
+}
+
+// A sale with a return set against it shows, on its own page, the pending amount the sale list
+// and the bills receivable give: the return's credit settles the sale first.
+TEST(DocMoneyWords, ASalesViewCountsAReturnSetAgainstIt)
+{
+    DocHost h;
+    auto save = [&h](quick::Kind kind, const char* price) {
+        mui::DocForm* d = h.open(kind);
+        ASSERT_NE(d, nullptr);
+        h.pick_party(h.m.p_one);
+        d->form.focus_key("i0");
+        h.type("Widget");
+        h.press(VK_RETURN);
+        h.fill("p0", price);
+        h.press('S', false, true);
+    };
+    save(quick::Kind::Sale, "1000");
+    save(quick::Kind::SaleReturn, "100");
+    const std::vector<quick::Txn> listed = quick::txn_list(h.app().books, 20250401, 20270331, "Sales", 0);
+    ASSERT_EQ(listed.size(), 1u) << h.app().status_line.text;
+    ASSERT_GT(listed[0].pending, 0);
+    ASSERT_LT(listed[0].pending, listed[0].amount);
+    mui::DocForm* d = h.open(quick::Kind::Sale, listed[0].voucher);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(quick::doc_advance(h.app().books, listed[0].voucher, 99991231), listed[0].pending);
+    const std::string want = "Pending \xE2\x82\xB9 " + fmt_amount(listed[0].pending);
+    bool shown = false;
+    for (const std::string& t : painted(h)) shown = shown || t.find(want) != std::string::npos;
+    EXPECT_TRUE(shown) << want;
 }
 
 }

@@ -149,6 +149,21 @@ void VoucherScreen::set_rcm(const std::string& text)
     recompute();
 }
 
+std::string VoucherScreen::rcm_tax_text() const
+{
+    VoucherGst g;
+    try {
+        g = reverse_charge_gst(books(), build_voucher(true));
+    } catch (const std::exception&) {
+        g = VoucherGst{};
+    }
+    auto mag = [](int64_t a) { return fmt_amount(a < 0 ? -a : a); };
+    const std::string amounts = g.igst != 0 ? "IGST " + mag(g.igst) : "CGST " + mag(g.cgst) + "   SGST " + mag(g.sgst);
+    const bool buying = base == "Purchase" || base == "Debit Note";
+    return std::string("Tax on reverse charge (paid by the ") +
+           (buying ? "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)" : "buyer, GSTR-1 4B") + "):  " + amounts;
+}
+
 void VoucherScreen::set_eco_gstin(const std::string& text)
 {
     std::string g;

@@ -124,7 +124,6 @@ void VoucherScreen::keep_in_view()
 
 void VoucherScreen::paint_body(Painter& p, const Rect& r)
 {
-    Books& b = books();
     const int W = content_width();
     const int y0 = r.top - scroll;
 
@@ -174,22 +173,8 @@ void VoucherScreen::paint_body(Painter& p, const Rect& r)
 
 
     // Reverse-charge tax line.
-    if (rcm_y != 0 && rcm) {
-        VoucherGst g;
-        try {
-            g = voucher_gst(b, build_voucher(true));
-        } catch (const std::exception&) {
-            g = VoucherGst{};
-        }
-        auto mag = [](int64_t a) { return fmt_amount(a < 0 ? -a : a); };
-        const std::string amounts =
-            g.igst != 0 ? "IGST " + mag(g.igst) : "CGST " + mag(g.cgst) + "   SGST " + mag(g.sgst);
-        const bool buying = base == "Purchase" || base == "Debit Note";
-        p.text(310, y0 + rcm_y, 700, 22,
-               std::string("Tax on reverse charge (paid by the ") +
-                   (buying ? "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)" : "buyer, GSTR-1 4B") + "):  " + amounts,
-               Palette::text_muted, kFontSmall, 'l');
-    }
+    if (rcm_y != 0 && rcm)
+        p.text(310, y0 + rcm_y, 700, 22, rcm_tax_text(), Palette::text_muted, kFontSmall, 'l');
 
     // Invoice charges heading and the taxable value.
     if (mode == EntryMode::invoice && !is_inventory_base(base) && charges_top != 0 && !accounting_invoice) {

@@ -133,7 +133,8 @@ struct VoucherCarry {
     std::string ref_date;
     EntryMode mode = EntryMode::double_entry;
     bool accounting_invoice = false;
-    std::vector<LedgerLine> lines;  // with a ledger, not automatic, without bills
+    std::vector<LedgerLine> lines;  // with a ledger, not automatic, no tax or round-off, without bills
+    std::string sales_ledger;       // the sales or purchase ledger of an item invoice
     std::vector<ItemLine> items;    // with an item, without links
     std::string ship_name, ship_address, ship_state, ship_gstin;
     int64_t total = 0;
@@ -213,6 +214,8 @@ public:
     // --- invoice ledger rows and GST cells ---
     void set_extra_amount(size_t index, const std::string& text);
     void set_rcm(const std::string& text);
+    // The line under a reverse-charge invoice: who pays the tax and how much, by head.
+    std::string rcm_tax_text() const;
     void set_eco_gstin(const std::string& text);
     std::vector<HsnRow> hsn_summary() const;
 

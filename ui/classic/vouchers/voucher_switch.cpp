@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "core/books.h"
+#include "core/gst.h"
 #include "ui/classic/menus/voucher_launch.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 #include "util/money.h"
@@ -35,8 +36,15 @@ VoucherCarry VoucherScreen::carry() const
     c.ref_date = ref_date_text;
     c.mode = mode;
     c.accounting_invoice = accounting_invoice;
+    // An invoice's tax and round-off are worked out again by the new type, on the party's
+    // place of supply, whichever ledgers the old ones were posted to.
+    auto worked_out = [this](const LedgerLine& l) {
+        if (mode != EntryMode::invoice) return false;
+        const Ledger* led = books().ledger_by_name(l.ledger);
+        return led && (is_gst_duty_head(led->duty_head) || led->roundoff);
+    };
     for (const LedgerLine& l : lines) {
-        if (l.ledger.empty() || l.auto_line) continue;
+        if (l.ledger.empty() || l.auto_line || worked_out(l)) continue;
         LedgerLine copy = l;
         copy.bills.clear();
         copy.has_bills = false;
@@ -50,6 +58,7 @@ VoucherCarry VoucherScreen::carry() const
         copy.tracking_no.clear();
         c.items.push_back(std::move(copy));
     }
+    if (mode == EntryMode::invoice && !accounting_invoice) c.sales_ledger = sales_ledger_text;
     c.ship_name = ship_name;
     c.ship_address = ship_address;
     c.ship_state = ship_state;
@@ -132,6 +141,9 @@ void VoucherScreen::carry_over(const VoucherCarry& c)
             ship_state = c.ship_state;
             ship_gstin = c.ship_gstin;
         }
+        if (const Ledger* l = b.ledger_by_name(c.sales_ledger);
+            l && !accounting_invoice && !c.accounting_invoice && !is_inventory_base(base) && sales_ledger_fits(*l))
+            sales_ledger_text = l->name;
         if (!accounting_invoice && !c.accounting_invoice)
             for (ItemLine it : c.items) {
                 it.side = 0;

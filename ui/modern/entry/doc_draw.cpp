@@ -402,6 +402,13 @@ void DocForm::draw_table(Painter& p, int left, int W, int y, int T, int info_w)
     }
 }
 
+int64_t DocForm::pending() const
+{
+    int64_t rest = totals.balance - settled_else;
+    for (const quick::DocPayment& d : later) rest -= d.amount;
+    return rest;
+}
+
 void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb, int B, int pay_room)
 {
     const int TW = totals_width(W);
@@ -417,7 +424,7 @@ void DocForm::draw_bottom(Painter& p, const Rect& area, int left, int W, int yb,
     p.text(left, y, 300, 22, money_in ? "RECEIVED BY" : "PAID BY", text2(), kFontSmallBold, 'l');
     int64_t later_sum = 0;
     for (const quick::DocPayment& d : later) later_sum += d.amount;
-    const int64_t rest = totals.balance - later_sum;
+    const int64_t rest = pending();
     const std::string status = std::string(money_in ? "Received " : "Paid ") + money(totals.paid + later_sum, false) +
                                "     " + (rest >= 0 ? "Pending " + money(rest, false) : "More than the bill by " + money(-rest, false));
     // A narrow page leaves the status too little room beside the heading: then it goes below it.

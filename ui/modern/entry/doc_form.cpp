@@ -322,6 +322,7 @@ ChoiceList referral_choices(DocForm& form)
 
 void DocForm::reload()
 {
+    settled_for = 0; // the bill may have been set off since
     load_options();
     opt = opt | forced;
     if (Field* n = form.find("number")) {

@@ -84,6 +84,15 @@ public:
     bool altered = false;
     // Payments made later against the saved document's bill, read at each recalculation.
     std::vector<quick::DocPayment> later;
+    // What else the saved document's bill is set off against besides its payments (a return
+    // set against it): its bill less its payments and what stays pending on it, as the lists
+    // and the bills receivable read the pending amount (quick::doc_advance). Read once per
+    // voucher and reload.
+    int64_t settled_else = 0;
+    int64_t settled_for = 0;
+    // What stays pending on the bill: the figures' balance less the later payments and the rest
+    // set off against it.
+    int64_t pending() const;
 
     void load_options();
     bool is_finance() const;

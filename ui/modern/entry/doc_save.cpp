@@ -9,6 +9,8 @@
 #include "core/db.h"
 #include "core/master_batch.h"
 #include "quick/extras.h"
+#include "quick/foundations.h"
+#include "quick/open_bills.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/framework/shared.h"
 #include "util/dates.h"
@@ -86,8 +88,26 @@ void DocForm::recalc()
         totals = quick::DocTotals{};
         totals.interstate = quick::doc_interstate(b, d);
     }
-    later = voucher != 0 && quick::voucher_exists(b, voucher) ? quick::doc_payments(b, voucher)
-                                                               : std::vector<quick::DocPayment>{};
+    const bool saved = voucher != 0 && quick::voucher_exists(b, voucher);
+    later = saved ? quick::doc_payments(b, voucher) : std::vector<quick::DocPayment>{};
+    if (!saved) {
+        settled_else = 0;
+        settled_for = 0;
+    } else if (settled_for != voucher) {
+        settled_for = voucher;
+        settled_else = 0;
+        try {
+            const quick::Doc stored = quick::load_doc(b, voucher);
+            if (stored.party != 0 && stored.party != quick::ledger_id(b, "Cash")) {
+                int64_t later_sum = 0;
+                for (const quick::DocPayment& p : later) later_sum += p.amount;
+                settled_else = quick::doc_totals(b, stored).balance - later_sum -
+                               quick::doc_advance(b, voucher, 99991231);
+            }
+        } catch (const std::exception&) {
+            settled_else = 0;
+        }
+    }
     form.toast.clear();
     if (Field* phone = form.find("phone")) {
         phone->value.clear();
