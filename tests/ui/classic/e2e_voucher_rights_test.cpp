@@ -92,7 +92,8 @@ const std::vector<Case>& cases()
         {"JournalF7AltTwo", "v{F7}{PGUP}%2^a", Needs::nothing, kRefused, false},
         {"SalesF8AltTwo", "v{F8}{PGUP}%2^a", Needs::nothing, "Saved Sales No. 2", true},
         {"CreditNoteAltF8AltTwo", "v%{F8}{PGUP}%2^a", Needs::nothing, "Saved Credit Note No. 2", true},
-        {"PurchaseF9Altered", "v{F9}{PGUP}^a", Needs::nothing, kRefused, false},
+        // F9 offers the company's Purchase types: Enter takes the first.
+        {"PurchaseF9AltTwo", "v{F9}{ENTER}{PGUP}%2^a", Needs::nothing, kRefused, false},
         {"DebitNoteAltF9AltTwo", "v%{F9}{PGUP}%2^a", Needs::nothing, kRefused, false},
         {"PaymentAltered", "v{F5}{PGUP}^a", Needs::nothing, kRefused, false},
         {"SalesAltered", "v{F8}{PGUP}^a", Needs::nothing, "Altered Sales No. 1", true},
