@@ -493,6 +493,11 @@ void sidebar_command(App& app, const std::string& key);
 // The role labels of refusals: "owner" "Office Administrator", "admin"
 // "Administrator", "accountant", "data_entry", "viewer"; any other key itself.
 std::string role_label(const std::string& role_key);
+// A role's name in brackets after other words: "(Data Entry)"; brackets of the name's
+// own become a dash, so none is doubled: "(Viewer - reports only)".
+std::string bracketed_role(const std::string& label);
+// The refusal of the Import menu and of every tool under it to a role without "import_data".
+std::string import_refusal(const App& app);
 
 // The company backup (app/backup.cpp), restoring a backup as a new company
 // (app/restore.cpp) and changing the data folder (app/data_folder.cpp).

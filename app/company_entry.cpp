@@ -215,7 +215,7 @@ void App::enter_as(const std::string& name, const std::string& role)
     }
     set_local_user(name, role);
     enter_company();
-    status("Welcome, " + name + " (" + users::role_title(role) + ")", false);
+    status("Welcome, " + name + " " + bracketed_role(users::role_title(role)), false);
 }
 
 void App::set_local_user(const std::string& name, const std::string& role)

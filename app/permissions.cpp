@@ -19,6 +19,20 @@ std::string role_label(const std::string& role_key)
     return role_key;
 }
 
+std::string bracketed_role(const std::string& label)
+{
+    std::string inner = label;
+    const size_t open = inner.find(" (");
+    if (open != std::string::npos && inner.back() == ')' && inner.find('(', open + 2) == std::string::npos)
+        inner = inner.substr(0, open) + " - " + inner.substr(open + 2, inner.size() - open - 3);
+    return "(" + inner + ")";
+}
+
+std::string import_refusal(const App& app)
+{
+    return "Your role " + bracketed_role(role_label(app.company.online.role)) + " cannot import data into this company";
+}
+
 std::string action_words(const std::string& perm)
 {
     static const std::map<std::string, std::string> words = {
@@ -48,7 +62,8 @@ bool App::can(const std::string& perm) const { return !role_active() || company.
 
 std::string App::refusal(const std::string& perm) const
 {
-    return "Your role (" + role_label(company.online.role) + ") cannot " + action_words(perm) + " in this company";
+    return "Your role " + bracketed_role(role_label(company.online.role)) + " cannot " + action_words(perm) +
+           " in this company";
 }
 
 void App::require_perm(const std::string& perm) const

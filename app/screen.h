@@ -101,4 +101,6 @@ public:
     // The focused field hides what is typed (a password): the crash log's
     // last action then records a typed character as "*".
     virtual bool masked_input() const { return false; }
+    // The message the screen shows in its own error strip (a refused save); empty when none.
+    virtual std::string error_line() const { return {}; }
 };

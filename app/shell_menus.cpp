@@ -190,7 +190,7 @@ void import_menu(App& app)
 {
     if (!app.company_open) return;
     if (!app.can("import_data")) {
-        app.status("Your role (" + role_label(app.company.online.role) + ") cannot import data into this company", true);
+        app.status(import_refusal(app), true);
         return;
     }
     App* a = &app;

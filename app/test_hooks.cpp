@@ -4,7 +4,8 @@
 // only when the environment variable TAMSO_TEST_HOOKS is "1". The global keys
 // serve them, so they work over whichever screen is shown:
 //   Ctrl+F12  throws "Test hook failure" from the key handler;
-//   Ctrl+F11  writes the status line's text to test-status.txt next to the program.
+//   Ctrl+F11  writes the status line's text to test-status.txt next to the program, and
+//             the top screen's error strip to test-error.txt.
 // While a file test-hold lies next to the program, a WAIT of the key script at or past the
 // position the file gives is held, so a test can change the books from outside at a known
 // point of its script.
@@ -174,6 +175,8 @@ bool test_hook_key(App& app, const Key& k)
     if (k.vk == VK_F12) throw std::runtime_error("Test hook failure");
     if (k.vk == VK_F11) {
         write_file(app.program_dir + "/test-status.txt", app.status_line.text);
+        const Screen* top = app.top();
+        write_file(app.program_dir + "/test-error.txt", top ? top->error_line() : std::string());
         return true;
     }
     return false;

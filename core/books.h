@@ -99,6 +99,8 @@ public:
 
     // Raises when the logged-in role lacks the named permission; empty when no login.
     std::function<void(const std::string&)> perm_check;
+    // The kind's right every voucher saved now asks instead of its base's (EntryRight).
+    std::string entry_right;
     std::map<int64_t, NumberState> number_cache; // by voucher type id
     // Stock read and valued for reports, kept until the books change.
     std::shared_ptr<StockCache> stock_cache;

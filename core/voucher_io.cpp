@@ -6,6 +6,7 @@
 
 #include "core/books.h"
 #include "core/numbering.h"
+#include "core/voucher_rights.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -134,6 +135,14 @@ int64_t save_voucher(Books& b, Voucher& v) {
     std::string message = validate_voucher(b, v);
     if (!message.empty()) throw std::runtime_error(message);
     b.check_perm(is_new ? "enter_vouchers" : "alter_vouchers");
+    check_kind_right(b, base);
+    if (!is_new) {
+        // An alteration changes the stored voucher too, whatever type it takes now.
+        Stmt q(b.db, "SELECT vtype FROM vouchers WHERE id=?");
+        q.bind_int(v.id);
+        if (q.step() && q.column_int(0) != v.vtype)
+            if (const VoucherType* stored = b.vtype_by_id(q.column_int(0))) check_kind_right(b, stored->base);
+    }
 
     try {
         const bool posting = is_accounting_base(base);

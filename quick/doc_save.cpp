@@ -7,6 +7,7 @@
 #include "core/numbering.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
+#include "core/voucher_rights.h"
 #include "quick/doc_voucher.h"
 #include "quick/extras.h"
 #include "quick/ledgers.h"
@@ -110,7 +111,11 @@ std::string next_series_number(Books& books, Kind kind, const std::string& typed
 
 int64_t save_doc(Books& books, Doc& doc)
 {
-    books.check_perm(doc.kind == Kind::Sale || doc.kind == Kind::SaleReturn ? "sales" : "purchase");
+    const std::string right = doc.kind == Kind::Sale || doc.kind == Kind::SaleReturn ? "sales" : "purchase";
+    books.check_perm(right);
+    // The bill's own payment vouchers are part of it: they ask the bill's right (and
+    // "payments", below, for the money taken).
+    EntryRight entry(books, right);
     require(doc.date != 0, "Enter the date");
     doc.number = trim(doc.number);
 
@@ -228,6 +233,9 @@ void delete_doc(Books& books, int64_t id)
     Tx tx(books.db);
     const Voucher v = load_voucher(books, id);
     const std::string bill = own_bill(v);
+    // Later payments re-saved on account are part of deleting the bill.
+    const VoucherType* vt = books.vtype_by_id(v.vtype);
+    EntryRight entry(books, vt ? base_right(vt->base) : std::string());
     // Later payments keep their money with the party, on account.
     for (const DocPayment& p : doc_payments(books, id)) {
         Voucher pv = load_voucher(books, p.voucher);

@@ -7,6 +7,7 @@
 #include "core/numbering.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
+#include "core/voucher_rights.h"
 #include "quick/documents.h"
 #include "quick/extras.h"
 #include "quick/ledgers.h"
@@ -64,6 +65,8 @@ Voucher expense_voucher(Books& books, const Expense& e, int64_t head, int64_t vt
 int64_t save_expense(Books& books, Expense& e)
 {
     books.check_perm("expenses");
+    // A Purchase, Payment or Journal of an expense, and its supplier's payment, are the expense.
+    EntryRight entry(books, "expenses");
     require(e.amount > 0, "Enter the amount");
     require(e.date != 0, "Enter the date");
     require(e.gst_rate >= 0 && e.gst_rate <= 100, "GST rate is not right");

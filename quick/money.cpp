@@ -8,6 +8,7 @@
 #include "core/numbering.h"
 #include "core/voucher_delete.h"
 #include "core/voucher_io.h"
+#include "core/voucher_rights.h"
 #include "quick/extras.h"
 #include "quick/foundations.h"
 #include "quick/ledgers.h"
@@ -114,7 +115,10 @@ Voucher money_voucher(Books& books, const Money& m, int64_t vtype)
 
 int64_t save_money(Books& books, Money& m)
 {
-    books.check_perm(m.kind == "expense" ? "expenses" : "payments");
+    const std::string right = m.kind == "expense" ? "expenses" : "payments";
+    books.check_perm(right);
+    // Its voucher, and a bill it settles when that bill is re-saved, ask the entry's right.
+    EntryRight entry(books, right);
     return save_money_within(books, m);
 }
 

@@ -180,6 +180,7 @@ Styles read_styles(const std::map<std::string, std::string>& entries)
 struct Grid {
     XlsxRows rows;
     std::vector<XlsxCell>* dates = nullptr;   // where the date cells go, when asked for
+    std::vector<XlsxCell>* unvalued = nullptr; // where formula cells without a kept value go
     long cells = 0;
     std::size_t text = 0;  // bytes of text held by the cells
 
@@ -323,6 +324,11 @@ void read_cells(std::string_view content, long row_index, Grid& grid, const Shar
             raw = xlsx_unescape(body.substr(v + 3, ve == npos ? npos : ve - v - 3));
         }
 
+        // A formula whose value the writer did not keep (openpyxl's, say) reads as empty.
+        if (grid.unvalued && raw.empty() && type != "str" && type != "inlineStr" && body.find("<f") != npos) {
+            if (grid.unvalued->size() >= static_cast<std::size_t>(xlsx_max_cells)) Grid::too_large();
+            grid.unvalued->push_back(XlsxCell{row_index, static_cast<long>(index)});
+        }
         std::string text;
         if (type == "s") {
             long k = to_long(raw);
@@ -560,7 +566,27 @@ std::vector<std::string> xlsx_sheet_names(std::string_view workbook)
     return names;
 }
 
-XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector<XlsxCell>* dates)
+bool xlsx_sheet_hidden(std::string_view workbook, int sheet_index)
+{
+    const std::string wb_name = "xl/workbook.xml";
+    const std::map<std::string, ZipPart> parts = zip_find(workbook, {wb_name});
+    const std::string xml = whole_part(workbook, parts, wb_name);
+    int index = 0;
+    for (std::size_t p = 0;;) {
+        const std::size_t i = xml.find("<sheet ", p);
+        if (i == npos) return false;
+        const std::size_t gt = xml.find('>', i);
+        if (index++ == sheet_index) {
+            const std::string state = xlsx_attr(std::string_view(xml).substr(i, gt == npos ? npos : gt - i + 1), "state");
+            return state == "hidden" || state == "veryHidden";
+        }
+        if (gt == npos) return false;
+        p = gt + 1;
+    }
+}
+
+XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector<XlsxCell>* dates,
+                         std::vector<XlsxCell>* unvalued)
 {
     // Only the parts needed are unpacked, the large ones as a stream: the sheet and its
     // shared strings are never held whole, however far an archive claims to unpack.
@@ -606,6 +632,8 @@ XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector
     Grid grid;
     std::vector<XlsxCell> date_cells;
     if (dates) grid.dates = &date_cells;
+    std::vector<XlsxCell> unvalued_cells;
+    if (unvalued) grid.unvalued = &unvalued_cells;
     bool stopped = false; // a row without its end ends the reading, as a damaged sheet does
     auto take = [&](std::string_view xml, bool last) -> std::size_t {
         std::size_t p = 0;
@@ -656,6 +684,11 @@ XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector
         std::sort(date_cells.begin(), date_cells.end());
         date_cells.erase(std::unique(date_cells.begin(), date_cells.end()), date_cells.end());
         *dates = std::move(date_cells);
+    }
+    if (unvalued) {
+        std::sort(unvalued_cells.begin(), unvalued_cells.end());
+        unvalued_cells.erase(std::unique(unvalued_cells.begin(), unvalued_cells.end()), unvalued_cells.end());
+        *unvalued = std::move(unvalued_cells);
     }
     return std::move(grid.rows);
 }

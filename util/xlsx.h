@@ -38,10 +38,15 @@ struct XlsxCell {
 // unzip and inflate, "Not an Excel workbook", "The workbook has no sheet N",
 // "The sheet could not be read". When dates is given, it receives the number
 // cells whose number format shows a date or a time (their texts stay serial
-// day numbers), in row and column order.
-XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector<XlsxCell>* dates = nullptr);
+// day numbers), in row and column order; when unvalued is given, the formula
+// cells the workbook keeps no value of (their texts are empty), in the same order.
+XlsxRows read_xlsx_sheet(std::string_view workbook, int sheet_index, std::vector<XlsxCell>* dates = nullptr,
+                         std::vector<XlsxCell>* unvalued = nullptr);
 // Sheet names in workbook order.
 std::vector<std::string> xlsx_sheet_names(std::string_view workbook);
+// Whether the workbook hides sheet sheet_index ("hidden" or "veryHidden"); false for a
+// sheet it does not have.
+bool xlsx_sheet_hidden(std::string_view workbook, int sheet_index);
 // (sheet name, part path in the archive) in workbook order.
 std::vector<std::pair<std::string, std::string>> xlsx_sheets(const std::map<std::string, std::string>& entries);
 // XML character references resolved (one pass).

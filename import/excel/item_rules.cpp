@@ -111,14 +111,17 @@ void read_kind_and_tax(RowContext& ctx)
     if (const std::string part = ctx.text("part_no"); !part.empty()) it.part_no = part;
 }
 
-void read_opening(RowContext& ctx)
+// False when a cell of the opening was refused (its error names it).
+bool read_opening(RowContext& ctx)
 {
     PlanRow& row = ctx.row;
     double q = 0, r = 0, v = 0;
+    const size_t notes = row.notes.size();
     const bool has_q = read_number(ctx, "open_qty", q, "Opening quantity");
     const bool has_r = read_number(ctx, "open_rate", r, "Opening rate");
     const bool has_v = read_number(ctx, "open_value", v, "Opening value");
-    if (!has_q && !has_v) return;
+    if (row.notes.size() != notes) return false;
+    if (!has_q && !has_v) return true;
     if (has_v && !has_r)
         r = q != 0 ? v / q : 0;
     else if (!has_v)
@@ -129,6 +132,7 @@ void read_opening(RowContext& ctx)
     if (has_q && has_r && has_v && std::fabs(r * q - v) > 1.0)
         ctx.warn("opening value is not quantity x rate - the value is kept");
     if (q < 0) add_error(row, "Opening quantity is below zero");
+    return true;
 }
 
 void fill_item(Books& books, RowContext& ctx, bool existed)
@@ -138,9 +142,9 @@ void fill_item(Books& books, RowContext& ctx, bool existed)
     if (const std::string alias = ctx.text("alias"); !alias.empty()) it.alias = alias;
     read_group_and_unit(books, ctx);
     read_kind_and_tax(ctx);
-    read_opening(ctx);
+    const bool opening_read = read_opening(ctx);
     if (it.kind != "Goods") return;
-    if (!existed) {
+    if (!existed && opening_read) {
         if (row.open_qty <= 0)
             add_error(row, "Opening quantity is blank - not created");
         else if (row.open_value <= 0)
@@ -182,10 +186,11 @@ std::vector<ColumnRule> item_column_rules()
     };
 }
 
-Plan item_rules(Books& books, const SheetRows& rows)
+Plan item_rules(Books& books, const SheetRows& rows, const CellMarks& marks)
 {
-    return build_plan(books, rows, "items", item_column_rules(),
-                      [&books](RowContext& ctx, bool existed) { fill_item(books, ctx, existed); });
+    return build_plan(
+        books, rows, "items", item_column_rules(),
+        [&books](RowContext& ctx, bool existed) { fill_item(books, ctx, existed); }, marks);
 }
 
 std::vector<std::string> item_headings()

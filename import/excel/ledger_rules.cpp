@@ -226,20 +226,6 @@ void read_gst(RowContext& ctx)
     if (l.pan.empty()) l.pan = g.substr(2, 10);
 }
 
-// A sheet's date, stored as its day number ("46113"), as the user typed it:
-// "01/04/2026". Day 1 is 1 January 1900, and day 60 the 29 February that 1900
-// did not have.
-std::string sheet_date_text(const std::string& serial)
-{
-    double v = 0;
-    if (!read_figure(serial, v) || !(v >= 1 && v < 2958466)) return serial;
-    const int day = static_cast<int>(v);
-    const Date d = date_from_days(days_from_date(day < 60 ? 18991231 : 18991230) + day);
-    char out[16];
-    std::snprintf(out, sizeof out, "%02d/%02d/%04d", d % 100, d / 100 % 100, d / 10000);
-    return out;
-}
-
 // A Dr or Cr mark at either end of an opening ("5,000 Cr", "Dr 300", "1200 credit"):
 // 'c' or 'd', taken off the text; 0 when there is none.
 char take_side(std::string& text)
@@ -268,14 +254,9 @@ void read_opening(Books& books, RowContext& ctx, int64_t stored_opening)
     Ledger& l = ctx.row.ledger;
     std::string side = lower(ctx.text("drcr"));
     const std::string ob = ctx.text("opening");
-    if (ob.empty()) return;
-    // A typed "01/04/2026" that the spreadsheet turned into a date holds the
-    // date's day number: it is refused as the typed text is.
-    if (const int32_t column = ctx.date_column("opening"); column >= 0) {
-        add_error(ctx.row, "Opening balance '" + sheet_date_text(ctx.cells[static_cast<size_t>(column)]) + "' in cell " +
-                               cell_name(column, ctx.row.number) + " is a date, not a number");
-        return;
-    }
+    // A typed "01/04/2026" that the spreadsheet turned into a date is refused as the
+    // typed text is.
+    if (ctx.refuse_unread("opening", "Opening balance") || ob.empty()) return;
     std::string figure = ob;
     if (const char mark = take_side(figure)) side = std::string(1, mark);
     double v = 0;
@@ -315,7 +296,7 @@ void fill_ledger(Books& books, const GroupKeys& groups, RowContext& ctx, bool ex
     read_group(books, groups, ctx, existed);
     if (const std::string bw = ctx.text("billwise"); !bw.empty())
         l.billwise = is_one_of(name_key(bw), {"yes", "y", "true", "1", "applicable"});
-    if (const std::string days = ctx.text("credit_days"); !days.empty()) {
+    if (const std::string days = ctx.text("credit_days"); !ctx.refuse_unread("credit_days", "Credit period") && !days.empty()) {
         bool ok = false;
         const double v = parse_number(days, ok);
         l.credit_days = ok ? clamp_days(v) : leading_int(lower(days));
@@ -359,12 +340,12 @@ std::vector<ColumnRule> ledger_column_rules()
     };
 }
 
-Plan ledger_rules(Books& books, const SheetRows& rows, const std::vector<XlsxCell>& dates)
+Plan ledger_rules(Books& books, const SheetRows& rows, const CellMarks& marks)
 {
     const GroupKeys groups(books);
     return build_plan(
         books, rows, "ledgers", ledger_column_rules(),
-        [&books, &groups](RowContext& ctx, bool existed) { fill_ledger(books, groups, ctx, existed); }, dates);
+        [&books, &groups](RowContext& ctx, bool existed) { fill_ledger(books, groups, ctx, existed); }, marks);
 }
 
 std::vector<std::string> ledger_headings()

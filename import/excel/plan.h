@@ -49,9 +49,17 @@ struct PlanRow {
 
 struct Plan {
     std::string kind{};                    // "ledgers" or "items"
+    std::string sheet{};                   // the name of the sheet read, when the reader gives it
     std::vector<std::string> columns_read{};
     std::vector<std::string> columns_ignored{};
     std::vector<PlanRow> rows{};
+};
+
+// What a sheet's cell texts do not tell (read_xlsx_sheet's): its date cells, whose texts
+// are day numbers, and its formula cells without a kept value, whose texts are empty.
+struct CellMarks {
+    std::vector<XlsxCell> dates{};
+    std::vector<XlsxCell> unvalued{};
 };
 
 // A row under construction: its cells, the heading map and the warnings met so far.
@@ -60,11 +68,13 @@ struct RowContext {
     const ColumnMap& map;
     PlanRow& row;
     std::vector<std::string> warnings{};
-    std::vector<int32_t> date_columns{};   // the row's cells whose number format shows a date
+    std::vector<int32_t> date_columns{};     // the row's cells whose number format shows a date
+    std::vector<int32_t> unvalued_columns{}; // the row's formula cells without a kept value
 
     std::string text(std::string_view key) const;
-    // The first of the field's columns whose cell is a date; -1 when none is.
-    int32_t date_column(std::string_view key) const;
+    // A number field whose cell the sheet does not hold as a figure, a date or a formula
+    // without a kept value, is an error of the row, named by label and cell: true then.
+    bool refuse_unread(std::string_view key, const std::string& label);
     void warn(std::string message) { warnings.push_back(std::move(message)); }
 };
 
@@ -89,8 +99,9 @@ double parse_number(std::string_view text, bool& ok);
 // "2.5 per Box" gives "2.5" and "Box"; text without a leading number gives itself and "".
 void split_qty_unit(std::string_view text, std::string& number, std::string& unit);
 
-// Reads the field into out: false when empty (no message) or not a number (an error
-// label + " '" + text + "' is not a number"). Quantities and rates may carry a unit word.
+// Reads the field into out: false when empty (no message), not a number (an error
+// label + " '" + text + "' is not a number") or a cell refuse_unread refuses.
+// Quantities and rates may carry a unit word.
 bool read_number(RowContext& ctx, std::string_view key, double& out, const std::string& label);
 
 // Makes the row an error row and adds the message to its notes.
@@ -106,10 +117,13 @@ std::vector<ColumnRule> ledger_column_rules();
 std::vector<ColumnRule> item_column_rules();
 
 // The plans of a ledger sheet and of a stock-item sheet. Throw only the heading error.
-// dates are the sheet's date cells (read_xlsx_sheet's), if known: an opening balance
-// in one is refused, as the date typed as text is.
-Plan ledger_rules(Books& books, const SheetRows& rows, const std::vector<XlsxCell>& dates = {});
-Plan item_rules(Books& books, const SheetRows& rows);
+// marks are the sheet's date and unvalued formula cells, if known: a number field in
+// one is refused by its row, as a date typed as text is.
+Plan ledger_rules(Books& books, const SheetRows& rows, const CellMarks& marks = {});
+Plan item_rules(Books& books, const SheetRows& rows, const CellMarks& marks = {});
+
+// "01/04/2026" for a sheet's date held as its day number ("46113"); other texts unchanged.
+std::string sheet_date_text(const std::string& serial);
 
 // The 15 headings of the import templates, in column order.
 std::vector<std::string> ledger_headings();
@@ -155,7 +169,7 @@ private:
 // blank and repeated names, the master of that name, then `fill` reads the kind's
 // columns into the row's record.
 Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, const std::vector<ColumnRule>& rules,
-                const std::function<void(RowContext&, bool existed)>& fill, const std::vector<XlsxCell>& dates = {});
+                const std::function<void(RowContext&, bool existed)>& fill, const CellMarks& marks = {});
 
 // "C12": the cell of column index column (0 for A) in sheet row number row.
 std::string cell_name(int32_t column, int32_t row);

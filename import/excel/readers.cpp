@@ -5,11 +5,13 @@
 
 #include "core/books.h"
 #include "core/text_limits.h"
+#include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_set>
@@ -80,13 +82,37 @@ std::vector<std::string> cut_long_cells(const SheetRows& rows, const ColumnMap& 
 
 std::string RowContext::text(std::string_view key) const { return cell_text(cells, map, key); }
 
-int32_t RowContext::date_column(std::string_view key) const
+bool RowContext::refuse_unread(std::string_view key, const std::string& label)
 {
     const auto it = map.columns.find(std::string(key));
-    if (it == map.columns.end()) return -1;
-    for (int32_t c : it->second)
-        if (std::find(date_columns.begin(), date_columns.end(), c) != date_columns.end()) return c;
-    return -1;
+    if (it == map.columns.end()) return false;
+    for (int32_t c : it->second) {
+        const std::string cell = cell_name(c, row.number);
+        if (std::find(date_columns.begin(), date_columns.end(), c) != date_columns.end()) {
+            // A typed "1/4" the spreadsheet turned into a date holds the date's day number.
+            add_error(row, label + " '" + sheet_date_text(cells[static_cast<size_t>(c)]) + "' in cell " + cell +
+                               " is a date, not a number");
+            return true;
+        }
+        if (std::find(unvalued_columns.begin(), unvalued_columns.end(), c) != unvalued_columns.end()) {
+            add_error(row, label + " in cell " + cell +
+                               " is a formula whose value the workbook does not hold - open it in Excel and save it again");
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string sheet_date_text(const std::string& serial)
+{
+    // Day 1 is 1 January 1900, and day 60 the 29 February that 1900 did not have.
+    double v = 0;
+    if (!read_figure(serial, v) || !(v >= 1 && v < 2958466)) return serial;
+    const int day = static_cast<int>(v);
+    const Date d = date_from_days(days_from_date(day < 60 ? 18991231 : 18991230) + day);
+    char out[16];
+    std::snprintf(out, sizeof out, "%02d/%02d/%04d", d % 100, d / 100 % 100, d / 10000);
+    return out;
 }
 
 std::string cell_name(int32_t column, int32_t row)
@@ -304,6 +330,7 @@ void split_qty_unit(std::string_view text, std::string& number, std::string& uni
 
 bool read_number(RowContext& ctx, std::string_view key, double& out, const std::string& label)
 {
+    if (ctx.refuse_unread(key, label)) return false;
     std::string text = ctx.text(key);
     if (text.empty()) return false;
     if (key == "open_qty" || key == "open_rate" || key == "reorder") {
@@ -347,7 +374,7 @@ std::string title_case(std::string_view text)
 }
 
 Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, const std::vector<ColumnRule>& rules,
-                const std::function<void(RowContext&, bool existed)>& fill, const std::vector<XlsxCell>& dates)
+                const std::function<void(RowContext&, bool existed)>& fill, const CellMarks& marks)
 {
     Plan plan;
     plan.kind = kind;
@@ -390,10 +417,14 @@ Plan build_plan(Books& books, const SheetRows& rows, const std::string& kind, co
             }
         }
         RowContext ctx{cells, map, row};
-        // The dates are in row order: those of this row follow one another.
-        for (auto d = std::lower_bound(dates.begin(), dates.end(), XlsxCell{static_cast<long>(r), 0});
-             d != dates.end() && d->row == static_cast<long>(r); ++d)
-            ctx.date_columns.push_back(static_cast<int32_t>(d->column));
+        // The marks are in row order: those of this row follow one another.
+        auto row_marks = [r](const std::vector<XlsxCell>& all, std::vector<int32_t>& columns) {
+            for (auto d = std::lower_bound(all.begin(), all.end(), XlsxCell{static_cast<long>(r), 0});
+                 d != all.end() && d->row == static_cast<long>(r); ++d)
+                columns.push_back(static_cast<int32_t>(d->column));
+        };
+        row_marks(marks.dates, ctx.date_columns);
+        row_marks(marks.unvalued, ctx.unvalued_columns);
         for (const std::string& what : cut) ctx.warn(cut_note(what));
         fill(ctx, existed);
         // Address columns are joined, so the joined text may pass the bound its cells kept.

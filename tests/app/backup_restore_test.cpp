@@ -222,7 +222,7 @@ TEST_F(BackupRestore, BackupRefusals)
     app->company.online.role = "viewer";
     app->company.online.perms = {"view_reports"};
     app.keys("^a");
-    EXPECT_EQ(form().message, "Your role (Viewer (reports only)) cannot take backups in this company");
+    EXPECT_EQ(form().message, "Your role (Viewer - reports only) cannot take backups in this company");
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_directory(dst));  // made before the check
     app->company.login_role.clear();
@@ -297,7 +297,7 @@ TEST_F(BackupRestore, ALoginProtectedCompanyIsBackedUpOnlyAfterItsLogin)
     EXPECT_TRUE(no_copy());
     // A role without the backup right logs in: refused, nothing copied, the company closed again.
     app->enter_as("Vik", "viewer");
-    EXPECT_EQ(app->status_line.text, "Your role (Viewer (reports only)) cannot take backups in this company");
+    EXPECT_EQ(app->status_line.text, "Your role (Viewer - reports only) cannot take backups in this company");
     EXPECT_TRUE(app->status_line.error);
     EXPECT_TRUE(no_copy());
     EXPECT_FALSE(app->company_open);

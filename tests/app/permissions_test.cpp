@@ -80,19 +80,19 @@ TEST(Permissions, RefusalTexts)
         const char* text;
     };
     const Case cases[] = {
-        {"viewer", "enter_vouchers", "Your role (Viewer (reports only)) cannot enter vouchers in this company"},
+        {"viewer", "enter_vouchers", "Your role (Viewer - reports only) cannot enter vouchers in this company"},
         {"data_entry", "alter_vouchers", "Your role (Data Entry) cannot alter saved vouchers in this company"},
         {"data_entry", "delete_vouchers", "Your role (Data Entry) cannot delete or cancel vouchers in this company"},
-        {"viewer", "manage_masters", "Your role (Viewer (reports only)) cannot create or alter masters in this company"},
-        {"viewer", "import_data", "Your role (Viewer (reports only)) cannot import data in this company"},
+        {"viewer", "manage_masters", "Your role (Viewer - reports only) cannot create or alter masters in this company"},
+        {"viewer", "import_data", "Your role (Viewer - reports only) cannot import data in this company"},
         {"accountant", "restore_data", "Your role (Accountant) cannot restore data in this company"},
-        {"viewer", "backup_data", "Your role (Viewer (reports only)) cannot take backups in this company"},
+        {"viewer", "backup_data", "Your role (Viewer - reports only) cannot take backups in this company"},
         {"accountant", "manage_users", "Your role (Accountant) cannot manage users in this company"},
         {"accountant", "alter_company", "Your role (Accountant) cannot alter company details in this company"},
         {"data_entry", "import_data", "Your role (Data Entry) cannot import data in this company"},
         {"viewer", "view_reports", ""},
         {"admin", "manage_users", ""},
-        {"viewer", "launch_rockets", "Your role (Viewer (reports only)) cannot launch_rockets in this company"},
+        {"viewer", "launch_rockets", "Your role (Viewer - reports only) cannot launch_rockets in this company"},
         {"owner", "backup_data", "Your role (Office Administrator) cannot take backups in this company"},
         {"none", "launch_rockets", ""},
     };
@@ -169,7 +169,7 @@ TEST(Permissions, GuardedActionsCheckAgainWhenTheyRun)
     log_in(app, "viewer");
     ASSERT_TRUE(choose(app, "Data Path / Specify Path (" + app.settings.data_dir + ")"));
     EXPECT_EQ(app.top(), below);
-    EXPECT_EQ(app.status_line.text, "Your role (Viewer (reports only)) cannot manage users in this company");
+    EXPECT_EQ(app.status_line.text, "Your role (Viewer - reports only) cannot manage users in this company");
 
     log_in(app, "admin");
     company_menu(app);
@@ -183,7 +183,7 @@ TEST(Permissions, GuardedActionsCheckAgainWhenTheyRun)
     data_menu(app);
     log_in(app, "viewer");
     ASSERT_TRUE(choose(app, "Backup"));
-    EXPECT_EQ(app.status_line.text, "Your role (Viewer (reports only)) cannot take backups in this company");
+    EXPECT_EQ(app.status_line.text, "Your role (Viewer - reports only) cannot take backups in this company");
     EXPECT_EQ(app.top(), below);
 
     log_in(app, "admin");
@@ -201,7 +201,7 @@ TEST(Permissions, ImportMenuRefusesWithItsOwnWords)
     log_in(app, "viewer");
     import_menu(app);
     EXPECT_EQ(app.top(), below);
-    EXPECT_EQ(app.status_line.text, "Your role (Viewer (reports only)) cannot import data into this company");
+    EXPECT_EQ(app.status_line.text, "Your role (Viewer - reports only) cannot import data into this company");
     log_in(app, "accountant");
     import_menu(app);
     EXPECT_EQ(app.top()->title(), "Import into Test Traders");

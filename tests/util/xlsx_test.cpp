@@ -270,6 +270,32 @@ TEST(Xlsx, DateFormats)
     EXPECT_EQ(dates, (std::vector<XlsxCell>{{0, 0}, {2, 1}}));
 }
 
+// Formula cells whose value the writer did not keep (openpyxl writes "<v></v>", others no
+// <v> at all) read as empty and are listed; a kept value, an empty text result and a
+// plain empty cell are not.
+TEST(Xlsx, FormulasWithoutAKeptValueAreListed)
+{
+    std::vector<XlsxCell> dates, unvalued;
+    const XlsxRows rows = read_xlsx_sheet(
+        workbook(R"(<row r="2"><c r="A2"><f>B2*2</f><v></v></c><c r="B2"><f t="shared" si="0"/></c>)"
+                 R"(<c r="C2"><f>1+1</f><v>2</v></c><c r="D2" t="str"><f>""</f><v></v></c><c r="E2"/></row>)"
+                 R"(<row r="1"><c r="C1" s="2"><f>TODAY()</f></c></row>)"),
+        0, &dates, &unvalued);
+    EXPECT_EQ(rows[1], (Row{"", "", "2", "", ""}));
+    EXPECT_EQ(unvalued, (std::vector<XlsxCell>{{0, 2}, {1, 0}, {1, 1}}));
+    EXPECT_TRUE(dates.empty());
+}
+
+TEST(Xlsx, HiddenSheets)
+{
+    const std::string book = zip_of({{"xl/workbook.xml", R"(<workbook><sheets><sheet name="Old" state="hidden" r:id="r1"/>)"
+                                                         R"(<sheet name="Older" state="veryHidden" r:id="r1"/>)"
+                                                         R"(<sheet name="Shown" state="visible" r:id="r1"/>)"
+                                                         R"(<sheet name="Plain" r:id="r1"/></sheets></workbook>)"}});
+    EXPECT_EQ(xlsx_sheet_names(book), (std::vector<std::string>{"Old", "Older", "Shown", "Plain"}));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(xlsx_sheet_hidden(book, i), i < 2) << i;
+}
+
 TEST(Xlsx, TextHelpers)
 {
     struct Case {
@@ -331,6 +357,8 @@ TEST(Xlsx, SheetList)
     EXPECT_EQ(read_xlsx_sheet(book, 2), (XlsxRows{{"3"}}));
     EXPECT_EQ(read_xlsx_sheet(book, 4), (XlsxRows{{"4"}}));
     EXPECT_EQ(error_of([&] { read_xlsx_sheet(book, 3); }), "The sheet could not be read");
+    EXPECT_FALSE(xlsx_sheet_hidden(book, 0));
+    EXPECT_FALSE(xlsx_sheet_hidden(book, 5));
 
     // A workbook without relationships, styles or shared strings still reads its texts as raw values.
     parts.erase("xl/_rels/workbook.xml.rels");

@@ -108,7 +108,7 @@ TEST(ExcelImportScreens, PreviewAndSave)
     auto* view = h.top_as<TablePreview>();
     ASSERT_NE(view, nullptr) << h.app.status_line.text;
     EXPECT_EQ(view->title(), "Import Ledgers from Excel");
-    EXPECT_EQ(view->subtitle, "Test Traders   ledgers.xlsx");
+    EXPECT_EQ(view->subtitle, "Test Traders   ledgers.xlsx   sheet Ledgers");
     std::vector<std::string> tiles;
     for (const PreviewCard& c : view->cards) tiles.push_back(c.caption + "=" + c.value);
     EXPECT_EQ(tiles, (std::vector<std::string>{"ROWS=15", "NEW=12", "ALTERED (ALREADY THERE)=0", "WITH A WARNING=1",
@@ -345,6 +345,87 @@ TEST(ExcelImportScreens, AnOpeningThatIsADateIsRefused)
     EXPECT_EQ(h.app.status_line.text, "1 ledger(s) imported from Excel");
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers WHERE name IN ('Asha Traders', 'Mohan Lal')"), 0);
     EXPECT_EQ(h.count("SELECT opening FROM ledgers WHERE name='Ravi Stores'"), 500000);
+}
+
+// Workbooks written by openpyxl with dates (1/4 typed for a quarter kilo became 1-Apr-2026,
+// day 46113) and formulas whose value openpyxl keeps not, in the number columns of both
+// imports: each such row is refused by its cell, the others go through; the items' first
+// sheet is hidden behind a visible one, and each preview names the sheet it read.
+TEST(ExcelImportScreens, DatesAndFormulasWithoutValuesInNumberColumnsAreRefusedByRow)
+{
+    if (!kit::have_tool("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "python3-openpyxl is not installed";
+    ImportHost h;
+    const std::string script = h.file("books.py");
+    write(script, "import datetime, sys, openpyxl\n"
+                  "d = datetime.date\n"
+                  "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Items'; ws.sheet_state = 'hidden'\n"
+                  "for r in [['Name', 'Unit', 'Opening Quantity', 'Opening Rate', 'GST Rate %', 'Selling Price'],\n"
+                  "          ['Quarter Kg Tea', 'Kg', d(2026, 4, 1), 400, 5, 450],\n"
+                  "          ['Green Tea', 'Kg', 10, d(2026, 1, 5), 5, 450],\n"
+                  "          ['Masala Tea', 'Kg', '=2*5', 300, 5, 350],\n"
+                  "          ['Lemon Tea', 'Kg', 4, 200, '=B5', 250],\n"
+                  "          ['Black Tea', 'Kg', 5, 200, 5, 260]]:\n"
+                  "    ws.append(r)\n"
+                  "wb.create_sheet('Notes').append(['Stock as counted on 31 March'])\n"
+                  "wb.active = 1\n"
+                  "wb.save(sys.argv[1])\n"
+                  "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Ledgers'\n"
+                  "for r in [['Name', 'Group', 'Opening Balance', 'Default Credit Period (days)'],\n"
+                  "          ['Asha Traders', 'Sundry Debtors', d(2026, 4, 1), 30],\n"
+                  "          ['Ravi Stores', 'Sundry Debtors', '=1000*2', 30],\n"
+                  "          ['Mohan Lal', 'Sundry Debtors', 500, d(2026, 1, 30)],\n"
+                  "          ['Gita Stores', 'Sundry Debtors', 700, 15]]:\n"
+                  "    ws.append(r)\n"
+                  "wb.save(sys.argv[2])\n");
+    std::string out;
+    ASSERT_EQ(kit::run_tool("/usr/bin/python3 '" + script + "' '" + h.file("items.xlsx") + "' '" + h.file("ledgers.xlsx") + "'",
+                            &out),
+              0)
+        << out;
+    const std::string formula = " is a formula whose value the workbook does not hold - open it in Excel and save it again";
+    struct Case {
+        bool items;
+        const char* subtitle;
+        std::vector<std::pair<const char*, std::string>> notes; // each row's action and note
+        const char* saved;
+        const char* left_out; // the names the books must not hold
+    };
+    const Case cases[] = {
+        {true,
+         "Test Traders   items.xlsx   sheet Items (hidden)",
+         {{"Error", "Opening quantity '01/04/2026' in cell C2 is a date, not a number"},
+          {"Error", "Opening rate '05/01/2026' in cell D3 is a date, not a number"},
+          {"Error", "Opening quantity in cell C4" + formula},
+          {"Error", "GST rate in cell E5" + formula},
+          {"Create", ""}},
+         "1 stock item(s) imported from Excel",
+         "SELECT COUNT(*) FROM items WHERE name<>'Black Tea'"},
+        {false,
+         "Test Traders   ledgers.xlsx   sheet Ledgers",
+         {{"Error", "Opening balance '01/04/2026' in cell C2 is a date, not a number"},
+          {"Error", "Opening balance in cell C3" + formula},
+          {"Error", "Credit period '30/01/2026' in cell D4 is a date, not a number"},
+          {"Create", ""}},
+         "1 ledger(s) imported from Excel",
+         "SELECT COUNT(*) FROM ledgers WHERE name IN ('Asha Traders', 'Ravi Stores', 'Mohan Lal')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items ? "items" : "ledgers");
+        PickFile pick(h.file(c.items ? "items.xlsx" : "ledgers.xlsx"));
+        import_excel(h.app, c.items);
+        auto* view = h.top_as<TablePreview>();
+        ASSERT_NE(view, nullptr) << h.app.status_line.text;
+        EXPECT_EQ(view->subtitle, c.subtitle);
+        ASSERT_EQ(view->rows.size(), c.notes.size());
+        for (size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(view->rows[i].cells[2], c.notes[i].first) << i;
+            EXPECT_EQ(view->rows[i].cells.back(), c.notes[i].second) << i;
+        }
+        h.key(test::vk('A', true));
+        EXPECT_EQ(h.app.status_line.text, c.saved);
+        EXPECT_EQ(h.count(c.left_out), 0);
+    }
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers WHERE name='Gita Stores' AND opening=70000 AND credit_days=15"), 1);
 }
 
 TEST(ExcelImportScreens, FilePicker)

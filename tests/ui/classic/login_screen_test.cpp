@@ -86,7 +86,7 @@ TEST_F(Login, AViewerGetsTheViewersRights)
 {
     keys("sita{ENTER}sita-pw^a");
     ASSERT_TRUE(app.company_open);
-    EXPECT_EQ(app.status_line.text, "Welcome, Sita (Viewer (reports only))");
+    EXPECT_EQ(app.status_line.text, "Welcome, Sita (Viewer - reports only)");
     EXPECT_FALSE(app.can("enter_vouchers"));
     EXPECT_THROW(app.books.check_perm("enter_vouchers"), std::runtime_error);
 }

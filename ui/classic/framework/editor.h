@@ -71,6 +71,7 @@ public:
     void resume() override;
     bool editing() const override { return true; }
     bool masked_input() const override;
+    std::string error_line() const override { return error_text; }
     // A click on a row of the shown pick list chooses it as Enter would; the
     // second press of a double click there (or on a field, see click_cell)
     // adds nothing.

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "core/balances.h"
 #include "core/books.h"
+#include "core/voucher_rights.h"
 #include "import/pdf/decrypt.h"
 #include "import/pdf/limits.h"
 #include "import/pdf/page_text.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr const char* kRefused = "Your role cannot import data into this company";
 // The Modern openers' refusal of a Receipt, Payment or Contra to a role without "payments".
-constexpr const char* kNoMoneyEntries = "Your role cannot make this entry";
+constexpr const char* kNoMoneyEntries = kEntryRefused;
 constexpr const char* kUpiEach = "A ledger for each UPI id";
 constexpr const char* kUpiCommon = "One common ledger (UPI Transaction)";
 constexpr const char* kUpiNone = "As the rows below (Suspense)";

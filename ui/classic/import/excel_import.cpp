@@ -38,14 +38,23 @@ std::string file_name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The first sheet, which the import reads, as the preview names it: hidden or not.
+std::string sheet_title(const std::string& workbook)
+{
+    const std::vector<std::string> names = xlsx_sheet_names(workbook);
+    if (names.empty()) return {};
+    return names.front() + (xlsx_sheet_hidden(workbook, 0) ? " (hidden)" : "");
+}
+
 void read_and_show(App& app, bool items, const std::string& path)
 {
     try {
         const std::string bytes = read_workbook(path);
-        std::vector<XlsxCell> dates;
-        const XlsxRows rows = read_xlsx_sheet(bytes, 0, &dates);
-        auto plan = std::make_shared<import_xl::Plan>(items ? import_xl::item_rules(app.books, rows)
-                                                            : import_xl::ledger_rules(app.books, rows, dates));
+        import_xl::CellMarks marks;
+        const XlsxRows rows = read_xlsx_sheet(bytes, 0, &marks.dates, &marks.unvalued);
+        auto plan = std::make_shared<import_xl::Plan>(items ? import_xl::item_rules(app.books, rows, marks)
+                                                            : import_xl::ledger_rules(app.books, rows, marks));
+        plan->sheet = sheet_title(bytes);
         if (plan->rows.empty()) throw std::runtime_error("The sheet has headings but no rows below them");
         show_plan(app, std::move(plan), file_name_of(path));
     } catch (const std::exception& e) {
@@ -105,6 +114,7 @@ void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::strin
     TablePreview* view = preview.get();
     view->title_text = items ? "Import Stock Items from Excel" : "Import Ledgers from Excel";
     view->subtitle = app.books.info.name + "   " + file_name;
+    if (!plan->sheet.empty()) view->subtitle += "   sheet " + plan->sheet;
     view->cards = {{"ROWS", fmt_int(static_cast<int64_t>(plan->rows.size()))},
                    {"NEW", fmt_int(created)},
                    {"ALTERED (ALREADY THERE)", fmt_int(altered)},

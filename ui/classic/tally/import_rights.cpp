@@ -17,11 +17,11 @@ TallyCheck tally_rights_check(App& app, bool* refused)
         if (makes.masters && !a->can("manage_masters"))
             refuse("Your role cannot alter masters: the file holds new or changed masters");
         if (makes.voucher_bases.empty()) return;
-        if (!a->can("enter_vouchers")) refuse("Your role cannot make this entry: the file holds vouchers");
+        if (!a->can("enter_vouchers")) refuse(std::string(kEntryRefused) + ": the file holds vouchers");
         for (const std::string& base : makes.voucher_bases) {
             const std::string right = base_right(base);
             if (!right.empty() && !a->can(right))
-                refuse("Your role cannot make this entry: the file holds " + base + " vouchers");
+                refuse(std::string(kEntryRefused) + ": the file holds " + base + " vouchers");
         }
     };
 }

@@ -9,6 +9,7 @@
 #include "ui/classic/reports/report_screen.h"
 #include "ui/classic/tools/gensales_run.h"
 #include "ui/classic/tools/item_list.h"
+#include "ui/classic/tools/tool_rights.h"
 #include "util/dates.h"
 
 namespace {
@@ -245,4 +246,12 @@ std::unique_ptr<FormEditor> make_generate_sales_form(App& app)
     return form;
 }
 
-void generate_sales_form(App& app) { app.push(make_generate_sales_form(app)); }
+void generate_sales_form(App& app)
+{
+    // A tool of the Import menu: it asks the menu's right wherever it is opened from.
+    if (const std::string refused = tool_refusal(app, {"import_data"}); !refused.empty()) {
+        app.status(refused, true);
+        return;
+    }
+    app.push(make_generate_sales_form(app));
+}

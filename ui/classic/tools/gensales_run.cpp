@@ -149,7 +149,7 @@ void start_generate_sales(FormEditor& form, const std::vector<GridRow>& list)
 {
     App& app = *form.app;
     // The run makes Sales invoices: a role that may not save them is told before planning.
-    if (const std::string refused = tool_refusal(app, {"enter_vouchers", "sales"}); !refused.empty()) {
+    if (const std::string refused = tool_refusal(app, {"import_data", "enter_vouchers", "sales"}); !refused.empty()) {
         app.status(refused, true);
         return;
     }

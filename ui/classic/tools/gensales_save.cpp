@@ -41,7 +41,7 @@ void start_gensales_save(App& app, std::shared_ptr<gensales::SalesPlanner> plan,
         return;
     }
     // Sales invoices, asked of the role before the savepoint opens.
-    if (const std::string refused = tool_refusal(app, {"enter_vouchers", "sales"}); !refused.empty()) {
+    if (const std::string refused = tool_refusal(app, {"import_data", "enter_vouchers", "sales"}); !refused.empty()) {
         app.status(refused, true);
         return;
     }

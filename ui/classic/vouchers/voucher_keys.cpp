@@ -201,13 +201,16 @@ bool VoucherScreen::extra_key(const Key& k)
         const int64_t id = voucher.id;
         a.confirm(del ? "Delete this voucher?" : "Cancel this voucher?",
                   [&a, del, id] {
-                      if (del) {
-                          delete_voucher(a.books, id);
-                          a.status("Voucher deleted", false);
-                      } else {
-                          cancel_voucher(a.books, id);
-                          a.status("Voucher cancelled (number kept)", false);
+                      // A refusal (the role's, say) is a message, as from the Day Book; the
+                      // voucher stays open.
+                      try {
+                          if (del) delete_voucher(a.books, id);
+                          else cancel_voucher(a.books, id);
+                      } catch (const std::exception& e) {
+                          a.status(e.what(), true);
+                          return;
                       }
+                      a.status(del ? "Voucher deleted" : "Voucher cancelled (number kept)", false);
                       a.pop();
                   },
                   {});

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/confirm_box.h"
+#include "core/voucher_rights.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/entry/journal_form.h"
 #include "ui/modern/entry/money_form.h"
@@ -21,7 +22,7 @@ std::string money_permission(const std::string& kind) { return kind == "expense"
 bool may_make_entry(App& app, const std::string& perm)
 {
     if (app.can(perm)) return true;
-    app.status("Your role cannot make this entry", true);
+    app.status(kEntryRefused, true);
     return false;
 }
 
