@@ -399,7 +399,8 @@ public:
     // what other users changed; it waits while a batch's savepoint is open.
     void sync_now();
     // Applies the waiting pulled documents; "sync_rev" moves on only up to the first
-    // document that failed, which the next sync pulls again.
+    // document that failed, which the next sync pulls again. Many are applied on a worker
+    // with a connection of its own, in short pieces, behind the wait screen.
     void apply_pulled();
     // Copies the online client's state for the screens, unless a job holds the lock
     // (then false).

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/online.h"
 #include "app/painter.h"
+#include "app/wait_texts.h"
 #include "cloud/office.h"
 #include "cloud/sync.h"
 #include "core/capture.h"
@@ -24,6 +25,30 @@ namespace {
 // The pause after the last key before a sync starts, and the paste watch.
 constexpr unsigned kSyncDelayMs = 600;
 constexpr uint64_t kWhatsAppSteadyMs = 2500;
+
+// Pulled documents from which the apply goes to a worker behind the wait screen: fewer
+// take the window's thread well under a tenth of a second on a quiet machine.
+constexpr size_t kPulledOnWorker = 500;
+
+// What one apply did, on the status line: each failure once (history keeps them all).
+void tell_applied(App& app, const docsync::ApplyResult& result)
+{
+    if (!result.set_aside.empty())
+        app.status("Sync: " + std::to_string(result.set_aside.size()) +
+                       " change(s) from other users failed on every try and were set aside - " +
+                       result.set_aside.front(),
+                   true);
+    else if (!result.new_problems.empty())
+        app.status("Sync: " + std::to_string(result.new_problems.size()) +
+                       " change(s) from other users could not be applied - " + result.new_problems.front(),
+                   true);
+}
+
+// Pulled documents on their way through a worker; freed there, not on the window's thread.
+struct PulledApply {
+    std::vector<docsync::Doc> docs;
+    docsync::ApplyResult result;
+};
 
 }
 
@@ -62,12 +87,47 @@ void App::schedule_sync()
 
 void App::apply_pulled()
 {
-    // Nothing is applied inside a batch's open savepoint: the next key after its commit does it.
-    if (!company.pulled_waiting || !company_open || books.db.in_transaction())
+    // Nothing is applied inside a batch's open savepoint: the next key after its commit does
+    // it; nor during a wait, whose end is followed by a key or a sync that asks again.
+    if (!company.pulled_waiting || !company_open || books.db.in_transaction() || waiting())
         return;
     std::vector<docsync::Doc> docs = std::move(company.pulled);
     company.pulled.clear();
     company.pulled_waiting = false;
+    if (docs.size() >= kPulledOnWorker) {
+        auto job = std::make_shared<PulledApply>();
+        job->docs = std::move(docs);
+        const std::string path = books.path;
+        const int64_t rev = company.pulled_rev;
+        wait_job(
+            kPulledWait, kPulledWhy,
+            [this, job, path, rev] {
+                try {
+                    with_own_books(path, [&](Books& own) {
+                        job->result = docsync::apply_docs_in_pieces(own.db, job->docs, rev);
+                    });
+                } catch (...) {
+                    std::vector<docsync::Doc>().swap(job->docs);
+                    throw;
+                }
+                std::vector<docsync::Doc>().swap(job->docs);
+            },
+            [this, job](const std::string& failure) {
+                // Pieces may be kept even when a later one failed: the masters are read again.
+                try {
+                    books.load_masters();
+                } catch (const std::exception& e) {
+                    status(std::string("Sync: ") + e.what(), true);
+                }
+                if (Screen* s = top()) s->reload();
+                if (!failure.empty())
+                    status("Sync: " + failure, true);
+                else
+                    tell_applied(*this, job->result);
+                repaint();
+            });
+        return;
+    }
     try {
         // The revision is stored in the apply's own savepoint, and only up to a document
         // that failed: that one is pulled again by the next sync.
@@ -77,16 +137,7 @@ void App::apply_pulled()
             if (Screen* s = top())
                 s->reload();
         }
-        // Each failure is shown once; history keeps them all.
-        if (!result.set_aside.empty())
-            status("Sync: " + std::to_string(result.set_aside.size()) +
-                       " change(s) from other users failed on every try and were set aside - " +
-                       result.set_aside.front(),
-                   true);
-        else if (!result.new_problems.empty())
-            status("Sync: " + std::to_string(result.new_problems.size()) +
-                       " change(s) from other users could not be applied - " + result.new_problems.front(),
-                   true);
+        tell_applied(*this, result);
     } catch (const std::exception& e) {
         status(std::string("Sync: ") + e.what(), true);
     }
@@ -194,6 +245,7 @@ void App::sync_now()
             repaint();
             return;
         }
+        bool apply_now = false;
         try {
             if (out->sent && max_id != 0) docsync::ack_outbox(books.db, max_id);
             // A list changed since the sync began (a company made online) is newer than the one it brought.
@@ -217,12 +269,12 @@ void App::sync_now()
                     company.pulled_rev = company.pulled_waiting ? std::max(company.pulled_rev, out->top_rev) : out->top_rev;
                     for (auto& d : out->pulled) company.pulled.push_back(std::move(d));
                     company.pulled_waiting = true;
-                    if (!any_editing()) apply_pulled();
+                    apply_now = !any_editing();
                 } else if (!company.pulled_waiting) {
                     meta_set(books.db, "sync_rev", std::to_string(std::max(out->top_rev, from)));
                 } else {
                     company.pulled_rev = std::max(company.pulled_rev, out->top_rev);
-                    if (!any_editing()) apply_pulled();
+                    apply_now = !any_editing();
                 }
                 if (docsync::pending_count(books.db) > 0) set_timer(kTimerSyncOnce, 200);
             }
@@ -235,6 +287,9 @@ void App::sync_now()
             } else if (out->listed && meta_get(books.db, "sync_list_due", "") == "1") {
                 meta_set(books.db, "sync_list_due", "0");
             }
+            // Last: a long apply puts up the wait screen, after which the window's thread
+            // leaves the books alone.
+            if (apply_now) apply_pulled();
         } catch (const std::exception&) {
             // The rows stay queued and the stored revision unchanged; the next sync tries again.
         }

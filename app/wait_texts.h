@@ -28,3 +28,7 @@ inline constexpr const char* kSaveWait = "Waiting for another copy of the progra
 // A report that reads every voucher of a long period, built on big books.
 inline constexpr const char* kReportWait = "Working out the report";
 inline constexpr const char* kReportWhy = "It reads every voucher of the period - this can take a moment on big books";
+
+// Many changes pulled from the online company, applied to this copy.
+inline constexpr const char* kPulledWait = "Bringing in the changes of other users";
+inline constexpr const char* kPulledWhy = "Many came at once - this can take a moment";

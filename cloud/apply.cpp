@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace docsync {
 
@@ -205,18 +208,20 @@ bool pending_in_outbox(Db& db, const std::string& kind, const std::string& uid)
     return found;
 }
 
-// The pending (kind, uid) pairs; a pending history line protects its job.
-std::set<std::pair<std::string, std::string>> read_pending(Db& db)
+// The pending (kind, uid) pairs of the outbox rows after `after`; a pending history line
+// protects its job. last_id becomes the highest outbox id read.
+void read_pending(Db& db, int64_t after, std::set<std::pair<std::string, std::string>>& out, int64_t& last_id)
 {
-    std::set<std::pair<std::string, std::string>> out;
-    Stmt s(db, "SELECT COALESCE(o.kind,''),COALESCE(o.uid,''),COALESCE(j.uid,'') FROM sync_outbox o"
-               " LEFT JOIN svc_log l ON o.kind='joblog' AND l.uid=o.uid LEFT JOIN svc_jobs j ON j.id=l.job");
+    Stmt s(db, "SELECT o.id,COALESCE(o.kind,''),COALESCE(o.uid,''),COALESCE(j.uid,'') FROM sync_outbox o"
+               " LEFT JOIN svc_log l ON o.kind='joblog' AND l.uid=o.uid LEFT JOIN svc_jobs j ON j.id=l.job"
+               " WHERE o.id>?");
+    s.bind_int(after);
     while (s.step()) {
-        out.insert({s.column_text(0), s.column_text(1)});
-        if (s.column_text(0) == "joblog" && !s.column_view(2).empty()) out.insert({"job", s.column_text(2)});
+        last_id = std::max(last_id, s.column_int(0));
+        out.insert({s.column_text(1), s.column_text(2)});
+        if (s.column_text(1) == "joblog" && !s.column_view(3).empty()) out.insert({"job", s.column_text(3)});
     }
     s.reset();
-    return out;
 }
 
 // History keeps every failure once; only one not recorded before is new.
@@ -267,75 +272,143 @@ void record_set_aside(Db& db, const Doc& d, const std::string& message)
     forget_failure(db, d);
 }
 
+// One apply of a list of documents, which can be run in pieces: kinds in their order,
+// each kind's documents by revision in passes (a document whose references are not here
+// yet waits for the next pass, the last pass writes what still waits). The caller holds
+// the transaction or savepoint around each piece, capture off inside it.
+class Applier {
+public:
+    Applier(Db& db, const std::vector<Doc>& docs, bool check_outbox, bool store, int64_t rev)
+        : m_db(db), m_docs(docs), m_check_outbox(check_outbox), m_store(store), m_rev(rev), m_map(db)
+    {
+        // The last document of each (kind, uid) wins.
+        for (const Doc& d : docs) m_last[Key(d.kind, d.uid)] = &d;
+    }
+
+    // Before a piece: the outbox rows queued since the last look protect their records too,
+    // and ids remembered before may have changed in another connection's commit between.
+    void begin_piece()
+    {
+        if (m_check_outbox) read_pending(m_db, m_outbox_seen, m_pending, m_outbox_seen);
+        m_map.uid_by_id.clear();
+        m_map.id_by_uid.clear();
+    }
+
+    // Applies documents until none is left (false) or `go_on` answers false after one (true).
+    bool run(const std::function<bool()>& go_on)
+    {
+        while (m_kind < std::size(apply_order)) {
+            if (!m_in_kind) {
+                m_list.clear();
+                for (const Doc& d : m_docs)
+                    if (d.kind == apply_order[m_kind] && m_last.find(Key(d.kind, d.uid))->second == &d)
+                        m_list.push_back(&d);
+                if (m_list.empty()) {
+                    ++m_kind;
+                    continue;
+                }
+                std::stable_sort(m_list.begin(), m_list.end(), [](const Doc* a, const Doc* b) { return a->rev < b->rev; });
+                m_in_kind = true;
+                m_force = false;
+                start_pass();
+            }
+            while (m_pos < m_list.size()) {
+                apply(*m_list[m_pos++]);
+                if (!go_on()) return true;
+            }
+            if (m_force || m_next.empty()) {
+                m_in_kind = false;
+                ++m_kind;
+                continue;
+            }
+            if (!m_progress) m_force = true;
+            m_list = std::move(m_next);
+            start_pass();
+        }
+        return false;
+    }
+
+    // After the last piece, inside it: the revision the next pull starts from.
+    void store_rev()
+    {
+        if (!m_store) return;
+        // A document that failed is pulled again next time: the stored revision stays below it.
+        int64_t keep = m_rev;
+        if (m_lowest_failed != INT64_MAX) keep = std::min(keep, m_lowest_failed - 1);
+        meta_set(m_db, "sync_rev", std::to_string(std::max<int64_t>(keep, 0)));
+    }
+
+    ApplyResult result;
+
+private:
+    using Key = std::pair<std::string_view, std::string_view>;
+
+    void start_pass()
+    {
+        m_next.clear();
+        m_pos = 0;
+        m_progress = false;
+    }
+
+    void apply(const Doc& d)
+    {
+        if (!m_pending.empty() && m_pending.count({d.kind, d.uid})) return;
+        Db& db = m_db;
+        Stmt(db, "SAVEPOINT one").run();
+        try {
+            const bool done = apply_one(db, m_map, d, m_force, result);
+            Stmt(db, "RELEASE one").run();
+            if (done) {
+                m_progress = true;
+                if (m_store) forget_failure(db, d);
+            } else {
+                m_next.push_back(&d);
+            }
+        } catch (const std::exception& e) {
+            sql_exec(db, "ROLLBACK TO one; RELEASE one");
+            // The rolled-back rows may have been remembered.
+            m_map.uid_by_id.clear();
+            m_map.id_by_uid.clear();
+            const auto* told = dynamic_cast<const DocProblem*>(&e);
+            const std::string msg = told ? std::string(told->what()) : problem_text(db, m_map, d, e.what());
+            result.problems.push_back(msg);
+            if (record_problem(db, d, msg)) result.new_problems.push_back(result.problems.back());
+            if (m_store && count_failure(db, d, msg) >= kSetAsideAfter) {
+                record_set_aside(db, d, msg);
+                result.set_aside.push_back(msg);
+            } else {
+                m_lowest_failed = std::min(m_lowest_failed, d.rev);
+            }
+        }
+    }
+
+    Db& m_db;
+    const std::vector<Doc>& m_docs;
+    const bool m_check_outbox;
+    const bool m_store;
+    const int64_t m_rev;
+    UidMap m_map;
+    std::map<Key, const Doc*> m_last;
+    std::set<std::pair<std::string, std::string>> m_pending;
+    int64_t m_outbox_seen = 0;
+    int64_t m_lowest_failed = INT64_MAX;
+    size_t m_kind = 0;
+    bool m_in_kind = false;
+    std::vector<const Doc*> m_list, m_next;
+    size_t m_pos = 0;
+    bool m_progress = false;
+    bool m_force = false;
+};
+
 ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, bool store, int64_t rev)
 {
-    ApplyResult result;
-    UidMap map(db);
-    std::set<std::pair<std::string, std::string>> pending;
-    if (check_outbox) pending = read_pending(db);
-
-    // The last document of each (kind, uid) wins.
-    using Key = std::pair<std::string_view, std::string_view>;
-    std::map<Key, const Doc*> last;
-    for (const Doc& d : docs) last[Key(d.kind, d.uid)] = &d;
-
+    Applier applier(db, docs, check_outbox, store, rev);
+    applier.begin_piece();
     sql_exec(db, "SAVEPOINT docsync");
-    int64_t lowest_failed = INT64_MAX;
     try {
         set_applying(db, true);
-        for (const char* kind : apply_order) {
-            std::vector<const Doc*> list;
-            for (const Doc& d : docs) {
-                if (d.kind != kind) continue;
-                if (last.find(Key(d.kind, d.uid))->second != &d) continue;
-                if (!pending.empty() && pending.count({d.kind, d.uid})) continue;
-                list.push_back(&d);
-            }
-            if (list.empty()) continue;
-            std::stable_sort(list.begin(), list.end(), [](const Doc* a, const Doc* b) { return a->rev < b->rev; });
-            bool force = false;
-            while (!list.empty()) {
-                std::vector<const Doc*> next;
-                bool progress = false;
-                for (const Doc* d : list) {
-                    Stmt(db, "SAVEPOINT one").run();
-                    try {
-                        const bool done = apply_one(db, map, *d, force, result);
-                        Stmt(db, "RELEASE one").run();
-                        if (done) {
-                            progress = true;
-                            if (store) forget_failure(db, *d);
-                        } else {
-                            next.push_back(d);
-                        }
-                    } catch (const std::exception& e) {
-                        sql_exec(db, "ROLLBACK TO one; RELEASE one");
-                        // The rolled-back rows may have been remembered.
-                        map.uid_by_id.clear();
-                        map.id_by_uid.clear();
-                        const auto* told = dynamic_cast<const DocProblem*>(&e);
-                        const std::string msg = told ? std::string(told->what()) : problem_text(db, map, *d, e.what());
-                        result.problems.push_back(msg);
-                        if (record_problem(db, *d, msg)) result.new_problems.push_back(result.problems.back());
-                        if (store && count_failure(db, *d, msg) >= kSetAsideAfter) {
-                            record_set_aside(db, *d, msg);
-                            result.set_aside.push_back(msg);
-                        } else {
-                            lowest_failed = std::min(lowest_failed, d->rev);
-                        }
-                    }
-                }
-                if (force) break;
-                if (!progress) force = true;
-                list = std::move(next);
-            }
-        }
-        if (store) {
-            // A document that failed is pulled again next time: the stored revision stays below it.
-            int64_t keep = rev;
-            if (lowest_failed != INT64_MAX) keep = std::min(keep, lowest_failed - 1);
-            meta_set(db, "sync_rev", std::to_string(std::max<int64_t>(keep, 0)));
-        }
+        applier.run([] { return true; });
+        applier.store_rev();
         set_applying(db, false);
         sql_exec(db, "RELEASE docsync");
     } catch (...) {
@@ -349,9 +422,32 @@ ApplyResult apply_all(Db& db, const std::vector<Doc>& docs, bool check_outbox, b
         }
         throw;
     }
-    return result;
+    return std::move(applier.result);
 }
 
+}
+
+ApplyResult apply_docs_in_pieces(Db& db, const std::vector<Doc>& docs, int64_t rev, const Pieces& pieces)
+{
+    Applier applier(db, docs, true, true, rev);
+    using Clock = std::chrono::steady_clock;
+    for (bool more = true; more;) {
+        {
+            // The writer from the start: another copy's save waits at most one piece.
+            Tx tx(db);
+            set_applying(db, true);
+            applier.begin_piece();
+            const auto until = Clock::now() + std::chrono::milliseconds(pieces.piece_ms);
+            more = applier.run([&until] { return Clock::now() < until; });
+            if (!more) applier.store_rev();
+            set_applying(db, false);
+            tx.commit();
+        }
+        if (pieces.after_piece) pieces.after_piece(applier.result);
+        // A pause between pieces in which another copy's waiting save takes the file.
+        if (more) std::this_thread::sleep_for(std::chrono::milliseconds(pieces.gap_ms));
+    }
+    return std::move(applier.result);
 }
 
 std::vector<std::string> set_aside_problems(Db& db, int limit)

@@ -6,6 +6,7 @@
 #include "util/json.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -99,6 +100,22 @@ ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs);
 ApplyResult apply_docs(Db& db, const std::vector<Doc>& docs, int64_t rev);
 // The shell's form: with check_outbox false, pending local changes do not protect records.
 ApplyResult apply_docs(Books& books, const std::vector<Doc>& docs, bool check_outbox);
+
+// How a long apply is cut: each piece a write transaction of its own of about piece_ms
+// (a document is never cut), a pause of gap_ms after each, in which another copy's save
+// that waits for the file takes it; after_piece (when set) is told what the pieces so far did.
+struct Pieces {
+    int piece_ms = 100;
+    int gap_ms = 30;
+    std::function<void(const ApplyResult&)> after_piece;
+};
+// apply_docs with a revision, in pieces, for a connection no other transaction is open on:
+// each piece is kept when it ends, with capture off only inside it; the pending outbox rows
+// are read again before each, so a change saved meanwhile by another copy wins too; the
+// revision is stored by the last piece. A failure that escapes a piece rolls that piece
+// back and is raised; the pieces before stay, and since the revision was not stored, the
+// next pull brings every document again (applying one again changes nothing).
+ApplyResult apply_docs_in_pieces(Db& db, const std::vector<Doc>& docs, int64_t rev, const Pieces& pieces = {});
 
 bool apply_one(Db& db, UidMap& map, const Doc& doc, bool force, ApplyResult& result);
 

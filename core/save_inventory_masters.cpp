@@ -5,6 +5,7 @@
 #include "core/save_masters.h"
 
 #include "core/books.h"
+#include "core/item_batch.h"
 #include "core/master_batch.h"
 #include "core/tax_ledgers.h"
 #include "core/name_clash.h"
@@ -118,14 +119,12 @@ int64_t save_godown(Books& b, Godown& g)
 
 namespace {
 
-int64_t save_item_alone(Books& b, Item& item, const std::vector<ItemOpening>* openings)
+// The checks that need no other item's name, then the row, its history row and its
+// opening rows in one savepoint. The item's stored opening rows are those of `stored_ids`
+// when given (a batch knows them), else found by the item.
+void check_and_write_item(Books& b, Item& item, const std::vector<ItemOpening>* openings,
+                          const std::vector<int64_t>* stored_ids = nullptr)
 {
-    b.check_perm("manage_masters");
-    item.name = trim(item.name);
-    if (item.name.empty()) refuse("Name cannot be blank");
-    if (name_used_elsewhere(b.items, item.name, item.id)) refuse("Stock item '" + item.name + "' already exists");
-    item.alias = trim(item.alias);
-    check_name_alias_clash(b.items, item, "stock item");
     if (item.unit != 0 && !b.unit_by_id(item.unit)) refuse("Unit not found");
     if (openings)
         for (const ItemOpening& o : *openings)
@@ -153,10 +152,18 @@ int64_t save_item_alone(Books& b, Item& item, const std::vector<ItemOpening>* op
     }
     b.log_history("Stock Item", existed ? "Altered" : "Created", item.name, "");
 
-    if (openings) {
+    if (openings && stored_ids) {
+        Stmt del(b.db, "DELETE FROM item_openings WHERE id=?");
+        for (const int64_t id : *stored_ids) {
+            del.bind_int(id);
+            del.run();
+        }
+    } else if (openings) {
         Stmt del(b.db, "DELETE FROM item_openings WHERE item=?");
         del.bind_int(item.id);
         del.run();
+    }
+    if (openings) {
         Stmt ins(b.db, "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,?,?,?,?)");
         for (const ItemOpening& o : *openings) {
             if (o.qty == 0) continue;
@@ -166,6 +173,22 @@ int64_t save_item_alone(Books& b, Item& item, const std::vector<ItemOpening>* op
         }
     }
     tx.commit();
+}
+
+void tidy_item_name(Item& item)
+{
+    item.name = trim(item.name);
+    if (item.name.empty()) refuse("Name cannot be blank");
+}
+
+int64_t save_item_alone(Books& b, Item& item, const std::vector<ItemOpening>* openings)
+{
+    b.check_perm("manage_masters");
+    tidy_item_name(item);
+    if (name_used_elsewhere(b.items, item.name, item.id)) refuse("Stock item '" + item.name + "' already exists");
+    item.alias = trim(item.alias);
+    check_name_alias_clash(b.items, item, "stock item");
+    check_and_write_item(b, item, openings);
     b.reload_item(item.id);
     return item.id;
 }
@@ -182,4 +205,33 @@ int64_t save_item(Books& b, Item& item, const std::vector<ItemOpening>* openings
         b.ensure_tax_ledgers();
     });
     return id;
+}
+
+ItemBatch::ItemBatch(Books& books) : m_books(books), m_keys(books.items) {}
+
+int64_t ItemBatch::save(Item& item, const std::vector<ItemOpening>* openings)
+{
+    m_books.check_perm("manage_masters");
+    tidy_item_name(item);
+    if (m_keys.named(lower(item.name), item.id)) refuse("Stock item '" + item.name + "' already exists");
+    item.alias = trim(item.alias);
+    m_keys.check_clash(item.name, item.alias, item.id, "stock item");
+    // The opening rows are found without a walk of the whole table for each item: a new
+    // item has none, and those of the items there before are read once.
+    std::vector<int64_t> stored;
+    if (openings && item.id != 0) {
+        if (!m_openings_read) {
+            Stmt st(m_books.db, "SELECT id,item FROM item_openings");
+            while (st.step()) m_openings[st.column_int(1)].push_back(st.column_int(0));
+            m_openings_read = true;
+        }
+        const auto held = m_openings.find(item.id);
+        if (held != m_openings.end()) {
+            stored = std::move(held->second);
+            m_openings.erase(held);
+        }
+    }
+    check_and_write_item(m_books, item, openings, openings ? &stored : nullptr);
+    m_keys.remember(item.id, item.name, item.alias);
+    return item.id;
 }

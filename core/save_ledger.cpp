@@ -149,62 +149,17 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* opening_bill
     return l.id;
 }
 
-LedgerBatch::LedgerBatch(Books& books) : m_books(books)
-{
-    m_names.reserve(books.ledgers.size());
-    for (const Ledger& l : books.ledgers) remember(l.id, l.name, l.alias);
-}
-
-void LedgerBatch::remember(int64_t id, const std::string& name, const std::string& alias)
-{
-    m_names.emplace(lower(name), id);
-    if (!alias.empty()) m_aliases.emplace(lower(alias), id);
-    m_held[id] = {name, alias};
-}
-
-void LedgerBatch::forget(int64_t id)
-{
-    const auto held = m_held.find(id);
-    if (held == m_held.end()) return;
-    const auto drop = [id](std::unordered_map<std::string, int64_t>& keys, const std::string& key) {
-        const auto it = keys.find(key);
-        if (it != keys.end() && it->second == id) keys.erase(it);
-    };
-    drop(m_names, lower(held->second.first));
-    if (!held->second.second.empty()) drop(m_aliases, lower(held->second.second));
-    m_held.erase(held);
-}
-
-const std::string* LedgerBatch::other(const std::unordered_map<std::string, int64_t>& keys, const std::string& key,
-                                      int64_t id) const
-{
-    const auto it = keys.find(key);
-    if (it == keys.end() || it->second == id) return nullptr;
-    const auto held = m_held.find(it->second);
-    return held == m_held.end() ? nullptr : &held->second.first;
-}
+LedgerBatch::LedgerBatch(Books& books) : m_books(books), m_keys(books.ledgers) {}
 
 int64_t LedgerBatch::save(Ledger& l, const std::vector<BillAlloc>* opening_bills)
 {
     m_books.check_perm("manage_masters");
     tidy_name(l);
-    const std::string key_n = lower(l.name);
-    if (other(m_names, key_n, l.id))
-        throw std::runtime_error("Name '" + l.name + "' already exists");
+    if (m_keys.named(lower(l.name), l.id)) throw std::runtime_error("Name '" + l.name + "' already exists");
     l.alias = trim(l.alias);
-    const std::string key_a = lower(l.alias);
-    if (key_a.empty() || key_a != key_n) {
-        if (!key_a.empty()) {
-            const std::string* by = other(m_names, key_a, l.id);
-            if (!by) by = other(m_aliases, key_a, l.id);
-            if (by) throw std::runtime_error("Alias '" + l.alias + "' is already used by ledger '" + *by + "'");
-        }
-        if (const std::string* by = other(m_aliases, key_n, l.id))
-            throw std::runtime_error("Name '" + l.name + "' is already the alias of ledger '" + *by + "'");
-    }
+    m_keys.check_clash(l.name, l.alias, l.id, "ledger");
     const Ledger* stored = l.id ? m_books.ledger_by_id(l.id) : nullptr;
     check_and_write(m_books, l, stored, opening_bills);
-    forget(l.id);
-    remember(l.id, l.name, l.alias);
+    m_keys.remember(l.id, l.name, l.alias);
     return l.id;
 }

@@ -1,12 +1,15 @@
 // Writing an accepted Excel import plan into the books: every row that is not an
 // error, the stock groups and units item rows name, and one history row for the whole
-// import, in one savepoint, so the import is saved whole or not at all. Ledgers go in
-// as one batch, so a sheet of many thousands saves in a few seconds.
+// import, in one savepoint, so the import is saved whole or not at all. Ledgers and
+// stock items go in as one batch of their kind, each name checked through the batch's
+// index, so a sheet of many thousands saves in a few seconds.
 #include "import/excel/plan.h"
 
 #include "core/bills.h"
 #include "core/books.h"
 #include "core/db.h"
+#include "core/item_batch.h"
+#include "core/tax_ledgers.h"
 #include "core/ledger_batch.h"
 #include "core/save_masters.h"
 #include "core/stock.h"
@@ -50,7 +53,7 @@ void save_ledger_row(Books& books, LedgerBatch& batch, const PlanRow& row)
     batch.save(l, bills ? &*bills : nullptr);
 }
 
-void save_item_row(Books& books, const PlanRow& row)
+void save_item_row(Books& books, ItemBatch& batch, const PlanRow& row)
 {
     Item it = row.item;
     if (!row.new_group.empty()) {
@@ -75,7 +78,7 @@ void save_item_row(Books& books, const PlanRow& row)
     }
     if (row.open_qty == 0 && row.open_value == 0) {
         const std::vector<ItemOpening> none;
-        save_item(books, it, it.id == 0 ? &none : nullptr);
+        batch.save(it, it.id == 0 ? &none : nullptr);
         return;
     }
     ItemOpening o;
@@ -84,7 +87,7 @@ void save_item_row(Books& books, const PlanRow& row)
     o.rate = row.open_rate;
     o.amount = row.open_value;
     const std::vector<ItemOpening> openings{o};
-    save_item(books, it, &openings);
+    batch.save(it, &openings);
 }
 
 }
@@ -95,6 +98,7 @@ struct PlanSave::Impl {
     const bool ledgers;
     std::unique_ptr<Tx> guard;
     std::optional<LedgerBatch> batch{};
+    std::optional<ItemBatch> item_batch{};
     size_t next = 0;
     int32_t count = 0;
 
@@ -108,6 +112,7 @@ struct PlanSave::Impl {
         if (!guard) return;
         guard.reset();
         batch.reset();
+        item_batch.reset();
         try {
             books.load_masters();
         } catch (const std::exception&) {
@@ -120,18 +125,30 @@ struct PlanSave::Impl {
             if (!batch) batch.emplace(books);
             save_ledger_row(books, *batch, row);
         } else {
-            save_item_row(books, row);
+            if (!item_batch) item_batch.emplace(books);
+            save_item_row(books, *item_batch, row);
         }
     }
 
     void finish()
     {
         books.log_history(ledgers ? "Ledger" : "Stock Item", "Imported", std::to_string(count) + " from Excel", "");
+        if (item_batch) {
+            // Items that bear a tax come with the tax ledgers their sales need, as save_item makes them.
+            item_batch.reset();
+            books.load_masters();
+            for (const Item& it : books.items)
+                if (item_needs_tax_ledgers(it)) {
+                    books.ensure_tax_ledgers();
+                    break;
+                }
+        }
         guard->commit();
         guard.reset();
         // The batch left the masters in memory as they were before it.
-        if (batch) {
+        if (batch || item_batch) {
             batch.reset();
+            item_batch.reset();
             books.load_masters();
         }
     }

@@ -8,10 +8,13 @@
 #include "core/stock.h"
 #include "import/excel/plan.h"
 #include "tests/kit/company.h"
+#include "tests/kit/program.h"
 #include "tests/kit/run_tool.h"
 #include "tests/kit/same_masters.h"
 
 #include <stdexcept>
+
+#include <time.h>
 
 using import_xl::Plan;
 
@@ -22,6 +25,13 @@ std::string dump(const std::string& db)
     std::string out;
     EXPECT_EQ(kit::run_tool("sqlite3 '" + db + "' .dump", &out), 0) << out;
     return out;
+}
+
+double cpu_now_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
 }
 
 int64_t history_rows(kit::Company& co, const std::string& name)
@@ -197,4 +207,25 @@ TEST(ExcelApply, AFailedImportLeavesTheMastersOfTheFile)
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM ledgers WHERE name IN ('Alpha One','Gamma Three')"), 2);
     fresh.load_masters();
     kit::expect_same_masters(b, fresh, {}, "after the good imports");
+}
+
+// A big item sheet saves in time linear in its rows: each name is checked through the
+// batch's index, not against every item, and no opening row is looked for in the whole
+// table (10,000 items once took some seconds, and the time grew with the square).
+TEST(ExcelApply, ManyStockItemsSaveQuickly)
+{
+    kit::Company co;
+    import_xl::SheetRows sheet{{"Name", "Alias", "Unit", "Opening Qty", "Opening Rate"}};
+    constexpr int kItems = 10000;
+    for (int i = 0; i < kItems; ++i)
+        sheet.push_back({"Item " + std::to_string(i), "I" + std::to_string(i), "Nos", "5", "10"});
+    const Plan p = import_xl::item_rules(co.books(), sheet);
+    ASSERT_EQ(p.rows.size(), size_t(kItems));
+    const double cpu = cpu_now_ms();
+    EXPECT_EQ(import_xl::apply_plan(co.books(), p), kItems);
+    EXPECT_LT(cpu_now_ms() - cpu, kit::cpu_limit_ms(3000));
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM items WHERE name LIKE 'Item %'"), kItems);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM item_openings WHERE qty=5 AND amount=5000"), kItems);
+    ASSERT_NE(co.books().item_by_name("item 9999"), nullptr);
+    EXPECT_EQ(co.books().items.size(), size_t(kItems));
 }
