@@ -10,8 +10,10 @@
 
 ReportJob::ReportJob() : m_built(std::make_shared<Built>()) {}
 
-bool ReportJob::table(App& app, const RQuery& q, RTable& out, std::function<void()> done)
+bool ReportJob::table(App& app, const RQuery& asked, RTable& out, std::function<void()> done)
 {
+    RQuery q = asked;
+    q.today = app.books.today; // the day it is asked on: bills are aged as at it
     if (!builds_slowly(app.books, q)) {
         out = run_report(app.books, q);
         return true;

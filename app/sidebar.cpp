@@ -138,6 +138,7 @@ void sidebar_paint(App& app, Painter& p, int H)
     const std::string foot = app.company.login_user.empty() ? std::string("Ctrl+Alt+T: Classic mode")
                                                     : "User: " + app.company.login_user + "  |  Ctrl+Alt+T: Classic";
     p.text(32, H - 28, 188, 20, foot, kSidebarText, kFontSmall, 'l');
+    app.side_zones.push_back(SideZone{Rect{16, H - 34, 220, H - 2}, "classic"});
 }
 
 void sidebar_command(App& app, const std::string& key)
@@ -150,6 +151,9 @@ void sidebar_command(App& app, const std::string& key)
         k.vk = 'Y';
         k.alt = true;
         app.global_key(k);
+        app.repaint();
+    } else if (key == "classic") {
+        app.toggle_mode(); // as Ctrl+Alt+T
         app.repaint();
     } else if (key == "advanced") {
         while (app.screens.size() > 1) app.pop();

@@ -235,6 +235,11 @@ struct Placed {
 
 }
 
+int32_t bills_ageing_date(const RQuery& q)
+{
+    return q.today != 0 && q.today >= q.from && q.today <= q.to ? q.today : q.to;
+}
+
 RTable bills_report(Books& books, const RQuery& q, bool receivable)
 {
     RTable t;
@@ -250,10 +255,12 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
     const bool from_end = q.page < 0;
     const size_t page = q.page > 0 ? size_t(q.page) : from_end ? size_t(-int64_t(q.page)) : 0;
 
+    // Bills are aged as at today within the period, else as at its end.
+    const int32_t as_at = bills_ageing_date(q);
     int64_t total = 0;
     std::array<int64_t, 4> buckets{};
     auto count = [&](int32_t date, int64_t pending) {
-        buckets[size_t(age_bucket(days_between(date, q.to)))] += pending;
+        buckets[size_t(age_bucket(days_between(date, as_at)))] += pending;
         total += pending;
     };
     // An item the report lists: of the section's side (the pending amount is never negative).
@@ -416,12 +423,12 @@ RTable bills_report(Books& books, const RQuery& q, bool receivable)
         const std::string ref = item.name.empty() ? std::string("On Account") : item.name;
 
         if (q.detailed) {
-            const int bucket = age_bucket(days_between(item.date, q.to));
+            const int bucket = age_bucket(days_between(item.date, as_at));
             std::vector<std::string> cells{party, ref, fmt_amount(pending, true), "", "", "", ""};
             cells[size_t(3 + bucket)] = fmt_amount(pending, true);
             s.rows.push_back(RRow(std::move(cells), 0, false, drill_key("ledger", item.ledger)));
         } else {
-            const int overdue = days_between(item.due != 0 ? item.due : item.date, q.to);
+            const int overdue = days_between(item.due != 0 ? item.due : item.date, as_at);
             s.rows.push_back(RRow({fmt_date(item.date), ref, party, fmt_dr_cr(item.amount),
                                    item.due != 0 ? fmt_date(item.due) : std::string(),
                                    overdue >= 1 ? std::to_string(overdue) : std::string()},

@@ -33,6 +33,8 @@ RTable voucher_register(Books& books, const RQuery& q);       // "register"
 RTable ledger_monthly(Books& books, const RQuery& q);         // "lmonth"
 // Bills Receivable, or Bills Payable when receivable is false.
 RTable bills_report(Books& books, const RQuery& q, bool receivable); // "receivable", "payable"
+// The date bills are aged to: the request's today when it lies in its period, else the period's end.
+int32_t bills_ageing_date(const RQuery& q);
 
 // Inventory.
 RTable stock_summary(Books& books, const RQuery& q);          // "stock"

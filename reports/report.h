@@ -36,6 +36,9 @@ struct RQuery {
     // screen is then built without the rest. Negative: the bills outstanding's last -page
     // lines, without those before.
     int32_t page = 0;
+    // The day the report is asked on (the books' working date): bills are aged as at it
+    // when it lies in the period; 0: as at the period's end.
+    int32_t today = 0;
 
     bool operator==(const RQuery&) const = default;
 };

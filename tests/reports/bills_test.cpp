@@ -2,6 +2,7 @@
 // balance for the run; and the pending orders and notes with their overdue marks.
 #include "core/bills.h"
 #include "core/voucher_io.h"
+#include "reports/builders.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
@@ -346,6 +347,40 @@ TEST_F(PendingOrders, OrdersAndNotes) {
     q.kind = "rn_os";
     EXPECT_EQ(run_report(b, q).title, "Purchase Bills Pending");
     EXPECT_EQ(rtext::row(run_report(b, q).sections[0].total), "0B |||Total|||||");
+}
+
+}
+
+namespace {
+
+// Bills are aged as at today when today lies in the period, else as at its end:
+// a bill of today is 0 days old, one of 4-Apr-26 as old as the days since.
+TEST_F(Bills, AgedAsAtTodayWithinThePeriodElseAtItsEnd) {
+    const int64_t ram = co.ledger("Ram Stores", "Sundry Debtors");
+    sale(ram, 20260404, 10000);
+    sale(ram, 20260520, 20000);
+    struct Case {
+        const char* id;
+        int32_t today;
+        Lines overdue; // the plain form's date and overdue days
+        std::string ageing;
+    } cases[] = {
+        {"1 today inside the period", 20260520, {"4-Apr-26|46", "20-May-26|"}, "0B Total||300.00|200.00|100.00||"},
+        {"2 today past the period", 20261217, {"4-Apr-26|87", "20-May-26|41"}, "0B Total||300.00||200.00|100.00|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        RQuery q = query("receivable");
+        q.today = c.today;
+        EXPECT_EQ(bills_ageing_date(q), c.today <= kTo ? c.today : kTo);
+        const RTable plain = run_report(b, q);
+        Lines got;
+        for (const RRow& r : plain.sections[0].rows) got.push_back(r.cells[0] + "|" + r.cells[5]);
+        EXPECT_EQ(got, c.overdue);
+        q.detailed = true;
+        const RTable ageing = run_report(b, q);
+        EXPECT_EQ(rtext::row(ageing.sections[0].total), c.ageing);
+    }
 }
 
 }

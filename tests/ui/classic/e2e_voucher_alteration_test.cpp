@@ -228,8 +228,9 @@ const std::vector<Case>& cases()
          "Altered Contra No. 1",
          {{"SELECT COUNT(*)||' '||SUM(abs(amount)) FROM entries", "3 200000", "3 200000"}}},
         {"6 a bill-wise row changed from 2,000 to 2,500 reopens its grid", payment_against_bill,
-         // Date, account, the row's ledger, its amount; in the grid the row's amount, then Esc.
-         "{F5}{PGUP}{ENTER}{ENTER}{ENTER}2500{ENTER}{ENTER}{ENTER}{ENTER}2500{ENTER}{ESC}^a",
+         // Date, account, the row's ledger, its amount; in the grid the type and the bill, whose
+         // own due date holds (the cursor passes it), the row's amount, then Esc.
+         "{F5}{PGUP}{ENTER}{ENTER}{ENTER}2500{ENTER}{ENTER}{ENTER}2500{ENTER}{ESC}^a",
          "Altered Payment No. 1",
          {{bills_of("1") + " AND v.vtype=(SELECT id FROM vtypes WHERE name='Payment')", "Agst Ref P-1 200000",
            "Agst Ref P-1 250000"},

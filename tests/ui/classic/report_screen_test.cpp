@@ -438,3 +438,24 @@ TEST(ReportPaint, SideBySideBalanceSheetAndALongDayBook)
 }
 
 }
+
+namespace {
+
+// Bills Receivable opened on a day inside the period ages the bills as at that day:
+// a bill of that day is not overdue, one of 4-Apr-26 by the days since.
+TEST(ReportLoad, BillsReceivableAgesAsAtTodayWithinThePeriod)
+{
+    ReportHost r;
+    const int64_t ram = r.ledger("Ram Stores", "Sundry Debtors");
+    r.post("Sales", 20260404, ram, r.sales, 10000);
+    r.post("Sales", 20261217, ram, r.sales, 20000);
+    r.app.books.today = 20261217;
+    ReportScreen* rs = r.open("receivable");
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->table.sections.size(), 1u);
+    std::vector<std::string> got;
+    for (const RRow& row : rs->table.sections[0].rows) got.push_back(row.cells[1] + "|" + row.cells.back());
+    EXPECT_EQ(got, (std::vector<std::string>{"4-Apr-26|257", "17-Dec-26|"}));
+}
+
+}

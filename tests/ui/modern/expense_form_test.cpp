@@ -205,3 +205,30 @@ TEST(HeadForm, AMissingGroupIsNamed)
 }
 
 }
+
+// A rate typed that the list does not hold is refused with a word when the field
+// is left, and the rate stays; one it holds, typed with its sign, is taken.
+TEST(ExpenseForm, ARateTypedThatTheListLacksIsRefusedWithAWord)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* toast;
+    } cases[] = {
+        {"7", "0", "No GST rate of 7 % - the rate stays 0 %"},
+        {"abc", "0", "No GST rate of abc - the rate stays 0 %"},
+        {"12%", "12", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        test::EntryHost h;
+        ExpenseForm* f = h.expense(false);
+        f->form.find("amount")->value = "100";
+        f->form.focus_key("rate");
+        h.paint();
+        h.type(c.typed);
+        h.press(VK_TAB);
+        EXPECT_EQ(f->form.value("rate"), c.shown);
+        EXPECT_EQ(f->form.toast, c.toast);
+    }
+}

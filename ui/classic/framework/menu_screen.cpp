@@ -260,8 +260,14 @@ bool MenuScreen::key(const Key& k)
     }
 }
 
+bool MenuScreen::closes_by_mouse() const { return popup && app && !app->settings.classic; }
+
 bool MenuScreen::click(int x, int y)
 {
+    if (closes_by_mouse() && m_box.width() > 0 && (m_close.contains(x, y) || !m_box.contains(x, y))) {
+        app->pop();
+        return true;
+    }
     if (!chained()) {
         for (const MenuZone& z : zones)
             if (z.x0 <= x && x < z.x1 && z.y0 <= y && y < z.y1) {
@@ -288,6 +294,11 @@ bool MenuScreen::click(int x, int y)
 
 bool MenuScreen::labelled_point(const std::string& label, int& x, int& y) const
 {
+    if (label == "Close (Esc)" && m_close.width() > 0) {
+        x = (m_close.left + m_close.right) / 2;
+        y = (m_close.top + m_close.bottom) / 2;
+        return true;
+    }
     for (const MenuZone& z : zones)
         if (z.row >= 0 && z.row < int(shown.size()) && shown[size_t(z.row)].label == label) {
             x = (z.x0 + z.x1) / 2;
@@ -386,7 +397,18 @@ void MenuScreen::paint_boxed(Painter& p, const Rect& r)
     const int y = popup ? r.top + std::max(20, (H - bh) / 2 - 20) : r.top + 24;
     p.round_rect(x + 2, y + 4, bw, bh, 12, popup ? kPopupShadow : Palette::shadow, kNoBorder);
     p.round_rect(x, y, bw, bh, 12, Palette::panel, Palette::border);
-    p.text(x + 24, y + 16, bw - 48, 30, name, Palette::text, kFontTitle, 'l');
+    m_box = m_close = Rect{};
+    if (closes_by_mouse()) {
+        const std::string close = "Close (Esc)";
+        const int cw = p.text_width(close, kFontSmallBold) + 24;
+        m_box = Rect{x, y, x + bw, y + bh};
+        m_close = Rect{x + bw - 16 - cw, y + 16, x + bw - 16, y + 46};
+        p.round_rect(m_close.left, m_close.top, cw, 30, 6, Palette::panel, Palette::border);
+        p.text(m_close.left, m_close.top, cw, 30, close, Palette::text_secondary, kFontSmallBold, 'c');
+        p.text(x + 24, y + 16, bw - 64 - cw, 30, name, Palette::text, kFontTitle, 'l');
+    } else {
+        p.text(x + 24, y + 16, bw - 48, 30, name, Palette::text, kFontTitle, 'l');
+    }
 
     int ry = y + 62;
     for (int idx : rows) {

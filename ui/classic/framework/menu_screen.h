@@ -89,6 +89,11 @@ private:
     void paint_gateway_style(Painter& p, const Rect& r);
     void paint_boxed(Painter& p, const Rect& r);
     bool move_selection(int step);
+    // A pop-up over the Modern mode closes by a click outside its box or on its
+    // Close button: both as last painted (empty when not).
+    bool closes_by_mouse() const;
+    Rect m_box{};
+    Rect m_close{};
     char16_t m_high = 0; // first half of a character typed as two UTF-16 units
     std::vector<int> m_lines; // the lines of each shown row's label in the Gateway-style layout, as last painted
 };

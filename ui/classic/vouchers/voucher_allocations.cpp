@@ -162,6 +162,7 @@ void VoucherScreen::bill_popup(int line, bool party)
         if (r < 0 || size_t(r) >= grid.rows.size()) return;
         GridRow& row = grid.rows[size_t(r)];
         if (key == "type" && row["side"].empty()) row["side"] = amount > 0 ? "Dr" : "Cr";
+        if (key == "type" && row["type"] == "Agst Ref") row["due"].clear(); // the bill's own due date holds
         if (key == "name" && row["type"] == "Agst Ref" && row["amt"].empty())
             for (const PendingBill& pb : pending_bills(a.books, ledger_id, 30000101))
                 if (pb.name == row["name"]) {
@@ -170,7 +171,8 @@ void VoucherScreen::bill_popup(int line, bool party)
                 }
     };
     g->skip = [g_ptr = g.get()](int r, const GridCol& col) {
-        return col.key == "name" && g_ptr->cell_text(r, "type") == "On Account";
+        const std::string type = g_ptr->cell_text(r, "type");
+        return (col.key == "name" && type == "On Account") || (col.key == "due" && type == "Agst Ref");
     };
     GridPopup* grid_ptr = g.get();
     g->footer = [grid_ptr, amount, sum_of] {

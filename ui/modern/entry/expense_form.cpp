@@ -2,6 +2,8 @@
 #include "ui/modern/entry/expense_form.h"
 
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -95,6 +97,18 @@ ExpenseForm::ExpenseForm(App& a, bool is_asset, int64_t id) : asset(is_asset), v
     f.side_list = false;
     f.relayout = true;
     f.choices = [] { return expense_rate_choices(); };
+    // A rate typed that is not in the list is refused with a word, as the item form does.
+    f.take_typed = [](Field& rate, const std::string& typed) {
+        const auto in_list = [](double r) {
+            for (const Choice& c : expense_rate_choices())
+                if (std::llround(rate_of(c.text) * 10000) == std::llround(r * 10000)) return true;
+            return false;
+        };
+        std::string refusal;
+        if (const std::optional<double> r = typed_gst_rate(typed, rate_text(rate_of(rate.value)) + " %", in_list, refusal))
+            rate.value = rate_text(*r);
+        return refusal;
+    };
     f.on_change = [this](Field& rate) {
         unsaved = true;
         // A rate whose GST takes the total past the limit is refused as a typed amount is.

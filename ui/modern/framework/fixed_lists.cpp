@@ -1,5 +1,6 @@
 #include "ui/modern/framework/fixed_lists.h"
 
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -95,6 +96,21 @@ bool gst_rate_of_law(double per_cent)
     for (const double r : kGstRates)
         if (std::llround(r * 10000) == std::llround(per_cent * 10000)) return true;
     return false;
+}
+
+std::optional<double> typed_gst_rate(const std::string& typed, const std::string& kept,
+                                     const std::function<bool(double)>& allowed, std::string& refusal)
+{
+    std::string digits;
+    for (const char c : typed)
+        if (c != '%' && c != ' ') digits += c;
+    double rate = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
+    const bool number = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    refusal.clear();
+    if (number && allowed(rate)) return rate;
+    refusal = "No GST rate of " + typed + (number && digits == typed ? " %" : "") + " - the rate stays " + kept;
+    return std::nullopt;
 }
 
 ChoiceList item_type_choices() { return rows({{"Product", ""}, {"Service", "repair, labour, installation ..."}}); }

@@ -60,6 +60,9 @@ public:
     bool list_open = false;
     int list_row = 0;
     int list_scroll = 0;
+    // The highlighted row the last paint brought into view: a paint follows
+    // the highlight only when it has moved since, so the wheel's scroll holds.
+    int list_shown_row = -1;
     std::string search;
     // The rows of the open list after filtering: rows of the fetched list,
     // valid while the list stays open.

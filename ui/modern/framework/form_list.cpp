@@ -150,6 +150,7 @@ void Form::open_list()
     list_open = true;
     list_row = 0;
     list_scroll = 0;
+    list_shown_row = -1;
     list_choices = filtered_choices();
     const int extra = list_extra_rows();
     if (!list_choices.empty() && search.empty()) {
@@ -213,6 +214,7 @@ bool Form::list_key(const Key& k)
     }
     if (k.ctrl || k.alt) return false;
     const int total = list_extra_rows() + static_cast<int>(list_choices.size());
+    if (k.vk == VK_DOWN || k.vk == VK_UP || k.vk == VK_NEXT || k.vk == VK_PRIOR) list_shown_row = -1;
     switch (k.vk) {
     case VK_DOWN:
         if (total > 0) list_row = (list_row + 1) % total;
@@ -406,34 +408,45 @@ void Form::draw_list(Painter& p)
     const int extra = list_extra_rows();
     const int total = extra + static_cast<int>(list_choices.size());
     const std::string typed = trim(search);
+    // The highlight is brought into view when it moved (a key, an opening);
+    // else the scroll stays where the wheel left it, within the list's ends.
+    const bool follow = list_row != list_shown_row;
+    list_shown_row = list_row;
     auto keep_in_view = [&](int vis) {
-        if (list_row < list_scroll) list_scroll = list_row;
-        if (list_row >= list_scroll + vis) list_scroll = list_row - vis + 1;
+        if (follow && list_row < list_scroll) list_scroll = list_row;
+        if (follow && list_row >= list_scroll + vis) list_scroll = list_row - vis + 1;
         const int most = total - vis;
         list_scroll = std::max(std::min(list_scroll, most < 1 ? 0 : most), 0);
     };
     auto side_width = [&](const Choice& c, int width) {
         return c.side.empty() ? 0 : std::min(p.text_width(c.side, kFontSmall) + 8, width / 2);
     };
-    // Whether a row's text needs two lines: it does not hold on one beside its side text.
-    auto two_line_row = [&](int r, int width) {
-        if (r < extra || r - extra >= static_cast<int>(list_choices.size())) return false;
-        const Choice& c = *list_choices[r - extra];
-        return p.text_width(c.text, kFontBodyBold) > width - 28 - side_width(c, width);
+    // The lines a row's name takes in its row: one when it holds beside its side
+    // text, else two or three of the small font, the side text beside the last.
+    auto name_rows = [&](const Choice& c, int width, int font, int most) {
+        const int sw = side_width(c, width);
+        return name_lines(p, c.text, width - 28, width - 28 - sw, font, most);
     };
-    // Rows 26 (30) high, or 40 (44) when one that shows needs two lines: names alike
-    // but for their end are then told apart.
+    auto row_lines = [&](int r, int width) {
+        if (r < extra || r - extra >= static_cast<int>(list_choices.size())) return 1;
+        const Choice& c = *list_choices[r - extra];
+        if (p.text_width(c.text, kFontBodyBold) <= width - 28 - side_width(c, width)) return 1;
+        return std::max(static_cast<int>(name_rows(c, width, kFontSmallBold, 3).size()), 2);
+    };
+    // Rows 26 (30) high, or 40 (44) when one that shows needs two lines, 18 more when
+    // one needs three: names alike but for their end are then told apart.
     auto rows_fit = [&](int room, int one, int two, int width, int most) {
-        row_height = one;
-        int vis = std::clamp(room / one, 1, most);
-        keep_in_view(vis);
-        for (int k = 0; k < vis && list_scroll + k < total; ++k)
-            if (two_line_row(list_scroll + k, width)) {
-                row_height = two;
-                vis = std::clamp(room / two, 1, most);
-                keep_in_view(vis);
-                break;
-            }
+        int lines = 1;
+        int vis = 1;
+        for (int tries = 0; tries < 3; ++tries) {
+            row_height = lines == 1 ? one : two + 18 * (lines - 2);
+            vis = std::clamp(room / row_height, 1, most);
+            keep_in_view(vis);
+            int need = 1;
+            for (int k = 0; k < vis && list_scroll + k < total; ++k) need = std::max(need, row_lines(list_scroll + k, width));
+            if (need <= lines) break;
+            lines = need;
+        }
         return vis;
     };
     // A choice's text and side text in a row of the given height.
@@ -445,10 +458,17 @@ void Form::draw_list(Painter& p)
             if (sw > 0) p.text(x + width - side_pad - sw, y, sw, h, c.side, side_ink, kFontSmall, 'r');
             return;
         }
-        const int line = (h - 4) / 2;
-        two_lines(p, x + 14, y + 2, width - 28, width - 28 - sw, line, c.text, ink,
-                  font == kFontBody ? kFontSmall : kFontSmallBold, sw == 0);
-        if (sw > 0) p.text(x + width - side_pad - sw, y + 2 + line, sw, line, c.side, side_ink, kFontSmall, 'r');
+        const int small = font == kFontBody ? kFontSmall : kFontSmallBold;
+        const int most = h >= 58 ? 3 : 2, line = (h - 4) / most;
+        const std::vector<std::string> lines = name_rows(c, width, small, most);
+        if (lines.size() == 1 && sw == 0) {
+            p.text(x + 14, y, width - 28, h, lines[0], ink, small, 'l');
+            return;
+        }
+        draw_name_lines(p, x + 14, y + 2, width - 28, lines.size() > 1 ? width - 28 - sw : width - 28, line, lines, ink,
+                        small);
+        const int side_at = std::max(static_cast<int>(lines.size()), 2) - 1;
+        if (sw > 0) p.text(x + width - side_pad - sw, y + 2 + side_at * line, sw, line, c.side, side_ink, kFontSmall, 'r');
     };
 
     if (f->side_list) {

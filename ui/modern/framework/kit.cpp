@@ -135,6 +135,45 @@ void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::s
     p.text(x, y + line_h, w2, line_h, rest, ink, font, 'l');
 }
 
+std::vector<std::string> name_lines(Painter& p, const std::string& name, int w, int w_last, int font, int max_lines)
+{
+    std::vector<std::string> lines;
+    std::string rest = trim(name);
+    while (!rest.empty()) {
+        if (static_cast<int>(lines.size()) + 1 >= max_lines || p.text_width(rest, font) <= w_last) {
+            lines.push_back(rest);
+            break;
+        }
+        std::string line;
+        while (!rest.empty()) {
+            const size_t end = rest.find(' ');
+            const std::string word = rest.substr(0, end);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && p.text_width(candidate, font) > w) break;
+            line = candidate;
+            rest = end == std::string::npos ? std::string() : trim(rest.substr(end + 1));
+            if (p.text_width(line, font) > w) break; // one word wider than the line
+        }
+        lines.push_back(line);
+        if (rest.empty() && lines.size() >= 2 && p.text_width(line, font) > w_last &&
+            static_cast<int>(lines.size()) < max_lines) {
+            // The last line must leave room for the text beside it: its last word goes down.
+            const size_t cut = line.rfind(' ');
+            if (cut == std::string::npos) break;
+            lines.back() = line.substr(0, cut);
+            lines.push_back(line.substr(cut + 1));
+        }
+    }
+    return lines;
+}
+
+void draw_name_lines(Painter& p, int x, int y, int w, int w_last, int line_h, const std::vector<std::string>& lines,
+                     Colour ink, int font)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        p.text(x, y + static_cast<int>(i) * line_h, i + 1 == lines.size() ? w_last : w, line_h, lines[i], ink, font, 'l');
+}
+
 int pill(Painter& p, int x, int y, const std::string& text, Colour ink, Colour fill)
 {
     const int w = p.text_width(text, kFontSmallBold) + 18;

@@ -76,6 +76,13 @@ void card(Painter& p, int x, int y, int w, int h);
 // A name the first line holds is centred in the two, or stays on the first.
 void two_lines(Painter& p, int x, int y, int w, int w2, int line_h, const std::string& name, Colour ink, int font,
                bool centre_one = true);
+// A name's words over lines w wide, each taking words while they fit; a name of
+// several lines keeps its last within w_last (what a text beside it leaves). At
+// most max_lines: the last takes every word left.
+std::vector<std::string> name_lines(Painter& p, const std::string& name, int w, int w_last, int font, int max_lines);
+// Those lines drawn from (x, y), each line_h high, the last w_last wide.
+void draw_name_lines(Painter& p, int x, int y, int w, int w_last, int line_h, const std::vector<std::string>& lines, Colour ink,
+                     int font);
 // A status badge; its width is returned.
 int pill(Painter& p, int x, int y, const std::string& text, Colour ink, Colour fill);
 int pill(Painter& p, int x, int y, const std::string& text, Tone t);

@@ -1,6 +1,5 @@
 #include "ui/modern/masters/item_form.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -44,17 +43,10 @@ double num(const std::string& text) { return std::atof(text.c_str()); }
 // law, else the rate stays as it was and the user is told.
 std::string take_typed_rate(Field& f, const std::string& typed)
 {
-    std::string digits;
-    for (const char c : typed)
-        if (c != '%' && c != ' ') digits += c;
-    double rate = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rate);
-    const bool number = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-    if (number && gst_rate_of_law(rate)) {
-        f.value = rate_field_text(rate) + " %";
-        return {};
-    }
-    return "No GST rate of " + typed + (number && digits == typed ? " %" : "") + " - the rate stays " + f.value;
+    std::string refusal;
+    if (const std::optional<double> rate = typed_gst_rate(typed, f.value, gst_rate_of_law, refusal))
+        f.value = rate_field_text(*rate) + " %";
+    return refusal;
 }
 
 std::string price_text(double rupees, double m)
