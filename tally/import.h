@@ -62,7 +62,7 @@ struct TallyFileRules {
 TallyImportResult import_tally_text(Books& books, std::string text, const TallyProgress& progress);
 // The file is decoded into a file of its own in the company's folder and read from there a
 // piece at a time: the masters are held, each voucher read when its turn comes, so a file
-// near 1 GB never stands in memory whole. Decoding fails before anything is imported
+// of up to 4 GB never stands in memory whole. Decoding fails before anything is imported
 // ("Cannot open <path>", or too large), and so does a rule that is not met.
 TallyImportResult import_tally_file(Books& books, const std::string& path, const TallyProgress& progress,
                                     const TallyFileRules& rules = {});

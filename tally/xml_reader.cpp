@@ -611,10 +611,12 @@ namespace {
 // memory whole.
 std::string decode_file(const std::string& path, std::FILE* sink, const std::string* sink_path, TallyDecoding* report)
 {
-    const std::string too_large = path + " is too large for a Tally import (over 1 GB)";
+    const uint64_t bound = sink ? kMaxTallyFileStreamed : kMaxTallyFileBytes;
+    const std::string too_large =
+        path + " is too large for a Tally import (over " + std::to_string(bound >> 30) + " GB)";
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
-    if (!ec && size > kMaxTallyFileBytes) throw std::runtime_error(too_large);
+    if (!ec && size > bound) throw std::runtime_error(too_large);
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + path);
 
@@ -627,7 +629,7 @@ std::string decode_file(const std::string& path, std::FILE* sink, const std::str
         if (in.bad()) throw std::runtime_error("Cannot open " + path);
         const size_t got = static_cast<size_t>(in.gcount());
         total += got;
-        if (total > kMaxTallyFileBytes) throw std::runtime_error(too_large);
+        if (total > bound) throw std::runtime_error(too_large);
         return offset + got;
     };
     size_t got = read_piece(0);

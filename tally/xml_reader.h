@@ -45,8 +45,11 @@ std::vector<std::string> cut_long_texts(XNode& node);
 
 // Elements nest at most this deep below the parent handed to parse_xml_nodes.
 constexpr int kMaxXmlDepth = 256;
-// The largest file a Tally import reads.
+// The largest file whose text is read whole into memory.
 constexpr uint64_t kMaxTallyFileBytes = uint64_t(1) << 30;
+// The largest file a Tally import decodes into a file of its own and reads from there a
+// piece at a time: a million vouchers as Tally or the program's own export writes them.
+constexpr uint64_t kMaxTallyFileStreamed = uint64_t(4) << 30;
 
 // What decoding a text met.
 struct TallyDecoding {
@@ -75,7 +78,8 @@ std::vector<std::string> decoding_issues(const TallyDecoding& decoding);
 // "<path> is too large for a Tally import (over 1 GB)".
 std::string read_tally_file(const std::string& path, TallyDecoding* report = nullptr);
 // The same decoding written into a new owner-only file at out_path, UTF-16 text piece by
-// piece, so the text never stands in memory whole. Also throws "Cannot write <out_path>".
+// piece, so the text never stands in memory whole; its bound is kMaxTallyFileStreamed
+// ("... (over 4 GB)"). Also throws "Cannot write <out_path>".
 TallyDecoding decode_tally_file(const std::string& path, const std::string& out_path);
 
 // The five entities and character references; anything else is copied as written.

@@ -123,6 +123,7 @@ std::vector<Row> assemble_rows(Pages& pages, std::vector<Txn>& txns, Learnt& lea
                 } else {
                     pieces.push_back(Piece{c.x, c.x_right, c.text, width, width, c.size, txn.page});
                     pieces.back().trail = c.blank_after;
+                    pieces.back().first_glyph = c.first_w;
                     piece_columns.push_back(column);
                 }
                 p = c.x_right;

@@ -132,6 +132,7 @@ struct Piece {
     bool justified = false;   // its blanks stretched to fill the cell: it ends where a blank was
     bool lead = false;        // it starts a blank in from where the narration's lines start: a blank was cut before it
     bool trail = false;       // a blank drawn after its last word ends the line: a blank was cut after it
+    double first_glyph = 0;   // the advance of its first glyph (0 when not known)
 };
 
 // One line of a transaction: its narration (a), the text of other columns (b),

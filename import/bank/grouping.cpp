@@ -55,6 +55,17 @@ bool narration_start(const Pages& pages, const Txn& txn, double& x)
 // Where the headings are not repeated and no row has lines above its date
 // line (rows_above false), the lines from the page's top that start where
 // the row's narration starts are its.
+// Whether the line's first word (of two letters at least) begins left of x by more
+// than two of its letters: it is not a narration's next line. A month's name is a
+// date's (a value date under the row's date).
+bool begins_left_of(const Line& line, double x)
+{
+    for (const Cell& c : line.cells)
+        if (letters_at_least(c.text, 2) && !(is_month_word(c.text) && month_from_name(c.text)))
+            return c.x < x - 2 * c.size;
+    return false;
+}
+
 void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, double t_gap, bool rows_above)
 {
     for (std::size_t t = 1; t < txns.size(); ++t) {
@@ -83,13 +94,16 @@ void take_page_continuations(Pages& pages, std::vector<Txn>& txns, double xa, do
             found.push_back(i);
         }
         std::vector<Line>& before = pages[static_cast<std::size_t>(prev.page)];
-        // The row went on to the page's foot: the text lines below its own are its.
+        // The row went on to the page's foot: the text lines below its own are its,
+        // up to one that begins left of where its narration begins.
+        double x_prev = 0;
+        const bool prev_starts = narration_start(pages, prev, x_prev);
         if (!found.empty() && !prev.lines.empty())
             for (std::size_t i = static_cast<std::size_t>(prev.lines.back()) + 1; i < before.size(); ++i) {
                 const Line& line = before[i];
                 bool left = is_text_line(line, xa);
                 for (const Cell& c : line.cells) left = left && c.kind == text_cell && c.x_right < xa;
-                if (!left) break;
+                if (!left || (prev_starts && begins_left_of(line, x_prev))) break;
                 prev.lines.push_back(static_cast<int>(i));
             }
         double y = before.empty() ? 0 : before.back().y;
@@ -359,17 +373,7 @@ Spacing group_lines(Pages& pages, std::vector<Txn>& txns, double xa)
             for (int i = txns[t].line + 1, taken = 0; i < static_cast<int>(lines.size()) && taken < most; ++i, ++taken) {
                 const Line& line = lines[i];
                 if (!is_text_line(line, xa) || line.y - y > 1.25 * edge_gap) break;
-                if (has_x) {
-                    bool out_left = false;
-                    for (const Cell& c : line.cells)
-                        // A month's name left of the narration is a date's (a value
-                        // date under the row's date).
-                        if (letters_at_least(c.text, 2) && !(is_month_word(c.text) && month_from_name(c.text))) {
-                            out_left = c.x < x_text - 2 * c.size;
-                            break;
-                        }
-                    if (out_left) break;
-                }
+                if (has_x && begins_left_of(line, x_text)) break;
                 own.push_back(i);
                 y = line.y;
             }

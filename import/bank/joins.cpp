@@ -203,18 +203,22 @@ bool longer_than_cell(const Piece& prev, const Piece& piece, const WrapRule& rul
 }
 
 // What the row's geometry tells of a seam between two lines of a narration:
-// 1 when the line before was cut at a blank, 0 when it cannot tell. A justified
-// line ends where a blank was. Even a wide glyph would have fitted where the
-// line ends: not cut inside a word. Where lines break at blanks, a word that
+// 1 when the line before was cut at a blank, 0 when it cannot tell. The next
+// line's first glyph, or even a wide glyph, would have fitted where the line
+// ends: not cut inside a word. A justified line ends where a blank was. Where lines break at blanks, a word that
 // fits the cell is never cut, and a cut one fills its line to within a glyph.
 
 int seam_by_geometry(const Piece& prev, const Piece& piece, const WrapRule& rule)
 {
     const auto [cell_left, cell_right] = cell_of(rule, prev.page);
     const double size = prev.size > 0 ? prev.size : piece.size;
-    if (!rule.learnt || !(cell_right > cell_left) || !(size > 0)) return 0;
-    if (prev.justified) return 1;
+    if (!(cell_right > cell_left) || !(size > 0)) return 0;
     const double room = cell_right - prev.x_right;
+    // The next line's first glyph would have fitted where the line ends: whatever
+    // cut the line, it was not the cell's end inside a word, so a blank was there.
+    if (piece.first_glyph > 0 && prev.x_right > cell_left && room >= piece.first_glyph + 0.02 * size) return 1;
+    if (!rule.learnt) return 0;
+    if (prev.justified) return 1;
     const std::string_view first(piece.text.data(), std::min(piece.text.find(' '), piece.text.size()));
     const double glyph = piece.first_w / static_cast<double>(std::max<std::size_t>(1, glyphs(first)));
     if (room >= 1.05 * size) return 1;

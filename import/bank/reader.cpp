@@ -118,6 +118,33 @@ bool is_page_total(const Line& line)
     return false;
 }
 
+// A line that says only which page it is ("Page 2 of 7", "Page No. 3", "page 2/7"):
+// the page's, wherever it stands.
+bool is_page_number(const Line& line)
+{
+    std::string text;
+    for (const Cell& c : line.cells) text += ' ' + lower(c.text);
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : text + ' ') {
+        if (ch == ' ' || ch == '\t' || ch == ':' || ch == '/' || ch == '-') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+            if (ch == '/') words.push_back("of");
+        } else {
+            word += ch;
+        }
+    }
+    std::size_t i = 0;
+    if (i == words.size() || (words[i] != "page" && words[i] != "pg" && words[i] != "pg.")) return false;
+    ++i;
+    if (i < words.size() && (words[i] == "no" || words[i] == "no." || words[i] == "number")) ++i;
+    if (i == words.size() || !all_digits(words[i]) || words[i].size() > 5) return false;
+    ++i;
+    if (i == words.size()) return true;
+    return words[i] == "of" && i + 2 == words.size() && all_digits(words[i + 1]) && words[i + 1].size() <= 5;
+}
+
 // Whether a cell of the line prints an amount whose right edge lies among the
 // amounts of the rows (xa, the leftmost amount, on).
 bool has_money(const Line& line, double xa)
@@ -175,7 +202,8 @@ void mark_furniture(Pages& pages, const std::vector<Txn>& txns)
             // (a transaction total, a closing line) below the page's rows, or
             // that calls itself a total.
             const bool money = has_money(line, xa);
-            if (is_page_total(line) || (money && static_cast<int>(i) > last[p]) || (money && says_total(line)))
+            if (is_page_total(line) || is_page_number(line) || (money && static_cast<int>(i) > last[p]) ||
+                (money && says_total(line)))
                 line.furniture = true;
         }
 
@@ -296,6 +324,7 @@ void split_glued_dates(Line& line)
         right.text = t.substr(cut);
         right.x = x_cut;
         right.after_blank = false;
+        right.first_w = 0;
         cells[i].text.resize(cut);
         cells[i].x_right = x_cut;
         cells.insert(cells.begin() + static_cast<long>(i) + 1, std::move(right));
@@ -657,6 +686,7 @@ void PageReader::add(const pdf::PageText& page)
                 line.cells.push_back(Cell{piece.x, piece.x_right, piece.y, piece.size, std::move(piece.text)});
                 line.cells.back().after_blank = piece.after_blank;
                 line.cells.back().blank_after = piece.blank_after;
+                line.cells.back().first_w = piece.first_w;
             }
             pages[p].push_back(std::move(line));
         }

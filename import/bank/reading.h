@@ -27,6 +27,7 @@ struct Cell {
     int side = 0;
     bool after_blank = false;   // a space glyph stands between it and the cell before
     bool blank_after = false;   // a space glyph after it ends its line
+    double first_w = 0;         // the advance of its first glyph (0 when not known)
 };
 
 struct Line {

@@ -396,6 +396,7 @@ void show_text(TextState& ts, Matrix& tm, const Matrix& ctm, PageContext& ctx, s
                 budget.add_held(piece_cost + heap_bytes(g.text));
                 ctx.out.pieces.push_back(TextPiece{trm.e, end.e, y, size, g.text, after_blank});
                 run = &ctx.out.pieces.back();
+                run->first_w = end.e - trm.e;
             }
         } else {
             run = nullptr;

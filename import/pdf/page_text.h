@@ -27,6 +27,7 @@ struct TextPiece {
     std::string text;    // UTF-8
     bool after_blank = false;   // drawn right after a space glyph of its own: a blank, however narrow
     bool blank_after = false;   // a space glyph drawn right after it ends its line: a blank cut after it
+    double first_w = 0;         // the advance of its first glyph (0 when not known)
 };
 
 struct PageText {

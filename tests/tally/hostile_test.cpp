@@ -175,14 +175,14 @@ TEST(TallyHostile, TooLargeFileRefusedAtOnce)
     const std::string path = dir.file("huge.xml");
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 1100LL * 1000 * 1000), 0);
+    ASSERT_EQ(::ftruncate(fd, 4400LL * 1000 * 1000), 0);
     ::close(fd);
     const auto start = std::chrono::steady_clock::now();
     try {
         import_tally_file(co.books(), path, {});
         FAIL();
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), path + " is too large for a Tally import (over 1 GB)");
+        EXPECT_EQ(std::string(e.what()), path + " is too large for a Tally import (over 4 GB)");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kit::scaled_ms(1000)));
 }
