@@ -207,6 +207,8 @@ void ReportScreen::load_page(int32_t page)
         error = e.what();
         table = RTable{};
         table.title = report_title(query.kind);
+    } catch (const KeptWorkLeft&) {
+        throw; // the paint shows the wait screen that works them out
     } catch (...) {
         error = "Unexpected error";
         table = RTable{};
