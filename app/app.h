@@ -352,9 +352,9 @@ public:
     // The window's connection works out in place no more stale figures than the guard
     // above lets through; a reader that met more (marked by another copy after the guard
     // looked) leaves them, and keep_figures_left, run after each event, hands them to the
-    // guard, whose wait then reloads the screen on top.
+    // guard, whose wait then reloads the screen on top. True when that wait shows.
     void keep_window_work_short();
-    void keep_figures_left();
+    bool keep_figures_left();
 
     // ---- permissions (app/permissions.cpp) ----
     // An online role or a local login is active.

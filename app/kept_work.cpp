@@ -57,13 +57,13 @@ void App::with_own_books(const std::string& path, const std::function<void(Books
 
 void App::keep_window_work_short() { books.db.limit_kept_work(kLongKeptWork); }
 
-void App::keep_figures_left()
+bool App::keep_figures_left()
 {
     // A reader met more stale figures than the window works out in place (another copy's
     // import after the guard looked): they are worked out behind the wait screen and the
     // screen on top reloads.
-    if (waiting() || !books.db.take_kept_work_left()) return;
-    if (company_open && !screens.empty()) keep_figures_first(nullptr, false);
+    if (waiting() || !books.db.take_kept_work_left()) return false;
+    return company_open && !screens.empty() && keep_figures_first(nullptr, false);
 }
 
 void App::keep_figures_for_opened()

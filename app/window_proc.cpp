@@ -24,13 +24,22 @@ int to_units(const App& app, int px) { return static_cast<int>(px / app.scale); 
 
 }
 
-void paint_window(App& app)
+namespace {
+
+// One paint of the whole window; false when a screen met kept figures to work out (another
+// copy's change after the guard looked) and left them.
+bool paint_once(App& app, bool refuse_kept_work)
 {
     plat::Window& w = *app.window;
     plat::Canvas& canvas = w.canvas();
+    Db& db = app.books.db;
+    db.refuse_kept_work(refuse_kept_work);
+    bool whole = true;
     try {
         plat::Canvas::State keep(canvas);
         app.paint(canvas, w.width(), w.height());
+    } catch (const KeptWorkLeft&) {
+        whole = false;
     } catch (const std::exception& e) {
         set_last_action(std::string("paint: ") + e.what());
         crash_log_write("PAINT ERROR", 0, nullptr);
@@ -38,8 +47,23 @@ void paint_window(App& app)
         set_last_action("paint: unknown error");
         crash_log_write("PAINT ERROR", 0, nullptr);
     }
+    db.refuse_kept_work(false);
+    return whole;
+}
+
+}
+
+void paint_window(App& app)
+{
+    // A screen never works stale kept figures out on the window's thread: the one that meets
+    // them is painted again behind the wait screen that works them out. Only where no wait
+    // can start (figures the last working-out could not keep) does the screen work them out.
+    if (!paint_once(app, app.company_open && !app.waiting())) {
+        app.keep_figures_left();
+        paint_once(app, false);
+    }
     // What was drawn is shown even when painting failed halfway.
-    w.present();
+    app.window->present();
 }
 
 namespace {

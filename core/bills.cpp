@@ -218,7 +218,7 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
     if (!base.empty()) which += " AND t.base=?";
     if (vtype_id != 0) which += " AND v.vtype=?";
     if (after) which += " AND (v.date>? OR v.id>?)";
-    which += " ORDER BY v.date, v.id";
+    which += page.from_end ? " ORDER BY v.date DESC, v.id DESC" : " ORDER BY v.date, v.id";
     if (paged) which += " LIMIT ? OFFSET ?";
 
     // Each row reads only the lines its amount comes from: an inventory voucher its own item
@@ -302,6 +302,8 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
         }
         out.push_back(std::move(row));
     }
+    // A ledger's page from the end comes back in list order from its outer query.
+    if (page.from_end && ledger_id == 0) std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -96,6 +96,7 @@ struct VoucherPage {
     size_t offset = 0;     // rows skipped first
     int32_t after_date = 0; // with after_id: list only what comes after that row
     int64_t after_id = 0;
+    bool from_end = false;  // the last rows of the list (limit of them), still in list order
 
     // The page that follows the given row of a list.
     static VoucherPage after(const VoucherRow& last, size_t limit) { return {limit, 0, last.date, last.id}; }

@@ -34,6 +34,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A reader met more stale kept figures than its connection works out in place while the
+// connection refuses them (Db::refuse_kept_work). Deliberately no std::exception: the
+// screens' own error handling lets it pass to the paint, which shows the wait screen.
+struct KeptWorkLeft {};
+
 // What a refused change says unless its Db was told otherwise (Db::set_refusal).
 inline constexpr const char* kBusyWords = "Another copy of the program is saving in this company; try again";
 
@@ -132,8 +137,15 @@ public:
     // leaves them notes it, and take_kept_work_left() answers once whether one did.
     void limit_kept_work(int64_t vouchers) { m_kept_limit = vouchers; }
     int64_t kept_work_limit() const { return m_kept_limit; }
-    void note_kept_work_left() { m_kept_left = true; }
+    // While refusing, a reader that meets more than the limit throws KeptWorkLeft instead of
+    // working them out itself: the window paints behind it and shows the wait screen instead.
+    void note_kept_work_left()
+    {
+        m_kept_left = true;
+        if (m_kept_refused) throw KeptWorkLeft{};
+    }
     bool take_kept_work_left() { return std::exchange(m_kept_left, false); }
+    void refuse_kept_work(bool on) { m_kept_refused = on; }
 
     // The first column of the first row as an integer, 0 when there is no row.
     // With bind set, arg is bound as parameter 1.
@@ -233,6 +245,7 @@ private:
     int64_t m_set_aside = 0;
     int64_t m_kept_limit = 0; // limit_kept_work()
     bool m_kept_left = false; // note_kept_work_left()
+    bool m_kept_refused = false; // refuse_kept_work()
     int64_t m_vm_steps = 0;
     // Atomic: SQLite's commit hook writes them on whichever thread commits.
     std::atomic<int> m_wal_pages{0};

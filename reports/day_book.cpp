@@ -4,8 +4,9 @@
 // second style and left out of the totals. Given a voucher type it is that type's
 // register and drops an amount column the register never uses. The detail rows of all
 // listed vouchers are read at once, one query per child table. Asked for a page, the Day
-// Book of every voucher or of one type lists only the first vouchers and takes its total
-// and the count of the rest from the totals kept per date, with no line built for them.
+// Book of every voucher or of one type lists only the first vouchers (or, from the end, the
+// last) and takes its total and the count of the rest from the totals kept per date, with no
+// line built for them.
 #include "reports/builders.h"
 
 #include "core/bills.h"
@@ -101,17 +102,22 @@ RTable day_book(Books& books, const RQuery& q)
     // A page of the Day Book, of every voucher or of one register: one voucher more than the
     // page tells whether anything is left out, and the details are read for the page's
     // vouchers only. The total and the count of the rest come from the figures kept per date.
+    // Asked from the end (a negative page), the last vouchers, those End shows.
+    const bool from_end = q.page < 0;
+    const int64_t page = from_end ? -int64_t(q.page) : q.page;
     PeriodFigures figures;
-    if (q.page > 0 && q.id == 0 && q.filter.empty()) figures = period_figures(books, q, scope);
-    const bool paged = figures.listed > q.page;
+    if (page > 0 && q.id == 0 && q.filter.empty()) figures = period_figures(books, q, scope);
+    const bool paged = figures.listed > page;
+    VoucherPage asked{size_t(page) + (from_end ? 0 : 1)};
+    asked.from_end = from_end;
     // A base of one type is listed as that type, whose own index gives the list's order.
     std::vector<VoucherRow> list =
         paged ? list_vouchers(books, q.from, q.to, figures.only != 0 ? std::string() : scope.base, q.id,
-                              figures.only != 0 ? figures.only : scope.vtype, VoucherPage{size_t(q.page) + 1})
+                              figures.only != 0 ? figures.only : scope.vtype, asked)
               : list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
-    const bool cut = paged && list.size() > size_t(q.page);
+    const bool cut = paged && (from_end || list.size() > size_t(page));
     if (cut) {
-        list.pop_back();
+        if (!from_end) list.pop_back();
         for (const VoucherRow& v : list) scope.ids.push_back(v.id);
     }
 
@@ -174,9 +180,13 @@ RTable day_book(Books& books, const RQuery& q)
         if (q.narr && !d.narration.empty()) s.rows.push_back(detail_row("    " + d.narration, {}, true));
     }
     if (cut) {
+        // From the end, the running balance starts from what the vouchers before the page
+        // leave, and the lines left out come before it, not counted.
+        if (from_end)
+            for (auto& b : balances) b.second += (figures.debit - figures.credit) - (debit - credit);
         debit = figures.debit;
         credit = figures.credit;
-        t.unlisted = figures.listed - int64_t(list.size());
+        t.unlisted = from_end ? -1 : figures.listed - int64_t(list.size());
     }
     s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
 

@@ -191,8 +191,10 @@ bool builds_slowly(Books& books, const RQuery& q)
     // the sales but for a few other vouchers), Cash Flow every cash and bank voucher's
     // entries, the Exception Reports (without kept stock steps) every stock line; a table of
     // GSTR-1 in detail and the GST returns without kept figures every voucher's tax lines;
-    // the whole list of bills outstanding every open item's voucher.
-    static constexpr std::array<Slow, 9> kinds{{{"profit", 50000},
+    // the whole list of bills outstanding every open item's voucher; the whole Day Book
+    // every voucher.
+    static constexpr std::array<Slow, 10> kinds{{{"profit", 50000},
+                                                {"daybook", kLongDayBook},
                                                 {"receivable", 50000},
                                                 {"payable", 50000},
                                                 {"cashflow", 50000},
@@ -210,6 +212,9 @@ bool builds_slowly(Books& books, const RQuery& q)
     // A page of the bills outstanding reads only the vouchers of its items.
     const bool bills = q.kind == "receivable" || q.kind == "payable";
     if (bills && q.page != 0) return false;
+    // A page of the Day Book of every voucher (or of one type) reads only its own vouchers
+    // and the totals kept per date; the whole book, or a search through it, reads them all.
+    if (q.kind == "daybook" && q.page != 0 && q.id == 0 && q.filter.empty()) return false;
     // The Exception Reports and the bills outstanding read from the books' first day.
     const int32_t from = q.kind == "exceptions" || bills ? std::min(q.from, books.info.books_from) : q.from;
     // GSTR-1, GSTR-3B and CMP-08 add up figures kept per date: slow only while many

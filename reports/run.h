@@ -33,6 +33,10 @@ inline bool builds_pages(const std::string& kind)
            kind == "payable";
 }
 
+// Vouchers in the period past which the Day Book pages as the cursor moves, End shows its
+// last page, and the whole book or a search of it is built on a worker.
+inline constexpr int64_t kLongDayBook = 50000;
+
 // Whether the report reads every voucher of its period (item by item, or every cash and bank
 // voucher with its other entries) over so many vouchers that a screen builds it on a
 // worker behind the wait screen rather than hold the window: the period's vouchers counted

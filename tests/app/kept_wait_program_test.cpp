@@ -238,6 +238,16 @@ void thin_out(const std::string& path)
     sql_exec(db, "DELETE FROM vouchers WHERE number LIKE 'B%' AND (id / 110) % 10 <> 0");
 }
 
+// One stocked item on every sale: its stock lines are more than the window works out in place.
+void stock_every_sale(const std::string& path)
+{
+    Db db;
+    db.open(path);
+    sql_exec(db, "INSERT INTO items(name,valuation) VALUES('Bulk item','Average'); INSERT INTO inv(voucher,seq,item,"
+                 "qty,rate,amount) SELECT v.id, 1, (SELECT id FROM items WHERE name='Bulk item'), 1, 10, 1000 FROM "
+                 "vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.number LIKE 'B%' AND t.name='Sales'");
+}
+
 struct AfterCheckCase {
     const char* name;
     const char* mode;
@@ -254,7 +264,8 @@ class AChangeAfterTheGuardLooked : public testing::TestWithParam<AfterCheckCase>
 
 // The bulk change lands after the guard looked and found nothing stale, just before the
 // screen reads the figures (the test hooks mark them there, from a connection of their own):
-// the screen does not work them out in place but leaves them to the wait screen.
+// the screen works nothing out on the window's thread but shows the wait screen, and no
+// tick holds the window half a second.
 TEST_P(AChangeAfterTheGuardLooked, IsLeftToTheWaitScreen)
 {
     const AfterCheckCase& c = GetParam();
@@ -263,10 +274,6 @@ TEST_P(AChangeAfterTheGuardLooked, IsLeftToTheWaitScreen)
     setup.tail = c.tail;
     if (c.prepare) setup.prepare = c.prepare;
     if (c.check) setup.check = c.check;
-    // The screen reads exactly what it shows once before the wait, on the window's thread:
-    // about 1.1 s of processor time at most in the sanitized build on these books (a limit of
-    // 1.5 s there).
-    setup.tick_ms = 1000;
     expect_route_waits(
         c.route,
         [&](OpenProgram& o, const std::string&) {
@@ -281,6 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Home, on the way back from a form, reads the parties' nets.
         AfterCheckCase{"PartyNetsOfHome", "Modern",
                        RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}, "^{F11}", "", nullptr, nullptr},
+        // Home's stock value, every item marked by another copy's saves.
+        AfterCheckCase{"StockOfHome", "Modern",
+                       RouteCase{"", "test{WAIT}{ENTER}{WAIT}{WAIT}%S{WAIT}{WAIT}", "%M", "Home"}, "^{F11}", "stock",
+                       stock_every_sale, nullptr},
         // The Classic Day Book reads the year's totals as it opens (a key there would build
         // the whole book).
         AfterCheckCase{"DayTotalsOfTheClassicDayBook", "Classic",

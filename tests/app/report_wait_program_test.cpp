@@ -9,7 +9,9 @@
 #include "app/keyscript.h"
 #include "core/party_nets.h"
 #include "gst/gstr3b_kept.h"
+#include "reports/csv.h"
 #include "reports/day_figures.h"
+#include "reports/run.h"
 #include "tests/app/big_books.h"
 #include "tests/kit/program.h"
 
@@ -89,4 +91,45 @@ TEST(ExportOnBigBooks, AReturnsFileIsMadeBehindTheWaitScreen)
     EXPECT_EQ(files[0], "g1.json");
     EXPECT_NE(kit::read_file(o.dir.file("Exports/g1.json")).find("\"fp\":\"072026\""), std::string::npos);
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+}
+
+// The Day Book of a year of many vouchers, by its keys: End shows the last page without
+// building the rest; Ctrl+F searches the year on a worker behind the wait screen; Alt+F5
+// goes through the guard and builds the search again. No tick holds the window half a
+// second, and the search shows the vouchers the whole book holds for it.
+TEST(DayBookOnBigBooks, ItsKeysNeverHoldTheWindow)
+{
+    OpenProgram o;
+    const std::string path = stale_books_in(o, "Classic");
+    work_out(path);
+    const std::string report = "test{WAIT}{ENTER}{WAIT}{WAIT}K{WAIT}{WAIT}";
+    const std::string keys = "{END}{WAIT}{WAIT}^f{WAIT}Bulk 7{ENTER}{WAIT}{WAIT}%{F5}{WAIT}{WAIT}^e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}";
+    const OpenProgram::AroundChange r = o.play_around_change(report, keys, "Day Book", [] {}, "^{F11}");
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    const std::vector<Painted> all = paints(o.times);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().top, "Day Book");
+    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(report).size() - 1));
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+
+    // The file: the year's Day Book searched for the party, as the screen shows it, its lines
+    // numbered.
+    Books b;
+    b.open(path);
+    RQuery q;
+    q.kind = "daybook";
+    q.from = 20260401;
+    q.to = 20270331;
+    q.filter = "Bulk 7";
+    RTable shown = run_report(b, q);
+    RSection& s = shown.sections.at(0);
+    s.headers.insert(s.headers.begin(), "Sr");
+    int n = 0;
+    for (RRow& row : s.rows) row.cells.insert(row.cells.begin(), row.level == 0 ? std::to_string(++n) : std::string());
+    s.total.cells.insert(s.total.cells.begin(), "");
+    EXPECT_EQ(n, b.db.scalar_int("SELECT COUNT(*) FROM vouchers v JOIN ledgers l ON l.id=v.party WHERE l.name='Bulk 7'"));
+    const std::string file = kit::read_file(o.dir.file("Exports/db.csv"));
+    EXPECT_TRUE(file == "\xEF\xBB\xBF" + report_csv(shown)) << file.substr(0, 400);
 }

@@ -60,7 +60,8 @@ protected:
     }
     // Each page asked of the Day Book (or of the register of vtype) is the start of the
     // whole, line for line, with the whole's headers and total, and counts the vouchers it
-    // leaves out; a page never ends inside a voucher's detail lines.
+    // leaves out; a page never ends inside a voucher's detail lines. The same page asked
+    // from the end is the end of the whole.
     void expect_pages(const std::string& vtype, int64_t vouchers, const std::vector<int32_t>& pages) {
         for (bool detailed : {false, true})
             for (int32_t page : pages) {
@@ -90,6 +91,23 @@ protected:
                 EXPECT_EQ(rtext::row(p.total), rtext::row(w.total));
                 EXPECT_EQ(p.headers, w.headers);
                 EXPECT_EQ(part.title, whole.title);
+
+                // Asked from the end, the same count of the last vouchers: the end of the
+                // whole line for line, running balance included, with its total.
+                q.page = -page;
+                const RTable tail = run_report(b, q);
+                const RSection& e = tail.sections[0];
+                int64_t last = 0;
+                for (const RRow& r : e.rows) last += r.level == 0 ? 1 : 0;
+                EXPECT_EQ(last, std::min<int64_t>(page, vouchers));
+                EXPECT_EQ(tail.unlisted, last < vouchers ? -1 : 0);
+                ASSERT_LE(e.rows.size(), w.rows.size());
+                EXPECT_EQ(plain_rows(e), Lines(rows.end() - std::ptrdiff_t(e.rows.size()), rows.end()));
+                if (!e.rows.empty()) {
+                    EXPECT_EQ(e.rows[0].level, 0);
+                }
+                EXPECT_EQ(rtext::row(e.total), rtext::row(w.total));
+                EXPECT_EQ(e.headers, w.headers);
             }
     }
 };

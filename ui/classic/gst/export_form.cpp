@@ -2,8 +2,9 @@
 // accept on the window's thread: it makes the bytes with the writer of the
 // chosen format, writes them whole (the old file stays when that fails) and
 // reports the path. A failure leaves the form open with its values. A GST
-// return read from every voucher of a period of many vouchers is made on a
-// worker instead, through a connection of its own, behind the wait screen.
+// return read from every voucher of a period of many vouchers, and the file of
+// a report of many lines, are made on a worker instead, through a connection of
+// its own, behind the wait screen.
 #include "ui/classic/gst/export_form.h"
 
 #include <filesystem>
@@ -87,13 +88,30 @@ std::filesystem::path unused(const std::filesystem::path& dir, const std::string
     return p;
 }
 
+// Lines of a report past which its file is made behind the wait screen: well under a tenth of
+// a second of writing below it.
+constexpr size_t kLongExportLines = 20000;
+// Pages are drawn: a PDF of many fewer lines takes as long.
+constexpr size_t kLongPdfLines = 2000;
+
 // Whether the format reads every voucher of the period (the returns' own files), and the
 // period holds more than the window reads at once.
+// The GST returns' own files, read from the period's vouchers.
+bool fmt_reads_vouchers(const std::string& fmt)
+{
+    return begins(fmt, "Spreadsheet") || begins(fmt, "JSON") || fmt == "PDF - GSTR-1 tables" ||
+           fmt == "PDF - FORM GSTR-3B";
+}
+
 bool made_behind_wait(Books& books, const RTable& table, const std::string& fmt)
 {
-    if (!begins(fmt, "Spreadsheet") && !begins(fmt, "JSON") && fmt != "PDF - GSTR-1 tables" &&
-        fmt != "PDF - FORM GSTR-3B")
-        return false;
+    if (!fmt_reads_vouchers(fmt)) {
+        // A report's own file of many lines (the Day Book of a long year) is written on a
+        // worker too: it reads nothing new, but writing it takes more than a moment.
+        size_t lines = 0;
+        for (const RSection& s : table.sections) lines += s.rows.size();
+        return lines > (fmt == "PDF" ? kLongPdfLines : kLongExportLines);
+    }
     RQuery q;
     q.kind = "gstr1sec"; // a table of GSTR-1 in detail reads the same
     q.from = table.from;
@@ -142,7 +160,9 @@ void export_action(App& app, const RTable& table, FormEditor& form)
     App* a = &app;
     FormEditor* f = &form;
     app.wait_job(
-        "Exporting " + table.title, "Reading the period's vouchers - this can take a while on big books",
+        "Exporting " + table.title,
+        fmt_reads_vouchers(t.fmt) ? "Reading the period's vouchers - this can take a while on big books"
+                                  : "Writing every line of the report - this can take a while on big books",
         [a, path = app.books.path, today = app.books.today, table = std::make_shared<const RTable>(table), fmt = t.fmt,
          made] {
             a->with_own_books(path, [&](Books& own) {

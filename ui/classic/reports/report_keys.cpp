@@ -145,9 +145,16 @@ bool ReportScreen::key(const Key& k)
         return true;
     }
     if (!k.ctrl && k.alt && k.vk == VK_F5) {
-        app.books.load_masters();
-        load();
-        app.status("Refreshed", false);
+        // Through the guard every reload takes: stale kept figures are worked out behind the
+        // wait screen first, and the refresh follows.
+        ReportScreen* self = this;
+        App* a = &app;
+        if (app.waiting()) return true;
+        app.keep_figures_first([self, a] {
+            a->books.load_masters();
+            self->load();
+            a->status("Refreshed", false);
+        });
         return true;
     }
     if (!k.ctrl && k.alt && k.vk == VK_F1) {

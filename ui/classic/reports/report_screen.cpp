@@ -60,9 +60,13 @@ void prepend_cell(RRow& r, std::string cell)
 
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
 
-// The bills outstanding page as the cursor moves, as the Modern screen does.
-bool pages_as_cursor_moves(const std::string& kind) { return kind == "receivable" || kind == "payable"; }
+}
 
+// The bills outstanding page as the cursor moves, as the Modern screen does; so does a Day
+// Book too long to build whole at a key.
+bool ReportScreen::pages_as_cursor_moves() const
+{
+    return query.kind == "receivable" || query.kind == "payable" || long_book;
 }
 
 ReportScreen::ReportScreen(App& app, RQuery q) : app_ref(app), query(std::move(q)) {}
@@ -102,7 +106,7 @@ void ReportScreen::apply_options()
 void ReportScreen::load()
 {
     load_page(whole                                ? 0
-              : !pages_as_cursor_moves(query.kind) ? kReportFirstPage
+              : !pages_as_cursor_moves() ? kReportFirstPage
               : from_end                           ? -page
                                                    : page);
 }
@@ -124,7 +128,7 @@ void ReportScreen::keep_place_from_end()
 
 void ReportScreen::load_end()
 {
-    if (!pages_as_cursor_moves(query.kind) || whole || (!from_end && table.unlisted == 0)) return;
+    if (!pages_as_cursor_moves() || whole || (!from_end && table.unlisted == 0)) return;
     if (!from_end) page = kReportFirstPage;
     from_end = true;
     cursor_from_end = 1;
@@ -142,7 +146,7 @@ void ReportScreen::load_start()
 bool ReportScreen::needs_whole(const Key& k) const
 {
     const bool plain = !k.ctrl && !k.alt;
-    if (!pages_as_cursor_moves(query.kind)) return !(plain && k.vk == VK_ESCAPE && selected.empty());
+    if (!pages_as_cursor_moves()) return !(plain && k.vk == VK_ESCAPE && selected.empty());
     if (k.ch != 0) return false;
     const bool one = k.ctrl != k.alt;
     return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) || (one && (k.vk == 'E' || k.vk == 'P' || k.vk == 'R')) ||
@@ -153,7 +157,7 @@ void ReportScreen::page_on()
 {
     // Farther from the page's end than any screen shows lines.
     constexpr int kLinesAhead = 60;
-    if (!loaded || whole || !pages_as_cursor_moves(query.kind) || table.unlisted == 0 || table.sections.size() != 1)
+    if (!loaded || whole || !pages_as_cursor_moves() || table.unlisted == 0 || table.sections.size() != 1)
         return;
     // From the end: a longer page as the cursor nears the top of the one built.
     if (from_end ? cursor_index() >= kLinesAhead
@@ -191,6 +195,9 @@ void ReportScreen::load_page(int32_t page)
             fresh.title = report_title(query.kind);
             show_sr = false;
         }
+        // The first page of a long Day Book counts the rest: past a key's build, it pages.
+        if (query.kind == "daybook" && fresh.unlisted > 0)
+            long_book = long_book || fresh.unlisted + int64_t(kReportFirstPage) > kLongDayBook;
         table = std::move(fresh);
         error.clear();
         if (!show_zero) drop_zero_lines();
@@ -207,6 +214,8 @@ void ReportScreen::load_page(int32_t page)
         error = e.what();
         table = RTable{};
         table.title = report_title(query.kind);
+    } catch (const KeptWorkLeft&) {
+        throw; // the paint shows the wait screen that works them out
     } catch (...) {
         error = "Unexpected error";
         table = RTable{};

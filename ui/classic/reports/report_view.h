@@ -128,6 +128,8 @@ public:
     // and whether they are its last (End) rather than its first.
     int32_t page = kReportFirstPage;
     bool from_end = false;
+    // A Day Book of so many vouchers that it pages as the cursor moves, as the bills do.
+    bool long_book = false;
     // Lines from the end the cursor is put on at the next load of a table (-1: none).
     int cursor_from_end = -1;
     // The report is being built behind the wait screen; the key that asked for the whole
@@ -157,6 +159,7 @@ private:
     void renumber();
     // A longer page when the cursor nears the end of the one built (bills outstanding).
     void page_on();
+    bool pages_as_cursor_moves() const;
 };
 
 // The line's identity as the report builds it.
