@@ -426,10 +426,16 @@ RowsPlan draw_copy(Page& page, Books& books, const Voucher& v, const VoucherType
             party_block(st, x0, split, yP, pt.heading, pt.name, pt.address, pt.gstin, pt.state);
         }
     }
-    st.continued = std::string(purchase ? "Voucher No. " : "Invoice No. ") + (v.number.empty() ? "-" : v.number) +
-                   "   Dated " + fmt_date(v.date);
-    if (party)
-        st.continued += std::string(purchase ? "   Supplier: " : "   Buyer: ") + party->name;
+    const std::string number_line = std::string(purchase ? "Voucher No. " : "Invoice No. ") +
+                                    (v.number.empty() ? "-" : v.number) + "   Dated " + fmt_date(v.date);
+    const std::string party_line = party ? std::string(purchase ? "Supplier: " : "Buyer: ") + party->name : "";
+    st.continued = number_line + (party ? "   " + party_line : "");
+    // A party's name too long for one line with the number goes under it, wrapped whole.
+    st.continued_lines = {st.continued};
+    if (party && page.text_width(st.continued, false, 7.8) > st.CW) {
+        st.continued_lines = {number_line};
+        for (std::string& l : wrap_whole(page, party_line, st.CW, false, 7.8)) st.continued_lines.push_back(std::move(l));
+    }
     const double yT = std::max(yR, yP);
     page.line(split, 42, split, yT, 0.4);
 

@@ -57,6 +57,7 @@ struct InvoiceState {
 
     std::string title;      // repeated on continuation pages
     std::string continued;  // number, date and party, under the title of continuation pages
+    std::vector<std::string> continued_lines; // those on as many lines as the page's width needs
     std::string base;
     bool composition = false;
     int sign = 1;  // -1 for Sales and Debit Note: other ledgers' amounts as printed

@@ -148,11 +148,19 @@ std::vector<std::string> desc_lines(InvoiceState& st, const std::string& text, b
     return wrap_whole(st.page, text, room, bold, size);
 }
 
+// Where the frame of a continuation page starts: under its heading and the
+// lines of the number, date and party.
+double continuation_top(const InvoiceState& st)
+{
+    if (st.continued.empty()) return 46;
+    return 51 + 9.5 * double(std::max<size_t>(st.continued_lines.size(), 1) - 1);
+}
+
 // The height a continuation page holds for rows: from its first row under the
 // header down to the last baseline a row may reach.
 double rows_room(const InvoiceState& st)
 {
-    const double top = st.continued.empty() ? 46 : 51;
+    const double top = continuation_top(st);
     return (st.page.height - 60) - (top + 34);
 }
 
@@ -320,9 +328,11 @@ double next_invoice_page(InvoiceState& st)
     invoice_text(st, TextKind::Words, st.x0, 34, st.CW, st.title + " (page " + std::to_string(st.page_no) + ")", true,
                  11, 'c');
     // The frame of a continuation page starts under its heading.
-    st.frame_top = st.continued.empty() ? 46 : 51;
-    if (!st.continued.empty())
-        invoice_text(st, TextKind::Words, st.x0, 45.5, st.CW, st.continued, false, 7.8, 'c');
+    st.frame_top = continuation_top(st);
+    const std::vector<std::string> lines =
+        st.continued_lines.empty() && !st.continued.empty() ? std::vector<std::string>{st.continued} : st.continued_lines;
+    for (size_t i = 0; i < lines.size(); ++i)
+        invoice_text(st, TextKind::Words, st.x0, 45.5 + 9.5 * double(i), st.CW, lines[i], false, 7.8, 'c');
     return st.frame_top;
 }
 

@@ -171,6 +171,41 @@ TEST(InvoiceFigures, ContinuationHeadingsStandAboveTheFrame)
     }
 }
 
+// A buyer's name of ninety characters under the heading of every continuation
+// page: on a line of its own under the number and date when one line cannot
+// hold both, never cut, and clear of the frame.
+TEST(InvoiceFigures, ALongBuyerNameShowsWholeOnContinuationPages)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    const std::string name = "Patil Brothers Wholesale Grocery and General Merchants Pune Maharashtra Market Yard Branch 1";
+    const int64_t buyer = g.party(name, "Rajasthan", "", "Unregistered");
+    const int64_t sale = post_sale(g, make_items(g), buyer, 1601500586, 1357203886, 40);
+    for (const char* paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        b.meta_set("prt.paper", paper);
+        RecordingPage p;
+        std::vector<FittedText> record;
+        print_saved_voucher(p, b, sale, &record);
+        ASSERT_GE(p.pages.size(), 2u);
+        int buyer_lines = 0;
+        for (const FittedText& f : record) {
+            if (f.page < 2) continue;
+            const bool of_buyer = f.text.find("Buyer: ") != std::string::npos || name.find(f.text) != std::string::npos;
+            if (!of_buyer) continue;
+            ++buyer_lines;
+            EXPECT_FALSE(f.cut) << describe(f);
+        }
+        EXPECT_GT(buyer_lines, 0);
+        for (size_t i = 1; i < p.pages.size(); ++i)
+            for (const printkit::DrawnText& t : p.pages[i].texts) {
+                if (t.text.find("Buyer: ") != std::string::npos || name.find(t.text) != std::string::npos) {
+                    EXPECT_EQ(lines_through(p.pages[i], t), 0) << t.text;
+                }
+            }
+    }
+}
+
 TEST(InvoiceFigures, LongBuyerNameAndStateStayInsideTheirBlock)
 {
     kit::GstCompany g;

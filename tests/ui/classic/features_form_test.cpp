@@ -49,7 +49,7 @@ TEST(FeaturesForm, DefaultsOfACompanyWithNothingStored)
         if (v == "No") off += k + " ";
     EXPECT_EQ(off, "discount gstset inv_discount inv_freight inv_labour tcs tds toby ");
     EXPECT_EQ(f->values["gstinfo"], "Regular  (no GSTIN)  Rajasthan");
-    EXPECT_EQ(f->label_width, 330);
+    EXPECT_EQ(f->label_width, 400);
     EXPECT_EQ(f->right_x, 520);
 }
 

@@ -31,7 +31,10 @@
 #include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "tests/ui/classic/menus_host.h"
+#include "tests/ui/classic/report_host.h"
 #include "tests/ui/classic/voucher_host.h"
+#include "ui/classic/company/features_form.h"
+#include "ui/classic/config/config_form.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/master_form.h"
 #include "ui/classic/masters/multi_master.h"
@@ -430,5 +433,45 @@ TEST(FormFit, InvoiceKeepsTheFocusedCellAndItsRowsInView)
         EXPECT_LE(z->rect.bottom, H - 36);
     }
 }
+
+}
+
+namespace {
+
+// The captions of the cells the form laid out that its room cannot hold, even condensed.
+std::vector<std::string> cut_captions(const FormEditor& f)
+{
+    plat::Canvas canvas(8, 8);
+    Painter p(canvas, 1.0);
+    std::vector<std::string> cut;
+    for (const Cell& c : f.cells)
+        if (!c.label.empty() && p.fit_text(c.label, kFontBody, c.value_x - c.label_x - 14).ellipsis)
+            cut.push_back(c.label);
+    return cut;
+}
+
+TEST(FormFit, FeaturesAndVoucherConfigurationCaptionsShowWhole)
+{
+    const std::vector<std::string> none;
+    test::VoucherHost h;
+    h.app.books.meta_set("f_billwise", "1");
+    h.app.push(make_features(h.app));
+    auto* features = h.top_as<FormEditor>();
+    ASSERT_NE(features, nullptr);
+    h.paint_window(1366, 768);
+    ASSERT_FALSE(features->cells.empty());
+    EXPECT_EQ(cut_captions(*features), none) << "features (F11)";
+    h.app.pop();
+
+    VoucherScreen* v = h.open("Sales");
+    ASSERT_NE(v, nullptr);
+    h.app.push(make_config(h.app, *v));
+    auto* config = h.top_as<FormEditor>();
+    ASSERT_NE(config, nullptr);
+    h.paint_window(1366, 768);
+    ASSERT_FALSE(config->cells.empty());
+    EXPECT_EQ(cut_captions(*config), none) << "voucher configuration (F12)";
+}
+
 
 }

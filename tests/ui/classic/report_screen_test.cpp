@@ -270,6 +270,7 @@ TEST(ReportLoad, LongBillsPayablePageAsTheCursorMoves)
     q.kind = "payable";
     q.from = 20260401;
     q.to = 20270331;
+    q.today = r.app.books.today; // asked on the same day as the screen asks it
     const RTable whole = run_report(r.app.books, q);
     const size_t open = whole.sections.at(0).rows.size();
     ASSERT_GT(open, size_t(kReportFirstPage) * 4);

@@ -142,4 +142,67 @@ TEST(NamesGallery, NamesAlikeButForTheirEndShowWholeInEveryListAndTable)
         }
 }
 
+// Names of about ninety characters where a user reads them: the item card's
+// heading and a sale's item side list, at three window sizes in both colour sets.
+TEST(NamesGallery, NinetyCharacterNamesShowWholeWhereTheyAreRead)
+{
+    const std::string dal = "Toor Dal Premium Unpolished Whole Grain Sortex Cleaned Double Polished Export Quality";
+    const std::vector<std::string> items = {dal + " 25kg Bag", dal + " 30kg Bag"};
+    const std::string patil = "Patil Brothers Wholesale Grocery and General Merchants Pune Maharashtra Market Yard";
+    const std::vector<std::string> parties = {patil + " Branch 1", patil + " Branch 2"};
+    const struct {
+        int w, h;
+    } sizes[] = {{1366, 768}, {1024, 768}, {900, 600}};
+    const std::vector<std::string> none;
+    for (const auto& size : sizes)
+        for (bool dark : {false, true}) {
+            const std::string tag =
+                std::string(dark ? "dark-" : "light-") + std::to_string(size.w) + "x" + std::to_string(size.h);
+            SCOPED_TRACE(tag);
+            apply_theme("Default", dark);
+            {
+                DocHost h(size.w, size.h);
+                App& app = h.app();
+                Books& b = app.books;
+                std::vector<int64_t> item_ids;
+                for (const std::string& n : items) {
+                    quick::Item it;
+                    it.name = n;
+                    it.gst_rate = 5;
+                    it.sale_price = 2450;
+                    it.opening_qty = 40;
+                    it.opening_rate = 2300;
+                    item_ids.push_back(quick::save_item(b, it));
+                }
+                std::vector<int64_t> party_ids;
+                for (const std::string& n : parties) {
+                    quick::Party p;
+                    p.name = n;
+                    p.phone = "9000000001";
+                    p.opening = 1234500;
+                    party_ids.push_back(quick::save_party(b, p));
+                }
+                for (int64_t party : party_ids) {
+                    quick::Money r{.party = party, .amount = 1234500, .date = 20250610};
+                    quick::save_money(b, r);
+                }
+                b.ensure_tax_ledgers();
+
+                h.push(mui::open_section(app, "items"));
+                static_cast<mui::Master*>(app.top())->selected = item_ids[0];
+                {
+                    const std::vector<PaintedText> texts = test::paint_texts(h, "long-item-card-" + tag);
+                    EXPECT_GE(test::shown_whole(texts, items[0]), 2) << "the item's card heading";
+                    EXPECT_GE(test::shown_whole(texts, items[1]), 1) << "the items list";
+                }
+                app.pop();
+                mui::DocForm* d = h.open(quick::Kind::Sale);
+                h.pick_party(party_ids[0]);
+                d->form.focus_key(mui::row_key("i", 0));
+                EXPECT_EQ(not_whole(h, "long-item-list-" + tag, items), none) << "List of Items";
+            }
+            apply_theme("Default", false);
+        }
+}
+
 }

@@ -67,8 +67,9 @@ inline std::vector<PaintedText> paint_texts(ModernHost& host, const std::string&
 }
 
 // How often the name shows whole among the painted texts: drawn uncut in one
-// text, or in two uncut texts, the second a line below the first at its left
-// edge, that join with a blank into it.
+// text, or in uncut texts on lines one under the other at the same left edge
+// (at most two texts apart, a side text may come between) that join with a
+// blank into it.
 inline int shown_whole(const std::vector<PaintedText>& texts, const std::string& name)
 {
     int n = 0;
@@ -80,14 +81,27 @@ inline int shown_whole(const std::vector<PaintedText>& texts, const std::string&
             continue;
         }
         if (name.rfind(a.text + " ", 0) != 0) continue;
-        for (size_t j = i + 1; j < texts.size() && j <= i + 2; ++j) {
-            const PaintedText& b = texts[j];
-            if (!b.cut && a.text + " " + b.text == name && b.y > a.y && b.y <= a.y + a.h + 4 &&
-                std::abs(b.x - a.x) <= 2) {
-                ++n;
-                break;
+        // The next lines, each found among the two texts after the last.
+        std::string joined = a.text;
+        const PaintedText* last = &a;
+        size_t at = i;
+        bool grew = true;
+        while (grew && joined != name) {
+            grew = false;
+            for (size_t j = at + 1; j < texts.size() && j <= at + 2; ++j) {
+                const PaintedText& b = texts[j];
+                const std::string longer = joined + " " + b.text;
+                if (!b.cut && name.rfind(longer, 0) == 0 && (longer == name || name[longer.size()] == ' ') &&
+                    b.y > last->y && b.y <= last->y + last->h + 4 && std::abs(b.x - a.x) <= 2) {
+                    joined = longer;
+                    last = &b;
+                    at = j;
+                    grew = true;
+                    break;
+                }
             }
         }
+        if (joined == name) ++n;
     }
     return n;
 }

@@ -552,6 +552,7 @@ TEST(ModernReport, LongBillsPayableAreBuiltAPageAtATime)
     q.kind = "payable";
     q.from = app.from;
     q.to = app.to;
+    q.today = b.today; // asked on the same day as the screen asks it
     const RTable whole = run_report(b, q);
     const size_t open = whole.sections.at(0).rows.size();
     ASSERT_GT(open, size_t(kReportFirstPage) + 100);

@@ -88,10 +88,10 @@ std::unique_ptr<FeatForm> make_features(App& app)
     f->title_text = "Company Features - " + b.info.name;
     // The right column starts where the left one's Yes/No boxes end, so its
     // 260-wide boxes (PAN, CIN, the GST summary) stay inside the panel on a
-    // 1366-wide screen.
-    f->label_width = 330;
+    // 1366-wide screen; the captions take the room that leaves, whole.
+    f->label_width = 400;
     f->right_x = 520;
-    f->right_label_width = 320;
+    f->right_label_width = 420;
 
     auto& v = f->values;
     for (const char* key : kFeatureKeys) v[key] = yes_no(feature_on(b, key));

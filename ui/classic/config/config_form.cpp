@@ -22,6 +22,7 @@ std::unique_ptr<Screen> make_config(App& app, Screen& of)
     f->title_text = "Configuration (F12): " + title;
     f->popup = true;
     f->panel_width = 760;
+    f->label_width = 520; // the captions take what the boxes leave, whole; a narrow window narrows them
     f->notes.push_back("These settings apply to this screen in this company, on this PC.");
     f->show_notes = true;
     for (const ConfigOpt& o : opts) {

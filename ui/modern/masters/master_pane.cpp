@@ -52,6 +52,23 @@ void button_line(Form& form, Painter& p, std::vector<PaneButton>& btns, size_t f
     }
 }
 
+// A card's heading: the name in the title size, else the heading size, else on two
+// lines of the body size, else of the small size, else on three of the small size.
+void card_heading(Painter& p, int x, int y, int w, const std::string& name)
+{
+    if (p.text_width(name, kFontTitle) <= w) {
+        p.text(x, y + 14, w, 30, name, text(), kFontTitle, 'l');
+    } else if (p.text_width(name, kFontHeading) <= w) {
+        p.text(x, y + 14, w, 30, name, text(), kFontHeading, 'l');
+    } else if (name_lines(p, name, w, w, kFontBody, 3).size() <= 2) {
+        draw_name_lines(p, x, y + 8, w, w, 19, name_lines(p, name, w, w, kFontBody, 2), text(), kFontBody);
+    } else if (name_lines(p, name, w, w, kFontSmall, 3).size() <= 2) {
+        draw_name_lines(p, x, y + 8, w, w, 19, name_lines(p, name, w, w, kFontSmall, 2), text(), kFontSmall);
+    } else {
+        draw_name_lines(p, x, y + 4, w, w, 15, name_lines(p, name, w, w, kFontSmall, 3), text(), kFontSmall);
+    }
+}
+
 }
 
 void Master::load_party_txns()
@@ -138,12 +155,7 @@ void Master::draw_party(Painter& p, int x, int Y, int w, int h)
     card(p, x, Y, w, 150 + n);
     // A long name takes the heading size, then two lines of the body size.
     const int name_w = wide ? w - 700 : w - 40;
-    if (p.text_width(party.name, kFontTitle) <= name_w)
-        p.text(x + 20, Y + 14, name_w, 30, party.name, text(), kFontTitle, 'l');
-    else if (p.text_width(party.name, kFontHeading) <= name_w)
-        p.text(x + 20, Y + 14, name_w, 30, party.name, text(), kFontHeading, 'l');
-    else
-        mui::two_lines(p, x + 20, Y + 8, name_w, name_w, 19, party.name, text(), kFontBody, false);
+    card_heading(p, x + 20, Y, name_w, party.name);
     if (two_lines) {
         button_line(form, p, btns, 0, 3, R, Y + 52, room);
         button_line(form, p, btns, 3, 5, R, Y + 94, room);
@@ -180,7 +192,7 @@ void Master::draw_item(Painter& p, int x, int Y, int w, int h)
     const int per_row = wide ? 6 : 3;
     const int head = wide ? 150 : 150 + n + 56;
     card(p, x, Y, w, head);
-    p.text(x + 20, Y + 14, wide ? w - 300 : w - 40, 30, r.name, text(), kFontTitle, 'l');
+    card_heading(p, x + 20, Y, wide ? w - 300 : w - 40, r.name); // a long name as the party card's
     App* a = app;
     const int64_t id = selected;
     std::vector<PaneButton> btns = {{"Edit", 90, kNeutral, [this, id] { edit(id); }},
