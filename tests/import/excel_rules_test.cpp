@@ -261,7 +261,7 @@ TEST(ExcelLedgers, OpeningInADateCell)
                             {"Older", "", "Sundry Debtors", "61"},
                             {"Part Day", "", "Sundry Debtors", "46113.75"}};
     const std::vector<XlsxCell> dates = {{1, 3}, {3, 3}, {4, 3}, {5, 3}};
-    const Plan p = import_xl::ledger_rules(b, rows, dates);
+    const Plan p = import_xl::ledger_rules(b, rows, import_xl::CellMarks{dates, {}});
     ASSERT_EQ(p.rows.size(), 5u);
     EXPECT_EQ(p.rows[0].action, "Error");
     EXPECT_EQ(p.rows[0].notes, "Opening balance '01/04/2026' in cell D2 is a date, not a number");
