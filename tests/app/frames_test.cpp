@@ -221,14 +221,14 @@ TEST(Sidebar, RowsFollowTheSection)
     EXPECT_EQ(app.sidebar_w, 232);
     EXPECT_EQ(side_keys(app), (std::vector<std::string>{"switch", "home", "parties", "items", "sale", "sale", "payin",
                                                         "salert", "purchase", "expenses", "assets", "service",
-                                                        "cashbank", "reports", "backup", "settings"}));
+                                                        "cashbank", "reports", "backup", "settings", "classic"}));
     app.section = "home";
     app.books.meta_set("qsec.service", "No");
     app.books.meta_set("qsec.assets", "no");
     c.offscreen().paint();
     EXPECT_EQ(side_keys(app), (std::vector<std::string>{"switch", "home", "parties", "items", "sale", "purchase",
                                                         "expenses", "assets", "cashbank", "reports", "backup",
-                                                        "settings"}));
+                                                        "settings", "classic"}));
     EXPECT_EQ(app.side_zones[1].rect, (Rect{0, 122, 232, 160}));
     // The Modern frame starts right of the sidebar.
     EXPECT_EQ(app.content_w, 1366 - 232);
@@ -265,9 +265,12 @@ TEST(Sidebar, EveryRowAtTheSmallestWindow)
         SCOPED_TRACE(section);
         app.section = section;
         c.offscreen().paint();
-        ASSERT_FALSE(app.side_zones.empty());
-        EXPECT_EQ(app.side_zones.back().key, "settings");
-        EXPECT_LT(app.side_zones.back().rect.bottom, 600 - 59);
+        // The rows, then the footer's Classic mode line.
+        ASSERT_GE(app.side_zones.size(), 2u);
+        EXPECT_EQ(app.side_zones.back().key, "classic");
+        const SideZone& last = app.side_zones[app.side_zones.size() - 2];
+        EXPECT_EQ(last.key, "settings");
+        EXPECT_LT(last.rect.bottom, 600 - 59);
         for (const SideZone& z : app.side_zones) EXPECT_GE(z.rect.height(), 20) << z.key;
     }
 }
@@ -278,8 +281,11 @@ TEST(Sidebar, ShortWindowCutsTheRowsAndClicksRunCommands)
     App& app = c.app();
     c.open();
     c.offscreen().paint();
-    for (const SideZone& z : app.side_zones) EXPECT_LT(z.rect.bottom, 400 - 59);
-    EXPECT_LT(app.side_zones.size(), 10u);
+    for (const SideZone& z : app.side_zones) {
+        if (z.key == "classic") continue;
+        EXPECT_LT(z.rect.bottom, 400 - 59) << z.key;
+    }
+    EXPECT_LT(app.side_zones.size(), 11u);
 
     Screen* home = app.top();
     app.click(100, 30); // the mark: nothing
@@ -296,6 +302,12 @@ TEST(Sidebar, ShortWindowCutsTheRowsAndClicksRunCommands)
     EXPECT_EQ(app.section, "advanced");
     EXPECT_EQ(app.top()->title(), "Home");
     EXPECT_EQ(app.screens.size(), 2u);
+    // The footer's "Ctrl+Alt+T: Classic mode" line switches the mode when clicked.
+    c.offscreen().paint();
+    const SideZone& link = app.side_zones.back();
+    ASSERT_EQ(link.key, "classic");
+    app.click((link.rect.left + link.rect.right) / 2, (link.rect.top + link.rect.bottom) / 2);
+    EXPECT_TRUE(app.settings.classic);
 }
 
 TEST(ClassicFrame, TheBandedArrangement)
