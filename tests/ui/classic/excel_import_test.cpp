@@ -472,14 +472,14 @@ TEST(ExcelImportScreens, FilePicker)
     EXPECT_EQ(h.top_as<MenuScreen>(), nullptr);
 }
 
-// A sheet of more rows than one step saves behind the progress screen: Esc during the
+// A sheet of more rows than one step (and small enough to be read at once) saves behind the progress screen: Esc during the
 // save asks, "y" rolls back whatever the steps wrote, and the preview stays; Ctrl+A
 // again saves all of it.
 TEST(ExcelImportScreens, EscDuringALargeSaveKeepsNothing)
 {
     ImportHost h;
     std::vector<std::vector<std::string>> rows{{"Name", "Group", "Opening Balance", "Dr/Cr"}};
-    for (int i = 1; i <= 4000; ++i) rows.push_back({"Party " + std::to_string(i), "Debtors", "100", "Cr"});
+    for (int i = 1; i <= 1000; ++i) rows.push_back({"Party " + std::to_string(i), "Debtors", "100", "Cr"});
     PickFile pick(write(h.file("many.xlsx"), make_xlsx("Ledgers", rows)));
     import_excel(h.app, false);
     auto* view = h.top_as<TablePreview>();
@@ -494,10 +494,10 @@ TEST(ExcelImportScreens, EscDuringALargeSaveKeepsNothing)
     ASSERT_NE(progress, nullptr);
     h.app.step_tick();
     EXPECT_GT(progress->state.done, 0);
-    EXPECT_EQ(progress->state.total, 4000);
+    EXPECT_EQ(progress->state.total, 1000);
     const int64_t written = h.count("SELECT COUNT(*) FROM ledgers") - ledgers;  // inside the open savepoint
     EXPECT_GT(written, 0);
-    EXPECT_LT(written, 4000);
+    EXPECT_LT(written, 1000);
     h.keys("{ESC}");
     ASSERT_EQ(h.top_title(), "Stop saving? None of the ledgers will be saved");
     h.keys("y");
@@ -511,10 +511,10 @@ TEST(ExcelImportScreens, EscDuringALargeSaveKeepsNothing)
     // Saved to the end, the masters in memory hold the new ledgers.
     h.keys("^a");
     for (int ticks = 0; h.top_title() == "Saving the ledgers" && ticks < 1000; ++ticks) h.app.step_tick();
-    EXPECT_EQ(h.app.status_line.text, "4,000 ledger(s) imported from Excel");
-    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers") - ledgers, 4000);
-    EXPECT_EQ(h.count("SELECT opening FROM ledgers WHERE name='Party 4000'"), -10000);
-    ASSERT_NE(h.app.books.ledger_by_name("party 4000"), nullptr);
-    EXPECT_EQ(h.app.books.ledgers.size(), held + 4000);
+    EXPECT_EQ(h.app.status_line.text, "1,000 ledger(s) imported from Excel");
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM ledgers") - ledgers, 1000);
+    EXPECT_EQ(h.count("SELECT opening FROM ledgers WHERE name='Party 1000'"), -10000);
+    ASSERT_NE(h.app.books.ledger_by_name("party 1000"), nullptr);
+    EXPECT_EQ(h.app.books.ledgers.size(), held + 1000);
     EXPECT_EQ(h.top_as<TablePreview>(), nullptr);
 }
