@@ -490,7 +490,12 @@ TEST(OnlineAccount, ADocumentThatFailsOnEverySyncIsSetAside)
     };
     auto sync = [&h] {
         h.app.sync_now();
-        return shellkit::pump(h.app, [&h] { return !h.app.sync_running && !h.app.company.pulled_waiting; },
+        // Many changes are applied on a worker behind the wait screen: the sync ends with it.
+        return shellkit::pump(h.app,
+                              [&h] {
+                                  return !h.app.sync_running && !h.app.company.pulled_waiting &&
+                                         h.app.jobs_running() == 0 && !h.app.waiting();
+                              },
                               std::chrono::milliseconds(kit::scaled_ms(30000)));
     };
     auto history = [&db](const std::string& action) {
