@@ -3,7 +3,13 @@
 // route, and painting without a fault.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/painter.h"
+#include "app/palette.h"
+#include "app/text_cuts.h"
 #include "core/db.h"
 #include "platform/canvas.h"
 #include "core/party_nets.h"
@@ -457,6 +463,52 @@ TEST(ReportLoad, BillsReceivableAgesAsAtTodayWithinThePeriod)
     std::vector<std::string> got;
     for (const RRow& row : rs->table.sections[0].rows) got.push_back(row.cells[1] + "|" + row.cells.back());
     EXPECT_EQ(got, (std::vector<std::string>{"4-Apr-26|257", "17-Dec-26|"}));
+}
+
+// Party names of about ninety characters, alike but for their end, read whole in
+// the Day Book's particulars at two window sizes in both colour sets: on one
+// line, or uncut on lines one under the other at the same left edge.
+TEST(ReportPaint, NinetyCharacterNamesShowWholeInTheDayBook)
+{
+    const std::string patil = "Patil Brothers Wholesale Grocery and General Merchants Pune Maharashtra Market Yard";
+    const std::vector<std::string> names = {patil + " Branch 1", patil + " Branch 2"};
+    ReportHost r;
+    for (const std::string& n : names) r.post("Sales", 20260405, r.ledger(n, "Sundry Debtors"), r.sales, 12345678);
+    auto whole = [](const std::vector<PaintedText>& texts, const std::string& name) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].cut || name.rfind(texts[i].text, 0) != 0) continue;
+            std::string joined = texts[i].text;
+            for (size_t j = i + 1; j < texts.size() && joined.size() < name.size(); ++j) {
+                const PaintedText& b = texts[j];
+                if (b.cut || b.x != texts[i].x || b.y <= texts[j - 1].y || name.rfind(joined + " " + b.text, 0) != 0) break;
+                joined += " " + b.text;
+            }
+            if (joined == name) return true;
+        }
+        return false;
+    };
+    ReportScreen* db = r.open("daybook", 20260401, 20260430);
+    ASSERT_NE(db, nullptr);
+    const struct {
+        int w, h;
+    } sizes[] = {{1366, 768}, {900, 600}};
+    for (const auto& size : sizes)
+        for (bool dark : {false, true}) {
+            const std::string tag =
+                std::string(dark ? "dark-" : "light-") + std::to_string(size.w) + "x" + std::to_string(size.h);
+            SCOPED_TRACE(tag);
+            apply_theme("Default", dark);
+            plat::Canvas canvas(size.w, size.h);
+            std::vector<PaintedText> texts;
+            painter_text_log() = &texts;
+            r.app.paint(canvas, size.w, size.h);
+            painter_text_log() = nullptr;
+            if (const char* dir = std::getenv("TAMSO_GALLERY_DIR"))
+                canvas.save_png(std::string(dir) + "/classic-daybook-" + tag + ".png");
+            for (const std::string& n : names) EXPECT_TRUE(whole(texts, n)) << n;
+        }
+    apply_theme("Default", false);
+    r.app.pop();
 }
 
 }

@@ -143,7 +143,8 @@ TEST(NamesGallery, NamesAlikeButForTheirEndShowWholeInEveryListAndTable)
 }
 
 // Names of about ninety characters where a user reads them: the item card's
-// heading and a sale's item side list, at three window sizes in both colour sets.
+// heading, a sale's item side list, the Stock Summary and the Payment-In list,
+// at three window sizes in both colour sets.
 TEST(NamesGallery, NinetyCharacterNamesShowWholeWhereTheyAreRead)
 {
     const std::string dal = "Toor Dal Premium Unpolished Whole Grain Sortex Cleaned Double Polished Export Quality";
@@ -195,6 +196,18 @@ TEST(NamesGallery, NinetyCharacterNamesShowWholeWhereTheyAreRead)
                     EXPECT_GE(test::shown_whole(texts, items[0]), 2) << "the item's card heading";
                     EXPECT_GE(test::shown_whole(texts, items[1]), 1) << "the items list";
                 }
+                app.pop();
+                {
+                    RQuery q;
+                    q.kind = "stock";
+                    q.from = app.from;
+                    q.to = app.to;
+                    h.push(mui::make_mreport(app, q));
+                    EXPECT_EQ(not_whole(h, "long-stock-summary-" + tag, items), none) << "Stock Summary";
+                    app.pop();
+                }
+                h.push(mui::open_section(app, "payin"));
+                EXPECT_EQ(not_whole(h, "long-payin-" + tag, parties), none) << "Payment-In";
                 app.pop();
                 mui::DocForm* d = h.open(quick::Kind::Sale);
                 h.pick_party(party_ids[0]);

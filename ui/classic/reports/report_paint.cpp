@@ -63,29 +63,64 @@ Columns columns_of(const RSection& s, int x, int w)
     return c;
 }
 
+int row_font(const RRow& r, bool plain)
+{
+    return (r.bold || r.heading || plain) ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
+}
+
+// The lines of a left-aligned cell's text its column does not hold on one: up to three.
+std::vector<std::string> cell_lines(Painter& p, const Columns& cols, size_t j, const std::string& t, int font)
+{
+    const int w = cols.w[j] - 8;
+    return wrap_lines(t, 3, [&](const std::string& l) { return p.text_width(l, font) <= w; });
+}
+
+bool cell_wraps(Painter& p, const Columns& cols, size_t j, const std::string& t, int font)
+{
+    return cols.align[j] != 'r' && cols.align[j] != 'c' && !t.empty() && p.text_width(t, font) > cols.w[j] - 8;
+}
+
+// The lines the rows from..to - 1 need for a name their column does not hold:
+// every row in view is then that many lines high, so names alike but for their
+// end are told apart.
+int lines_needed(Painter& p, const RSection& s, const Columns& cols, int from, int to)
+{
+    int need = 1;
+    for (int i = std::max(from, 0); i < to && i < int(s.rows.size()); ++i) {
+        const RRow& r = s.rows[size_t(i)];
+        const int font = row_font(r, false);
+        for (size_t j = 0; j < std::min(r.cells.size(), cols.x.size()); ++j)
+            if (cell_wraps(p, cols, j, r.cells[j], font))
+                need = std::max(need, int(cell_lines(p, cols, j, r.cells[j], font).size()));
+    }
+    return need;
+}
+
+int row_height_for(int lines) { return lines > 1 ? 2 + 17 * lines : kRow; }
+
 void draw_screen_row(Painter& p, const Ink& ink, const Columns& cols, const RRow& r, int x, int y, int w, bool cursor,
-                     bool selected, bool plain)
+                     bool selected, bool plain, int row_h = kRow)
 {
     const Colour sep = ink.separator();
     if (cursor && selected) {
-        p.fill(x + 2, y, w - 4, kRow, ink.focus);
-        p.fill(x + 2, y + 2, 3, 18, ink.marker);
+        p.fill(x + 2, y, w - 4, row_h, ink.focus);
+        p.fill(x + 2, y + 2, 3, row_h - 4, ink.marker);
     } else if (cursor) {
-        p.fill(x + 2, y, w - 4, kRow, ink.cursor);
+        p.fill(x + 2, y, w - 4, row_h, ink.cursor);
     } else if (selected && !r.heading) {
-        p.fill(x + 2, y, w - 4, kRow, ink.selection);
-        p.fill(x + 2, y + 2, 3, 18, ink.marker);
-        p.hline(x + 6, x + w - 6, y + 21, sep);
+        p.fill(x + 2, y, w - 4, row_h, ink.selection);
+        p.fill(x + 2, y + 2, 3, row_h - 4, ink.marker);
+        p.hline(x + 6, x + w - 6, y + row_h - 1, sep);
     } else if (r.heading) {
-        p.fill(x + 2, y, w - 4, kRow, ink.heading);
+        p.fill(x + 2, y, w - 4, row_h, ink.heading);
         p.hline(x + 2, x + w - 2, y, ink.focus);
     } else if (plain) {
-        p.fill(x + 2, y, w - 4, kRow, ink.band);
-        p.hline(x + 6, x + w - 6, y + 21, sep);
+        p.fill(x + 2, y, w - 4, row_h, ink.band);
+        p.hline(x + 6, x + w - 6, y + row_h - 1, sep);
     } else {
-        p.hline(x + 6, x + w - 6, y + 21, sep);
+        p.hline(x + 6, x + w - 6, y + row_h - 1, sep);
     }
-    const int font = (r.bold || r.heading || plain) ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
+    const int font = row_font(r, plain);
     const size_t n = std::min(r.cells.size(), cols.x.size());
     for (size_t j = 0; j < n; ++j) {
         Colour c = r.level == 0 ? ink.text : ink.secondary;
@@ -95,7 +130,14 @@ void draw_screen_row(Painter& p, const Ink& ink, const Columns& cols, const RRow
             if (r.colours[j] == 'g') c = ink.positive;
             if (r.colours[j] == 'r') c = ink.negative;
         }
-        p.text(cols.x[j] + 4, y, cols.w[j] - 8, kRow, r.cells[j], c, font, cols.align[j]);
+        if (row_h > kRow && cell_wraps(p, cols, j, r.cells[j], font)) {
+            const std::vector<std::string> lines = cell_lines(p, cols, j, r.cells[j], font);
+            const int ly = y + (row_h - 17 * int(lines.size())) / 2;
+            for (size_t l = 0; l < lines.size(); ++l)
+                p.text(cols.x[j] + 4, ly + 17 * int(l), cols.w[j] - 8, 17, lines[l], c, font, cols.align[j]);
+        } else {
+            p.text(cols.x[j] + 4, y, cols.w[j] - 8, row_h, r.cells[j], c, font, cols.align[j]);
+        }
     }
 }
 
@@ -109,17 +151,23 @@ int count_top_level(const std::vector<RRow>& rows, size_t from, size_t to)
 
 }
 
-int ReportScreen::visible_rows(const RSection& s, int h)
+int ReportScreen::visible_rows(const RSection& s, int h, int row_h)
 {
     int available = h - 30 - (s.lead.empty() ? 0 : kRow * int(s.lead.size()) + 2) - kRow * int(s.closing.size()) -
                     (s.has_total ? 30 : 0) - 30;
+    if (row_h > kRow) {
+        // Taller rows: the lines above and below a long list stay one row each.
+        int v = std::max(1, (available + kRow) / row_h);
+        if (int(s.rows.size()) > v) v = std::max(1, (available - kRow) / row_h);
+        return v;
+    }
     int v = std::max(1, available / kRow + 1);
     if (int(s.rows.size()) > v) v = std::max(1, v - 2);
     return v;
 }
 
 void ReportScreen::draw_section(Painter& p, int index, const RSection& s, int x, int y, int w, int h, int cursor_row,
-                                int first_row, bool focused)
+                                int first_row, bool focused, int row_h)
 {
     const Ink ink;
     const Columns cols = columns_of(s, x, w);
@@ -139,11 +187,11 @@ void ReportScreen::draw_section(Painter& p, int index, const RSection& s, int x,
     }
 
     const int n = int(s.rows.size());
-    const int v = visible_rows(s, h);
+    const int v = visible_rows(s, h, row_h);
     auto draw_body = [&](int row) {
         draw_screen_row(p, ink, cols, s.rows[size_t(row)], x, at, w, focused && row == cursor_row,
-                        selected.count({index, row}) > 0, false);
-        at += kRow;
+                        selected.count({index, row}) > 0, false, row_h);
+        at += row_h;
     };
     if (n == 0) {
         p.text(x + 14, at, w - 28, kRow, "(nothing to show for this period)", ink.muted, kFontItalic, 'l');
@@ -245,19 +293,28 @@ void ReportScreen::paint(Painter& p, const Rect& area)
         if (c < t) t = c;
         if (c >= t + v) t = c - v + 1;
     };
+    // The rows' height for the names in view, and the top row it leaves in view.
+    auto fit_rows = [&](int s, const RSection& sec, int x, int w) {
+        bring_top(s, visible_rows(sec, body));
+        const int t = top[size_t(s)];
+        const int lines = lines_needed(p, sec, columns_of(sec, x, w), t, t + visible_rows(sec, body));
+        const int row_h = row_height_for(lines);
+        if (row_h > kRow) bring_top(s, visible_rows(sec, body, row_h));
+        return row_h;
+    };
     if (ns == 2 && side_by_side()) {
         const int half = width / 2;
         const int xs[2] = {0, half}, ws[2] = {half - 1, half};
         for (int s = 0; s < 2; ++s) {
             const RSection& sec = table.sections[size_t(s)];
-            bring_top(s, visible_rows(sec, body));
-            draw_section(p, s, sec, xs[s], y, ws[s], body, cursor[size_t(s)], top[size_t(s)], section == s);
+            const int row_h = fit_rows(s, sec, xs[s], ws[s]);
+            draw_section(p, s, sec, xs[s], y, ws[s], body, cursor[size_t(s)], top[size_t(s)], section == s, row_h);
         }
         p.vline(half, y, y + body, ink.line);
     } else if (ns == 1) {
         const RSection& sec = table.sections[0];
-        bring_top(0, visible_rows(sec, body));
-        draw_section(p, 0, sec, 0, y, width, body, cursor[0], top[0], true);
+        const int row_h = fit_rows(0, sec, 0, width);
+        draw_section(p, 0, sec, 0, y, width, body, cursor[0], top[0], true, row_h);
     } else if (ns > 1) {
         const int slot = body / int(ns);
         const auto lines = all_lines();

@@ -101,10 +101,10 @@ public:
     void open_corrections();
 
     // --- painting ---
-    // Visible body rows of a section drawn `h` high.
-    static int visible_rows(const RSection& s, int h);
+    // Visible body rows, row_h high, of a section drawn `h` high.
+    static int visible_rows(const RSection& s, int h, int row_h = 22);
     void draw_section(Painter& p, int index, const RSection& s, int x, int y, int w, int h, int cursor_row,
-                      int first_row, bool focused);
+                      int first_row, bool focused, int row_h = 22);
 
     // --- fields ---
     App& app_ref;

@@ -324,7 +324,8 @@ void TxnList::draw(Painter& p, const Rect& a)
     cols.push_back({"", narrow ? 80 : 222, 'r'});
 
     const int count = static_cast<int>(total_rows());
-    const int visible = A > 147 ? (A - 72) / kRowH : 1;
+    int row_h = std::max(m_row_h, kRowH);
+    int visible = A > 147 ? std::max((A - 72) / row_h, 1) : 1;
     max_scroll = std::max(0, (count - visible) * kRowH);
     scroll = std::clamp(scroll, 0, max_scroll);
     const int first_row = std::min(scroll / kRowH, std::max(count - 1, 0));
@@ -392,6 +393,27 @@ void TxnList::draw(Painter& p, const Rect& a)
     make_room(cols, W - 60);
     fit_columns(cols, W - 60);
     shrink_to(cols, W - 60);
+    const int party_col = two_line_cells ? 1 : 2;
+    // The lines of the small font a party's name takes: one when the body font
+    // holds it, else two, three or four; rows grow 16 a line past two.
+    const int party_w = cols[static_cast<size_t>(party_col)].width - 20;
+    auto party_lines = [&](const std::string& name) {
+        if (p.text_width(name, kFontBodyBold) <= party_w) return 1;
+        return std::max(static_cast<int>(name_lines(p, name, party_w, party_w, kFontSmallBold, 4).size()), 2);
+    };
+    {
+        int need = 2;
+        for (const quick::Txn* t : shown) need = std::max(need, party_lines(t->party));
+        m_row_h = kRowH + 16 * (need - 2);
+        if (m_row_h > row_h) {
+            // Fewer rows fit this draw; the last ones stay in reach of the scroll.
+            row_h = m_row_h;
+            visible = A > 147 ? std::max((A - 72) / row_h, 1) : 1;
+            if (static_cast<int>(shown.size()) > visible) shown.resize(static_cast<size_t>(visible));
+            max_scroll = std::max(0, (count - visible) * kRowH);
+            m_visible = static_cast<size_t>(visible);
+        }
+    }
     table_head(p, L + 30, y0 + 192, cols);
     p.hline(L + 20, L + W - 20, y0 + 224, border());
 
@@ -401,34 +423,38 @@ void TxnList::draw(Painter& p, const Rect& a)
                kFontItalic, 'l');
         return;
     }
-    const int party_col = two_line_cells ? 1 : 2;
-    // A party's name too long for its column takes two lines of the small font.
+    // A party's name too long for its column takes two lines of the small font, or more.
     auto party_cell = [&](int x, int w, const std::string& name) {
-        if (p.text_width(name, kFontBodyBold) <= w)
-            p.text(x, top, w, kRowH, name, text(), kFontBodyBold, 'l');
+        const int n = party_lines(name);
+        if (n == 1)
+            p.text(x, top, w, row_h, name, text(), kFontBodyBold, 'l');
+        else if (n == 2)
+            two_lines(p, x, top + 3 + (row_h - kRowH) / 2, w, w, 16, name, text(), kFontSmallBold);
         else
-            two_lines(p, x, top + 3, w, w, 16, name, text(), kFontSmallBold);
+            draw_name_lines(p, x, top + (row_h - 16 * n) / 2, w, w, 16, name_lines(p, name, w, w, kFontSmallBold, 4),
+                            text(), kFontSmallBold);
     };
+    const int pad = (row_h - kRowH) / 2; // the two-line cells sit in the middle of a taller row
     const int action_x = W - 30 - cols.back().width; // the action column's left edge, from L
     for (const quick::Txn* row : shown) {
         const quick::Txn& t = *row;
-        if (form.mouse_y >= top && form.mouse_y < top + kRowH && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
-            p.round_rect(L + 28, top, W - 56, kRowH - 2, 5, mui::hover());
+        if (form.mouse_y >= top && form.mouse_y < top + row_h && form.mouse_x >= L + 28 && form.mouse_x < L + W - 28)
+            p.round_rect(L + 28, top, W - 56, row_h - 2, 5, mui::hover());
         const std::vector<std::string> cells = cells_of(t);
         if (two_line_cells) {
             // Two lines a cell: the date over the number, the amount over the balance.
             const int x = L + 30, w0 = cols[0].width, w1 = cols[1].width, w2 = cols[2].width;
-            p.text(x + 10, top + 2, w0 - 20, 18, fmt_date(static_cast<Date>(t.date)), text(), kFontBody, 'l');
-            p.text(x + 10, top + 20, w0 - 20, 16, t.number, muted(), kFontSmall, 'l');
+            p.text(x + 10, top + pad + 2, w0 - 20, 18, fmt_date(static_cast<Date>(t.date)), text(), kFontBody, 'l');
+            p.text(x + 10, top + pad + 20, w0 - 20, 16, t.number, muted(), kFontSmall, 'l');
             party_cell(x + w0 + 10, w1 - 20, t.party);
             if (kind == Table::money) {
-                p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, against_of(t, false), text(), kFontBody, 'l');
-                p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, against_of(t, true), muted(), kFontSmall, 'l');
-                p.text(x + w0 + w1 + w2 + 10, top, cols[3].width - 20, kRowH, money(t.amount, false), text(), kFontBody,
+                p.text(x + w0 + w1 + 10, top + pad + 2, w2 - 20, 18, against_of(t, false), text(), kFontBody, 'l');
+                p.text(x + w0 + w1 + 10, top + pad + 20, w2 - 20, 16, against_of(t, true), muted(), kFontSmall, 'l');
+                p.text(x + w0 + w1 + w2 + 10, top, cols[3].width - 20, row_h, money(t.amount, false), text(), kFontBody,
                        'r');
             } else {
-                p.text(x + w0 + w1 + 10, top + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
-                p.text(x + w0 + w1 + 10, top + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall,
+                p.text(x + w0 + w1 + 10, top + pad + 2, w2 - 20, 18, money(t.amount, false), text(), kFontBody, 'r');
+                p.text(x + w0 + w1 + 10, top + pad + 20, w2 - 20, 16, "Bal " + money(t.pending, false), muted(), kFontSmall,
                        'r');
             }
         }
@@ -438,23 +464,23 @@ void TxnList::draw(Painter& p, const Rect& a)
             if (static_cast<int>(c) == party_col)
                 party_cell(x + 10, cols[c].width - 20, cells[c]);
             else
-                p.text(x + 10, top, cols[c].width - 20, kRowH, cells[c], text(), kFontBody, cols[c].align);
+                p.text(x + 10, top, cols[c].width - 20, row_h, cells[c], text(), kFontBody, cols[c].align);
             x += cols[c].width;
         }
         if (kind == Table::document && !t.status.empty()) {
             const Tone tone = t.status == "Paid" ? Tone::green : t.status == "Partial" ? Tone::amber : Tone::red;
-            pill(p, x + 10, top + 8, t.status, tone);
+            pill(p, x + 10, top + pad + 8, t.status, tone);
         }
-        form.add_click(L + 20, top, action_x - 20, kRowH, txn_opener(*app, t));
+        form.add_click(L + 20, top, action_x - 20, row_h, txn_opener(*app, t));
         const int ax = L + action_x;
-        form.button(p, ax + 6, top + 5, 62, 26, "View", kNeutral, txn_opener(*app, t));
+        form.button(p, ax + 6, top + pad + 5, 62, 26, "View", kNeutral, txn_opener(*app, t));
         if (!narrow) {
-            form.button(p, ax + 74, top + 5, 62, 26, "Edit", kAccentOutline, txn_editor(*app, t));
+            form.button(p, ax + 74, top + pad + 5, 62, 26, "Edit", kAccentOutline, txn_editor(*app, t));
             App* ap = app;
-            form.button(p, ax + 142, top + 5, 74, 26, "Share", kGreen, [ap, t] { share_voucher(*ap, t); });
+            form.button(p, ax + 142, top + pad + 5, 74, 26, "Share", kGreen, [ap, t] { share_voucher(*ap, t); });
         }
-        p.hline(L + 28, L + W - 28, top + kRowH - 1, grid_line());
-        top += kRowH;
+        p.hline(L + 28, L + W - 28, top + row_h - 1, grid_line());
+        top += row_h;
     }
 }
 

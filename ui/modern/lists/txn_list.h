@@ -70,6 +70,8 @@ private:
     quick::DocListTotals m_totals;
     // Rows shown at the last draw: what a new search reads first.
     size_t m_visible = 16;
+    // The rows' height at the last draw: taller while a party's name in view needs three or four lines.
+    int m_row_h = 38;
     // Each row's lower-cased "party number", searched by the "q" field.
     std::vector<std::string> m_search_keys;
     std::vector<size_t> m_match;

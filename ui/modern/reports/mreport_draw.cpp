@@ -165,26 +165,53 @@ void MReport::draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int
     }
 
     int ry = hy + 36;
-    const int fit = lines_fit(y0, ha, hy);
-    if (one) {
+    int fit = lines_fit(y0, ha, hy);
+    auto keep_in_view = [&] {
         if (cursor >= 0) {
             if (cursor < top) top = cursor;
             if (cursor >= top + fit) top = cursor - fit + 1;
         }
         top = count - fit < 1 ? 0 : std::max(std::min(top, count - fit), 0);
+    };
+    // The lines of the small font a row's name takes in the first column: one
+    // when the body font holds it, else two, three or four.
+    auto name_lines_of = [&](const RRow& r) {
+        if (r.cells.empty() || widths[0] <= 0) return 1;
+        const int font = r.bold || r.heading ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
+        const int small = r.bold || r.heading ? kFontSmallBold : kFontSmall;
+        const int w = widths[0] - 12 - 18 * r.level;
+        if (p.text_width(r.cells[0], font) <= w) return 1;
+        return std::max(static_cast<int>(name_lines(p, r.cells[0], w, w, small, 4).size()), 2);
+    };
+    // Rows 32 high; a name that needs three or four lines makes the rows in view
+    // 15 higher a line, and fewer of them fit (one card alone: several share a scroll).
+    int row_h = 32, most_lines = 2;
+    if (one) {
+        for (int tries = 0; tries < 3; ++tries) {
+            keep_in_view();
+            int need = 2;
+            for (int i = top; i < count && i < top + fit; ++i) need = std::max(need, name_lines_of(*lines[size_t(i)].row));
+            if (need <= most_lines) break;
+            most_lines = need;
+            row_h = 32 + 15 * (need - 2);
+            const int room = y0 + ha - (hy + 36);
+            fit = room > 71 ? std::max((room - 8) / row_h, 1) : 1;
+        }
+        keep_in_view();
     }
     if (count == 0) {
         p.text(x, ry, cw - 32, 30, "Nothing in this period", muted(), kFontItalic, 'l');
         return;
     }
     const int mx = form.mouse_x, my = form.mouse_y;
-    for (int i = top, shown = 0; i < count && shown < fit; ++i, ++shown, ry += 32) {
+    const int cell_h = row_h - 2;
+    for (int i = top, shown = 0; i < count && shown < fit; ++i, ++shown, ry += row_h) {
         const RRow& r = *lines[i].row;
-        const bool over = x - 10 <= mx && mx < x + cw - 22 && ry <= my && my < ry + 30;
+        const bool over = x - 10 <= mx && mx < x + cw - 22 && ry <= my && my < ry + cell_h;
         if (one && i == cursor)
-            p.round_rect(x - 10, ry, cw - 12, 30, 5, mui::hover());
+            p.round_rect(x - 10, ry, cw - 12, cell_h, 5, mui::hover());
         else if (over && !r.drill.empty())
-            p.round_rect(x - 10, ry, cw - 12, 30, 5, panel());
+            p.round_rect(x - 10, ry, cw - 12, cell_h, 5, panel());
         const bool ruled = lines[i].role == 2 || r.heading;
         if (ruled) p.hline(x - 6, x + cw - 26, ry, border());
         const int font = r.bold || ruled ? kFontBodyBold : r.second ? kFontItalic : kFontBody;
@@ -198,22 +225,27 @@ void MReport::draw_section(Painter& p, const Rect& a, int s, int y0, int ha, int
             // A name its column cannot hold takes two lines of the small font,
             // a figure the small font alone, so that neither is cut.
             if (p.text_width(t, font) <= w)
-                p.text(cx + indent + 6, ry, w, 30, t, cell_colour(r, c), font, align_of(c));
-            else if (c == 0)
+                p.text(cx + indent + 6, ry, w, cell_h, t, cell_colour(r, c), font, align_of(c));
+            else if (c == 0 && row_h == 32)
                 two_lines(p, cx + indent + 6, ry, w, w, 15, t, cell_colour(r, c), small);
-            else
-                p.text(cx + indent + 6, ry, w, 30, t, cell_colour(r, c), small, align_of(c));
+            else if (c == 0) {
+                // Its lines centred in the taller row.
+                const std::vector<std::string> names = name_lines(p, t, w, w, small, most_lines);
+                const int ny = ry + (cell_h - 15 * static_cast<int>(names.size())) / 2;
+                draw_name_lines(p, cx + indent + 6, ny, w, w, 15, names, cell_colour(r, c), small);
+            } else
+                p.text(cx + indent + 6, ry, w, cell_h, t, cell_colour(r, c), small, align_of(c));
             cx += widths[c];
         }
         if (!r.drill.empty()) {
             const std::string drill = r.drill;
             const std::string label = r.cells.empty() ? drill : r.cells[0];
-            form.add_click(x - 10, ry, cw - 12, 30, [this, one, i, drill] {
+            form.add_click(x - 10, ry, cw - 12, cell_h, [this, one, i, drill] {
                 if (one) cursor = i;
                 open_line(drill);
             }, label);
         }
-        if (lines[i].role == 1) p.hline(x - 4, x + cw - 28, ry + 31, grid_line());
+        if (lines[i].role == 1) p.hline(x - 4, x + cw - 28, ry + row_h - 1, grid_line());
     }
 }
 
