@@ -151,7 +151,11 @@ void sign_out(App& app)
         std::unique_lock hold(app.lock);
         cloud::sign_out(app.cloud);
     }
-    app.snapshot_session();
+    if (!app.snapshot_session()) {
+        // A worker holds the account just now; signed out is known all the same.
+        app.account.signed_in = false;
+        app.account.refresh.clear();
+    }
     app.account.companies.clear();
     ++app.account.companies_version;
     try {
