@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/jobs.h"
+#include "tests/app/shell_kit.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -68,20 +69,8 @@ struct ImportHost : MenusHost {
     // Runs what the finished jobs posted until no job runs and no wait shows.
     bool pump_jobs()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (app.jobs_running() != 0 || top_title() == "Please wait") {
-            if (std::chrono::steady_clock::now() > end) return false;
-            plat::Event e = app.window->poll_event();
-            if (e.kind == plat::Event::Kind::Wake && e.data) {
-                std::unique_ptr<PostedTask> task(static_cast<PostedTask*>(e.data));
-                task->run(app);
-            } else if (e.kind == plat::Event::Kind::Timer) {
-                app.timer(e.timer);
-            } else if (e.kind == plat::Event::Kind::None) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return true;
+        return shellkit::pump(
+            app, [this] { return app.jobs_running() == 0 && top_title() != "Please wait"; }, std::chrono::seconds(30));
     }
     std::vector<std::string> checked;
 
