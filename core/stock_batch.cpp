@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -119,38 +120,73 @@ template <class T> void make_room(std::vector<T>& v, size_t n)
 class VoucherStockInfo {
 public:
     struct Row {
-        int64_t id = 0, vtype = 0;
+        int64_t vtype = 0;
         int32_t date = 0;
     };
 
     explicit VoucherStockInfo(Db& db)
     {
-        make_room(m_rows, room_for(db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers")));
-        Stmt st(db, "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id");
+        // Ids close together (the usual books): eight bytes a voucher, at its id's place.
+        const int64_t first = db.scalar_int("SELECT COALESCE(MIN(id),0) FROM vouchers");
+        const int64_t last = db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers");
+        const int64_t count = db.scalar_int("SELECT COUNT(*) FROM vouchers");
+        if (count > 0 && last >= first && uint64_t(last) - uint64_t(first) <= 4 * uint64_t(count) + 4096 &&
+            read_dense(db, first, last))
+            return;
+        m_dense.clear();
+        m_dense.shrink_to_fit();
+        make_room(m_rows, room_for(last));
+        Stmt st(db, sql);
         while (st.step())
-            m_rows.push_back(Row{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
-        if (m_rows.empty()) return;
-        m_first = m_rows.front().id;
-        const uint64_t span = static_cast<uint64_t>(m_rows.back().id) - static_cast<uint64_t>(m_first);
-        if (span > 4 * m_rows.size() + 4096) return;
-        m_at.assign(size_t(span) + 1, -1);
-        for (size_t i = 0; i < m_rows.size(); ++i) m_at[size_t(m_rows[i].id - m_first)] = static_cast<int32_t>(i);
+            m_rows.push_back(Sparse{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
     }
 
-    const Row* find(int64_t id) const
+    // The voucher's type and date; false for a voucher that moves no stock or is not there.
+    bool find(int64_t id, Row& out) const
     {
-        if (m_rows.empty() || id < m_first || id > m_rows.back().id) return nullptr;
-        if (!m_at.empty()) {
-            const int32_t i = m_at[size_t(id - m_first)];
-            return i < 0 ? nullptr : &m_rows[size_t(i)];
+        if (!m_dense.empty()) {
+            if (id < m_first || uint64_t(id) - uint64_t(m_first) >= m_dense.size()) return false;
+            const Packed& p = m_dense[size_t(id - m_first)];
+            if (p.vtype == kNone) return false;
+            out = {p.vtype, p.date};
+            return true;
         }
-        auto at = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, int64_t v) { return r.id < v; });
-        return at != m_rows.end() && at->id == id ? &*at : nullptr;
+        auto at = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                   [](const Sparse& r, int64_t v) { return r.id < v; });
+        if (at == m_rows.end() || at->id != id) return false;
+        out = {at->vtype, at->date};
+        return true;
     }
 
 private:
-    std::vector<Row> m_rows;
-    std::vector<int32_t> m_at; // id - first -> place in m_rows, -1 for none
+    static constexpr const char* sql = "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id";
+    static constexpr int32_t kNone = INT32_MIN;
+    struct Packed {
+        int32_t vtype = kNone, date = 0;
+    };
+    struct Sparse {
+        int64_t id = 0, vtype = 0;
+        int32_t date = 0;
+    };
+
+    // False when a row does not fit (an id outside the span read first, a type beyond the
+    // packed range): the rows are then read again, searched by id.
+    bool read_dense(Db& db, int64_t first, int64_t last)
+    {
+        m_first = first;
+        m_dense.assign(size_t(last - first) + 1, Packed{});
+        plat::advise_large_pages(m_dense.data(), m_dense.size() * sizeof(Packed));
+        Stmt st(db, sql);
+        while (st.step()) {
+            const int64_t id = st.column_int(0), vtype = st.column_int(1);
+            if (id < first || id > last || vtype <= kNone || vtype > INT32_MAX) return false;
+            m_dense[size_t(id - first)] = {static_cast<int32_t>(vtype), static_cast<int32_t>(st.column_int(2))};
+        }
+        return true;
+    }
+
+    std::vector<Packed> m_dense; // id - first -> its type and date
+    std::vector<Sparse> m_rows;  // by id, when the ids lie far apart
     int64_t m_first = 0;
 };
 
@@ -282,8 +318,8 @@ void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
         Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
         Keyed k;
         while (st.step()) {
-            const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
-            if (v && make.line(st, v->vtype, v->date, k)) rows.push_back(k);
+            VoucherStockInfo::Row v;
+            if (vouchers.find(st.column_int(1), v) && make.line(st, v.vtype, v.date, k)) rows.push_back(k);
         }
     }
     sort_by_item(rows, c.steps);
@@ -292,7 +328,8 @@ void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
 // The steps placed straight into each item's share of c.steps, its rows counted first, so a
 // busy company's lines are held once: in the order read, each item's then sorted into book
 // order where it is not, and the shares closed up. False when an item had more rows than
-// counted (the rows changed in between), with c.steps to be filled again.
+// counted (the rows changed in between) or a row's place does not fit in four bytes, with
+// c.steps to be filled again.
 bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
 {
     struct Share {
@@ -318,12 +355,15 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
     }
     make_room(c.steps, total);
     c.steps.resize(total);
-    std::vector<int64_t> seqs(total);
+    // A line's place in its voucher, an opening's row id: four bytes each (a busy company's
+    // millions of lines), else the rows are gathered whole instead.
+    std::vector<int32_t> seqs(total);
     auto place = [&](const Keyed& k) {
         auto at = shares.find(k.step.item);
         if (at == shares.end() || at->second.next == at->second.end) return false;
+        if (k.seq < INT32_MIN || k.seq > INT32_MAX) return false;
         c.steps[at->second.next] = k.step;
-        seqs[at->second.next++] = k.seq;
+        seqs[at->second.next++] = static_cast<int32_t>(k.seq);
         return true;
     };
     {
@@ -336,8 +376,8 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
         Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
         Keyed k;
         while (st.step()) {
-            const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
-            if (v && make.line(st, v->vtype, v->date, k) && !place(k)) return false;
+            VoucherStockInfo::Row v;
+            if (vouchers.find(st.column_int(1), v) && make.line(st, v.vtype, v.date, k) && !place(k)) return false;
         }
     }
     // Each share into book order (ties as read), then moved down behind the one before.
