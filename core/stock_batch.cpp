@@ -19,11 +19,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 struct StockCache {
@@ -300,22 +302,41 @@ private:
     BatchNames m_batch;
 };
 
+// Items lo..hi, or every item. A part's lines are read in one pass over the lines' table
+// (each part's pass reads the file in its own order, not line by line through an index).
+struct ItemRange {
+    bool whole = true;
+    int64_t lo = 0, hi = 0;
+    std::string where(const char* sql) const
+    {
+        return whole ? std::string(sql) : std::string(sql) + " WHERE item BETWEEN ?1 AND ?2";
+    }
+    std::string where(const char* sql, const char* tail) const { return where(sql) + tail; }
+    void bind(Stmt& st) const
+    {
+        if (!whole) st.bind_int(lo).bind_int(hi);
+    }
+};
+
 // Every item's steps from every opening row and inventory line, gathered whole and then
 // sorted by item (the way taken when the rows change while they are read).
-void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
+void scan_all_gathered(Books& b, StepMaker& make, StockCache& c, const ItemRange& range)
 {
     std::vector<Keyed> rows;
     make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
                              b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
     {
-        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
+        Stmt st(b.db, range.where("SELECT item,godown,batch,qty,amount,id FROM item_openings"));
+        range.bind(st);
         while (st.step()) rows.push_back(make.opening(st));
     }
     // Driven by the inventory lines: books without stock read nothing more. The vouchers are
     // read once in their own order, not looked up line by line.
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
         const VoucherStockInfo vouchers(b.db);
-        Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
+        Stmt st(b.db, range.where("SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' "
+                                  "FROM inv NOT INDEXED"));
+        range.bind(st);
         Keyed k;
         while (st.step()) {
             VoucherStockInfo::Row v;
@@ -330,15 +351,15 @@ void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
 // order where it is not, and the shares closed up. False when an item had more rows than
 // counted (the rows changed in between) or a row's place does not fit in four bytes, with
 // c.steps to be filled again.
-bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
+bool scan_all_placed(Books& b, StepMaker& make, StockCache& c, const ItemRange& range)
 {
     struct Share {
         size_t begin = 0, next = 0, end = 0;
     };
     std::unordered_map<int64_t, Share> shares;
-    for (const char* sql : {"SELECT item, COUNT(*) FROM item_openings GROUP BY item",
-                            "SELECT item, COUNT(*) FROM inv GROUP BY item"}) {
-        Stmt st(b.db, sql);
+    for (const char* sql : {"SELECT item, COUNT(*) FROM item_openings", "SELECT item, COUNT(*) FROM inv"}) {
+        Stmt st(b.db, range.where(sql, " GROUP BY item"));
+        range.bind(st);
         while (st.step()) shares[st.column_int(0)].end += size_t(st.column_int(1));
     }
     std::vector<int64_t> items;
@@ -367,13 +388,16 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
         return true;
     };
     {
-        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
+        Stmt st(b.db, range.where("SELECT item,godown,batch,qty,amount,id FROM item_openings"));
+        range.bind(st);
         while (st.step())
             if (!place(make.opening(st))) return false;
     }
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
         const VoucherStockInfo vouchers(b.db);
-        Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
+        Stmt st(b.db, range.where("SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' "
+                                  "FROM inv NOT INDEXED"));
+        range.bind(st);
         Keyed k;
         while (st.step()) {
             VoucherStockInfo::Row v;
@@ -409,12 +433,12 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
 }
 
 // Every item's steps from every opening row and inventory line.
-void scan_all(Books& b, StepMaker& make, StockCache& c)
+void scan_all(Books& b, StepMaker& make, StockCache& c, const ItemRange& range = {})
 {
     c.steps.clear();
-    if (!scan_all_placed(b, make, c)) {
+    if (!scan_all_placed(b, make, c, range)) {
         c.steps.clear();
-        scan_all_gathered(b, make, c);
+        scan_all_gathered(b, make, c, range);
     }
     for (size_t i = 0; i < c.steps.size();) {
         size_t j = i;
@@ -713,6 +737,71 @@ void load_kept(Books& b, StockCache& c)
     for (int64_t item : stale) scan_item(b, make, item, c);
     if (!left && !stale.empty()) tx.write([&] { keep_items(b, c, stale); });
 }
+
+// The items of one part written: steps, months and states, their marks cleared. False when
+// another connection committed since the part was read, or holds the write lock.
+bool keep_part(Books& b, const std::vector<int64_t>& items)
+{
+    KeptTx tx(b.db, true);
+    if (!tx.can_write()) return false;
+    StockCache part;
+    StepMaker make(b, part.batches);
+    scan_all(b, make, part, ItemRange{false, items.front(), items.back()});
+    return tx.write([&] { keep_items(b, part, items); });
+}
+
+}
+
+bool keep_stock_in_parts(Books& b, int64_t part_lines)
+{
+    if (b.items.empty() || !has_kept_tables(b.db) || b.db.read_only()) return false;
+    std::vector<int64_t> items;
+    std::unordered_map<int64_t, int64_t> lines; // item -> its lines
+    {
+        KeptTx tx(b.db, true);
+        // A few marked items are worked out by their readers, item by item.
+        if (!too_many(b, read_marks(b))) return true;
+        if (!tx.can_write()) return false;
+        // Every item with lines, in the books or kept; each is marked on its own, so that
+        // each part clears its own marks.
+        {
+            Stmt st(b.db, "SELECT item, COUNT(*) FROM inv GROUP BY item");
+            while (st.step()) lines[st.column_int(0)] = st.column_int(1);
+        }
+        {
+            Stmt st(b.db, "SELECT id FROM items UNION SELECT item FROM stock_kept UNION SELECT item FROM "
+                          "stock_closing UNION SELECT item FROM stock_marks WHERE item<>0");
+            while (st.step()) items.push_back(st.column_int(0));
+        }
+        for (const auto& [item, n] : lines) items.push_back(item);
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        const bool marked = tx.write([&] {
+            Stmt mark(b.db, "INSERT OR IGNORE INTO stock_marks(item) VALUES(?)");
+            for (int64_t item : items) mark.bind_int(item).run();
+            sql_exec(b.db, "DELETE FROM stock_marks WHERE item=0");
+        });
+        if (!marked) return false;
+    }
+    // Parts of neighbouring items: each part's range holds its items alone.
+    std::vector<int64_t> part;
+    int64_t in_part = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        part.push_back(items[i]);
+        if (auto at = lines.find(items[i]); at != lines.end()) in_part += at->second;
+        if (in_part < part_lines && i + 1 < items.size()) continue;
+        for (int attempt = 1;; ++attempt) {
+            if (keep_part(b, part)) break;
+            if (attempt == 4) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+        }
+        part.clear();
+        in_part = 0;
+    }
+    return true;
+}
+
+namespace {
 
 void load_steps(Books& b, StockCache& c)
 {
