@@ -84,7 +84,11 @@ PeriodFigures period_figures(Books& books, const RQuery& q, const DetailScope& s
 
 }
 
-RTable day_book(Books& books, const RQuery& q)
+namespace {
+
+// The Day Book, whole or, given a slice, the vouchers after the slice's last (see
+// day_book_slice).
+RTable build_day_book(Books& books, const RQuery& q, DayBookSlice* slice)
 {
     RTable t;
     t.title = q.vtype.empty() ? std::string("Day Book") : q.vtype + " Register";
@@ -104,22 +108,32 @@ RTable day_book(Books& books, const RQuery& q)
     // vouchers only. The total and the count of the rest come from the figures kept per date.
     // Asked from the end (a negative page), the last vouchers, those End shows.
     const bool from_end = q.page < 0;
-    const int64_t page = from_end ? -int64_t(q.page) : q.page;
+    const int64_t page = slice ? 0 : from_end ? -int64_t(q.page) : q.page;
     PeriodFigures figures;
-    if (page > 0 && q.id == 0 && q.filter.empty()) figures = period_figures(books, q, scope);
-    const bool paged = figures.listed > page;
+    if ((page > 0 || slice) && q.id == 0 && q.filter.empty()) figures = period_figures(books, q, scope);
+    const bool paged = figures.listed > page && !slice;
     VoucherPage asked{size_t(page) + (from_end ? 0 : 1)};
     asked.from_end = from_end;
+    // A slice lists one voucher more than it holds: whether any is left after it.
+    if (slice) asked = VoucherPage{slice->vouchers + 1, 0, slice->after_date, slice->after_id};
     // A base of one type is listed as that type, whose own index gives the list's order.
     std::vector<VoucherRow> list =
-        paged ? list_vouchers(books, q.from, q.to, figures.only != 0 ? std::string() : scope.base, q.id,
-                              figures.only != 0 ? figures.only : scope.vtype, asked)
-              : list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
+        paged || slice ? list_vouchers(books, q.from, q.to, figures.only != 0 ? std::string() : scope.base, q.id,
+                                       figures.only != 0 ? figures.only : scope.vtype, asked)
+                       : list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype);
     const bool cut = paged && (from_end || list.size() > size_t(page));
-    if (cut) {
-        if (!from_end) list.pop_back();
-        for (const VoucherRow& v : list) scope.ids.push_back(v.id);
+    if (cut && !from_end) list.pop_back();
+    if (slice) {
+        slice->last = list.size() <= slice->vouchers;
+        if (!slice->last) list.pop_back();
+        slice->listed = list.size();
+        if (!list.empty()) {
+            slice->after_date = list.back().date;
+            slice->after_id = list.back().id;
+        }
     }
+    if (cut || slice)
+        for (const VoucherRow& v : list) scope.ids.push_back(v.id);
 
     const bool ledger_lines = q.detailed && (q.det == 0 || q.det == 1);
     const bool short_and_long = q.detailed && q.det == 0;
@@ -130,7 +144,8 @@ RTable day_book(Books& books, const RQuery& q)
     if (q.narr) parts |= int(DetailParts::Narration);
     const VoucherDetails details = parts != 0 && !list.empty() ? load_voucher_details(books, scope, parts) : VoucherDetails{};
 
-    int64_t debit = 0, credit = 0;
+    // A slice goes on from the totals of the slices before it.
+    int64_t debit = slice ? slice->debit : 0, credit = slice ? slice->credit : 0;
     std::vector<std::pair<size_t, int64_t>> balances; // voucher line, running balance after it
     s.rows.reserve(list.size());
     if (q.running) balances.reserve(list.size());
@@ -188,11 +203,21 @@ RTable day_book(Books& books, const RQuery& q)
         credit = figures.credit;
         t.unlisted = from_end ? -1 : figures.listed - int64_t(list.size());
     }
-    s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
+    if (slice) {
+        slice->debit = debit;
+        slice->credit = credit;
+    }
+    // A slice's total is the last slice's, that of the whole list.
+    if (!slice || slice->last) s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
 
-    // A register drops the amount column none of its vouchers uses.
+    // A register drops the amount column none of its vouchers uses (a slice, the column the
+    // whole list drops).
     bool removed = false;
-    if (!q.vtype.empty()) {
+    if (slice && slice->dropped >= 4) {
+        erase_column(s, size_t(slice->dropped));
+        s.headers[4] = "Amount";
+        removed = true;
+    } else if (!q.vtype.empty() && !slice) {
         bool any_debit = false, any_credit = false;
         for (const RRow& r : s.rows) {
             if (r.level != 0 || r.cells.size() < 6) continue;
@@ -218,8 +243,43 @@ RTable day_book(Books& books, const RQuery& q)
         for (auto [index, balance] : balances)
             if (index < s.rows.size())
                 s.rows[index].cells.back() = removed ? fmt_amount(balance < 0 ? -balance : balance) : fmt_dr_cr(balance);
-        s.total.cells.emplace_back();
+        if (s.has_total) s.total.cells.emplace_back();
     }
     t.sections.push_back(std::move(s));
     return t;
+}
+
+}
+
+RTable day_book(Books& books, const RQuery& q) { return build_day_book(books, q, nullptr); }
+
+int day_book_dropped_column(Books& books, const RQuery& q)
+{
+    if (q.vtype.empty()) return 0;
+    DetailScope scope{q.from, q.to, 0, {}, q.id};
+    const VoucherType* vt = books.vtype_by_name(q.vtype);
+    if (vt && vt->name != vt->base) scope.vtype = vt->id;
+    else scope.base = vt ? vt->base : q.vtype;
+    // Read a page at a time, until a debit and a credit are both seen.
+    constexpr size_t kPage = 20000;
+    bool any_debit = false, any_credit = false;
+    VoucherPage asked{kPage};
+    for (;;) {
+        const std::vector<VoucherRow> list = list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype, asked);
+        for (const VoucherRow& v : list) {
+            if (!q.filter.empty() && !contains_nocase(v.party_name + " " + v.type_name + " " + v.number, q.filter))
+                continue;
+            any_debit = any_debit || v.debit != 0;
+            any_credit = any_credit || v.credit != 0;
+        }
+        if ((any_debit && any_credit) || list.size() < kPage) break;
+        asked = VoucherPage::after(list.back(), kPage);
+    }
+    if (any_debit == any_credit) return 0;
+    return any_debit ? 5 : 4;
+}
+
+RTable day_book_slice(Books& books, const RQuery& q, DayBookSlice& slice)
+{
+    return build_day_book(books, q, &slice);
 }
