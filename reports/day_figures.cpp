@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -176,8 +177,9 @@ const char* const voucher_columns =
 
 // The figures per date of the vouchers selected by `where` (binding from..to when asked)
 // from three plain passes (the vouchers, every ledger line, every own item line): summed
-// here they cost far less than looking up each voucher's lines apart.
-Days days_by_scan(Books& books, const char* where, const int32_t* range = nullptr)
+// here they cost far less than looking up each voucher's lines apart. With `span`, the
+// vouchers of a part of the books: their lines are read over the span of their ids alone.
+Days days_by_scan(Books& books, const char* where, const int32_t* range = nullptr, bool span = false)
 {
     const auto sides = type_sides(books);
     Days days;
@@ -198,8 +200,9 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
     };
     {
         // Room made once: growing by copies would hold two copies of a busy year's vouchers.
-        own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0,
-                                               int64_t(1) << 22)));
+        if (!span)
+            own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0,
+                                                   int64_t(1) << 22)));
         Stmt st(books.db, std::string(voucher_columns) + where);
         if (range) st.bind_int(range[0]).bind_int(range[1]);
         read_vouchers(st, sides, days, refs, own);
@@ -213,13 +216,19 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
             for (size_t i = 0; i < own.size(); ++i) at_id[size_t(own[i].first - first_id)] = static_cast<int32_t>(i);
         }
     }
+    if (span && own.empty()) return days;
+    const char* const in_span = span ? " voucher BETWEEN ?1 AND ?2" : "";
     {
-        Stmt st(books.db, "SELECT voucher, ledger, amount, seq, id FROM entries");
+        Stmt st(books.db, std::string("SELECT voucher, ledger, amount, seq, id FROM entries") + (span ? " WHERE" : "") +
+                              in_span);
+        if (span) st.bind_int(own.front().first).bind_int(own.back().first);
         while (st.step())
             if (Own* found = find_own(st.column_int(0))) take_line(*found, st, 1);
     }
     {
-        Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
+        Stmt st(books.db, std::string("SELECT voucher, amount FROM inv WHERE entry IS NULL") + (span ? " AND" : "") +
+                              in_span);
+        if (span) st.bind_int(own.front().first).bind_int(own.back().first);
         while (st.step()) {
             Own* found = find_own(st.column_int(0));
             if (found && found->side != BySign) found->sum += st.column_int(1);
@@ -388,7 +397,17 @@ bool keep_days_in_parts(Books& books)
         for (int attempt = 1;; ++attempt) {
             KeptTx tx(db, true);
             if (tx.can_write()) {
-                const std::vector<DayTotal> fresh = days_of(books, dates);
+                // The part's whole-number dates in one pass; of dates between them only the
+                // part's own are kept.
+                std::vector<DayTotal> fresh;
+                if (dates.front() >= INT32_MIN && dates.back() <= INT32_MAX) {
+                    const int32_t range[2] = {static_cast<int32_t>(dates.front()), static_cast<int32_t>(dates.back())};
+                    for (const auto& [key, d] :
+                         days_by_scan(books, "WHERE typeof(date)='integer' AND date BETWEEN ? AND ?", range, true))
+                        if (std::binary_search(dates.begin(), dates.end(), d.date)) fresh.push_back(d);
+                } else {
+                    fresh = days_of(books, dates);
+                }
                 if (tx.write([&] { write_day_totals(db, dates, fresh); })) break;
             }
             if (attempt == 4) return false;

@@ -392,11 +392,16 @@ TEST_F(DayBookKept, TheWorkersKeepingEqualsAFreshFill)
     for (int k = 0; k < 60; ++k) new_voucher();
     expect_right(b, "filled");
     const std::string kept = kept_rows(b.db);
-    for (const char* marks_sql : {"INSERT INTO day_marks(date) VALUES(0)",
-                                  "INSERT INTO day_marks(date) SELECT DISTINCT date FROM day_totals"}) {
-        SCOPED_TRACE(marks_sql);
-        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1, counted=counted+1, listed=listed+5");
-        run(b.db, "INSERT INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(20280101,1,5,5,1,1)");
+    // Every date; the even dates alone (the odd ones between them stay as kept).
+    for (const char* marked : {"1", "date % 2 = 0"}) {
+        SCOPED_TRACE(marked);
+        const std::string marks_sql = std::string(marked) == "1"
+                                          ? "INSERT INTO day_marks(date) VALUES(0)"
+                                          : "INSERT INTO day_marks(date) SELECT DISTINCT date FROM day_totals WHERE " +
+                                                std::string(marked);
+        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1, counted=counted+1, listed=listed+5 "
+                  "WHERE " + std::string(marked));
+        run(b.db, "INSERT INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(20280102,1,5,5,1,1)");
         run(b.db, marks_sql);
         for (int64_t d = 0; d < 100; ++d) run(b.db, "INSERT INTO day_marks(date) VALUES(?)", {20290101 + d});
         keep_day_figures(b);
