@@ -47,7 +47,8 @@ bool any_amount(const RRow& r)
 
 }
 
-bool report_reads_in_slices(const RQuery& q) { return q.kind == "daybook"; }
+// A search's lines are kept by the whole build, which reads the book a chunk at a time.
+bool report_reads_in_slices(const RQuery& q) { return q.kind == "daybook" && q.holds.empty(); }
 
 const char* report_piece_unit(const RQuery& q) { return report_reads_in_slices(q) ? "vouchers" : "lines"; }
 

@@ -1,0 +1,323 @@
+// The keys inside the biggest reports, timed in the real program on the busy year of
+// busy_books.h, each run a new process (headless, in a folder of its own, its clock on the
+// books' last day so that a report's period is the whole year) driven by a key script and
+// timed by program_keys.h: from the key to its result painted (or its file complete), the
+// window's longest tick meanwhile and the program's peak resident size, each beside its
+// target (a key 100 ms warm and 300 ms cold, a tick 500 ms, 200 MB), and ledger-cli (the
+// peer) on the same postings where it has a like command. Warm: the company file in the
+// system's page cache; cold: dropped from it just before the key.
+// At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
+// year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
+// Modern Day Book card's search typed and its export to CSV; Classic Bills Receivable and
+// Bills Payable Alt+E to PDF. At the big size (2,000,000 by default): Modern Home, the list
+// of sales and three report cards.
+// Each company is written once and kept in the data folder (the postings for ledger-cli
+// beside it), with one copy the program has read once in each mode, so that nothing is left
+// to work out; every run uses that copy.
+// Usage: long_reports_bench [vouchers] [big vouchers] [lines] [data folder]
+//   vouchers, big vouchers: the two sizes (0 leaves that part out);
+//   lines: only the lines whose name holds one of these texts apart by "|" (ASCII case
+//   ignored; "all" or empty: every line; "prepare": only the companies made and read once);
+//   data folder: where the companies are kept ($TMPDIR/tamso-long-reports by default).
+// BENCH_RUNS=n takes the median of n runs (1 by default); BENCH_COLD=0 leaves out the cold
+// runs; BENCH_CAP_S and BENCH_CAP_MB set a run's cap (120 s, 3072 MB); BENCH_NO_PEERS=1
+// leaves ledger-cli out; BENCH_PROGRAM=path times another build of the program.
+#include "bench/bench_kit.h"
+#include "bench/busy_books.h"
+#include "bench/program_keys.h"
+#include "tests/kit/program.h"
+#include "util/text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kToday = "2027-03-31 10:00:00";
+constexpr int kItems = 2000;
+
+// One line of the table: the keys up to the timed key, the key and what shows its result.
+struct Line {
+    std::string name;
+    bool classic;
+    std::string before; // after the company list: the keys up to the timed key
+    std::string key;
+    std::string top;        // the screen that shows the result
+    std::string status;     // what the status line starts with then (empty: anything)
+    std::string file_under; // the folder the key writes its file into (empty: none)
+    std::string peer;       // ledger-cli's like command after "-f postings" (empty: none)
+};
+
+const char* kOpen = "test{WAIT}{ENTER}{WAIT}{WAIT}";
+
+std::vector<Line> long_lines()
+{
+    const std::string day_book = "K{WAIT}{WAIT}";
+    const std::string modern_day_book = "^8{WAIT}{WAIT}{CLICK Day Book}{WAIT}{WAIT}";
+    auto bills = [](const char* title) { return std::string("%g{WAIT}") + title + "{WAIT}{WAIT}{ENTER}{WAIT}{WAIT}"; };
+    // The export form, opened (the whole report read for it), then filled up to its last
+    // field ("Open the file after export"), whose answer accepts it.
+    auto export_as = [](const char* format, const char* name) {
+        return std::string("%e{WAIT}{WAIT}") + format + "{ENTER}{ENTER}" + name + "{ENTER}{WAIT}";
+    };
+    const std::string print_to_pdf = "%p{WAIT}{WAIT}{ENTER}pdf{ENTER}{WAIT}";
+    const std::string dbk = "Classic Day Book of the year: ";
+    return {
+        {dbk + "End", true, day_book, "{END}", "Day Book", "", "", "reg --tail 40"},
+        {dbk + "Ctrl+F on a party", true, day_book + "^f{WAIT}Customer 7{WAIT}", "{ENTER}", "Day Book", "", "",
+         "reg Customer.7"},
+        {dbk + "Alt+F5", true, day_book, "%{F5}", "Day Book", "Refreshed", "", "reg --head 40"},
+        {dbk + "Alt+E to its form", true, day_book, "%e", "Export: Day Book", "", "", ""},
+        {dbk + "Alt+E form accepted: CSV", true, day_book + export_as("csv", "db"), "n", "Day Book", "Exported: ",
+         "Exports", "csv"},
+        {dbk + "Alt+E form accepted: PDF", true, day_book + export_as("pdf", "db"), "n", "Day Book", "Exported: ",
+         "Exports", ""},
+        {dbk + "Alt+P to its form", true, day_book, "%p", "Print: Day Book", "", "", ""},
+        {dbk + "Alt+P form accepted: a PDF file", true, day_book + print_to_pdf, "^a", "Day Book", "PDF: ", "Exports",
+         ""},
+        {"Modern Day Book: \"Customer 7\" typed in the search", false, modern_day_book + "{CLICK q}{WAIT}",
+         "Customer 7", "Day Book", "", "", "reg Customer.7"},
+        {"Modern Day Book: Alt+E to its form", false, modern_day_book, "%e", "Export: Day Book", "", "", ""},
+        {"Modern Day Book: Alt+E form accepted: CSV", false, modern_day_book + export_as("csv", "mdb"), "n",
+         "Day Book", "Exported: ", "Exports", "csv"},
+        {"Classic Bills Receivable: Alt+E to its form", true, bills("Bills Receivable"), "%e",
+         "Export: Bills Receivable", "", "", ""},
+        {"Classic Bills Receivable: Alt+E form accepted: PDF", true, bills("Bills Receivable") + export_as("pdf", "br"),
+         "n", "Bills Receivable", "Exported: ", "Exports", ""},
+        {"Classic Bills Payable: Alt+E to its form", true, bills("Bills Payable"), "%e", "Export: Bills Payable", "",
+         "", ""},
+        {"Classic Bills Payable: Alt+E form accepted: PDF", true, bills("Bills Payable") + export_as("pdf", "bp"), "n",
+         "Bills Payable", "Exported: ", "Exports", ""},
+    };
+}
+
+std::vector<Line> big_lines()
+{
+    const std::string reports = "^8{WAIT}{WAIT}";
+    return {
+        {"Modern Home: Enter on the company list", false, "", "", "Home", "", "", "bal Assets Liabilities"},
+        {"Modern list of sales (Ctrl+4)", false, "", "^4", "Sale Invoices", "", "", "reg Income:Sales --tail 15"},
+        {"Modern card: Day Book", false, reports, "{CLICK Day Book}", "Day Book", "", "", "reg --tail 40"},
+        {"Modern card: Receivables (ageing)", false, reports, "{CLICK Receivables (ageing)}", "Bills Receivable", "",
+         "", ""},
+        {"Modern card: Trial Balance", false, reports, "{CLICK Trial Balance}", "Trial Balance", "", "", "bal"},
+    };
+}
+
+bool wanted(const std::string& only, const std::string& name)
+{
+    if (only.empty() || only == "all") return true;
+    for (size_t at = 0; at <= only.size();) {
+        const size_t bar = std::min(only.find('|', at), only.size());
+        if (bar > at && lower(name).find(only.substr(at, bar - at)) != std::string::npos) return true;
+        at = bar + 1;
+    }
+    return false;
+}
+
+// The company of `vouchers` kept under `root`, with a program folder whose copy the program
+// has read once in each mode; gives that folder's program.
+struct Prepared {
+    std::string dir;    // the kept company's folder (postings.ledger in it)
+    std::string folder; // the program's folder
+};
+
+Prepared prepare(const std::string& root, int vouchers)
+{
+    setenv("TAMSO_BENCH_DATA", root.c_str(), 1);
+    std::string db;
+    Prepared p;
+    p.dir = benchkit::kept_busy_company(vouchers, kItems, &db, "long");
+    const std::string work = p.dir + (std::getenv("BENCH_PROGRAM") ? "/keys-other" : "/keys");
+    p.folder = work + "/program";
+    if (!fs::exists(work + "/ready.txt")) {
+        std::printf("copying the company into %s and reading it once in each mode ...\n", p.folder.c_str());
+        std::fflush(stdout);
+        fs::remove_all(work);
+        fs::create_directories(p.folder);
+        fs::copy(p.dir + "/data", p.folder + "/Data", fs::copy_options::recursive);
+        kit::ProgramFolder first(p.folder);
+        first.set_today(kToday);
+        for (bool classic : {false, true}) {
+            first.write_settings(std::string("Mode=") + (classic ? "Classic" : "Modern") + "\r\n");
+            const kit::ProgramRun run = first.play_with_hooks(std::string(kOpen) + "{WAIT}^{F11}", 3600000);
+            if (!run.done) std::fprintf(stderr, "the first reading did not end (%s)\n", run.progress.c_str());
+        }
+        std::ofstream(work + "/ready.txt") << "ready\n";
+    }
+    fs::remove(p.folder + "/tamso"); // placed again by the program's folder
+    return p;
+}
+
+// The peer's time for a command, run once per size and command (best of three below
+// 1,000,000 vouchers); negative when it failed.
+double peer_ms(const std::string& postings, const std::string& args, int vouchers)
+{
+    static std::map<std::string, double> known;
+    const std::string key = postings + "\n" + args;
+    if (const auto k = known.find(key); k != known.end()) return k->second;
+    std::vector<std::string> argv = {"ledger", "-f", postings};
+    for (size_t at = 0; at < args.size();) {
+        const size_t sp = std::min(args.find(' ', at), args.size());
+        if (sp > at) argv.push_back(args.substr(at, sp - at));
+        at = sp + 1;
+    }
+    double best = -1;
+    for (int i = 0; i < (vouchers >= 1000000 ? 1 : 3); ++i) {
+        const auto start = benchkit::Clock::now();
+        if (benchkit::run_quietly(argv) != 0) {
+            best = -1;
+            break;
+        }
+        const double ms = benchkit::ms_since(start);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return known[key] = best;
+}
+
+struct Options {
+    int runs = 1;
+    bool cold = true;
+    double cap_ms = 120000, cap_mb = 3072;
+    bool peers = true;
+};
+
+const char* met(bool ok) { return ok ? "met" : "MISSED"; }
+
+// Times the lines on the company of `vouchers`; gives the count of targets missed.
+int run_lines(const std::string& root, int vouchers, const std::vector<Line>& lines, const Options& o)
+{
+    if (lines.empty()) return 0;
+    const Prepared p = prepare(root, vouchers);
+    kit::ProgramFolder program(p.folder);
+    if (const char* other = std::getenv("BENCH_PROGRAM")) {
+        fs::remove(p.folder + "/tamso");
+        fs::copy_file(other, p.folder + "/tamso");
+    }
+    program.set_today(kToday);
+    const std::string times = p.folder + "/../key-times.txt";
+    const std::string postings = p.dir + "/postings.ledger";
+    const bool peers = o.peers && std::system("ledger --version >/dev/null 2>&1") == 0;
+
+    std::printf("\n%d vouchers, the whole year (today %.10s): the real program from the key to its result, a new "
+                "process each run (median of %d); cap %.0f s and %.0f MB a run\n",
+                vouchers, kToday, o.runs, o.cap_ms / 1000, o.cap_mb);
+    std::printf("  %s before the runs\n", benchkit::load_text().c_str());
+    std::printf("  %s\n", peers ? "peer: ledger-cli on the same postings, the command beside it (one run at 1,000,000 "
+                                  "and more, else best of 3); \"-\": no like command"
+                                : "peer: left out (BENCH_NO_PEERS, or ledger-cli is not installed)");
+    std::printf("  %-60s %-4s %10s %-6s %9s %-6s %8s %-6s %8s  %s\n", "key", "", "result ms", "<100/", "tick ms",
+                "<500", "peak MB", "<200", "file MB", "peer");
+    std::printf("  %-60s %-4s %10s %-6s\n", "", "", "", " <300");
+    int missed = 0;
+    for (const Line& l : lines) {
+        bool capped = false;
+        for (bool cold : {false, true}) {
+            if (cold && !o.cold) continue;
+            if (capped) {
+                // A cold run would only reach the cap again.
+                std::printf("  %-60s %-4s %10s %-6s (not run: warm was over the cap)\n", l.name.c_str(), "cold", "-",
+                            "MISSED");
+                ++missed;
+                continue;
+            }
+            program.write_settings(std::string("Mode=") + (l.classic ? "Classic" : "Modern") + "\r\n");
+            benchkit::KeyRun r;
+            r.before = l.key.empty() ? "test{WAIT}" : kOpen + l.before;
+            r.key = l.key.empty() ? "{ENTER}" : l.key;
+            r.top = l.top;
+            r.status = l.status;
+            r.file_under = l.file_under;
+            r.cold = cold;
+            r.cap_ms = o.cap_ms;
+            r.cap_mb = o.cap_mb;
+            std::vector<benchkit::KeyResult> got;
+            for (int i = 0; i < o.runs; ++i) {
+                got.push_back(benchkit::time_key(program, times, r));
+                if (got.back().over_cap) break; // another run would only reach it again
+            }
+            std::sort(got.begin(), got.end(), [](const benchkit::KeyResult& a, const benchkit::KeyResult& b) {
+                return a.result_ms < b.result_ms;
+            });
+            benchkit::KeyResult mid = got[got.size() / 2];
+            capped = std::any_of(got.begin(), got.end(), [](const benchkit::KeyResult& g) { return g.over_cap; });
+            for (const benchkit::KeyResult& g : got) {
+                mid.peak_mb = std::max(mid.peak_mb, g.peak_mb);
+                mid.tick_ms = std::max(mid.tick_ms, g.tick_ms);
+                if (!g.ok && mid.ok) mid = g;
+            }
+            const double target = cold ? 300 : 100;
+            std::string peer = "-";
+            if (!l.peer.empty() && peers) {
+                char text[96];
+                const double ms = peer_ms(postings, l.peer, vouchers);
+                if (ms < 0) std::snprintf(text, sizeof text, "failed (%s)", l.peer.c_str());
+                else std::snprintf(text, sizeof text, "%9.1f ms (%s)", ms, l.peer.c_str());
+                peer = text;
+            } else if (!l.peer.empty()) {
+                peer = "(" + l.peer + ")";
+            }
+            const bool tick_ok = mid.tick_ms >= 0 && mid.tick_ms < 500, peak_ok = mid.peak_mb < 200;
+            char result[32], file[32] = "-";
+            const bool result_ok = mid.ok && !mid.over_cap && mid.result_ms < target;
+            if (mid.over_cap) std::snprintf(result, sizeof result, "over cap");
+            else if (!mid.ok) std::snprintf(result, sizeof result, "failed");
+            else std::snprintf(result, sizeof result, "%.1f", mid.result_ms);
+            if (mid.file_mb >= 0) std::snprintf(file, sizeof file, "%.1f", mid.file_mb);
+            std::printf("  %-60s %-4s %10s %-6s %9.1f %-6s %8.1f %-6s %8s  %s\n", l.name.c_str(), cold ? "cold" : "warm",
+                        result, met(result_ok), mid.tick_ms, met(tick_ok), mid.peak_mb, met(peak_ok), file,
+                        peer.c_str());
+            if (!mid.ok || mid.over_cap)
+                std::printf("  %60s      %s, after %.1f s\n", "", mid.why.c_str(), mid.result_ms / 1000);
+            missed += !result_ok + !tick_ok + !peak_ok;
+            std::fflush(stdout);
+        }
+    }
+    std::printf("  %s after the runs; %d target%s missed\n", benchkit::load_text().c_str(), missed,
+                missed == 1 ? "" : "s");
+    return missed;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const int vouchers = argc > 1 ? std::max(0, std::atoi(argv[1])) : 1000000;
+    const int big = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2000000;
+    const std::string only = argc > 3 ? lower(argv[3]) : "";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string root = argc > 4 ? argv[4] : std::string(tmp && *tmp ? tmp : "/tmp") + "/tamso-long-reports";
+    fs::create_directories(root);
+    Options o;
+    o.runs = std::max(1, std::atoi(std::getenv("BENCH_RUNS") ? std::getenv("BENCH_RUNS") : "1"));
+    o.cold = !std::getenv("BENCH_COLD") || std::string(std::getenv("BENCH_COLD")) != "0";
+    if (const char* s = std::getenv("BENCH_CAP_S")) o.cap_ms = std::max(1.0, std::atof(s)) * 1000;
+    if (const char* mb = std::getenv("BENCH_CAP_MB")) o.cap_mb = std::max(64.0, std::atof(mb));
+    o.peers = !std::getenv("BENCH_NO_PEERS");
+    // The kit's waits are the bench's own: no scaling for the machine's load.
+    setenv("TAMSO_WAIT_FACTOR", "1", 1);
+
+    if (only == "prepare") {
+        // The companies and their copies made, nothing timed.
+        for (int n : {vouchers, big})
+            if (n > 0) prepare(root, n);
+        return 0;
+    }
+    std::vector<Line> first, second;
+    for (const Line& l : long_lines())
+        if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
+    for (const Line& l : big_lines())
+        if (big > 0 && wanted(only, l.name)) second.push_back(l);
+    int missed = run_lines(root, vouchers, first, o);
+    missed += run_lines(root, big, second, o);
+    std::printf("\n%d target%s missed in all\n", missed, missed == 1 ? "" : "s");
+    return 0;
+}
