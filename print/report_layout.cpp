@@ -246,6 +246,20 @@ void page_footer(ReportDraw& d)
     p.end_page();
 }
 
+// The table's notes under its last line, then the page's footer.
+static void notes_and_footer(ReportDraw& d, const std::vector<std::string>& notes)
+{
+    Page& p = d.page;
+    const double W = p.width, H = p.height;
+    for (const std::string& note : notes) {
+        if (d.y > H - 56)
+            break_page(d);
+        draw_fitted_text(p, 36, d.y, W - 72, note, true, 8.5, 'l');
+        d.y += 13.5;
+    }
+    page_footer(d);
+}
+
 void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayout& cols)
 {
     if (cols.x.empty()) {
@@ -339,13 +353,7 @@ void ReportDrawing::piece(const RTable& piece, bool first, bool last)
     }
     if (!last)
         return;
-    for (const std::string& note : piece.notes) {
-        if (d.y > H - 56)
-            break_page(d);
-        draw_fitted_text(page, 36, d.y, W - 72, note, true, 8.5, 'l');
-        d.y += 13.5;
-    }
-    page_footer(d);
+    notes_and_footer(d, piece.notes);
 }
 
 int ReportDrawing::pages() const { return m_draw ? m_draw->pages : 0; }
@@ -404,11 +412,5 @@ void draw_report(Page& page, Books& books, const RTable& table)
         d.y = y + 13.5;
     }
     page.line(W / 2, rule_top, W / 2, d.y - 9, 0.3);
-    for (const std::string& note : table.notes) {
-        if (d.y > H - 56)
-            break_page(d);
-        draw_fitted_text(page, 36, d.y, W - 72, note, true, 8.5, 'l');
-        d.y += 13.5;
-    }
-    page_footer(d);
+    notes_and_footer(d, table.notes);
 }

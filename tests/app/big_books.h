@@ -331,4 +331,16 @@ inline void expect_no_frozen_tick(const std::string& times, const std::string& l
     EXPECT_EQ(all.back().top, last);
 }
 
+// The script ran to its end, the change made and the wait screen shown; every tick from the
+// first key after `before` answered, `last` is on top and nothing crashed.
+inline void expect_run_answered(OpenProgram& o, const OpenProgram::AroundChange& r, const std::string& before,
+                                const std::string& last)
+{
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    expect_no_frozen_tick(o.times, last, parse_key_script(before).size() - 1);
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+}
+
 }

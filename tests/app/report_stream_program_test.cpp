@@ -76,14 +76,7 @@ TEST_P(ALongReportsFile, IsWrittenAsItIsRead)
     const std::string path = stale_books_in(o, c.mode);
     work_out(path);
     const OpenProgram::AroundChange r = o.play_around_change(c.report, c.keys, c.title, [] {}, "^{F11}");
-    ASSERT_TRUE(r.reached) << o.program.progress();
-    ASSERT_TRUE(r.ran.done) << r.ran.progress;
-    EXPECT_TRUE(r.shown) << o.program.progress();
-    const std::vector<Painted> all = paints(o.times);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().top, c.title);
-    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(c.report).size() - 1));
-    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    ASSERT_NO_FATAL_FAILURE(expect_run_answered(o, r, c.report, c.title));
     EXPECT_EQ(o.status().rfind(c.status, 0), 0u) << o.status();
 
     // No temporary file is left, and the one file asked for is there (none after a stop).

@@ -40,14 +40,7 @@ TEST_P(AReportOnBigBooks, IsBuiltBehindTheWaitScreen)
     const std::string path = stale_books_in(o, c.mode);
     work_out(path);
     const OpenProgram::AroundChange r = o.play_around_change(c.before, c.key, c.last, [] {}, "^{F11}");
-    ASSERT_TRUE(r.reached) << o.program.progress();
-    ASSERT_TRUE(r.ran.done) << r.ran.progress;
-    EXPECT_TRUE(r.shown) << o.program.progress();
-    const std::vector<Painted> all = paints(o.times);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().top, c.last);
-    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(c.before).size() - 1));
-    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    ASSERT_NO_FATAL_FAILURE(expect_run_answered(o, r, c.before, c.last));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +86,31 @@ TEST(ExportOnBigBooks, AReturnsFileIsMadeBehindTheWaitScreen)
     EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
 }
 
+namespace {
+
+// The year's Day Book searched for the party, as the screen shows it and exports it, its
+// lines numbered; `vouchers` counts the numbered lines.
+std::string searched_file(const std::string& path, const std::string& party, int* vouchers = nullptr)
+{
+    Books b;
+    b.open(path);
+    RQuery q;
+    q.kind = "daybook";
+    q.from = 20260401;
+    q.to = 20270331;
+    q.filter = party;
+    RTable shown = run_report(b, q);
+    RSection& s = shown.sections.at(0);
+    s.headers.insert(s.headers.begin(), "Sr");
+    int n = 0;
+    for (RRow& row : s.rows) row.cells.insert(row.cells.begin(), row.level == 0 ? std::to_string(++n) : std::string());
+    s.total.cells.insert(s.total.cells.begin(), "");
+    if (vouchers) *vouchers = n;
+    return "\xEF\xBB\xBF" + report_csv(shown);
+}
+
+}
+
 // The Day Book of a year of many vouchers, by its keys: End shows the last page without
 // building the rest; Ctrl+F searches the year on a worker behind the wait screen; Alt+F5
 // goes through the guard and builds the search again. No tick holds the window half a
@@ -105,33 +123,16 @@ TEST(DayBookOnBigBooks, ItsKeysNeverHoldTheWindow)
     const std::string report = "test{WAIT}{ENTER}{WAIT}{WAIT}K{WAIT}{WAIT}";
     const std::string keys = "{END}{WAIT}{WAIT}^f{WAIT}Bulk 7{ENTER}{WAIT}{WAIT}%{F5}{WAIT}{WAIT}^e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}";
     const OpenProgram::AroundChange r = o.play_around_change(report, keys, "Day Book", [] {}, "^{F11}");
-    ASSERT_TRUE(r.reached) << o.program.progress();
-    ASSERT_TRUE(r.ran.done) << r.ran.progress;
-    EXPECT_TRUE(r.shown) << o.program.progress();
-    const std::vector<Painted> all = paints(o.times);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().top, "Day Book");
-    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(report).size() - 1));
-    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    ASSERT_NO_FATAL_FAILURE(expect_run_answered(o, r, report, "Day Book"));
 
-    // The file: the year's Day Book searched for the party, as the screen shows it, its lines
-    // numbered.
+    // The file: the year's Day Book searched for the party, as the screen shows it.
+    int n = 0;
+    const std::string shown = searched_file(path, "Bulk 7", &n);
     Books b;
     b.open(path);
-    RQuery q;
-    q.kind = "daybook";
-    q.from = 20260401;
-    q.to = 20270331;
-    q.filter = "Bulk 7";
-    RTable shown = run_report(b, q);
-    RSection& s = shown.sections.at(0);
-    s.headers.insert(s.headers.begin(), "Sr");
-    int n = 0;
-    for (RRow& row : s.rows) row.cells.insert(row.cells.begin(), row.level == 0 ? std::to_string(++n) : std::string());
-    s.total.cells.insert(s.total.cells.begin(), "");
     EXPECT_EQ(n, b.db.scalar_int("SELECT COUNT(*) FROM vouchers v JOIN ledgers l ON l.id=v.party WHERE l.name='Bulk 7'"));
     const std::string file = kit::read_file(o.dir.file("Exports/db.csv"));
-    EXPECT_TRUE(file == "\xEF\xBB\xBF" + report_csv(shown)) << file.substr(0, 400);
+    EXPECT_TRUE(file == shown) << file.substr(0, 400);
 }
 
 namespace {
@@ -148,25 +149,6 @@ struct StopCase {
 
 class DayBookWaitOnBigBooks : public testing::TestWithParam<StopCase> {};
 
-// The year's Day Book searched for the party, as the screen shows it and exports it, its
-// lines numbered.
-std::string searched_file(const std::string& path, const std::string& party)
-{
-    Books b;
-    b.open(path);
-    RQuery q;
-    q.kind = "daybook";
-    q.from = 20260401;
-    q.to = 20270331;
-    q.filter = party;
-    RTable shown = run_report(b, q);
-    RSection& s = shown.sections.at(0);
-    s.headers.insert(s.headers.begin(), "Sr");
-    int n = 0;
-    for (RRow& row : s.rows) row.cells.insert(row.cells.begin(), row.level == 0 ? std::to_string(++n) : std::string());
-    s.total.cells.insert(s.total.cells.begin(), "");
-    return "\xEF\xBB\xBF" + report_csv(shown);
-}
 
 }
 
@@ -182,14 +164,7 @@ TEST_P(DayBookWaitOnBigBooks, EscStopsItAndLeavesTheReportAsItWas)
     const std::string keys = std::string(c.key) + "{ESC}{WAIT}{WAIT}^{F11}";
     const std::string tail = c.searched ? "{WAIT}^e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}" : "";
     const OpenProgram::AroundChange r = o.play_around_change(report, keys, "Day Book", [] {}, tail);
-    ASSERT_TRUE(r.reached) << o.program.progress();
-    ASSERT_TRUE(r.ran.done) << r.ran.progress;
-    EXPECT_TRUE(r.shown) << o.program.progress();
-    const std::vector<Painted> all = paints(o.times);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().top, "Day Book");
-    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(report).size() - 1));
-    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    ASSERT_NO_FATAL_FAILURE(expect_run_answered(o, r, report, "Day Book"));
     EXPECT_EQ(o.status(), "Stopped - the report is as it was");
     if (c.searched) {
         const std::string file = kit::read_file(o.dir.file("Exports/db.csv"));
