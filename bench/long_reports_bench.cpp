@@ -8,9 +8,12 @@
 // system's page cache; cold: dropped from it just before the key.
 // At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
 // year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
-// Modern Day Book card's search typed and its export to CSV; Classic Bills Receivable and
-// Bills Payable Alt+E to PDF. At the big size (2,000,000 by default): Modern Home, the list
-// of sales and three report cards.
+// Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
+// Receivable and Bills Payable Alt+E to PDF. An export or a print is two lines: Alt+E (or
+// Alt+P) until its form is painted (the whole report read for it), and the form's last key
+// until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
+// of sales and three report cards. The peak is the program's over its whole run, the
+// company's opening included. A line whose warm run reaches the cap is not run cold.
 // Each company is written once and kept in the data folder (the postings for ledger-cli
 // beside it), with one copy the program has read once in each mode, so that nothing is left
 // to work out; every run uses that copy.
