@@ -22,6 +22,7 @@
 #include "core/schema_audit.h"
 #include "core/stock_months.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "util/dates.h"
 
 namespace {
@@ -74,6 +75,10 @@ void App::keep_month_states(Books& own)
 {
     try {
         const int32_t today = plat::local_today();
+        // Every item marked (a bulk change): worked out a part at a time first, so the
+        // whole stock's steps are never held at once.
+        keep_stock_in_parts(own);
+        plat::release_free_memory();
         all_stock_figures(own, own.info.books_from, std::max(own.info.books_from, today));
     } catch (const std::exception&) {
     }

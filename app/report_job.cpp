@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/wait_texts.h"
 #include "reports/run.h"
 
@@ -26,21 +27,47 @@ bool ReportJob::table(App& app, const RQuery& asked, RTable& out, std::function<
     if (m_built->running) return false;
     m_built->running = true;
     m_built->ready = false;
+    m_built->stopped = false;
     auto result = std::make_shared<RTable>();
     std::weak_ptr<Built> built = m_built;
     App* a = &app;
+    // The Day Book reads its vouchers a chunk at a time: the wait counts them and Esc stops it.
+    std::shared_ptr<WaitProgress> progress;
+    if (q.kind == "daybook") {
+        progress = std::make_shared<WaitProgress>();
+        progress->what = "vouchers";
+    }
+    auto stopped = std::make_shared<bool>(false);
     app.wait_job(
         kReportWait, kReportWhy,
-        [a, result, q, path = app.books.path, today = app.books.today] {
+        [a, result, q, progress, stopped, path = app.books.path, today = app.books.today] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
-                *result = run_report(own, q);
+                if (!progress) {
+                    *result = run_report(own, q);
+                    return;
+                }
+                const BuildProgress step{[a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                }};
+                try {
+                    *result = run_report(own, q, step);
+                } catch (const BuildStopped&) {
+                    *stopped = true;
+                }
             });
         },
-        [a, result, built, q, done = std::move(done)](const std::string& failure) {
+        [a, result, built, q, stopped, done = std::move(done)](const std::string& failure) {
             const std::shared_ptr<Built> b = built.lock();
             if (!b) return; // the screen that asked is gone
             b->running = false;
+            if (*stopped && failure.empty()) {
+                b->stopped = true;
+                if (done) done();
+                return;
+            }
             b->ready = true;
             b->query = q;
             b->table = std::move(*result);
@@ -51,6 +78,14 @@ bool ReportJob::table(App& app, const RQuery& asked, RTable& out, std::function<
                 b->ready = false;
             }
             if (done) done();
-        });
+        },
+        progress);
     return false;
+}
+
+bool ReportJob::stopped()
+{
+    const bool was = m_built->stopped;
+    m_built->stopped = false;
+    return was;
 }

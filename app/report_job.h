@@ -19,7 +19,11 @@ public:
     // the worker built for this very request while the books stayed as they were (true; a
     // failure of the worker is thrown again). Else starts the worker, once, and answers
     // false; `done` runs on the window's thread when it ends, for the screen to load again.
+    // The Day Book's worker shows how far it read and stops on Esc: `done` runs then too,
+    // nothing is kept, and stopped() answers true once.
     bool table(App& app, const RQuery& q, RTable& out, std::function<void()> done);
+    // The last build was stopped on Esc (asked once: the answer is cleared).
+    bool stopped();
 
 private:
     struct Built {
@@ -29,6 +33,7 @@ private:
         std::string error;
         bool ready = false;
         bool running = false;
+        bool stopped = false;
     };
     std::shared_ptr<Built> m_built;
 };

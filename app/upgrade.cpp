@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "core/company_files.h"
 #include "core/db.h"
+#include "core/index_stats.h"
 #include "core/schema.h"
 #include "util/money.h"
 
@@ -88,6 +89,7 @@ bool upgrade_step(App& app, UpgradeJob& job, App::StepState& state)
     } else {
         const std::string& sql = job.statements[static_cast<size_t>(job.index)];
         sql_exec(app.books.db, sql);
+        if (sql == "ANALYZE") keep_partial_index_stats(app.books.db);
         state.text = sql == "ANALYZE"
                          ? std::string("Refreshing statistics")
                          : "Index " + std::to_string(job.index + 1) + " of " + std::to_string(n - 1);

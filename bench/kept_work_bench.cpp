@@ -39,6 +39,9 @@ void work(Books& b, const std::string& piece)
         plat::release_free_memory();
     }
     if (piece == "stock" || piece == "all") {
+        // As the worker keeps them: a part of the items at a time, then the figures.
+        keep_stock_in_parts(b);
+        plat::release_free_memory();
         all_stock_figures(b, b.info.books_from, 20261015);
         plat::release_free_memory();
     }

@@ -2,6 +2,7 @@
 // the standard masters, the working date and the masters into memory; plus the thin
 // forwards to the schema and settings functions that work on the company's `Db`.
 #include "core/books.h"
+#include "core/index_stats.h"
 #include "core/masters_reload.h"
 
 #include "core/c_number.h"
@@ -66,6 +67,14 @@ void Books::open(const std::string& db_path)
     // copy of the program is saving in opens without waiting for it.
     if (!audit.current) ensure_schema();
     else if (db.scalar_int("SELECT applying FROM sync_ctl") != 0) docsync::set_applying(db, false);
+    // Books analyzed while a partial index was empty get its figures once; another copy
+    // saving meanwhile only defers that to a later opening.
+    if (partial_index_stats_missing(db)) {
+        try {
+            keep_partial_index_stats(db);
+        } catch (const std::exception&) {
+        }
+    }
     path = db_path;
     info.path = db_path;
     // The voucher-number cache belongs to one database; never carry it to another.

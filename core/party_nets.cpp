@@ -7,7 +7,11 @@
 #include "core/kept_table.h"
 #include "core/month_totals.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,6 +53,12 @@ const char* const date_sql_head =
     "ON e.voucher=v.id WHERE ";
 const char* const date_sql_tail = " AND v.date=?1 GROUP BY v.id, e.ledger) GROUP BY ledger, vtype HAVING SUM(abs(net))<>0";
 
+// The same date's lines one by one, voucher after voucher (the date index gives them so),
+// summed here: a third of the time of the grouped statement on a busy date.
+const char* const lines_sql_head = "SELECT v.id, v.vtype, v.party, e.ledger, e.amount FROM vouchers v CROSS JOIN "
+                                   "entries e ON e.voucher=v.id WHERE ";
+const char* const lines_sql_tail = " AND v.date=?1 ORDER BY v.id";
+
 struct NetRow {
     int64_t values[7];
 };
@@ -86,6 +96,64 @@ bool dates_to_work_out(Db& db, KeptTx& tx, std::vector<std::pair<int64_t, int64_
     });
 }
 
+// The rows of one date summed from its lines; false, with nothing added, when a line holds
+// what only the grouped statement sums as the books' own sums do (an amount that is not a
+// whole number, sums past the integer range).
+bool sum_date(Stmt& lines, int64_t date, std::vector<NetRow>& out)
+{
+    struct Sums {
+        int64_t debit = 0, credit = 0, own_debit = 0, own_credit = 0;
+        bool any = false; // a net that is not nil
+    };
+    std::map<std::pair<int64_t, int64_t>, Sums> by; // (ledger, vtype)
+    std::vector<std::pair<int64_t, int64_t>> nets;  // one voucher's (ledger, net)
+    int64_t voucher = 0, vtype = 0, party = 0;
+    bool has_party = false, sound = true;
+    auto add = [](int64_t& to, int64_t v) { return !__builtin_add_overflow(to, v, &to); };
+    auto flush = [&] {
+        for (const auto& [ledger, net] : nets) {
+            Sums& s = by[{ledger, vtype}];
+            const bool own = has_party && ledger == party;
+            if (net > 0) sound = sound && add(s.debit, net) && (!own || add(s.own_debit, net));
+            else if (net < 0) {
+                if (net == INT64_MIN) sound = false;
+                else sound = sound && add(s.credit, -net) && (!own || add(s.own_credit, -net));
+            }
+            s.any = s.any || net != 0;
+        }
+        nets.clear();
+    };
+    lines.bind_int(date);
+    bool first = true;
+    while (sound && lines.step()) {
+        const int64_t id = lines.column_int(0);
+        if (first || id != voucher) {
+            flush();
+            first = false;
+            voucher = id;
+            vtype = lines.column_int(1);
+            has_party = lines.column_type(2) == Stmt::Type::Integer;
+            party = lines.column_int(2);
+        }
+        if (lines.column_type(1) != Stmt::Type::Integer || lines.column_type(3) != Stmt::Type::Integer ||
+            lines.column_type(4) != Stmt::Type::Integer) {
+            sound = false;
+            break;
+        }
+        const int64_t ledger = lines.column_int(3), amount = lines.column_int(4);
+        auto at = std::find_if(nets.begin(), nets.end(), [&](const auto& n) { return n.first == ledger; });
+        if (at == nets.end()) nets.emplace_back(ledger, amount);
+        else sound = add(at->second, amount);
+    }
+    lines.reset();
+    if (!sound) return false;
+    flush();
+    if (!sound) return false;
+    for (const auto& [key, s] : by)
+        if (s.any) out.push_back({{key.first, date, key.second, s.debit, s.credit, s.own_debit, s.own_credit}});
+    return true;
+}
+
 // Works the dates out under a read and writes them in the same transaction, which SQLite
 // refuses when another connection committed since the read began: what is written is
 // always what the books held. False when refused.
@@ -95,8 +163,12 @@ bool work_out_part(Db& db, const int64_t* first, const int64_t* last)
     if (!tx.can_write()) return false;
     std::vector<NetRow> rows;
     {
-        Stmt st(db, std::string(date_sql_head) + kept_voucher_sql("v.") + date_sql_tail);
+        Stmt lines(db, std::string(lines_sql_head) + kept_voucher_sql("v.") + lines_sql_tail);
+        std::optional<Stmt> grouped;
         for (const int64_t* d = first; d != last; ++d) {
+            if (sum_date(lines, *d, rows)) continue;
+            if (!grouped) grouped.emplace(db, std::string(date_sql_head) + kept_voucher_sql("v.") + date_sql_tail);
+            Stmt& st = *grouped;
             st.bind_int(*d);
             while (st.step()) {
                 NetRow& r = rows.emplace_back();
@@ -120,7 +192,6 @@ bool work_out_part(Db& db, const int64_t* first, const int64_t* last)
         }
     });
 }
-
 }
 
 void install_party_nets(Db& db) { install_kept_table(db, "party_nets", tables_sql, triggers(), refill, also_sql); }

@@ -15,6 +15,7 @@
 #include "core/dash_days.h"
 #include "core/day_totals.h"
 #include "core/gst3b_days.h"
+#include "core/index_stats.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
 #include "core/party_days.h"
@@ -322,6 +323,7 @@ std::vector<std::string> index_statements()
 void build_indexes(Db& db)
 {
     for (const std::string& s : index_statements()) sql_exec(db.handle(), s);
+    keep_partial_index_stats(db);
     set_data_version(db);
     drop_retired_indexes(db);
 }

@@ -19,10 +19,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 struct StockCache {
@@ -119,38 +122,73 @@ template <class T> void make_room(std::vector<T>& v, size_t n)
 class VoucherStockInfo {
 public:
     struct Row {
-        int64_t id = 0, vtype = 0;
+        int64_t vtype = 0;
         int32_t date = 0;
     };
 
     explicit VoucherStockInfo(Db& db)
     {
-        make_room(m_rows, room_for(db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers")));
-        Stmt st(db, "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id");
+        // Ids close together (the usual books): eight bytes a voucher, at its id's place.
+        const int64_t first = db.scalar_int("SELECT COALESCE(MIN(id),0) FROM vouchers");
+        const int64_t last = db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers");
+        const int64_t count = db.scalar_int("SELECT COUNT(*) FROM vouchers");
+        if (count > 0 && last >= first && uint64_t(last) - uint64_t(first) <= 4 * uint64_t(count) + 4096 &&
+            read_dense(db, first, last))
+            return;
+        m_dense.clear();
+        m_dense.shrink_to_fit();
+        make_room(m_rows, room_for(last));
+        Stmt st(db, sql);
         while (st.step())
-            m_rows.push_back(Row{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
-        if (m_rows.empty()) return;
-        m_first = m_rows.front().id;
-        const uint64_t span = static_cast<uint64_t>(m_rows.back().id) - static_cast<uint64_t>(m_first);
-        if (span > 4 * m_rows.size() + 4096) return;
-        m_at.assign(size_t(span) + 1, -1);
-        for (size_t i = 0; i < m_rows.size(); ++i) m_at[size_t(m_rows[i].id - m_first)] = static_cast<int32_t>(i);
+            m_rows.push_back(Sparse{st.column_int(0), st.column_int(1), static_cast<int32_t>(st.column_int(2))});
     }
 
-    const Row* find(int64_t id) const
+    // The voucher's type and date; false for a voucher that moves no stock or is not there.
+    bool find(int64_t id, Row& out) const
     {
-        if (m_rows.empty() || id < m_first || id > m_rows.back().id) return nullptr;
-        if (!m_at.empty()) {
-            const int32_t i = m_at[size_t(id - m_first)];
-            return i < 0 ? nullptr : &m_rows[size_t(i)];
+        if (!m_dense.empty()) {
+            if (id < m_first || uint64_t(id) - uint64_t(m_first) >= m_dense.size()) return false;
+            const Packed& p = m_dense[size_t(id - m_first)];
+            if (p.vtype == kNone) return false;
+            out = {p.vtype, p.date};
+            return true;
         }
-        auto at = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, int64_t v) { return r.id < v; });
-        return at != m_rows.end() && at->id == id ? &*at : nullptr;
+        auto at = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                   [](const Sparse& r, int64_t v) { return r.id < v; });
+        if (at == m_rows.end() || at->id != id) return false;
+        out = {at->vtype, at->date};
+        return true;
     }
 
 private:
-    std::vector<Row> m_rows;
-    std::vector<int32_t> m_at; // id - first -> place in m_rows, -1 for none
+    static constexpr const char* sql = "SELECT id,vtype,date FROM vouchers WHERE optional=0 AND cancelled=0 ORDER BY id";
+    static constexpr int32_t kNone = INT32_MIN;
+    struct Packed {
+        int32_t vtype = kNone, date = 0;
+    };
+    struct Sparse {
+        int64_t id = 0, vtype = 0;
+        int32_t date = 0;
+    };
+
+    // False when a row does not fit (an id outside the span read first, a type beyond the
+    // packed range): the rows are then read again, searched by id.
+    bool read_dense(Db& db, int64_t first, int64_t last)
+    {
+        m_first = first;
+        m_dense.assign(size_t(last - first) + 1, Packed{});
+        plat::advise_large_pages(m_dense.data(), m_dense.size() * sizeof(Packed));
+        Stmt st(db, sql);
+        while (st.step()) {
+            const int64_t id = st.column_int(0), vtype = st.column_int(1);
+            if (id < first || id > last || vtype <= kNone || vtype > INT32_MAX) return false;
+            m_dense[size_t(id - first)] = {static_cast<int32_t>(vtype), static_cast<int32_t>(st.column_int(2))};
+        }
+        return true;
+    }
+
+    std::vector<Packed> m_dense; // id - first -> its type and date
+    std::vector<Sparse> m_rows;  // by id, when the ids lie far apart
     int64_t m_first = 0;
 };
 
@@ -264,26 +302,45 @@ private:
     BatchNames m_batch;
 };
 
+// Items lo..hi, or every item. A part's lines are read in one pass over the lines' table
+// (each part's pass reads the file in its own order, not line by line through an index).
+struct ItemRange {
+    bool whole = true;
+    int64_t lo = 0, hi = 0;
+    std::string where(const char* sql) const
+    {
+        return whole ? std::string(sql) : std::string(sql) + " WHERE item BETWEEN ?1 AND ?2";
+    }
+    std::string where(const char* sql, const char* tail) const { return where(sql) + tail; }
+    void bind(Stmt& st) const
+    {
+        if (!whole) st.bind_int(lo).bind_int(hi);
+    }
+};
+
 // Every item's steps from every opening row and inventory line, gathered whole and then
 // sorted by item (the way taken when the rows change while they are read).
-void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
+void scan_all_gathered(Books& b, StepMaker& make, StockCache& c, const ItemRange& range)
 {
     std::vector<Keyed> rows;
     make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
                              b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM inv")));
     {
-        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
+        Stmt st(b.db, range.where("SELECT item,godown,batch,qty,amount,id FROM item_openings"));
+        range.bind(st);
         while (st.step()) rows.push_back(make.opening(st));
     }
     // Driven by the inventory lines: books without stock read nothing more. The vouchers are
     // read once in their own order, not looked up line by line.
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
         const VoucherStockInfo vouchers(b.db);
-        Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
+        Stmt st(b.db, range.where("SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' "
+                                  "FROM inv NOT INDEXED"));
+        range.bind(st);
         Keyed k;
         while (st.step()) {
-            const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
-            if (v && make.line(st, v->vtype, v->date, k)) rows.push_back(k);
+            VoucherStockInfo::Row v;
+            if (vouchers.find(st.column_int(1), v) && make.line(st, v.vtype, v.date, k)) rows.push_back(k);
         }
     }
     sort_by_item(rows, c.steps);
@@ -292,16 +349,17 @@ void scan_all_gathered(Books& b, StepMaker& make, StockCache& c)
 // The steps placed straight into each item's share of c.steps, its rows counted first, so a
 // busy company's lines are held once: in the order read, each item's then sorted into book
 // order where it is not, and the shares closed up. False when an item had more rows than
-// counted (the rows changed in between), with c.steps to be filled again.
-bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
+// counted (the rows changed in between) or a row's place does not fit in four bytes, with
+// c.steps to be filled again.
+bool scan_all_placed(Books& b, StepMaker& make, StockCache& c, const ItemRange& range)
 {
     struct Share {
         size_t begin = 0, next = 0, end = 0;
     };
     std::unordered_map<int64_t, Share> shares;
-    for (const char* sql : {"SELECT item, COUNT(*) FROM item_openings GROUP BY item",
-                            "SELECT item, COUNT(*) FROM inv GROUP BY item"}) {
-        Stmt st(b.db, sql);
+    for (const char* sql : {"SELECT item, COUNT(*) FROM item_openings", "SELECT item, COUNT(*) FROM inv"}) {
+        Stmt st(b.db, range.where(sql, " GROUP BY item"));
+        range.bind(st);
         while (st.step()) shares[st.column_int(0)].end += size_t(st.column_int(1));
     }
     std::vector<int64_t> items;
@@ -318,26 +376,32 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
     }
     make_room(c.steps, total);
     c.steps.resize(total);
-    std::vector<int64_t> seqs(total);
+    // A line's place in its voucher, an opening's row id: four bytes each (a busy company's
+    // millions of lines), else the rows are gathered whole instead.
+    std::vector<int32_t> seqs(total);
     auto place = [&](const Keyed& k) {
         auto at = shares.find(k.step.item);
         if (at == shares.end() || at->second.next == at->second.end) return false;
+        if (k.seq < INT32_MIN || k.seq > INT32_MAX) return false;
         c.steps[at->second.next] = k.step;
-        seqs[at->second.next++] = k.seq;
+        seqs[at->second.next++] = static_cast<int32_t>(k.seq);
         return true;
     };
     {
-        Stmt st(b.db, "SELECT item,godown,batch,qty,amount,id FROM item_openings");
+        Stmt st(b.db, range.where("SELECT item,godown,batch,qty,amount,id FROM item_openings"));
+        range.bind(st);
         while (st.step())
             if (!place(make.opening(st))) return false;
     }
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
         const VoucherStockInfo vouchers(b.db);
-        Stmt st(b.db, "SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' FROM inv");
+        Stmt st(b.db, range.where("SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' "
+                                  "FROM inv NOT INDEXED"));
+        range.bind(st);
         Keyed k;
         while (st.step()) {
-            const VoucherStockInfo::Row* v = vouchers.find(st.column_int(1));
-            if (v && make.line(st, v->vtype, v->date, k) && !place(k)) return false;
+            VoucherStockInfo::Row v;
+            if (vouchers.find(st.column_int(1), v) && make.line(st, v.vtype, v.date, k) && !place(k)) return false;
         }
     }
     // Each share into book order (ties as read), then moved down behind the one before.
@@ -369,12 +433,12 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c)
 }
 
 // Every item's steps from every opening row and inventory line.
-void scan_all(Books& b, StepMaker& make, StockCache& c)
+void scan_all(Books& b, StepMaker& make, StockCache& c, const ItemRange& range = {})
 {
     c.steps.clear();
-    if (!scan_all_placed(b, make, c)) {
+    if (!scan_all_placed(b, make, c, range)) {
         c.steps.clear();
-        scan_all_gathered(b, make, c);
+        scan_all_gathered(b, make, c, range);
     }
     for (size_t i = 0; i < c.steps.size();) {
         size_t j = i;
@@ -673,6 +737,71 @@ void load_kept(Books& b, StockCache& c)
     for (int64_t item : stale) scan_item(b, make, item, c);
     if (!left && !stale.empty()) tx.write([&] { keep_items(b, c, stale); });
 }
+
+// The items of one part written: steps, months and states, their marks cleared. False when
+// another connection committed since the part was read, or holds the write lock.
+bool keep_part(Books& b, const std::vector<int64_t>& items)
+{
+    KeptTx tx(b.db, true);
+    if (!tx.can_write()) return false;
+    StockCache part;
+    StepMaker make(b, part.batches);
+    scan_all(b, make, part, ItemRange{false, items.front(), items.back()});
+    return tx.write([&] { keep_items(b, part, items); });
+}
+
+}
+
+bool keep_stock_in_parts(Books& b, int64_t part_lines)
+{
+    if (b.items.empty() || !has_kept_tables(b.db) || b.db.read_only()) return false;
+    std::vector<int64_t> items;
+    std::unordered_map<int64_t, int64_t> lines; // item -> its lines
+    {
+        KeptTx tx(b.db, true);
+        // A few marked items are worked out by their readers, item by item.
+        if (!too_many(b, read_marks(b))) return true;
+        if (!tx.can_write()) return false;
+        // Every item with lines, in the books or kept; each is marked on its own, so that
+        // each part clears its own marks.
+        {
+            Stmt st(b.db, "SELECT item, COUNT(*) FROM inv GROUP BY item");
+            while (st.step()) lines[st.column_int(0)] = st.column_int(1);
+        }
+        {
+            Stmt st(b.db, "SELECT id FROM items UNION SELECT item FROM stock_kept UNION SELECT item FROM "
+                          "stock_closing UNION SELECT item FROM stock_marks WHERE item<>0");
+            while (st.step()) items.push_back(st.column_int(0));
+        }
+        for (const auto& [item, n] : lines) items.push_back(item);
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        const bool marked = tx.write([&] {
+            Stmt mark(b.db, "INSERT OR IGNORE INTO stock_marks(item) VALUES(?)");
+            for (int64_t item : items) mark.bind_int(item).run();
+            sql_exec(b.db, "DELETE FROM stock_marks WHERE item=0");
+        });
+        if (!marked) return false;
+    }
+    // Parts of neighbouring items: each part's range holds its items alone.
+    std::vector<int64_t> part;
+    int64_t in_part = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        part.push_back(items[i]);
+        if (auto at = lines.find(items[i]); at != lines.end()) in_part += at->second;
+        if (in_part < part_lines && i + 1 < items.size()) continue;
+        for (int attempt = 1;; ++attempt) {
+            if (keep_part(b, part)) break;
+            if (attempt == 4) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+        }
+        part.clear();
+        in_part = 0;
+    }
+    return true;
+}
+
+namespace {
 
 void load_steps(Books& b, StockCache& c)
 {

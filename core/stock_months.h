@@ -18,6 +18,13 @@ class Books;
 // their steps.
 std::vector<StockValue> all_stock_figures(Books& b, int32_t from, int32_t to);
 
+// Most items marked (a bulk change): every item's steps, months and states worked out and
+// kept `part_lines` lines at a time (a million lines: some sixty megabytes of steps), each
+// part in a short write, so that a worker keeping a busy company's whole stock holds one
+// part in memory. False when a part could not be written (another copy writing all along,
+// a read-only file), the rest left marked for the readers.
+bool keep_stock_in_parts(Books& b, int64_t part_lines = 1000000);
+
 struct StockMonth {
     int32_t month = 0;           // yyyymm; 0 for the opening rows
     int32_t first = 0, last = 0; // the dates of its first and last steps

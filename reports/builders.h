@@ -4,6 +4,7 @@
 // stamps the request's kind, id and period afterwards.
 #pragma once
 #include "core/books.h"
+#include "reports/build_progress.h"
 #include "reports/report.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ RTable ratio_analysis(Books& books, const RQuery& q);         // "ratio"
 // Account books.
 RTable ledger_vouchers(Books& books, const RQuery& q);        // "ledger"
 RTable day_book(Books& books, const RQuery& q);               // "daybook"
+// The same reading the vouchers a chunk at a time when it reads them all, reporting to
+// `progress` (which may stop it) after each chunk.
+RTable day_book(Books& books, const RQuery& q, const BuildProgress* progress);
 RTable voucher_register(Books& books, const RQuery& q);       // "register"
 RTable ledger_monthly(Books& books, const RQuery& q);         // "lmonth"
 // Bills Receivable, or Bills Payable when receivable is false.

@@ -20,6 +20,9 @@ struct RQuery {
     int32_t to = 0;         // last day, or the as-at date of a statement
     bool detailed = false;
     std::string filter{};   // rows whose text holds it, ASCII case ignored; empty for all
+    // The Day Book keeps only the body lines any cell of which holds this (a search, in
+    // lower case): what a search box shows of the whole book. Empty for all.
+    std::string holds{};
     std::string vtype{};    // voucher type of registers and the day book; GSTR-1 section
     bool c_open = false;    // opening balance column
     bool c_trans = false;   // debit and credit of the period

@@ -161,6 +161,13 @@ RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build)
     return t;
 }
 
+RTable run_report(Books& books, const RQuery& q, const BuildProgress& progress)
+{
+    return run_report(books, q, [&progress](Books& b, const RQuery& r) {
+        return r.kind == "daybook" ? day_book(b, r, &progress) : build_report(b, r);
+    });
+}
+
 RTable build_report(Books& books, const RQuery& q)
 {
     for (const Dispatch& d : kDispatch)
@@ -214,7 +221,7 @@ bool builds_slowly(Books& books, const RQuery& q)
     if (bills && q.page != 0) return false;
     // A page of the Day Book of every voucher (or of one type) reads only its own vouchers
     // and the totals kept per date; the whole book, or a search through it, reads them all.
-    if (q.kind == "daybook" && q.page != 0 && q.id == 0 && q.filter.empty()) return false;
+    if (q.kind == "daybook" && q.page != 0 && q.id == 0 && q.filter.empty() && q.holds.empty()) return false;
     // The Exception Reports and the bills outstanding read from the books' first day.
     const int32_t from = q.kind == "exceptions" || bills ? std::min(q.from, books.info.books_from) : q.from;
     // GSTR-1, GSTR-3B and CMP-08 add up figures kept per date: slow only while many

@@ -8,6 +8,7 @@
 // turns this off when it holds anything but "1".
 #pragma once
 #include "core/books.h"
+#include "reports/build_progress.h"
 #include "reports/report.h"
 
 #include <functional>
@@ -16,6 +17,9 @@
 using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
 
 RTable run_report(Books& books, const RQuery& q);
+// The same reporting how far it got to `progress`, which may stop it (BuildStopped): the Day
+// Book reads its vouchers a chunk at a time when it reads them all.
+RTable run_report(Books& books, const RQuery& q, const BuildProgress& progress);
 // The same around another builder in place of build_report.
 RTable run_report(Books& books, const RQuery& q, const ReportBuilder& build);
 
@@ -36,6 +40,9 @@ inline bool builds_pages(const std::string& kind)
 // Vouchers in the period past which the Day Book pages as the cursor moves, End shows its
 // last page, and the whole book or a search of it is built on a worker.
 inline constexpr int64_t kLongDayBook = 50000;
+// Vouchers a search of such a Day Book keeps at first: it counts and totals the rest, which
+// come as the cursor moves.
+inline constexpr int32_t kSearchPage = 10000;
 
 // Whether the report reads every voucher of its period (item by item, or every cash and bank
 // voucher with its other entries) over so many vouchers that a screen builds it on a

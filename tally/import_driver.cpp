@@ -680,11 +680,19 @@ void TallyRun::parse_voucher(const VoucherSpan& span, XNode& root)
         parse_xml_nodes(text, p, span.end, root);
         return;
     }
-    std::string piece(span.end - span.begin, '\0');
-    file.seekg(static_cast<std::streamoff>(span.begin));
-    file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    if (!file) throw std::runtime_error("Cannot read " + file_path);
-    parse_xml_nodes(piece, p, piece.size(), root);
+    const uint64_t size = span.end - span.begin;
+    if (span.begin < window_at || span.end > window_at + window.size()) {
+        window.resize(std::max<uint64_t>(kWindowBytes, size));
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(span.begin));
+        file.read(window.data(), static_cast<std::streamsize>(window.size()));
+        const auto got = static_cast<uint64_t>(file.gcount());
+        if (file.bad() || got < size) throw std::runtime_error("Cannot read " + file_path);
+        window.resize(got);
+        window_at = span.begin;
+    }
+    p = span.begin - window_at;
+    parse_xml_nodes(window, p, span.end - window_at, root);
 }
 
 void TallyRun::order_issues()

@@ -71,8 +71,12 @@ struct TallyRun {
     // of the text: never made by the passes, applied after them (apply_master_actions).
     std::vector<std::pair<std::string, TallyRecord>> master_actions{};
 
-    // Parses the voucher at span into root.
+    // Parses the voucher at span into root. From the file, the vouchers are read in its
+    // order through a window of it, not each with a seek and a read of its own.
     void parse_voucher(const VoucherSpan& span, XNode& root);
+    static constexpr uint64_t kWindowBytes = uint64_t(1) << 20;
+    std::string window{};
+    uint64_t window_at = 0;
 
     const std::vector<TallyRecord>& elements(const std::string& tag) const;
     void say(const std::string& what) const

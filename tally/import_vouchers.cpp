@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -426,10 +427,15 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
             v.id = target;
             build.changes.insert(build.changes.begin(), was + " altered in the books, as the file asks");
         }
-        Tx tx(b.db);
+        // The saver writes a voucher whole or not at all: a savepoint of the import's own is
+        // needed only to keep a GUID with its voucher.
+        std::optional<Tx> tx;
+        if (!guid.empty()) tx.emplace(b.db);
         const int64_t id = save_voucher(b, v);
-        if (!guid.empty()) dups.remember(id, guid);
-        tx.commit();
+        if (tx) {
+            dups.remember(id, guid);
+            tx->commit();
+        }
         ++run.result.vouchers;
         if (!build.changes.empty()) {
             std::string changed;

@@ -133,3 +133,98 @@ TEST(DayBookOnBigBooks, ItsKeysNeverHoldTheWindow)
     const std::string file = kit::read_file(o.dir.file("Exports/db.csv"));
     EXPECT_TRUE(file == "\xEF\xBB\xBF" + report_csv(shown)) << file.substr(0, 400);
 }
+
+namespace {
+
+// A key of the year's Day Book whose build runs behind the wait screen, with Esc at once:
+// `before` from the report's first page, the key and Esc, and whether the report then
+// shows the search "Bulk 7" made before the key.
+struct StopCase {
+    const char* name;
+    const char* before;
+    const char* key;
+    bool searched;
+};
+
+class DayBookWaitOnBigBooks : public testing::TestWithParam<StopCase> {};
+
+// The year's Day Book searched for the party, as the screen shows it and exports it, its
+// lines numbered.
+std::string searched_file(const std::string& path, const std::string& party)
+{
+    Books b;
+    b.open(path);
+    RQuery q;
+    q.kind = "daybook";
+    q.from = 20260401;
+    q.to = 20270331;
+    q.filter = party;
+    RTable shown = run_report(b, q);
+    RSection& s = shown.sections.at(0);
+    s.headers.insert(s.headers.begin(), "Sr");
+    int n = 0;
+    for (RRow& row : s.rows) row.cells.insert(row.cells.begin(), row.level == 0 ? std::to_string(++n) : std::string());
+    s.total.cells.insert(s.total.cells.begin(), "");
+    return "\xEF\xBB\xBF" + report_csv(shown);
+}
+
+}
+
+// Esc on the wait of a search or of a whole build stops it: the screen is as it was before
+// the key, the status line says so, and no tick holds the window half a second.
+TEST_P(DayBookWaitOnBigBooks, EscStopsItAndLeavesTheReportAsItWas)
+{
+    const StopCase& c = GetParam();
+    OpenProgram o;
+    const std::string path = stale_books_in(o, "Classic");
+    work_out(path);
+    const std::string report = std::string("test{WAIT}{ENTER}{WAIT}{WAIT}K{WAIT}{WAIT}") + c.before;
+    const std::string keys = std::string(c.key) + "{ESC}{WAIT}{WAIT}^{F11}";
+    const std::string tail = c.searched ? "{WAIT}^e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}" : "";
+    const OpenProgram::AroundChange r = o.play_around_change(report, keys, "Day Book", [] {}, tail);
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    const std::vector<Painted> all = paints(o.times);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().top, "Day Book");
+    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(report).size() - 1));
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    EXPECT_EQ(o.status(), "Stopped - the report is as it was");
+    if (c.searched) {
+        const std::string file = kit::read_file(o.dir.file("Exports/db.csv"));
+        EXPECT_TRUE(file == searched_file(path, "Bulk 7")) << file.substr(0, 400);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportWaitProgram, DayBookWaitOnBigBooks,
+    testing::Values(StopCase{"AnotherSearch", "^f{WAIT}Bulk 7{ENTER}{WAIT}{WAIT}", "^f{WAIT}Bulk 1{ENTER}", true},
+                    StopCase{"SelectingAll", "", "^ ", false},
+                    StopCase{"TheLastOfAll", "", "^{END}", false}),
+    [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+// The Modern Day Book card's search: each text typed is looked for in the whole year on a
+// worker behind the wait screen (or among the lines a search kept), never holding the
+// window; the lines of the whole book that hold it show, and Esc on a search's wait
+// stops it.
+TEST(ModernDayBookOnBigBooks, ItsSearchNeverHoldsTheWindow)
+{
+    OpenProgram o;
+    const std::string path = stale_books_in(o, "Modern");
+    work_out(path);
+    const std::string report = "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}{CLICK Day Book}{WAIT}{WAIT}{F2}{TAB}{TAB}{WAIT}";
+    const std::string keys = "B{WAIT}{WAIT}u{WAIT}l{WAIT}k{WAIT} {WAIT}7{WAIT}{WAIT}{BS}{ESC}{WAIT}{WAIT}^{F11}"
+                             "{CLICK 8-Apr-26}{WAIT}{WAIT}";
+    const OpenProgram::AroundChange r = o.play_around_change(report, keys, "Sale Invoice", [] {});
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    EXPECT_EQ(r.ran.done_text.substr(r.ran.done_text.find('\n') + 1), "");
+    const std::vector<Painted> all = paints(o.times);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().top, "Sale Invoice");
+    EXPECT_TRUE(expect_ticks_answer(all, parse_key_script(report).size() - 1));
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+    EXPECT_EQ(o.status(), "Stopped - the report is as it was");
+}

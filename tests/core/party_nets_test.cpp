@@ -121,4 +121,39 @@ TEST(PartyNets, AnotherCopysSaveWaitsASmallPartOfTheWholeWorkingOut)
     EXPECT_NE(kept_nets(worker).find(cash + ",20270315," + receipt + ",777,"), std::string::npos);
 }
 
+// The nets summed line by line equal the books' own sums, also where a voucher's lines on a
+// ledger cancel out and a voucher has no party or an odd one; a date with an amount that is
+// not a whole number is summed by the books as before and kept in whole paise.
+TEST(PartyNets, EveryKindOfDateEqualsTheGroupedSums)
+{
+    kit::Company co;
+    Books& b = co.books();
+    const std::string cash = std::to_string(b.ledger_by_name("Cash")->id);
+    const std::string sales = std::to_string(b.ledger_by_name("Sales")->id);
+    const std::string sale = std::to_string(b.vtype_by_name("Sales")->id);
+    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
+    const std::string party = std::to_string(co.ledger("Party", "Sundry Debtors"));
+    co.exec("INSERT INTO vouchers(id,vtype,number,date,party) VALUES"
+            "(1," + sale + ",'1',20260501," + party + "),(2," + sale + ",'2',20260501," + party + "),"
+            "(3," + journal + ",'3',20260501,NULL),(4," + journal + ",'4',20260502,'x'),"
+            "(5," + sale + ",'5',20260503," + party + "),(6," + sale + ",'6',20260503,0);"
+            "INSERT INTO entries(voucher,seq,ledger,amount) VALUES"
+            "(1,1," + party + ",500),(1,2," + sales + ",-500),"
+            "(2,1," + party + ",300),(2,2," + party + ",-300),(2,3," + sales + ",200),(2,4," + cash + ",-200),"
+            "(3,1," + party + ",-70),(3,2," + cash + ",70),"
+            "(4,1," + party + ",40),(4,2," + cash + ",-40),"
+            "(5,1," + party + ",12.5),(5,2," + sales + ",-12.5),"
+            "(6,1," + cash + ",90),(6,2," + sales + ",-90)");
+    sql_exec(b.db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    EXPECT_FALSE(party_nets_marked(b.db));
+    EXPECT_NE(kept_nets(b.db).find(party + ",20260501," + sale + ",500,0,500,0"), std::string::npos)
+        << kept_nets(b.db);
+    EXPECT_NE(kept_nets(b.db).find(sales + ",20260503," + sale + ",0,102,0,0"), std::string::npos);
+    EXPECT_NE(kept_nets(b.db).find(party + ",20260503," + sale + ",12,0,12,0"), std::string::npos);
+    sql_exec(b.db, "DELETE FROM vouchers WHERE id=5; INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    EXPECT_EQ(kept_nets(b.db), full_nets(b.db));
+}
+
 }

@@ -87,4 +87,31 @@ TEST(StockAllItems, DatesInAnyOrderAndRepeated)
     EXPECT_TRUE(closing_stock_values(r.b, {}).empty());
 }
 
+// Books whose voucher ids lie far apart, with a voucher type and a line's place beyond four
+// bytes: the one pass reads them the slower ways and still equals item by item.
+TEST(StockAllItems, IdsFarApartAndWidePlaces)
+{
+    for (int wide : {0, 1, 2}) {
+        SCOPED_TRACE("case " + std::to_string(wide));
+        RandomStock r(13);
+        Db& db = r.b.db;
+        const int64_t v = db.scalar_int("SELECT voucher FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE "
+                                        "v.optional=0 AND v.cancelled=0 ORDER BY i.id LIMIT 1");
+        const std::string id = wide == 0 ? "4000000000" : std::to_string(v + 1000000);
+        const std::string seq = wide == 1 ? "3000000000" : "seq";
+        sql_exec(db, "INSERT INTO vouchers(id,vtype,number,date,party,posting) SELECT " + id +
+                         ", vtype, 'far', date, party, posting FROM vouchers WHERE id=" + std::to_string(v) +
+                         "; INSERT INTO inv(voucher,entry,seq,item,godown,batch,qty,rate,amount,tracking_no,role) "
+                         "SELECT " + id + ", entry, " + seq + ", item, godown, batch, qty, rate, amount, tracking_no, "
+                         "role FROM inv WHERE voucher=" + std::to_string(v));
+        if (wide == 2)
+            sql_exec(db, "INSERT INTO vtypes(id,name,base) SELECT 3000000000, 'Far '||name, base FROM vtypes WHERE "
+                         "id=(SELECT vtype FROM vouchers WHERE id=" + id + "); UPDATE vouchers SET vtype=3000000000 "
+                         "WHERE id=" + id);
+        r.b.load_masters();
+        for (int32_t date : {20260930, 20270331})
+            EXPECT_EQ(closing_stock_values(r.b, {date}).front(), item_by_item(r.b, date)) << date;
+    }
+}
+
 }

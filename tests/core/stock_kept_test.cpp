@@ -245,6 +245,30 @@ void put_blob(kit::Company& co, int64_t item, const std::string& blob)
     st.bind_blob(blob.data(), blob.size()).bind_int(item).run();
 }
 
+// Every item marked, kept a few lines at a time (many parts, a part of one item too) or all
+// in one part: the kept steps, months and states are those of a fill from nothing, an item
+// kept but no longer in the books loses its rows, and no mark is left.
+TEST(StockKeptSteps, KeptInPartsEqualsAFillFromNothing)
+{
+    for (int64_t part_lines : {int64_t(1), int64_t(7), int64_t(1000000)}) {
+        SCOPED_TRACE("part of " + std::to_string(part_lines) + " lines");
+        RandomStock r(31u, true, 20);
+        kit::Company& co = r.co;
+        const Fill fill = fresh_fill(co);
+        const std::string states = co.text("SELECT group_concat(month||':'||item||':'||hex(state)) FROM (SELECT * "
+                                           "FROM stock_states ORDER BY month, item)");
+        co.exec("INSERT INTO stock_kept(item,steps) VALUES(99999999, x'00'); DELETE FROM stock_closing WHERE item IN "
+                "(SELECT item FROM stock_closing LIMIT 3); INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
+        ASSERT_TRUE(keep_stock_in_parts(r.b, part_lines));
+        EXPECT_EQ(marks(co), 0);
+        EXPECT_EQ(kept_rows(co), fill.kept);
+        EXPECT_EQ(co.text("SELECT group_concat(month||':'||item||':'||hex(state)) FROM (SELECT * FROM stock_states "
+                          "ORDER BY month, item)"),
+                  states);
+        EXPECT_EQ(figures_of(co.db_path()), fill.figures);
+    }
+}
+
 TEST(StockKeptSteps, UntrustedBlobsAreWorkedOutAgainAndRewritten)
 {
     RandomStock r(8, false, 12);

@@ -8,9 +8,11 @@
 #include "tests/kit/stock_rows.h"
 #include "tests/kit/vouchers.h"
 #include "tests/reports/rtable_text.h"
+#include "util/text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -480,4 +482,89 @@ TEST_F(Registers, ALongTypeNameOpensItsMonth) {
     EXPECT_EQ(opened.sections[0].rows[0].drill, "voucher:" + std::to_string(id));
 }
 
+}
+
+// A search asked for a page keeps that many of the vouchers it finds, first or last, line
+// for line as the whole search lists them, with the whole search's total and the count of
+// those left out; the text a search box looks for keeps the lines of the whole book that
+// hold it in any cell, running total included; a build its progress stops throws and
+// reports how far it read.
+TEST_F(DayBook, ASearchKeepsOnlyTheLinesItShows) {
+    b.today = 20260430;
+    int n = 0;
+    for (int day = 1; day <= 30; day += 2) {
+        const int32_t date = 20260400 + day;
+        sale(date, 1000 + 10 * ++n);
+        rent_paid(date, 300 + n);
+    }
+    Voucher optional = kit::voucher(b, "Sales", 20260409, {kit::line_of(ram, 900), kit::line_of(sales, -900)}, ram);
+    optional.optional = true;
+    save(optional);
+    save(kit::voucher(b, "Receipt", 20260407, {kit::line_of(cash, 2500), kit::line_of(ram, -2500)}, ram));
+    for (const char* vtype : {"", "Sales"})
+        for (bool detailed : {false, true})
+            for (const char* filter : {"ram", "PAYMENT", "nothing like it"}) {
+                SCOPED_TRACE(std::string(vtype) + (detailed ? " detailed, " : " ") + filter);
+                RQuery q = query();
+                q.vtype = vtype;
+                q.detailed = detailed;
+                q.running = true;
+                q.narr = true;
+                q.filter = filter;
+                const RTable whole = run_report(b, q);
+                const RSection& w = whole.sections[0];
+                const Lines rows = plain_rows(w);
+                int64_t found = 0;
+                for (const RRow& r : w.rows) found += r.level == 0 ? 1 : 0;
+                for (int32_t page : {1, 3, 17}) {
+                    SCOPED_TRACE(page);
+                    q.page = page;
+                    const RTable first = run_report(b, q);
+                    const RSection& f = first.sections[0];
+                    int64_t listed = 0;
+                    for (const RRow& r : f.rows) listed += r.level == 0 ? 1 : 0;
+                    EXPECT_EQ(listed, std::min<int64_t>(page, found));
+                    EXPECT_EQ(first.unlisted, found - listed);
+                    EXPECT_EQ(plain_rows(f), Lines(rows.begin(), rows.begin() + std::ptrdiff_t(f.rows.size())));
+                    EXPECT_EQ(rtext::row(f.total), rtext::row(w.total));
+                    EXPECT_EQ(f.headers, w.headers);
+                    q.page = -page;
+                    const RTable last = run_report(b, q);
+                    const RSection& e = last.sections[0];
+                    EXPECT_EQ(last.unlisted, found > page ? -1 : 0);
+                    EXPECT_EQ(plain_rows(e), Lines(rows.end() - std::ptrdiff_t(e.rows.size()), rows.end()));
+                    EXPECT_EQ(rtext::row(e.total), rtext::row(w.total));
+                }
+            }
+
+    for (const char* vtype : {"", "Sales"})
+        for (bool detailed : {false, true})
+            for (const char* text : {"ram", "pen", "dr", "apr-26", "1,0"}) {
+                SCOPED_TRACE(std::string(vtype) + (detailed ? " detailed, " : " ") + text);
+                RQuery q = query();
+                q.vtype = vtype;
+                q.detailed = detailed;
+                q.running = true;
+                const RTable whole = run_report(b, q);
+                q.holds = text;
+                const RTable kept = run_report(b, q);
+                Lines expected;
+                for (const RRow& r : whole.sections[0].rows)
+                    if (std::any_of(r.cells.begin(), r.cells.end(),
+                                    [&](const std::string& c) { return lower(c).find(text) != std::string::npos; }))
+                        expected.push_back(rtext::row(r).substr(0, rtext::row(r).find(" -> ")));
+                EXPECT_EQ(plain_rows(kept.sections[0]), expected);
+                EXPECT_EQ(rtext::row(kept.sections[0].total), rtext::row(whole.sections[0].total));
+                EXPECT_EQ(kept.sections[0].headers, whole.sections[0].headers);
+            }
+
+    RQuery q = query();
+    q.filter = "ram";
+    int64_t read = -1;
+    const BuildProgress stop{[&](int64_t done, int64_t) {
+        read = done;
+        return false;
+    }};
+    EXPECT_THROW(run_report(b, q, stop), BuildStopped);
+    EXPECT_EQ(read, co.scalar("SELECT COUNT(*) FROM vouchers"));
 }

@@ -82,3 +82,40 @@ TEST(TallyImportBatches, AStopKeepsWholeVouchersAndASecondImportTakesTheRest)
     EXPECT_EQ(again.vouchers + again.skipped + again.failed, 30);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), 30);
 }
+
+// A voucher whose save fails part-way, after some of its rows were written, leaves none of
+// them: it is counted failed and named, and the vouchers before and after it in the same
+// batch are saved whole, with or without a GUID.
+TEST(TallyImportBatches, AVoucherFailingPartWayIsLeftOutWholeAndItsNeighboursSaved)
+{
+    for (const bool guids : {false, true}) {
+        SCOPED_TRACE(guids ? "with GUIDs" : "without GUIDs");
+        kit::Company co;
+        kit::TempDir dir;
+        std::vector<std::string> blocks{tx::ledger("Rent", "Indirect Expenses")};
+        for (int i = 1; i <= 5; ++i) {
+            const std::string amount = i == 3 ? "123.45" : "100.00";
+            blocks.push_back(tx::voucher("Payment", "20260410", std::to_string(i),
+                                         tx::entry("Cash", amount) + tx::entry("Rent", "-" + amount),
+                                         guids ? "part-way-" + std::to_string(i) : ""));
+        }
+        const std::string path = dir.file("DayBook.xml");
+        ASSERT_TRUE(kit::write_file(path, tx::envelope(blocks)));
+        // The voucher's first entry is written, its second refused.
+        co.exec("CREATE TRIGGER refuse_rent AFTER INSERT ON entries WHEN NEW.amount=12345 "
+                "BEGIN SELECT RAISE(ABORT,'rent refused'); END");
+        const TallyImportResult r = import_tally_file(co.books(), path, {});
+        EXPECT_EQ(r.vouchers, 4);
+        EXPECT_EQ(r.failed, 1);
+        EXPECT_EQ(r.skipped, 0);
+        ASSERT_EQ(r.issues.size(), 1u);
+        EXPECT_EQ(r.issues[0].rfind("10-Apr-26 Payment 3: ", 0), 0u) << r.issues[0];
+        EXPECT_NE(r.issues[0].find("rent refused"), std::string::npos) << r.issues[0];
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), 4);
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers WHERE number='3'"), 0);
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM entries"), 8);
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM entries WHERE voucher NOT IN (SELECT id FROM vouchers)"), 0);
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM tally_guids"), guids ? 4 : 0);
+        EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM tally_guids WHERE voucher NOT IN (SELECT id FROM vouchers)"), 0);
+    }
+}

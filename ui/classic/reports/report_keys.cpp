@@ -58,11 +58,13 @@ bool ReportScreen::key(const Key& k)
     // A key that works on the whole report builds it first; built behind the wait screen,
     // the key acts when it is.
     if (needs_whole(k)) {
+        mark_place();
         load_rest();
         if (building) {
             after_whole = k;
             return true;
         }
+        before_build.reset();
     }
 
     if (k.shift && plain(k) && (k.vk == VK_UP || k.vk == VK_DOWN) && current_row()) {
@@ -151,6 +153,7 @@ bool ReportScreen::key(const Key& k)
         App* a = &app;
         if (app.waiting()) return true;
         app.keep_figures_first([self, a] {
+            self->mark_place();
             a->books.load_masters();
             self->load();
             a->status("Refreshed", false);
@@ -158,6 +161,7 @@ bool ReportScreen::key(const Key& k)
         return true;
     }
     if (!k.ctrl && k.alt && k.vk == VK_F1) {
+        mark_place();
         query.detailed = !query.detailed;
         load();
         return true;
@@ -182,6 +186,7 @@ bool ReportScreen::key(const Key& k)
     if (ctrl_no_alt(k) && k.vk == 'F') {
         ReportScreen* self = this;
         app.push(make_input(app, "Filter", "Contains text", query.filter, [self](const std::string& text) {
+            self->mark_place();
             self->query.filter = text;
             self->selected.clear();
             self->load();
@@ -294,6 +299,7 @@ void ReportScreen::period_step(int dir)
         from = add_days(from, dir * len);
         to = add_days(to, dir * len);
     }
+    mark_place();
     query.from = from;
     query.to = to;
     selected.clear();

@@ -103,12 +103,37 @@ void ReportScreen::apply_options()
     query.det_hsn = app_ref.screen_flag(prefix, "det_hsn", false);
 }
 
-void ReportScreen::load()
+int32_t ReportScreen::asked_page() const
 {
-    load_page(whole                                ? 0
-              : !pages_as_cursor_moves() ? kReportFirstPage
-              : from_end                           ? -page
-                                                   : page);
+    if (whole) return 0;
+    // A search of a Day Book read whole at once lists all it finds, as it always did.
+    const bool search = query.kind == "daybook" && !query.filter.empty();
+    if (!pages_as_cursor_moves()) return search ? 0 : kReportFirstPage;
+    // That of a long one keeps a long page of what it finds, counting the rest.
+    const int32_t lines = page != 0 && search ? std::max(page, kSearchPage) : page;
+    return from_end ? -lines : lines;
+}
+
+void ReportScreen::load() { load_page(asked_page()); }
+
+void ReportScreen::mark_place()
+{
+    if (before_build) return;
+    Place p;
+    p.query = query;
+    p.selected = selected;
+    p.section = section;
+    p.cursor = cursor;
+    p.top = top;
+    p.flat_cursor = flat_cursor;
+    p.whole = whole;
+    p.page = page;
+    p.from_end = from_end;
+    p.long_book = long_book;
+    p.sr_added = sr_added;
+    p.loaded = loaded && !building;
+    p.error = error;
+    before_build = std::move(p);
 }
 
 void ReportScreen::load_rest()
@@ -163,8 +188,10 @@ void ReportScreen::page_on()
     if (from_end ? cursor_index() >= kLinesAhead
                  : cursor_index() + kLinesAhead < int(table.sections[0].rows.size()))
         return;
+    mark_place();
     keep_place_from_end();
-    page = page < (1 << 28) ? page * 4 : 0;
+    const int32_t now = std::abs(asked_page());
+    page = now < (1 << 28) ? now * 4 : 0;
     whole = page == 0;
     from_end = from_end && !whole;
     load();
@@ -190,6 +217,12 @@ void ReportScreen::load_page(int32_t page)
         RTable fresh;
         building = !job.table(app_ref, asked, fresh, [this] { built(); });
         if (building) {
+            // The table shown before goes back should Esc stop the build.
+            mark_place();
+            if (!before_build->has_table) {
+                before_build->table = std::move(table);
+                before_build->has_table = true;
+            }
             // Built behind the wait screen; the screen loads again when it ends.
             fresh = RTable{};
             fresh.title = report_title(query.kind);
@@ -228,15 +261,51 @@ void ReportScreen::load_page(int32_t page)
     }
     settle_cursor();
     loaded = true;
+    if (!building) before_build.reset();
 }
 
 void ReportScreen::built()
 {
+    if (job.stopped()) {
+        build_stopped();
+        return;
+    }
     load();
     if (building || !after_whole) return;
     const Key k = *after_whole;
     after_whole.reset();
     if (error.empty()) key(k);
+}
+
+void ReportScreen::build_stopped()
+{
+    App& app = app_ref;
+    building = false;
+    after_whole.reset();
+    std::optional<Place> p = std::move(before_build);
+    before_build.reset();
+    if (!p || !p->loaded || !p->has_table) {
+        // Nothing was shown before the build: the screen it would have filled goes.
+        app.remove_screen(this);
+        app.status("Stopped", true);
+        return;
+    }
+    query = std::move(p->query);
+    table = std::move(p->table);
+    selected = std::move(p->selected);
+    section = p->section;
+    cursor = std::move(p->cursor);
+    top = std::move(p->top);
+    flat_cursor = p->flat_cursor;
+    whole = p->whole;
+    page = p->page;
+    from_end = p->from_end;
+    long_book = p->long_book;
+    sr_added = std::move(p->sr_added);
+    error = std::move(p->error);
+    cursor_from_end = -1;
+    loaded = true;
+    app.status("Stopped - the report is as it was", true);
 }
 
 void ReportScreen::drop_zero_lines()

@@ -142,6 +142,28 @@ public:
     std::shared_ptr<BulkDelete> batch;
     // A slow report's worker and the table it built.
     ReportJob job;
+    // The screen as it was before a key whose build runs behind the wait screen: Esc there
+    // stops the build and puts it back.
+    struct Place {
+        RQuery query;
+        RTable table;
+        bool has_table = false;
+        std::set<LineRef> selected;
+        int section = 0;
+        std::vector<int> cursor, top;
+        int flat_cursor = 0;
+        bool whole = false;
+        int32_t page = 0;
+        bool from_end = false;
+        bool long_book = false;
+        std::vector<bool> sr_added;
+        bool loaded = false;
+        std::string error;
+    };
+    std::optional<Place> before_build;
+    // Keeps the screen's place before a key that may build behind the wait screen (the first
+    // kept stands until a load ends without a build).
+    void mark_place();
 
 private:
     bool opt_flag(const std::string& key, bool dflt) const;
@@ -151,6 +173,10 @@ private:
     void keep_place_from_end();
     // The end of a build behind the wait screen.
     void built();
+    // Esc stopped it: the screen as it was before the key (or gone, when the key opened it).
+    void build_stopped();
+    // The lines the report is asked for (RQuery::page).
+    int32_t asked_page() const;
     void drop_zero_lines();
     void apply_hidden();
     void add_serial_column();

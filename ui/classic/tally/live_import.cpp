@@ -1,9 +1,8 @@
 // Import from a running Tally: the address and the last voucher date, the company picked
 // from those Tally has open, then a chain of background requests (the masters, then the
 // Day Book one calendar month at a time), each answer kept in a file; when all are in, the
-// role's rights are asked of what they would make and they are imported on the window's
-// thread, then a summary. The books' permission check is lifted for the import and comes
-// back when the job ends, however it ends.
+// role's rights are asked of what they would make and they are imported on a worker behind
+// a wait that counts the vouchers and stops on Esc, then a summary.
 #include "ui/classic/tally/tally_screens.h"
 
 #include "app/app.h"
@@ -34,18 +33,6 @@ struct LiveJob {
     std::shared_ptr<TallyTempFile> answer{}; // written by the worker
     // The answers in, in order, each with whether it is a Day Book; imported and removed at the end.
     std::vector<std::pair<std::shared_ptr<TallyTempFile>, bool>> answers{};
-    std::function<void(const std::string&)> saved_check{};
-    bool lifted = false;
-
-    ~LiveJob() { restore(); }
-    // Puts the books' permission check back (once).
-    void restore()
-    {
-        if (!lifted) return;
-        lifted = false;
-        app.books.perm_check = std::move(saved_check);
-        app.books.importing = false;
-    }
 };
 
 using Job = std::shared_ptr<LiveJob>;
@@ -56,7 +43,6 @@ void import_answers(Job job, const std::string& failure = {});
 void live_finish(Job job)
 {
     App& app = job->app;
-    job->restore();
     app.books.load_masters();
     app.set_default_period();
     app.go_home();
@@ -72,7 +58,8 @@ void live_finish(Job job)
         message += listed + "  ";
     message += tally_import_summary(job->result);
     if (!job->result.issues.empty()) message += "  - first issue: " + job->result.issues.front();
-    app.status(message, !job->result.issues.empty());
+    if (job->result.stopped) message = "Stopped - the vouchers read before the stop are saved.  " + message;
+    app.status(message, !job->result.issues.empty() || job->result.stopped);
 }
 
 // A failed request or import: its text becomes the first issue and the chain ends.
@@ -111,48 +98,104 @@ void keep_answer(Job job, bool day_book)
     job->answers.push_back({std::move(job->answer), day_book});
 }
 
-// Every answer is in: the role's rights are asked of what they would make, then Tally's
-// dates (into a company made for the run) and the answers go into the books. A refusal
-// leaves the books as they were; any other failure keeps what the answers before it saved.
+// What the worker's import hands back to the window's thread.
+struct LiveImported {
+    TallyImportResult result{};
+    bool refused = false;
+    CompanyInfo info{};
+    int32_t today = 0;
+};
+
+// Every answer is in: they go into the books on a worker, through a connection of its own,
+// behind a wait that counts the vouchers; Esc stops after the voucher in hand, keeping
+// those saved. The role's rights are asked of what every answer would make before anything
+// is written, so a refusal leaves the books as they were; then Tally's dates (into a company
+// made for the run) and the answers in order, the vouchers in short batches. Any other
+// failure keeps what the answers before it saved.
 void import_answers(Job job, const std::string& failure)
 {
     App& app = job->app;
-    Books& b = app.books;
-    bool refused = false;
-    TallyFileRules rules{.tally_answer = true};
-    rules.check = tally_rights_check(app, &refused);
-    job->saved_check = std::move(b.perm_check);
-    b.perm_check = nullptr;
-    job->lifted = true;
-    Tx all(b.db);
-    try {
-        const tally_live::Company& c = job->company;
-        if (c.books_from != 0 && job->new_company) {
-            CompanyInfo info = b.info;
-            info.books_from = c.books_from;
-            info.fy_from = c.starting_from != 0 && c.starting_from < c.books_from ? c.starting_from : c.books_from;
-            b.alter_company(info);
-        }
-        for (const auto& [file, day_book] : job->answers) {
-            rules.day_book = day_book;
-            add_tally_result(job->result, import_tally_file(b, file->path(), {}, rules));
-            if (!day_book) b.load_masters();
-        }
-    } catch (const std::exception& e) {
-        if (!refused) all.commit();
-        job->answers.clear();
-        job->restore();
-        b.load_masters();
-        step_failed(job, e.what());
-        return;
-    }
-    all.commit();
+    auto run = std::make_shared<LiveImported>();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "vouchers";
+    // The worker holds the answers' files, not the job, which lives on the window's thread.
+    std::vector<std::pair<std::shared_ptr<TallyTempFile>, bool>> answers = std::move(job->answers);
     job->answers.clear();
-    if (!failure.empty()) {
-        step_failed(job, failure);
-        return;
-    }
-    live_finish(job);
+    const tally_live::Company company = job->company;
+    const bool dates = company.books_from != 0 && job->new_company;
+    App* a = &app;
+    app.wait_job(
+        "Importing from Tally", "Saving what Tally sent - this can take a while on big books",
+        [a, run, progress, answers, company, dates, path = app.books.path] {
+            a->with_own_books(path, [&](Books& own) {
+                TallyFileRules rules{.tally_answer = true};
+                rules.check = tally_rights_check(*a, &run->refused);
+                rules.vouchers = [a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                };
+                // The first answer's own import asks before it writes, unless Tally's dates come first.
+                for (size_t i = dates ? 0 : 1; i < answers.size(); ++i) {
+                    TallyFileRules asked = rules;
+                    asked.day_book = answers[i].second;
+                    TallyMakes makes;
+                    try {
+                        makes = tally_file_makes(own, answers[i].first->path(), asked);
+                    } catch (const std::exception&) {
+                        continue; // an answer that cannot be read fails in its turn
+                    }
+                    rules.check(makes);
+                }
+                if (dates) {
+                    CompanyInfo info = own.info;
+                    info.books_from = company.books_from;
+                    info.fy_from = company.starting_from != 0 && company.starting_from < company.books_from
+                                       ? company.starting_from
+                                       : company.books_from;
+                    own.alter_company(info);
+                }
+                try {
+                    for (const auto& [file, day_book] : answers) {
+                        rules.day_book = day_book;
+                        const TallyImportResult r = import_tally_file(own, file->path(), {}, rules);
+                        add_tally_result(run->result, r);
+                        if (r.stopped) {
+                            run->result.stopped = true;
+                            break;
+                        }
+                        if (!day_book) own.load_masters();
+                    }
+                } catch (...) {
+                    run->info = own.info;
+                    run->today = own.today;
+                    throw;
+                }
+                run->info = own.info;
+                run->today = own.today;
+            });
+        },
+        [a, job, run, failure](const std::string& error) {
+            // The worker wrote through its own connection: the window's books read again what it changed.
+            Books& b = a->books;
+            if (run->today != 0) {
+                b.info.fy_from = run->info.fy_from;
+                b.info.books_from = run->info.books_from;
+                b.today = run->today;
+            }
+            add_tally_result(job->result, run->result);
+            job->result.stopped = run->result.stopped;
+            if (!error.empty()) {
+                step_failed(job, error);
+                return;
+            }
+            if (!failure.empty()) {
+                step_failed(job, failure);
+                return;
+            }
+            live_finish(job);
+        },
+        progress);
 }
 
 void months_done(Job job)

@@ -59,7 +59,7 @@ MReport::MReport(App& a, const RQuery& q) : query(q)
     search.hint = "Search in the report";
     search.on_change = [this](Field& f) {
         cursor = -1;
-        if (!trim(f.value).empty()) load_rest();
+        search_changed(f.value);
     };
     form.fields.push_back(std::move(search));
     title_text = "Report";
@@ -81,7 +81,14 @@ bool MReport::run()
         if (builds_pages(query.kind)) asked.page = page;
         RTable fresh;
         if (!job.table(*app, asked, fresh, [this] { built(); })) {
-            // Built behind the wait screen; its end has the screen run it again.
+            // Built behind the wait screen; its end has the screen run it again. The table
+            // shown before goes back should Esc stop the build.
+            if (!before) before = Before{query, page, {}, false, searched, cursor, top};
+            if (!before->has_table && !placeholder) {
+                before->table = std::move(table);
+                before->has_table = true;
+            }
+            placeholder = true;
             table = RTable{};
             table.title = report_title(query.kind);
             title_text = table.title;
@@ -89,10 +96,14 @@ bool MReport::run()
             return false;
         }
         table = std::move(fresh);
+        placeholder = false;
+        before.reset();
         form.toast.clear();
     } catch (const std::exception& e) {
         table = RTable{};
         table.title = "Report";
+        placeholder = false;
+        before.reset();
         form.toast = e.what();
     }
     title_text = table.title.empty() ? "Report" : table.title;
@@ -102,6 +113,10 @@ bool MReport::run()
 
 void MReport::built()
 {
+    if (job.stopped()) {
+        build_stopped();
+        return;
+    }
     loaded = false;
     const Then asked = then;
     then = Then::Nothing;
@@ -124,18 +139,84 @@ void MReport::export_or_print(bool print)
 bool MReport::load_rest()
 {
     if (!loaded) return false;
-    if (table.unlisted == 0) return true;
+    if (table.unlisted == 0 && query.holds.empty()) return true;
+    // The whole report: every line, the search box showing those that hold its text.
+    query.holds.clear();
     page = 0;
     return run();
+}
+
+void MReport::search_changed(const std::string& value)
+{
+    const std::string text = lower(trim(value));
+    const std::string was = searched;
+    searched = value;
+    if (query.kind != "daybook") {
+        if (!text.empty()) load_rest();
+        return;
+    }
+    if (!text.empty() && (query.holds.empty() ? table.unlisted == 0 : text.find(query.holds) != std::string::npos)) {
+        // Every line the text can show is in the table already: the whole book, or a search
+        // that kept all it found for a text this one holds.
+        if (table.unlisted == 0) return;
+        // Or the first lines a search kept hold a long page of those this text shows: the
+        // rest come as the cursor moves.
+        if (static_cast<int>(visible_rows(0).size()) >= kReportFirstPage) return;
+    }
+    if (text.empty()) {
+        if (query.holds.empty()) return;
+        query.holds.clear();
+        page = kReportFirstPage;
+        loaded = false;
+        return;
+    }
+    // A book short enough is built whole at once, as ever, and searched as it is.
+    RQuery whole = query;
+    whole.page = 0;
+    whole.holds.clear();
+    if (!builds_slowly(app->books, whole)) {
+        load_rest();
+        return;
+    }
+    before = Before{query, page, {}, false, was, cursor, top};
+    query.holds = text;
+    page = kSearchPage;
+    run();
+}
+
+void MReport::build_stopped()
+{
+    then = Then::Nothing;
+    std::optional<Before> b = std::move(before);
+    before.reset();
+    if (!b || !b->has_table) {
+        // Nothing was shown before the build: the screen it would have filled goes.
+        app->remove_screen(this);
+        app->status("Stopped", true);
+        return;
+    }
+    query = std::move(b->query);
+    page = b->page;
+    table = std::move(b->table);
+    cursor = b->cursor;
+    top = b->top;
+    searched = b->text;
+    if (Field* f = form.find("q")) f->value = b->text;
+    title_text = table.title.empty() ? "Report" : table.title;
+    loaded = true;
+    app->status("Stopped - the report is as it was", true);
 }
 
 void MReport::near_line(int at)
 {
     // Farther from the page's end than any screen shows lines.
     constexpr int kLinesAhead = 60;
-    if (table.unlisted == 0 || page == 0 || table.sections.size() != 1 ||
-        at + kLinesAhead < static_cast<int>(table.sections[0].rows.size()))
-        return;
+    if (table.unlisted == 0 || page == 0 || table.sections.size() != 1) return;
+    // A search's lines: those of its page that the search box shows.
+    const int shown = query.holds.empty() ? static_cast<int>(table.sections[0].rows.size())
+                                          : static_cast<int>(visible_rows(0).size());
+    if (at + kLinesAhead < shown) return;
+    if (!query.holds.empty()) query.holds = lower(trim(form.value("q")));
     page = page < (1 << 28) ? page * 4 : 0;
     run();
 }

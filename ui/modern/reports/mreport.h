@@ -6,6 +6,7 @@
 // voucher, a party or item form, or a further report in a new MReport.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     // the page are shown, searched, exported or printed. False when it is not
     // loaded (see run).
     bool load_rest();
+    // The search box changed: a long Day Book is searched on a worker that keeps only the
+    // lines holding the text (a page of them when they are many); any other report, or a
+    // table that already holds every line the text can show, is searched as it is.
+    void search_changed(const std::string& value);
     // Export or print the whole report: at once, or when its worker has built it.
     void export_or_print(bool print);
     std::vector<Line> visible_rows(int section) const;
@@ -65,6 +70,21 @@ public:
 
 private:
     ReportJob job; // a slow report's worker and the table it built
+    // The screen before a search whose build runs behind the wait screen: Esc there stops
+    // the build and puts it back, the search box's text too.
+    struct Before {
+        RQuery query;
+        int32_t page = 0;
+        RTable table;
+        bool has_table = false;
+        std::string text;
+        int cursor = -1;
+        int top = 0;
+    };
+    std::optional<Before> before;
+    std::string searched; // the search box's text the table was last asked with
+    bool placeholder = true; // the table only stands in while a worker builds (or before a run)
+    void build_stopped();
     // What Export or Print asked of a whole report being built behind the wait screen.
     enum class Then { Nothing, Export, Print } then = Then::Nothing;
     void built();
