@@ -20,6 +20,7 @@
 #include "app/screen.h"
 #include "app/shell_forms.h"
 #include "print/device_page.h"
+#include "reports/report_pages.h"
 
 class App;
 class Painter;
@@ -98,6 +99,10 @@ public:
     // The report screens' Export and Print forms over a copy of a table as
     // shown, and a narrowing search list of entries (owned by the caller).
     virtual void export_report(App& app, const RTable& table) = 0;
+    // The Export form over a long report shown a page at a time: its file is written as the
+    // report is read afresh, a piece at a time (reports/report_pages.h); by default the form
+    // over the table as shown.
+    virtual void export_report_pieces(App& app, const RTable& shown, const ReportPieces&) { export_report(app, shown); }
     virtual void print_report(App& app, const RTable& table) = 0;
     virtual std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                                      std::vector<MenuEntry> entries) = 0;

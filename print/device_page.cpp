@@ -62,7 +62,19 @@ double GdiPage::text_width(const std::string& text, bool bold, double size)
 {
     if (!dc)
         return 0;
-    return dc->text_width(text, font(size, bold, false)) / sx;
+    // A report measures the same dates, names and types line after line: each is measured
+    // once per font. The list starts afresh once it has grown long.
+    constexpr size_t kWidthsKept = 20000;
+    const int key = trunc_int(size * 10) * 4 + (bold ? 2 : 0);
+    std::string at = std::to_string(key) + '\x1f' + text;
+    auto it = widths.find(at);
+    if (it != widths.end())
+        return it->second / sx;
+    const int w = dc->text_width(text, font(size, bold, false));
+    if (widths.size() >= kWidthsKept)
+        widths.clear();
+    widths.emplace(std::move(at), w);
+    return w / sx;
 }
 
 void GdiPage::line(double x1, double y1, double x2, double y2, double width)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -28,6 +29,8 @@ public:
     double sx, sy;  // device units per point
     int ox, oy;     // device offsets subtracted from every mapped point
     std::map<int, plat::PageFont> fonts;
+    // Widths in device units already measured, by font and text.
+    std::unordered_map<std::string, int> widths;
     int pages_ended = 0;
 
     void begin_page() override;

@@ -74,6 +74,36 @@ std::string refusal_of(const std::string& path) { return "Cannot write " + path 
 
 }
 
+PartFile::PartFile(std::string path) : m_path(std::move(path))
+{
+    m_temp = write_beside(m_path, std::string(), refusal_of(m_path));
+    m_fd = open(m_temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (m_fd < 0) {
+        unlink(m_temp.c_str());
+        throw std::runtime_error(refusal_of(m_path));
+    }
+}
+
+PartFile::~PartFile()
+{
+    if (m_fd >= 0) close(m_fd);
+    if (!m_committed) unlink(m_temp.c_str());
+}
+
+void PartFile::put(const std::string& bytes)
+{
+    if (!write_all(m_fd, bytes)) throw std::runtime_error(refusal_of(m_path));
+}
+
+void PartFile::commit()
+{
+    bool ok = fsync(m_fd) == 0;
+    ok = close(m_fd) == 0 && ok;
+    m_fd = -1;
+    if (!ok || rename(m_temp.c_str(), m_path.c_str()) != 0) throw std::runtime_error(refusal_of(m_path));
+    m_committed = true;
+}
+
 void write_file_utf8(const std::string& path, const std::string& bytes)
 {
     const std::string temp = write_beside(path, bytes, refusal_of(path));

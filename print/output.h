@@ -22,6 +22,29 @@ void write_file_utf8(const std::string& path, const std::string& bytes);
 // write_file_utf8 does.
 std::string write_new_file(const std::string& path, const std::string& bytes);
 
+// A file written a piece at a time: under a temporary name beside path (temporary_name,
+// which start-up removes once its process has ended), renamed to path by commit once whole.
+// Never committed, it is removed when this goes, and a file already at path stays as it
+// was. Failures raise "Cannot write " + path + " (is it open in another program?)".
+class PartFile {
+public:
+    explicit PartFile(std::string path);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    void put(const std::string& bytes);
+    void commit();
+    // The temporary file, for a writer that writes it itself.
+    const std::string& temp() const { return m_temp; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_temp;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
 // The local date and time now as "%Y%m%d-%H%M%S".
 std::string file_time_stamp();
 

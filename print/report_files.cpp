@@ -107,29 +107,41 @@ void html_table_rows(std::string& out, const RSection& section, const RRow& row,
     out += "</tr>\n";
 }
 
-std::string report_html(const Books& books, const RTable& table)
+void report_html_piece(std::string& out, const Books& books, const RTable& piece, bool first, bool last)
 {
-    std::string out = "<!doctype html><html><head><meta charset=\"utf-8\"><title>";
-    out += xml_escape(table.title);
-    out += kHtmlHead;
-    out += "<h1>" + xml_escape(company_print_name(books)) + "</h1><h2>" + xml_escape(table.title) +
-           "</h2><div class=\"c\">" + xml_escape(table.company) + "</div>\n";
-    for (const RSection& s : table.sections) {
-        out += "<table><tr>";
-        for (size_t i = 0; i < s.headers.size(); ++i) {
-            out += right_aligned(s, i) ? "<th class=\"r\">" : "<th>";
-            out += xml_escape(s.headers[i]);
-            out += "</th>";
+    if (first) {
+        out += "<!doctype html><html><head><meta charset=\"utf-8\"><title>";
+        out += xml_escape(piece.title);
+        out += kHtmlHead;
+        out += "<h1>" + xml_escape(company_print_name(books)) + "</h1><h2>" + xml_escape(piece.title) +
+               "</h2><div class=\"c\">" + xml_escape(piece.company) + "</div>\n";
+    }
+    for (const RSection& s : piece.sections) {
+        if (first) {
+            out += "<table><tr>";
+            for (size_t i = 0; i < s.headers.size(); ++i) {
+                out += right_aligned(s, i) ? "<th class=\"r\">" : "<th>";
+                out += xml_escape(s.headers[i]);
+                out += "</th>";
+            }
+            out += "</tr>\n";
+            for (const RRow& r : s.lead) html_table_rows(out, s, r, " class=\"b\"");
         }
-        out += "</tr>\n";
-        for (const RRow& r : s.lead) html_table_rows(out, s, r, " class=\"b\"");
         for (const RRow& r : s.rows) html_table_rows(out, s, r, r.bold ? " class=\"b\"" : "");
+        if (!last) continue;
         if (s.has_total) html_table_rows(out, s, s.total, " class=\"t\"");
         for (const RRow& r : s.closing) html_table_rows(out, s, r, " class=\"t\"");
         out += "</table>\n";
     }
-    for (const std::string& note : table.notes) out += "<p><b>" + xml_escape(note) + "</b></p>\n";
+    if (!last) return;
+    for (const std::string& note : piece.notes) out += "<p><b>" + xml_escape(note) + "</b></p>\n";
     out += "</body></html>\n";
+}
+
+std::string report_html(const Books& books, const RTable& table)
+{
+    std::string out;
+    report_html_piece(out, books, table, true, true);
     return out;
 }
 
@@ -161,27 +173,39 @@ void xml_spreadsheet_rows(std::string& out, const RRow& row, bool bold, int leve
     out += "</Row>\n";
 }
 
-std::string report_xml_2003(const Books& books, const RTable& table)
+void report_xml_2003_piece(std::string& out, const Books& books, const RTable& piece, bool first, bool last)
 {
-    std::string out = kXmlHead;
-    out += "<Worksheet ss:Name=\"" + xml_escape(worksheet_name(table.title)) + "\"><Table>\n";
-    text_row(out, company_print_name(books), " ss:StyleID=\"t\"");
-    text_row(out, table.title, " ss:StyleID=\"b\"");
-    text_row(out, table.company, "");
-    out += "<Row/>\n";
-    for (const RSection& s : table.sections) {
-        if (!s.title.empty()) xml_spreadsheet_rows(out, RRow({s.title}), true, 0);
-        out += "<Row>";
-        for (const std::string& h : s.headers)
-            out += "<Cell ss:StyleID=\"h\"><Data ss:Type=\"String\">" + xml_escape(h) + "</Data></Cell>";
-        out += "</Row>\n";
-        for (const RRow& r : s.lead) xml_spreadsheet_rows(out, r, true, 0);
+    if (first) {
+        out += kXmlHead;
+        out += "<Worksheet ss:Name=\"" + xml_escape(worksheet_name(piece.title)) + "\"><Table>\n";
+        text_row(out, company_print_name(books), " ss:StyleID=\"t\"");
+        text_row(out, piece.title, " ss:StyleID=\"b\"");
+        text_row(out, piece.company, "");
+        out += "<Row/>\n";
+    }
+    for (const RSection& s : piece.sections) {
+        if (first) {
+            if (!s.title.empty()) xml_spreadsheet_rows(out, RRow({s.title}), true, 0);
+            out += "<Row>";
+            for (const std::string& h : s.headers)
+                out += "<Cell ss:StyleID=\"h\"><Data ss:Type=\"String\">" + xml_escape(h) + "</Data></Cell>";
+            out += "</Row>\n";
+            for (const RRow& r : s.lead) xml_spreadsheet_rows(out, r, true, 0);
+        }
         for (const RRow& r : s.rows) xml_spreadsheet_rows(out, r, r.bold, r.level);
+        if (!last) continue;
         if (s.has_total) xml_spreadsheet_rows(out, s.total, true, 0);
         for (const RRow& r : s.closing) xml_spreadsheet_rows(out, r, true, 0);
         out += "<Row/>\n";
     }
-    for (const std::string& note : table.notes) xml_spreadsheet_rows(out, RRow({note}), true, 0);
+    if (!last) return;
+    for (const std::string& note : piece.notes) xml_spreadsheet_rows(out, RRow({note}), true, 0);
     out += "</Table></Worksheet>\n</Workbook>\n";
+}
+
+std::string report_xml_2003(const Books& books, const RTable& table)
+{
+    std::string out;
+    report_xml_2003_piece(out, books, table, true, true);
     return out;
 }

@@ -21,6 +21,10 @@ class Books;
 
 std::string report_html(const Books& books, const RTable& table);
 std::string report_xml_2003(const Books& books, const RTable& table);
+// One piece of a report read a piece at a time (reports/report_pages.h), as csv_piece
+// writes it: the pieces' texts one after another make the whole table's file.
+void report_html_piece(std::string& out, const Books& books, const RTable& piece, bool first, bool last);
+void report_xml_2003_piece(std::string& out, const Books& books, const RTable& piece, bool first, bool last);
 
 // One row of the page; row_class is "", " class=\"b\"" or " class=\"t\"".
 void html_table_rows(std::string& out, const RSection& section, const RRow& row, std::string_view row_class);

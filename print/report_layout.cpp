@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/books.h"
 #include "print/output.h"
@@ -280,61 +281,32 @@ void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, co
     d.y += 13.5;
 }
 
-void draw_report(Page& page, Books& books, const RTable& table)
-{
-    page_size(page, books, true);
-    ReportDraw d{page, books, table};
-    d.company = print_flag(books, "rpt_company");
-    d.page_no = print_flag(books, "rpt_pageno");
-    d.printed = print_flag(books, "rpt_printed");
-    report_page_head(d, true);
-    const double W = page.width, H = page.height;
+ReportDrawing::ReportDrawing(Page& page, Books& books) : m_page(page), m_books(books) {}
 
-    bool side_by_side = table.sections.size() == 2 &&
-                        (table.title == "Balance Sheet" || table.title.find("Profit") != std::string::npos);
-    if (side_by_side) {
-        const RSection& a = table.sections[0];
-        const RSection& b = table.sections[1];
-        double half = (W - 72) / 2;
-        ColumnLayout ca = column_layout(a, 36, half - 6), cb = column_layout(b, 36 + half + 6, half - 6);
-        auto bands = [&] {
-            double y = d.y;
-            draw_section_head(d, a, ca);
-            d.y = y;
-            draw_section_head(d, b, cb);
-            return y - 9;
-        };
-        double rule_top = bands();
-        size_t n = std::max(a.rows.size(), b.rows.size());
-        for (size_t i = 0; i < n; ++i) {
-            if (d.y > H - 66) {
-                break_page(d);
-                rule_top = bands();
-            }
-            double y = d.y;
-            if (i < a.rows.size())
-                draw_report_row(d, a.rows[i], a, ca, false);
-            d.y = y;
-            if (i < b.rows.size())
-                draw_report_row(d, b.rows[i], b, cb, false);
-            d.y = y + 13.5;
-        }
-        page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
-        if (a.has_total || b.has_total) {
-            double y = d.y;
-            if (a.has_total)
-                draw_report_row(d, a.total, a, ca, true);
-            d.y = y;
-            if (b.has_total)
-                draw_report_row(d, b.total, b, cb, true);
-            d.y = y + 13.5;
-        }
-        page.line(W / 2, rule_top, W / 2, d.y - 9, 0.3);
-    } else {
-        for (const RSection& s : table.sections) {
-            if (s.headers.empty())
-                continue;
-            ColumnLayout cols = column_layout(s, 36, W - 72);
+ReportDrawing::~ReportDrawing() = default;
+
+void ReportDrawing::piece(const RTable& piece, bool first, bool last)
+{
+    Page& page = m_page;
+    if (first) {
+        // Page heads repeat the title and company line: a copy without lines is kept.
+        m_head = std::make_unique<RTable>();
+        m_head->title = piece.title;
+        m_head->company = piece.company;
+        page_size(page, m_books, true);
+        m_draw = std::make_unique<ReportDraw>(ReportDraw{page, m_books, *m_head});
+        m_draw->company = print_flag(m_books, "rpt_company");
+        m_draw->page_no = print_flag(m_books, "rpt_pageno");
+        m_draw->printed = print_flag(m_books, "rpt_printed");
+        report_page_head(*m_draw, true);
+    }
+    ReportDraw& d = *m_draw;
+    const double W = page.width, H = page.height;
+    for (const RSection& s : piece.sections) {
+        if (s.headers.empty())
+            continue;
+        ColumnLayout cols = column_layout(s, 36, W - 72);
+        if (first) {
             if (d.y > H - 96)
                 break_page(d);
             if (!s.title.empty()) {
@@ -344,25 +316,94 @@ void draw_report(Page& page, Books& books, const RTable& table)
             draw_section_head(d, s, cols);
             for (const RRow& r : s.lead)
                 draw_report_row(d, r, s, cols, false);
-            auto rows = [&](const std::vector<RRow>& list, bool bold) {
-                for (const RRow& r : list) {
-                    if (d.y > H - 60) {
-                        break_page(d);
-                        draw_section_head(d, s, cols);
-                    }
-                    draw_report_row(d, r, s, cols, bold);
-                }
-            };
-            rows(s.rows, false);
-            if (s.has_total) {
-                page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
-                draw_report_row(d, s.total, s, cols, true);
-                page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
-            }
-            rows(s.closing, true);
-            d.y += 8;
         }
+        auto rows = [&](const std::vector<RRow>& list, bool bold) {
+            for (const RRow& r : list) {
+                if (d.y > H - 60) {
+                    break_page(d);
+                    draw_section_head(d, s, cols);
+                }
+                draw_report_row(d, r, s, cols, bold);
+            }
+        };
+        rows(s.rows, false);
+        if (!last)
+            continue;
+        if (s.has_total) {
+            page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
+            draw_report_row(d, s.total, s, cols, true);
+            page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
+        }
+        rows(s.closing, true);
+        d.y += 8;
     }
+    if (!last)
+        return;
+    for (const std::string& note : piece.notes) {
+        if (d.y > H - 56)
+            break_page(d);
+        draw_fitted_text(page, 36, d.y, W - 72, note, true, 8.5, 'l');
+        d.y += 13.5;
+    }
+    page_footer(d);
+}
+
+int ReportDrawing::pages() const { return m_draw ? m_draw->pages : 0; }
+
+void draw_report(Page& page, Books& books, const RTable& table)
+{
+    bool side_by_side = table.sections.size() == 2 &&
+                        (table.title == "Balance Sheet" || table.title.find("Profit") != std::string::npos);
+    if (!side_by_side) {
+        ReportDrawing drawing(page, books);
+        drawing.piece(table, true, true);
+        return;
+    }
+    page_size(page, books, true);
+    ReportDraw d{page, books, table};
+    d.company = print_flag(books, "rpt_company");
+    d.page_no = print_flag(books, "rpt_pageno");
+    d.printed = print_flag(books, "rpt_printed");
+    report_page_head(d, true);
+    const double W = page.width, H = page.height;
+
+    const RSection& a = table.sections[0];
+    const RSection& b = table.sections[1];
+    double half = (W - 72) / 2;
+    ColumnLayout ca = column_layout(a, 36, half - 6), cb = column_layout(b, 36 + half + 6, half - 6);
+    auto bands = [&] {
+        double y = d.y;
+        draw_section_head(d, a, ca);
+        d.y = y;
+        draw_section_head(d, b, cb);
+        return y - 9;
+    };
+    double rule_top = bands();
+    size_t n = std::max(a.rows.size(), b.rows.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (d.y > H - 66) {
+            break_page(d);
+            rule_top = bands();
+        }
+        double y = d.y;
+        if (i < a.rows.size())
+            draw_report_row(d, a.rows[i], a, ca, false);
+        d.y = y;
+        if (i < b.rows.size())
+            draw_report_row(d, b.rows[i], b, cb, false);
+        d.y = y + 13.5;
+    }
+    page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
+    if (a.has_total || b.has_total) {
+        double y = d.y;
+        if (a.has_total)
+            draw_report_row(d, a.total, a, ca, true);
+        d.y = y;
+        if (b.has_total)
+            draw_report_row(d, b.total, b, cb, true);
+        d.y = y + 13.5;
+    }
+    page.line(W / 2, rule_top, W / 2, d.y - 9, 0.3);
     for (const std::string& note : table.notes) {
         if (d.y > H - 56)
             break_page(d);

@@ -5,6 +5,7 @@
 // Balance Sheet and Profit & Loss sides stand side by side. Also the small
 // drawing steps the invoice, voucher and ledger prints share.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,27 @@ void page_footer(ReportDraw& d);
 void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayout& cols);
 void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, const ColumnLayout& cols,
                      bool default_bold);
+
+// A report drawn a piece at a time as it is read (reports/report_pages.h): the first piece
+// begins the first page with its heads, each piece's lines go on where the last left off,
+// breaking pages as they fill, and the last ends the last page. The pieces of a table drawn
+// one after another draw what draw_report draws of the whole.
+class ReportDrawing {
+public:
+    ReportDrawing(Page& page, Books& books);
+    ~ReportDrawing();
+    ReportDrawing(const ReportDrawing&) = delete;
+    ReportDrawing& operator=(const ReportDrawing&) = delete;
+    void piece(const RTable& piece, bool first, bool last);
+    // Pages begun so far.
+    int pages() const;
+
+private:
+    Page& m_page;
+    Books& m_books;
+    std::unique_ptr<RTable> m_head;
+    std::unique_ptr<ReportDraw> m_draw;
+};
 
 // Draws the whole report, beginning and ending its pages.
 void draw_report(Page& page, Books& books, const RTable& table);

@@ -33,6 +33,24 @@ RTable day_book(Books& books, const RQuery& q);               // "daybook"
 // The same reading the vouchers a chunk at a time when it reads them all, reporting to
 // `progress` (which may stop it) after each chunk.
 RTable day_book(Books& books, const RQuery& q, const BuildProgress* progress);
+// The Day Book read a slice at a time, for a file written as it is read: each call lists the
+// next `vouchers` vouchers after the slice's last (none: from the first), with their lines
+// as day_book makes them, the running total going on from the slices before; the slice
+// that ends the list has the total row. The column a register drops is the one the whole
+// list drops (day_book_dropped_column), given before the first slice.
+struct DayBookSlice {
+    size_t vouchers = 5000;
+    int dropped = 0;        // the register's amount column left out: 4 or 5; 0 none
+    int32_t after_date = 0; // the last voucher listed so far (none: 0, 0)
+    int64_t after_id = 0;
+    int64_t debit = 0;      // totals of the vouchers listed so far
+    int64_t credit = 0;
+    size_t listed = 0;      // vouchers of the last slice
+    bool last = false;      // the last slice made was the list's end
+};
+RTable day_book_slice(Books& books, const RQuery& q, DayBookSlice& slice);
+// The column of the whole Day Book's register that day_book drops: 4 (debit), 5 (credit), or 0.
+int day_book_dropped_column(Books& books, const RQuery& q);
 RTable voucher_register(Books& books, const RQuery& q);       // "register"
 RTable ledger_monthly(Books& books, const RQuery& q);         // "lmonth"
 // Bills Receivable, or Bills Payable when receivable is false.

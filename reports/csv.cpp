@@ -56,28 +56,39 @@ void csv_row(std::string& out, const RRow& row)
     out += '\n';
 }
 
-std::string report_csv(const RTable& table)
+void csv_piece(std::string& out, const RTable& piece, bool first, bool last)
 {
-    std::string out;
-    field(out, table.title);
-    out += '\n';
-    field(out, table.company);
-    out += '\n';
-    for (const RSection& s : table.sections) {
+    if (first) {
+        field(out, piece.title);
         out += '\n';
-        for (size_t i = 0; i < s.headers.size(); ++i) {
-            if (i > 0) out += ',';
-            field(out, s.headers[i]);
+        field(out, piece.company);
+        out += '\n';
+    }
+    for (const RSection& s : piece.sections) {
+        if (first) {
+            out += '\n';
+            for (size_t i = 0; i < s.headers.size(); ++i) {
+                if (i > 0) out += ',';
+                field(out, s.headers[i]);
+            }
+            out += '\n';
+            for (const RRow& r : s.lead) csv_row(out, r);
         }
-        out += '\n';
-        for (const RRow& r : s.lead) csv_row(out, r);
         for (const RRow& r : s.rows) csv_row(out, r);
+        if (!last) continue;
         if (s.has_total) csv_row(out, s.total);
         for (const RRow& r : s.closing) csv_row(out, r);
     }
-    for (const std::string& note : table.notes) {
+    if (!last) return;
+    for (const std::string& note : piece.notes) {
         field(out, note);
         out += '\n';
     }
+}
+
+std::string report_csv(const RTable& table)
+{
+    std::string out;
+    csv_piece(out, table, true, true);
     return out;
 }

@@ -14,6 +14,11 @@
 #include <string_view>
 
 std::string report_csv(const RTable& table);
+// The text of one piece of a report read a piece at a time (reports/report_pages.h): the
+// title, company and each section's headers and lead with the first; its body rows; each
+// section's total and closing rows and the notes with the last. The pieces' texts one after
+// another make report_csv of the whole table.
+void csv_piece(std::string& out, const RTable& piece, bool first, bool last);
 // Appends one row: cells trimmed and quoted, separated by commas, then a line feed.
 void csv_row(std::string& out, const RRow& row);
 // The text in double quotes, each double quote doubled; nothing else changes.

@@ -175,9 +175,10 @@ bool row_holds(const RRow& r, const std::string& text)
 // The total line, the amount column a register never uses dropped, and the running total
 // of the voucher lines; true when a column was dropped.
 bool close_section(RSection& s, const RQuery& q, int64_t debit, int64_t credit,
-                   const std::vector<std::pair<size_t, int64_t>>& balances, bool any_debit, bool any_credit)
+                   const std::vector<std::pair<size_t, int64_t>>& balances, bool any_debit, bool any_credit,
+                   bool with_total = true)
 {
-    s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
+    if (with_total) s.set_total({"", "Total", "", "", fmt_amount(debit, true), fmt_amount(credit, true)});
     bool removed = false;
     if (!q.vtype.empty() && any_debit != any_credit) {
         erase_column(s, any_debit ? 5 : 4);
@@ -192,9 +193,35 @@ bool close_section(RSection& s, const RQuery& q, int64_t debit, int64_t credit,
         for (auto [index, balance] : balances)
             if (index < s.rows.size())
                 s.rows[index].cells.back() = removed ? fmt_amount(balance < 0 ? -balance : balance) : fmt_dr_cr(balance);
-        s.total.cells.emplace_back();
+        if (s.has_total) s.total.cells.emplace_back();
     }
     return removed;
+}
+
+RTable day_book_frame(Books& books, const RQuery& q)
+{
+    RTable t;
+    t.title = q.vtype.empty() ? std::string("Day Book") : q.vtype + " Register";
+    t.company = books.info.name + "  " + fmt_date(q.from) + " to " + fmt_date(q.to);
+    return t;
+}
+
+RSection day_book_section()
+{
+    return RSection({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
+                    "lllrrr");
+}
+
+// A type named like its base stands for every type of that base.
+DetailScope day_book_scope(Books& books, const RQuery& q)
+{
+    DetailScope scope{q.from, q.to, 0, {}, q.id};
+    if (!q.vtype.empty()) {
+        const VoucherType* vt = books.vtype_by_name(q.vtype);
+        if (vt && vt->name != vt->base) scope.vtype = vt->id;
+        else scope.base = vt ? vt->base : q.vtype;
+    }
+    return scope;
 }
 
 // Vouchers read at a time by a build that reads them all.
@@ -311,19 +338,9 @@ RTable day_book(Books& books, const RQuery& q) { return day_book(books, q, nullp
 
 RTable day_book(Books& books, const RQuery& q, const BuildProgress* progress)
 {
-    RTable t;
-    t.title = q.vtype.empty() ? std::string("Day Book") : q.vtype + " Register";
-    t.company = books.info.name + "  " + fmt_date(q.from) + " to " + fmt_date(q.to);
-    RSection s({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
-               "lllrrr");
-
-    // A type named like its base stands for every type of that base.
-    DetailScope scope{q.from, q.to, 0, {}, q.id};
-    if (!q.vtype.empty()) {
-        const VoucherType* vt = books.vtype_by_name(q.vtype);
-        if (vt && vt->name != vt->base) scope.vtype = vt->id;
-        else scope.base = vt ? vt->base : q.vtype;
-    }
+    RTable t = day_book_frame(books, q);
+    RSection s = day_book_section();
+    DetailScope scope = day_book_scope(books, q);
     // A search reads the book a chunk at a time and keeps only what it shows.
     if (!q.filter.empty() || !q.holds.empty()) return read_in_chunks(books, q, scope, std::move(t), std::move(s), progress);
 
@@ -392,6 +409,74 @@ RTable day_book(Books& books, const RQuery& q, const BuildProgress* progress)
         }
     }
     close_section(s, q, debit, credit, balances, any_debit, any_credit);
+    t.sections.push_back(std::move(s));
+    return t;
+}
+
+int day_book_dropped_column(Books& books, const RQuery& q)
+{
+    if (q.vtype.empty()) return 0;
+    const DetailScope scope = day_book_scope(books, q);
+    // Read a page at a time, until a debit and a credit are both seen.
+    constexpr size_t kPage = 20000;
+    bool any_debit = false, any_credit = false;
+    VoucherPage asked{kPage};
+    for (;;) {
+        const std::vector<VoucherRow> list = list_vouchers(books, q.from, q.to, scope.base, q.id, scope.vtype, asked);
+        for (const VoucherRow& v : list) {
+            if (!listed(q, v)) continue;
+            any_debit = any_debit || v.debit != 0;
+            any_credit = any_credit || v.credit != 0;
+        }
+        if ((any_debit && any_credit) || list.size() < kPage) break;
+        asked = VoucherPage::after(list.back(), kPage);
+    }
+    if (any_debit == any_credit) return 0;
+    return any_debit ? 5 : 4;
+}
+
+RTable day_book_slice(Books& books, const RQuery& q, DayBookSlice& slice)
+{
+    RTable t = day_book_frame(books, q);
+    RSection s = day_book_section();
+    DetailScope scope = day_book_scope(books, q);
+    // A base of one type is listed as that type, whose own index gives the list's order.
+    PeriodFigures figures;
+    if (q.id == 0 && q.filter.empty()) figures = period_figures(books, q, scope);
+    // One voucher more than the slice holds: whether any is left after it.
+    const VoucherPage asked{slice.vouchers + 1, 0, slice.after_date, slice.after_id};
+    std::vector<VoucherRow> list = list_vouchers(books, q.from, q.to, figures.only != 0 ? std::string() : scope.base,
+                                                 q.id, figures.only != 0 ? figures.only : scope.vtype, asked);
+    slice.last = list.size() <= slice.vouchers;
+    if (!slice.last) list.pop_back();
+    slice.listed = list.size();
+    if (!list.empty()) {
+        slice.after_date = list.back().date;
+        slice.after_id = list.back().id;
+    }
+    std::vector<int64_t> ids;
+    ids.reserve(list.size());
+    for (const VoucherRow& v : list) ids.push_back(v.id);
+    const VoucherLines lines(books, q);
+    const VoucherDetails details = lines.details(scope, ids);
+
+    // A slice goes on from the totals of the slices before it.
+    int64_t debit = slice.debit, credit = slice.credit;
+    std::vector<std::pair<size_t, int64_t>> balances;
+    s.rows.reserve(list.size());
+    for (const VoucherRow& v : list) {
+        if (!listed(q, v)) continue;
+        if (counted(v)) {
+            debit += v.debit;
+            credit += v.credit;
+        }
+        if (q.running) balances.emplace_back(s.rows.size(), debit - credit);
+        lines.add(v, details, s);
+    }
+    slice.debit = debit;
+    slice.credit = credit;
+    // A slice drops the column the whole list drops; its total is the last slice's alone.
+    close_section(s, q, debit, credit, balances, slice.dropped != 4, slice.dropped != 5, slice.last);
     t.sections.push_back(std::move(s));
     return t;
 }

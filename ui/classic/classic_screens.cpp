@@ -140,6 +140,11 @@ void ClassicScreens::open_company_users(App& app) { ::open_company_users(app); }
 
 void ClassicScreens::export_report(App& app, const RTable& table) { ::export_report(app, table); }
 
+void ClassicScreens::export_report_pieces(App& app, const RTable& shown, const ReportPieces& pieces)
+{
+    ::export_report(app, shown, pieces);
+}
+
 void ClassicScreens::print_report(App& app, const RTable& table)
 {
     ReportPrint rp;

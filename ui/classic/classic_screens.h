@@ -38,6 +38,7 @@ public:
     std::unique_ptr<Screen> make_login(App& app) override;
     void open_company_users(App& app) override;
     void export_report(App& app, const RTable& table) override;
+    void export_report_pieces(App& app, const RTable& shown, const ReportPieces& pieces) override;
     void print_report(App& app, const RTable& table) override;
     std::unique_ptr<Screen> make_search_menu(App& app, const std::string& title,
                                              std::vector<MenuEntry> entries) override;

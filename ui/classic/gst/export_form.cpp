@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/app.h"
@@ -19,8 +20,10 @@
 #include "print/pdf_file.h"
 #include "print/printing.h"
 #include "print/report_files.h"
+#include "print/report_stream.h"
 #include "reports/csv.h"
 #include "reports/report.h"
+#include "reports/report_pages.h"
 #include "reports/run.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/framework/picklist.h"
@@ -139,9 +142,65 @@ void write_export(App& app, FormEditor& form, const Target& t, const std::string
     app.status("Exported: " + file, false);
 }
 
+// The file of a long report written on a worker as the report is read afresh, a piece at a
+// time, through books of its own: the wait counts the vouchers read and Esc stops it, leaving
+// no file (a file of that name stays as it was).
+void export_pieces(App& app, const RTable& table, FormEditor& form, const Target& t, const ReportPieces& pieces)
+{
+    const std::string ext = report_file_extension(t.fmt);
+    std::filesystem::path path = std::filesystem::path(t.dir) / (t.name + ext);
+    if (t.proposed) path = unused(std::filesystem::path(t.dir), t.name, ext);
+    const std::string file = path.string();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = report_piece_unit(pieces.query);
+    auto stopped = std::make_shared<bool>(false);
+    App* a = &app;
+    FormEditor* f = &form;
+    app.wait_job(
+        "Exporting " + table.title, "Writing every line of the report - this can take a while on big books",
+        [a, path = app.books.path, today = app.books.today, pieces, fmt = t.fmt, file, progress, stopped] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today; // the window's working date, as when made at once
+                ReportFileStream out(own, file, fmt);
+                SerialNumbers sr;
+                const bool whole = read_report_pieces(
+                    own, pieces.query,
+                    [&](RTable& piece, bool first, bool last) {
+                        if (pieces.numbered) sr.add(piece);
+                        out.piece(piece, first, last);
+                    },
+                    [a, progress](int64_t done, int64_t total) {
+                        progress->total = total;
+                        progress->done = done;
+                        return !progress->stop && !a->stop_work;
+                    });
+                if (whole) out.commit();
+                *stopped = !whole;
+            });
+        },
+        [a, f, t, file, stopped](const std::string& failure) {
+            const bool form_on_top = a->top() == f;
+            if (!failure.empty()) {
+                // The form stays with its values and the message, as when made at once.
+                if (form_on_top) f->error_text = failure;
+                else a->status(failure, true);
+            } else if (*stopped) {
+                if (form_on_top) a->pop();
+                a->status("Stopped - no file was written", true);
+            } else {
+                a->exports_dir = t.dir;
+                if (form_on_top) a->pop();
+                if (t.open) shell_open_utf8(file);
+                a->status("Exported: " + file, false);
+            }
+            a->repaint();
+        },
+        progress);
 }
 
-void export_action(App& app, const RTable& table, FormEditor& form)
+}
+
+void export_action(App& app, const RTable& table, FormEditor& form, const ReportPieces* pieces)
 {
     Target t;
     t.fmt = form.values["fmt"];
@@ -151,6 +210,10 @@ void export_action(App& app, const RTable& table, FormEditor& form)
     t.proposed = t.name == form.values["proposed"];
     t.dir = trim(form.values["dir"]);
     t.open = form.values["open"] == "Yes";
+    if (pieces && !fmt_reads_vouchers(t.fmt)) {
+        export_pieces(app, table, form, t, *pieces);
+        return;
+    }
     if (!made_behind_wait(app.books, table, t.fmt)) {
         auto [bytes, ext] = produce(app.books, table, t.fmt);
         write_export(app, form, t, bytes, ext);
@@ -184,7 +247,7 @@ void export_action(App& app, const RTable& table, FormEditor& form)
         });
 }
 
-void export_report(App& app, const RTable& table)
+void export_report(App& app, const RTable& table, const std::optional<ReportPieces>& pieces)
 {
     auto form = std::make_unique<FormEditor>();
     FormEditor* f = form.get();
@@ -220,6 +283,6 @@ void export_report(App& app, const RTable& table)
     f->on_change = on_change;
     auto copy = std::make_shared<const RTable>(table);
     App* a = &app;
-    f->on_accept = [a, copy](FormEditor& form) { export_action(*a, *copy, form); };
+    f->on_accept = [a, copy, pieces](FormEditor& form) { export_action(*a, *copy, form, pieces ? &*pieces : nullptr); };
     app.push(std::move(form));
 }

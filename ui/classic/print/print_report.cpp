@@ -12,6 +12,7 @@
 #include "print/report_layout.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/print/print_destination.h"
+#include "ui/classic/print/print_pieces.h"
 #include "ui/classic/print/print_settings_form.h"
 #include "ui/classic/print/print_voucher.h"
 
@@ -40,6 +41,8 @@ void run_report_print(App& app, const ReportPrint& rp, bool ledger_report, const
             send_print(app, to, title,
                        [b, id, from, to_date, only](Page& p) { ledger_layout(p, *b, id, from, to_date, only.get()); },
                        false);
+        } else if (!lines && rp.pieces) {
+            print_report_pieces(app, rp.table.title, *rp.pieces, to);
         } else {
             auto table = std::make_shared<RTable>(lines ? rp.selected : rp.table);
             send_print(app, to, rp.table.title, [b, table](Page& p) { draw_report(p, *b, *table); }, true);

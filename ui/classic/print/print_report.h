@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <optional>
+
 #include "reports/report.h"
+#include "reports/report_pages.h"
 #include "ui/classic/framework/picklist.h"
 
 class App;
@@ -20,6 +23,8 @@ struct ReportPrint {
     std::vector<int64_t> all_vouchers{};  // vouchers of all body lines, in order
     bool selected_print = false;         // asked for the selected lines (Ctrl+P)
     bool prefer_vouchers = false;        // the form starts on printing the vouchers
+    // A long report shown a page at a time: the report as shown is read afresh for its print.
+    std::optional<ReportPieces> pieces{};
 };
 
 // "Ledger Account", "Table".

@@ -194,7 +194,7 @@ bool ReportScreen::key(const Key& k)
         return true;
     }
     if (one_of_ctrl_alt(k) && k.vk == 'E') {
-        export_report(app, selection_table());
+        export_report(app, selection_table(), long_report());
         return true;
     }
     if (one_of_ctrl_alt(k) && k.vk == 'P') {

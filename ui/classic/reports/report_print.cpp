@@ -18,9 +18,24 @@ ReportPrint ReportScreen::print_record(bool ctrl) const
             auto res = std::from_chars(r.drill.data() + 8, r.drill.data() + r.drill.size(), id);
             if (res.ec == std::errc()) rp.all_vouchers.push_back(id);
         }
+    rp.pieces = long_report();
+    // The vouchers of a long report's lines are not all at hand: none are offered to print.
+    if (rp.pieces) rp.all_vouchers.clear();
     rp.selected_print = ctrl;
     rp.prefer_vouchers = false;
     return rp;
 }
 
 void ReportScreen::print(bool ctrl) { print_report(app_ref, print_record(ctrl)); }
+
+std::optional<ReportPieces> ReportScreen::long_report() const
+{
+    if (!loaded || building || whole || !error.empty() || !pages_as_cursor_moves() || table.unlisted == 0) return {};
+    // Lines selected or hidden, or left out for showing no amount: the table as shown.
+    if (!selected.empty() || !hidden.empty() || !opt_flag("zero", true)) return {};
+    ReportPieces pieces;
+    pieces.query = query;
+    pieces.query.page = 0;
+    pieces.numbered = opt_flag("sr", true);
+    return pieces;
+}

@@ -174,7 +174,10 @@ bool ReportScreen::needs_whole(const Key& k) const
     if (!pages_as_cursor_moves()) return !(plain && k.vk == VK_ESCAPE && selected.empty());
     if (k.ch != 0) return false;
     const bool one = k.ctrl != k.alt;
-    return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) || (one && (k.vk == 'E' || k.vk == 'P' || k.vk == 'R')) ||
+    // Export and print read a long report afresh, a piece at a time.
+    const bool read_afresh = (k.vk == 'E' || k.vk == 'P') && long_report();
+    return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) ||
+           (one && (k.vk == 'E' || k.vk == 'P' || k.vk == 'R') && !read_afresh) ||
            (k.alt && !k.ctrl && k.vk == 'D') || (k.ctrl && !k.alt && k.vk == VK_SPACE);
 }
 

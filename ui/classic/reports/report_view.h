@@ -22,6 +22,7 @@
 #include "app/report_job.h"
 #include "app/screen.h"
 #include "reports/report.h"
+#include "reports/report_pages.h"
 #include "reports/run.h"
 
 class App;
@@ -99,6 +100,9 @@ public:
     ReportPrint print_record(bool ctrl) const;
     void print(bool ctrl);
     void open_corrections();
+    // A long report shown a page at a time, nothing selected or hidden: its export and print
+    // read it afresh a piece at a time rather than build it whole first.
+    std::optional<ReportPieces> long_report() const;
 
     // --- painting ---
     // Visible body rows, row_h high, of a section drawn `h` high.

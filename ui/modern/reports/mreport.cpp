@@ -128,6 +128,13 @@ void MReport::built()
 void MReport::export_or_print(bool print)
 {
     then = Then::Nothing;
+    // A long report shown a page at a time: its file is written as it is read afresh.
+    if (!print && loaded && page != 0 && table.unlisted != 0 && query.holds.empty()) {
+        RQuery whole = query;
+        whole.page = 0;
+        app->ui->export_report_pieces(*app, table, ReportPieces{whole, false});
+        return;
+    }
     if (load_rest()) {
         if (print) app->ui->print_report(*app, table);
         else app->ui->export_report(*app, table);
