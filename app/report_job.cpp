@@ -9,6 +9,13 @@
 #include "app/wait_texts.h"
 #include "reports/run.h"
 
+namespace {
+
+// Lines past which a built table is handed over rather than kept and copied.
+constexpr size_t kHandedOverRows = 50000;
+
+}
+
 ReportJob::ReportJob() : m_built(std::make_shared<Built>()) {}
 
 bool ReportJob::table(App& app, const RQuery& asked, RTable& out, std::function<void()> done)
@@ -21,7 +28,16 @@ bool ReportJob::table(App& app, const RQuery& asked, RTable& out, std::function<
     }
     if (m_built->ready && m_built->query == q && m_built->stamp == books_stamp(app.books)) {
         if (!m_built->error.empty()) throw std::runtime_error(m_built->error);
-        out = m_built->table;
+        // A long table is handed over, not copied on the window's thread: asked again, it is
+        // built again.
+        size_t rows = 0;
+        for (const RSection& s : m_built->table.sections) rows += s.rows.size();
+        if (rows < kHandedOverRows) {
+            out = m_built->table;
+        } else {
+            out = std::move(m_built->table);
+            m_built->ready = false;
+        }
         return true;
     }
     if (m_built->running) return false;

@@ -19,6 +19,7 @@ public:
     // the worker built for this very request while the books stayed as they were (true; a
     // failure of the worker is thrown again). Else starts the worker, once, and answers
     // false; `done` runs on the window's thread when it ends, for the screen to load again.
+    // A table of many lines is handed over once, not copied: asked again, it is built again.
     // The Day Book's worker shows how far it read and stops on Esc: `done` runs then too,
     // nothing is kept, and stopped() answers true once.
     bool table(App& app, const RQuery& q, RTable& out, std::function<void()> done);

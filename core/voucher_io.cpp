@@ -165,9 +165,12 @@ int64_t save_voucher(Books& b, Voucher& v) {
             del_entries.bind_int(v.id);
             del_entries.run();
         } else {
+            // The row comes with its sync uid, the one change capture would give it: capture
+            // then queues it once, without rewriting the row to give the uid afterwards.
             Stmt q(b.db, "INSERT INTO vouchers(vtype,number,date,ref_no,ref_date,party,narration,"
                          "posting,optional,postdated,cancelled,addl_pct,ship_name,ship_addr,"
-                         "ship_state,ship_gstin,rcm,eco) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                         "ship_state,ship_gstin,rcm,eco,uid) "
+                         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,lower(hex(randomblob(16))))");
             bind_voucher_row(q, v, posting);
             q.run();
             v.id = b.db.last_insert_id();

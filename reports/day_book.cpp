@@ -165,7 +165,8 @@ bool listed(const RQuery& q, const VoucherRow& v)
 // Optional and cancelled vouchers are left out of the totals.
 bool counted(const VoucherRow& v) { return !v.optional && !v.cancelled; }
 
-bool cell_holds(const std::string& cell, const std::string& text) { return lower(cell).find(text) != std::string::npos; }
+// The text is in lower case: any case of its letters holds it.
+bool cell_holds(const std::string& cell, const std::string& text) { return contains_nocase(cell, text); }
 
 bool row_holds(const RRow& r, const std::string& text)
 {
@@ -320,7 +321,12 @@ RTable read_in_chunks(Books& books, const RQuery& q, DetailScope scope, RTable t
     s.rows.reserve(rows);
     for (Kept& k : kept) {
         if (k.own_line && q.running) balances.emplace_back(s.rows.size(), k.balance);
-        for (RRow& r : k.rows) s.rows.push_back(std::move(r));
+        for (RRow& r : k.rows) {
+            // Room for the running total and a screen's serial number, made here rather
+            // than line by line on the window's thread.
+            r.cells.reserve(r.cells.size() + 2);
+            s.rows.push_back(std::move(r));
+        }
     }
     kept.clear();
     close_section(s, q, debit, credit, balances, any_debit, any_credit);

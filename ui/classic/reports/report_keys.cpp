@@ -355,7 +355,9 @@ void ReportScreen::select_all()
     if (selected.size() == total) {
         selected.clear();
     } else {
-        for (const LineRef& l : all_lines()) selected.insert(l);
+        // In order, each at the end: a long report's lines are added in one pass.
+        for (size_t si = 0; si < table.sections.size(); ++si)
+            for (size_t r = 0; r < table.sections[si].rows.size(); ++r) selected.emplace_hint(selected.end(), int(si), int(r));
     }
     app_ref.status(selected.empty() ? std::string("Selection cleared")
                                     : std::to_string(selected.size()) + " lines selected",

@@ -47,15 +47,20 @@ std::string percent_text(double value)
     return std::string(buf, res.ptr) + "%";
 }
 
-// The cells moved once into a vector one longer, not shifted along in place.
+// A row built with room for the cell takes it in place; any other has its cells moved
+// once into a vector one longer, not shifted along in place.
 void prepend_cell(RRow& r, std::string cell)
 {
+    if (!r.colours.empty()) r.colours.insert(r.colours.begin(), ' ');
+    if (r.cells.capacity() > r.cells.size()) {
+        r.cells.insert(r.cells.begin(), std::move(cell));
+        return;
+    }
     std::vector<std::string> cells;
     cells.reserve(r.cells.size() + 1);
     cells.push_back(std::move(cell));
     for (std::string& c : r.cells) cells.push_back(std::move(c));
     r.cells = std::move(cells);
-    if (!r.colours.empty()) r.colours.insert(r.colours.begin(), ' ');
 }
 
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }

@@ -30,7 +30,7 @@ bool is(const Key& k, int32_t vk) { return k.ch == 0 && k.vk == vk; }
 bool holds(const RRow& r, const std::string& q)
 {
     for (const std::string& c : r.cells)
-        if (lower(c).find(q) != std::string::npos) return true;
+        if (contains_nocase(c, q)) return true;
     return false;
 }
 
