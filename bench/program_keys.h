@@ -164,7 +164,11 @@ inline KeyResult time_key(kit::ProgramFolder& program, const std::string& times,
     std::ofstream(hold) << at - 1;
     program.set_env("TAMSO_TEST_HOOKS", "1");
     program.set_env("TAMSO_KEY_TIMES", times);
-    const std::string script = r.before + r.key + "{WAIT}{WAIT}^{F11}";
+    // The replay holds one WAIT some 2,000 ticks at most (a minute): enough of them after the
+    // key to hold the script while the result takes up to ten.
+    std::string script = r.before + r.key;
+    for (int i = 0; i < 12; ++i) script += "{WAIT}";
+    script += "^{F11}";
     auto run = std::async(std::launch::async, [&] { return program.play(script, 3600000); });
     auto finish = [&](const char* why) {
         fs::remove(hold, ec);
@@ -233,6 +237,7 @@ inline KeyResult time_key(kit::ProgramFolder& program, const std::string& times,
         }
         if (done) break;
         if (run.wait_for(std::chrono::milliseconds(2)) == std::future_status::ready) {
+            out.result_ms = ms_since(keyed ? key_start : released);
             finish("the program ended before the result");
             return out;
         }
