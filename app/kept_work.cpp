@@ -43,7 +43,12 @@ void App::work_out_kept_figures(Books& own)
 
 void App::work_out_kept_figures(const std::string& path)
 {
-    with_own_books(path, [this](Books& own) { work_out_kept_figures(own); });
+    with_own_books(path, [this](Books& own) {
+        work_out_kept_figures(own);
+        // The log of what was kept is copied back into the file here, behind the wait, not
+        // by the window's thread at its next idle moment or inside its next save.
+        if (!stop_work) own.db.checkpoint();
+    });
 }
 
 void App::with_own_books(const std::string& path, const std::function<void(Books&)>& work)

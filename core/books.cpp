@@ -67,13 +67,15 @@ void Books::open(const std::string& db_path)
     // copy of the program is saving in opens without waiting for it.
     if (!audit.current) ensure_schema();
     else if (db.scalar_int("SELECT applying FROM sync_ctl") != 0) docsync::set_applying(db, false);
-    // Books analyzed while a partial index was empty get its figures once; another copy
-    // saving meanwhile only defers that to a later opening.
+    // Books analyzed while a partial index was empty get its figures once, without waiting:
+    // another copy saving meanwhile only defers that to a later opening.
     if (partial_index_stats_missing(db)) {
+        db.wait_for_locks(false);
         try {
             keep_partial_index_stats(db);
         } catch (const std::exception&) {
         }
+        db.wait_for_locks(true);
     }
     path = db_path;
     info.path = db_path;

@@ -117,9 +117,21 @@ void install_stock_kept(Db& db)
 
 bool stock_months_outdated(Db& db)
 {
+    // Every row is read: the answer is kept for the connection until another one commits
+    // (this program writes months of its own version only), so the checks after a save do
+    // not read the whole table again, from the disk when it is cold.
+    struct Known {
+        int64_t serial = 0, version = -1;
+        bool outdated = false;
+    };
+    thread_local Known known;
+    const int64_t serial = db.open_serial(), version = db.scalar_int("PRAGMA data_version");
+    if (serial != 0 && known.serial == serial && known.version == version) return known.outdated;
     Stmt st(db, "SELECT EXISTS(SELECT 1 FROM stock_closing WHERE substr(months,1,1)<>?)");
     st.bind_blob(&kMonthsVersion, 1);
-    return st.step() && st.column_int(0) != 0;
+    const bool outdated = st.step() && st.column_int(0) != 0;
+    known = {serial, version, outdated};
+    return outdated;
 }
 
 std::string pack_stock_steps(const StockStep* first, const StockStep* last, const std::vector<std::string>& names)

@@ -13,9 +13,12 @@
 #include "core/voucher.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -174,8 +177,9 @@ const char* const voucher_columns =
 
 // The figures per date of the vouchers selected by `where` (binding from..to when asked)
 // from three plain passes (the vouchers, every ledger line, every own item line): summed
-// here they cost far less than looking up each voucher's lines apart.
-Days days_by_scan(Books& books, const char* where, const int32_t* range = nullptr)
+// here they cost far less than looking up each voucher's lines apart. With `span`, the
+// vouchers of a part of the books: their lines are read over the span of their ids alone.
+Days days_by_scan(Books& books, const char* where, const int32_t* range = nullptr, bool span = false)
 {
     const auto sides = type_sides(books);
     Days days;
@@ -196,8 +200,9 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
     };
     {
         // Room made once: growing by copies would hold two copies of a busy year's vouchers.
-        own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0,
-                                               int64_t(1) << 22)));
+        if (!span)
+            own.reserve(size_t(std::clamp<int64_t>(books.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM vouchers"), 0,
+                                                   int64_t(1) << 22)));
         Stmt st(books.db, std::string(voucher_columns) + where);
         if (range) st.bind_int(range[0]).bind_int(range[1]);
         read_vouchers(st, sides, days, refs, own);
@@ -211,13 +216,19 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
             for (size_t i = 0; i < own.size(); ++i) at_id[size_t(own[i].first - first_id)] = static_cast<int32_t>(i);
         }
     }
+    if (span && own.empty()) return days;
+    const char* const in_span = span ? " voucher BETWEEN ?1 AND ?2" : "";
     {
-        Stmt st(books.db, "SELECT voucher, ledger, amount, seq, id FROM entries");
+        Stmt st(books.db, std::string("SELECT voucher, ledger, amount, seq, id FROM entries") + (span ? " WHERE" : "") +
+                              in_span);
+        if (span) st.bind_int(own.front().first).bind_int(own.back().first);
         while (st.step())
             if (Own* found = find_own(st.column_int(0))) take_line(*found, st, 1);
     }
     {
-        Stmt st(books.db, "SELECT voucher, amount FROM inv WHERE entry IS NULL");
+        Stmt st(books.db, std::string("SELECT voucher, amount FROM inv WHERE entry IS NULL") + (span ? " AND" : "") +
+                              in_span);
+        if (span) st.bind_int(own.front().first).bind_int(own.back().first);
         while (st.step()) {
             Own* found = find_own(st.column_int(0));
             if (found && found->side != BySign) found->sum += st.column_int(1);
@@ -339,6 +350,74 @@ std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to)
     return out;
 }
 
+// Vouchers worked out and written per part by keep_days_in_parts: each part holds the
+// write lock for a small part of a second and its vouchers alone in memory.
+constexpr int64_t kPartVouchers = 20000;
+
+// Many dates marked (a bulk change): the dates worked out and kept a part at a time, each
+// part read and written in one transaction, which SQLite refuses when another connection
+// committed since the read began. The mark of every date becomes each date's own first,
+// so that each part clears its own. False when a part could not be written; what is left
+// stays marked.
+bool keep_days_in_parts(Books& books)
+{
+    Db& db = books.db;
+    std::vector<std::pair<int64_t, int64_t>> todo; // date, vouchers
+    {
+        KeptTx tx(db, true);
+        const DateMarks marks = read_date_marks(db, "day_marks", 0, 99991231);
+        if (!marks.every && marks.dates.size() <= 90) return true;
+        if (!tx.can_write() || db.read_only()) return false;
+        if (!marks.every) {
+            Stmt st(db, "SELECT m.date, (SELECT COUNT(*) FROM vouchers v WHERE v.date=m.date) FROM day_marks m "
+                        "WHERE m.date<>0 ORDER BY m.date");
+            while (st.step()) todo.emplace_back(st.column_int(0), st.column_int(1));
+        } else {
+            {
+                Stmt st(db, "SELECT date, SUM(n) FROM (SELECT date, COUNT(*) AS n FROM vouchers WHERE "
+                            "typeof(date)='integer' GROUP BY date UNION ALL SELECT date, 0 FROM day_totals GROUP BY "
+                            "date UNION ALL SELECT date, 0 FROM day_marks WHERE date<>0) GROUP BY date ORDER BY date");
+                while (st.step()) todo.emplace_back(st.column_int(0), st.column_int(1));
+            }
+            const bool marked = tx.write([&] {
+                Stmt mark(db, "INSERT OR IGNORE INTO day_marks(date) VALUES(?)");
+                for (const auto& [date, vouchers] : todo) mark.bind_int(date).run();
+                sql_exec(db, "DELETE FROM day_marks WHERE date=0");
+            });
+            if (!marked) return false;
+        }
+    }
+    for (size_t begin = 0; begin < todo.size();) {
+        size_t end = begin;
+        int64_t vouchers = 0;
+        while (end < todo.size() && (end == begin || vouchers + todo[end].second <= kPartVouchers))
+            vouchers += todo[end++].second;
+        std::vector<int64_t> dates;
+        for (size_t k = begin; k < end; ++k) dates.push_back(todo[k].first);
+        for (int attempt = 1;; ++attempt) {
+            KeptTx tx(db, true);
+            if (tx.can_write()) {
+                // The part's whole-number dates in one pass; of dates between them only the
+                // part's own are kept.
+                std::vector<DayTotal> fresh;
+                if (dates.front() >= INT32_MIN && dates.back() <= INT32_MAX) {
+                    const int32_t range[2] = {static_cast<int32_t>(dates.front()), static_cast<int32_t>(dates.back())};
+                    for (const auto& [key, d] :
+                         days_by_scan(books, "WHERE typeof(date)='integer' AND date BETWEEN ? AND ?", range, true))
+                        if (std::binary_search(dates.begin(), dates.end(), d.date)) fresh.push_back(d);
+                } else {
+                    fresh = days_of(books, dates);
+                }
+                if (tx.write([&] { write_day_totals(db, dates, fresh); })) break;
+            }
+            if (attempt == 4) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+        }
+        begin = end;
+    }
+    return true;
+}
+
 // The last period read, kept until the books change: paging and reopening the Day Book
 // or a register of the same period reads it once.
 struct KeptPeriod {
@@ -383,6 +462,8 @@ void keep_day_figures(Books& books)
             KeptTx snapshot(books.db, false);
             if (leaves_kept_work(books.db)) return;
         }
+        // A bulk change's dates a part at a time; a few left by another copy's saves after.
+        (void)keep_days_in_parts(books);
         (void)kept_days(books, 0, 99991231);
     } catch (const std::exception&) {
         // Only a copy: the next reader works the dates out.

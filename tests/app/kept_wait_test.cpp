@@ -136,6 +136,26 @@ TEST(KeptWait, ASecondSwitchCallsTheFirstOff)
     EXPECT_FALSE(app.top()->is_modern());
 }
 
+// The worker copies the log of what it kept back into the file before the wait ends: the
+// window's thread is left no log to copy at its next idle moment or inside its next save.
+TEST(KeptWait, TheWorkingOutLeavesNoLogToTheWindow)
+{
+    CompanyApp c;
+    App& app = c.app();
+    add_vouchers(c.company());
+    c.company().exec("INSERT OR IGNORE INTO day_marks(date) VALUES(0); "
+                     "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+    c.open();
+    ASSERT_TRUE(app.waiting());
+    ASSERT_TRUE(pump(app, [&app] { return done_waiting(app); }, std::chrono::seconds(60)));
+    Db other;
+    other.open(c.company().db_path());
+    Stmt st(other, "PRAGMA wal_checkpoint(PASSIVE)");
+    ASSERT_TRUE(st.step());
+    // The log then holds the one page that started it afresh.
+    EXPECT_LE(st.column_int(1), 1) << "frames left in the log";
+}
+
 // Another worker's end (a sync's, say) that comes while the wait shows is run only after
 // it: it never reads the books beside the working-out.
 TEST(KeptWait, AnotherWorkersEndWaitsForTheWait)

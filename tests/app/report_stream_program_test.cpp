@@ -23,9 +23,11 @@ namespace {
 
 constexpr const char* kDayBook = "test{WAIT}{ENTER}{WAIT}{WAIT}K{WAIT}{WAIT}";
 constexpr const char* kBills = "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Bills Receivable{WAIT}{ENTER}{WAIT}{WAIT}";
+constexpr const char* kModernDayBook = "test{WAIT}{ENTER}{WAIT}{WAIT}^8{WAIT}{WAIT}{CLICK Day Book}{WAIT}{WAIT}";
 
 struct StreamCase {
     const char* name;
+    const char* mode;
     const char* report; // from the company list to the report on screen
     const char* title;  // the report's title
     const char* keys;   // the export or print
@@ -44,8 +46,8 @@ std::vector<std::string> names_in(const std::string& folder)
     return out;
 }
 
-// The report of the year as the screen shows it: its lines numbered.
-RTable shown_year(Books& b, const std::string& kind)
+// The report of the year as the screen shows it: its lines numbered in the Classic mode.
+RTable shown_year(Books& b, const std::string& kind, bool numbered)
 {
     RQuery q;
     q.kind = kind;
@@ -53,6 +55,7 @@ RTable shown_year(Books& b, const std::string& kind)
     q.to = 20270331;
     q.today = b.today;
     RTable t = run_report(b, q);
+    if (!numbered) return t;
     for (RSection& s : t.sections) {
         s.headers.insert(s.headers.begin(), "Sr");
         int n = 0;
@@ -70,7 +73,7 @@ TEST_P(ALongReportsFile, IsWrittenAsItIsRead)
 {
     const StreamCase& c = GetParam();
     OpenProgram o;
-    const std::string path = stale_books_in(o, "Classic");
+    const std::string path = stale_books_in(o, c.mode);
     work_out(path);
     const OpenProgram::AroundChange r = o.play_around_change(c.report, c.keys, c.title, [] {}, "^{F11}");
     ASSERT_TRUE(r.reached) << o.program.progress();
@@ -98,7 +101,7 @@ TEST_P(ALongReportsFile, IsWrittenAsItIsRead)
     b.open(path);
     b.today = 20260720;
     const bool day_book = std::string(c.title) == "Day Book";
-    const RTable shown = shown_year(b, day_book ? "daybook" : "receivable");
+    const RTable shown = shown_year(b, day_book ? "daybook" : "receivable", std::string(c.mode) == "Classic");
     const std::vector<RRow>& rows = shown.sections.at(0).rows;
     ASSERT_GT(rows.size(), 2000u);
     if (names[0].ends_with(".csv")) {
@@ -127,15 +130,17 @@ TEST_P(ALongReportsFile, IsWrittenAsItIsRead)
 
 INSTANTIATE_TEST_SUITE_P(
     ReportStreamProgram, ALongReportsFile,
-    testing::Values(StreamCase{"DayBookCsv", kDayBook, "Day Book", "%e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}{WAIT}",
+    testing::Values(StreamCase{"DayBookCsv", "Classic", kDayBook, "Day Book", "%e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}{WAIT}",
                                "db.csv", "Exported: "},
-                    StreamCase{"DayBookPdf", kDayBook, "Day Book", "%e{WAIT}pdf{ENTER}{ENTER}db{ENTER}n{WAIT}{WAIT}",
+                    StreamCase{"DayBookPdf", "Classic", kDayBook, "Day Book", "%e{WAIT}pdf{ENTER}{ENTER}db{ENTER}n{WAIT}{WAIT}",
                                "db.pdf", "Exported: "},
-                    StreamCase{"DayBookPrintedToPdf", kDayBook, "Day Book", "%p{WAIT}{ENTER}pdf{ENTER}^a{WAIT}{WAIT}",
+                    StreamCase{"DayBookPrintedToPdf", "Classic", kDayBook, "Day Book", "%p{WAIT}{ENTER}pdf{ENTER}^a{WAIT}{WAIT}",
                                "Day_Book-", "PDF: "},
-                    StreamCase{"DayBookStopped", kDayBook, "Day Book",
+                    StreamCase{"DayBookStopped", "Classic", kDayBook, "Day Book",
                                "%e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{ESC}{WAIT}{WAIT}", "",
                                "Stopped - no file was written"},
-                    StreamCase{"BillsReceivablePdf", kBills, "Bills Receivable",
-                               "%e{WAIT}pdf{ENTER}{ENTER}br{ENTER}n{WAIT}{WAIT}", "br.pdf", "Exported: "}),
+                    StreamCase{"BillsReceivablePdf", "Classic", kBills, "Bills Receivable",
+                               "%e{WAIT}pdf{ENTER}{ENTER}br{ENTER}n{WAIT}{WAIT}", "br.pdf", "Exported: "},
+                    StreamCase{"ModernDayBookCsv", "Modern", kModernDayBook, "Day Book",
+                               "%e{WAIT}csv{ENTER}{ENTER}db{ENTER}n{WAIT}{WAIT}", "db.csv", "Exported: "}),
     [](const testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });

@@ -397,4 +397,23 @@ TEST(StockMonthTail, MonthsOfTheEarlierVersionAreWrittenAgain)
     EXPECT_FALSE(stock_months_outdated(r.b.db));
 }
 
+// The check is kept for the connection until another connection commits: months of an
+// earlier version written by another copy are seen at the next check.
+TEST(StockMonthTail, AnotherCopysEarlierMonthsAreSeenAtTheNextCheck)
+{
+    RandomStock r(45, false, 8);
+    kit::Company& co = r.co;
+    (void)figures_of(co.db_path());
+    ASSERT_GT(co.scalar("SELECT COUNT(*) FROM stock_closing"), 0);
+    EXPECT_FALSE(stock_months_outdated(r.b.db));
+    EXPECT_FALSE(stock_months_outdated(r.b.db));
+    {
+        Db other;
+        other.open(co.db_path());
+        sql_exec(other, "UPDATE stock_closing SET months=CAST(X'01'||substr(months,2) AS BLOB) WHERE item=(SELECT "
+                        "MIN(item) FROM stock_closing)");
+    }
+    EXPECT_TRUE(stock_months_outdated(r.b.db));
+}
+
 }

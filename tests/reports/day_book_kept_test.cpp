@@ -384,6 +384,33 @@ TEST_F(DayBookKept, MarkedDatesAreWorkedOutAfresh)
     }
 }
 
+// The worker keeping the dates of a bulk change (every date marked, or more than three
+// months of dates, stale rows and dates without vouchers among them) keeps a fresh fill
+// and leaves no mark.
+TEST_F(DayBookKept, TheWorkersKeepingEqualsAFreshFill)
+{
+    for (int k = 0; k < 60; ++k) new_voucher();
+    expect_right(b, "filled");
+    const std::string kept = kept_rows(b.db);
+    // Every date; the even dates alone (the odd ones between them stay as kept).
+    for (const char* marked : {"1", "date % 2 = 0"}) {
+        SCOPED_TRACE(marked);
+        const std::string marks_sql = std::string(marked) == "1"
+                                          ? "INSERT INTO day_marks(date) VALUES(0)"
+                                          : "INSERT INTO day_marks(date) SELECT DISTINCT date FROM day_totals WHERE " +
+                                                std::string(marked);
+        run(b.db, "UPDATE day_totals SET debit=debit+7, vouchers=vouchers+1, counted=counted+1, listed=listed+5 "
+                  "WHERE " + std::string(marked));
+        run(b.db, "INSERT INTO day_totals(date,vtype,debit,credit,vouchers,counted) VALUES(20280102,1,5,5,1,1)");
+        run(b.db, marks_sql);
+        for (int64_t d = 0; d < 100; ++d) run(b.db, "INSERT INTO day_marks(date) VALUES(?)", {20290101 + d});
+        keep_day_figures(b);
+        EXPECT_EQ(marks(b.db), 0);
+        EXPECT_EQ(kept_rows(b.db), kept);
+        expect_right(b, "kept by the worker");
+    }
+}
+
 // A voucher dated by a number that is not whole is counted as the whole book counts it,
 // and never kept.
 TEST_F(DayBookKept, AVoucherOffTheWholeDatesIsNeverKept)

@@ -128,8 +128,8 @@ void MReport::built()
 void MReport::export_or_print(bool print)
 {
     then = Then::Nothing;
-    // A long report shown a page at a time: its file is written as it is read afresh.
-    if (!print && loaded && page != 0 && table.unlisted != 0 && query.holds.empty()) {
+    // A long Day Book shown a page at a time: its file is written as it is read afresh.
+    if (!print && loaded && query.kind == "daybook" && page != 0 && table.unlisted != 0 && query.holds.empty()) {
         RQuery whole = query;
         whole.page = 0;
         app->ui->export_report_pieces(*app, table, ReportPieces{whole, false});
