@@ -8,9 +8,12 @@
 // system's page cache; cold: dropped from it just before the key.
 // At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
 // year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
-// Modern Day Book card's search typed and its export to CSV; Classic Bills Receivable and
-// Bills Payable Alt+E to PDF. At the big size (2,000,000 by default): Modern Home, the list
-// of sales and three report cards.
+// Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
+// Receivable and Bills Payable Alt+E to PDF. An export or a print is two lines: Alt+E (or
+// Alt+P) until its form is painted (the whole report read for it), and the form's last key
+// until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
+// of sales and three report cards. The peak is the program's over its whole run, the
+// company's opening included. A line whose warm run reaches the cap is not run cold.
 // Each company is written once and kept in the data folder (the postings for ledger-cli
 // beside it), with one copy the program has read once in each mode, so that nothing is left
 // to work out; every run uses that copy.
@@ -124,36 +127,51 @@ bool wanted(const std::string& only, const std::string& name)
 }
 
 // The company of `vouchers` kept under `root`, with a program folder whose copy the program
-// has read once in each mode; gives that folder's program.
+// has read once in each mode (again whenever the program is another build, so that a build
+// that keeps more reads it before the runs); the program placed in it.
 struct Prepared {
-    std::string dir;    // the kept company's folder (postings.ledger in it)
-    std::string folder; // the program's folder
+    std::string dir;             // the kept company's folder (postings.ledger in it)
+    kit::ProgramFolder program;  // the program's folder
 };
 
 Prepared prepare(const std::string& root, int vouchers)
 {
     setenv("TAMSO_BENCH_DATA", root.c_str(), 1);
     std::string db;
-    Prepared p;
-    p.dir = benchkit::kept_busy_company(vouchers, kItems, &db, "long");
-    const std::string work = p.dir + (std::getenv("BENCH_PROGRAM") ? "/keys-other" : "/keys");
-    p.folder = work + "/program";
-    if (!fs::exists(work + "/ready.txt")) {
-        std::printf("copying the company into %s and reading it once in each mode ...\n", p.folder.c_str());
+    const std::string dir = benchkit::kept_busy_company(vouchers, kItems, &db, "long");
+    const std::string work = dir + (std::getenv("BENCH_PROGRAM") ? "/keys-other" : "/keys");
+    const std::string folder = work + "/program";
+    if (!fs::exists(work + "/copied.txt")) {
+        std::printf("copying the company into %s ...\n", folder.c_str());
         std::fflush(stdout);
         fs::remove_all(work);
-        fs::create_directories(p.folder);
-        fs::copy(p.dir + "/data", p.folder + "/Data", fs::copy_options::recursive);
-        kit::ProgramFolder first(p.folder);
+        fs::create_directories(folder);
+        fs::copy(dir + "/data", folder + "/Data", fs::copy_options::recursive);
+        std::ofstream(work + "/copied.txt") << "copied\n";
+    }
+    fs::remove(folder + "/tamso"); // placed again by the program's folder
+    Prepared p{dir, kit::ProgramFolder(folder)};
+    if (const char* other = std::getenv("BENCH_PROGRAM")) {
+        fs::remove(folder + "/tamso");
+        fs::copy_file(other, folder + "/tamso");
+    }
+    kit::ProgramFolder& first = p.program;
+    const fs::path exe = folder + "/tamso";
+    const std::string build = std::to_string(fs::file_size(exe)) + " " +
+                              std::to_string(fs::last_write_time(exe).time_since_epoch().count());
+    std::string read_by;
+    std::getline(std::ifstream(work + "/ready.txt"), read_by);
+    if (read_by != build) {
+        std::printf("the program reads the company once in each mode ...\n");
+        std::fflush(stdout);
         first.set_today(kToday);
         for (bool classic : {false, true}) {
             first.write_settings(std::string("Mode=") + (classic ? "Classic" : "Modern") + "\r\n");
             const kit::ProgramRun run = first.play_with_hooks(std::string(kOpen) + "{WAIT}^{F11}", 3600000);
             if (!run.done) std::fprintf(stderr, "the first reading did not end (%s)\n", run.progress.c_str());
         }
-        std::ofstream(work + "/ready.txt") << "ready\n";
+        std::ofstream(work + "/ready.txt") << build << "\n";
     }
-    fs::remove(p.folder + "/tamso"); // placed again by the program's folder
     return p;
 }
 
@@ -196,14 +214,10 @@ const char* met(bool ok) { return ok ? "met" : "MISSED"; }
 int run_lines(const std::string& root, int vouchers, const std::vector<Line>& lines, const Options& o)
 {
     if (lines.empty()) return 0;
-    const Prepared p = prepare(root, vouchers);
-    kit::ProgramFolder program(p.folder);
-    if (const char* other = std::getenv("BENCH_PROGRAM")) {
-        fs::remove(p.folder + "/tamso");
-        fs::copy_file(other, p.folder + "/tamso");
-    }
+    Prepared p = prepare(root, vouchers);
+    kit::ProgramFolder& program = p.program;
     program.set_today(kToday);
-    const std::string times = p.folder + "/../key-times.txt";
+    const std::string times = program.folder() + "/../key-times.txt";
     const std::string postings = p.dir + "/postings.ledger";
     const bool peers = o.peers && std::system("ledger --version >/dev/null 2>&1") == 0;
 

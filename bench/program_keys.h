@@ -123,6 +123,17 @@ inline long proc_status_kb(pid_t pid, const char* field)
     return 0;
 }
 
+// Reads a company file and its -wal whole, so that the system's page cache holds them.
+inline void read_into_cache(const std::string& db)
+{
+    std::vector<char> buf(1 << 20);
+    for (const char* end : {"", "-wal"}) {
+        std::ifstream in(db + end, std::ios::binary);
+        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+        }
+    }
+}
+
 // How many keys the program says it has replayed (-1: it has not said).
 inline long replayed_keys(const kit::ProgramFolder& program)
 {
@@ -144,12 +155,20 @@ inline KeyResult time_key(kit::ProgramFolder& program, const std::string& times,
     fs::remove(folder + "/test-status.txt", ec);
     fs::remove(folder + "/crash.log", ec);
     if (!r.file_under.empty()) fs::remove_all(folder + "/" + r.file_under, ec);
+    // Warm: the company file read into the system's page cache first.
+    if (!r.cold)
+        for (const auto& e : fs::recursive_directory_iterator(program.data_dir(), ec))
+            if (e.path().filename() == "books.db") read_into_cache(e.path().string());
     std::vector<ScriptClick> clicks; // counted: a click is a key of the script too
     const size_t at = parse_key_script(r.before, &clicks).size(); // the timed key's place
     std::ofstream(hold) << at - 1;
     program.set_env("TAMSO_TEST_HOOKS", "1");
     program.set_env("TAMSO_KEY_TIMES", times);
-    const std::string script = r.before + r.key + "{WAIT}{WAIT}^{F11}";
+    // The replay holds one WAIT some 2,000 ticks at most (a minute): enough of them after the
+    // key to hold the script while the result takes up to ten.
+    std::string script = r.before + r.key;
+    for (int i = 0; i < 12; ++i) script += "{WAIT}";
+    script += "^{F11}";
     auto run = std::async(std::launch::async, [&] { return program.play(script, 3600000); });
     auto finish = [&](const char* why) {
         fs::remove(hold, ec);
@@ -218,6 +237,7 @@ inline KeyResult time_key(kit::ProgramFolder& program, const std::string& times,
         }
         if (done) break;
         if (run.wait_for(std::chrono::milliseconds(2)) == std::future_status::ready) {
+            out.result_ms = ms_since(keyed ? key_start : released);
             finish("the program ended before the result");
             return out;
         }
