@@ -22,16 +22,16 @@ bool hand_on_whole(RTable whole, const ReportPieceSink& sink, const ReportPieceP
     }
     std::vector<RRow> rows = std::move(whole.sections[0].rows);
     const int64_t total = int64_t(rows.size());
-    RTable piece = std::move(whole);
-    RSection& s = piece.sections[0];
+    const RTable frame = std::move(whole);
     for (size_t at = 0; at < rows.size(); at += kPieceLines) {
         const size_t end = std::min(rows.size(), at + kPieceLines);
         const bool first = at == 0, last = end == rows.size();
-        s.rows.assign(std::make_move_iterator(rows.begin() + std::ptrdiff_t(at)),
-                      std::make_move_iterator(rows.begin() + std::ptrdiff_t(end)));
+        // Each stretch in a frame of its own: the sink may change it (the Sr column).
+        RTable piece = frame;
+        piece.sections[0].rows.assign(std::make_move_iterator(rows.begin() + std::ptrdiff_t(at)),
+                                      std::make_move_iterator(rows.begin() + std::ptrdiff_t(end)));
         sink(piece, first, last);
         if (last) return true;
-        s.rows.clear();
         if (progress && !progress(int64_t(end), total)) return false;
     }
     return true;

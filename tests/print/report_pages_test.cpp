@@ -2,10 +2,12 @@
 // the whole book's, running balance, pruned register column and total included, whatever
 // the slice's size and the book's options; and the CSV, HTML and workbook texts written
 // piece by piece are those of the whole table.
+#include "core/party_nets.h"
 #include "core/voucher_io.h"
 #include "print/report_files.h"
 #include "reports/builders.h"
 #include "reports/csv.h"
+#include "reports/day_figures.h"
 #include "reports/report_pages.h"
 #include "reports/run.h"
 #include "tests/kit/company.h"
@@ -111,4 +113,39 @@ TEST_F(ReportPages, ReadingThemNumbersTheLinesAndStops)
     int pieces = 0;
     EXPECT_TRUE(read_report_pieces(b, q, [&](RTable&, bool, bool) { ++pieces; }, [](int64_t, int64_t) { return false; }));
     EXPECT_EQ(pieces, 1); // a book of fewer vouchers than a slice is one piece
+}
+
+// A report of more lines than a stretch (the bills outstanding) is handed on a stretch at a
+// time, each numbered on from the one before: the pieces make the whole list numbered at
+// once, every line in its own column.
+TEST_F(ReportPages, AListOfManyLinesIsNumberedOnFromStretchToStretch)
+{
+    const std::string mill = std::to_string(co.ledger("Bulk Mill", "Sundry Creditors"));
+    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4500) "
+                   "INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
+                   "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " + mill + " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + std::to_string(rent) +
+                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
+                       "SELECT id, 2, " + mill + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+    ASSERT_TRUE(refresh_party_nets(b.db));
+    keep_day_figures(b);
+
+    RQuery q;
+    q.kind = "payable";
+    q.from = 20260401;
+    q.to = 20270331;
+    std::string csv;
+    SerialNumbers sr;
+    int pieces = 0;
+    ASSERT_TRUE(read_report_pieces(b, q, [&](RTable& piece, bool first, bool last) {
+        ++pieces;
+        sr.add(piece);
+        csv_piece(csv, piece, first, last);
+    }));
+    RTable whole = run_report(b, q);
+    ASSERT_GT(whole.sections.at(0).rows.size(), 4000u);
+    SerialNumbers{}.add(whole);
+    EXPECT_GT(pieces, 2);
+    EXPECT_EQ(csv, report_csv(whole));
 }
