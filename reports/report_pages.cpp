@@ -85,8 +85,12 @@ void SerialNumbers::add(RTable& piece)
     for (RSection& s : piece.sections) {
         if (s.headers.empty() || s.headers[0] == "Sr") continue;
         s.headers.insert(s.headers.begin(), "Sr");
-        // Numbers of six figures and more want a wider column than the screen's.
-        s.widths.insert(s.widths.begin(), next + int64_t(s.rows.size()) >= 100000 ? 2 : 1);
+        // Numbers of six figures and more want a wider column than the screen's, taken from
+        // the widest column so that the amounts keep their room.
+        const bool wide = next + int64_t(s.rows.size()) >= 100000;
+        const auto widest = std::max_element(s.widths.begin(), s.widths.end());
+        if (wide && widest != s.widths.end() && *widest > 2) --*widest;
+        s.widths.insert(s.widths.begin(), wide ? 2 : 1);
         s.align.insert(s.align.begin(), 'c');
         const bool any_drill = std::any_of(s.rows.begin(), s.rows.end(), [](const RRow& r) { return !r.drill.empty(); });
         for (RRow& r : s.rows) {
