@@ -47,46 +47,19 @@ constexpr std::array<GstState, 36> kStates{{
     {"38", "Ladakh"},
 }};
 
-// GSTINs issued under Daman & Diu's former code 25 resolve to the merged territory.
-constexpr std::array<GstState, 37> kGstinStates{{
-    {"01", "Jammu & Kashmir"},
-    {"02", "Himachal Pradesh"},
-    {"03", "Punjab"},
-    {"04", "Chandigarh"},
-    {"05", "Uttarakhand"},
-    {"06", "Haryana"},
-    {"07", "Delhi"},
-    {"08", "Rajasthan"},
-    {"09", "Uttar Pradesh"},
-    {"10", "Bihar"},
-    {"11", "Sikkim"},
-    {"12", "Arunachal Pradesh"},
-    {"13", "Nagaland"},
-    {"14", "Manipur"},
-    {"15", "Mizoram"},
-    {"16", "Tripura"},
-    {"17", "Meghalaya"},
-    {"18", "Assam"},
-    {"19", "West Bengal"},
-    {"20", "Jharkhand"},
-    {"21", "Odisha"},
-    {"22", "Chhattisgarh"},
-    {"23", "Madhya Pradesh"},
-    {"24", "Gujarat"},
-    {"25", "Dadra & Nagar Haveli and Daman & Diu"},
-    {"26", "Dadra & Nagar Haveli and Daman & Diu"},
-    {"27", "Maharashtra"},
-    {"29", "Karnataka"},
-    {"30", "Goa"},
-    {"31", "Lakshadweep"},
-    {"32", "Kerala"},
-    {"33", "Tamil Nadu"},
-    {"34", "Puducherry"},
-    {"35", "Andaman & Nicobar Islands"},
-    {"36", "Telangana"},
-    {"37", "Andhra Pradesh"},
-    {"38", "Ladakh"},
-}};
+// GSTINs issued under Daman & Diu's former code 25 resolve to the merged territory: the
+// table with that code just before the territory's own.
+constexpr std::array<GstState, kStates.size() + 1> gstin_states()
+{
+    std::array<GstState, kStates.size() + 1> out{};
+    size_t at = 0;
+    for (const GstState& st : kStates) {
+        if (st.code == "26") out[at++] = {"25", st.name};
+        out[at++] = st;
+    }
+    return out;
+}
+constexpr auto kGstinStates = gstin_states();
 
 // Short and former names, keys already in state_key form.
 struct Alias {

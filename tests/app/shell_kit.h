@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "tests/kit/app_kit.h"
 #include "tests/kit/company.h"
+#include "tests/kit/vouchers.h"
 #include "util/dates.h"
 
 namespace shellkit {
@@ -137,15 +138,7 @@ inline bool choose(App& app, const std::string& label)
 inline void add_bulk_bills(kit::Company& co, int count)
 {
     Books& b = co.books();
-    const std::string mill = std::to_string(co.ledger("Bulk Mill", "Sundry Creditors"));
-    const std::string rent = std::to_string(co.ledger("Rent", "Indirect Expenses"));
-    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
-    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(count) +
-                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
-                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " + mill + " FROM n");
-    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + rent +
-                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
-                       "SELECT id, 2, " + mill + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+    kit::bulk_mill_journals(co, count);
     ASSERT_TRUE(refresh_party_nets(b.db));
     keep_day_figures(b);
 }

@@ -142,4 +142,22 @@ int64_t history_count(Company& co, const std::string& kind, const std::string& a
     return st.step() ? st.column_int(0) : 0;
 }
 
+void bulk_mill_journals(Company& co, int count)
+{
+    Books& b = co.books();
+    auto ledger = [&](const std::string& name, const std::string& group) {
+        const Ledger* l = b.ledger_by_name(name);
+        return std::to_string(l ? l->id : co.ledger(name, group));
+    };
+    const std::string mill = ledger("Bulk Mill", "Sundry Creditors");
+    const std::string rent = ledger("Rent", "Indirect Expenses");
+    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(count) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
+                       "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " + mill + " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + rent +
+                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
+                       "SELECT id, 2, " + mill + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+}
+
 }

@@ -50,6 +50,10 @@ Voucher voucher(Books& books, const std::string& type, int32_t date, std::vector
 // Inserts a bare voucher row (no entries) with that number, for numbering tests; returns its id.
 int64_t raw_voucher(Company& co, int64_t vtype, const std::string& number, int32_t date = 20260410);
 
+// Inserts `count` journals straight into the tables, each owing "Bulk Mill" (a creditor)
+// 100 + its id for "Rent" (either made when the books lack it), over 300 days from 1-Apr-26; the kept sums are the caller's.
+void bulk_mill_journals(Company& co, int count);
+
 // The count of history rows with that kind and action.
 int64_t history_count(Company& co, const std::string& kind, const std::string& action);
 

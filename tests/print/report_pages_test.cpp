@@ -120,14 +120,7 @@ TEST_F(ReportPages, ReadingThemNumbersTheLinesAndStops)
 // once, every line in its own column.
 TEST_F(ReportPages, AListOfManyLinesIsNumberedOnFromStretchToStretch)
 {
-    const std::string mill = std::to_string(co.ledger("Bulk Mill", "Sundry Creditors"));
-    const std::string journal = std::to_string(b.vtype_by_name("Journal")->id);
-    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4500) "
-                   "INSERT INTO vouchers(vtype,number,date,party) SELECT " + journal + ", 'J'||i, "
-                   "CAST(strftime('%Y%m%d', '2026-04-01', '+'||(i % 300)||' days') AS INTEGER), " + mill + " FROM n");
-    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + std::to_string(rent) +
-                       ", 100+id FROM vouchers WHERE number LIKE 'J%'; INSERT INTO entries(voucher,seq,ledger,amount) "
-                       "SELECT id, 2, " + mill + ", -100-id FROM vouchers WHERE number LIKE 'J%'");
+    kit::bulk_mill_journals(co, 4500);
     ASSERT_TRUE(refresh_party_nets(b.db));
     keep_day_figures(b);
 
