@@ -1,7 +1,10 @@
 // Importing Tally exports of growing size: the benches' busy books of 100,000 and
 // 1,000,000 vouchers written by the program's own Export to Tally, then imported (masters,
 // then vouchers, counted as the import screen counts them) into a new company, each import
-// in a process of its own so that its peak memory is its own. The books are kept under
+// in a process of its own so that its peak memory is its own. Then the kept figures the
+// import left stale are worked out as the program does behind its wait screen after a bulk
+// change (parties' nets, Day Book totals, stock), on a connection of its own: that time is
+// part of the user's wait and given apart. The books are kept under
 // $TAMSO_BENCH_DATA (as the other program benches keep them) and made once.
 // Targets: the time grows linearly (the larger import within 10 x the smaller's time,
 // scaled to its size); a million vouchers within a few minutes and under 200 MB.
@@ -9,6 +12,9 @@
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
 #include "core/books.h"
+#include "core/party_nets.h"
+#include "core/stock_months.h"
+#include "reports/day_figures.h"
 #include "tally/export.h"
 #include "tally/import.h"
 #include "tests/kit/company.h"
@@ -18,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,14 +41,17 @@ long peak_rss_mb()
 struct Figures {
     double wall = 0, cpu = 0;
     long peak = 0;
+    double work_wall = 0, work_cpu = 0; // the working-out after the import
+    long work_peak = 0;
     std::string summary;
 };
 
-// Figures the child printed: "wall cpu peak" then the summaries.
+// Figures the child printed: "wall cpu peak work_wall work_cpu work_peak" then the summaries.
 Figures read_figures(const std::string& out)
 {
     Figures f;
-    std::sscanf(out.c_str(), "%lf %lf %ld", &f.wall, &f.cpu, &f.peak);
+    std::sscanf(out.c_str(), "%lf %lf %ld %lf %lf %ld", &f.wall, &f.cpu, &f.peak, &f.work_wall, &f.work_cpu,
+                &f.work_peak);
     const size_t nl = out.find('\n');
     if (nl != std::string::npos) f.summary = out.substr(nl + 1);
     return f;
@@ -62,7 +72,22 @@ int import_only(const std::string& masters, const std::string& vouchers)
     const TallyImportResult m = import_tally_file(co.books(), masters, {}, rules);
     const TallyImportResult v = import_tally_file(co.books(), vouchers, {}, rules);
     const double ms = benchkit::ms_since(start);
-    std::printf("%.1f %.1f %ld\n", ms, benchkit::cpu_ms() - cpu, peak_rss_mb());
+    const double import_cpu = benchkit::cpu_ms() - cpu;
+    const long import_peak = peak_rss_mb();
+    // The working-out, as the wait screen's worker does it on its own connection.
+    const auto work_start = benchkit::Clock::now();
+    const double work_cpu = benchkit::cpu_ms();
+    {
+        Books own;
+        own.open(co.db_path());
+        refresh_party_nets(own.db);
+        keep_day_figures(own);
+        keep_stock_in_parts(own);
+        all_stock_figures(own, own.info.books_from, std::max(own.info.books_from, own.today));
+        own.db.checkpoint();
+    }
+    std::printf("%.1f %.1f %ld %.1f %.1f %ld\n", ms, import_cpu, import_peak, benchkit::ms_since(work_start),
+                benchkit::cpu_ms() - work_cpu, peak_rss_mb());
     std::printf("    masters:  %s\n    vouchers: %s (counted %lld)\n", tally_import_summary(m).c_str(),
                 tally_import_summary(v).c_str(), static_cast<long long>(counted));
     if (!v.issues.empty()) std::printf("    first issue: %s\n", v.issues.front().c_str());
@@ -106,14 +131,17 @@ int main(int argc, char** argv)
     const Figures a = run(small, items, self);
     const Figures b = run(large, items, self);
     const double scale = double(large) / double(small);
-    std::printf("\n%d vouchers: %.1f s wall, %.1f s processor, peak %ld MB\n%s", small, a.wall / 1000, a.cpu / 1000,
-                a.peak, a.summary.c_str());
-    std::printf("%d vouchers: %.1f s wall, %.1f s processor, peak %ld MB\n%s", large, b.wall / 1000, b.cpu / 1000,
-                b.peak, b.summary.c_str());
+    for (const auto& [n, f] : {std::pair{small, a}, std::pair{large, b}}) {
+        std::printf("\n%d vouchers: import %.1f s wall, %.1f s processor, peak %ld MB\n%s", n, f.wall / 1000,
+                    f.cpu / 1000, f.peak, f.summary.c_str());
+        std::printf("  then the working-out: %.1f s wall, %.1f s processor, peak %ld MB; the whole wait %.1f s\n",
+                    f.work_wall / 1000, f.work_cpu / 1000, f.work_peak, (f.wall + f.work_wall) / 1000);
+    }
     std::printf("  beside %.0f x the smaller: %.1f s wall, %.1f s processor  target within it (linear) %s\n", scale,
                 a.wall * scale / 1000, a.cpu * scale / 1000, b.cpu <= a.cpu * scale * 1.1 ? "met" : "MISSED");
-    std::printf("  peak memory target < 200 MB %s; within a few minutes (< 300 s) %s\n",
-                b.peak < 200 ? "met" : "MISSED", b.wall < 300000 ? "met" : "MISSED");
+    std::printf("  peak memory target < 200 MB %s; within a few minutes (< 300 s, the working-out included) %s\n",
+                std::max(b.peak, b.work_peak) < 200 ? "met" : "MISSED",
+                b.wall + b.work_wall < 300000 ? "met" : "MISSED");
     std::printf("  (%s)\n", benchkit::load_text().c_str());
     return 0;
 }

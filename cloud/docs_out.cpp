@@ -173,6 +173,7 @@ const std::vector<LocalTable>& local_tables()
         {"gst3b_days", "GSTR-3B and CMP-08 figures per date worked out from the vouchers of each copy"},
         {"gst3b_marks", "the dates whose GSTR-3B figures each copy works out again"},
         {"sync_ctl", "the change capture switch of this copy"},
+        {"kept_ctl", "the bulk switch of a writer of this copy, on only inside its own transaction"},
         {"sync_outbox", "this copy's changes waiting to be sent"},
         {"sync_refused", "changes the server refused, kept aside on this PC"},
         {"app_users", "local logins of this PC"},

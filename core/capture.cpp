@@ -3,6 +3,7 @@
 // data. Each synced table is prepared in one savepoint (uid column, filling, index,
 // triggers), so a failure part-way cannot leave a table with a uid column but uid-less rows.
 #include "core/capture.h"
+#include "core/kept_table.h"
 #include "util/text.h"
 
 namespace docsync {
@@ -16,6 +17,7 @@ const char* const sync_tables_text =
     " uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));";
 
 const char* const capture_on = "(SELECT applying FROM sync_ctl)=0";
+const char* const fresh_uid = "lower(hex(randomblob(16)))";
 
 void install_table(Db& db, const Kind& k)
 {
@@ -31,16 +33,19 @@ void install_table(Db& db, const Kind& k)
     sql_exec(db.handle(), concat({"CREATE UNIQUE INDEX IF NOT EXISTS ux_", t, "_uid ON ", t, "(uid)"}));
 
     std::string new_uid = concat({"(SELECT uid FROM ", t, " WHERE id=NEW.id)"});
-    sql_exec(db.handle(),
-             concat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_ai AFTER INSERT ON ", t, " BEGIN UPDATE ", t,
-                  " SET uid=lower(hex(randomblob(16))) WHERE id=NEW.id AND uid IS NULL; ",
-                  outbox_sql(k.kind, capture_on, new_uid, "0"), "END;"}));
-    sql_exec(db.handle(), concat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_au AFTER UPDATE ON ", t,
-                               " WHEN NEW.uid IS NOT NULL BEGIN ", outbox_sql(k.kind, capture_on, "NEW.uid", "0"),
-                               "END;"}));
-    sql_exec(db.handle(), concat({"CREATE TRIGGER IF NOT EXISTS qv2_", t, "_ad AFTER DELETE ON ", t,
-                               " WHEN OLD.uid IS NOT NULL BEGIN ", outbox_sql(k.kind, capture_on, "OLD.uid", "1"),
-                               "END;"}));
+    const std::string ai = concat({"qv2_", t, "_ai"}), au = concat({"qv2_", t, "_au"}), ad = concat({"qv2_", t, "_ad"});
+    keep_guarded_trigger(db, ai,
+                         concat({"CREATE TRIGGER IF NOT EXISTS ", ai, " AFTER INSERT ON ", t, " BEGIN UPDATE ", t,
+                                 " SET uid=", fresh_uid, " WHERE id=NEW.id AND uid IS NULL; ",
+                                 outbox_sql(k.kind, capture_on, new_uid, "0"), "END;"}));
+    keep_guarded_trigger(db, au,
+                         concat({"CREATE TRIGGER IF NOT EXISTS ", au, " AFTER UPDATE ON ", t,
+                                 " WHEN NEW.uid IS NOT NULL BEGIN ", outbox_sql(k.kind, capture_on, "NEW.uid", "0"),
+                                 "END;"}));
+    keep_guarded_trigger(db, ad,
+                         concat({"CREATE TRIGGER IF NOT EXISTS ", ad, " AFTER DELETE ON ", t,
+                                 " WHEN OLD.uid IS NOT NULL BEGIN ", outbox_sql(k.kind, capture_on, "OLD.uid", "1"),
+                                 "END;"}));
     tx.commit();
 }
 
@@ -61,11 +66,34 @@ const Kind* find_kind(std::string_view kind)
 }
 
 std::string outbox_sql(std::string_view kind, std::string_view cond, std::string_view uid_expr,
-                       std::string_view deleted)
+                       std::string_view deleted, std::string_view from)
 {
-    return concat({"DELETE FROM sync_outbox WHERE kind='", kind, "' AND uid=", uid_expr, " AND ", cond,
+    const std::string uid_is =
+        from.empty() ? concat({"=", uid_expr}) : concat({" IN (SELECT ", uid_expr, " FROM ", from, ")"});
+    return concat({"DELETE FROM sync_outbox WHERE kind='", kind, "' AND uid", uid_is, " AND ", cond,
                 "; INSERT INTO sync_outbox(kind,uid,deleted) SELECT '", kind, "',", uid_expr, ",", deleted,
-                " WHERE ", uid_expr, " IS NOT NULL AND ", cond, "; "});
+                from.empty() ? "" : " FROM ", from, " WHERE ", uid_expr, " IS NOT NULL AND ", cond, "; "});
+}
+
+void queue_new_rows(Db& db, int64_t first_voucher)
+{
+    sql_exec(db, "CREATE TEMP TABLE IF NOT EXISTS capture_new(id INTEGER PRIMARY KEY)");
+    for (const Kind& k : kinds) {
+        const std::string_view t = k.table;
+        sql_exec(db, "DELETE FROM temp.capture_new");
+        {
+            Stmt rows(db, concat({"INSERT INTO temp.capture_new(id) SELECT id FROM ", t, " WHERE uid IS NULL",
+                                  t == "vouchers" ? " OR id>=?" : ""}));
+            if (t == "vouchers") rows.bind_int(first_voucher);
+            rows.run();
+        }
+        if (db.scalar_int("SELECT EXISTS(SELECT 1 FROM temp.capture_new)") == 0) continue;
+        // As the insert trigger does for each row: a uid, then the row queued, in id order.
+        sql_exec(db, concat({"UPDATE ", t, " SET uid=", fresh_uid, " WHERE uid IS NULL"}));
+        sql_exec(db, outbox_sql(k.kind, capture_on, concat({t, ".uid"}), "0",
+                                concat({"temp.capture_new n CROSS JOIN ", t, " ON ", t, ".id=n.id"})));
+    }
+    sql_exec(db, "DELETE FROM temp.capture_new");
 }
 
 void install_capture(Db& db)

@@ -69,7 +69,13 @@ std::vector<std::string> table_columns(Db& db, std::string_view table);
 
 // The queueing statements of one trigger body: drop the record's pending row, then queue
 // it afresh, both only under cond and the second only for a non-NULL uid.
+// Given `from` (a FROM clause), the same for every row of it, uid_expr read from it.
 std::string outbox_sql(std::string_view kind, std::string_view cond, std::string_view uid_expr,
-                       std::string_view deleted);
+                       std::string_view deleted, std::string_view from = {});
+
+// Gives every synced row without a uid its uid and queues it with the vouchers from id
+// first_voucher on (which the saver gives their uids), as the insert triggers do one row at
+// a time: for rows added while the triggers were off (core/kept_table.h).
+void queue_new_rows(Db& db, int64_t first_voucher);
 
 }

@@ -129,10 +129,8 @@ void install_dash_days(Db& db)
     for (const char* t : {"dash_days", "dash_months", "dash_marks"})
         if (!schema_object_exists(db, "table", t)) complete = false;
     sql_exec(db, tables_sql);
-    for (const KeptTrigger& t : triggers()) {
-        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
-        sql_exec(db, t.sql);
-    }
+    for (const KeptTrigger& t : triggers())
+        if (!keep_guarded_trigger(db, t.name, t.sql)) complete = false;
     // Without a table or a trigger the kept rows may have missed changes: none is kept.
     if (!complete) {
         sql_exec(db, "DELETE FROM dash_days; DELETE FROM dash_months");

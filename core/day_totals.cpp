@@ -98,10 +98,8 @@ void install_day_totals(Db& db)
         sql_exec(db, listed_sql);
         complete = false;
     }
-    for (const KeptTrigger& t : triggers()) {
-        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
-        sql_exec(db, t.sql);
-    }
+    for (const KeptTrigger& t : triggers())
+        if (!keep_guarded_trigger(db, t.name, t.sql)) complete = false;
     // Without a table or a trigger the kept rows may have missed changes.
     if (!complete) sql_exec(db, mark_every);
     tx.commit();

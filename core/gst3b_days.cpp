@@ -36,6 +36,18 @@ std::string mark_voucher(std::string_view row)
                 ".vtype AND number=", row, ".number AND length(trim(", row, ".number))>0 AND typeof(date)='integer'; "});
 }
 
+}
+
+void mark_gst3b_numbers_from(Db& db, int64_t first_voucher)
+{
+    Stmt st(db, "INSERT OR IGNORE INTO gst3b_marks(date) SELECT o.date FROM vouchers v CROSS JOIN vouchers o ON "
+                "o.vtype=v.vtype AND o.number=v.number WHERE v.id>=? AND length(trim(v.number))>0 AND "
+                "typeof(o.date)='integer'");
+    st.bind_int(first_voucher).run();
+}
+
+namespace {
+
 std::string mark_line(std::string_view row) { return mark_voucher_date(kMarks, row); }
 
 void line_triggers(std::vector<KeptTrigger>& out, std::string_view table,
@@ -122,10 +134,8 @@ void install_gst3b_days(Db& db)
         complete = false;
     }
     sql_exec(db, tables_sql);
-    for (const KeptTrigger& t : triggers()) {
-        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
-        sql_exec(db, t.sql);
-    }
+    for (const KeptTrigger& t : triggers())
+        if (!keep_guarded_trigger(db, t.name, t.sql)) complete = false;
     if (!complete) {
         sql_exec(db, mark_every);
         set_gst3b_rows_current(db); // as the full fill the mark asks for leaves them

@@ -32,6 +32,11 @@ bool gst3b_days_outdated(Db& db);
 bool gst3b_rows_current(Db& db);
 void set_gst3b_rows_current(Db& db);
 
+// Marks the dates of the vouchers from id first_voucher on and of those of the same type and
+// number, as the voucher triggers mark each one: for a writer that added them with the
+// triggers off (core/kept_bulk.h).
+void mark_gst3b_numbers_from(Db& db, int64_t first_voucher);
+
 // True when the marked dates (every date, under the mark of every date or rows of an earlier
 // kind) hold more than `vouchers` vouchers: counted only that far.
 bool gst3b_marks_exceed(Db& db, int64_t vouchers);

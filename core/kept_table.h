@@ -21,6 +21,26 @@ KeptTrigger row_trigger(std::string_view name, std::string_view event, std::stri
 KeptTrigger update_trigger(std::string_view name, std::string_view table,
                            std::initializer_list<std::string_view> columns, std::string_view body);
 
+// The bulk switch: a one-row table of the company file. A writer that adds many vouchers at
+// once turns it on inside its own transaction and off before committing, so no other
+// connection ever sees it on; meanwhile the kept figures' and the change capture's triggers
+// do nothing, and the writer brings what they would have done up to date itself
+// (core/kept_bulk.h).
+extern const char* const kept_bulk_table_sql;
+extern const char* const kept_bulk_off_sql; // the guard every such trigger carries
+void set_kept_bulk(Db& db, bool on);
+
+// The trigger text (CREATE TRIGGER [IF NOT EXISTS] ... BEGIN ...) with the bulk guard
+// added to its WHEN; and the text before the guard of a trigger text that carries it
+// (the text itself when it does not).
+std::string bulk_guarded(std::string_view create_sql);
+std::string bulk_unguarded(std::string_view create_sql);
+
+// Creates the trigger (CREATE TRIGGER IF NOT EXISTS ...) with the bulk guard, replacing one
+// of that name whose text differs (a file of an earlier version); answers whether one of
+// that name was there before.
+bool keep_guarded_trigger(Db& db, const std::string& name, const std::string& create_sql);
+
 // Creates the table (then runs `also`, when given) and the triggers when missing; when the
 // table or one of the triggers was missing, fills the table afresh through `refill`.
 void install_kept_table(Db& db, const char* table, const char* table_sql, const std::vector<KeptTrigger>& triggers,

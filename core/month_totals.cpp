@@ -57,13 +57,16 @@ std::string entry_sql(const Grain& g, std::string_view row, std::string_view sig
 }
 
 // Adds or takes away every entry of the voucher row (NEW or OLD) when it is kept and the
-// further condition (when given) holds.
-std::string voucher_sql(const Grain& g, std::string_view row, std::string_view sign, std::string_view also = {})
+// further condition (when given) holds; or, given `from` (vouchers named row), of every such
+// voucher row of it.
+std::string voucher_sql(const Grain& g, std::string_view row, std::string_view sign, std::string_view also = {},
+                        std::string_view from = {})
 {
     return concat({insert_into(g), "SELECT e.ledger, ", row, ".", g.of_date, ", ", sign, "SUM(max(e.amount,0)), ", sign,
-                "SUM(max(-e.amount,0)), ", sign, "COUNT(*) FROM entries e WHERE e.voucher=", row, ".id AND ",
-                kept_voucher_sql(concat({row, "."})), also.empty() ? "" : " AND ", also, " GROUP BY e.ledger",
-                upsert(g), "; "});
+                "SUM(max(-e.amount,0)), ", sign, "COUNT(*) FROM ", from, from.empty() ? "" : " CROSS JOIN ",
+                "entries e WHERE e.voucher=", row, ".id AND ", kept_voucher_sql(concat({row, "."})),
+                also.empty() ? "" : " AND ", also, " GROUP BY e.ledger",
+                from.empty() ? "" : concat({", ", row, ".", g.of_date}), upsert(g), "; "});
 }
 
 std::vector<KeptTrigger> triggers(const Grain& g)
@@ -140,6 +143,14 @@ int days_in_month(int64_t month)
     case 9:
     case 11: return 30;
     default: return 31;
+    }
+}
+
+void add_kept_totals_from(Db& db, int64_t first_voucher)
+{
+    for (const Grain* g : {&by_month, &by_day}) {
+        Stmt st(db, voucher_sql(*g, "v", "", "v.id>=?", "vouchers v"));
+        st.bind_int(first_voucher).run();
     }
 }
 

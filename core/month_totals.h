@@ -22,6 +22,10 @@ void install_month_totals(Db& db);
 // Empties the table and fills it again from the entries.
 void rebuild_month_totals(Db& db);
 
+// Adds the entries of the vouchers from id first_voucher on to the monthly and daily totals,
+// as their triggers add each one: for a writer that added them with the triggers off.
+void add_kept_totals_from(Db& db, int64_t first_voucher);
+
 // `ledger_days` holds the same totals per ledger and day (a yyyymmdd `date`), under the
 // same condition and kept the same way, so a month a period covers only in part is read
 // from a row per ledger and day instead of from the entries. Indexed by date as well.

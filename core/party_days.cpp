@@ -25,13 +25,16 @@ std::string entry_sql(std::string_view row, std::string_view sign)
            kept_voucher_sql("v.") + upsert;
 }
 
-// Adds or takes away the party lines of the voucher row (NEW or OLD) when it is kept.
-std::string voucher_sql(std::string_view row, std::string_view sign)
+// Adds or takes away the party lines of the voucher row (NEW or OLD) when it is kept; or,
+// given `from` (vouchers named row), of every such voucher row of it that `also` admits.
+std::string voucher_sql(std::string_view row, std::string_view sign, std::string_view from = {},
+                        std::string_view also = {})
 {
     const std::string r(row);
     return "INSERT INTO party_days(vtype,date,amount) SELECT " + r + ".vtype, " + r + ".date, " + std::string(sign) +
-           "SUM(abs(e.amount)) FROM entries e WHERE e.voucher=" + r + ".id AND e.ledger=" + r + ".party AND " +
-           kept_voucher_sql(r + ".") + " GROUP BY e.voucher" + upsert;
+           "SUM(abs(e.amount)) FROM " + (from.empty() ? std::string() : std::string(from) + " CROSS JOIN ") +
+           "entries e WHERE e.voucher=" + r + ".id AND e.ledger=" + r + ".party AND " + kept_voucher_sql(r + ".") +
+           (also.empty() ? std::string() : " AND " + std::string(also)) + " GROUP BY e.voucher" + upsert;
 }
 
 std::vector<KeptTrigger> triggers()
@@ -70,6 +73,12 @@ void rebuild_party_days(Db& db)
                           "FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id AND e.ledger=v.party WHERE " +
                               kept_voucher_sql("v.") + " GROUP BY v.vtype, v.date");
     tx.commit();
+}
+
+void add_party_days_from(Db& db, int64_t first_voucher)
+{
+    Stmt st(db, voucher_sql("v", "", "vouchers v", "v.id>=?"));
+    st.bind_int(first_voucher).run();
 }
 
 void install_party_days(Db& db)

@@ -14,3 +14,7 @@ void install_party_days(Db& db);
 
 // Empties the table and fills it again from the entries.
 void rebuild_party_days(Db& db);
+
+// Adds the party lines of the vouchers from id first_voucher on, as the triggers add each
+// one: for a writer that added them with the triggers off.
+void add_party_days_from(Db& db, int64_t first_voucher);

@@ -16,6 +16,7 @@
 #include "core/day_totals.h"
 #include "core/gst3b_days.h"
 #include "core/index_stats.h"
+#include "core/kept_table.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
 #include "core/party_days.h"
@@ -253,6 +254,9 @@ void ensure_schema(Db& db)
         for (const RetiredIndex& r : retired) sql_exec(db.handle(), r.create);
     ensure_gen_links(db);
     sql_exec(db.handle(), auto_journals_text);
+    // A writer that stopped with the bulk switch on committed nothing with it.
+    sql_exec(db.handle(), kept_bulk_table_sql);
+    set_kept_bulk(db, false);
     install_month_totals(db);
     install_ledger_days(db);
     install_party_days(db);

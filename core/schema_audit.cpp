@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "core/gst3b_days.h"
+#include "core/kept_table.h"
 #include "core/schema.h"
 #include "core/schema_retired.h"
 #include "util/sha256.h"
@@ -28,7 +29,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "9e6ab9122a49b000bde8d13a2c2e51366b473840feb45f4d060154544e6d4215";
+constexpr const char* kOwnSchemaDigest = "9e6b6f20071789aef5e4cf5fbcecfee6937a2cde65c33d050d8d44b338001385";
 
 struct SchemaRow {
     std::string type, name, sql;
@@ -223,7 +224,7 @@ SchemaAudit audit_schema(Db& db)
     }
     const OwnSchema& own = own_schema();
     size_t same = 0; // our tables, indexes and triggers exactly as the schema makes them
-    bool retired = false; // an index of ours that the schema no longer makes
+    bool retired = false; // an index of ours that the schema no longer makes, or a trigger's earlier text
     for (const SchemaRow& row : rows) {
         SchemaObject o{row.type, row.name};
         const std::string& sql = row.sql;
@@ -252,8 +253,10 @@ SchemaAudit audit_schema(Db& db)
             else audit.foreign.push_back(std::move(o));
         } else if (o.type == "trigger") {
             auto it = own.triggers.find(o.name);
-            if (it == own.triggers.end() || it->second != sql) audit.foreign.push_back(std::move(o));
-            else ++same;
+            if (it != own.triggers.end() && it->second == sql) ++same;
+            // Ours as an earlier version made it, before the bulk switch: made anew on opening.
+            else if (it != own.triggers.end() && bulk_unguarded(it->second) == sql) retired = true;
+            else audit.foreign.push_back(std::move(o));
         } else {
             audit.foreign.push_back(std::move(o));  // views (we have none) and anything else
         }

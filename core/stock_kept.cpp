@@ -11,6 +11,7 @@
 // (core/stock_states.h; 0 for none) and the hash of its steps.
 #include "core/stock_kept.h"
 
+#include "core/kept_table.h"
 #include "core/schema.h"
 #include "core/varint.h"
 
@@ -107,10 +108,8 @@ void install_stock_kept(Db& db)
     bool complete = schema_object_exists(db, "table", "stock_kept") && schema_object_exists(db, "table", "stock_marks") &&
                     schema_object_exists(db, "table", "stock_closing");
     sql_exec(db, tables_sql);
-    for (const Trigger& t : triggers) {
-        if (!schema_object_exists(db, "trigger", t.name)) complete = false;
-        sql_exec(db, t.sql);
-    }
+    for (const Trigger& t : triggers)
+        if (!keep_guarded_trigger(db, t.name, t.sql)) complete = false;
     if (!complete) sql_exec(db, "INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
     tx.commit();
 }

@@ -32,6 +32,9 @@
 namespace {
 
 constexpr int kProgressEvery = 500;
+// From this many vouchers on, an import marks every date and item stale rather than those
+// its vouchers touch: the working-out after it is then one whole fill.
+constexpr size_t kEveryDate = 20000;
 // Vouchers whose amounts reach this many paise in all are refused: sums of them would
 // overflow the books' arithmetic.
 constexpr long double kLargestVoucher = 1e18L;
@@ -299,7 +302,7 @@ Asked asked_of(const XNode& x, std::string& guid)
 std::string action_words(const XNode& x) { return "ACTION=\"" + attribute(x, "ACTION") + "\""; }
 
 void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& cut, Duplicates& dups,
-                int& repeated)
+                int& repeated, VoucherBatches& batches)
 {
     Books& b = run.books;
     if (tally_yes(x.child_text("ISDELETED"))) {
@@ -341,6 +344,7 @@ void import_one(TallyRun& run, const XNode& x, const std::vector<std::string>& c
             return;
         }
     }
+    if (asked.remove || asked.alter) batches.plain();
     if (asked.remove) {
         const std::string where = voucher_where(run, date, type_name, asked.number);
         try {
@@ -469,7 +473,7 @@ void import_vouchers(TallyRun& run)
     Duplicates dups(run.books);
     int repeated = 0;
     const size_t total = run.vouchers.size();
-    VoucherBatches batches(run.books.db);
+    VoucherBatches batches(run.books.db, total >= kEveryDate);
     for (size_t i = 0; i < total; ++i) {
         if (run.told && !run.told(static_cast<int64_t>(i), static_cast<int64_t>(total))) {
             run.result.stopped = true;
@@ -487,7 +491,7 @@ void import_vouchers(TallyRun& run)
         if (root.children.empty()) continue;
         XNode& x = *root.children.front();
         batches.before();
-        import_one(run, x, cut_long_texts(x), dups, repeated);
+        import_one(run, x, cut_long_texts(x), dups, repeated, batches);
         batches.after();
     }
     batches.commit();

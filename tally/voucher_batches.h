@@ -3,15 +3,22 @@
 // long for the file and each voucher's own savepoint stays the only one open below the
 // batch (SQLite's statement journal is then emptied at every voucher, not kept growing).
 // Inside a transaction of the caller's the batch is a savepoint of it.
+// A batch adds its vouchers with the bulk switch on (core/kept_bulk.h): the kept figures and
+// the change capture are brought up to date once for the batch before it is committed. A
+// voucher that changes or deletes one in the books is written in a batch of its own with the
+// switch off, after the batch before it is committed.
 #pragma once
 #include "core/db.h"
+#include "core/kept_bulk.h"
 
 #include <chrono>
 #include <optional>
 
 class VoucherBatches {
 public:
-    explicit VoucherBatches(Db& db) : m_db(db) {}
+    // every: each batch marks every date and item stale rather than those it touches (another
+    // copy may work the figures out between two batches).
+    VoucherBatches(Db& db, bool every) : m_db(db), m_every(every) {}
 
     // Before a voucher: opens a batch when none is open.
     void before()
@@ -20,21 +27,34 @@ public:
         m_tx.emplace(m_db);
         m_count = 0;
         m_since = std::chrono::steady_clock::now();
+        m_bulk = !m_plain;
+        m_plain = false;
+        if (m_bulk) m_first = begin_kept_bulk(m_db);
     }
     // After a voucher: the batch is committed once it is full or old enough.
     void after()
     {
         if (!m_tx) return;
-        if (++m_count < kVouchers && std::chrono::steady_clock::now() - m_since < kLongest) return;
+        if (m_bulk && ++m_count < kVouchers && std::chrono::steady_clock::now() - m_since < kLongest) return;
         commit();
     }
     // Commits the batch open (nothing when none is).
     void commit()
     {
         if (!m_tx) return;
+        if (m_bulk) end_kept_bulk(m_db, m_first, m_every);
         m_tx->commit();
         m_tx.reset();
         ++m_committed;
+    }
+    // Before anything of a voucher that changes or deletes one in the books is written: the
+    // batch open is committed and the voucher gets one of its own, with the switch off.
+    void plain()
+    {
+        if (m_tx && !m_bulk) return;
+        commit();
+        m_plain = true;
+        before();
     }
     // Batches committed so far.
     int committed() const { return m_committed; }
@@ -43,7 +63,11 @@ private:
     static constexpr int kVouchers = 1000;
     static constexpr std::chrono::milliseconds kLongest{250};
     Db& m_db;
+    bool m_every = false;
     std::optional<Tx> m_tx{};
+    bool m_bulk = false;
+    bool m_plain = false;
+    int64_t m_first = 0;
     int m_count = 0;
     int m_committed = 0;
     std::chrono::steady_clock::time_point m_since{};

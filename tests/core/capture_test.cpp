@@ -286,7 +286,8 @@ TEST_F(CaptureTest, OlderFileGetsUidsAndQueuesNothing)
 TEST_F(CaptureTest, TriggerTexts)
 {
     EXPECT_EQ(text_of(db, "SELECT sql FROM sqlite_master WHERE name='qv2_groups_au'"),
-              "CREATE TRIGGER qv2_groups_au AFTER UPDATE ON groups WHEN NEW.uid IS NOT NULL BEGIN DELETE FROM "
+              "CREATE TRIGGER qv2_groups_au AFTER UPDATE ON groups WHEN (SELECT bulk FROM kept_ctl) IS NOT 1 AND "
+              "(NEW.uid IS NOT NULL) BEGIN DELETE FROM "
               "sync_outbox WHERE kind='group' AND uid=NEW.uid AND (SELECT applying FROM sync_ctl)=0; INSERT INTO "
               "sync_outbox(kind,uid,deleted) SELECT 'group',NEW.uid,0 WHERE NEW.uid IS NOT NULL AND (SELECT applying "
               "FROM sync_ctl)=0; END");

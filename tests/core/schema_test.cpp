@@ -86,6 +86,7 @@ const std::map<std::string, std::string> current_columns = {
     {"tally_guids", "voucher,guid"},
     {"sync_ctl", "applying"},
     {"sync_outbox", "id,kind,uid,deleted"},
+    {"kept_ctl", "bulk"},
     {"month_totals", "ledger,month,debit,credit,lines"},
     {"ledger_days", "ledger,date,debit,credit,lines"},
     {"party_days", "vtype,date,amount"},
