@@ -155,3 +155,30 @@ TEST(TallyImportKept, KeptFiguresEqualAFreshFillAndEveryChangeIsMarkedAndQueued)
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind='voucher' AND deleted=1"), 1);
     EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind='voucher'"), 1297);
 }
+
+// A stop between two vouchers keeps the batch written so far with its kept sums and marks.
+TEST(TallyImportKept, AStopLeavesTheKeptFiguresOfTheVouchersSaved)
+{
+    kit::Company co;
+    kit::TempDir dir;
+    const std::string path = dir.file("DayBook.xml");
+    ASSERT_TRUE(kit::write_file(path, book(500)));
+    co.exec("DELETE FROM day_marks; DELETE FROM sync_outbox");
+    TallyFileRules rules;
+    rules.vouchers = [](int64_t done, int64_t) { return done < 321; };
+    const TallyImportResult r = import_tally_file(co.books(), path, {}, rules);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.vouchers, 321);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM vouchers"), 321);
+    EXPECT_EQ(co.scalar("SELECT bulk FROM kept_ctl"), 0);
+    const std::string kept = kept_sums(co);
+    EXPECT_NE(kept, "\n\n");
+    rebuild_month_totals(co.books().db);
+    rebuild_ledger_days(co.books().db);
+    rebuild_party_days(co.books().db);
+    EXPECT_EQ(kept_sums(co), kept);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT date FROM vouchers) v WHERE date NOT IN (SELECT date "
+                        "FROM day_marks)"),
+              0);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind='voucher'"), 321);
+}
