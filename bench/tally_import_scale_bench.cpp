@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +124,15 @@ Figures run(int vouchers, int items, const std::string& self)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--import") return import_only(argv[2], argv[3]);
+    // "--export vouchers folder": the export alone, kept for profiling the import by hand.
+    if (argc == 4 && std::string(argv[1]) == "--export") {
+        std::string db;
+        benchkit::kept_busy_company(std::atoi(argv[2]), 400, &db);
+        Books b;
+        b.open(db);
+        write_tally_files(b, "Busy Traders", argv[3]);
+        return 0;
+    }
     const int small = benchkit::arg_or(argc, argv, 1, 100000);
     const int large = benchkit::arg_or(argc, argv, 2, 1000000);
     const int items = benchkit::arg_or(argc, argv, 3, 400);

@@ -40,7 +40,7 @@ std::string mark_voucher(std::string_view row)
 
 void mark_gst3b_numbers_from(Db& db, int64_t first_voucher)
 {
-    Stmt st(db, "INSERT OR IGNORE INTO gst3b_marks(date) SELECT o.date FROM vouchers v CROSS JOIN vouchers o ON "
+    Stmt st(db, "INSERT OR IGNORE INTO gst3b_marks(date) SELECT o.date FROM vouchers v NOT INDEXED CROSS JOIN vouchers o ON "
                 "o.vtype=v.vtype AND o.number=v.number WHERE v.id>=? AND length(trim(v.number))>0 AND "
                 "typeof(o.date)='integer'");
     st.bind_int(first_voucher).run();

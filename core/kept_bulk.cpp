@@ -15,6 +15,9 @@ const char* const date_marks[] = {"day_marks", "party_net_marks", "cash_flow_mar
 
 }
 
+// Every statement below reads the vouchers by id alone (NOT INDEXED): an index the planner
+// may take for a condition on the date would be read whole.
+
 int64_t begin_kept_bulk(Db& db)
 {
     set_kept_bulk(db, true);
@@ -32,11 +35,13 @@ void end_kept_bulk(Db& db, int64_t first_voucher, bool every)
     } else {
         for (const char* marks : date_marks) {
             Stmt st(db, std::string("INSERT OR IGNORE INTO ") + marks +
-                            "(date) SELECT DISTINCT date FROM vouchers WHERE id>=? AND typeof(date)='integer'");
+                            "(date) SELECT DISTINCT date FROM vouchers NOT INDEXED WHERE id>=? AND "
+                            "typeof(date)='integer'");
             st.bind_int(first_voucher).run();
         }
         mark_gst3b_numbers_from(db, first_voucher);
-        Stmt st(db, "INSERT OR IGNORE INTO stock_marks(item) SELECT DISTINCT item FROM inv WHERE voucher>=?");
+        Stmt st(db, "INSERT OR IGNORE INTO stock_marks(item) SELECT DISTINCT i.item FROM vouchers v NOT INDEXED "
+                    "CROSS JOIN inv i ON i.voucher=v.id WHERE v.id>=?");
         st.bind_int(first_voucher).run();
     }
     docsync::queue_new_rows(db, first_voucher);

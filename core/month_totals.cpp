@@ -149,7 +149,8 @@ int days_in_month(int64_t month)
 void add_kept_totals_from(Db& db, int64_t first_voucher)
 {
     for (const Grain* g : {&by_month, &by_day}) {
-        Stmt st(db, voucher_sql(*g, "v", "", "v.id>=?", "vouchers v"));
+        // By the id alone: the date index would be read whole for the dates the rule names.
+        Stmt st(db, voucher_sql(*g, "v", "", "v.id>=?", "vouchers v NOT INDEXED"));
         st.bind_int(first_voucher).run();
     }
 }

@@ -77,7 +77,8 @@ void rebuild_party_days(Db& db)
 
 void add_party_days_from(Db& db, int64_t first_voucher)
 {
-    Stmt st(db, voucher_sql("v", "", "vouchers v", "v.id>=?"));
+    // By the id alone: the date index would be read whole for the dates the rule names.
+    Stmt st(db, voucher_sql("v", "", "vouchers v NOT INDEXED", "v.id>=?"));
     st.bind_int(first_voucher).run();
 }
 
