@@ -7,6 +7,7 @@
 #include "core/kept_table.h"
 #include "core/month_totals.h"
 #include "core/party_days.h"
+#include "core/schema.h"
 #include "core/schema_audit.h"
 #include "core/voucher_io.h"
 #include "tests/kit/company.h"
@@ -219,6 +220,10 @@ TEST(KeptBulk, TriggersOfAnEarlierVersionAreMadeAnewOnOpening)
               own);
     EXPECT_EQ(dump(co, "month_totals") + dump(co, "ledger_days") + dump(co, "party_days"), sums);
     EXPECT_TRUE(audit_schema(co.books().db).current);
+    // Triggers already as this version makes them are left as they are.
+    const int64_t version = co.scalar("PRAGMA schema_version");
+    ensure_schema(co.books().db);
+    EXPECT_EQ(co.scalar("PRAGMA schema_version"), version);
     // The per-row upkeep works again on the new triggers.
     Voucher v = sample(co.books(), m, 1).front();
     save_voucher(co.books(), v);
