@@ -467,38 +467,9 @@ void begin_vouchers(TallyRun& run)
     if (!run.vouchers.empty()) move_books_beginning(run);
 }
 
-namespace {
-
-// A larger page cache while the vouchers are written: a batch touches thousands of pages of
-// indexes keyed at random (uids), which the usual cache would spill and read again. The
-// usual size is put back, and the pages over it freed, on every way out.
-class ImportCache {
-public:
-    explicit ImportCache(Db& db) : m_db(db), m_was(db.scalar_int("PRAGMA cache_size"))
-    {
-        sql_exec(m_db, "PRAGMA cache_size=-65536");
-    }
-    ~ImportCache()
-    {
-        try {
-            sql_exec(m_db, "PRAGMA cache_size=" + std::to_string(m_was));
-        } catch (...) {
-        }
-    }
-    ImportCache(const ImportCache&) = delete;
-    ImportCache& operator=(const ImportCache&) = delete;
-
-private:
-    Db& m_db;
-    int64_t m_was;
-};
-
-}
-
 void import_vouchers(TallyRun& run)
 {
     if (run.vouchers.empty()) return;
-    const ImportCache cache(run.books.db);
     Duplicates dups(run.books);
     int repeated = 0;
     const size_t total = run.vouchers.size();
