@@ -47,6 +47,17 @@ struct Figures {
     std::string summary;
 };
 
+// The kept books are shared with other benches and builds: they are exported from a copy, so
+// that opening them with this build's schema leaves them as they were.
+std::string copy_of(const std::string& db, const kit::TempDir& dir)
+{
+    namespace fs = std::filesystem;
+    const std::string copy = dir.file("books.db");
+    fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
+    if (fs::exists(db + "-wal")) fs::copy_file(db + "-wal", copy + "-wal", fs::copy_options::overwrite_existing);
+    return copy;
+}
+
 // Figures the child printed: "wall cpu peak work_wall work_cpu work_peak" then the summaries.
 Figures read_figures(const std::string& out)
 {
@@ -102,8 +113,9 @@ Figures run(int vouchers, int items, const std::string& self)
     benchkit::kept_busy_company(vouchers, items, &db);
     kit::TempDir dir;
     {
+        const kit::TempDir books;
         Books b;
-        b.open(db);
+        b.open(copy_of(db, books));
         const auto start = benchkit::Clock::now();
         write_tally_files(b, "Busy Traders", dir.path());
         std::printf("%d vouchers exported in %.0f ms: masters %.1f MB, vouchers %.1f MB\n", vouchers,
@@ -128,8 +140,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string(argv[1]) == "--export") {
         std::string db;
         benchkit::kept_busy_company(std::atoi(argv[2]), 400, &db);
+        const kit::TempDir books;
         Books b;
-        b.open(db);
+        b.open(copy_of(db, books));
         write_tally_files(b, "Busy Traders", argv[3]);
         return 0;
     }
