@@ -165,12 +165,16 @@ int64_t save_voucher(Books& b, Voucher& v) {
             del_entries.bind_int(v.id);
             del_entries.run();
         } else {
-            // The row comes with its sync uid, the one change capture would give it: capture
-            // then queues it once, without rewriting the row to give the uid afterwards.
+            // The row comes with its sync uid, of the form change capture gives (32 hex
+            // digits): capture then queues it once, without rewriting the row to give the uid
+            // afterwards. Its first 12 digits are the milliseconds since 1970 and the rest
+            // random, so vouchers saved together stand together in the uid indexes (the row's
+            // and the sync queue's) and a large import writes a few of their pages, not one each.
             Stmt q(b.db, "INSERT INTO vouchers(vtype,number,date,ref_no,ref_date,party,narration,"
                          "posting,optional,postdated,cancelled,addl_pct,ship_name,ship_addr,"
                          "ship_state,ship_gstin,rcm,eco,uid) "
-                         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,lower(hex(randomblob(16))))");
+                         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,printf('%012x',"
+                         "CAST((julianday('now')-2440587.5)*86400000 AS INTEGER))||lower(hex(randomblob(10))))");
             bind_voucher_row(q, v, posting);
             q.run();
             v.id = b.db.last_insert_id();
