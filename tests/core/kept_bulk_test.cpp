@@ -232,3 +232,26 @@ TEST(KeptBulk, TriggersOfAnEarlierVersionAreMadeAnewOnOpening)
     EXPECT_EQ(dump(co, "month_totals"), kept);
     EXPECT_NE(kept, sums);
 }
+
+// A new voucher's uid is 32 hex digits beginning with the time it was saved: vouchers saved
+// one after another stand in that order in the uid indexes, and the rest is random.
+TEST(KeptBulk, UidsOfVouchersSavedTogetherStandTogether)
+{
+    kit::Company co;
+    const Masters m = masters_of(co);
+    for (Voucher v : sample(co.books(), m, 12)) save_voucher(co.books(), v);
+    std::vector<std::string> uids;
+    {
+        Stmt s(co.books().db, "SELECT uid FROM vouchers ORDER BY id");
+        while (s.step()) uids.push_back(s.column_text(0));
+    }
+    ASSERT_EQ(uids.size(), 12u);
+    for (size_t k = 0; k < uids.size(); ++k) {
+        EXPECT_EQ(uids[k].size(), 32u);
+        EXPECT_EQ(uids[k].find_first_not_of("0123456789abcdef"), std::string::npos) << uids[k];
+        if (k > 0) {
+            EXPECT_LE(uids[k - 1].substr(0, 12), uids[k].substr(0, 12));
+        }
+    }
+    EXPECT_EQ(co.scalar("SELECT COUNT(DISTINCT substr(uid,13)) FROM vouchers"), 12);
+}
