@@ -107,7 +107,7 @@ std::vector<Line> long_lines()
 // Alt+P to "Preview (on screen)": the form accepted until the first page is painted (the
 // book laid out on a worker behind the wait), then in the open preview End to the last
 // page, PgUp from there, Home, and a page number typed with Enter, each until its page is
-// painted.
+// painted; and Bills Receivable's preview opened, its list read whole and kept.
 std::vector<Line> preview_lines()
 {
     const std::string form = "K{WAIT}{WAIT}%p{WAIT}{WAIT}{ENTER}prev{ENTER}{WAIT}";
@@ -119,7 +119,10 @@ std::vector<Line> preview_lines()
         {pv + "End (the last page)", true, open, "{END}", top, "", "", ""},
         {pv + "PgUp from the last page", true, open + "{END}{WAIT}", "{PGUP}", top, "", "", ""},
         {pv + "Home from the last page", true, open + "{END}{WAIT}", "{HOME}", top, "", "", ""},
-        {pv + "page 9000 typed, Enter", true, open + "9000", "{ENTER}", top, "", "", ""},
+        {pv + "page 9000 typed, Enter", true, open + "9000{WAIT}", "{ENTER}", top, "", "", ""},
+        {"Classic Bills Receivable: Alt+P form accepted: Preview (first page)", true,
+         "%g{WAIT}Bills Receivable{WAIT}{WAIT}{ENTER}{WAIT}{WAIT}%p{WAIT}{WAIT}{ENTER}prev{ENTER}{WAIT}", "^a",
+         "Preview - Bills Receivable", "", "", ""},
     };
 }
 // ---- end of the preview's lines ----

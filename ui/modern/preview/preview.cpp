@@ -61,6 +61,11 @@ const PageShot* PreviewScr::shot(int n)
     for (const auto& [at, picture] : m_drawn)
         if (at == n)
             return &picture;
+    // Under a wait screen the books are the worker's: a page not drawn yet waits for its end.
+    if (app && app->waiting()) {
+        m_failed.clear();
+        return nullptr;
+    }
     try {
         m_drawn.emplace_back(n, m_draw_page(n));
     } catch (const std::exception& e) {
