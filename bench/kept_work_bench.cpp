@@ -3,15 +3,23 @@
 // them, then each piece the wait screen's worker runs (every party's nets, the Day Book's
 // totals, the stock's months and steps) in a new process of its own, and all three in one,
 // each with its time and the process's largest resident size beside the 200 MB target.
-// Usage: kept_work_bench [vouchers] [items]. The company is kept under $TAMSO_BENCH_DATA
+// Then a save on a crowded date in the real program: the Modern sale's Ctrl+S to Home painted
+// (every date of the busy year holds some thousands of vouchers), with the program's peak
+// and whether the wait screen came between, beside the 100 ms target; the median of
+// BENCH_RUNS runs (three by default), each on a fresh copy of the company whose kept figures
+// a first run of the program worked out.
+// Usage: kept_work_bench [vouchers] [items]; BENCH_SAVE_ONLY=1 times the save alone,
+// BENCH_PROGRAM=path another build of the program. The company is kept under $TAMSO_BENCH_DATA
 // (./bench-data by default); every run works on a copy.
 #include "bench/bench_kit.h"
+#include "app/keyscript.h"
 #include "bench/busy_books.h"
 #include "core/books.h"
 #include "core/party_nets.h"
 #include "core/stock_months.h"
 #include "platform/memory.h"
 #include "reports/day_figures.h"
+#include "tests/kit/program.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,8 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +82,60 @@ Run run_child(const std::string& self, const std::string& db, const std::string&
     return r;
 }
 
+// A save then Home in the real program: what the key's tick took (ms, the window thread's
+// processor ms), the program's peak so far and whether the wait screen showed after it.
+struct Saved {
+    double ms = -1, cpu = 0, peak_mb = 0;
+    bool waited = false;
+    std::string top;
+};
+
+kit::ProgramRun play(const std::string& folder, const std::string& script, const std::string& times)
+{
+    kit::ProgramFolder program(folder);
+    if (const char* other = std::getenv("BENCH_PROGRAM")) {
+        fs::remove(folder + "/tamso");
+        fs::copy_file(other, folder + "/tamso");
+    }
+    program.write_settings("Mode=Modern\r\n");
+    program.set_today("2026-12-15 10:00:00");
+    fs::remove(times);
+    program.set_env("TAMSO_KEY_TIMES", times);
+    return program.play_with_hooks(script + "{WAIT}{WAIT}^{F11}", 600000);
+}
+
+Saved save_then_home(const std::string& ready, const std::string& work)
+{
+    const std::string open = "test{WAIT}{ENTER}{WAIT}{WAIT}";
+    const std::string sale = "{F8}{WAIT}Customer 7{ENTER}{ENTER}Item 11{ENTER}3{TAB}250{TAB}{ENTER}{TAB}{WAIT}";
+    const std::string folder = work + "/program", times = work + "/key-times.txt";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(ready, folder + "/Data", fs::copy_options::recursive);
+    sync();
+    const size_t at = parse_key_script(open + sale).size();
+    const kit::ProgramRun run = play(folder, open + sale + "^s", times);
+    Saved out;
+    std::string status;
+    std::ifstream(folder + "/test-status.txt") >> std::ws >> status;
+    if (!run.done) return out;
+    std::ifstream in(times);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        size_t from = 0, to = 0;
+        double ms = 0, cpu = 0;
+        long kb = 0;
+        std::string top;
+        if (!(fields >> from >> to >> ms >> kb >> cpu)) continue;
+        std::getline(fields >> std::ws, top);
+        if (from <= at && at < to) out = {ms, cpu, double(kb) / 1024.0, false, top};
+        if (from > at || (from <= at && at < to)) out.waited = out.waited || top == "Please wait";
+    }
+    fs::remove_all(folder);
+    return out;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -90,6 +156,7 @@ int main(int argc, char** argv)
 
     std::printf("\n%d vouchers, every date and item marked stale, each in a new process\n", vouchers);
     for (const char* piece : {"nets", "days", "stock", "all"}) {
+        if (std::getenv("BENCH_SAVE_ONLY")) break;
         fs::remove_all(copy);
         fs::copy(data, copy, fs::copy_options::recursive);
         const std::string copy_db = copy + db.substr(data.size());
@@ -106,5 +173,30 @@ int main(int argc, char** argv)
                     r.peak_mb > 200 ? "  MISSED" : "");
         fs::remove_all(copy);
     }
+
+    // The company as the program leaves it after opening it once (its kept figures worked out).
+    const std::string ready = dir + "/ready";
+    if (!fs::exists(ready + "/done")) {
+        fs::remove_all(ready);
+        fs::create_directories(ready);
+        fs::copy(data, ready + "/Data", fs::copy_options::recursive);
+        play(ready, "test{WAIT}{ENTER}{WAIT}{WAIT}{WAIT}", dir + "/key-times.txt");
+        std::ofstream(ready + "/done") << "1\n";
+    }
+    const int runs = std::max(1, std::atoi(std::getenv("BENCH_RUNS") ? std::getenv("BENCH_RUNS") : "3"));
+    std::vector<Saved> saved;
+    for (int i = 0; i < runs; ++i) saved.push_back(save_then_home(ready + "/Data", dir));
+    std::sort(saved.begin(), saved.end(), [](const Saved& a, const Saved& b) { return a.ms < b.ms; });
+    const Saved& mid = saved[saved.size() / 2];
+    bool waited = false;
+    for (const Saved& s : saved) waited = waited || s.waited;
+    if (mid.ms < 0) {
+        std::printf("  Modern sale on a crowded date: Ctrl+S to Home   failed\n");
+        return 1;
+    }
+    std::printf("  Modern sale on a crowded date: Ctrl+S to %s painted %7.1f ms (cpu %6.1f, median of %d) target < "
+                "100 ms %-6s wait screen %s  program's peak %6.1f MB\n",
+                mid.top.c_str(), mid.ms, mid.cpu, runs, mid.ms < 100 && !waited ? "met" : "MISSED",
+                waited ? "shown" : "not shown", mid.peak_mb);
     return 0;
 }
