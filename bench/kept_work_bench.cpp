@@ -61,6 +61,7 @@ void work(Books& b, const std::string& piece)
 
 struct Run {
     double ms = 0;
+    double cpu_ms = 0; // the process's processor time, user and system
     double peak_mb = 0;
 };
 
@@ -78,6 +79,8 @@ Run run_child(const std::string& self, const std::string& db, const std::string&
     Run r;
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.peak_mb = static_cast<double>(use.ru_maxrss) / 1024.0;
+    r.cpu_ms = (double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+                double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  (%s ended badly: %d)\n", piece.c_str(), status);
     return r;
 }
@@ -154,7 +157,8 @@ int main(int argc, char** argv)
     const std::string data = dir + "/data";
     const std::string copy = dir + "/copy";
 
-    std::printf("\n%d vouchers, every date and item marked stale, each in a new process\n", vouchers);
+    std::printf("\n%d vouchers, every date and item marked stale, each in a new process (%s)\n", vouchers,
+                benchkit::load_text().c_str());
     for (const char* piece : {"nets", "days", "stock", "all"}) {
         if (std::getenv("BENCH_SAVE_ONLY")) break;
         fs::remove_all(copy);
@@ -169,7 +173,7 @@ int main(int argc, char** argv)
             b.db.checkpoint();
         }
         const Run r = run_child(self, copy_db, piece);
-        std::printf("  %-6s %9.0f ms  peak %6.1f MB (target 200 MB)%s\n", piece, r.ms, r.peak_mb,
+        std::printf("  %-6s %9.0f ms (cpu %7.0f ms)  peak %6.1f MB (target 200 MB)%s\n", piece, r.ms, r.cpu_ms, r.peak_mb,
                     r.peak_mb > 200 ? "  MISSED" : "");
         fs::remove_all(copy);
     }

@@ -65,9 +65,6 @@ struct NetRow {
     int64_t values[7];
 };
 
-// Vouchers worked out and written per transaction: each holds the write lock for the
-// writing alone, a small part of a second, so another copy's save never waits long for it.
-constexpr int64_t kPartVouchers = 100000;
 // Tries of one part whose write was refused (another copy wrote in between, or holds the lock).
 constexpr int kPartTries = 4;
 
@@ -290,8 +287,10 @@ bool party_nets_marked(Db& db)
     return st.step();
 }
 
-bool refresh_party_nets(Db& db)
+bool refresh_party_nets(Db& db, int64_t part_vouchers)
 {
+    // Each part holds the write lock for its writing alone, a small part of a second, so
+    // another copy's save never waits long for it.
     std::vector<std::pair<int64_t, int64_t>> todo; // date, vouchers
     {
         KeptTx tx(db, true);
@@ -312,7 +311,7 @@ bool refresh_party_nets(Db& db)
     for (size_t begin = 0; begin < todo.size();) {
         size_t end = begin;
         int64_t vouchers = 0;
-        while (end < todo.size() && (end == begin || vouchers + todo[end].second <= kPartVouchers))
+        while (end < todo.size() && (end == begin || vouchers + todo[end].second <= part_vouchers))
             vouchers += todo[end++].second;
         for (int attempt = 1;; ++attempt) {
             if (work_out_part(db, dates.data() + begin, dates.data() + end)) break;

@@ -23,8 +23,9 @@ void install_party_nets(Db& db);
 // connection cannot make (a lock held elsewhere past a few tries, a read-only file, a
 // transaction already open): the dates not written stay marked. False too, with nothing
 // done, when the marked dates hold more vouchers than the connection's limit of kept work
-// (Db::limit_kept_work), which it notes.
-bool refresh_party_nets(Db& db);
+// (Db::limit_kept_work), which it notes. A part holds dates of up to `part_vouchers` vouchers
+// (a date of more alone).
+bool refresh_party_nets(Db& db, int64_t part_vouchers = 100000);
 
 // True when some date is marked stale.
 bool party_nets_marked(Db& db);
