@@ -119,18 +119,28 @@ bool keep_days(Db& db, const std::vector<DayTotal>& was, const std::vector<DayTo
 
 VoucherUpkeep::VoucherUpkeep(Db& db, int64_t voucher, int64_t date) : m_db(db)
 {
+    m_dates.push_back(date);
+    take(voucher);
+}
+
+VoucherUpkeep::VoucherUpkeep(Db& db, int64_t voucher) : m_db(db) { take(voucher); }
+
+void VoucherUpkeep::take(int64_t voucher)
+{
     try {
-        m_dates.push_back(date);
         if (voucher != 0) {
-            Stmt st(db, "SELECT date FROM vouchers WHERE id=? AND typeof(date)='integer'");
+            Stmt st(m_db, "SELECT date FROM vouchers WHERE id=? AND typeof(date)='integer'");
             st.bind_int(voucher);
             if (st.step()) m_dates.push_back(st.column_int(0));
         }
+        // A voucher of no whole-number date is kept nowhere.
+        if (m_dates.empty()) return;
         std::sort(m_dates.begin(), m_dates.end());
         m_dates.erase(std::unique(m_dates.begin(), m_dates.end()), m_dates.end());
-        m_nets = current(db, "party_net_marks", m_dates) && (voucher == 0 || voucher_nets(db, voucher, m_old_nets));
-        m_days = current(db, "day_marks", m_dates);
-        if (m_days && voucher != 0) m_old_days = day_lines::voucher_day_totals(db, voucher);
+        m_nets =
+            current(m_db, "party_net_marks", m_dates) && (voucher == 0 || voucher_nets(m_db, voucher, m_old_nets));
+        m_days = current(m_db, "day_marks", m_dates);
+        if (m_days && voucher != 0) m_old_days = day_lines::voucher_day_totals(m_db, voucher);
     } catch (const std::exception&) {
         // Books without the kept tables (an older file): their readers fill them.
         m_nets = m_days = false;

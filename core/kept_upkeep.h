@@ -17,12 +17,16 @@ public:
     // Before the voucher (0 for a new one) is written with the date `date`, inside the save's
     // transaction. Reads only.
     VoucherUpkeep(Db& db, int64_t voucher, int64_t date);
+    // The same for a voucher deleted or changed where it stands (its date kept).
+    VoucherUpkeep(Db& db, int64_t voucher);
     // After the voucher `voucher` is written, in the same transaction: the figures of the
     // dates taken before are written and their marks cleared. Never throws; what it cannot
     // keep stays marked.
     void done(int64_t voucher) noexcept;
 
 private:
+    void take(int64_t voucher);
+
     Db& m_db;
     std::vector<int64_t> m_dates; // the dates before and after the save
     bool m_nets = false, m_days = false;

@@ -1,9 +1,11 @@
-// A voucher saved alone keeps the parties' nets and the Day Book's totals of its dates by
-// difference: after every kind of save (new, altered, moved to another date, to another
-// party or type, cancelled, made optional, its lines cancelling out, the last of its date
-// moved away) no date is left marked and the kept rows equal a fresh fill. A date already
+// A voucher saved, cancelled or deleted alone keeps the parties' nets and the Day Book's
+// totals of its dates by difference: after every kind of save (new, altered, moved to another
+// date, to another party or type, cancelled, made optional, its lines cancelling out, the
+// last of its date moved away or deleted) no date is left marked and the kept rows equal a
+// fresh fill. A date already
 // marked, and a batch's saves, stay marked for the readers.
 #include "core/party_nets.h"
+#include "core/voucher_delete.h"
 #include "core/voucher_io.h"
 #include "reports/day_figures.h"
 #include "tests/kit/company.h"
@@ -117,6 +119,9 @@ TEST_F(KeptBySave, EveryKindOfSaveKeepsItsDatesEqualToAFreshFill)
         {"the journal's lines altered", [&] { j.entries[1].amount = 7000; j.entries.pop_back(); save_voucher(b, j); }},
         {"a voucher of a later day", [&] { Voucher p = sale(20270415, shah, 800); p.postdated = true;
                                             save_voucher(b, p); }},
+        {"the first sale cancelled where it stands", [&] { cancel_voucher(b, a.id); }},
+        {"the new sale deleted", [&] { delete_voucher(b, n.id); }},
+        {"the journal, last of its date, deleted", [&] { delete_voucher(b, j.id); }},
     };
     for (const Case& c : cases) {
         c.save();
