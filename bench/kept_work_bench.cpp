@@ -3,7 +3,9 @@
 // them, then each piece the wait screen's worker runs (every party's nets, the Day Book's
 // totals, the stock's months and steps) in a new process of its own, and all three in one,
 // each with its time and the process's largest resident size beside the 200 MB target.
-// Then a save on a crowded date in the real program: the Modern sale's Ctrl+S to Home painted
+// Then the same in the real program: Enter on the company list after another copy marked
+// every date and item stale, the time from the wait screen painted to Home painted, the
+// longest tick of the script's keys and the program's peak. Then a save on a crowded date in the real program: the Modern sale's Ctrl+S to Home painted
 // (every date of the busy year holds some thousands of vouchers), with the program's peak
 // and whether the wait screen came between, beside the 100 ms target; the median of
 // BENCH_RUNS runs (three by default), each on a fresh copy of the company whose kept figures
@@ -30,10 +32,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,6 +109,65 @@ kit::ProgramRun play(const std::string& folder, const std::string& script, const
     fs::remove(times);
     program.set_env("TAMSO_KEY_TIMES", times);
     return program.play_with_hooks(script + "{WAIT}{WAIT}^{F11}", 600000);
+}
+
+// Home opened over books another copy marked stale: the working-out behind the wait screen,
+// timed from the wait screen painted to Home painted (the key times file read as it grows).
+struct Opened {
+    double wait_ms = -1, longest_tick = 0, peak_mb = 0;
+};
+
+Opened home_after_bulk_change(const std::string& ready, const std::string& work)
+{
+    const std::string folder = work + "/program", times = work + "/key-times.txt";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(ready, folder + "/Data", fs::copy_options::recursive);
+    for (const auto& e : fs::recursive_directory_iterator(folder + "/Data"))
+        if (e.path().filename() == "books.db") {
+            Db other;
+            other.open(e.path().string());
+            sql_exec(other, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0); INSERT OR IGNORE INTO "
+                            "day_marks(date) VALUES(0); INSERT OR IGNORE INTO stock_marks(item) VALUES(0)");
+            other.checkpoint();
+        }
+    sync();
+    fs::remove(times);
+    bool ended = false;
+    std::thread run([&] {
+        play(folder, "test{WAIT}{ENTER}{WAIT}{WAIT}{WAIT}", times);
+        ended = true;
+    });
+    Opened out;
+    std::chrono::steady_clock::time_point waiting{};
+    bool seen_wait = false;
+    while (true) {
+        const bool last = ended;
+        std::ifstream in(times);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            size_t from = 0, to = 0;
+            double ms = 0, cpu = 0;
+            long kb = 0;
+            std::string top;
+            if (!(fields >> from >> to >> ms >> kb >> cpu)) continue;
+            std::getline(fields >> std::ws, top);
+            out.longest_tick = std::max(out.longest_tick, ms);
+            out.peak_mb = std::max(out.peak_mb, double(kb) / 1024.0);
+            if (top == "Please wait" && !seen_wait) {
+                seen_wait = true;
+                waiting = std::chrono::steady_clock::now();
+            }
+            if (top == "Home" && seen_wait && out.wait_ms < 0)
+                out.wait_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting).count();
+        }
+        if (last || out.wait_ms >= 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.join();
+    fs::remove_all(folder);
+    return out;
 }
 
 Saved save_then_home(const std::string& ready, const std::string& work)
@@ -186,6 +249,13 @@ int main(int argc, char** argv)
         fs::copy(data, ready + "/Data", fs::copy_options::recursive);
         play(ready, "test{WAIT}{ENTER}{WAIT}{WAIT}{WAIT}", dir + "/key-times.txt");
         std::ofstream(ready + "/done") << "1\n";
+    }
+    if (!std::getenv("BENCH_SAVE_ONLY")) {
+        const Opened o = home_after_bulk_change(ready + "/Data", dir);
+        std::printf("  the program: Home after a bulk change, wait screen to Home %7.0f ms, longest tick %6.1f ms "
+                    "(target 500 ms) %-6s program's peak %6.1f MB (target 200 MB) %s\n",
+                    o.wait_ms, o.longest_tick, o.longest_tick < 500 ? "met" : "MISSED", o.peak_mb,
+                    o.peak_mb < 200 ? "met" : "MISSED");
     }
     const int runs = std::max(1, std::atoi(std::getenv("BENCH_RUNS") ? std::getenv("BENCH_RUNS") : "3"));
     std::vector<Saved> saved;
