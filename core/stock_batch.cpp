@@ -744,8 +744,6 @@ void load_kept(Books& b, StockCache& c)
     if (!left && !stale.empty()) tx.write([&] { keep_items(b, c, stale); });
 }
 
-// The items of one part written: steps, months and states, their marks cleared. False when
-// another connection committed since the part was read, or holds the write lock.
 // The vouchers' types and dates read by one part, kept for the next while no other
 // connection has committed since (the books' data version is unchanged).
 struct KnownVouchers {
@@ -753,6 +751,8 @@ struct KnownVouchers {
     std::optional<VoucherStockInfo> info;
 };
 
+// The items of one part written: steps, months and states, their marks cleared. False when
+// another connection committed since the part was read, or holds the write lock.
 bool keep_part(Books& b, const std::vector<int64_t>& items, KnownVouchers& known)
 {
     KeptTx tx(b.db, true);
