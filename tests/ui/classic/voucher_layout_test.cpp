@@ -498,6 +498,40 @@ TEST(VoucherPainting, WeekdayAndItemNotes)
     EXPECT_EQ(v->item_note(0), "Book: 4 Nos");
 }
 
+// The negative-stock note is drawn at every paint from the item's stock read once for the
+// books as they stand (or from the item list's figures), not from its lines at each paint;
+// a change to the books reads it again.
+TEST(VoucherPainting, TheStockNoteReadsTheItemsLinesOncePerChange)
+{
+    VoucherHost h;
+    const int64_t widget = h.item("Widget");
+    const std::string w = std::to_string(widget);
+    h.exec("INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(" + w +
+           ",(SELECT MIN(id) FROM godowns),'',4,10,4000)");
+    h.exec("INSERT INTO vouchers(vtype,number,date,posting) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
+           "FROM c WHERE x<300) SELECT (SELECT id FROM vtypes WHERE name='Purchase'),'P'||x,20260401,1 FROM c");
+    h.exec("INSERT INTO inv(voucher,item,godown,batch,qty,rate,amount) SELECT id," + w +
+           ",(SELECT MIN(id) FROM godowns),'',1,10,1000 FROM vouchers WHERE number LIKE 'P%'");
+    VoucherScreen* v = h.open("Sales");
+    v->items = {item_row("Widget", "400", "5.00")};
+    Db& db = h.app.books.db;
+    EXPECT_EQ(v->item_note(0), "Stock 304 Nos - will go negative");
+    const int64_t before = db.vm_steps();
+    for (int paint = 0; paint < 5; ++paint) EXPECT_EQ(v->item_note(0), "Stock 304 Nos - will go negative");
+    EXPECT_LT(db.vm_steps() - before, 500) << "the item's lines read again";
+
+    h.exec("INSERT INTO vouchers(vtype,number,date,posting) VALUES((SELECT id FROM vtypes WHERE name='Purchase'),"
+           "'Q1',20260401,1)");
+    h.exec("INSERT INTO inv(voucher,item,godown,batch,qty,rate,amount) SELECT id," + w +
+           ",(SELECT MIN(id) FROM godowns),'',1,10,1000 FROM vouchers WHERE number='Q1'");
+    EXPECT_EQ(v->item_note(0), "Stock 305 Nos - will go negative");
+    // The item list's figures, once read, give the same.
+    v->item_choices();
+    EXPECT_EQ(v->item_note(0), "Stock 305 Nos - will go negative");
+    v->items[0].qty = "305";
+    EXPECT_EQ(v->item_note(0), "");
+}
+
 // The line under a reverse-charge purchase names the head the tax is owed under: IGST
 // from another State, CGST and SGST from within it.
 TEST(VoucherLayout, ReverseChargeLineNamesTheHeadOwed)
