@@ -434,6 +434,36 @@ TEST(VoucherOptions, OfferedByModeAndBase)
     EXPECT_EQ(keys(*v), "narr=Yes bal=Yes negcash=Yes skipdate=No ");
 }
 
+// A new line of an item takes the rate of its newest line in a voucher of the same base, by
+// date and then entry; an item last sold before many later vouchers still finds it.
+TEST(VoucherOptions, RateSuggestionTakesTheNewestLineOfTheBase)
+{
+    VoucherHost h;
+    const std::string rice = std::to_string(h.item("Rice")), tea = std::to_string(h.item("Tea")),
+                      salt = std::to_string(h.item("Salt"));
+    auto line = [&](const char* type, const char* number, int date, const std::string& item, const char* rate) {
+        h.exec(std::string("INSERT INTO vouchers(vtype,number,date,posting) VALUES((SELECT id FROM vtypes WHERE "
+                           "name='") + type + "'),'" + number + "'," + std::to_string(date) + ",1)");
+        h.exec("INSERT INTO inv(voucher,item,godown,batch,qty,rate,amount) VALUES((SELECT MAX(id) FROM vouchers)," +
+               item + ",(SELECT MIN(id) FROM godowns),'',1," + rate + "," + rate + "00)");
+    };
+    line("Sales", "S1", 20260410, rice, "11");
+    line("Sales", "S2", 20260405, rice, "12"); // entered later, dated earlier
+    line("Purchase", "P1", 20260420, rice, "9");
+    line("Sales", "S3", 20260402, tea, "30");
+    line("Sales", "S4", 20260401, salt, "4");
+    // Many vouchers after the salt's, none of them with salt.
+    h.exec("INSERT INTO vouchers(vtype,number,date,posting) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
+           "FROM c WHERE x<4500) SELECT (SELECT id FROM vtypes WHERE name='Sales'),'M'||x,20260401,1 FROM c");
+    VoucherScreen* v = h.open("Sales");
+    EXPECT_EQ(v->rate_suggestion("Rice"), "11.00");
+    EXPECT_EQ(v->rate_suggestion("Tea"), "30.00");
+    EXPECT_EQ(v->rate_suggestion("Salt"), "4.00");
+    h.app.pop();
+    v = h.open("Purchase");
+    EXPECT_EQ(v->rate_suggestion("Rice"), "9.00");
+}
+
 TEST(VoucherOptions, RateSuggestion)
 {
     VoucherHost h;
