@@ -28,7 +28,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "9e6ab9122a49b000bde8d13a2c2e51366b473840feb45f4d060154544e6d4215";
+constexpr const char* kOwnSchemaDigest = "62f65886cbcac6849792616e72ca5db5defc6fcdf4a69501c54023012c0bf0ee";
 
 struct SchemaRow {
     std::string type, name, sql;
