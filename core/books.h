@@ -105,6 +105,25 @@ public:
     // Stock read and valued for reports, kept until the books change.
     std::shared_ptr<StockCache> stock_cache;
 
+    // The connection (its open serial) and its data version when the masters were last read
+    // whole (`load_masters`): reload_masters_changed_elsewhere reads them again once another
+    // connection has committed since.
+    struct MastersRead {
+        int64_t connection = 0;
+        int64_t version = -1;
+        bool operator==(const MastersRead&) const = default;
+    } masters_read;
+
+    // The rates of the Modern expense entries that posted their GST, by voucher, read from
+    // their marks once per masters snapshot and again after this connection writes meta.
+    struct ExpenseRates {
+        int64_t connection = 0;
+        MastersRead masters;
+        int64_t meta_writes = -1;
+        std::unordered_map<int64_t, double> rates;
+    };
+    mutable ExpenseRates expense_rates;
+
     // Where the PC's date comes from; tests replace it with a fixed date.
     std::function<int()> local_date = system_local_date;
 

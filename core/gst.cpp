@@ -190,18 +190,35 @@ std::string company_reg_type(const Books& b, int32_t date)
 namespace {
 
 // The rate of a Modern expense entry that posted its GST, from its mark
-// ("qexp.<voucher>" = asset|rate|GST comes back|...); 0 for any other voucher.
+// ("qexp.<voucher>" = asset|rate|GST comes back|...); 0 for any other voucher. The marks are
+// read in one pass once per masters snapshot and again after this connection writes meta,
+// not once a line.
 double saved_expense_rate(const Books& b, int64_t voucher)
 {
     if (voucher == 0 || !b.db.is_open()) return 0;
     // Only read: the books are not changed.
-    Stmt st(const_cast<Db&>(b.db), "SELECT v FROM meta WHERE k=?");
-    st.bind_text("qexp." + std::to_string(voucher));
-    if (!st.step()) return 0;
-    const std::vector<std::string> f = split_bar(st.column_text(0));
-    if (f.size() < 3 || trim(f[2]) != "1") return 0;
-    const double rate = leading_double(f[1]);
-    return rate > 0 && rate <= 100 ? rate : 0;
+    Db& db = const_cast<Db&>(b.db);
+    Books::ExpenseRates& kept = b.expense_rates;
+    const int64_t connection = db.open_serial(), writes = db.row_writes("meta");
+    if (kept.connection != connection || kept.masters != b.masters_read || kept.meta_writes != writes) {
+        kept.rates.clear();
+        Stmt st(db, "SELECT substr(k,6), v FROM meta WHERE k>='qexp.' AND k<'qexp/'");
+        while (st.step()) {
+            const std::string digits = st.column_text(0);
+            int64_t id = 0;
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+            if (ec != std::errc() || end != digits.data() + digits.size() || std::to_string(id) != digits) continue;
+            const std::vector<std::string> f = split_bar(st.column_text(1));
+            if (f.size() < 3 || trim(f[2]) != "1") continue;
+            const double rate = leading_double(f[1]);
+            if (rate > 0 && rate <= 100) kept.rates[id] = rate;
+        }
+        kept.connection = connection;
+        kept.masters = b.masters_read;
+        kept.meta_writes = writes;
+    }
+    const auto at = kept.rates.find(voucher);
+    return at == kept.rates.end() ? 0 : at->second;
 }
 
 }

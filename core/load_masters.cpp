@@ -9,7 +9,6 @@
 #include "util/text.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -602,33 +601,14 @@ void Books::load_masters()
     index_list(m_godown_names, m_godown_ids, godowns);
     index_list(m_stock_group_names, m_stock_group_ids, stock_groups);
     index_list(m_cost_centre_names, m_cost_centre_ids, cost_centres);
-    note_masters_read(*this, version);
-}
-
-namespace {
-
-// The data version each open books' connection had when its masters were last read whole.
-// Opening reads them, so an entry left by books closed at the same address is replaced first.
-std::mutex g_versions_lock;
-std::unordered_map<const Books*, long long> g_versions;
-
-}
-
-void note_masters_read(const Books& books, long long version)
-{
-    const std::lock_guard<std::mutex> hold(g_versions_lock);
-    g_versions[&books] = version;
+    masters_read = {db.open_serial(), version};
 }
 
 bool reload_masters_changed_elsewhere(Books& books)
 {
     if (!books.db.is_open()) return false;
     const long long now = books.db.scalar_int("PRAGMA data_version");
-    {
-        const std::lock_guard<std::mutex> hold(g_versions_lock);
-        const auto at = g_versions.find(&books);
-        if (at != g_versions.end() && at->second == now) return false;
-    }
+    if (books.masters_read.connection == books.db.open_serial() && books.masters_read.version == now) return false;
     read_company_info(books);
     books.load_masters();
     return true;

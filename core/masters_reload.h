@@ -11,6 +11,3 @@ void read_company_info(Books& books);
 // The particulars and every master read again when another connection has committed since
 // the masters were last read whole (`Books::load_masters`); true when they were.
 bool reload_masters_changed_elsewhere(Books& books);
-
-// Called by `Books::load_masters` as it reads: the connection's data version then.
-void note_masters_read(const Books& books, long long version);

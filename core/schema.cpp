@@ -93,7 +93,8 @@ const char* const schema_text =
     " budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE, kind TEXT, ref INTEGER,"
     " cc INTEGER DEFAULT 0, btype TEXT, amount INTEGER);"
     "CREATE INDEX IF NOT EXISTS ix_v_dated ON vouchers(date,id,vtype,optional,cancelled);"
-    "CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);";
+    "CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);"
+    "CREATE INDEX IF NOT EXISTS ix_io_item ON item_openings(item);";
 
 // Columns that older files lack, in the order they were introduced.
 struct LaterColumn {

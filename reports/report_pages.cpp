@@ -52,7 +52,15 @@ bool report_reads_in_slices(const RQuery& q) { return q.kind == "daybook" && q.h
 
 const char* report_piece_unit(const RQuery& q) { return report_reads_in_slices(q) ? "vouchers" : "lines"; }
 
-bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& sink, const ReportPieceProgress& progress)
+RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice)
+{
+    RQuery whole = q;
+    whole.page = 0;
+    return run_report(books, whole, [&slice](Books& b, const RQuery& asked) { return day_book_slice(b, asked, slice); });
+}
+
+bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& sink, const ReportPieceProgress& progress,
+                        const ReportSliceStart& starts)
 {
     RQuery whole = q;
     whole.page = 0;
@@ -71,8 +79,8 @@ bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& si
     slice.dropped = day_book_dropped_column(books, whole);
     int64_t done = 0;
     for (bool first = true;; first = false) {
-        RTable piece =
-            run_report(books, whole, [&slice](Books& b, const RQuery& asked) { return day_book_slice(b, asked, slice); });
+        if (starts) starts(slice);
+        RTable piece = read_report_slice(books, whole, slice);
         done += int64_t(slice.listed);
         sink(piece, first, slice.last);
         if (slice.last) return true;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/books.h"
+#include "reports/builders.h"
 #include "reports/report.h"
 
 // Takes each piece, which it may change: whether it is the first and whether it is the last.
@@ -32,10 +33,17 @@ struct ReportPieces {
     bool numbered = false;
 };
 
+// Told before each piece of a report read in slices where its reading starts: the slice
+// read_report_slice reads that piece again from.
+using ReportSliceStart = std::function<void(const DayBookSlice& before)>;
+
 // Reads the whole report of the query (its page ignored) piece by piece into the sink;
 // false when the progress stopped it (the sink then had no last piece).
 bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& sink,
-                        const ReportPieceProgress& progress = nullptr);
+                        const ReportPieceProgress& progress = nullptr, const ReportSliceStart& starts = nullptr);
+// The piece of a report read in slices that follows `slice` (a start told to a
+// ReportSliceStart), as read_report_pieces reads it; `slice` moves on past it.
+RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice);
 
 // The "Sr" column the report screen numbers its lines with, added to pieces as they come:
 // the lines of a section whose lines drill down are numbered on when they drill down and

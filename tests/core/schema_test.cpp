@@ -114,7 +114,7 @@ const std::map<std::string, std::string> current_columns = {
 const std::set<std::string> schema_indexes = {"ix_v_dated", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
                                               "ix_i_item", "ix_i_v",    "ix_cc_e", "ix_v_left_out", "ix_ld_day",
                                               "ix_sj_date", "ix_sl_job", "ix_tg_guid", "ix_gl_sale",
-                                              "ix_gl_receipt", "ix_v_flagged"};
+                                              "ix_gl_receipt", "ix_v_flagged", "ix_io_item"};
 
 struct SchemaTest : ::testing::Test {
     kit::TempDir dir;
@@ -231,6 +231,25 @@ TEST_F(SchemaTest, TheNarrowDateIndexesGiveWayToTheCoveringOnes)
     Stmt plan(db, "EXPLAIN QUERY PLAN SELECT ledger,debit,credit,lines FROM ledger_days WHERE date BETWEEN 1 AND 2");
     ASSERT_TRUE(plan.step());
     EXPECT_NE(plan.column_text(3).find("COVERING INDEX ix_ld_day"), std::string::npos) << plan.column_text(3);
+}
+
+// An item's openings are found by the item through their own index, which opening a file
+// of the last version makes.
+TEST_F(SchemaTest, AnItemsOpeningsAreFoundByTheItem)
+{
+    open_fresh();
+    sql_exec(db.handle(), "DROP INDEX ix_io_item;");
+    ensure_schema(db);
+    EXPECT_TRUE(names_of(db, "index").count("ix_io_item"));
+    for (const char* sql : {"SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE item=? "
+                            "ORDER BY id",
+                            "DELETE FROM item_openings WHERE item=?"}) {
+        SCOPED_TRACE(sql);
+        Stmt plan(db, std::string("EXPLAIN QUERY PLAN ") + sql);
+        ASSERT_TRUE(plan.step());
+        EXPECT_NE(plan.column_text(3).find("INDEX ix_io_item (item=?)"), std::string::npos)
+            << plan.column_text(3);
+    }
 }
 
 TEST_F(SchemaTest, DefaultsAndCascades)

@@ -3,6 +3,8 @@
 // the table: the return's file refuses on exactly what GST Correction Needed lists (in the
 // same words), the returns' screens count those, and the kept sums equal a fresh working-out.
 #include "core/gst.h"
+#include "core/masters_reload.h"
+#include "core/schema.h"
 #include "core/voucher_io.h"
 #include "gst/checks.h"
 #include "gst/gstr1.h"
@@ -198,4 +200,39 @@ TEST(GstFacts, EachFactHasOneOwnerAndEveryReaderAgrees)
     }
 }
 
+}
+
+// The rate a Modern expense was saved with comes from its mark, read once for the masters as
+// last read: a mark another connection changes counts from the next reading of the masters
+// on, a mark this connection writes at once.
+TEST(GstFacts, AnExpenseRateIsReadOncePerReadingOfTheMasters)
+{
+    kit::GstCompany g;
+    Books& b = g.books();
+    quick::Expense e{.head = "Electricity", .amount = 250000, .gst_rate = 18, .itc = true,
+                     .paid_from = cash(g), .date = 20260410};
+    const int64_t id = quick::save_expense(b, e);
+    const Voucher v = load_voucher(b, id);
+    const Entry* line = nullptr;
+    for (const Entry& en : v.entries)
+        if (const Ledger* l = b.ledger_by_id(en.ledger); l && l->name == "Electricity") line = &en;
+    ASSERT_NE(line, nullptr);
+    const std::string key = "qexp." + std::to_string(id);
+    const std::string mark = b.meta_get(key, "");
+    ASSERT_EQ(mark.substr(0, 5), "0|18|");
+    EXPECT_EQ(line_gst_rate(b, v, *line, nullptr), 18);
+
+    Db other;
+    other.open(b.path);
+    meta_set(other, key, "0|5" + mark.substr(4));
+    other.close();
+    EXPECT_EQ(line_gst_rate(b, v, *line, nullptr), 18) << "the masters as read";
+    EXPECT_TRUE(reload_masters_changed_elsewhere(b));
+    EXPECT_EQ(line_gst_rate(b, v, *line, nullptr), 5);
+    EXPECT_FALSE(reload_masters_changed_elsewhere(b));
+
+    b.meta_set(key, "0|12" + mark.substr(4));
+    EXPECT_EQ(line_gst_rate(b, v, *line, nullptr), 12) << "this connection's own mark";
+    b.meta_set(key, "");
+    EXPECT_EQ(line_gst_rate(b, v, *line, nullptr), 0);
 }

@@ -434,6 +434,36 @@ TEST(VoucherOptions, OfferedByModeAndBase)
     EXPECT_EQ(keys(*v), "narr=Yes bal=Yes negcash=Yes skipdate=No ");
 }
 
+// A new line of an item takes the rate of its newest line in a voucher of the same base, by
+// date and then entry; an item last sold before many later vouchers still finds it.
+TEST(VoucherOptions, RateSuggestionTakesTheNewestLineOfTheBase)
+{
+    VoucherHost h;
+    const std::string rice = std::to_string(h.item("Rice")), tea = std::to_string(h.item("Tea")),
+                      salt = std::to_string(h.item("Salt"));
+    auto line = [&](const char* type, const char* number, int date, const std::string& item, const char* rate) {
+        h.exec(std::string("INSERT INTO vouchers(vtype,number,date,posting) VALUES((SELECT id FROM vtypes WHERE "
+                           "name='") + type + "'),'" + number + "'," + std::to_string(date) + ",1)");
+        h.exec("INSERT INTO inv(voucher,item,godown,batch,qty,rate,amount) VALUES((SELECT MAX(id) FROM vouchers)," +
+               item + ",(SELECT MIN(id) FROM godowns),'',1," + rate + "," + rate + "00)");
+    };
+    line("Sales", "S1", 20260410, rice, "11");
+    line("Sales", "S2", 20260405, rice, "12"); // entered later, dated earlier
+    line("Purchase", "P1", 20260420, rice, "9");
+    line("Sales", "S3", 20260402, tea, "30");
+    line("Sales", "S4", 20260401, salt, "4");
+    // Many vouchers after the salt's, none of them with salt.
+    h.exec("INSERT INTO vouchers(vtype,number,date,posting) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
+           "FROM c WHERE x<4500) SELECT (SELECT id FROM vtypes WHERE name='Sales'),'M'||x,20260401,1 FROM c");
+    VoucherScreen* v = h.open("Sales");
+    EXPECT_EQ(v->rate_suggestion("Rice"), "11.00");
+    EXPECT_EQ(v->rate_suggestion("Tea"), "30.00");
+    EXPECT_EQ(v->rate_suggestion("Salt"), "4.00");
+    h.app.pop();
+    v = h.open("Purchase");
+    EXPECT_EQ(v->rate_suggestion("Rice"), "9.00");
+}
+
 TEST(VoucherOptions, RateSuggestion)
 {
     VoucherHost h;
@@ -496,6 +526,40 @@ TEST(VoucherPainting, WeekdayAndItemNotes)
     v = h.open("Physical Stock");
     v->items = {item_row("Widget", "3", "")};
     EXPECT_EQ(v->item_note(0), "Book: 4 Nos");
+}
+
+// The negative-stock note is drawn at every paint from the item's stock read once for the
+// books as they stand (or from the item list's figures), not from its lines at each paint;
+// a change to the books reads it again.
+TEST(VoucherPainting, TheStockNoteReadsTheItemsLinesOncePerChange)
+{
+    VoucherHost h;
+    const int64_t widget = h.item("Widget");
+    const std::string w = std::to_string(widget);
+    h.exec("INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(" + w +
+           ",(SELECT MIN(id) FROM godowns),'',4,10,4000)");
+    h.exec("INSERT INTO vouchers(vtype,number,date,posting) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
+           "FROM c WHERE x<300) SELECT (SELECT id FROM vtypes WHERE name='Purchase'),'P'||x,20260401,1 FROM c");
+    h.exec("INSERT INTO inv(voucher,item,godown,batch,qty,rate,amount) SELECT id," + w +
+           ",(SELECT MIN(id) FROM godowns),'',1,10,1000 FROM vouchers WHERE number LIKE 'P%'");
+    VoucherScreen* v = h.open("Sales");
+    v->items = {item_row("Widget", "400", "5.00")};
+    Db& db = h.app.books.db;
+    EXPECT_EQ(v->item_note(0), "Stock 304 Nos - will go negative");
+    const int64_t before = db.vm_steps();
+    for (int paint = 0; paint < 5; ++paint) EXPECT_EQ(v->item_note(0), "Stock 304 Nos - will go negative");
+    EXPECT_LT(db.vm_steps() - before, 500) << "the item's lines read again";
+
+    h.exec("INSERT INTO vouchers(vtype,number,date,posting) VALUES((SELECT id FROM vtypes WHERE name='Purchase'),"
+           "'Q1',20260401,1)");
+    h.exec("INSERT INTO inv(voucher,item,godown,batch,qty,rate,amount) SELECT id," + w +
+           ",(SELECT MIN(id) FROM godowns),'',1,10,1000 FROM vouchers WHERE number='Q1'");
+    EXPECT_EQ(v->item_note(0), "Stock 305 Nos - will go negative");
+    // The item list's figures, once read, give the same.
+    v->item_choices();
+    EXPECT_EQ(v->item_note(0), "Stock 305 Nos - will go negative");
+    v->items[0].qty = "305";
+    EXPECT_EQ(v->item_note(0), "");
 }
 
 // The line under a reverse-charge purchase names the head the tax is owed under: IGST

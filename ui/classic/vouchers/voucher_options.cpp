@@ -73,11 +73,34 @@ std::string VoucherScreen::rate_suggestion(const std::string& name) const
     }
 
     {
-        Stmt q(b.db,
-               "SELECT i.rate FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
-               "WHERE i.item=? AND t.base=? AND i.rate>0 ORDER BY v.date DESC, v.id DESC LIMIT 1");
-        q.bind_int(it.id).bind_text(base);
-        if (q.step()) return fmt_rupees(q.column_double(0));
+        // The rate of the item's newest line in a voucher of this base: the newest vouchers are
+        // looked through first, each of the base asked for a line of the item, so a busy item's
+        // every line is not read; only an item not among them reads all its lines.
+        constexpr int64_t kNewest = 4000;
+        Stmt newest(b.db, "SELECT id, vtype FROM vouchers ORDER BY date DESC, id DESC LIMIT ?");
+        newest.bind_int(kNewest);
+        Stmt line(b.db, "SELECT rate FROM inv WHERE item=?1 AND voucher=?2 AND rate>0 ORDER BY id LIMIT 1");
+        int64_t looked = 0;
+        bool whole = true; // every voucher looked through is known to the masters
+        while (newest.step()) {
+            ++looked;
+            const VoucherType* t = b.vtype_by_id(newest.column_int(1));
+            if (!t) {
+                whole = false;
+                break;
+            }
+            if (t->base != base) continue;
+            line.bind_int(it.id).bind_int(newest.column_int(0));
+            if (line.step()) return fmt_rupees(line.column_double(0));
+            line.reset();
+        }
+        if (!whole || looked == kNewest) {
+            Stmt q(b.db,
+                   "SELECT i.rate FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
+                   "WHERE i.item=? AND t.base=? AND i.rate>0 ORDER BY v.date DESC, v.id DESC LIMIT 1");
+            q.bind_int(it.id).bind_text(base);
+            if (q.step()) return fmt_rupees(q.column_double(0));
+        }
     }
 
     if (mode == EntryMode::stock_journal || base == "Sales" || base == "Delivery Note") {

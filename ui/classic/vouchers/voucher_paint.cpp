@@ -5,6 +5,7 @@
 // Painting computes no stored amount.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -12,6 +13,7 @@
 #include "core/gst.h"
 #include "core/stock.h"
 #include "ui/classic/menus/gateway.h"
+#include "ui/classic/vouchers/voucher_pickers.h"
 #include "ui/classic/vouchers/voucher_screen.h"
 #include "util/dates.h"
 #include "util/money.h"
@@ -27,6 +29,25 @@ void join(std::string& note, const std::string& part)
     note += part;
 }
 
+}
+
+double VoucherScreen::stock_on_hand(int64_t item, int date) const
+{
+    // The item list's figures when they are for this date and current: nothing more is read.
+    if (const std::optional<double> listed = listed_closing_qty(*app, item, date)) return *listed;
+    Books& b = books();
+    const int64_t changes = b.db.total_changes(), version = b.db.scalar_int("PRAGMA data_version"),
+                  connection = b.db.open_serial();
+    for (const OnHand& h : m_on_hand)
+        if (h.item == item && h.date == date && h.changes == changes && h.version == version &&
+            h.connection == connection)
+            return h.qty;
+    std::erase_if(m_on_hand, [&](const OnHand& h) {
+        return h.changes != changes || h.version != version || h.connection != connection;
+    });
+    const double qty = stock_qty(b, item, 0, "", date);
+    m_on_hand.push_back({item, date, changes, version, connection, qty});
+    return qty;
 }
 
 std::string VoucherScreen::item_note(size_t n) const
@@ -51,7 +72,7 @@ std::string VoucherScreen::item_note(size_t n) const
     const bool warn =
         opt("negwarn", true) && !altering && (mode == EntryMode::stock_journal || stock_direction(base) < 0);
     if (warn) {
-        const double on_hand = stock_qty(b, item->id, 0, "", stock_date);
+        const double on_hand = stock_on_hand(item->id, stock_date);
         if (leading_number(row.qty) > on_hand) {
             const std::string qty = on_hand == 0 ? trim("0 " + symbol) : fmt_qty(on_hand, symbol);
             join(note, "Stock " + qty + " - will go negative");

@@ -153,6 +153,17 @@ ClosingCache& closing_cache(App& app, unsigned parts)
     return cache;
 }
 
+std::optional<double> listed_closing_qty(App& app, int64_t item, int date)
+{
+    const ClosingCache& c = closing_cache(app, 0);
+    if (c.items_key.connection == 0 || !(c.items_key == key_now(app))) return std::nullopt;
+    // The figures' date; a month's end stands for it only when no voucher lies between.
+    if (date != std::max(c.items_key.period_start, c.items_key.today)) return std::nullopt;
+    const auto at = c.item_sources.find(item);
+    if (at == c.item_sources.end()) return std::nullopt;
+    return at->second.close_qty;
+}
+
 std::vector<Opt> ledger_choices(const VoucherScreen& s, const std::function<bool(const Ledger&)>& keep)
 {
     App& app = *s.app;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ enum ClosingParts : unsigned { kLedgerFigures = 1, kItemFigures = 2 };
 // master changed get new texts. After this connection's own writes only the ledgers they
 // touched get new balances.
 ClosingCache& closing_cache(App& app, unsigned parts = kLedgerFigures | kItemFigures);
+
+// An item's closing quantity at the date as the item list's figures give it, when they are
+// current (nothing written since they were read) and were read for that date; nothing
+// otherwise.
+std::optional<double> listed_closing_qty(App& app, int64_t item, int date);
 
 // The ledger list of a ledger cell: a heading row, then every ledger that `keep` accepts.
 // A role without "view_reports" gets the rows with empty balance cells.

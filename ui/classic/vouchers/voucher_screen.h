@@ -364,6 +364,16 @@ private:
     // Set when a party with bill allocations is changed: its grid is asked for again.
     bool m_ask_party_bills = false;
 
+    // The stock on hand of the items of the rows at the voucher's date, read once for the
+    // books as they stand: every paint draws the negative-stock warning from it.
+    struct OnHand {
+        int64_t item = 0;
+        int date = 0;
+        int64_t changes = -1, version = -1, connection = 0;
+        double qty = 0;
+    };
+    double stock_on_hand(int64_t item, int date) const;
+    mutable std::vector<OnHand> m_on_hand;
     mutable VoucherOnScreen m_on_screen;
     mutable PendingLinks m_pending;
     Books& books() const;
