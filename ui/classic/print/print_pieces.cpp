@@ -41,14 +41,8 @@ ReportPieceProgress told(App* a, const std::shared_ptr<WaitProgress>& progress)
 bool read_numbered(Books& books, const ReportPieces& pieces, const ReportPieceProgress& progress,
                    const std::function<void(const RTable&, bool, bool)>& sink)
 {
-    SerialNumbers sr;
     return read_report_pieces(
-        books, pieces.query,
-        [&](RTable& piece, bool first, bool last) {
-            if (pieces.numbered) sr.add(piece);
-            sink(piece, first, last);
-        },
-        progress);
+        books, pieces, [&](RTable& piece, bool first, bool last) { sink(piece, first, last); }, progress);
 }
 
 void to_printer(App& app, const std::string& title, const ReportPieces& pieces, const PrintSetup& chosen)
@@ -138,6 +132,11 @@ void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
         [a, path = app.books.path, today = app.books.today, pieces, table] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
+                // Lines selected or hidden: those left, read as the file reads them.
+                if (pieces.picked || pieces.hidden) {
+                    *table = report_of_pieces(own, pieces);
+                    return;
+                }
                 RQuery q = pieces.query;
                 q.page = 0;
                 *table = run_report(own, q);

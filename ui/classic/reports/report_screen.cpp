@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <exception>
 
 #include "app/app.h"
@@ -14,6 +16,7 @@
 #include "reports/day_figures.h"
 #include "reports/run.h"
 #include "ui/classic/reports/report_view.h"
+#include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
 
@@ -64,6 +67,28 @@ void prepend_cell(RRow& r, std::string cell)
 }
 
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
+
+// The date of a Day Book line as fmt_date wrote it ("5-Apr-26"), its year within the period's
+// years; 0 when the text is no such date.
+int32_t date_of_cell(const std::string& cell, int32_t from, int32_t to)
+{
+    const size_t dash = cell.find('-'), last = cell.rfind('-');
+    if (dash == std::string::npos || last <= dash) return 0;
+    int day = 0, yy = 0;
+    if (std::from_chars(cell.data(), cell.data() + dash, day).ec != std::errc() ||
+        std::from_chars(cell.data() + last + 1, cell.data() + cell.size(), yy).ec != std::errc())
+        return 0;
+    const std::string_view mon(cell.data() + dash + 1, last - dash - 1);
+    int month = 0;
+    for (int m = 1; m <= 12 && month == 0; ++m)
+        if (month_abbr(m) == mon) month = m;
+    if (month == 0) return 0;
+    for (int32_t y = from / 10000; y <= to / 10000; ++y)
+        if (y % 100 == yy) return y * 10000 + month * 100 + day;
+    return 0;
+}
+
+bool voucher_line(const RRow& r) { return r.drill.rfind("voucher:", 0) == 0; }
 
 }
 
@@ -127,6 +152,7 @@ void ReportScreen::mark_place()
     Place p;
     p.query = query;
     p.selected = selected;
+    p.picks = picks;
     p.section = section;
     p.cursor = cursor;
     p.top = top;
@@ -179,6 +205,9 @@ bool ReportScreen::needs_whole(const Key& k) const
     if (!pages_as_cursor_moves()) return !(plain && k.vk == VK_ESCAPE && selected.empty());
     if (k.ch != 0) return false;
     const bool one = k.ctrl != k.alt;
+    // A long Day Book selects by voucher: selecting all or to the end, and export, print and
+    // deletion of what is selected, read it afresh instead. Hiding still builds it whole.
+    if (by_voucher() && !(one && k.vk == 'R')) return false;
     // Export and print read a long report afresh, a piece at a time.
     const bool read_afresh = (k.vk == 'E' || k.vk == 'P') && long_report();
     return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) ||
@@ -217,6 +246,7 @@ void ReportScreen::load_page(int32_t page)
     try {
         apply_options();
         show_zero = opt_flag("zero", !(query.kind == "tb" || query.kind == "group"));
+        shows_zero = show_zero;
         show_sr = opt_flag("sr", true);
         show_pct = opt_flag("pct", false);
         // Lines dropped or hidden after the build would leave a page short of a screen.
@@ -268,8 +298,82 @@ void ReportScreen::load_page(int32_t page)
         cursor_from_end = -1;
     }
     settle_cursor();
+    // The selection by voucher shows on the page; a report built whole takes it as its lines.
+    if (by_voucher() || !picks.empty()) {
+        key_page();
+        show_picks();
+        if (!by_voucher() && !building) picks = VoucherPicks{};
+    } else {
+        page_keys.clear();
+    }
     loaded = true;
     if (!building) before_build.reset();
+}
+
+bool ReportScreen::by_voucher() const
+{
+    // A search shown from its end does not tell how many vouchers it finds.
+    return long_book && !whole && query.kind == "daybook" && !(from_end && !query.filter.empty()) && shows_zero;
+}
+
+int64_t ReportScreen::selected_count() const
+{
+    return by_voucher() && !picks.empty() ? picks.count() : int64_t(selected.size());
+}
+
+void ReportScreen::clear_selection()
+{
+    selected.clear();
+    picks = VoucherPicks{};
+}
+
+void ReportScreen::key_page()
+{
+    page_keys.clear();
+    if (table.sections.size() != 1) return;
+    const size_t date_at = !sr_added.empty() && sr_added[0] ? 1 : 0;
+    VoucherKey now;
+    page_keys.reserve(table.sections[0].rows.size());
+    for (const RRow& r : table.sections[0].rows) {
+        if (voucher_line(r)) {
+            now.id = std::strtoll(r.drill.c_str() + 8, nullptr, 10);
+            now.date = date_at < r.cells.size() ? date_of_cell(r.cells[date_at], query.from, query.to) : 0;
+        }
+        page_keys.push_back(now);
+    }
+}
+
+void ReportScreen::show_picks()
+{
+    selected.clear();
+    for (size_t i = 0; i < page_keys.size(); ++i)
+        if (page_keys[i].id != 0 && picks.has(page_keys[i])) selected.emplace_hint(selected.end(), 0, int(i));
+}
+
+int64_t ReportScreen::vouchers_from(int from) const
+{
+    if (table.sections.size() != 1) return 0;
+    const auto& rows = table.sections[0].rows;
+    int64_t n = 0;
+    for (size_t i = size_t(std::max(0, from)); i < rows.size(); ++i) n += voucher_line(rows[i]);
+    return n + (!from_end && table.unlisted > 0 ? table.unlisted : 0);
+}
+
+int64_t ReportScreen::vouchers_in_all() const
+{
+    if (table.sections.size() != 1) return -1;
+    if (!from_end && table.unlisted >= 0) return vouchers_from(0);
+    if (!query.filter.empty()) return -1;
+    // The book's count, from a first page of one voucher over the totals kept per date.
+    RQuery q = query;
+    q.page = 1;
+    q.today = app_ref.books.today;
+    const RTable first = run_report(app_ref.books, q);
+    if (first.unlisted > 0) return first.unlisted + 1;
+    int64_t n = 0;
+    for (const RSection& sec : first.sections)
+        for (const RRow& r : sec.rows) n += voucher_line(r);
+    return n;
 }
 
 void ReportScreen::built()
@@ -301,6 +405,7 @@ void ReportScreen::build_stopped()
     query = std::move(p->query);
     table = std::move(p->table);
     selected = std::move(p->selected);
+    picks = std::move(p->picks);
     section = p->section;
     cursor = std::move(p->cursor);
     top = std::move(p->top);
@@ -486,6 +591,12 @@ std::vector<LineRef> ReportScreen::target_lines() const
 std::vector<int64_t> ReportScreen::target_vouchers() const
 {
     std::vector<int64_t> ids;
+    // Vouchers picked one by one; those of a range are not all at hand.
+    if (by_voucher() && !picks.empty()) {
+        if (!picks.to_end)
+            for (const VoucherKey& v : picks.added) ids.push_back(v.id);
+        return ids;
+    }
     for (const LineRef& l : target_lines()) {
         const std::string& d = table.sections[size_t(l.first)].rows[size_t(l.second)].drill;
         if (d.rfind("voucher:", 0) != 0) continue;

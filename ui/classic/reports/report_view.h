@@ -104,6 +104,30 @@ public:
     // read it afresh a piece at a time rather than build it whole first.
     std::optional<ReportPieces> long_report() const;
 
+    // --- a long Day Book's selection, by voucher ---
+    // A Day Book that pages as the cursor moves keeps what is selected as vouchers in its
+    // order (`picks`), never as lines of a whole table: a line selects its voucher with the
+    // voucher's lines, and `selected` holds the lines of the page that show the picks.
+    // Selecting all, selecting to the end, export, print and deletion of the selection then
+    // read the book afresh on a worker rather than build it whole.
+    bool by_voucher() const;
+    bool any_selected() const { return !selected.empty() || !picks.empty(); }
+    // Lines selected (by voucher: the vouchers picked).
+    int64_t selected_count() const;
+    void clear_selection();
+    // Selects from the line where a Shift range starts (or the cursor) to the last line.
+    void select_to_end();
+    // The report read afresh for a file or print of its selected lines.
+    std::optional<ReportPieces> picked_report() const;
+    // The vouchers of the page's lines (id 0 for a line of none), and `selected` made the
+    // page's lines of the vouchers picked.
+    void key_page();
+    void show_picks();
+    // Vouchers listed on and after the page's line `from` (those past the page counted too).
+    int64_t vouchers_from(int from) const;
+    // Every voucher the book lists; -1 when no page tells.
+    int64_t vouchers_in_all() const;
+
     // --- painting ---
     // Visible body rows, row_h high, of a section drawn `h` high.
     static int visible_rows(const RSection& s, int h, int row_h = 22);
@@ -126,6 +150,11 @@ public:
     bool banner_focus = false;
     int anchor = -1;
     std::set<LineRef> range_base;
+    // The option "zero" as the last load read it.
+    bool shows_zero = true;
+    VoucherPicks picks;
+    VoucherPicks picks_base; // the picks as they were when a Shift range started
+    std::vector<VoucherKey> page_keys; // the voucher of each line of the page (by_voucher)
     // The whole report has been built once: later loads (a return, a refresh) build it whole.
     bool whole = false;
     // The lines a report that pages as the cursor moves (bills outstanding) is built with,
@@ -153,6 +182,7 @@ public:
         RTable table;
         bool has_table = false;
         std::set<LineRef> selected;
+        VoucherPicks picks;
         int section = 0;
         std::vector<int> cursor, top;
         int flat_cursor = 0;
