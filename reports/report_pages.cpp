@@ -239,6 +239,18 @@ bool report_piece_vouchers(Books& books, const ReportPieces& pieces, std::vector
         progress);
 }
 
+bool report_line_sums(Books& books, const ReportPieces& pieces, LineSums& all, LineSums& shown,
+                      const ReportPieceProgress& progress)
+{
+    LineFilter filter(pieces);
+    const bool whole = read_dated(
+        books, pieces.query,
+        [&filter](RTable& piece, bool, bool, const std::vector<int32_t>* dates) { filter.hide(piece, dates); }, progress);
+    all = std::move(filter.all);
+    shown = std::move(filter.shown);
+    return whole;
+}
+
 RTable report_of_pieces(Books& books, const ReportPieces& pieces)
 {
     RTable out;

@@ -118,6 +118,10 @@ private:
 // lines `kept`, in `total`: each amount cell recomputed by the rule that gives it from all
 // the lines, left blank when no rule does. Nothing changes when every line is kept.
 void total_of_lines(const LineSums& full, const RRow& full_total, const LineSums& kept, RRow& total);
+// The sums of every line of the report `pieces` asks for, and of those its hidden vouchers
+// leave, read a piece at a time (numbered or picked lines aside); false when stopped.
+bool report_line_sums(Books& books, const ReportPieces& pieces, LineSums& all, LineSums& shown,
+                      const ReportPieceProgress& progress = nullptr);
 
 // The "Sr" column the report screen numbers its lines with, added to pieces as they come:
 // the lines of a section whose lines drill down are numbered on when they drill down and

@@ -146,3 +146,45 @@ TEST_F(ALongDayBooksSelection, DeletesTheRangeItSelects)
     for (int64_t id : ids) EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM vouchers WHERE id=" + std::to_string(id)), 0) << id;
     EXPECT_FALSE(rs->any_selected());
 }
+
+// Ctrl+R of a line, then of the lines to the end: the vouchers are hidden by voucher, the
+// total shown is that of the lines left (worked out on a worker), and the report as shown and
+// its lines then selected are read afresh as the whole table holds them; Ctrl+U shows the
+// last hidden again.
+TEST_F(ALongDayBooksSelection, HidesByVoucherWithTheTotalOfTheLinesLeft)
+{
+    const std::vector<Key> keys = {key(VK_DOWN), key('R', true), key(VK_DOWN), key(VK_DOWN), key(VK_DOWN),
+                                   key(VK_END, true), key('R', true)};
+    ReportScreen* whole = open_day_book();
+    whole->whole = true;
+    whole->load();
+    ASSERT_TRUE(shellkit::pump(app(), [&] { return settled() && !whole->building; }, std::chrono::seconds(120)));
+    for (const Key& k : keys) ASSERT_NO_FATAL_FAILURE(press(whole, k));
+    ASSERT_EQ(whole->table.sections.at(0).rows.size(), 4u);
+    const RTable shown = whole->selection_table();
+    ASSERT_NO_FATAL_FAILURE(press(whole, key(VK_SPACE, true)));
+    const RTable all_selected = whole->selection_table();
+    app().pop();
+
+    ReportScreen* rs = open_day_book();
+    for (const Key& k : keys) ASSERT_NO_FATAL_FAILURE(press(rs, k));
+    EXPECT_FALSE(rs->whole);
+    EXPECT_EQ(rs->hidden_steps.size(), 2u);
+    EXPECT_EQ(rs->table.sections.at(0).total.cells, shown.sections.at(0).total.cells);
+    const std::optional<ReportPieces> as_shown = rs->long_report();
+    ASSERT_TRUE(as_shown.has_value());
+    EXPECT_TRUE(report_csv(report_of_pieces(app().books, *as_shown)) == report_csv(shown));
+
+    ASSERT_NO_FATAL_FAILURE(press(rs, key(VK_SPACE, true)));
+    const std::optional<ReportPieces> picked = rs->picked_report();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_TRUE(report_csv(report_of_pieces(app().books, *picked)) == report_csv(all_selected));
+
+    // Ctrl+U: the lines to the end show again, the one line stays hidden.
+    ASSERT_NO_FATAL_FAILURE(press(rs, key(VK_ESCAPE)));
+    ASSERT_NO_FATAL_FAILURE(press(rs, key('U', true)));
+    EXPECT_EQ(rs->hidden_steps.size(), 1u);
+    std::vector<int64_t> ids;
+    ASSERT_TRUE(report_piece_vouchers(app().books, *rs->long_report(), ids));
+    EXPECT_EQ(ids.size(), size_t(kVouchers - 1));
+}

@@ -222,6 +222,16 @@ bool ReportScreen::key(const Key& k)
         delete_vouchers();
         return true;
     }
+    if (ctrl_no_alt(k) && k.vk == 'U' && !hidden_steps.empty()) {
+        unhide_vouchers(false);
+        app.status("Last hidden line(s) shown again", false);
+        return true;
+    }
+    if (alt_no_ctrl(k) && k.vk == 'U' && !hidden_steps.empty() && hidden.empty()) {
+        unhide_vouchers(true);
+        app.status("Hidden lines shown again", false);
+        return true;
+    }
     if (ctrl_no_alt(k) && k.vk == 'U' && !hide_batches.empty()) {
         const size_t n = std::min(hidden.size(), size_t(hide_batches.back()));
         hidden.resize(hidden.size() - n);
@@ -335,6 +345,21 @@ void ReportScreen::period_step(int dir)
 
 void ReportScreen::hide_targets()
 {
+    // By voucher: the vouchers selected, else that of the cursor's line.
+    if (by_voucher()) {
+        VoucherPicks step = picks;
+        if (step.empty()) {
+            const int at = cursor_index();
+            if (at < 0 || size_t(at) >= page_keys.size() || page_keys[size_t(at)].id == 0) return;
+            step.toggle(page_keys[size_t(at)]);
+        }
+        hidden_steps.push_back(std::move(step));
+        hidden_picks.add(hidden_steps.back());
+        ++hide_count;
+        clear_selection();
+        load();
+        return;
+    }
     const RTable before = table;
     auto lines = target_lines();
     std::sort(lines.begin(), lines.end(), [](const LineRef& a, const LineRef& b) {

@@ -39,6 +39,7 @@ std::optional<ReportPieces> ReportScreen::long_report() const
     pieces.query = query;
     pieces.query.page = 0;
     pieces.numbered = opt_flag("sr", true);
+    if (!hidden_picks.empty()) pieces.hidden = std::make_shared<const VoucherPicks>(hidden_picks);
     return pieces;
 }
 
@@ -50,7 +51,10 @@ std::optional<ReportPieces> ReportScreen::picked_report() const
     pieces.query.page = 0;
     pieces.numbered = opt_flag("sr", true);
     pieces.picked = std::make_shared<const VoucherPicks>(picks);
-    // A voucher of one line each: the lines selected are the vouchers picked; else counted.
-    pieces.picked_lines = !query.detailed && !query.narr && !query.invdet ? picks.count() : -1;
+    if (!hidden_picks.empty()) pieces.hidden = std::make_shared<const VoucherPicks>(hidden_picks);
+    // A voucher of one line each, none hidden: the lines selected are the vouchers picked;
+    // else they are counted.
+    pieces.picked_lines =
+        !query.detailed && !query.narr && !query.invdet && hidden_picks.empty() ? picks.count() : -1;
     return pieces;
 }

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "core/voucher_delete.h"
 #include "print/line_totals.h"
 #include "reports/catalogue.h"
@@ -205,9 +206,9 @@ bool ReportScreen::needs_whole(const Key& k) const
     if (!pages_as_cursor_moves()) return !(plain && k.vk == VK_ESCAPE && selected.empty());
     if (k.ch != 0) return false;
     const bool one = k.ctrl != k.alt;
-    // A long Day Book selects by voucher: selecting all or to the end, and export, print and
-    // deletion of what is selected, read it afresh instead. Hiding still builds it whole.
-    if (by_voucher() && !(one && k.vk == 'R')) return false;
+    // A long Day Book selects and hides by voucher: selecting all or to the end, hiding, and
+    // export, print and deletion of what is selected read it afresh instead.
+    if (by_voucher()) return false;
     // Export and print read a long report afresh, a piece at a time.
     const bool read_afresh = (k.vk == 'E' || k.vk == 'P') && long_report();
     return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) ||
@@ -279,6 +280,7 @@ void ReportScreen::load_page(int32_t page)
             apply_hidden();
             table = with_totals_of_lines(all, std::move(table));
         }
+        if (!hidden_picks.empty() && !building && by_voucher()) hide_vouchers();
         if (show_sr) add_serial_column();
         if (show_pct) add_percentages();
     } catch (const std::exception& e) {
@@ -357,6 +359,100 @@ int64_t ReportScreen::vouchers_from(int from) const
     int64_t n = 0;
     for (size_t i = size_t(std::max(0, from)); i < rows.size(); ++i) n += voucher_line(rows[i]);
     return n + (!from_end && table.unlisted > 0 ? table.unlisted : 0);
+}
+
+void ReportScreen::hide_vouchers()
+{
+    if (table.sections.size() != 1) return;
+    RSection& s = table.sections[0];
+    // Before the Sr column: the date is the first cell.
+    std::vector<RRow> left;
+    left.reserve(s.rows.size());
+    VoucherKey now;
+    bool hide = false;
+    for (RRow& r : s.rows) {
+        if (voucher_line(r)) {
+            now.id = std::strtoll(r.drill.c_str() + 8, nullptr, 10);
+            now.date = r.cells.empty() ? 0 : date_of_cell(r.cells[0], query.from, query.to);
+            hide = hidden_picks.has(now);
+        }
+        if (!hide) left.push_back(std::move(r));
+    }
+    s.rows = std::move(left);
+
+    RQuery q = query;
+    q.page = 0;
+    const BooksStamp stamp = books_stamp(app_ref.books);
+    HiddenSums& h = *hidden_sums;
+    if (h.ready && h.query == q && h.stamp == stamp && h.hides == hide_count) {
+        if (s.has_total && h.shown.rows() != h.all.rows()) {
+            const RRow whole_total = s.total;
+            total_of_lines(h.all, whole_total, h.shown, s.total);
+        }
+        return;
+    }
+    if (h.running) return;
+    h.running = true;
+    h.ready = false;
+    ReportPieces pieces;
+    pieces.query = q;
+    pieces.hidden = std::make_shared<const VoucherPicks>(hidden_picks);
+    auto sums = std::make_shared<std::pair<LineSums, LineSums>>();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = report_piece_unit(q);
+    auto stopped = std::make_shared<bool>(false);
+    std::weak_ptr<HiddenSums> weak = hidden_sums;
+    App* a = &app_ref;
+    ReportScreen* self = this;
+    const size_t hides = hide_count;
+    app_ref.wait_job(
+        "Hiding the lines", "Adding up the lines left - this can take a while on big books",
+        [a, path = app_ref.books.path, today = app_ref.books.today, pieces, sums, progress, stopped] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                *stopped = !report_line_sums(own, pieces, sums->first, sums->second, [a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                });
+            });
+        },
+        [weak, self, a, q, hides, sums, stopped](const std::string& failure) {
+            const std::shared_ptr<HiddenSums> kept = weak.lock();
+            if (!kept) return; // the screen is gone
+            kept->running = false;
+            if (!failure.empty()) {
+                a->status(failure, true);
+            } else if (*stopped) {
+                // Esc: the lines of the last hide show again.
+                self->unhide_vouchers(false);
+                a->status("Stopped - the report is as it was", true);
+            } else {
+                kept->query = q;
+                kept->hides = hides;
+                kept->all = std::move(sums->first);
+                kept->shown = std::move(sums->second);
+                kept->ready = true;
+                try {
+                    kept->stamp = books_stamp(a->books);
+                } catch (const std::exception&) {
+                    kept->ready = false;
+                }
+                self->load();
+            }
+            a->repaint();
+        },
+        progress);
+}
+
+void ReportScreen::unhide_vouchers(bool all)
+{
+    if (all) hidden_steps.clear();
+    else if (!hidden_steps.empty()) hidden_steps.pop_back();
+    hidden_picks = VoucherPicks{};
+    for (const VoucherPicks& step : hidden_steps) hidden_picks.add(step);
+    ++hide_count;
+    load();
 }
 
 int64_t ReportScreen::vouchers_in_all() const

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/report_job.h"
+#include "core/books_stamp.h"
 #include "app/screen.h"
 #include "reports/report.h"
 #include "reports/report_pages.h"
@@ -127,6 +128,12 @@ public:
     int64_t vouchers_from(int from) const;
     // Every voucher the book lists; -1 when no page tells.
     int64_t vouchers_in_all() const;
+    // Hides the vouchers of the page's lines hidden by voucher, the total made that of the
+    // lines left from the sums of the whole book's lines, worked out on a worker behind the
+    // wait screen (the screen loads again when they come).
+    void hide_vouchers();
+    // Shows the vouchers a hide by voucher left out again: the last hide, or all of them.
+    void unhide_vouchers(bool all);
 
     // --- painting ---
     // Visible body rows, row_h high, of a section drawn `h` high.
@@ -154,6 +161,21 @@ public:
     bool shows_zero = true;
     VoucherPicks picks;
     VoucherPicks picks_base; // the picks as they were when a Shift range started
+    // Vouchers hidden by voucher: each hide's, and all of them.
+    std::vector<VoucherPicks> hidden_steps;
+    VoucherPicks hidden_picks;
+    size_t hide_count = 0; // hides and unhides by voucher so far
+    // The sums of the book's lines, all and those the hidden vouchers leave, for the request,
+    // the books' stamp and the hides they were worked out for.
+    struct HiddenSums {
+        RQuery query;
+        BooksStamp stamp;
+        size_t hides = 0;
+        LineSums all, shown;
+        bool ready = false;
+        bool running = false;
+    };
+    std::shared_ptr<HiddenSums> hidden_sums = std::make_shared<HiddenSums>();
     std::vector<VoucherKey> page_keys; // the voucher of each line of the page (by_voucher)
     // The whole report has been built once: later loads (a return, a refresh) build it whole.
     bool whole = false;
