@@ -9,7 +9,8 @@
 // At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
 // year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
 // Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
-// Receivable and Bills Payable Alt+E to PDF. An export or a print is two lines: Alt+E (or
+// Receivable and Bills Payable Alt+E to PDF; selecting all or to the end of the Classic Day
+// Book, and the file, print and Alt+D of the selection. An export or a print is two lines: Alt+E (or
 // Alt+P) until its form is painted (the whole report read for it), and the form's last key
 // until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
 // of sales and three report cards. The peak is the program's over its whole run, the
@@ -99,6 +100,29 @@ std::vector<Line> long_lines()
          "", ""},
         {"Classic Bills Payable: Alt+E form accepted: PDF", true, bills("Bills Payable") + export_as("pdf", "bp"), "n",
          "Bills Payable", "Exported: ", "Exports", ""},
+    };
+}
+
+// The keys that select in the Classic Day Book of the year, and what they do with the
+// selection: select all, select to the end, the file and the print of the lines selected, and
+// Alt+D of a selection until its question is painted (never answered: the company stays as
+// it is).
+std::vector<Line> selection_lines()
+{
+    const std::string day_book = "K{WAIT}{WAIT}";
+    const std::string all = day_book + "^ {WAIT}";
+    const std::string dbk = "Classic Day Book of the year: ";
+    return {
+        {dbk + "Ctrl+Space (select all)", true, day_book, "^ ", "Day Book", "", "", ""},
+        {dbk + "Ctrl+End from the third line", true, day_book + "{DOWN}{DOWN}{WAIT}", "^{END}", "Day Book", "", "", ""},
+        {dbk + "all selected, Ctrl+E accepted: CSV", true,
+         all + "^e{WAIT}{WAIT}csv{ENTER}{ENTER}dbsel{ENTER}{WAIT}", "n", "Day Book", "Exported: ", "Exports", ""},
+        {dbk + "all selected, Ctrl+P accepted: a PDF file", true, all + "^p{WAIT}{WAIT}{ENTER}pdf{ENTER}{WAIT}", "^a",
+         "Day Book", "PDF: ", "Exports", ""},
+        {dbk + "last 4 selected, Alt+D to its question", true, day_book + "{END}{WAIT}{UP}{UP}{UP}^{END}{WAIT}", "%d",
+         "Confirm", "", "", ""},
+        {dbk + "all selected, Alt+D to its question", true, all, "%d",
+         "Confirm", "", "", ""},
     };
 }
 
@@ -327,6 +351,8 @@ int main(int argc, char** argv)
     }
     std::vector<Line> first, second;
     for (const Line& l : long_lines())
+        if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
+    for (const Line& l : selection_lines())
         if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
     for (const Line& l : big_lines())
         if (big > 0 && wanted(only, l.name)) second.push_back(l);

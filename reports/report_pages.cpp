@@ -100,8 +100,9 @@ bool leaves_out(const ReportPieces& p) { return p.picked || (p.hidden && !p.hidd
 // picked (a voucher's detail lines follow its own line), keeping the sums of the lines of
 // each stage for the total.
 struct LineFilter {
-    explicit LineFilter(const ReportPieces& pieces) : p(pieces) {}
+    explicit LineFilter(const ReportPieces& pieces, bool with_sums = true) : p(pieces), sums(with_sums) {}
     const ReportPieces& p;
+    bool sums; // the lines' sums are kept
     LineSums all, shown, kept;
     int64_t lines = 0;
     // Per section, whether each line left by hide() is picked.
@@ -128,11 +129,11 @@ struct LineFilter {
                     keep = !hidden && (!p.picked || p.picked->has(v));
                     if (keep && ids) ids->push_back(v.id);
                 }
-                all.add(r);
+                if (sums) all.add(r);
                 if (hidden) continue;
-                shown.add(r);
+                if (sums) shown.add(r);
                 if (keep) {
-                    kept.add(r);
+                    if (sums) kept.add(r);
                     ++lines;
                 }
                 picked[si].push_back(keep);
@@ -178,7 +179,7 @@ struct LineFilter {
 // The lines the reading keeps, counted by a reading of its own.
 int64_t count_kept_lines(Books& books, const ReportPieces& pieces, const ReportPieceProgress& progress, bool& stopped)
 {
-    LineFilter filter(pieces);
+    LineFilter filter(pieces, false);
     stopped = !read_dated(
         books, pieces.query,
         [&filter](RTable& piece, bool, bool, const std::vector<int32_t>* dates) { filter.hide(piece, dates); },
@@ -232,7 +233,7 @@ bool read_report_pieces(Books& books, const ReportPieces& pieces, const ReportPi
 bool report_piece_vouchers(Books& books, const ReportPieces& pieces, std::vector<int64_t>& ids,
                            const ReportPieceProgress& progress)
 {
-    LineFilter filter(pieces);
+    LineFilter filter(pieces, false);
     return read_dated(
         books, pieces.query,
         [&](RTable& piece, bool, bool, const std::vector<int32_t>* dates) { filter.hide(piece, dates, &ids); },
@@ -338,6 +339,14 @@ namespace {
 // whether it is written with its side.
 std::optional<int64_t> amount_cell(std::string_view cell, bool* side = nullptr)
 {
+    if (side) *side = false;
+    if (std::all_of(cell.begin(), cell.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+        return 0;
+    // Text that no amount begins with.
+    const char first = cell.front();
+    if (!(first >= '0' && first <= '9') && first != '(' && first != '-' && first != ' ' && first != '\t' && first != ',' &&
+        first != '.' && first != '\r' && first != '\n')
+        return std::nullopt;
     std::string t = trim(cell);
     if (side) *side = false;
     if (t.empty()) return 0;
