@@ -9,10 +9,11 @@
 // At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
 // year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
 // Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
-// Receivable and Bills Payable Alt+E to PDF; selecting all or to the end of the Classic Day
-// Book, and the file, print and Alt+D of the selection. An export or a print is two lines: Alt+E (or
-// Alt+P) until its form is painted (the whole report read for it), and the form's last key
-// until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
+// Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
+// preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
+// to the end of the Classic Day Book, and the file, print and Alt+D of the selection. An
+// export or a print is two lines: Alt+E (or Alt+P) until its form is painted (the whole
+// report read for it), and the form's last key until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
 // of sales and three report cards. The peak is the program's over its whole run, the
 // company's opening included. A line whose warm run reaches the cap is not run cold.
 // Each company is written once and kept in the data folder (the postings for ledger-cli
@@ -103,6 +104,31 @@ std::vector<Line> long_lines()
     };
 }
 
+// ---- the preview of the year's Day Book ----
+// Alt+P to "Preview (on screen)": the form accepted until the first page is painted (the
+// book laid out on a worker behind the wait), then in the open preview End to the last
+// page, PgUp from there, Home, and a page number typed with Enter, each until its page is
+// painted; and Bills Receivable's preview opened, its list read whole and kept.
+std::vector<Line> preview_lines()
+{
+    const std::string form = "K{WAIT}{WAIT}%p{WAIT}{WAIT}{ENTER}prev{ENTER}{WAIT}";
+    const std::string open = form + "^a{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}{WAIT}";
+    const std::string pv = "Preview of the year's Day Book: ";
+    const std::string top = "Preview - Day Book";
+    return {
+        {"Classic Day Book of the year: Alt+P form accepted: Preview (first page)", true, form, "^a", top, "", "", ""},
+        {pv + "End (the last page)", true, open, "{END}", top, "", "", ""},
+        {pv + "PgUp from the last page", true, open + "{END}{WAIT}", "{PGUP}", top, "", "", ""},
+        {pv + "Home from the last page", true, open + "{END}{WAIT}", "{HOME}", top, "", "", ""},
+        {pv + "page 9000 typed, Enter", true, open + "9000{WAIT}", "{ENTER}", top, "", "", ""},
+        {"Classic Bills Receivable: Alt+P form accepted: Preview (first page)", true,
+         "%g{WAIT}Bills Receivable{WAIT}{WAIT}{ENTER}{WAIT}{WAIT}%p{WAIT}{WAIT}{ENTER}prev{ENTER}{WAIT}", "^a",
+         "Preview - Bills Receivable", "", "", ""},
+    };
+}
+// ---- end of the preview's lines ----
+
+// ---- the selection in the year's Day Book ----
 // The keys that select in the Classic Day Book of the year, and what they do with the
 // selection: select all, select to the end, the file and the print of the lines selected, and
 // Alt+D of a selection until its question is painted (never answered: the company stays as
@@ -125,6 +151,7 @@ std::vector<Line> selection_lines()
          "Confirm", "", "", ""},
     };
 }
+// ---- end of the selection's lines ----
 
 std::vector<Line> big_lines()
 {
@@ -351,6 +378,8 @@ int main(int argc, char** argv)
     }
     std::vector<Line> first, second;
     for (const Line& l : long_lines())
+        if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
+    for (const Line& l : preview_lines())
         if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
     for (const Line& l : selection_lines())
         if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);

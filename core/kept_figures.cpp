@@ -63,3 +63,15 @@ bool kept_work_exceeds(Db& db, int64_t vouchers)
         return false;
     }
 }
+
+std::optional<IdSpan> dense_id_span(Db& db, const std::string& sql, int64_t lo, int64_t hi)
+{
+    Stmt st(db, sql);
+    st.bind_int(lo).bind_int(hi);
+    if (!st.step() || st.column_int(2) == 0) return IdSpan{};
+    const IdSpan span{st.column_int(0), st.column_int(1), st.column_int(2)};
+    // Up to twice the rows, and a few thousand over, are read for those wanted.
+    const uint64_t width = static_cast<uint64_t>(span.last) - static_cast<uint64_t>(span.first);
+    if (width >= 2 * static_cast<uint64_t>(span.count) + 4096) return std::nullopt;
+    return span;
+}

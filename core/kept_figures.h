@@ -7,6 +7,9 @@
 #pragma once
 #include "core/db.h"
 
+#include <optional>
+#include <string>
+
 // One snapshot of the books for a reader of kept figures. The figures are worked out under
 // a plain read, which holds up no other connection, and written back only when asked for,
 // at the end, without waiting: a write lock held elsewhere, a commit of another connection
@@ -55,3 +58,14 @@ private:
 // Classic mode or a file of an earlier version) cover more than `vouchers` vouchers (or
 // stock lines). Reads only; false when the books keep no such figures.
 bool kept_work_exceeds(Db& db, int64_t vouchers);
+
+// The ids of some rows of a table, as a statement "SELECT MIN(id), MAX(id), COUNT(*) FROM
+// ... WHERE ..." (bound with lo and hi) counts them: first..last holding count rows.
+struct IdSpan {
+    int64_t first = 1, last = 0, count = 0;
+};
+
+// The span of the rows the statement counts when they fill it densely enough that a scan of
+// the span by id (the pages in order, a few reads each) costs less than seeking each row
+// through an index; none when they are spread. No rows give an empty span.
+std::optional<IdSpan> dense_id_span(Db& db, const std::string& sql, int64_t lo, int64_t hi);

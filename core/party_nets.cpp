@@ -8,6 +8,7 @@
 #include "core/month_totals.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,9 +65,6 @@ struct NetRow {
     int64_t values[7];
 };
 
-// Vouchers worked out and written per transaction: each holds the write lock for the
-// writing alone, a small part of a second, so another copy's save never waits long for it.
-constexpr int64_t kPartVouchers = 20000;
 // Tries of one part whose write was refused (another copy wrote in between, or holds the lock).
 constexpr int kPartTries = 4;
 
@@ -154,6 +153,91 @@ bool sum_date(Stmt& lines, int64_t date, std::vector<NetRow>& out)
     return true;
 }
 
+// The part's dates summed from one read of its vouchers and one of their lines, each a scan
+// by id over the span their ids fill: the pages come in order, a few reads each, where a
+// search by the voucher for each voucher's lines costs a descent of the index and one of
+// the table per line. False, with nothing added, where the ids are spread (vouchers entered
+// out of date order, lines written again later) or a line holds what only the grouped
+// statement sums as the books' own sums do.
+bool sum_part(Db& db, const int64_t* first, const int64_t* last, std::vector<NetRow>& out)
+{
+    struct Voucher {
+        int64_t id, date, vtype, party;
+        bool has_party;
+    };
+    const std::optional<IdSpan> ids =
+        dense_id_span(db, "SELECT MIN(id), MAX(id), COUNT(*) FROM vouchers WHERE date BETWEEN ?1 AND ?2", *first,
+                      *(last - 1));
+    if (!ids) return false;
+    std::vector<Voucher> vouchers;
+    {
+        Stmt st(db, "SELECT v.id, v.date, v.vtype, v.party FROM vouchers v WHERE v.id BETWEEN ?1 AND ?2 AND +v.date "
+                    "BETWEEN ?3 AND ?4 AND " +
+                        kept_voucher_sql("v."));
+        st.bind_int(ids->first).bind_int(ids->last).bind_int(*first).bind_int(*(last - 1));
+        while (st.step()) {
+            const int64_t date = st.column_int(1);
+            if (!std::binary_search(first, last, date)) continue;
+            if (st.column_type(2) != Stmt::Type::Integer) return false;
+            vouchers.push_back({st.column_int(0), date, st.column_int(2), st.column_int(3),
+                                st.column_type(3) == Stmt::Type::Integer});
+        }
+    }
+    if (vouchers.empty()) return true;
+    struct Line {
+        uint32_t voucher; // index in vouchers
+        int64_t ledger, amount;
+    };
+    std::vector<Line> lines;
+    {
+        const std::optional<IdSpan> span =
+            dense_id_span(db, "SELECT MIN(id), MAX(id), COUNT(*) FROM entries WHERE voucher BETWEEN ?1 AND ?2",
+                          vouchers.front().id, vouchers.back().id);
+        if (!span) return false;
+        // Each voucher found by its id's place in the span of the part's ids (dense, as read).
+        const int64_t lo = vouchers.front().id, hi = vouchers.back().id;
+        std::vector<int32_t> at(size_t(hi - lo) + 1, -1);
+        for (size_t k = 0; k < vouchers.size(); ++k) at[size_t(vouchers[k].id - lo)] = static_cast<int32_t>(k);
+        lines.reserve(size_t(span->count));
+        Stmt st(db, "SELECT voucher, ledger, amount FROM entries WHERE id BETWEEN ?1 AND ?2");
+        st.bind_int(span->first).bind_int(span->last);
+        while (st.step()) {
+            const int64_t id = st.column_int(0);
+            if (id < lo || id > hi || at[size_t(id - lo)] < 0 || st.column_type(0) != Stmt::Type::Integer) continue;
+            if (st.column_type(1) != Stmt::Type::Integer || st.column_type(2) != Stmt::Type::Integer) return false;
+            lines.push_back({static_cast<uint32_t>(at[size_t(id - lo)]), st.column_int(1), st.column_int(2)});
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.voucher != b.voucher ? a.voucher < b.voucher : a.ledger < b.ledger;
+    });
+    struct Sums {
+        int64_t debit = 0, credit = 0, own_debit = 0, own_credit = 0;
+        bool any = false; // a net that is not nil
+    };
+    std::map<std::tuple<int64_t, int64_t, int64_t>, Sums> by; // (ledger, date, vtype)
+    auto add = [](int64_t& to, int64_t v) { return !__builtin_add_overflow(to, v, &to); };
+    for (size_t k = 0; k < lines.size();) {
+        const Line& at = lines[k];
+        int64_t net = 0;
+        for (; k < lines.size() && lines[k].voucher == at.voucher && lines[k].ledger == at.ledger; ++k)
+            if (!add(net, lines[k].amount)) return false;
+        const Voucher& v = vouchers[at.voucher];
+        Sums& s = by[{at.ledger, v.date, v.vtype}];
+        const bool own = v.has_party && at.ledger == v.party;
+        bool sound = true;
+        if (net > 0) sound = add(s.debit, net) && (!own || add(s.own_debit, net));
+        else if (net < 0) sound = net != INT64_MIN && add(s.credit, -net) && (!own || add(s.own_credit, -net));
+        if (!sound) return false;
+        s.any = s.any || net != 0;
+    }
+    for (const auto& [key, s] : by)
+        if (s.any)
+            out.push_back({{std::get<0>(key), std::get<1>(key), std::get<2>(key), s.debit, s.credit, s.own_debit,
+                            s.own_credit}});
+    return true;
+}
+
 // Works the dates out under a read and writes them in the same transaction, which SQLite
 // refuses when another connection committed since the read began: what is written is
 // always what the books held. False when refused.
@@ -162,7 +246,8 @@ bool work_out_part(Db& db, const int64_t* first, const int64_t* last)
     KeptTx tx(db, true);
     if (!tx.can_write()) return false;
     std::vector<NetRow> rows;
-    {
+    if (!sum_part(db, first, last, rows)) {
+        rows.clear();
         Stmt lines(db, std::string(lines_sql_head) + kept_voucher_sql("v.") + lines_sql_tail);
         std::optional<Stmt> grouped;
         for (const int64_t* d = first; d != last; ++d) {
@@ -202,8 +287,10 @@ bool party_nets_marked(Db& db)
     return st.step();
 }
 
-bool refresh_party_nets(Db& db)
+bool refresh_party_nets(Db& db, int64_t part_vouchers)
 {
+    // Each part holds the write lock for its writing alone, a small part of a second, so
+    // another copy's save never waits long for it.
     std::vector<std::pair<int64_t, int64_t>> todo; // date, vouchers
     {
         KeptTx tx(db, true);
@@ -224,7 +311,7 @@ bool refresh_party_nets(Db& db)
     for (size_t begin = 0; begin < todo.size();) {
         size_t end = begin;
         int64_t vouchers = 0;
-        while (end < todo.size() && (end == begin || vouchers + todo[end].second <= kPartVouchers))
+        while (end < todo.size() && (end == begin || vouchers + todo[end].second <= part_vouchers))
             vouchers += todo[end++].second;
         for (int attempt = 1;; ++attempt) {
             if (work_out_part(db, dates.data() + begin, dates.data() + end)) break;
@@ -232,6 +319,22 @@ bool refresh_party_nets(Db& db)
             std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
         }
         begin = end;
+    }
+    return true;
+}
+
+bool voucher_nets(Db& db, int64_t voucher, std::vector<std::array<int64_t, 7>>& out)
+{
+    out.clear();
+    Stmt st(db, std::string(date_sql_head) + kept_voucher_sql("v.") +
+                    " AND v.id=?1 GROUP BY v.id, e.ledger) GROUP BY ledger, vtype HAVING SUM(abs(net))<>0");
+    st.bind_int(voucher);
+    while (st.step()) {
+        auto& r = out.emplace_back();
+        for (int k = 0; k < 7; ++k) {
+            if (st.column_type(k) != Stmt::Type::Integer) return false;
+            r[size_t(k)] = st.column_int(k);
+        }
     }
     return true;
 }

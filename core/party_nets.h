@@ -9,7 +9,9 @@
 #pragma once
 #include "core/db.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 // Creates the tables and triggers when missing; when one was missing, marks every date.
 // Safe to run on every open.
@@ -21,8 +23,15 @@ void install_party_nets(Db& db);
 // connection cannot make (a lock held elsewhere past a few tries, a read-only file, a
 // transaction already open): the dates not written stay marked. False too, with nothing
 // done, when the marked dates hold more vouchers than the connection's limit of kept work
-// (Db::limit_kept_work), which it notes.
-bool refresh_party_nets(Db& db);
+// (Db::limit_kept_work), which it notes. A part holds dates of up to `part_vouchers` vouchers
+// (a date of more alone).
+bool refresh_party_nets(Db& db, int64_t part_vouchers = 100000);
 
 // True when some date is marked stale.
 bool party_nets_marked(Db& db);
+
+// One voucher's nets as rows of the table (ledger, date, vtype, debit, credit, own debit, own
+// credit), as the working-out of its date counts them: none for a voucher it leaves out. False
+// when a figure is not a whole number, which only the working-out of the whole date sums as
+// the books' own sums do.
+bool voucher_nets(Db& db, int64_t voucher, std::vector<std::array<int64_t, 7>>& out);

@@ -320,7 +320,8 @@ struct ItemRange {
 
 // Every item's steps from every opening row and inventory line, gathered whole and then
 // sorted by item (the way taken when the rows change while they are read).
-void scan_all_gathered(Books& b, StepMaker& make, StockCache& c, const ItemRange& range)
+void scan_all_gathered(Books& b, StepMaker& make, StockCache& c, const ItemRange& range,
+                       const VoucherStockInfo* known)
 {
     std::vector<Keyed> rows;
     make_room(rows, room_for(b.db.scalar_int("SELECT COALESCE(MAX(id),0) FROM item_openings") +
@@ -333,7 +334,8 @@ void scan_all_gathered(Books& b, StepMaker& make, StockCache& c, const ItemRange
     // Driven by the inventory lines: books without stock read nothing more. The vouchers are
     // read once in their own order, not looked up line by line.
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
-        const VoucherStockInfo vouchers(b.db);
+        std::optional<VoucherStockInfo> read;
+        const VoucherStockInfo& vouchers = known ? *known : read.emplace(b.db);
         Stmt st(b.db, range.where("SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' "
                                   "FROM inv NOT INDEXED"));
         range.bind(st);
@@ -351,7 +353,8 @@ void scan_all_gathered(Books& b, StepMaker& make, StockCache& c, const ItemRange
 // order where it is not, and the shares closed up. False when an item had more rows than
 // counted (the rows changed in between) or a row's place does not fit in four bytes, with
 // c.steps to be filled again.
-bool scan_all_placed(Books& b, StepMaker& make, StockCache& c, const ItemRange& range)
+bool scan_all_placed(Books& b, StepMaker& make, StockCache& c, const ItemRange& range,
+                     const VoucherStockInfo* known)
 {
     struct Share {
         size_t begin = 0, next = 0, end = 0;
@@ -394,7 +397,8 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c, const ItemRange& 
             if (!place(make.opening(st))) return false;
     }
     if (b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0) {
-        const VoucherStockInfo vouchers(b.db);
+        std::optional<VoucherStockInfo> read;
+        const VoucherStockInfo& vouchers = known ? *known : read.emplace(b.db);
         Stmt st(b.db, range.where("SELECT item,voucher,seq,godown,batch,qty,amount,role,COALESCE(tracking_no,'')<>'' "
                                   "FROM inv NOT INDEXED"));
         range.bind(st);
@@ -433,12 +437,14 @@ bool scan_all_placed(Books& b, StepMaker& make, StockCache& c, const ItemRange& 
 }
 
 // Every item's steps from every opening row and inventory line.
-void scan_all(Books& b, StepMaker& make, StockCache& c, const ItemRange& range = {})
+// `known`: the vouchers' types and dates when read already in the same state of the books.
+void scan_all(Books& b, StepMaker& make, StockCache& c, const ItemRange& range = {},
+              const VoucherStockInfo* known = nullptr)
 {
     c.steps.clear();
-    if (!scan_all_placed(b, make, c, range)) {
+    if (!scan_all_placed(b, make, c, range, known)) {
         c.steps.clear();
-        scan_all_gathered(b, make, c, range);
+        scan_all_gathered(b, make, c, range, known);
     }
     for (size_t i = 0; i < c.steps.size();) {
         size_t j = i;
@@ -738,15 +744,30 @@ void load_kept(Books& b, StockCache& c)
     if (!left && !stale.empty()) tx.write([&] { keep_items(b, c, stale); });
 }
 
+// The vouchers' types and dates read by one part, kept for the next while no other
+// connection has committed since (the books' data version is unchanged).
+struct KnownVouchers {
+    int64_t version = -1;
+    std::optional<VoucherStockInfo> info;
+};
+
 // The items of one part written: steps, months and states, their marks cleared. False when
 // another connection committed since the part was read, or holds the write lock.
-bool keep_part(Books& b, const std::vector<int64_t>& items)
+bool keep_part(Books& b, const std::vector<int64_t>& items, KnownVouchers& known)
 {
     KeptTx tx(b.db, true);
     if (!tx.can_write()) return false;
+    // Read first, so the version is the snapshot's.
+    const bool lines = b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM inv)") != 0;
+    const int64_t version = b.db.scalar_int("PRAGMA data_version");
+    if (lines && (!known.info || known.version != version)) {
+        known.info.reset();
+        known.info.emplace(b.db);
+        known.version = version;
+    }
     StockCache part;
     StepMaker make(b, part.batches);
-    scan_all(b, make, part, ItemRange{false, items.front(), items.back()});
+    scan_all(b, make, part, ItemRange{false, items.front(), items.back()}, lines ? &*known.info : nullptr);
     return tx.write([&] { keep_items(b, part, items); });
 }
 
@@ -786,12 +807,13 @@ bool keep_stock_in_parts(Books& b, int64_t part_lines)
     // Parts of neighbouring items: each part's range holds its items alone.
     std::vector<int64_t> part;
     int64_t in_part = 0;
+    KnownVouchers known;
     for (size_t i = 0; i < items.size(); ++i) {
         part.push_back(items[i]);
         if (auto at = lines.find(items[i]); at != lines.end()) in_part += at->second;
         if (in_part < part_lines && i + 1 < items.size()) continue;
         for (int attempt = 1;; ++attempt) {
-            if (keep_part(b, part)) break;
+            if (keep_part(b, part, known)) break;
             if (attempt == 4) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
         }

@@ -4,7 +4,10 @@
 #include "core/voucher_delete.h"
 
 #include "core/books.h"
+#include "core/kept_upkeep.h"
 #include "core/numbering.h"
+
+#include <optional>
 
 namespace {
 
@@ -13,10 +16,15 @@ void change_voucher(Books& b, int64_t voucher_id, const char* sql, const char* a
     b.check_perm("delete_vouchers");
     const std::string title = voucher_title(b, voucher_id);
     Tx tx(b.db);
+    // Alone, it keeps its date's kept figures itself.
+    std::optional<VoucherUpkeep> upkeep;
+    if (!b.importing && !b.quiet) upkeep.emplace(b.db, voucher_id);
     Stmt q(b.db, sql);
     q.bind_int(voucher_id);
     q.run();
-    if (b.db.changes() > 0) b.log_history("Voucher", action, title, "");
+    const bool changed = b.db.changes() > 0;
+    if (upkeep) upkeep->done(voucher_id);
+    if (changed) b.log_history("Voucher", action, title, "");
     tx.commit();
 }
 

@@ -5,12 +5,14 @@
 #include "core/voucher_io.h"
 
 #include "core/books.h"
+#include "core/kept_upkeep.h"
 #include "core/numbering.h"
 #include "core/voucher_rights.h"
 #include "util/dates.h"
 #include "util/text.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -146,6 +148,9 @@ int64_t save_voucher(Books& b, Voucher& v) {
 
     try {
         const bool posting = is_accounting_base(base);
+        // A voucher saved alone keeps its dates' kept figures itself; a batch leaves them marked.
+        std::optional<VoucherUpkeep> upkeep;
+        if (!b.importing && !b.quiet) upkeep.emplace(b.db, v.id, v.date);
         if (!is_new) {
             Stmt q(b.db, "UPDATE vouchers SET vtype=?,number=?,date=?,ref_no=?,ref_date=?,party=?,"
                          "narration=?,posting=?,optional=?,postdated=?,cancelled=?,addl_pct=?,"
@@ -176,6 +181,7 @@ int64_t save_voucher(Books& b, Voucher& v) {
             v.id = b.db.last_insert_id();
         }
         write_children(b, v, base);
+        if (upkeep) upkeep->done(v.id);
         b.log_history("Voucher", is_new ? "Created" : "Altered", type_name + " No. " + v.number,
                       history_info(b, v));
         tx.commit();

@@ -299,10 +299,48 @@ ReportDrawing::ReportDrawing(Page& page, Books& books) : m_page(page), m_books(b
 
 ReportDrawing::~ReportDrawing() = default;
 
+void ReportDrawing::only_page(const ReportPageMark* from, int number)
+{
+    m_one_page = true;
+    m_skipping = from != nullptr;
+    if (from) {
+        m_from = *from;
+        m_pieces = from->piece;
+    }
+    m_number = number;
+}
+
+// At a place where a page may break (`full`: the page has no room left): whether what
+// follows is drawn (go), drawn after a new page's head (page), passed over on the way to the
+// one page drawn (skip), or not drawn at all, that page being done (stop).
+ReportDrawing::Turn ReportDrawing::turn(const ReportPageMark& here, bool full)
+{
+    if (m_done) return Turn::stop;
+    ReportDraw& d = *m_draw;
+    if (m_skipping) {
+        if (!(here == m_from)) return Turn::skip;
+        m_skipping = false;
+        d.pages = m_number - 1;
+        report_page_head(d, false);
+        return Turn::page;
+    }
+    if (!full) return Turn::go;
+    page_footer(d);
+    if (m_one_page) {
+        m_done = true;
+        return Turn::stop;
+    }
+    if (on_page) on_page(here, d.pages + 1);
+    report_page_head(d, false);
+    return Turn::page;
+}
+
 void ReportDrawing::piece(const RTable& piece, bool first, bool last)
 {
+    const int64_t index = m_pieces++;
+    if (m_done) return;
     Page& page = m_page;
-    if (first) {
+    if (!m_draw) {
         // Page heads repeat the title and company line: a copy without lines is kept.
         m_head = std::make_unique<RTable>();
         m_head->title = piece.title;
@@ -312,48 +350,70 @@ void ReportDrawing::piece(const RTable& piece, bool first, bool last)
         m_draw->company = print_flag(m_books, "rpt_company");
         m_draw->page_no = print_flag(m_books, "rpt_pageno");
         m_draw->printed = print_flag(m_books, "rpt_printed");
-        report_page_head(*m_draw, true);
+        if (!m_skipping) report_page_head(*m_draw, true);
     }
     ReportDraw& d = *m_draw;
     const double W = page.width, H = page.height;
-    for (const RSection& s : piece.sections) {
+    for (size_t si = 0; si < piece.sections.size(); ++si) {
+        const RSection& s = piece.sections[si];
         if (s.headers.empty())
             continue;
         ColumnLayout cols = column_layout(s, 36, W - 72);
         if (first) {
-            if (d.y > H - 96)
-                break_page(d);
-            if (!s.title.empty()) {
-                draw_fitted_text(page, 36, d.y, W - 72, s.title, true, 9.5, 'l');
-                d.y += 13.5;
-            }
-            draw_section_head(d, s, cols);
-            for (const RRow& r : s.lead)
-                draw_report_row(d, r, s, cols, false);
-        }
-        auto rows = [&](const std::vector<RRow>& list, bool bold) {
-            for (const RRow& r : list) {
-                if (d.y > H - 60) {
-                    break_page(d);
-                    draw_section_head(d, s, cols);
+            const Turn t = turn({index, int(si), 0, 0}, d.y > H - 96);
+            if (t == Turn::stop)
+                return;
+            if (t != Turn::skip) {
+                if (!s.title.empty()) {
+                    draw_fitted_text(page, 36, d.y, W - 72, s.title, true, 9.5, 'l');
+                    d.y += 13.5;
                 }
-                draw_report_row(d, r, s, cols, bold);
+                draw_section_head(d, s, cols);
+                for (const RRow& r : s.lead)
+                    draw_report_row(d, r, s, cols, false);
             }
+        }
+        auto rows = [&](const std::vector<RRow>& list, int part, bool bold) {
+            for (size_t j = 0; j < list.size(); ++j) {
+                const Turn t = turn({index, int(si), part, j}, d.y > H - 60);
+                if (t == Turn::stop)
+                    return false;
+                if (t == Turn::skip)
+                    continue;
+                if (t == Turn::page)
+                    draw_section_head(d, s, cols);
+                draw_report_row(d, list[j], s, cols, bold);
+            }
+            return true;
         };
-        rows(s.rows, false);
+        if (!rows(s.rows, 1, false))
+            return;
         if (!last)
             continue;
-        if (s.has_total) {
+        if (s.has_total && !m_skipping) {
             page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
             draw_report_row(d, s.total, s, cols, true);
             page.line(36, d.y - 9, W - 36, d.y - 9, 0.8);
         }
-        rows(s.closing, true);
+        if (!rows(s.closing, 2, true))
+            return;
         d.y += 8;
     }
     if (!last)
         return;
-    notes_and_footer(d, piece.notes);
+    for (size_t j = 0; j < piece.notes.size(); ++j) {
+        const Turn t = turn({index, 0, 3, j}, d.y > H - 56);
+        if (t == Turn::stop)
+            return;
+        if (t == Turn::skip)
+            continue;
+        draw_fitted_text(page, 36, d.y, W - 72, piece.notes[j], true, 8.5, 'l');
+        d.y += 13.5;
+    }
+    if (m_skipping)
+        return;
+    page_footer(d);
+    m_done = m_one_page;
 }
 
 int ReportDrawing::pages() const { return m_draw ? m_draw->pages : 0; }

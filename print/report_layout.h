@@ -5,6 +5,7 @@
 // Balance Sheet and Profit & Loss sides stand side by side. Also the small
 // drawing steps the invoice, voucher and ledger prints share.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,10 +93,22 @@ void draw_section_head(ReportDraw& d, const RSection& section, const ColumnLayou
 void draw_report_row(ReportDraw& d, const RRow& row, const RSection& section, const ColumnLayout& cols,
                      bool default_bold);
 
+// Where a page of a report drawn a piece at a time begins: before the section start, a body
+// line, a closing line or a note line (`part` 0 to 3; the notes count no section) of a piece.
+struct ReportPageMark {
+    int64_t piece = 0; // pieces before the one the page begins in
+    int section = 0;
+    int part = 0;
+    size_t row = 0;
+    bool operator==(const ReportPageMark&) const = default;
+};
+
 // A report drawn a piece at a time as it is read (reports/report_pages.h): the first piece
 // begins the first page with its heads, each piece's lines go on where the last left off,
 // breaking pages as they fill, and the last ends the last page. The pieces of a table drawn
 // one after another draw what draw_report draws of the whole.
+// A drawing may be told where each page after the first begins, and may draw one page alone:
+// given that page's mark, the pieces from the one it begins in draw it and nothing else.
 class ReportDrawing {
 public:
     ReportDrawing(Page& page, Books& books);
@@ -106,11 +119,26 @@ public:
     // Pages begun so far.
     int pages() const;
 
+    // Told, for each page after the first, where it begins and its number.
+    std::function<void(const ReportPageMark&, int number)> on_page;
+    // Draws only the page `number` (from 1) that begins at `from` (null: the first page); the
+    // next piece given is the one it begins in.
+    void only_page(const ReportPageMark* from, int number);
+    // That page is drawn: no further piece draws anything.
+    bool done() const { return m_done; }
+
 private:
+    enum class Turn { go, page, skip, stop };
+    Turn turn(const ReportPageMark& here, bool full);
+
     Page& m_page;
     Books& m_books;
     std::unique_ptr<RTable> m_head;
     std::unique_ptr<ReportDraw> m_draw;
+    int64_t m_pieces = 0;
+    bool m_one_page = false, m_skipping = false, m_done = false;
+    ReportPageMark m_from;
+    int m_number = 1;
 };
 
 // Draws the whole report, beginning and ending its pages.

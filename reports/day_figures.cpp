@@ -8,6 +8,7 @@
 #include "reports/day_figures.h"
 
 #include "core/books_stamp.h"
+#include "core/day_lines.h"
 #include "core/kept_figures.h"
 #include "core/month_totals.h"
 #include "core/voucher.h"
@@ -24,156 +25,7 @@
 
 namespace {
 
-enum Side : uint8_t { BySign, Debit, Credit };
-
-// The side of each voucher type's vouchers: an inventory base's own, else by sign.
-std::unordered_map<int64_t, Side> type_sides(Books& books)
-{
-    std::unordered_map<int64_t, Side> out;
-    Stmt st(books.db, "SELECT id, base FROM vtypes");
-    while (st.step()) {
-        const std::string base = st.column_text(1);
-        Side side = BySign;
-        if (is_inventory_base(base))
-            side = base == "Purchase Order" || (base != "Sales Order" && stock_direction(base) == 1) ? Debit : Credit;
-        out[st.column_int(0)] = side;
-    }
-    return out;
-}
-
-// A ledger line of a voucher, or none when not seen.
-struct Line {
-    int64_t seq = 0;
-    int64_t id = 0;
-    int64_t amount = 0;
-    bool null_seq = false;
-    bool seen = false;
-};
-
-// The order of a voucher's lines: by seq, a NULL seq before any number, then by id.
-bool before(const Line& a, const Line& b)
-{
-    if (a.null_seq != b.null_seq) return a.null_seq;
-    if (!a.null_seq && a.seq != b.seq) return a.seq < b.seq;
-    return a.id < b.id;
-}
-
-// What a voucher counted in the totals gathers from its lines, kept small: every counted
-// voucher of a busy year is held while the lines are read.
-struct Own {
-    int64_t party = 0;
-    // Totalled by sign, the sum of its lines on its party; else of its own item lines.
-    int64_t sum = 0;
-    int64_t first_seq = 0, first_id = 0, first_amount = 0; // its first line
-    int64_t last_seq = 0, last_id = 0, last_amount = 0;    // its last line on its party
-    uint32_t day = 0; // its date and type (DayRefs)
-    Side side = BySign;
-    bool first_seen : 1 = false, first_null : 1 = false, last_seen : 1 = false, last_null : 1 = false;
-
-    Line first() const { return {first_seq, first_id, first_amount, first_null, first_seen}; }
-    Line last_party() const { return {last_seq, last_id, last_amount, last_null, last_seen}; }
-    void set_first(const Line& l)
-    {
-        first_seq = l.seq;
-        first_id = l.id;
-        first_amount = l.amount;
-        first_null = l.null_seq;
-        first_seen = true;
-    }
-    void set_last_party(const Line& l)
-    {
-        last_seq = l.seq;
-        last_id = l.id;
-        last_amount = l.amount;
-        last_null = l.null_seq;
-        last_seen = true;
-    }
-};
-
-// One ledger line of a counted voucher. Totalled by sign, its party's lines add up and its
-// first line stands in when there are none; its list amount is its last line on its party,
-// else its first line.
-void take_line(Own& o, int64_t ledger, const Line& line)
-{
-    if (o.party != 0 && ledger == o.party) {
-        if (o.side == BySign) o.sum += line.amount;
-        if (!o.last_seen || before(o.last_party(), line)) o.set_last_party(line);
-    }
-    if (!o.first_seen || before(line, o.first())) o.set_first(line);
-}
-
-// A ledger line as columns i..i+3 of a statement give it: ledger, amount, seq, id.
-void take_line(Own& o, Stmt& st, int i)
-{
-    take_line(o, st.column_int(i),
-              Line{.seq = st.column_int(i + 2),
-                   .id = st.column_int(i + 3),
-                   .amount = st.column_int(i + 1),
-                   .null_seq = st.column_null(i + 2),
-                   .seen = true});
-}
-
-void add_own(DayTotal& day, const Own& o)
-{
-    day.listed += std::llabs(o.last_seen ? o.last_amount : o.first_amount);
-    if (o.side == Debit) day.debit += o.sum;
-    else if (o.side == Credit) day.credit += o.sum;
-    else {
-        const int64_t amount = o.last_seen ? o.sum : o.first_amount;
-        if (amount < 0) day.credit -= amount;
-        else day.debit += amount;
-    }
-}
-
-// The vouchers a statement selects (id, party or 0, type, counted, date), each counted on
-// its date and type; the counted ones are added to own.
-using Days = std::map<std::pair<int64_t, int64_t>, DayTotal>;
-
-DayTotal& day_of(Days& days, int64_t date, int64_t vtype)
-{
-    DayTotal& d = days[{date, vtype}];
-    d.date = date;
-    d.vtype = vtype;
-    return d;
-}
-
-// The days of the vouchers held, by number (the map's rows never move).
-class DayRefs {
-public:
-    uint32_t number(DayTotal& day)
-    {
-        auto [at, added] = m_numbers.try_emplace(&day, static_cast<uint32_t>(m_days.size()));
-        if (added) m_days.push_back(&day);
-        return at->second;
-    }
-    DayTotal& operator[](uint32_t n) const { return *m_days[n]; }
-
-private:
-    std::vector<DayTotal*> m_days;
-    std::unordered_map<const DayTotal*, uint32_t> m_numbers;
-};
-
-void read_vouchers(Stmt& st, const std::unordered_map<int64_t, Side>& sides, Days& days, DayRefs& refs,
-                   std::vector<std::pair<int64_t, Own>>& own)
-{
-    while (st.step()) {
-        auto side = sides.find(st.column_int(2));
-        if (side == sides.end()) continue; // listed with its type only
-        const int64_t date = st.column_int(4), vtype = st.column_int(2);
-        DayTotal& day = day_of(days, date, vtype);
-        ++day.vouchers;
-        if (st.column_int(3) != 0) {
-            ++day.counted;
-            Own& o = own.emplace_back(st.column_int(0), Own{}).second;
-            o.day = refs.number(day);
-            o.party = st.column_int(1);
-            o.side = side->second;
-        }
-    }
-}
-
-const char* const voucher_columns =
-    "SELECT id, IFNULL(party,0), vtype, IFNULL(optional,0)=0 AND IFNULL(cancelled,0)=0, date FROM vouchers ";
+using namespace day_lines;
 
 // The figures per date of the vouchers selected by `where` (binding from..to when asked)
 // from three plain passes (the vouchers, every ledger line, every own item line): summed
@@ -181,7 +33,7 @@ const char* const voucher_columns =
 // vouchers of a part of the books: their lines are read over the span of their ids alone.
 Days days_by_scan(Books& books, const char* where, const int32_t* range = nullptr, bool span = false)
 {
-    const auto sides = type_sides(books);
+    const auto sides = type_sides(books.db);
     Days days;
     DayRefs refs;
     // The counted vouchers, found by id through a table over the span of their ids when
@@ -238,32 +90,12 @@ Days days_by_scan(Books& books, const char* where, const int32_t* range = nullpt
     return days;
 }
 
-// The same figures for a few vouchers, each voucher's lines looked up by the voucher.
-void add_by_lookup(Books& books, std::vector<std::pair<int64_t, Own>>& own, const DayRefs& refs)
-{
-    for (auto& [id, o] : own) {
-        {
-            Stmt st(books.db, "SELECT ledger, amount, seq, id FROM entries WHERE voucher=?");
-            st.bind_int(id);
-            while (st.step()) take_line(o, st, 0);
-        }
-        if (o.side != BySign) {
-            // The test of entry stays out of the lookup, which goes by the voucher.
-            Stmt st(books.db, "SELECT amount, entry IS NULL FROM inv WHERE voucher=?");
-            st.bind_int(id);
-            while (st.step())
-                if (st.column_int(1) != 0) o.sum += st.column_int(0);
-        }
-        add_own(refs[o.day], o);
-    }
-}
-
 // The figures of each of these dates, worked out afresh.
 std::vector<DayTotal> days_of(Books& books, const std::vector<int64_t>& dates)
 {
     std::vector<DayTotal> out;
     if (dates.empty()) return out;
-    const auto sides = type_sides(books);
+    const auto sides = type_sides(books.db);
     for (int64_t date : dates) {
         Days days;
         DayRefs refs;
@@ -273,7 +105,7 @@ std::vector<DayTotal> days_of(Books& books, const std::vector<int64_t>& dates)
             st.bind_int(date);
             read_vouchers(st, sides, days, refs, own);
         }
-        add_by_lookup(books, own, refs);
+        add_by_lookup(books.db, own, refs);
         for (const auto& [key, d] : days) out.push_back(d);
     }
     return out;
@@ -291,9 +123,9 @@ void add_strays(Books& books, int32_t from, int32_t to, std::vector<DayTotal>& o
         Stmt st(books.db, std::string(voucher_columns) + "WHERE " + left_out_voucher_sql("") +
                               " AND typeof(date)='real' AND date BETWEEN ? AND ?");
         st.bind_int(from).bind_int(to);
-        read_vouchers(st, type_sides(books), days, refs, own);
+        read_vouchers(st, type_sides(books.db), days, refs, own);
     }
-    add_by_lookup(books, own, refs);
+    add_by_lookup(books.db, own, refs);
     for (const auto& [key, d] : days) out.push_back(d);
 }
 
@@ -352,7 +184,7 @@ std::vector<DayTotal> kept_days(Books& books, int32_t from, int32_t to)
 
 // Vouchers worked out and written per part by keep_days_in_parts: each part holds the
 // write lock for a small part of a second and its vouchers alone in memory.
-constexpr int64_t kPartVouchers = 20000;
+constexpr int64_t kPartVouchers = 100000;
 
 // Many dates marked (a bulk change): the dates worked out and kept a part at a time, each
 // part read and written in one transaction, which SQLite refuses when another connection

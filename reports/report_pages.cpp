@@ -56,13 +56,21 @@ bool report_reads_in_slices(const RQuery& q) { return q.kind == "daybook" && q.h
 
 const char* report_piece_unit(const RQuery& q) { return report_reads_in_slices(q) ? "vouchers" : "lines"; }
 
+RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice)
+{
+    RQuery whole = q;
+    whole.page = 0;
+    return run_report(books, whole, [&slice](Books& b, const RQuery& asked) { return day_book_slice(b, asked, slice); });
+}
+
 namespace {
 
 // Takes each piece with the dates of the vouchers whose lines it made, in order (none for a
 // report not read in slices).
 using DatedSink = std::function<void(RTable& piece, bool first, bool last, const std::vector<int32_t>* dates)>;
 
-bool read_dated(Books& books, const RQuery& q, const DatedSink& sink, const ReportPieceProgress& progress)
+bool read_dated(Books& books, const RQuery& q, const DatedSink& sink, const ReportPieceProgress& progress,
+                const ReportSliceStart& starts = nullptr)
 {
     RQuery whole = q;
     whole.page = 0;
@@ -84,8 +92,8 @@ bool read_dated(Books& books, const RQuery& q, const DatedSink& sink, const Repo
     slice.dropped = day_book_dropped_column(books, whole);
     int64_t done = 0;
     for (bool first = true;; first = false) {
-        RTable piece =
-            run_report(books, whole, [&slice](Books& b, const RQuery& asked) { return day_book_slice(b, asked, slice); });
+        if (starts) starts(slice);
+        RTable piece = read_report_slice(books, whole, slice);
         done += int64_t(slice.listed);
         sink(piece, first, slice.last, &slice.dates);
         if (slice.last) return true;
@@ -189,11 +197,12 @@ int64_t count_kept_lines(Books& books, const ReportPieces& pieces, const ReportP
 
 }
 
-bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& sink, const ReportPieceProgress& progress)
+bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& sink, const ReportPieceProgress& progress,
+                        const ReportSliceStart& starts)
 {
     return read_dated(
         books, q, [&sink](RTable& piece, bool first, bool last, const std::vector<int32_t>*) { sink(piece, first, last); },
-        progress);
+        progress, starts);
 }
 
 bool read_report_pieces(Books& books, const ReportPieces& pieces, const ReportPieceSink& sink,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "reports/builders.h"
 #include "reports/report.h"
 
 // Takes each piece, which it may change: whether it is the first and whether it is the last.
@@ -74,10 +75,17 @@ struct ReportPieces {
     std::shared_ptr<const VoucherPicks> hidden{};
 };
 
+// Told before each piece of a report read in slices where its reading starts: the slice
+// read_report_slice reads that piece again from.
+using ReportSliceStart = std::function<void(const DayBookSlice& before)>;
+
 // Reads the whole report of the query (its page ignored) piece by piece into the sink;
 // false when the progress stopped it (the sink then had no last piece).
 bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& sink,
-                        const ReportPieceProgress& progress = nullptr);
+                        const ReportPieceProgress& progress = nullptr, const ReportSliceStart& starts = nullptr);
+// The piece of a report read in slices that follows `slice` (a start told to a
+// ReportSliceStart), as read_report_pieces reads it; `slice` moves on past it.
+RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice);
 
 // Reads the report `pieces` asks for piece by piece into the sink: numbered, only the lines
 // picked and not hidden, their total that of the lines written; false when stopped.

@@ -156,4 +156,60 @@ TEST(PartyNets, EveryKindOfDateEqualsTheGroupedSums)
     EXPECT_EQ(kept_nets(b.db), full_nets(b.db));
 }
 
+// Worked out in parts of any size, over vouchers whose ids follow their dates, vouchers
+// saved out of date order (ids far apart), lines written again after later vouchers and a
+// date with an amount that is not a whole number, every date marked or some of them: the
+// kept nets equal the grouped sums at every part's edge.
+TEST(PartyNets, PartsOfAnySizeEqualTheGroupedSums)
+{
+    kit::Company co;
+    Books& b = co.books();
+    const int64_t cash = b.ledger_by_name("Cash")->id, sales = b.ledger_by_name("Sales")->id;
+    const int64_t sale = b.vtype_by_name("Sales")->id, receipt = b.vtype_by_name("Receipt")->id;
+    const int64_t a = co.ledger("Party A", "Sundry Debtors"), c = co.ledger("Party C", "Sundry Debtors");
+    auto voucher = [&](int64_t id, int64_t date, int64_t party, int64_t amount) {
+        Stmt v(b.db, "INSERT INTO vouchers(id,vtype,number,date,party) VALUES(?,?,?,?,?)");
+        v.bind_int(id).bind_int(amount > 0 ? sale : receipt).bind_text(std::to_string(id)).bind_int(date);
+        v.bind_int(party).run();
+        Stmt e(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,1,?,?),(?,2,?,?)");
+        e.bind_int(id).bind_int(party).bind_int(amount).bind_int(id).bind_int(amount > 0 ? sales : cash);
+        e.bind_int(-amount).run();
+    };
+    for (int64_t k = 1; k <= 40; ++k)
+        voucher(k, 20260401 + k / 4, k % 3 ? a : c, (k % 5 ? 100 : -60) * k);
+    // Saved later, dated among the others; one far away in ids.
+    voucher(41, 20260402, a, 777);
+    voucher(5000, 20260405, c, 999);
+    // A voucher's lines written again after the later ones.
+    sql_exec(b.db, "DELETE FROM entries WHERE voucher=7; INSERT INTO entries(voucher,seq,ledger,amount) VALUES"
+                   "(7,1," + std::to_string(a) + ",650),(7,2," + std::to_string(sales) + ",-650)");
+    for (const char* marked : {"0", "even"})
+        for (int64_t part : {int64_t(1), int64_t(3), int64_t(7), int64_t(100000)}) {
+            SCOPED_TRACE(std::string(marked) + " marked, parts of " + std::to_string(part));
+            if (std::string(marked) == "0") {
+                sql_exec(b.db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+            } else {
+                sql_exec(b.db, "UPDATE party_nets SET debit=debit+1 WHERE date % 2 = 0; INSERT OR IGNORE INTO "
+                               "party_net_marks(date) SELECT DISTINCT date FROM vouchers WHERE date % 2 = 0");
+            }
+            ASSERT_TRUE(refresh_party_nets(b.db, part));
+            EXPECT_FALSE(party_nets_marked(b.db));
+            EXPECT_EQ(kept_nets(b.db), full_nets(b.db));
+        }
+    // An amount that is not a whole number on one date: that date summed as the books sum it.
+    sql_exec(b.db, "UPDATE entries SET amount=amount+0.5 WHERE voucher=9 AND seq=1; UPDATE entries SET "
+                   "amount=amount-0.5 WHERE voucher=9 AND seq=2");
+    std::string whole;
+    for (int64_t part : {int64_t(100000), int64_t(7), int64_t(1)}) {
+        SCOPED_TRACE("parts of " + std::to_string(part));
+        sql_exec(b.db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0)");
+        ASSERT_TRUE(refresh_party_nets(b.db, part));
+        if (whole.empty()) whole = kept_nets(b.db);
+        EXPECT_EQ(kept_nets(b.db), whole);
+    }
+    EXPECT_NE(whole.find(std::to_string(sales) + ",20260403," + std::to_string(sale) + ",0,2800,0,0"),
+              std::string::npos)
+        << whole;
+}
+
 }

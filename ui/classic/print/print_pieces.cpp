@@ -4,17 +4,20 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "platform/printers.h"
 #include "print/output.h"
 #include "print/print_settings.h"
 #include "print/printing.h"
+#include "print/device_page.h"
 #include "print/report_layout.h"
+#include "print/report_preview.h"
 #include "print/report_stream.h"
-#include "reports/run.h"
 #include "ui/classic/print/print_pages.h"
 #include "ui/classic/print/printer_form.h"
+#include "ui/modern/preview/preview.h"
 
 namespace {
 
@@ -123,7 +126,9 @@ void to_pdf(App& app, const std::string& title, const ReportPieces& pieces)
         progress);
 }
 
-void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
+// The lines a long Day Book's selection or hides by voucher leave, read whole on a worker as
+// the file reads them, then previewed.
+void preview_lines_left(App& app, const std::string& title, const ReportPieces& pieces)
 {
     auto table = std::make_shared<RTable>();
     App* a = &app;
@@ -132,15 +137,7 @@ void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
         [a, path = app.books.path, today = app.books.today, pieces, table] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
-                // Lines selected or hidden: those left, read as the file reads them.
-                if (pieces.picked || pieces.hidden) {
-                    *table = report_of_pieces(own, pieces);
-                    return;
-                }
-                RQuery q = pieces.query;
-                q.page = 0;
-                *table = run_report(own, q);
-                if (pieces.numbered) SerialNumbers{}.add(*table);
+                *table = report_of_pieces(own, pieces);
             });
         },
         [a, title, table](const std::string& failure) {
@@ -152,6 +149,51 @@ void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
             }
             a->repaint();
         });
+}
+
+void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
+{
+    if (pieces.picked || pieces.hidden) {
+        preview_lines_left(app, title, pieces);
+        return;
+    }
+    auto progress = new_progress(pieces);
+    auto index = std::make_shared<ReportPageIndex>();
+    auto stopped = std::make_shared<bool>(false);
+    App* a = &app;
+    app.wait_job(
+        "Printing " + title, "Reading every line of the report - this can take a while on big books",
+        [a, path = app.books.path, today = app.books.today, pieces, index, progress, stopped] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                *stopped = !lay_out_report_pages(own, pieces, *index, told(a, progress));
+            });
+        },
+        [a, title, pieces, index, stopped](const std::string& failure) {
+            if (!failure.empty()) {
+                a->status(failure, true);
+            } else if (*stopped) {
+                a->status("Stopped - nothing to preview", true);
+            } else {
+                // Each page is drawn when it is shown, from the piece it begins in; printing
+                // or saving from the preview reads the report afresh as those do.
+                auto drawer = std::make_shared<ReportPageDrawer>(index);
+                auto draw_page = [a, drawer](int n) {
+                    ShotPages shots;
+                    drawer->draw(shots, a->books, n);
+                    if (shots.shots.empty()) throw std::runtime_error("The page could not be drawn");
+                    return shots.shots.front();
+                };
+                auto print = [a, title, pieces] { print_report_pieces(*a, title, pieces, "Printer"); };
+                auto make_pdf = [a, title, pieces] {
+                    to_pdf(*a, title, pieces);
+                    return std::string();
+                };
+                a->push(mui::open_paged_preview(*a, title, index->pages(), draw_page, print, make_pdf));
+            }
+            a->repaint();
+        },
+        progress);
 }
 
 }

@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kZoomMin = 0.5, kZoomMax = 3.0, kZoomStep = 0.25;
 constexpr int kScrollKey = 60, kScrollWheel = 80;
+// Pictures of a long report's pages kept: the page shown and those just left.
+constexpr size_t kPagesDrawn = 4;
 
 bool bare(const Key& k) { return k.ch == 0 && !k.ctrl && !k.alt; }
 
@@ -36,9 +38,54 @@ PreviewScr::~PreviewScr() { free_preview_bitmaps(m_pages); }
 
 std::string PreviewScr::page_label() const
 {
-    if (m_pages.empty())
+    if (!m_goto.empty())
+        return "Go to " + m_goto;
+    if (page_count() == 0)
         return "0";
-    return std::to_string(m_page + 1) + " / " + std::to_string(m_pages.size());
+    return std::to_string(m_page + 1) + " / " + std::to_string(page_count());
+}
+
+void PreviewScr::draw_on_demand(int count, std::function<PageShot(int)> draw_page)
+{
+    free_preview_bitmaps(m_pages);
+    m_count = std::max(count, 0);
+    m_draw_page = std::move(draw_page);
+    m_drawn.clear();
+    m_page = 0;
+}
+
+const PageShot* PreviewScr::shot(int n)
+{
+    if (!m_draw_page)
+        return &m_pages[size_t(n)];
+    for (const auto& [at, picture] : m_drawn)
+        if (at == n)
+            return &picture;
+    // Under a wait screen the books are the worker's: a page not drawn yet waits for its end.
+    if (app && app->waiting()) {
+        m_failed.clear();
+        return nullptr;
+    }
+    try {
+        m_drawn.emplace_back(n, m_draw_page(n));
+    } catch (const std::exception& e) {
+        m_failed = e.what();
+        return nullptr;
+    }
+    m_failed.clear();
+    if (m_drawn.size() > kPagesDrawn)
+        m_drawn.pop_front();
+    return &m_drawn.back().second;
+}
+
+void PreviewScr::go_to_page(int n)
+{
+    if (page_count() == 0)
+        return;
+    n = std::clamp(n, 0, page_count() - 1);
+    if (n != m_page)
+        scroll = 0;
+    m_page = n;
 }
 
 void PreviewScr::zoom_in() { m_zoom = std::min(m_zoom + kZoomStep, kZoomMax); }
@@ -51,7 +98,7 @@ void PreviewScr::zoom_out()
 
 void PreviewScr::next_page()
 {
-    if (m_page + 1 < static_cast<int>(m_pages.size())) {
+    if (m_page + 1 < page_count()) {
         ++m_page;
         scroll = 0;
     }
@@ -126,7 +173,7 @@ void PreviewScr::draw(Painter& p, const Rect& area)
     const int y = T + 12, h = 36;
     form.button(p, R - b.prev, y, 40, h, "<", kNeutral, [this] { previous_page(); });
     p.text(R - b.label, y, 62, h, page_label(), Palette::text_secondary, kFontSmallBold, 'c');
-    const size_t count = m_pages.size();
+    const size_t count = size_t(page_count());
     form.button(p, R - b.next, y, 40, h, ">", kNeutral, [this, count] {
         if (m_page + 1 < static_cast<int>(count)) {
             ++m_page;
@@ -140,12 +187,17 @@ void PreviewScr::draw(Painter& p, const Rect& area)
     form.button(p, R - b.share, y, b.wide, h, "Share PDF", kGreen, [this] { share_pdf(); });
     form.button(p, R - b.close, y, b.wide, h, "Close", kNeutral, [this] { back(); });
 
-    if (m_pages.empty()) {
+    if (count == 0) {
         p.text(L + 20, T + 82, W - 40, 30, "Nothing to show", Palette::text_muted, kFontItalic, 'l');
         return;
     }
     m_page = std::clamp(m_page, 0, static_cast<int>(count) - 1);
-    const PageShot& shot = m_pages[size_t(m_page)];
+    const PageShot* drawn = shot(m_page);
+    if (!drawn) {
+        p.text(L + 20, T + 82, W - 40, 30, m_failed, Palette::error, kFontItalic, 'l');
+        return;
+    }
+    const PageShot& shot = *drawn;
     const int H0 = B - T - 74, W0 = W - 40;
     if (H0 <= 0 || W0 <= 0 || shot.pixel_width <= 0 || shot.pixel_height <= 0)
         return;
@@ -171,7 +223,9 @@ void PreviewScr::draw(Painter& p, const Rect& area)
             p.fill(px, py, pw, ph, Palette::panel);
     }
     // The hint lies over the page's foot: a band of the screen's colour keeps it readable in both sets.
-    constexpr std::string_view hint = "PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close";
+    const std::string_view hint =
+        m_draw_page ? "PgUp / PgDn / Home / End: page    number Enter: go to page    + / -: zoom    Ctrl+P: print    Esc: close"
+                    : "PgUp / PgDn: page    + / -: zoom    Ctrl+P: print    Esc: close";
     const int hint_w = std::min(p.text_width(hint, kFontSmall) + 24, W - 40);
     p.round_rect(L + 20 + (W - 40 - hint_w) / 2, B - 22, hint_w, 20, 10, Palette::page);
     p.text(L + 20, B - 22, W - 40, 20, hint, Palette::text_muted, kFontSmall, 'c');
@@ -179,6 +233,32 @@ void PreviewScr::draw(Painter& p, const Rect& area)
 
 bool PreviewScr::on_key(const Key& k)
 {
+    // A page number typed: Enter goes there, Esc forgets it.
+    if (k.ch >= u'0' && k.ch <= u'9' && !k.ctrl && !k.alt) {
+        if (m_goto.size() < 9)
+            m_goto += char(k.ch);
+        return true;
+    }
+    if (!m_goto.empty() && k.ch == 0 && !k.ctrl && !k.alt) {
+        if (k.vk == VK_BACK) {
+            m_goto.pop_back();
+            return true;
+        }
+        if (k.vk == VK_RETURN || k.vk == VK_ESCAPE) {
+            if (k.vk == VK_RETURN)
+                go_to_page(std::stoi(m_goto) - 1);
+            m_goto.clear();
+            return true;
+        }
+    }
+    if (bare(k) && k.vk == VK_HOME) {
+        go_to_page(0);
+        return true;
+    }
+    if (bare(k) && k.vk == VK_END) {
+        go_to_page(page_count() - 1);
+        return true;
+    }
     if (k.ch == u'+' || k.ch == u'=') {
         zoom_in();
         return true;
@@ -217,6 +297,15 @@ std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
     if (!render)
         throw std::logic_error("open_preview needs a render function");
     return std::make_unique<PreviewScr>(app, title, render(), std::move(print), std::move(make_pdf));
+}
+
+std::unique_ptr<PreviewScr> open_paged_preview(App& app, const std::string& title, int count,
+                                               std::function<PageShot(int)> draw_page, std::function<void()> print,
+                                               std::function<std::string()> make_pdf)
+{
+    auto screen = std::make_unique<PreviewScr>(app, title, std::vector<PageShot>{}, std::move(print), std::move(make_pdf));
+    screen->draw_on_demand(count, std::move(draw_page));
+    return screen;
 }
 
 void preview_voucher(App& app, int64_t voucher)

@@ -3,9 +3,13 @@
 // Close. The screen knows nothing of what it shows: three function objects
 // given at construction make the page pictures (once), print, and write the
 // PDF. Reports and other printouts come through the print code's
-// show_preview, a saved document through preview_voucher.
+// show_preview, a saved document through preview_voucher. A long report's
+// preview knows only its count of pages and draws each when it is shown,
+// keeping the last few pictures. Home and End go to the first and last page,
+// a page number typed and Enter to that page.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,15 +40,28 @@ public:
     void zoom_out();
     void next_page();
     void previous_page();
+    // Page n (from 0), within the pages there are.
+    void go_to_page(int n);
 
     const std::vector<PageShot>& pages() const { return m_pages; }
+    int page_count() const { return m_draw_page ? m_count : int(m_pages.size()); }
+    // A long report's preview: `count` pages, each drawn by draw_page when shown.
+    void draw_on_demand(int count, std::function<PageShot(int)> draw_page);
     int page() const { return m_page; }
     double zoom() const { return m_zoom; }
     // The page label of the toolbar: "2 / 5", or "0" without pages.
     std::string page_label() const;
 
 private:
+    // The picture of page n: kept, or drawn now (null when drawing it failed).
+    const PageShot* shot(int n);
+
     std::vector<PageShot> m_pages;
+    int m_count = 0;
+    std::function<PageShot(int)> m_draw_page;
+    std::deque<std::pair<int, PageShot>> m_drawn;
+    std::string m_failed; // why the shown page could not be drawn
+    std::string m_goto;   // a page number being typed
     int m_page = 0;
     double m_zoom = 1.0;
     std::function<void()> m_print;
@@ -56,6 +73,11 @@ private:
 std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
                                          const std::function<std::vector<PageShot>()>& render,
                                          std::function<void()> print, std::function<std::string()> make_pdf);
+
+// The preview of a long report: its pages drawn one at a time as they are shown.
+std::unique_ptr<PreviewScr> open_paged_preview(App& app, const std::string& title, int count,
+                                               std::function<PageShot(int)> draw_page, std::function<void()> print,
+                                               std::function<std::string()> make_pdf);
 
 // Previews a saved voucher as it prints, under its type's name and number.
 void preview_voucher(App& app, int64_t voucher);

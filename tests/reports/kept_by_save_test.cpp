@@ -1,0 +1,156 @@
+// A voucher saved, cancelled or deleted alone keeps the parties' nets and the Day Book's
+// totals of its dates by difference: after every kind of save (new, altered, moved to another
+// date, to another party or type, cancelled, made optional, its lines cancelling out, the
+// last of its date moved away or deleted) no date is left marked and the kept rows equal a
+// fresh fill. A date already
+// marked, and a batch's saves, stay marked for the readers.
+#include "core/party_nets.h"
+#include "core/voucher_delete.h"
+#include "core/voucher_io.h"
+#include "reports/day_figures.h"
+#include "tests/kit/company.h"
+#include "tests/kit/kept_rounds.h"
+#include "tests/kit/vouchers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+std::string rows_of(Db& db, const char* sql)
+{
+    Stmt q(db, sql);
+    return q.step() ? q.column_text(0) : "";
+}
+
+std::string kept_nets(Db& db)
+{
+    return rows_of(db, "SELECT group_concat(r, ' ') FROM (SELECT ledger||','||date||','||vtype||','||debit||','||"
+                       "credit||','||own_debit||','||own_credit AS r FROM party_nets ORDER BY ledger, date, vtype)");
+}
+
+std::string kept_days(Db& db)
+{
+    return rows_of(db, "SELECT group_concat(r, ' ') FROM (SELECT date||':'||vtype||':'||debit||':'||credit||':'||"
+                       "vouchers||':'||counted||':'||listed AS r FROM day_totals ORDER BY date, vtype)");
+}
+
+int64_t marks(Db& db)
+{
+    return db.scalar_int("SELECT (SELECT COUNT(*) FROM party_net_marks) + (SELECT COUNT(*) FROM day_marks)");
+}
+
+class KeptBySave : public ::testing::Test {
+protected:
+    kit::Company co;
+    Books& b = co.books();
+    int64_t cash = b.ledger_by_name("Cash")->id;
+    int64_t sales = b.ledger_by_name("Sales")->id;
+    int64_t ram = kit::party(co, "Ram Stores");
+    int64_t shah = kit::party(co, "Shah Traders");
+    int64_t rent = co.ledger("Rent", "Indirect Expenses");
+    int64_t pen = co.item("Pen", "Nos");
+
+    void SetUp() override { b.today = 20270331; }
+
+    Voucher sale(int32_t date, int64_t party, int64_t amount)
+    {
+        Voucher v = kit::voucher(b, "Sales", date, {kit::line_of(party, amount), kit::line_of(sales, -amount)}, party);
+        v.entries[1].inv = {kit::stock(pen, double(amount) / 500, 5, amount)};
+        return v;
+    }
+
+    // Every date worked out afresh: the rows a fresh fill keeps.
+    void fill()
+    {
+        sql_exec(b.db, "INSERT OR IGNORE INTO party_net_marks(date) VALUES(0); INSERT OR IGNORE INTO day_marks(date) "
+                  "VALUES(0)");
+        ASSERT_TRUE(refresh_party_nets(b.db));
+        keep_day_figures(b);
+        ASSERT_EQ(marks(b.db), 0);
+    }
+
+    void expect_fresh(const std::string& what)
+    {
+        const std::string nets = kept_nets(b.db), days = kept_days(b.db);
+        fill();
+        EXPECT_EQ(kept_nets(b.db), nets) << what;
+        EXPECT_EQ(kept_days(b.db), days) << what;
+    }
+};
+
+TEST_F(KeptBySave, EveryKindOfSaveKeepsItsDatesEqualToAFreshFill)
+{
+    Voucher a = sale(20260610, ram, 50000);
+    save_voucher(b, a);
+    Voucher r = kit::voucher(b, "Receipt", 20260610, {kit::line_of(cash, 20000), kit::line_of(ram, -20000)}, ram);
+    save_voucher(b, r);
+    Voucher j = kit::voucher(b, "Journal", 20260611,
+                             {kit::line_of(cash, -7000), kit::line_of(rent, 6700), kit::line_of(sales, 300)});
+    save_voucher(b, j);
+    fill();
+
+    Voucher n;
+    const struct Case {
+        const char* what;
+        std::function<void()> save;
+    } cases[] = {
+        {"a new sale on a busy date", [&] { n = sale(20260610, shah, 12300); save_voucher(b, n); }},
+        {"its amount altered", [&] { n.entries[0].amount = 45600; n.entries[1].amount = -45600;
+                                      n.entries[1].inv[0].amount = 45600; save_voucher(b, n); }},
+        {"moved to a date of no other voucher", [&] { n.date = 20260701; save_voucher(b, n); }},
+        {"moved back, the other date left empty", [&] { n.date = 20260611; save_voucher(b, n); }},
+        {"to another party", [&] { n.party = ram; n.entries[0].ledger = ram; save_voucher(b, n); }},
+        {"cancelled", [&] { n.cancelled = true; save_voucher(b, n); }},
+        {"restored, optional", [&] { n.cancelled = false; n.optional = true; save_voucher(b, n); }},
+        {"regular again", [&] { n.optional = false; save_voucher(b, n); }},
+        {"a receipt whose party lines cancel out",
+         [&] { Voucher z = kit::voucher(b, "Receipt", 20260610, {kit::line_of(ram, 500), kit::line_of(ram, -500),
+                                                                 kit::line_of(cash, 900), kit::line_of(rent, -900)},
+                                        ram);
+               save_voucher(b, z); }},
+        {"the receipt altered to another type and date",
+         [&] { r.vtype = b.vtype_by_name("Payment")->id; r.date = 20270101;
+               r.entries = {kit::line_of(ram, 20000), kit::line_of(cash, -20000)}; save_voucher(b, r); }},
+        {"the journal's lines altered", [&] { j.entries[1].amount = 7000; j.entries.pop_back(); save_voucher(b, j); }},
+        {"a voucher of a later day", [&] { Voucher p = sale(20270415, shah, 800); p.postdated = true;
+                                            save_voucher(b, p); }},
+        {"the first sale cancelled where it stands", [&] { cancel_voucher(b, a.id); }},
+        {"the new sale deleted", [&] { delete_voucher(b, n.id); }},
+        {"the journal, last of its date, deleted", [&] { delete_voucher(b, j.id); }},
+    };
+    for (const Case& c : cases) {
+        c.save();
+        EXPECT_EQ(marks(b.db), 0) << c.what << ": the save kept its dates";
+        expect_fresh(c.what);
+    }
+}
+
+TEST_F(KeptBySave, AMarkedDateAndABatchStayMarked)
+{
+    Voucher first = sale(20260610, ram, 50000);
+    save_voucher(b, first);
+    fill();
+    const std::string nets = kept_nets(b.db), days = kept_days(b.db);
+    sql_exec(b.db, "INSERT INTO party_net_marks(date) VALUES(20260610); INSERT INTO day_marks(date) VALUES(20260610)");
+    Voucher a = sale(20260610, shah, 700);
+    save_voucher(b, a);
+    EXPECT_EQ(marks(b.db), 2);
+    EXPECT_EQ(kept_nets(b.db), nets);
+    EXPECT_EQ(kept_days(b.db), days);
+    fill();
+
+    const std::string filled = kept_nets(b.db);
+    b.quiet = true;
+    Voucher batch = sale(20260610, shah, 900);
+    save_voucher(b, batch);
+    b.quiet = false;
+    EXPECT_EQ(marks(b.db), 2);
+    EXPECT_EQ(kept_nets(b.db), filled);
+}
+
+}
