@@ -149,6 +149,8 @@ std::vector<Line> selection_lines()
          "Confirm", "", "", ""},
         {dbk + "all selected, Alt+D to its question", true, all, "%d",
          "Confirm", "", "", ""},
+        {dbk + "all selected, Ctrl+R until the total of the lines left", true, all, "^r", "Day Book",
+         "", "", ""},
     };
 }
 // ---- end of the selection's lines ----
