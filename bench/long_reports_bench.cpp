@@ -10,9 +10,10 @@
 // year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
 // Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
-// preview until its first page, then End, PgUp, Home and a page typed in it). An export or a print is two lines: Alt+E (or
-// Alt+P) until its form is painted (the whole report read for it), and the form's last key
-// until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
+// preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
+// to the end of the Classic Day Book, and the file, print and Alt+D of the selection. An
+// export or a print is two lines: Alt+E (or Alt+P) until its form is painted (the whole
+// report read for it), and the form's last key until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
 // of sales and three report cards. The peak is the program's over its whole run, the
 // company's opening included. A line whose warm run reaches the cap is not run cold.
 // Each company is written once and kept in the data folder (the postings for ledger-cli
@@ -126,6 +127,33 @@ std::vector<Line> preview_lines()
     };
 }
 // ---- end of the preview's lines ----
+
+// ---- the selection in the year's Day Book ----
+// The keys that select in the Classic Day Book of the year, and what they do with the
+// selection: select all, select to the end, the file and the print of the lines selected, and
+// Alt+D of a selection until its question is painted (never answered: the company stays as
+// it is).
+std::vector<Line> selection_lines()
+{
+    const std::string day_book = "K{WAIT}{WAIT}";
+    const std::string all = day_book + "^ {WAIT}";
+    const std::string dbk = "Classic Day Book of the year: ";
+    return {
+        {dbk + "Ctrl+Space (select all)", true, day_book, "^ ", "Day Book", "", "", ""},
+        {dbk + "Ctrl+End from the third line", true, day_book + "{DOWN}{DOWN}{WAIT}", "^{END}", "Day Book", "", "", ""},
+        {dbk + "all selected, Ctrl+E accepted: CSV", true,
+         all + "^e{WAIT}{WAIT}csv{ENTER}{ENTER}dbsel{ENTER}{WAIT}", "n", "Day Book", "Exported: ", "Exports", ""},
+        {dbk + "all selected, Ctrl+P accepted: a PDF file", true, all + "^p{WAIT}{WAIT}{ENTER}pdf{ENTER}{WAIT}", "^a",
+         "Day Book", "PDF: ", "Exports", ""},
+        {dbk + "last 4 selected, Alt+D to its question", true, day_book + "{END}{WAIT}{UP}{UP}{UP}^{END}{WAIT}", "%d",
+         "Confirm", "", "", ""},
+        {dbk + "all selected, Alt+D to its question", true, all, "%d",
+         "Confirm", "", "", ""},
+        {dbk + "all selected, Ctrl+R until the total of the lines left", true, all, "^r", "Day Book",
+         "", "", ""},
+    };
+}
+// ---- end of the selection's lines ----
 
 std::vector<Line> big_lines()
 {
@@ -354,6 +382,8 @@ int main(int argc, char** argv)
     for (const Line& l : long_lines())
         if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
     for (const Line& l : preview_lines())
+        if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
+    for (const Line& l : selection_lines())
         if (vouchers > 0 && wanted(only, l.name)) first.push_back(l);
     for (const Line& l : big_lines())
         if (big > 0 && wanted(only, l.name)) second.push_back(l);

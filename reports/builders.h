@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Statements and balances.
 RTable balance_sheet(Books& books, const RQuery& q);          // "bs"
@@ -46,6 +47,7 @@ struct DayBookSlice {
     int64_t debit = 0;      // totals of the vouchers listed so far
     int64_t credit = 0;
     size_t listed = 0;      // vouchers of the last slice
+    std::vector<int32_t> dates; // the date of each voucher whose line the last slice made, in order
     bool last = false;      // the last slice made was the list's end
 };
 RTable day_book_slice(Books& books, const RQuery& q, DayBookSlice& slice);

@@ -470,8 +470,10 @@ RTable day_book_slice(Books& books, const RQuery& q, DayBookSlice& slice)
     int64_t debit = slice.debit, credit = slice.credit;
     std::vector<std::pair<size_t, int64_t>> balances;
     s.rows.reserve(list.size());
+    slice.dates.clear();
     for (const VoucherRow& v : list) {
         if (!listed(q, v)) continue;
+        slice.dates.push_back(v.date);
         if (counted(v)) {
             debit += v.debit;
             credit += v.credit;

@@ -6,8 +6,14 @@
 // section's lead lines, every piece a stretch of its body lines in order, and the last the
 // total, the closing lines and the notes.
 #pragma once
+#include <climits>
+#include <compare>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/books.h"
 #include "reports/builders.h"
@@ -25,12 +31,48 @@ bool report_reads_in_slices(const RQuery& q);
 // report is handed on a stretch of lines at a time).
 const char* report_piece_unit(const RQuery& q);
 
+// A voucher's place in the Day Book's order: by date, then id.
+struct VoucherKey {
+    int32_t date = 0;
+    int64_t id = 0;
+    auto operator<=>(const VoucherKey&) const = default;
+};
+
+// Vouchers of a long Day Book the user picked (selected or hid), known by their place in
+// the book's order rather than by lines of a table: every voucher from `from` on (when
+// `to_end`), less those `dropped`, and those `added` before it.
+struct VoucherPicks {
+    bool to_end = false;
+    VoucherKey from{};
+    int64_t range_count = 0;         // vouchers from `from` on when it was picked
+    std::vector<VoucherKey> added{};   // before `from` (any, without a range), in order
+    std::vector<VoucherKey> dropped{}; // from `from` on, in order
+
+    bool empty() const { return !to_end && added.empty(); }
+    // The vouchers picked, as counted when they were.
+    int64_t count() const { return (to_end ? range_count - int64_t(dropped.size()) : 0) + int64_t(added.size()); }
+    bool has(const VoucherKey& v) const;
+    // Picks the voucher, or leaves it out when it was picked.
+    void toggle(const VoucherKey& v);
+    void add(const VoucherKey& v);
+    // Picks every voucher from `v` on, `count` of them.
+    void add_to_end(const VoucherKey& v, int64_t count);
+    // Picks those `other` picks.
+    void add(const VoucherPicks& other);
+};
+
 // A long report that a screen shows a page of, to be read afresh piece by piece for its
 // file or print: the whole report of the query, its lines numbered as the screen numbers
-// them when `numbered` is set.
+// them when `numbered` is set. A long Day Book's file of the lines selected keeps only the
+// lines of the vouchers `picked`, its company line counting `picked_lines` selected lines
+// (-1: counted by a first reading), and one with lines hidden leaves out those of the
+// vouchers `hidden`; the total is then that of the lines written.
 struct ReportPieces {
-    RQuery query;
+    RQuery query{};
     bool numbered = false;
+    std::shared_ptr<const VoucherPicks> picked{};
+    int64_t picked_lines = -1;
+    std::shared_ptr<const VoucherPicks> hidden{};
 };
 
 // Told before each piece of a report read in slices where its reading starts: the slice
@@ -44,6 +86,50 @@ bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& si
 // The piece of a report read in slices that follows `slice` (a start told to a
 // ReportSliceStart), as read_report_pieces reads it; `slice` moves on past it.
 RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice);
+
+// Reads the report `pieces` asks for piece by piece into the sink: numbered, only the lines
+// picked and not hidden, their total that of the lines written; false when stopped.
+bool read_report_pieces(Books& books, const ReportPieces& pieces, const ReportPieceSink& sink,
+                        const ReportPieceProgress& progress = nullptr);
+// The ids of the vouchers whose lines that reading writes, in order; false when stopped.
+bool report_piece_vouchers(Books& books, const ReportPieces& pieces, std::vector<int64_t>& ids,
+                           const ReportPieceProgress& progress = nullptr);
+// The whole of that reading in one table.
+RTable report_of_pieces(Books& books, const ReportPieces& pieces);
+
+// Sums of a report's amount columns over some of its lines, added a line at a time, by each
+// rule that may give a total row from its lines: all body lines, those of the top level, or
+// those of the top level not in the secondary style (optional or cancelled vouchers, which
+// reports show but do not count). A cell that is no amount spoils the sums that count it.
+class LineSums {
+public:
+    void add(const RRow& r);
+    int64_t rows() const { return m_rows; }
+    // The least level of the lines added (INT_MAX: none).
+    int32_t top() const { return m_top; }
+    // The sum of column c by rule 0 (all), 1 (top level) or 2 (top level counted), the top
+    // level being `top`; none when a cell it counts is no amount.
+    std::optional<int64_t> sum(size_t c, int rule, int32_t top) const;
+
+private:
+    struct Col {
+        int64_t sum = 0;
+        bool ok = true;
+    };
+    static void add_to(std::vector<Col>& cols, size_t c, const std::optional<int64_t>& paise);
+    std::vector<Col> m_all;
+    std::map<int32_t, std::vector<Col>> m_level, m_counted;
+    int64_t m_rows = 0;
+    int32_t m_top = INT_MAX;
+};
+// The total row of a report (`full_total`, made from the lines `full`) made that of the
+// lines `kept`, in `total`: each amount cell recomputed by the rule that gives it from all
+// the lines, left blank when no rule does. Nothing changes when every line is kept.
+void total_of_lines(const LineSums& full, const RRow& full_total, const LineSums& kept, RRow& total);
+// The sums of every line of the report `pieces` asks for, and of those its hidden vouchers
+// leave, read a piece at a time (numbered or picked lines aside); false when stopped.
+bool report_line_sums(Books& books, const ReportPieces& pieces, LineSums& all, LineSums& shown,
+                      const ReportPieceProgress& progress = nullptr);
 
 // The "Sr" column the report screen numbers its lines with, added to pieces as they come:
 // the lines of a section whose lines drill down are numbered on when they drill down and

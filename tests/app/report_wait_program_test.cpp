@@ -152,7 +152,8 @@ class DayBookWaitOnBigBooks : public testing::TestWithParam<StopCase> {};
 
 }
 
-// Esc on the wait of a search or of a whole build stops it: the screen is as it was before
+// Esc on the wait of a search, or of the sums a hide of many vouchers (selected all, or to the
+// end) works out for the total of the lines left, stops it: the screen is as it was before
 // the key, the status line says so, and no tick holds the window half a second.
 TEST_P(DayBookWaitOnBigBooks, EscStopsItAndLeavesTheReportAsItWas)
 {
@@ -175,8 +176,8 @@ TEST_P(DayBookWaitOnBigBooks, EscStopsItAndLeavesTheReportAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     ReportWaitProgram, DayBookWaitOnBigBooks,
     testing::Values(StopCase{"AnotherSearch", "^f{WAIT}Bulk 7{ENTER}{WAIT}{WAIT}", "^f{WAIT}Bulk 1{ENTER}", true},
-                    StopCase{"SelectingAll", "", "^ ", false},
-                    StopCase{"TheLastOfAll", "", "^{END}", false}),
+                    StopCase{"HidingAllSelected", "^ {WAIT}", "^r", false},
+                    StopCase{"HidingToTheEnd", "{DOWN}{DOWN}^{END}{WAIT}", "^r", false}),
     [](const testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 // The Modern Day Book card's search: each text typed is looked for in the whole year on a

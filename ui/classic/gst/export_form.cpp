@@ -162,13 +162,8 @@ void export_pieces(App& app, const RTable& table, FormEditor& form, const Target
             a->with_own_books(path, [&](Books& own) {
                 own.today = today; // the window's working date, as when made at once
                 ReportFileStream out(own, file, fmt);
-                SerialNumbers sr;
                 const bool whole = read_report_pieces(
-                    own, pieces.query,
-                    [&](RTable& piece, bool first, bool last) {
-                        if (pieces.numbered) sr.add(piece);
-                        out.piece(piece, first, last);
-                    },
+                    own, pieces, [&](RTable& piece, bool first, bool last) { out.piece(piece, first, last); },
                     [a, progress](int64_t done, int64_t total) {
                         progress->total = total;
                         progress->done = done;

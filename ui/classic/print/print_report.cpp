@@ -41,8 +41,8 @@ void run_report_print(App& app, const ReportPrint& rp, bool ledger_report, const
             send_print(app, to, title,
                        [b, id, from, to_date, only](Page& p) { ledger_layout(p, *b, id, from, to_date, only.get()); },
                        false);
-        } else if (!lines && rp.pieces) {
-            print_report_pieces(app, rp.table.title, *rp.pieces, to);
+        } else if (lines ? rp.selected_pieces.has_value() : rp.pieces.has_value()) {
+            print_report_pieces(app, rp.table.title, lines ? *rp.selected_pieces : *rp.pieces, to);
         } else {
             auto table = std::make_shared<RTable>(lines ? rp.selected : rp.table);
             send_print(app, to, rp.table.title, [b, table](Page& p) { draw_report(p, *b, *table); }, true);

@@ -25,6 +25,8 @@ struct ReportPrint {
     bool prefer_vouchers = false;        // the form starts on printing the vouchers
     // A long report shown a page at a time: the report as shown is read afresh for its print.
     std::optional<ReportPieces> pieces{};
+    // Its lines selected by voucher: those lines read afresh for their print.
+    std::optional<ReportPieces> selected_pieces{};
 };
 
 // "Ledger Account", "Table".

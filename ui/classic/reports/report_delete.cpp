@@ -18,7 +18,7 @@ bool on_stack(const App& app, const Screen* s)
 void settle(App& app, ReportScreen* rs)
 {
     if (!on_stack(app, rs)) return;
-    rs->selected.clear();
+    rs->clear_selection();
     rs->load();
 }
 
@@ -54,20 +54,17 @@ void delete_batch(App& app, ReportScreen* rs, const std::vector<int64_t>& ids)
     app.run_steps("Deleting the vouchers", step, done, stopped, "Stop deleting? None will be deleted");
 }
 
-}
-
-void ReportScreen::delete_vouchers()
+void confirm_delete(App& app, ReportScreen* rs, const std::vector<int64_t>& ids)
 {
-    const std::vector<int64_t> ids = target_vouchers();
     if (ids.empty()) {
-        app_ref.status("No voucher on the selected lines", true);
+        app.status("No voucher on the selected lines", true);
         return;
     }
-    App* a = &app_ref;
-    ReportScreen* self = this;
+    App* a = &app;
+    ReportScreen* self = rs;
     const std::string question =
         ids.size() == 1 ? std::string("Delete this voucher?") : "Delete " + fmt_int(int64_t(ids.size())) + " vouchers?";
-    app_ref.confirm(
+    app.confirm(
         question,
         [a, self, ids] {
             if (ids.size() > 1) {
@@ -83,4 +80,47 @@ void ReportScreen::delete_vouchers()
             settle(*a, self);
         },
         nullptr);
+}
+
+// The vouchers a long Day Book's selection by voucher picks, read on a worker behind the wait
+// screen (which counts them and stops on Esc), then deleted as any others are.
+void delete_picked(App& app, ReportScreen* rs, const ReportPieces& pieces)
+{
+    auto ids = std::make_shared<std::vector<int64_t>>();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = report_piece_unit(pieces.query);
+    auto stopped = std::make_shared<bool>(false);
+    App* a = &app;
+    app.wait_job(
+        "Deleting the vouchers", "Reading the selected vouchers - this can take a while on big books",
+        [a, path = app.books.path, today = app.books.today, pieces, ids, progress, stopped] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                *stopped = !report_piece_vouchers(own, pieces, *ids, [a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                });
+            });
+        },
+        [a, rs, ids, stopped](const std::string& failure) {
+            if (!on_stack(*a, rs)) return;
+            if (!failure.empty()) a->status(failure, true);
+            else if (*stopped) a->status("Stopped - no voucher was deleted", true);
+            else confirm_delete(*a, rs, *ids);
+            a->repaint();
+        },
+        progress);
+}
+
+}
+
+void ReportScreen::delete_vouchers()
+{
+    // A range of a long Day Book's vouchers is read afresh; any other selection is at hand.
+    if (by_voucher() && picks.to_end) {
+        if (const std::optional<ReportPieces> pieces = picked_report()) delete_picked(app_ref, this, *pieces);
+        return;
+    }
+    confirm_delete(app_ref, this, target_vouchers());
 }

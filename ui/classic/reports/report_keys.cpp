@@ -69,13 +69,26 @@ bool ReportScreen::key(const Key& k)
 
     if (k.shift && plain(k) && (k.vk == VK_UP || k.vk == VK_DOWN) && current_row()) {
         extend_range(k.vk == VK_DOWN ? 1 : -1);
-        app.status(std::to_string(selected.size()) + " lines selected", false);
+        app.status(std::to_string(selected_count()) + " lines selected", false);
+        return true;
+    }
+    // Shift+End or Ctrl+End: the range goes on to the last line.
+    if (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END && k.ch == 0 && current_row()) {
+        select_to_end();
+        app.status(std::to_string(selected_count()) + " lines selected", false);
         return true;
     }
     if (k.vk != VK_SHIFT && k.vk != VK_CONTROL && k.vk != VK_MENU) anchor = -1;
     if (k.ch == u' ' && current_row()) {
         const LineRef line = per_section() ? LineRef{section, cursor[size_t(section)]} : all_lines()[size_t(flat_cursor)];
-        if (!selected.erase(line)) selected.insert(line);
+        // By voucher: the line's voucher, with its lines.
+        if (by_voucher() && line.first == 0 && size_t(line.second) < page_keys.size() &&
+            page_keys[size_t(line.second)].id != 0) {
+            picks.toggle(page_keys[size_t(line.second)]);
+            show_picks();
+        } else if (!selected.erase(line)) {
+            selected.insert(line);
+        }
         return true;
     }
     if (k.ch != 0) return false;
@@ -88,8 +101,8 @@ bool ReportScreen::key(const Key& k)
     if (plain(k) && k.vk == VK_ESCAPE) {
         if (banner_focus) {
             banner_focus = false;
-        } else if (!selected.empty()) {
-            selected.clear();
+        } else if (any_selected()) {
+            clear_selection();
             app.status("Selection cleared", false);
         } else {
             app.pop();
@@ -141,7 +154,7 @@ bool ReportScreen::key(const Key& k)
     if (!k.ctrl && k.vk == VK_F2) {
         ReportScreen* self = this;
         app.push(make_period(app, &query.from, &query.to, [self] {
-            self->selected.clear();
+            self->clear_selection();
             self->load();
         }));
         return true;
@@ -188,13 +201,17 @@ bool ReportScreen::key(const Key& k)
         app.push(make_input(app, "Filter", "Contains text", query.filter, [self](const std::string& text) {
             self->mark_place();
             self->query.filter = text;
-            self->selected.clear();
+            self->clear_selection();
             self->load();
         }));
         return true;
     }
     if (one_of_ctrl_alt(k) && k.vk == 'E') {
-        export_report(app, selection_table(), long_report());
+        // The lines selected by voucher are read afresh for the file.
+        if (const std::optional<ReportPieces> picked = picked_report())
+            export_report(app, table, picked);
+        else
+            export_report(app, selection_table(), long_report());
         return true;
     }
     if (one_of_ctrl_alt(k) && k.vk == 'P') {
@@ -203,6 +220,16 @@ bool ReportScreen::key(const Key& k)
     }
     if (alt_no_ctrl(k) && k.vk == 'D') {
         delete_vouchers();
+        return true;
+    }
+    if (ctrl_no_alt(k) && k.vk == 'U' && !hidden_steps.empty()) {
+        unhide_vouchers(false);
+        app.status("Last hidden line(s) shown again", false);
+        return true;
+    }
+    if (alt_no_ctrl(k) && k.vk == 'U' && !hidden_steps.empty() && hidden.empty()) {
+        unhide_vouchers(true);
+        app.status("Hidden lines shown again", false);
         return true;
     }
     if (ctrl_no_alt(k) && k.vk == 'U' && !hide_batches.empty()) {
@@ -256,9 +283,18 @@ void ReportScreen::extend_range(int delta)
     if (anchor == -1) {
         anchor = cursor_index();
         range_base = selected;
+        picks_base = picks;
     }
     move_cursor(delta);
     const int now = cursor_index();
+    if (by_voucher()) {
+        // The vouchers of the range's lines, added to those picked before it.
+        picks = picks_base;
+        for (int i = std::min(anchor, now); i <= std::max(anchor, now); ++i)
+            if (i >= 0 && size_t(i) < page_keys.size() && page_keys[size_t(i)].id != 0) picks.add(page_keys[size_t(i)]);
+        show_picks();
+        return;
+    }
     selected = range_base;
     const auto lines = all_lines();
     for (int i = std::min(anchor, now); i <= std::max(anchor, now); ++i) {
@@ -302,13 +338,28 @@ void ReportScreen::period_step(int dir)
     mark_place();
     query.from = from;
     query.to = to;
-    selected.clear();
+    clear_selection();
     load();
     app_ref.status(fmt_date(from) + " to " + fmt_date(to) + "   (Page Up: previous, Page Down: next)", false);
 }
 
 void ReportScreen::hide_targets()
 {
+    // By voucher: the vouchers selected, else that of the cursor's line.
+    if (by_voucher()) {
+        VoucherPicks step = picks;
+        if (step.empty()) {
+            const int at = cursor_index();
+            if (at < 0 || size_t(at) >= page_keys.size() || page_keys[size_t(at)].id == 0) return;
+            step.toggle(page_keys[size_t(at)]);
+        }
+        hidden_steps.push_back(std::move(step));
+        hidden_picks.add(hidden_steps.back());
+        ++hide_count;
+        clear_selection();
+        load();
+        return;
+    }
     const RTable before = table;
     auto lines = target_lines();
     std::sort(lines.begin(), lines.end(), [](const LineRef& a, const LineRef& b) {
@@ -348,8 +399,46 @@ void ReportScreen::renumber()
     }
 }
 
+void ReportScreen::select_to_end()
+{
+    if (!by_voucher()) {
+        extend_range(100000);
+        return;
+    }
+    if (anchor == -1) {
+        anchor = cursor_index();
+        range_base = selected;
+        picks_base = picks;
+    }
+    // From the line's voucher, counting the vouchers listed from its own line on.
+    if (anchor < 0 || size_t(anchor) >= page_keys.size() || page_keys[size_t(anchor)].id == 0) return;
+    int line = anchor;
+    while (line > 0 && page_keys[size_t(line - 1)] == page_keys[size_t(anchor)]) --line;
+    picks = picks_base;
+    picks.add_to_end(page_keys[size_t(anchor)], vouchers_from(line));
+    load_end();
+    move_cursor(100000);
+    show_picks();
+    // The page is now the last one: a range goes on from its cursor.
+    anchor = cursor_index();
+    picks_base = picks;
+}
+
 void ReportScreen::select_all()
 {
+    if (by_voucher()) {
+        const int64_t all = vouchers_in_all();
+        if (picks.count() == all) {
+            clear_selection();
+        } else {
+            picks = VoucherPicks{};
+            picks.add_to_end(VoucherKey{}, all);
+            show_picks();
+        }
+        app_ref.status(picks.empty() ? std::string("Selection cleared") : std::to_string(picks.count()) + " lines selected",
+                       false);
+        return;
+    }
     size_t total = 0;
     for (const auto& s : table.sections) total += s.rows.size();
     if (selected.size() == total) {
@@ -396,7 +485,7 @@ std::vector<KeyButton> ReportScreen::side_buttons() const
     out.push_back(button("Ctrl+P", "Print selected", 'P', true));
     if (table.corrections >= 1)
         out.push_back(button("F9", "Correction Needed (" + std::to_string(table.corrections) + ")", VK_F9));
-    out.push_back(button("Alt+E", selected.empty() ? "Export" : "Export selected", 'E', false, true));
+    out.push_back(button("Alt+E", any_selected() ? "Export selected" : "Export", 'E', false, true));
     out.push_back(button("Ctrl+R", "Hide Line", 'R', true));
     out.push_back(button("Ctrl+U", "Unhide Last", 'U', true));
     out.push_back(button("Alt+U", "Unhide All", 'U', false, true));
@@ -404,7 +493,7 @@ std::vector<KeyButton> ReportScreen::side_buttons() const
     out.push_back(button("Space", "Select line", 0));
     out.push_back(button("Ctrl+Space", "Select all", VK_SPACE, true));
     if (has_voucher_lines(table)) {
-        out.push_back(button("Alt+D", selected.empty() ? "Delete Vch" : "Delete selected", 'D', false, true));
+        out.push_back(button("Alt+D", any_selected() ? "Delete selected" : "Delete Vch", 'D', false, true));
         out.push_back(button("Alt+2", "Duplicate Vch", '2', false, true));
     }
     const bool day_book = query.kind == "daybook";
@@ -422,6 +511,6 @@ std::vector<KeyButton> ReportScreen::side_buttons() const
 
 std::vector<KeyButton> ReportScreen::key_bar() const
 {
-    return {button("Esc", selected.empty() ? "Back" : "Clear selection", VK_ESCAPE),
+    return {button("Esc", any_selected() ? "Clear selection" : "Back", VK_ESCAPE),
             button("Enter", "Drill down", VK_RETURN), button("Ctrl+Enter", "Alter master", VK_RETURN, true)};
 }

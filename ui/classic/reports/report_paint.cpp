@@ -260,7 +260,7 @@ void ReportScreen::paint(Painter& p, const Rect& area)
     }
     if (query.detailed) line2 += "   [Detailed]";
     if (!query.filter.empty()) line2 += "   [Filter: " + query.filter + "]";
-    if (!selected.empty()) line2 += "   [" + std::to_string(selected.size()) + " selected]";
+    if (any_selected()) line2 += "   [" + std::to_string(selected_count()) + " selected]";
     p.text(0, top_y + 26, width, 18, line2, ink.secondary, kFontSmall, 'c');
     if (!error.empty()) p.text(20, top_y + 50, width - 40, 22, error, ink.negative, kFontBodyBold, 'l');
 

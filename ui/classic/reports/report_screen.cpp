@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <exception>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "core/voucher_delete.h"
 #include "print/line_totals.h"
 #include "reports/catalogue.h"
 #include "reports/day_figures.h"
 #include "reports/run.h"
 #include "ui/classic/reports/report_view.h"
+#include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
 
@@ -64,6 +68,28 @@ void prepend_cell(RRow& r, std::string cell)
 }
 
 bool no_sr_kind(const std::string& kind) { return kind == "bs" || kind == "pl" || kind == "dashboard"; }
+
+// The date of a Day Book line as fmt_date wrote it ("5-Apr-26"), its year within the period's
+// years; 0 when the text is no such date.
+int32_t date_of_cell(const std::string& cell, int32_t from, int32_t to)
+{
+    const size_t dash = cell.find('-'), last = cell.rfind('-');
+    if (dash == std::string::npos || last <= dash) return 0;
+    int day = 0, yy = 0;
+    if (std::from_chars(cell.data(), cell.data() + dash, day).ec != std::errc() ||
+        std::from_chars(cell.data() + last + 1, cell.data() + cell.size(), yy).ec != std::errc())
+        return 0;
+    const std::string_view mon(cell.data() + dash + 1, last - dash - 1);
+    int month = 0;
+    for (int m = 1; m <= 12 && month == 0; ++m)
+        if (month_abbr(m) == mon) month = m;
+    if (month == 0) return 0;
+    for (int32_t y = from / 10000; y <= to / 10000; ++y)
+        if (y % 100 == yy) return y * 10000 + month * 100 + day;
+    return 0;
+}
+
+bool voucher_line(const RRow& r) { return r.drill.rfind("voucher:", 0) == 0; }
 
 }
 
@@ -127,6 +153,7 @@ void ReportScreen::mark_place()
     Place p;
     p.query = query;
     p.selected = selected;
+    p.picks = picks;
     p.section = section;
     p.cursor = cursor;
     p.top = top;
@@ -179,6 +206,9 @@ bool ReportScreen::needs_whole(const Key& k) const
     if (!pages_as_cursor_moves()) return !(plain && k.vk == VK_ESCAPE && selected.empty());
     if (k.ch != 0) return false;
     const bool one = k.ctrl != k.alt;
+    // A long Day Book selects and hides by voucher: selecting all or to the end, hiding, and
+    // export, print and deletion of what is selected read it afresh instead.
+    if (by_voucher()) return false;
     // Export and print read a long report afresh, a piece at a time.
     const bool read_afresh = (k.vk == 'E' || k.vk == 'P') && long_report();
     return (!k.alt && (k.ctrl || k.shift) && k.vk == VK_END) ||
@@ -217,6 +247,7 @@ void ReportScreen::load_page(int32_t page)
     try {
         apply_options();
         show_zero = opt_flag("zero", !(query.kind == "tb" || query.kind == "group"));
+        shows_zero = show_zero;
         show_sr = opt_flag("sr", true);
         show_pct = opt_flag("pct", false);
         // Lines dropped or hidden after the build would leave a page short of a screen.
@@ -249,6 +280,7 @@ void ReportScreen::load_page(int32_t page)
             apply_hidden();
             table = with_totals_of_lines(all, std::move(table));
         }
+        if (!hidden_picks.empty() && !building && by_voucher()) hide_vouchers();
         if (show_sr) add_serial_column();
         if (show_pct) add_percentages();
     } catch (const std::exception& e) {
@@ -268,8 +300,176 @@ void ReportScreen::load_page(int32_t page)
         cursor_from_end = -1;
     }
     settle_cursor();
+    // The selection by voucher shows on the page; a report built whole takes it as its lines.
+    if (by_voucher() || !picks.empty()) {
+        key_page();
+        show_picks();
+        if (!by_voucher() && !building) picks = VoucherPicks{};
+    } else {
+        page_keys.clear();
+    }
     loaded = true;
     if (!building) before_build.reset();
+}
+
+bool ReportScreen::by_voucher() const
+{
+    // A search shown from its end does not tell how many vouchers it finds.
+    return long_book && !whole && query.kind == "daybook" && !(from_end && !query.filter.empty()) && shows_zero;
+}
+
+int64_t ReportScreen::selected_count() const
+{
+    return by_voucher() && !picks.empty() ? picks.count() : int64_t(selected.size());
+}
+
+void ReportScreen::clear_selection()
+{
+    selected.clear();
+    picks = VoucherPicks{};
+}
+
+void ReportScreen::key_page()
+{
+    page_keys.clear();
+    if (table.sections.size() != 1) return;
+    const size_t date_at = !sr_added.empty() && sr_added[0] ? 1 : 0;
+    VoucherKey now;
+    page_keys.reserve(table.sections[0].rows.size());
+    for (const RRow& r : table.sections[0].rows) {
+        if (voucher_line(r)) {
+            now.id = std::strtoll(r.drill.c_str() + 8, nullptr, 10);
+            now.date = date_at < r.cells.size() ? date_of_cell(r.cells[date_at], query.from, query.to) : 0;
+        }
+        page_keys.push_back(now);
+    }
+}
+
+void ReportScreen::show_picks()
+{
+    selected.clear();
+    for (size_t i = 0; i < page_keys.size(); ++i)
+        if (page_keys[i].id != 0 && picks.has(page_keys[i])) selected.emplace_hint(selected.end(), 0, int(i));
+}
+
+int64_t ReportScreen::vouchers_from(int from) const
+{
+    if (table.sections.size() != 1) return 0;
+    const auto& rows = table.sections[0].rows;
+    int64_t n = 0;
+    for (size_t i = size_t(std::max(0, from)); i < rows.size(); ++i) n += voucher_line(rows[i]);
+    return n + (!from_end && table.unlisted > 0 ? table.unlisted : 0);
+}
+
+void ReportScreen::hide_vouchers()
+{
+    if (table.sections.size() != 1) return;
+    RSection& s = table.sections[0];
+    // Before the Sr column: the date is the first cell.
+    std::vector<RRow> left;
+    left.reserve(s.rows.size());
+    VoucherKey now;
+    bool hide = false;
+    for (RRow& r : s.rows) {
+        if (voucher_line(r)) {
+            now.id = std::strtoll(r.drill.c_str() + 8, nullptr, 10);
+            now.date = r.cells.empty() ? 0 : date_of_cell(r.cells[0], query.from, query.to);
+            hide = hidden_picks.has(now);
+        }
+        if (!hide) left.push_back(std::move(r));
+    }
+    s.rows = std::move(left);
+
+    RQuery q = query;
+    q.page = 0;
+    const BooksStamp stamp = books_stamp(app_ref.books);
+    HiddenSums& h = *hidden_sums;
+    if (h.ready && h.query == q && h.stamp == stamp && h.hides == hide_count) {
+        if (s.has_total && h.shown.rows() != h.all.rows()) {
+            const RRow whole_total = s.total;
+            total_of_lines(h.all, whole_total, h.shown, s.total);
+        }
+        return;
+    }
+    if (h.running) return;
+    h.running = true;
+    h.ready = false;
+    ReportPieces pieces;
+    pieces.query = q;
+    pieces.hidden = std::make_shared<const VoucherPicks>(hidden_picks);
+    auto sums = std::make_shared<std::pair<LineSums, LineSums>>();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = report_piece_unit(q);
+    auto stopped = std::make_shared<bool>(false);
+    std::weak_ptr<HiddenSums> weak = hidden_sums;
+    App* a = &app_ref;
+    ReportScreen* self = this;
+    const size_t hides = hide_count;
+    app_ref.wait_job(
+        "Hiding the lines", "Adding up the lines left - this can take a while on big books",
+        [a, path = app_ref.books.path, today = app_ref.books.today, pieces, sums, progress, stopped] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                *stopped = !report_line_sums(own, pieces, sums->first, sums->second, [a, progress](int64_t done, int64_t total) {
+                    progress->total = total;
+                    progress->done = done;
+                    return !progress->stop && !a->stop_work;
+                });
+            });
+        },
+        [weak, self, a, q, hides, sums, stopped](const std::string& failure) {
+            const std::shared_ptr<HiddenSums> kept = weak.lock();
+            if (!kept) return; // the screen is gone
+            kept->running = false;
+            if (!failure.empty()) {
+                a->status(failure, true);
+            } else if (*stopped) {
+                // Esc: the lines of the last hide show again.
+                self->unhide_vouchers(false);
+                a->status("Stopped - the report is as it was", true);
+            } else {
+                kept->query = q;
+                kept->hides = hides;
+                kept->all = std::move(sums->first);
+                kept->shown = std::move(sums->second);
+                kept->ready = true;
+                try {
+                    kept->stamp = books_stamp(a->books);
+                } catch (const std::exception&) {
+                    kept->ready = false;
+                }
+                self->load();
+            }
+            a->repaint();
+        },
+        progress);
+}
+
+void ReportScreen::unhide_vouchers(bool all)
+{
+    if (all) hidden_steps.clear();
+    else if (!hidden_steps.empty()) hidden_steps.pop_back();
+    hidden_picks = VoucherPicks{};
+    for (const VoucherPicks& step : hidden_steps) hidden_picks.add(step);
+    ++hide_count;
+    load();
+}
+
+int64_t ReportScreen::vouchers_in_all() const
+{
+    if (table.sections.size() != 1) return -1;
+    if (!from_end && table.unlisted >= 0) return vouchers_from(0);
+    if (!query.filter.empty()) return -1;
+    // The book's count, from a first page of one voucher over the totals kept per date.
+    RQuery q = query;
+    q.page = 1;
+    q.today = app_ref.books.today;
+    const RTable first = run_report(app_ref.books, q);
+    if (first.unlisted > 0) return first.unlisted + 1;
+    int64_t n = 0;
+    for (const RSection& sec : first.sections)
+        for (const RRow& r : sec.rows) n += voucher_line(r);
+    return n;
 }
 
 void ReportScreen::built()
@@ -301,6 +501,7 @@ void ReportScreen::build_stopped()
     query = std::move(p->query);
     table = std::move(p->table);
     selected = std::move(p->selected);
+    picks = std::move(p->picks);
     section = p->section;
     cursor = std::move(p->cursor);
     top = std::move(p->top);
@@ -486,6 +687,12 @@ std::vector<LineRef> ReportScreen::target_lines() const
 std::vector<int64_t> ReportScreen::target_vouchers() const
 {
     std::vector<int64_t> ids;
+    // Vouchers picked one by one; those of a range are not all at hand.
+    if (by_voucher() && !picks.empty()) {
+        if (!picks.to_end)
+            for (const VoucherKey& v : picks.added) ids.push_back(v.id);
+        return ids;
+    }
     for (const LineRef& l : target_lines()) {
         const std::string& d = table.sections[size_t(l.first)].rows[size_t(l.second)].drill;
         if (d.rfind("voucher:", 0) != 0) continue;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/report_job.h"
+#include "core/books_stamp.h"
 #include "app/screen.h"
 #include "reports/report.h"
 #include "reports/report_pages.h"
@@ -104,6 +105,36 @@ public:
     // read it afresh a piece at a time rather than build it whole first.
     std::optional<ReportPieces> long_report() const;
 
+    // --- a long Day Book's selection, by voucher ---
+    // A Day Book that pages as the cursor moves keeps what is selected as vouchers in its
+    // order (`picks`), never as lines of a whole table: a line selects its voucher with the
+    // voucher's lines, and `selected` holds the lines of the page that show the picks.
+    // Selecting all, selecting to the end, export, print and deletion of the selection then
+    // read the book afresh on a worker rather than build it whole.
+    bool by_voucher() const;
+    bool any_selected() const { return !selected.empty() || !picks.empty(); }
+    // Lines selected (by voucher: the vouchers picked).
+    int64_t selected_count() const;
+    void clear_selection();
+    // Selects from the line where a Shift range starts (or the cursor) to the last line.
+    void select_to_end();
+    // The report read afresh for a file or print of its selected lines.
+    std::optional<ReportPieces> picked_report() const;
+    // The vouchers of the page's lines (id 0 for a line of none), and `selected` made the
+    // page's lines of the vouchers picked.
+    void key_page();
+    void show_picks();
+    // Vouchers listed on and after the page's line `from` (those past the page counted too).
+    int64_t vouchers_from(int from) const;
+    // Every voucher the book lists; -1 when no page tells.
+    int64_t vouchers_in_all() const;
+    // Hides the vouchers of the page's lines hidden by voucher, the total made that of the
+    // lines left from the sums of the whole book's lines, worked out on a worker behind the
+    // wait screen (the screen loads again when they come).
+    void hide_vouchers();
+    // Shows the vouchers a hide by voucher left out again: the last hide, or all of them.
+    void unhide_vouchers(bool all);
+
     // --- painting ---
     // Visible body rows, row_h high, of a section drawn `h` high.
     static int visible_rows(const RSection& s, int h, int row_h = 22);
@@ -126,6 +157,26 @@ public:
     bool banner_focus = false;
     int anchor = -1;
     std::set<LineRef> range_base;
+    // The option "zero" as the last load read it.
+    bool shows_zero = true;
+    VoucherPicks picks;
+    VoucherPicks picks_base; // the picks as they were when a Shift range started
+    // Vouchers hidden by voucher: each hide's, and all of them.
+    std::vector<VoucherPicks> hidden_steps;
+    VoucherPicks hidden_picks;
+    size_t hide_count = 0; // hides and unhides by voucher so far
+    // The sums of the book's lines, all and those the hidden vouchers leave, for the request,
+    // the books' stamp and the hides they were worked out for.
+    struct HiddenSums {
+        RQuery query;
+        BooksStamp stamp;
+        size_t hides = 0;
+        LineSums all, shown;
+        bool ready = false;
+        bool running = false;
+    };
+    std::shared_ptr<HiddenSums> hidden_sums = std::make_shared<HiddenSums>();
+    std::vector<VoucherKey> page_keys; // the voucher of each line of the page (by_voucher)
     // The whole report has been built once: later loads (a return, a refresh) build it whole.
     bool whole = false;
     // The lines a report that pages as the cursor moves (bills outstanding) is built with,
@@ -153,6 +204,7 @@ public:
         RTable table;
         bool has_table = false;
         std::set<LineRef> selected;
+        VoucherPicks picks;
         int section = 0;
         std::vector<int> cursor, top;
         int flat_cursor = 0;
