@@ -162,6 +162,8 @@ TEST(PreviewRecord, DensePagesHoldLittle)
     ASSERT_EQ(shots.size(), size_t(kPages));
     const size_t per_page = after > before ? (after - before) / kPages : 0;
     EXPECT_LT(per_page, 64u * 1024) << per_page << " bytes a page";
+    for (const PageShot& s : shots)
+        EXPECT_LT(s.bitmap->bytes(), 32u * 1024);
     RecordProperty("bytes_per_page", std::to_string(per_page));
     std::printf("bytes held a page: %zu\n", per_page);
 }
