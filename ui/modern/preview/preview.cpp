@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kZoomMin = 0.5, kZoomMax = 3.0, kZoomStep = 0.25;
 constexpr int kScrollKey = 60, kScrollWheel = 80;
-// Pictures of a long report's pages kept: the page shown and those just left.
+// Pages of a long report kept drawn (their records): the page shown and those just left.
 constexpr size_t kPagesDrawn = 4;
 // Pictures of pages kept (about 5.6 MB each on A4): the page shown and those just left.
 constexpr size_t kPicturesKept = 3;
