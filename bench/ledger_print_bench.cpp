@@ -1,10 +1,16 @@
 // The ledger account print of Cash with many entries: the layout alone on
-// vector pages, and the whole PDF file as ledger_pdf makes it (raster pages).
+// vector pages, the whole PDF file as ledger_pdf makes it (raster pages), and
+// its preview: every page recorded when it opens, the bytes it holds, and a
+// page shown (PgDn) made into its picture and painted at the window's size;
+// beside them the pages drawn into kept bitmaps as the preview once did.
 // Usage: ledger_print_bench [entries] (20000 by default).
 #include "core/voucher_io.h"
 #include "print/ledger_print.h"
 #include "print/pdf_file.h"
 #include "print/pdf_page.h"
+#include "print/printing.h"
+#include "platform/canvas.h"
+#include "platform/page_canvas.h"
 #include "tests/kit/company.h"
 #include "tests/kit/vouchers.h"
 #include "util/dates.h"
@@ -13,13 +19,53 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Each page drawn into a 120 dpi bitmap and its picture taken, as the preview's pages once were.
+class BitmapShots : public GdiPage {
+public:
+    BitmapShots() : GdiPage(nullptr, 120.0 / 72.0, 120.0 / 72.0, 0, 0)
+    {
+        width = 595.28;
+        height = 841.89;
+    }
+    std::unique_ptr<plat::PageCanvas> bitmap;
+    int pictures = 0;
+    int limit = 40;  // pages drawn, then Enough is thrown
+    size_t bytes = 0;
+    struct Enough {};
+    void begin_page() override
+    {
+        bitmap = plat::PageCanvas::bitmap(page_pixels(width, 120), page_pixels(height, 120));
+        dc = bitmap.get();
+    }
+    void end_page() override
+    {
+        const plat::Picture pic = bitmap->picture();  // let go at once: only timed
+        bytes += pic.px.size() * 4;
+        ++pictures;
+        dc = nullptr;
+        bitmap.reset();
+        if (pictures >= limit)
+            throw Enough{};
+    }
+};
+
+// A page's picture painted into a window of 1280 x 760 at zoom 1, as the preview paints it.
+void paint(plat::Canvas& window, const plat::Picture& pic)
+{
+    const int h = 760 - 74, w = int(int64_t(h) * pic.w / std::max(pic.h, 1));
+    window.image(pic, (1280 - w) / 2, 62, w, h);
+}
 
 }
 
@@ -58,5 +104,50 @@ int main(int argc, char** argv)
     std::printf("  PDF file (raster pages): %8.2f s   (target: under 60 s), %.1f MB\n", pdf_s,
                 double(pdf.size()) / 1e6);
     std::printf("  per page of the PDF:     %8.1f ms\n", pdf_s * 1000 / double(std::max<size_t>(1, vector_page.pages.size())));
+
+    const auto layout = [&](Page& p) { ledger_layout(p, b, cash, 20260401, 20270331); };
+    const size_t heap_before = mallinfo2().uordblks;
+    start = Clock::now();
+    std::vector<PageShot> shots = shot_pages(layout);
+    const double open_s = seconds_since(start);
+    const double held_mb = double(mallinfo2().uordblks - heap_before) / 1e6;
+    plat::Canvas window(1280, 760);
+    std::vector<double> pgdn;
+    for (size_t i = 1; i < shots.size() && i <= 20; ++i) {
+        start = Clock::now();
+        paint(window, shots[i].bitmap->picture());
+        pgdn.push_back(seconds_since(start) * 1000);
+    }
+    std::sort(pgdn.begin(), pgdn.end());
+    const double pgdn_ms = pgdn.empty() ? 0 : pgdn[pgdn.size() / 2];
+
+    // Before: every page drawn into a bitmap kept whole (timed on the first pages, as many
+    // kept would not fit in memory), a PgDn only painting the kept picture.
+    BitmapShots old;
+    start = Clock::now();
+    try {
+        layout(old);
+    } catch (const BitmapShots::Enough&) {
+    }
+    const double old_page_s = seconds_since(start) / double(std::max(1, old.pictures));
+    const plat::Picture one = shots.empty() ? plat::Picture{} : shots[0].bitmap->picture();
+    std::vector<double> old_pgdn;
+    for (int i = 0; i < 20; ++i) {
+        start = Clock::now();
+        paint(window, one);
+        old_pgdn.push_back(seconds_since(start) * 1000);
+    }
+    std::sort(old_pgdn.begin(), old_pgdn.end());
+    const double old_page_mb = old.pictures ? double(old.bytes) / old.pictures / 1e6 : 0;
+
+    std::printf("preview of the ledger, %zu pages (window 1280 x 760, zoom 1)\n", shots.size());
+    std::printf("  opened (pages recorded):  %8.2f s   before (bitmaps kept): %8.2f s (from %d pages)\n", open_s,
+                old_page_s * double(shots.size()), old.pictures);
+    std::printf("  memory held:              %8.1f MB  (target: under 200 MB)   before: %8.1f MB\n", held_mb,
+                old_page_mb * double(shots.size()));
+    std::printf("  per page:                 %8.1f KB  before: %8.1f KB\n",
+                held_mb * 1e3 / double(std::max<size_t>(1, shots.size())), old_page_mb * 1e3);
+    std::printf("  PgDn (page made, painted):%8.1f ms  (target: under 100 ms)   before: %8.1f ms\n", pgdn_ms,
+                old_pgdn.empty() ? 0 : old_pgdn[old_pgdn.size() / 2]);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Printed pages on Cairo: an RGB24 image surface for bitmaps, a PDF surface
-// scaled to device units for the printer. Text is laid out by Pango with fixed
+// scaled to device units for the printer. A recorded page keeps its drawing
+// calls, measures its texts on a bitmap of one pixel and, asked for its pixels,
+// makes them with the same calls on a bitmap of its size. Text is laid out by Pango with fixed
 // font options, so a text measures the same on every machine and every page
 // of a document: on bitmaps grey antialiasing, slight hinting and whole-pixel
 // advances; on a document the font's own unhinted advances (hinting there
@@ -20,8 +22,115 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace plat {
+
+namespace {
+
+// The opaque picture of an RGB24 image surface's pixels.
+Picture picture_of(const unsigned char* data, int stride, int w, int h)
+{
+    Picture pic;
+    if (!data || w <= 0 || h <= 0)
+        return pic;
+    pic.w = w;
+    pic.h = h;
+    pic.px.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        uint32_t* out = pic.px.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            out[x] = row[x] | 0xFF000000u;
+    }
+    return pic;
+}
+
+}
+
+// The calls drawn on a recorded page, packed: an op byte, then its numbers as
+// 4-byte integers and a text's bytes. Fonts and pictures are kept aside and
+// named by their place.
+struct PageRecord::Impl {
+    enum Op : unsigned char { Text, Line, Fill, Image };
+    std::string ops;
+    std::vector<PageFont> fonts;
+    std::vector<std::shared_ptr<const Picture>> pictures;
+
+    void put(int v) { ops.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    static int take(const std::string& s, size_t& at)
+    {
+        int v = 0;
+        std::memcpy(&v, s.data() + at, sizeof v);
+        at += sizeof v;
+        return v;
+    }
+
+    int font_index(const PageFont& f)
+    {
+        for (size_t i = fonts.size(); i-- > 0;) {
+            const PageFont& k = fonts[i];
+            if (k.px == f.px && k.bold == f.bold && k.italic == f.italic && k.family == f.family)
+                return int(i);
+        }
+        fonts.push_back(f);
+        return int(fonts.size() - 1);
+    }
+
+    void replay(PageCanvas& c) const
+    {
+        size_t at = 0;
+        while (at < ops.size()) {
+            const auto op = Op(ops[at++]);
+            int v[5];
+            switch (op) {
+            case Text: {
+                v[0] = take(ops, at), v[1] = take(ops, at), v[2] = take(ops, at), v[3] = take(ops, at);
+                c.text(v[0], v[1], std::string_view(ops.data() + at, size_t(v[3])), fonts[size_t(v[2])]);
+                at += size_t(v[3]);
+                break;
+            }
+            case Line:
+                for (int& x : v)
+                    x = take(ops, at);
+                c.line(v[0], v[1], v[2], v[3], v[4]);
+                break;
+            case Fill:
+                for (int& x : v)
+                    x = take(ops, at);
+                c.fill_rect(v[0], v[1], v[2], v[3], v[4]);
+                break;
+            case Image:
+                for (int& x : v)
+                    x = take(ops, at);
+                c.image(*pictures[size_t(v[0])], v[1], v[2], v[3], v[4]);
+                break;
+            }
+        }
+    }
+};
+
+PageRecord::PageRecord() : m(std::make_unique<Impl>()) {}
+PageRecord::~PageRecord() = default;
+
+Picture PageRecord::picture() const
+{
+    if (w <= 0 || h <= 0)
+        return {};
+    std::unique_ptr<PageCanvas> page = PageCanvas::bitmap(w, h);
+    m->replay(*page);
+    if (!page->ok())
+        return {};
+    return page->picture();
+}
+
+size_t PageRecord::bytes() const
+{
+    size_t n = sizeof(*this) + sizeof(Impl) + m->ops.capacity() + m->fonts.capacity() * sizeof(PageFont);
+    for (const PageFont& f : m->fonts)
+        n += f.family.capacity();
+    return n + m->pictures.capacity() * sizeof(m->pictures[0]);
+}
 
 struct PageCanvas::Impl {
     cairo_surface_t* surface = nullptr;
@@ -32,6 +141,7 @@ struct PageCanvas::Impl {
     bool desc_valid = false;
     int w = 0, h = 0;
     bool document = false;
+    std::shared_ptr<PageRecord> record;  // a recorded page's calls
     bool finished = false;
 
     ~Impl()
@@ -90,7 +200,7 @@ struct PageCanvas::Impl {
 
     const unsigned char* data() const
     {
-        if (document || !surface)
+        if (document || record || !surface)
             return nullptr;
         cairo_surface_flush(surface);
         return cairo_image_surface_get_data(surface);
@@ -113,6 +223,20 @@ std::unique_ptr<PageCanvas> PageCanvas::bitmap(int w, int h)
     c->m->h = std::clamp(h, 0, 32767);
     c->m->start(cairo_image_surface_create(CAIRO_FORMAT_RGB24, c->m->w, c->m->h), 1.0, TextMetrics::Hinted);
     c->m->fill_box(0, 0, c->m->w, c->m->h, 1.0);
+    return c;
+}
+
+std::unique_ptr<PageCanvas> PageCanvas::recording(int w, int h)
+{
+    register_fonts();
+    std::unique_ptr<PageCanvas> c(new PageCanvas());
+    c->m->w = std::clamp(w, 0, 32767);
+    c->m->h = std::clamp(h, 0, 32767);
+    // Texts are measured on a bitmap of one pixel, as a bitmap page measures them.
+    c->m->start(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1), 1.0, TextMetrics::Hinted);
+    c->m->record.reset(new PageRecord());
+    c->m->record->w = c->m->w;
+    c->m->record->h = c->m->h;
     return c;
 }
 
@@ -141,6 +265,13 @@ void PageCanvas::text(int x, int y, std::string_view utf8, const PageFont& font)
 {
     if (utf8.empty())
         return;
+    if (m->record) {
+        PageRecord::Impl& r = *m->record->m;
+        r.ops += char(PageRecord::Impl::Text);
+        r.put(x), r.put(y), r.put(r.font_index(font)), r.put(int(utf8.size()));
+        r.ops.append(utf8);
+        return;
+    }
     m->set_text(utf8, font);
     PangoLayoutLine* first = pango_layout_get_line_readonly(m->layout, 0);
     if (!first)
@@ -167,6 +298,12 @@ void PageCanvas::line(int x1, int y1, int x2, int y2, int width)
     int w = std::max(width, 1);
     if (x1 == x2 && y1 == y2)
         return;
+    if (m->record) {
+        PageRecord::Impl& r = *m->record->m;
+        r.ops += char(PageRecord::Impl::Line);
+        r.put(x1), r.put(y1), r.put(x2), r.put(y2), r.put(w);
+        return;
+    }
     if (y1 == y2 || x1 == x2) {
         // A 1-unit line stops short of its end point; a wider one is capped
         // half its width beyond both ends, so frame corners close.
@@ -199,6 +336,12 @@ void PageCanvas::line(int x1, int y1, int x2, int y2, int width)
 
 void PageCanvas::fill_rect(int l, int t, int r, int b, int grey)
 {
+    if (m->record) {
+        PageRecord::Impl& rec = *m->record->m;
+        rec.ops += char(PageRecord::Impl::Fill);
+        rec.put(l), rec.put(t), rec.put(r), rec.put(b), rec.put(grey);
+        return;
+    }
     m->fill_box(l, t, r, b, std::clamp(grey, 0, 255) / 255.0);
 }
 
@@ -206,6 +349,10 @@ void PageCanvas::image(const Picture& pic, int x, int y, int w, int h)
 {
     if (pic.w <= 0 || pic.h <= 0 || w <= 0 || h <= 0 || pic.px.size() < size_t(pic.w) * size_t(pic.h))
         return;
+    if (m->record) {
+        image(std::make_shared<const Picture>(pic), x, y, w, h);
+        return;
+    }
     // A surface of its own: a document keeps the source until it writes the page.
     cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pic.w, pic.h);
     unsigned char* dst = cairo_image_surface_get_data(src);
@@ -220,6 +367,29 @@ void PageCanvas::image(const Picture& pic, int x, int y, int w, int h)
     cairo_surface_mark_dirty(src);
     paint_scaled(m->cr, src, pic.w, pic.h, x, y, w, h, CAIRO_FILTER_BEST);
     cairo_surface_destroy(src);
+}
+
+void PageCanvas::image(std::shared_ptr<const Picture> pic, int x, int y, int w, int h)
+{
+    if (!pic)
+        return;
+    if (!m->record) {
+        image(*pic, x, y, w, h);
+        return;
+    }
+    if (pic->w <= 0 || pic->h <= 0 || w <= 0 || h <= 0 || pic->px.size() < size_t(pic->w) * size_t(pic->h))
+        return;
+    PageRecord::Impl& r = *m->record->m;
+    int at = -1;
+    for (size_t i = 0; i < r.pictures.size(); ++i)
+        if (r.pictures[i] == pic)
+            at = int(i);
+    if (at < 0) {
+        r.pictures.push_back(std::move(pic));
+        at = int(r.pictures.size() - 1);
+    }
+    r.ops += char(PageRecord::Impl::Image);
+    r.put(at), r.put(x), r.put(y), r.put(w), r.put(h);
 }
 
 Colour PageCanvas::pixel(int x, int y) const
@@ -245,20 +415,25 @@ std::string PageCanvas::jpeg(int quality) const
 
 Picture PageCanvas::picture() const
 {
-    Picture pic;
+    if (m->record)
+        return m->record->picture();
     const unsigned char* data = m->data();
-    if (!data || m->w <= 0 || m->h <= 0)
-        return pic;
-    int stride = cairo_image_surface_get_stride(m->surface);
-    pic.w = m->w;
-    pic.h = m->h;
-    pic.px.resize(size_t(m->w) * size_t(m->h));
-    for (int y = 0; y < m->h; ++y) {
-        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < m->w; ++x)
-            pic.px[size_t(y) * size_t(m->w) + size_t(x)] = row[x] | 0xFF000000u;
-    }
-    return pic;
+    if (!data)
+        return {};
+    return picture_of(data, cairo_image_surface_get_stride(m->surface), m->w, m->h);
+}
+
+std::shared_ptr<const PageRecord> PageCanvas::record()
+{
+    if (!m->record)
+        return nullptr;
+    m->record->m->ops.shrink_to_fit();
+    std::shared_ptr<const PageRecord> kept = std::move(m->record);
+    // Drawing on goes to a fresh recording of the same page size.
+    m->record.reset(new PageRecord());
+    m->record->w = m->w;
+    m->record->h = m->h;
+    return kept;
 }
 
 void PageCanvas::show_page()

@@ -1,9 +1,11 @@
 // The surface printed pages are drawn on: a white 24-bit bitmap in memory
-// (the pages of a PDF file and of the preview) or a PDF document for the
+// (the pages of a PDF file), a record of a page's drawing (the pages of the
+// preview, made into the bitmap's pixels when shown) or a PDF document for the
 // printer. Coordinates are whole device units from the top-left corner: the
 // bitmap's pixels, or the printer's dots. Text is placed by its baseline.
 // Drawing goes through Cairo and Pango, which stay out of this header.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,10 +22,34 @@ struct PageFont {
     bool italic = false;
 };
 
+// A page's drawing calls as recorded: a small fraction of its pixels, made
+// into the very pixels a bitmap of the same size given the same calls holds.
+class PageRecord {
+public:
+    ~PageRecord();
+    PageRecord(const PageRecord&) = delete;
+    PageRecord& operator=(const PageRecord&) = delete;
+
+    int w = 0, h = 0;  // the size in pixels
+    // The page as an opaque picture; empty when it cannot be made.
+    Picture picture() const;
+    // The bytes the record holds, pictures drawn on it aside.
+    size_t bytes() const;
+
+private:
+    friend class PageCanvas;
+    PageRecord();
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
 class PageCanvas {
 public:
     // A white bitmap of w x h pixels.
     static std::unique_ptr<PageCanvas> bitmap(int w, int h);
+    // A white page of w x h pixels whose drawing calls are recorded, not
+    // made into pixels; record() takes them.
+    static std::unique_ptr<PageCanvas> recording(int w, int h);
     // A PDF document written to path, every page w_pt x h_pt points, drawn in
     // device units of 1/units_per_inch inch. Pages are ended with show_page and
     // the file completed by finish.
@@ -51,14 +77,21 @@ public:
     void fill_rect(int l, int t, int r, int b, int grey);
     // The picture scaled into the box with smooth filtering.
     void image(const Picture& pic, int x, int y, int w, int h);
+    // The same; a recorded page keeps the picture shared rather than a copy.
+    void image(std::shared_ptr<const Picture> pic, int x, int y, int w, int h);
 
     // ---- bitmaps ----
     // The colour of a pixel as 0x00BBGGRR; colour_none outside or on a document.
     Colour pixel(int x, int y) const;
     // The page as a JPEG file; empty when it cannot be encoded.
     std::string jpeg(int quality) const;
-    // The page as an opaque picture.
+    // The page as an opaque picture (a recording's made now).
     Picture picture() const;
+
+    // ---- recordings ----
+    // The calls recorded so far, taken: what is drawn afterwards starts a new
+    // record. Null on a bitmap or document.
+    std::shared_ptr<const PageRecord> record();
 
     // ---- documents ----
     // Ends the current page; drawing goes on on a new blank one.

@@ -140,7 +140,7 @@ void ShotPages::begin_page()
 {
     pixel_width = page_pixels(width, kShotDpi);
     pixel_height = page_pixels(height, kShotDpi);
-    bitmap = plat::PageCanvas::bitmap(pixel_width, pixel_height);
+    bitmap = plat::PageCanvas::recording(pixel_width, pixel_height);
     dc = bitmap.get();
 }
 
@@ -148,7 +148,7 @@ void ShotPages::end_page()
 {
     PageShot shot;
     if (bitmap)
-        shot.bitmap = std::make_shared<const plat::Picture>(bitmap->picture());
+        shot.bitmap = bitmap->record();
     shot.pixel_width = pixel_width;
     shot.pixel_height = pixel_height;
     shots.push_back(std::move(shot));
@@ -159,14 +159,42 @@ void ShotPages::end_page()
 
 // ---- pictures ----
 
-void draw_image_bytes(plat::PageCanvas& dc, int x, int y, int w, int h, const std::string& bytes)
+namespace {
+
+std::shared_ptr<const plat::Picture> decoded(const std::string& bytes)
 {
     if (bytes.empty())
-        return;
+        return nullptr;
     std::optional<plat::Picture> pic = plat::decode_picture(bytes);
     if (!pic || pic->w <= 0 || pic->h <= 0)
+        return nullptr;
+    return std::make_shared<const plat::Picture>(std::move(*pic));
+}
+
+void draw_picture(plat::PageCanvas& dc, int x, int y, int w, int h, std::shared_ptr<const plat::Picture> pic)
+{
+    if (!pic)
         return;
     double scale = std::min(double(h) / pic->h, double(w) / pic->w);
     int dw = trunc_int(pic->w * scale), dh = trunc_int(pic->h * scale);
-    dc.image(*pic, x, y + (h - dh) / 2, dw, dh);
+    dc.image(std::move(pic), x, y + (h - dh) / 2, dw, dh);
+}
+
+}
+
+void draw_image_bytes(plat::PageCanvas& dc, int x, int y, int w, int h, const std::string& bytes)
+{
+    draw_picture(dc, x, y, w, h, decoded(bytes));
+}
+
+void ShotPages::image(double x, double y, double w, double h, const std::string& bytes)
+{
+    if (!dc)
+        return;
+    // A letterhead's logo on every page is decoded once and its picture shared by the pages.
+    if (bytes != image_bytes) {
+        image_bytes = bytes;
+        image_picture = decoded(bytes);
+    }
+    draw_picture(*dc, map_x(x), map_y(y), trunc_int(w * sx), trunc_int(h * sy), image_picture);
 }

@@ -1,8 +1,9 @@
 // The device pages: a Page drawn on a device surface (plat::PageCanvas) in
 // device units, text in "Arial". GdiPage draws on a surface it is given (the
 // printer's document); RasterPdf draws each page into a 150 dpi bitmap and
-// keeps it as a JPEG file (the pages of every PDF file); ShotPages draws each
-// page into a 120 dpi bitmap and keeps the pictures (the preview).
+// keeps it as a JPEG file (the pages of every PDF file); ShotPages records each
+// page's drawing calls for a 120 dpi bitmap and keeps the records (the
+// preview), which are made into pixels only when shown.
 //
 // Mapping: a point (x, y) is the device unit (trunc(x * sx) - ox,
 // trunc(y * sy) - oy); a length w is trunc(w * sx) across and trunc(h * sy)
@@ -69,9 +70,9 @@ public:
     void end_page() override;
 };
 
-// One rendered preview page.
+// One preview page: its drawing recorded, its 120 dpi picture made when shown.
 struct PageShot {
-    std::shared_ptr<const plat::Picture> bitmap;
+    std::shared_ptr<const plat::PageRecord> bitmap;
     int pixel_width = 0;
     int pixel_height = 0;
 };
@@ -86,6 +87,11 @@ public:
 
     void begin_page() override;
     void end_page() override;
+    void image(double x, double y, double w, double h, const std::string& bytes) override;
+
+private:
+    std::string image_bytes;  // the last picture drawn, and its decoded picture
+    std::shared_ptr<const plat::Picture> image_picture;
 };
 
 // The pixel size of a page of `points` at `dpi`: trunc(points / 72 * dpi + 0.5).

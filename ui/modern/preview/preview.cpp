@@ -18,8 +18,10 @@ namespace {
 
 constexpr double kZoomMin = 0.5, kZoomMax = 3.0, kZoomStep = 0.25;
 constexpr int kScrollKey = 60, kScrollWheel = 80;
-// Pictures of a long report's pages kept: the page shown and those just left.
+// Pages of a long report kept drawn (their records): the page shown and those just left.
 constexpr size_t kPagesDrawn = 4;
+// Pictures of pages kept (about 5.6 MB each on A4): the page shown and those just left.
+constexpr size_t kPicturesKept = 3;
 
 bool bare(const Key& k) { return k.ch == 0 && !k.ctrl && !k.alt; }
 
@@ -51,7 +53,19 @@ void PreviewScr::draw_on_demand(int count, std::function<PageShot(int)> draw_pag
     m_count = std::max(count, 0);
     m_draw_page = std::move(draw_page);
     m_drawn.clear();
+    m_pictures.clear();
     m_page = 0;
+}
+
+const plat::Picture& PreviewScr::picture(int n, const PageShot& page)
+{
+    for (const auto& [at, pic] : m_pictures)
+        if (at == n)
+            return pic;
+    m_pictures.emplace_back(n, page.bitmap ? page.bitmap->picture() : plat::Picture{});
+    if (m_pictures.size() > kPicturesKept)
+        m_pictures.pop_front();
+    return m_pictures.back().second;
 }
 
 const PageShot* PreviewScr::shot(int n)
@@ -217,8 +231,10 @@ void PreviewScr::draw(Painter& p, const Rect& area)
     {
         Painter::Clip clip(p, Rect{L, T + 62, R, B});
         p.fill(px + 4, py + 6, pw, ph, Palette::shadow);
-        if (shot.bitmap && shot.bitmap->w > 0 && shot.bitmap->h > 0)
-            p.canvas.image(*shot.bitmap, p.px(px), p.px(py), p.px(pw), p.px(ph));
+        const plat::Picture* pic =
+            shot.bitmap && shot.bitmap->w > 0 && shot.bitmap->h > 0 ? &picture(m_page, shot) : nullptr;
+        if (pic && pic->w > 0 && pic->h > 0)
+            p.canvas.image(*pic, p.px(px), p.px(py), p.px(pw), p.px(ph));
         else
             p.fill(px, py, pw, ph, Palette::panel);
     }

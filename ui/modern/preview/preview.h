@@ -1,8 +1,9 @@
 // The preview of printed pages: one page at a time scaled to the window, with
 // paging, zoom (0.5 to 3.0 in steps of 0.25), Print, Save PDF, Share PDF and
 // Close. The screen knows nothing of what it shows: three function objects
-// given at construction make the page pictures (once), print, and write the
-// PDF. Reports and other printouts come through the print code's
+// given at construction record the pages (once), print, and write the PDF.
+// A page's picture is made from its recording when it is shown, the last few
+// kept. Reports and other printouts come through the print code's
 // show_preview, a saved document through preview_voucher. A long report's
 // preview knows only its count of pages and draws each when it is shown,
 // keeping the last few pictures. Home and End go to the first and last page,
@@ -53,13 +54,16 @@ public:
     std::string page_label() const;
 
 private:
-    // The picture of page n: kept, or drawn now (null when drawing it failed).
+    // The page n: kept, or drawn now (null when drawing it failed).
     const PageShot* shot(int n);
+    // The picture of page n, whose page is `page`: kept, or made now.
+    const plat::Picture& picture(int n, const PageShot& page);
 
     std::vector<PageShot> m_pages;
     int m_count = 0;
     std::function<PageShot(int)> m_draw_page;
     std::deque<std::pair<int, PageShot>> m_drawn;
+    std::deque<std::pair<int, plat::Picture>> m_pictures; // the pictures of pages last shown
     std::string m_failed; // why the shown page could not be drawn
     std::string m_goto;   // a page number being typed
     int m_page = 0;
@@ -68,7 +72,7 @@ private:
     std::function<std::string()> m_make_pdf;
 };
 
-// The preview screen, its pages rendered once now; the caller pushes it. An
+// The preview screen, its pages recorded once now; the caller pushes it. An
 // exception of render passes on and no screen is made.
 std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
                                          const std::function<std::vector<PageShot>()>& render,
