@@ -292,6 +292,9 @@ public:
     // Set when the program ends during a wait: the working-out behind it stops at once
     // (its connection's statements fail) and leaves what it did not keep for next time.
     std::atomic<bool> stop_work{false};
+    // A worker's count of its work for a stoppable wait: sets `progress` and answers false
+    // once Esc or the program's end asks it to stop.
+    std::function<bool(int64_t done, int64_t total)> counts_into(std::shared_ptr<WaitProgress> progress);
     // On a worker: `work` through books of its own opened on `path` (the window's are never
     // used off the window's thread), which stop_work stops and which are closed when done.
     void with_own_books(const std::string& path, const std::function<void(Books&)>& work);

@@ -114,6 +114,15 @@ void App::busy(const std::string& message, std::function<void()> work, std::func
              });
 }
 
+std::function<bool(int64_t, int64_t)> App::counts_into(std::shared_ptr<WaitProgress> progress)
+{
+    return [this, progress = std::move(progress)](int64_t done, int64_t total) {
+        progress->total = total;
+        progress->done = done;
+        return !progress->stop && !stop_work;
+    };
+}
+
 void App::wait_job(const std::string& message, const std::string& detail, std::function<void()> work,
                    std::function<void(const std::string&)> finish, std::shared_ptr<WaitProgress> progress)
 {

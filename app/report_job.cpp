@@ -63,11 +63,7 @@ bool ReportJob::table(App& app, const RQuery& asked, RTable& out, std::function<
                     *result = run_report(own, q);
                     return;
                 }
-                const BuildProgress step{[a, progress](int64_t done, int64_t total) {
-                    progress->total = total;
-                    progress->done = done;
-                    return !progress->stop && !a->stop_work;
-                }};
+                const BuildProgress step{a->counts_into(progress)};
                 try {
                     *result = run_report(own, q, step);
                 } catch (const BuildStopped&) {

@@ -12,6 +12,7 @@
 #pragma once
 #include "app/keyscript.h"
 #include "bench/bench_kit.h"
+#include "bench/busy_books.h"
 #include "tests/kit/program.h"
 
 #include <signal.h>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -322,6 +324,82 @@ inline KeyResult time_key(kit::ProgramFolder& program, const std::string& times,
         out.ok = true;
     }
     return out;
+}
+
+// A kept busy company of `vouchers` ("long" books of `items` items) copied once into
+// dir/<name>/program (dir/<name>-other when BENCH_PROGRAM names another build to time), and
+// read once in each mode by each build of the program, so no timed run pays for that.
+struct Prepared {
+    std::string dir;             // the kept company's folder (postings.ledger in it)
+    kit::ProgramFolder program;  // the program's folder
+};
+
+inline Prepared prepare_company(const std::string& root, int vouchers, int items, const std::string& name,
+                                const std::string& today, const std::string& open_keys)
+{
+    namespace fs = std::filesystem;
+    setenv("TAMSO_BENCH_DATA", root.c_str(), 1);
+    std::string db;
+    const std::string dir = kept_busy_company(vouchers, items, &db, "long");
+    const std::string work = dir + "/" + name + (std::getenv("BENCH_PROGRAM") ? "-other" : "");
+    const std::string folder = work + "/program";
+    if (!fs::exists(work + "/copied.txt")) {
+        std::printf("copying the company into %s ...\n", folder.c_str());
+        std::fflush(stdout);
+        fs::remove_all(work);
+        fs::create_directories(folder);
+        fs::copy(dir + "/data", folder + "/Data", fs::copy_options::recursive);
+        std::ofstream(work + "/copied.txt") << "copied\n";
+    }
+    fs::remove(folder + "/tamso"); // placed again by the program's folder
+    Prepared p{dir, kit::ProgramFolder(folder)};
+    if (const char* other = std::getenv("BENCH_PROGRAM")) {
+        fs::remove(folder + "/tamso");
+        fs::copy_file(other, folder + "/tamso");
+    }
+    const fs::path exe = folder + "/tamso";
+    const std::string build = std::to_string(fs::file_size(exe)) + " " +
+                              std::to_string(fs::last_write_time(exe).time_since_epoch().count());
+    std::string read_by;
+    std::getline(std::ifstream(work + "/ready.txt"), read_by);
+    if (read_by != build) {
+        std::printf("the program reads the company once in each mode ...\n");
+        std::fflush(stdout);
+        p.program.set_today(today);
+        for (bool classic : {false, true}) {
+            p.program.write_settings(std::string("Mode=") + (classic ? "Classic" : "Modern") + "\r\n");
+            const kit::ProgramRun run = p.program.play_with_hooks(open_keys + "{WAIT}^{F11}", 3600000);
+            if (!run.done) std::fprintf(stderr, "the first reading did not end (%s)\n", run.progress.c_str());
+        }
+        std::ofstream(work + "/ready.txt") << build << "\n";
+    }
+    return p;
+}
+
+// The peer's time for a command, run once per size and command (best of three below
+// 1,000,000 vouchers); negative when it failed.
+inline double peer_ms(const std::string& postings, const std::string& args, int vouchers)
+{
+    static std::map<std::string, double> known;
+    const std::string key = postings + "\n" + args;
+    if (const auto k = known.find(key); k != known.end()) return k->second;
+    std::vector<std::string> argv = {"ledger", "-f", postings};
+    for (size_t at = 0; at < args.size();) {
+        const size_t sp = std::min(args.find(' ', at), args.size());
+        if (sp > at) argv.push_back(args.substr(at, sp - at));
+        at = sp + 1;
+    }
+    double best = -1;
+    for (int i = 0; i < (vouchers >= 1000000 ? 1 : 3); ++i) {
+        const auto start = Clock::now();
+        if (run_quietly(argv) != 0) {
+            best = -1;
+            break;
+        }
+        const double ms = ms_since(start);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return known[key] = best;
 }
 
 }

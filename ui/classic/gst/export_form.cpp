@@ -164,11 +164,7 @@ void export_pieces(App& app, const RTable& table, FormEditor& form, const Target
                 ReportFileStream out(own, file, fmt);
                 const bool whole = read_report_pieces(
                     own, pieces, [&](RTable& piece, bool first, bool last) { out.piece(piece, first, last); },
-                    [a, progress](int64_t done, int64_t total) {
-                        progress->total = total;
-                        progress->done = done;
-                        return !progress->stop && !a->stop_work;
-                    });
+                    a->counts_into(progress));
                 if (whole) out.commit();
                 *stopped = !whole;
             });

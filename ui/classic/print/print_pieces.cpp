@@ -31,15 +31,6 @@ std::shared_ptr<WaitProgress> new_progress(const ReportPieces& pieces)
     return progress;
 }
 
-ReportPieceProgress told(App* a, const std::shared_ptr<WaitProgress>& progress)
-{
-    return [a, progress](int64_t done, int64_t total) {
-        progress->total = total;
-        progress->done = done;
-        return !progress->stop && !a->stop_work;
-    };
-}
-
 // Reads the report into the sink with the screen's numbers; false when stopped.
 bool read_numbered(Books& books, const ReportPieces& pieces, const ReportPieceProgress& progress,
                    const std::function<void(const RTable&, bool, bool)>& sink)
@@ -59,7 +50,7 @@ void to_printer(App& app, const std::string& title, const ReportPieces& pieces, 
         [a, path = app.books.path, today = app.books.today, title, pieces, chosen, progress, result, stopped] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
-                const ReportPieceProgress go = told(a, progress);
+                const ReportPieceProgress go = a->counts_into(progress);
                 try {
                     *result = print_job(chosen, title,
                                         [&](Page& page) {
@@ -106,7 +97,7 @@ void to_pdf(App& app, const std::string& title, const ReportPieces& pieces)
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
                 ReportFileStream out(own, file, "PDF");
-                const bool whole = read_numbered(own, pieces, told(a, progress),
+                const bool whole = read_numbered(own, pieces, a->counts_into(progress),
                                                  [&](const RTable& p, bool f, bool l) { out.piece(p, f, l); });
                 if (whole) out.commit();
                 *stopped = !whole;
@@ -166,7 +157,7 @@ void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
         [a, path = app.books.path, today = app.books.today, pieces, index, progress, stopped] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
-                *stopped = !lay_out_report_pages(own, pieces, *index, told(a, progress));
+                *stopped = !lay_out_report_pages(own, pieces, *index, a->counts_into(progress));
             });
         },
         [a, title, pieces, index, stopped](const std::string& failure) {

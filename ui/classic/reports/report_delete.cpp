@@ -96,11 +96,7 @@ void delete_picked(App& app, ReportScreen* rs, const ReportPieces& pieces)
         [a, path = app.books.path, today = app.books.today, pieces, ids, progress, stopped] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
-                *stopped = !report_piece_vouchers(own, pieces, *ids, [a, progress](int64_t done, int64_t total) {
-                    progress->total = total;
-                    progress->done = done;
-                    return !progress->stop && !a->stop_work;
-                });
+                *stopped = !report_piece_vouchers(own, pieces, *ids, a->counts_into(progress));
             });
         },
         [a, rs, ids, stopped](const std::string& failure) {

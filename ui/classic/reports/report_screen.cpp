@@ -410,11 +410,7 @@ void ReportScreen::hide_vouchers()
         [a, path = app_ref.books.path, today = app_ref.books.today, pieces, sums, progress, stopped] {
             a->with_own_books(path, [&](Books& own) {
                 own.today = today;
-                *stopped = !report_line_sums(own, pieces, sums->first, sums->second, [a, progress](int64_t done, int64_t total) {
-                    progress->total = total;
-                    progress->done = done;
-                    return !progress->stop && !a->stop_work;
-                });
+                *stopped = !report_line_sums(own, pieces, sums->first, sums->second, a->counts_into(progress));
             });
         },
         [weak, self, a, q, hides, sums, stopped](const std::string& failure) {

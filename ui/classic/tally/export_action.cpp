@@ -24,11 +24,7 @@ void export_tally_files(App& app)
         "Exporting to Tally", "Writing the masters and vouchers files - this can take a while on big books",
         [a, path = app.books.path, name, folder, progress, stopped] {
             a->with_own_books(path, [&](Books& own) {
-                *stopped = !write_tally_files(own, name, folder, [a, progress](int64_t done, int64_t total) {
-                    progress->total = total;
-                    progress->done = done;
-                    return !progress->stop && !a->stop_work;
-                });
+                *stopped = !write_tally_files(own, name, folder, a->counts_into(progress));
             });
         },
         [a, base, folder, stopped](const std::string& failure) {

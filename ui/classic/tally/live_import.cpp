@@ -130,11 +130,7 @@ void import_answers(Job job, const std::string& failure)
             a->with_own_books(path, [&](Books& own) {
                 TallyFileRules rules{.tally_answer = true};
                 rules.check = tally_rights_check(*a, &run->refused);
-                rules.vouchers = [a, progress](int64_t done, int64_t total) {
-                    progress->total = total;
-                    progress->done = done;
-                    return !progress->stop && !a->stop_work;
-                };
+                rules.vouchers = a->counts_into(progress);
                 // The first answer's own import asks before it writes, unless Tally's dates come first.
                 for (size_t i = dates ? 0 : 1; i < answers.size(); ++i) {
                     TallyFileRules asked = rules;

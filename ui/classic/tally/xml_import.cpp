@@ -98,11 +98,7 @@ void run_import(App& app, FormEditor& form)
             a->with_own_books(path, [&](Books& own) {
                 TallyFileRules rules;
                 rules.check = tally_rights_check(*a, &run->refused);
-                rules.vouchers = [a, progress](int64_t done, int64_t total) {
-                    progress->total = total;
-                    progress->done = done;
-                    return !progress->stop && !a->stop_work;
-                };
+                rules.vouchers = a->counts_into(progress);
                 // A refusal of the role's rights, by any file, leaves the books as they were:
                 // the later files are asked before the first writes (the first is asked by its
                 // own import); any other failure keeps what a file before it imported.
