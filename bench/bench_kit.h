@@ -2,6 +2,7 @@
 // fixed-seed generator, so every run lays down the same books.
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -144,5 +145,26 @@ inline int run_quietly(const std::vector<std::string>& args, double* cpu = nullp
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Busy loops, one process each, while it lives: the machine made busy.
+struct Load {
+    std::vector<pid_t> loops;
+    explicit Load(int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                [[maybe_unused]] static volatile uint64_t sink;
+                for (uint64_t spin = 0;; ++spin) sink = spin;
+            }
+            if (pid > 0) loops.push_back(pid);
+        }
+    }
+    ~Load()
+    {
+        for (pid_t pid : loops) kill(pid, SIGKILL);
+        for (pid_t pid : loops) waitpid(pid, nullptr, 0);
+    }
+};
 
 }

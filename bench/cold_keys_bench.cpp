@@ -124,26 +124,7 @@ bool wanted(const std::string& only, const std::string& name)
     return false;
 }
 
-// Busy loops, one process each, while it lives: the machine made busy.
-struct Load {
-    std::vector<pid_t> loops;
-    explicit Load(int n)
-    {
-        for (int k = 0; k < n; ++k) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                [[maybe_unused]] static volatile uint64_t sink;
-                for (uint64_t spin = 0;; ++spin) sink = spin;
-            }
-            if (pid > 0) loops.push_back(pid);
-        }
-    }
-    ~Load()
-    {
-        for (pid_t pid : loops) kill(pid, SIGKILL);
-        for (pid_t pid : loops) waitpid(pid, nullptr, 0);
-    }
-};
+using benchkit::Load;
 
 // The company of `vouchers` kept under `root` and the program's folder with its copy,
 // which the program has read once in each mode (again whenever the program is another

@@ -208,26 +208,7 @@ Measure measure(const std::string& self, const std::string& what, const std::str
     return m;
 }
 
-// Busy loops, one process each, until stopped: the machine made busy.
-struct Load {
-    std::vector<pid_t> loops;
-    explicit Load(int n)
-    {
-        for (int k = 0; k < n; ++k) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                [[maybe_unused]] static volatile uint64_t sink;
-                for (uint64_t spin = 0;; ++spin) sink = spin;
-            }
-            if (pid > 0) loops.push_back(pid);
-        }
-    }
-    ~Load()
-    {
-        for (pid_t pid : loops) kill(pid, SIGKILL);
-        for (pid_t pid : loops) waitpid(pid, nullptr, 0);
-    }
-};
+using benchkit::Load;
 
 std::string load_text()
 {
