@@ -6,7 +6,8 @@
 // bank decides every figure: the rows are kept for one set of them, written beside them
 // (`cash_flow_key`), and a reader with another set works every date out again. Triggers
 // on the vouchers and their entries mark the dates a change touches (`cash_flow_marks`;
-// the date 0 marks every date). Derived data: never recorded for sync.
+// the date 0 marks every date); a voucher saved alone keeps its dates by difference instead
+// (core/kept_upkeep.h). Derived data: never recorded for sync.
 #pragma once
 #include "core/db.h"
 
