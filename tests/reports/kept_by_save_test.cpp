@@ -1,8 +1,8 @@
 // A voucher saved, cancelled or deleted alone keeps the parties' nets, the Day Book's totals,
 // the Dashboard's sums per day and month and the Cash Flow's rows of its dates by difference:
 // after every kind of save (new, altered, moved to another date, to another party or type,
-// cancelled, made optional, its lines cancelling out, the last of its date moved away or
-// deleted) no date is left marked and the kept rows equal a fresh fill. GSTR-3B's rows stay
+// cancelled, made optional, its lines cancelling out, a quantity of no whole ten-thousandth,
+// the last of its date moved away or deleted) no date is left marked and the kept rows equal a fresh fill. GSTR-3B's rows stay
 // marked on the dates a save touches, and those of every other date equal a fresh fill. A
 // date already marked, and a batch's saves, stay marked for the readers.
 #include "core/party_nets.h"
@@ -138,7 +138,7 @@ TEST_F(KeptBySave, EveryKindOfSaveKeepsItsDatesEqualToAFreshFill)
     ASSERT_NE(kept_cash(b.db).find(':'), std::string::npos);
     ASSERT_NE(kept_gst3b(b.db, ""), "");
 
-    Voucher n;
+    Voucher n, t;
     const struct Case {
         const char* what;
         std::function<void()> save;
@@ -152,6 +152,9 @@ TEST_F(KeptBySave, EveryKindOfSaveKeepsItsDatesEqualToAFreshFill)
         {"cancelled", [&] { n.cancelled = true; save_voucher(b, n); }},
         {"restored, optional", [&] { n.cancelled = false; n.optional = true; save_voucher(b, n); }},
         {"regular again", [&] { n.optional = false; save_voucher(b, n); }},
+        {"a sale of a quantity of no whole ten-thousandth",
+         [&] { t = sale(20260610, shah, 1000); t.entries[1].inv[0].qty = 1.0 / 3.0; save_voucher(b, t); }},
+        {"its quantity altered", [&] { t.entries[1].inv[0].qty = 2.5; save_voucher(b, t); }},
         {"a receipt whose party lines cancel out",
          [&] { Voucher z = kit::voucher(b, "Receipt", 20260610, {kit::line_of(ram, 500), kit::line_of(ram, -500),
                                                                  kit::line_of(cash, 900), kit::line_of(rent, -900)},
