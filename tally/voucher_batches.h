@@ -67,8 +67,9 @@ public:
 
 private:
     static constexpr int64_t kFewest = 1000, kMost = 10000;
-    // Well within another copy's wait for the file (Db::kBusyMs).
-    static constexpr std::chrono::milliseconds kLongest{1000};
+    // Another copy's save waits for the file at most this long (and the commit), well
+    // within its wait for the file (Db::kBusyMs) and within a tick of its window.
+    static constexpr std::chrono::milliseconds kLongest{400};
     Db& m_db;
     bool m_every = false;
     std::optional<Tx> m_tx{};
