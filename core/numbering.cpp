@@ -1,8 +1,8 @@
 // Voucher numbers: next number with its cache, renumbering, titles.
 // The cache entry of a type holds the highest serial seen with the connection's change count
 // and the books' newest voucher id at that moment; it answers only while both still match.
-// A new voucher moves every true entry on; any other write (or a rolled-back save) makes the
-// next request read the type's kept highest.
+// A new voucher moves every true entry on; any other write, here or by another connection, (or
+// a rolled-back save) makes the next request read the type's kept highest.
 // The kept highest (`number_tops`, one row a type) holds the highest serial among the
 // type's vouchers up to an id (`seen`), the id of a voucher holding it (`top`) and the prefix
 // and suffix it was read with. Triggers keep `seen` at most the books' newest id, so a new
@@ -199,7 +199,9 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     } else {
         const auto [serial, newest] = highest_serial(b.db, vtype_id, prefix, suffix);
         highest = std::max(base, serial);
-        b.number_cache[vtype_id] = NumberState{highest, changes, newest};
+        // Made inside a transaction, the entry holds only once that transaction's new voucher
+        // moves it on (note_saved_number): a rollback could take back what it read.
+        b.number_cache[vtype_id] = NumberState{highest, changes, b.db.in_transaction() ? -1 : newest};
     }
     if (highest == INT64_MAX) --highest; // a serial that cannot be followed is followed by itself
     return format_voucher_number(prefix, highest + 1, width, suffix);
