@@ -34,11 +34,16 @@ bool lay_out_report_pages(Books& books, const ReportPieces& pieces, ReportPageIn
     drawing.on_page = [&index](const ReportPageMark& mark, int) { index.marks.push_back(mark); };
     SerialNumbers sr;
     DayBookSlice before;
-    return read_report_pieces(
+    if (leaves_lines_out(pieces)) {
+        index.left = std::make_shared<ReportLinesLeft>(pieces);
+        if (!index.left->count_selected(books, progress)) return false;
+    }
+    return read_dated_pieces(
         books, pieces.query,
-        [&](RTable& piece, bool first, bool last) {
+        [&](RTable& piece, bool first, bool last, const std::vector<int32_t>* dates) {
             if (sliced) index.starts.push_back({before, sr.next});
-            if (pieces.numbered) sr.add(piece);
+            if (index.left) index.left->piece(piece, last, dates, sr);
+            else if (pieces.numbered) sr.add(piece);
             drawing.piece(piece, first, last);
             if (!sliced) index.kept.push_back(std::make_shared<const RTable>(std::move(piece)));
         },
@@ -56,11 +61,10 @@ std::shared_ptr<const RTable> ReportPageDrawer::piece(Books& books, int64_t p)
     const ReportPageIndex::Start& start = x.starts.at(size_t(p));
     DayBookSlice slice = start.slice;
     RTable read = read_report_slice(books, x.pieces.query, slice);
-    if (x.pieces.numbered) {
-        SerialNumbers sr;
-        sr.next = start.numbered_from;
-        sr.add(read);
-    }
+    SerialNumbers sr;
+    sr.next = start.numbered_from;
+    if (x.left) x.left->again(read, slice.last, &slice.dates, sr);
+    else if (x.pieces.numbered) sr.add(read);
     auto table = std::make_shared<const RTable>(std::move(read));
     m_read.emplace_back(p, table);
     if (m_read.size() > kPiecesRead) m_read.pop_front();
