@@ -26,6 +26,14 @@ bool add(int64_t& to, int64_t value, int sign)
     return sign > 0 ? !__builtin_add_overflow(to, value, &to) : !__builtin_sub_overflow(to, value, &to);
 }
 
+// Whether the row's first `n` columns are whole numbers, as kept sums must be.
+bool whole_numbers(Stmt& row, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (row.column_type(k) != Stmt::Type::Integer) return false;
+    return true;
+}
+
 void unmark(Db& db, const char* marks, const std::vector<int64_t>& dates)
 {
     Stmt st(db, std::string("DELETE FROM ") + marks + " WHERE date=?");
@@ -53,11 +61,10 @@ bool keep_nets(Db& db, const NetRows& was, const NetRows& is)
         const auto [ledger, date, vtype] = key;
         std::array<int64_t, 4> now{};
         get.bind_int(ledger).bind_int(date).bind_int(vtype);
-        if (get.step())
-            for (int k = 0; k < 4; ++k) {
-                if (get.column_type(k) != Stmt::Type::Integer) return false;
-                now[size_t(k)] = get.column_int(k);
-            }
+        if (get.step()) {
+            if (!whole_numbers(get, 4)) return false;
+            for (int k = 0; k < 4; ++k) now[size_t(k)] = get.column_int(k);
+        }
         get.reset();
         for (size_t k = 0; k < 4; ++k)
             if (!add(now[k], d[k], 1) || now[k] < 0) return false;
@@ -93,8 +100,7 @@ bool keep_days(Db& db, const std::vector<DayTotal>& was, const std::vector<DayTo
         DayTotal now{key.first, key.second};
         get.bind_int(key.first).bind_int(key.second);
         if (get.step()) {
-            for (int k = 0; k < 5; ++k)
-                if (get.column_type(k) != Stmt::Type::Integer) return false;
+            if (!whole_numbers(get, 5)) return false;
             now.debit = get.column_int(0);
             now.credit = get.column_int(1);
             now.vouchers = get.column_int(2);
@@ -145,8 +151,7 @@ bool read_dash(Stmt& get, int64_t at, const DashRow& key, DashRow& r)
     get.reset();
     get.bind_int(at).bind_int(key.kind).bind_int(key.id);
     if (!get.step()) return true;
-    for (int k = 0; k < 6; ++k)
-        if (get.column_type(k) != Stmt::Type::Integer) return false;
+    if (!whole_numbers(get, 6)) return false;
     r.amount = get.column_int(0);
     r.qty = get.column_int(1);
     r.qty_abs = get.column_int(2);
@@ -232,7 +237,7 @@ bool keep_cash(Db& db, const std::vector<CashFlowRow>& was, const std::vector<Ca
             get.reset();
             get.bind_int(key.first).bind_int(key.second);
             if (get.step()) {
-                if (get.column_type(0) != Stmt::Type::Integer) return false;
+                if (!whole_numbers(get, 1)) return false;
                 now = get.column_int(0);
             }
             if (!add(now, d, 1)) return false;

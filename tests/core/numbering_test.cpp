@@ -15,6 +15,15 @@
 
 namespace {
 
+// 20,000 sales S/1.. spread over sixty days, analysed as the upgrade of a file leaves them.
+void add_sales_over_sixty_days(kit::Company& co, int64_t sales)
+{
+    co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<20000) "
+            "INSERT INTO vouchers(vtype,number,date) SELECT " + std::to_string(sales) +
+            ", 'S/'||k, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(k*60/20001)||' days') AS INTEGER) FROM n");
+    co.exec("ANALYZE");
+}
+
 TEST(Numbering, NumberPart) {
     struct Row {
         const char* id;
@@ -110,10 +119,7 @@ TEST(Numbering, ATypeWithoutVouchersReadsNoVoucherRows) {
 TEST(Numbering, TheCachedNextNumberTakesNoStepPerDayBooked) {
     kit::Company co;
     const int64_t sales = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
-    co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<20000) "
-            "INSERT INTO vouchers(vtype,number,date) SELECT " + std::to_string(sales) +
-            ", 'S/'||k, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(k*60/20001)||' days') AS INTEGER) FROM n");
-    co.exec("ANALYZE"); // as the upgrade of a file leaves it
+    add_sales_over_sixty_days(co, sales);
     const std::string path = co.db_path();
     co.close();
     Books b;
@@ -388,10 +394,7 @@ TEST(Numbering, ANewProcessReadsNotEveryNumberOfTheType)
 {
     kit::Company co;
     const int64_t sales = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
-    co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<20000) "
-            "INSERT INTO vouchers(vtype,number,date) SELECT " + std::to_string(sales) +
-            ", 'S/'||k, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(k*60/20001)||' days') AS INTEGER) FROM n");
-    co.exec("ANALYZE"); // as the upgrade of a file leaves it
+    add_sales_over_sixty_days(co, sales);
     const std::string path = co.db_path();
     co.close();
     auto steps_anew = [&](const char* expected) {
