@@ -288,8 +288,6 @@ bool PreviewScr::wheel(int delta)
 void PreviewScr::draw(Painter& p, const Rect& area)
 {
     const int L = area.left, T = area.top, R = area.right, B = area.bottom, W = R - L;
-    if (W - 680 > 0)
-        p.text(L + 20, T + 12, W - 680, 36, title_text, Palette::text, kFontHeading, 'l');
 
     // The toolbar's left edges from the right end; a window too narrow for it
     // (below 846 units) takes narrower buttons, so none falls off the left.
@@ -299,6 +297,10 @@ void PreviewScr::draw(Painter& p, const Rect& area)
     constexpr Bar kFull{826, 782, 720, 676, 630, 530, 400, 270, 140, 120};
     constexpr Bar kNarrow{638, 594, 532, 488, 444, 396, 300, 204, 108, 88};
     const Bar& b = W < kFull.prev + 20 ? kNarrow : kFull;
+    // The title in what the toolbar leaves, none when that is too little for it.
+    const int title_w = std::min(W - 680, R - b.prev - 12 - (L + 20));
+    if (title_w > 60)
+        p.text(L + 20, T + 12, title_w, 36, title_text, Palette::text, kFontHeading, 'l');
     const int y = T + 12, h = 36;
     form.button(p, R - b.prev, y, 40, h, "<", kNeutral, [this] { previous_page(); });
     p.text(R - b.label, y, 62, h, page_label(), Palette::text_secondary, kFontSmallBold, 'c');
