@@ -83,8 +83,9 @@ std::vector<Line> lines()
          "bal Assets Liabilities"},
     };
     // The Classic sale of one stock item, each key in a run of its own with the keys before it:
-    // V on the Gateway opening the voucher screen (the next number of its type read), F8
-    // turning it to a sale, then the sale's keys.
+    // V on the Gateway opening the voucher screen (the next number of its type, from the
+    // highest kept in the file and the vouchers after it; the first V after the file is
+    // brought up to date reads the type whole once), F8 turning it to a sale, then the sale's keys.
     out.push_back({"Classic sale: V on the Gateway opening vouchers", true, "", "v", "Voucher Creation", "", ""});
     out.push_back({"Classic sale: F8 turning it to a sale", true, "v{WAIT}", "{F8}", "Voucher Creation", "", ""});
     const std::string sale = "v{F8}{WAIT}15-12-26{ENTER}{ENTER}{ENTER}Customer 7{ENTER}{ENTER}Sales{WAIT}";

@@ -11,7 +11,8 @@
 // Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
 // preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
-// to the end of the Classic Day Book, and the file, print and Alt+D of the selection. An
+// to the end of the Classic Day Book, and the file, print, preview and Alt+D of the selection
+// (Alt+D of some 107,000 vouchers answered until they are deleted). An
 // export or a print is two lines: Alt+E (or Alt+P) until its form is painted (the whole
 // report read for it), and the form's last key until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
 // of sales and three report cards. The peak is the program's over its whole run, the
@@ -30,7 +31,9 @@
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
 #include "bench/program_keys.h"
+#include "core/db.h"
 #include "tests/kit/program.h"
+#include "util/money.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -40,6 +43,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +63,10 @@ struct Line {
     std::string status;     // what the status line starts with then (empty: anything)
     std::string file_under; // the folder the key writes its file into (empty: none)
     std::string peer;       // ledger-cli's like command after "-f postings" (empty: none)
+    // The key deletes the vouchers from this date on (0: it changes nothing): the program's
+    // copy of the company is put back before and after each run, and a run counts only when
+    // those vouchers are gone and no other.
+    int32_t deletes_from = 0;
 };
 
 const char* kOpen = "test{WAIT}{ENTER}{WAIT}{WAIT}";
@@ -130,9 +138,10 @@ std::vector<Line> preview_lines()
 
 // ---- the selection in the year's Day Book ----
 // The keys that select in the Classic Day Book of the year, and what they do with the
-// selection: select all, select to the end, the file and the print of the lines selected, and
-// Alt+D of a selection until its question is painted (never answered: the company stays as
-// it is).
+// selection: select all, select to the end, the file, print and preview of the lines
+// selected, Alt+D of a selection until its question is painted, and Alt+D of the last 39
+// days (some 107,000 vouchers at 1,000,000) answered until they are deleted and the book
+// shows again (the program's copy of the company put back around each run).
 std::vector<Line> selection_lines()
 {
     const std::string day_book = "K{WAIT}{WAIT}";
@@ -151,6 +160,11 @@ std::vector<Line> selection_lines()
          "Confirm", "", "", ""},
         {dbk + "all selected, Ctrl+R until the total of the lines left", true, all, "^r", "Day Book",
          "", "", ""},
+        {dbk + "all selected, Ctrl+P accepted: Preview (first page)", true,
+         all + "^p{WAIT}{WAIT}{ENTER}prev{ENTER}{WAIT}", "^a", "Preview - Day Book", "", "", ""},
+        {"Classic Day Book from 21-2-2027: all selected, Alt+D answered until deleted", true,
+         day_book + "{F2}21-2-27{ENTER}{ENTER}{WAIT}{WAIT}^ {WAIT}%d{WAIT}{WAIT}{WAIT}", "{ENTER}", "Day Book", "",
+         "", "", 20270221},
     };
 }
 // ---- end of the selection's lines ----
@@ -199,6 +213,42 @@ struct Options {
 
 const char* met(bool ok) { return ok ? "met" : "MISSED"; }
 
+// The program's copy of the company (its one books.db).
+std::string books_of(const kit::ProgramFolder& program)
+{
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(program.data_dir(), ec))
+        if (e.path().filename() == "books.db") return e.path().string();
+    return "";
+}
+
+// Puts the program's copy of the company back as it was before any run changed it (kept
+// aside the first time); gives the count of its vouchers from `from` on and of all.
+std::pair<int64_t, int64_t> put_back(const kit::ProgramFolder& program, int32_t from)
+{
+    const std::string db = books_of(program);
+    const std::string aside = program.folder() + "/../books-as-read.db";
+    std::error_code ec;
+    for (const char* end : {"-wal", "-shm"}) fs::remove(db + end, ec);
+    if (!fs::exists(aside)) fs::copy_file(db, aside);
+    else fs::copy_file(aside, db, fs::copy_options::overwrite_existing);
+    Db d;
+    d.open(db);
+    const std::pair<int64_t, int64_t> counts{d.scalar_int("SELECT COUNT(*) FROM vouchers WHERE date>=?", from),
+                                             d.scalar_int("SELECT COUNT(*) FROM vouchers")};
+    d.close();
+    return counts;
+}
+
+int64_t vouchers_in(const kit::ProgramFolder& program)
+{
+    Db d;
+    d.open(books_of(program));
+    const int64_t n = d.scalar_int("SELECT COUNT(*) FROM vouchers");
+    d.close();
+    return n;
+}
+
 // Times the lines on the company of `vouchers`; gives the count of targets missed.
 int run_lines(const std::string& root, int vouchers, const std::vector<Line>& lines, const Options& o)
 {
@@ -244,7 +294,18 @@ int run_lines(const std::string& root, int vouchers, const std::vector<Line>& li
             r.cap_mb = o.cap_mb;
             std::vector<benchkit::KeyResult> got;
             for (int i = 0; i < o.runs; ++i) {
+                std::pair<int64_t, int64_t> counts;
+                if (l.deletes_from) counts = put_back(program, l.deletes_from);
                 got.push_back(benchkit::time_key(program, times, r));
+                if (l.deletes_from) {
+                    const int64_t left = vouchers_in(program);
+                    if (got.back().ok && left != counts.second - counts.first) {
+                        got.back().ok = false;
+                        got.back().why = fmt_int(counts.second - left) + " of " + fmt_int(counts.first) +
+                                         " vouchers deleted";
+                    }
+                    put_back(program, l.deletes_from);
+                }
                 if (got.back().over_cap) break; // another run would only reach it again
             }
             std::sort(got.begin(), got.end(), [](const benchkit::KeyResult& a, const benchkit::KeyResult& b) {

@@ -6,6 +6,7 @@
 // change (parties' nets, Day Book totals, stock), on a connection of its own: that time is
 // part of the user's wait and given apart. The books are kept under
 // $TAMSO_BENCH_DATA (as the other program benches keep them) and made once.
+// Each figure: wall and processor time, peak memory and the bytes written to the disk.
 // Targets: the time grows linearly (the larger import within 10 x the smaller's time,
 // scaled to its size); a million vouchers within a few minutes and under 200 MB.
 // Usage: tally_import_scale_bench [vouchers] [larger] [items] (100000 1000000 400 by default).
@@ -28,9 +29,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+// Bytes this process has had written to the disk so far (the log, the company file, the
+// decoded text), from /proc/self/io; 0 where it cannot be read.
+long long written_bytes()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "write_bytes:") return value;
+    return 0;
+}
 
 long peak_rss_mb()
 {
@@ -44,6 +58,7 @@ struct Figures {
     long peak = 0;
     double work_wall = 0, work_cpu = 0; // the working-out after the import
     long work_peak = 0;
+    double written = 0, work_written = 0; // MB
     std::string summary;
 };
 
@@ -58,12 +73,13 @@ std::string copy_of(const std::string& db, const kit::TempDir& dir)
     return copy;
 }
 
-// Figures the child printed: "wall cpu peak work_wall work_cpu work_peak" then the summaries.
+// Figures the child printed: "wall cpu peak written work_wall work_cpu work_peak work_written"
+// then the summaries.
 Figures read_figures(const std::string& out)
 {
     Figures f;
-    std::sscanf(out.c_str(), "%lf %lf %ld %lf %lf %ld", &f.wall, &f.cpu, &f.peak, &f.work_wall, &f.work_cpu,
-                &f.work_peak);
+    std::sscanf(out.c_str(), "%lf %lf %ld %lf %lf %lf %ld %lf", &f.wall, &f.cpu, &f.peak, &f.written, &f.work_wall,
+                &f.work_cpu, &f.work_peak, &f.work_written);
     const size_t nl = out.find('\n');
     if (nl != std::string::npos) f.summary = out.substr(nl + 1);
     return f;
@@ -73,6 +89,7 @@ Figures read_figures(const std::string& out)
 int import_only(const std::string& masters, const std::string& vouchers)
 {
     kit::Company co;
+    const long long written_before = written_bytes();
     const auto start = benchkit::Clock::now();
     const double cpu = benchkit::cpu_ms();
     int64_t counted = 0;
@@ -86,6 +103,7 @@ int import_only(const std::string& masters, const std::string& vouchers)
     const double ms = benchkit::ms_since(start);
     const double import_cpu = benchkit::cpu_ms() - cpu;
     const long import_peak = peak_rss_mb();
+    const long long import_written = written_bytes();
     // The working-out, as the wait screen's worker does it on its own connection.
     const auto work_start = benchkit::Clock::now();
     const double work_cpu = benchkit::cpu_ms();
@@ -98,8 +116,9 @@ int import_only(const std::string& masters, const std::string& vouchers)
         all_stock_figures(own, own.info.books_from, std::max(own.info.books_from, own.today));
         own.db.checkpoint();
     }
-    std::printf("%.1f %.1f %ld %.1f %.1f %ld\n", ms, import_cpu, import_peak, benchkit::ms_since(work_start),
-                benchkit::cpu_ms() - work_cpu, peak_rss_mb());
+    std::printf("%.1f %.1f %ld %.1f %.1f %.1f %ld %.1f\n", ms, import_cpu, import_peak,
+                double(import_written - written_before) / 1048576.0, benchkit::ms_since(work_start),
+                benchkit::cpu_ms() - work_cpu, peak_rss_mb(), double(written_bytes() - import_written) / 1048576.0);
     std::printf("    masters:  %s\n    vouchers: %s (counted %lld)\n", tally_import_summary(m).c_str(),
                 tally_import_summary(v).c_str(), static_cast<long long>(counted));
     if (!v.issues.empty()) std::printf("    first issue: %s\n", v.issues.front().c_str());
@@ -155,13 +174,19 @@ int main(int argc, char** argv)
     const Figures b = run(large, items, self);
     const double scale = double(large) / double(small);
     for (const auto& [n, f] : {std::pair{small, a}, std::pair{large, b}}) {
-        std::printf("\n%d vouchers: import %.1f s wall, %.1f s processor, peak %ld MB\n%s", n, f.wall / 1000,
-                    f.cpu / 1000, f.peak, f.summary.c_str());
-        std::printf("  then the working-out: %.1f s wall, %.1f s processor, peak %ld MB; the whole wait %.1f s\n",
-                    f.work_wall / 1000, f.work_cpu / 1000, f.work_peak, (f.wall + f.work_wall) / 1000);
+        std::printf("\n%d vouchers: import %.1f s wall, %.1f s processor, peak %ld MB, %.0f MB written; "
+                    "per voucher %.1f us wall, %.1f us processor, %.1f KB written\n%s",
+                    n, f.wall / 1000, f.cpu / 1000, f.peak, f.written, f.wall * 1000 / n, f.cpu * 1000 / n,
+                    f.written * 1024 / n, f.summary.c_str());
+        std::printf("  then the working-out: %.1f s wall, %.1f s processor, peak %ld MB, %.0f MB written; the whole "
+                    "wait %.1f s\n",
+                    f.work_wall / 1000, f.work_cpu / 1000, f.work_peak, f.work_written, (f.wall + f.work_wall) / 1000);
     }
-    std::printf("  beside %.0f x the smaller: %.1f s wall, %.1f s processor  target within it (linear) %s\n", scale,
-                a.wall * scale / 1000, a.cpu * scale / 1000, b.cpu <= a.cpu * scale * 1.1 ? "met" : "MISSED");
+    std::printf("  beside %.0f x the smaller: %.1f s wall, %.1f s processor, %.0f MB written; the larger at %.2f x, "
+                "%.2f x, %.2f x of it  target within it (linear) %s\n",
+                scale, a.wall * scale / 1000, a.cpu * scale / 1000, a.written * scale, b.wall / (a.wall * scale),
+                b.cpu / (a.cpu * scale), a.written > 0 ? b.written / (a.written * scale) : 0.0,
+                b.cpu <= a.cpu * scale * 1.1 ? "met" : "MISSED");
     std::printf("  peak memory target < 200 MB %s; within a few minutes (< 300 s, the working-out included) %s\n",
                 std::max(b.peak, b.work_peak) < 200 ? "met" : "MISSED",
                 b.wall + b.work_wall < 300000 ? "met" : "MISSED");

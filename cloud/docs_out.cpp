@@ -172,6 +172,7 @@ const std::vector<LocalTable>& local_tables()
         {"dash_marks", "the dates whose Dashboard sums each copy works out again"},
         {"gst3b_days", "GSTR-3B and CMP-08 figures per date worked out from the vouchers of each copy"},
         {"gst3b_marks", "the dates whose GSTR-3B figures each copy works out again"},
+        {"number_tops", "the highest voucher number of each type worked out from the vouchers of each copy"},
         {"sync_ctl", "the change capture switch of this copy"},
         {"kept_ctl", "the bulk switch of a writer of this copy, on only inside its own transaction"},
         {"sync_outbox", "this copy's changes waiting to be sent"},

@@ -4,7 +4,9 @@
 #include "core/cash_flows.h"
 
 #include "core/kept_table.h"
+#include "core/month_totals.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -90,4 +92,70 @@ void replace_cash_flows(Db& db, const std::string& key, const std::vector<CashFl
     sql_exec(db, "DELETE FROM cash_flows; DELETE FROM cash_flow_marks");
     Stmt(db, "INSERT OR REPLACE INTO cash_flow_key(id,ledgers) VALUES(1,?)").bind_text(key).run();
     insert_rows(db, rows);
+}
+
+namespace {
+
+struct VoucherCash {
+    int64_t date = 0;
+    int64_t cash = 0;
+    std::vector<std::pair<int64_t, int64_t>> others; // ledger, amount
+};
+
+// Adds one voucher's cash to the ledgers of its other entries, each entry's share rounded.
+void attribute(const VoucherCash& v, CashFlowMap& out)
+{
+    if (v.cash == 0) return;
+    int64_t sum = 0;
+    for (const auto& [ledger, amount] : v.others) sum += amount;
+    for (const auto& [ledger, amount] : v.others) {
+        const double share = sum == 0 ? 0.0 : static_cast<double>(amount) / static_cast<double>(sum);
+        out[{v.date, ledger}] += std::llround(static_cast<double>(v.cash) * share);
+    }
+}
+
+}
+
+void add_cash_flow_vouchers(Stmt& st, const std::unordered_set<int64_t>& cash, CashFlowMap& out)
+{
+    VoucherCash current;
+    int64_t voucher = 0;
+    while (st.step()) {
+        const int64_t id = st.column_int(0);
+        if (id != voucher) {
+            attribute(current, out);
+            current = {};
+            current.date = st.column_int(1);
+            voucher = id;
+        }
+        const int64_t ledger = st.column_int(2);
+        const int64_t amount = st.column_int(3);
+        if (cash.count(ledger) != 0) current.cash += amount;
+        else current.others.emplace_back(ledger, amount);
+    }
+    attribute(current, out);
+}
+
+std::optional<std::unordered_set<int64_t>> kept_cash_ledgers(Db& db)
+{
+    if (!Stmt(db, "SELECT 1 FROM cash_flow_key WHERE id=1 AND json_valid(ledgers)").step()) return std::nullopt;
+    std::unordered_set<int64_t> out;
+    Stmt st(db, "SELECT value, type FROM json_each((SELECT ledgers FROM cash_flow_key WHERE id=1))");
+    while (st.step()) {
+        if (st.column_text(1) != "integer") return std::nullopt;
+        out.insert(st.column_int(0));
+    }
+    return out;
+}
+
+std::vector<CashFlowRow> voucher_cash_flows(Db& db, int64_t voucher, const std::unordered_set<int64_t>& cash)
+{
+    CashFlowMap flows;
+    Stmt st(db, "SELECT e.voucher, v.date, e.ledger, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id "
+                "WHERE v.id=? AND " + kept_voucher_sql("v."));
+    st.bind_int(voucher);
+    add_cash_flow_vouchers(st, cash, flows);
+    std::vector<CashFlowRow> out;
+    for (const auto& [at, amount] : flows) out.push_back({at.first, at.second, amount});
+    return out;
 }

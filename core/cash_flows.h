@@ -6,12 +6,17 @@
 // bank decides every figure: the rows are kept for one set of them, written beside them
 // (`cash_flow_key`), and a reader with another set works every date out again. Triggers
 // on the vouchers and their entries mark the dates a change touches (`cash_flow_marks`;
-// the date 0 marks every date). Derived data: never recorded for sync.
+// the date 0 marks every date); a voucher saved alone keeps its dates by difference instead
+// (core/kept_upkeep.h). Derived data: never recorded for sync.
 #pragma once
 #include "core/db.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct CashFlowRow {
@@ -53,3 +58,20 @@ void write_cash_flows(Db& db, const std::vector<int64_t>& dates, const std::vect
 // Replaces every kept row with these, worked out for the set of cash and bank ledgers
 // `key`, and clears every mark. The caller holds the write lock.
 void replace_cash_flows(Db& db, const std::string& key, const std::vector<CashFlowRow>& rows);
+
+// The cash attributed per date and ledger.
+using CashFlowMap = std::map<std::pair<int64_t, int64_t>, int64_t>;
+
+// The one rule of the figures: the entries a statement gives (voucher, date, ledger, amount),
+// a voucher's together, each voucher's cash and bank money (of the ledgers `cash`) spread
+// over the ledgers of its other entries in proportion to their amounts, each share rounded,
+// added into `out` by date and ledger.
+void add_cash_flow_vouchers(Stmt& st, const std::unordered_set<int64_t>& cash, CashFlowMap& out);
+
+// The set of cash and bank ledgers the kept rows were worked out for; none when no rows
+// were kept.
+std::optional<std::unordered_set<int64_t>> kept_cash_ledgers(Db& db);
+
+// The rows the voucher adds to its date's kept rows, for the set of cash and bank ledgers
+// `cash`: none when it is gone or not kept (core/month_totals.h: kept_voucher_sql).
+std::vector<CashFlowRow> voucher_cash_flows(Db& db, int64_t voucher, const std::unordered_set<int64_t>& cash);

@@ -5,7 +5,8 @@
 // a year is read from a few thousand rows and a marked day is taken out of its month. Triggers on the
 // vouchers, their ledger and item lines and the voucher types mark the dates a change
 // touches (`dash_marks`; the date 0 marks every date); a reader works the marked dates out
-// afresh and writes them back. Only calendar days are kept: a voucher dated otherwise is
+// afresh and writes them back. A voucher saved alone keeps its dates by difference instead
+// (core/kept_upkeep.h, by the rule of core/dash_lines.h). Only calendar days are kept: a voucher dated otherwise is
 // read from its rows each time. Derived data: never recorded for sync.
 //
 // Quantities are kept in ten-thousandths of a unit as whole numbers, with what tells

@@ -1,11 +1,21 @@
 // Voucher numbers: next number with its cache, renumbering, titles.
 // The cache entry of a type holds the highest serial seen with the connection's change count
-// and the type's highest voucher id at that moment; it answers only while both still match.
-// A new voucher moves every true entry on; any other write (or a rolled-back save) makes the
-// next request rescan once.
+// and the books' newest voucher id at that moment; it answers only while both still match.
+// A new voucher moves every true entry on; any other write, here or by another connection, (or
+// a rolled-back save) makes the next request read the type's kept highest.
+// The kept highest (`number_tops`, one row a type) holds the highest serial among the
+// type's vouchers up to an id (`seen`), the id of a voucher holding it (`top`) and the prefix
+// and suffix it was read with. Triggers keep `seen` at most the books' newest id, so a new
+// voucher always comes after it (the bulk switch leaves vouchers to be added, never changed
+// or deleted); the vouchers after it are read by id. A row is believed only while its voucher
+// still holds its serial under the same prefix and suffix; else the type is read whole again.
+// Serials are parsed here alone (`number_part`); the triggers only forget.
 #include "core/numbering.h"
 
 #include "core/books.h"
+#include "core/kept_figures.h"
+#include "core/kept_table.h"
+#include "core/schema.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -13,6 +23,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -46,7 +57,129 @@ bool automatic_numbering(const std::string& numbering)
     return numbering == "Automatic" || numbering == "Automatic (Manual Override)" || numbering == "Multi-user Auto";
 }
 
-int64_t number_changes(Books& b) { return b.db.row_writes("vouchers") + b.db.row_writes("vtypes"); }
+int64_t number_changes(Books& b) {
+    return b.db.row_writes("vouchers") + b.db.row_writes("vtypes") + b.db.scalar_int("PRAGMA data_version");
+}
+
+namespace {
+
+const char* const number_tops_sql =
+    "CREATE TABLE IF NOT EXISTS number_tops(vtype INTEGER PRIMARY KEY, prefix TEXT NOT NULL,"
+    " suffix TEXT NOT NULL, highest INTEGER NOT NULL, top INTEGER NOT NULL, seen INTEGER NOT NULL)";
+
+const char* const newest_voucher_sql = "(SELECT COALESCE(MAX(id),0) FROM vouchers)";
+
+std::vector<KeptTrigger> number_tops_triggers()
+{
+    const std::string newest = newest_voucher_sql;
+    return {
+        // A voucher given an id already passed (written with its id) is read again.
+        row_trigger("nt_vouchers_ai", "INSERT", "vouchers", "UPDATE number_tops SET seen=NEW.id-1 WHERE seen>=NEW.id; "),
+        // The newest id taken back is given again: `seen` follows it down.
+        row_trigger("nt_vouchers_ad", "DELETE", "vouchers",
+                    "DELETE FROM number_tops WHERE top=OLD.id; UPDATE number_tops SET seen=" + newest +
+                        " WHERE seen>=OLD.id AND seen>" + newest + "; "),
+        update_trigger("nt_vouchers_au", "vouchers", {"id", "vtype", "number"},
+                       "DELETE FROM number_tops WHERE vtype IN (OLD.vtype,NEW.vtype) OR OLD.id IS NOT NEW.id; "),
+    };
+}
+
+void forget_number_tops(Db& db) { sql_exec(db, "DELETE FROM number_tops"); }
+
+// The highest serial among a type's vouchers up to `seen`, and a voucher holding it.
+struct Top {
+    int64_t highest = -1; // no serial
+    int64_t top = 0;
+    int64_t seen = 0;
+    bool operator==(const Top&) const = default;
+};
+
+// Takes in the rows of (id, number) a statement reads.
+void follow(Stmt& q, const std::string& prefix, const std::string& suffix, Top& t)
+{
+    while (q.step()) {
+        const int64_t n = number_part(q.column_text(1), prefix, suffix);
+        if (n > t.highest) {
+            t.highest = n;
+            t.top = q.column_int(0);
+        }
+    }
+}
+
+// The row kept for the type when its voucher still holds its serial under this prefix and
+// suffix and no voucher it counted has gone; none when the books keep no such table.
+std::optional<Top> kept_top(Db& db, int64_t vtype, const std::string& prefix, const std::string& suffix,
+                            int64_t newest, bool& table)
+{
+    const char* const sql = "SELECT prefix, suffix, highest, top, seen FROM number_tops WHERE vtype=?";
+    std::optional<Stmt> q;
+    try {
+        q.emplace(db, sql);
+    } catch (const std::runtime_error&) {
+        // A file opened read only before it was brought up to date.
+        if (schema_object_exists(db, "table", "number_tops")) throw;
+        table = false;
+        return std::nullopt;
+    }
+    table = true;
+    q->bind_int(vtype);
+    if (!q->step() || q->column_text(0) != prefix || q->column_text(1) != suffix) return std::nullopt;
+    Top t{q->column_int(2), q->column_int(3), q->column_int(4)};
+    if (t.seen > newest || t.seen < 0) return std::nullopt;
+    if (t.top == 0) return t.highest == -1 ? std::optional<Top>(t) : std::nullopt;
+    Stmt held(db, "SELECT vtype, COALESCE(number,'') FROM vouchers WHERE id=?");
+    held.bind_int(t.top);
+    if (!held.step() || held.column_int(0) != vtype || number_part(held.column_text(1), prefix, suffix) != t.highest)
+        return std::nullopt;
+    return t;
+}
+
+// Past this many later vouchers (of any type) the type's own are read whole instead, through
+// the type's index, and the row then reaches the newest voucher.
+constexpr int64_t kFollowIds = 50000;
+
+// The highest serial of the type (-1 when none) and the books' newest voucher id, from the
+// kept row and the vouchers after it when it holds, else from every voucher of the type. A
+// row learnt is written back when the connection may write and no transaction is open.
+std::pair<int64_t, int64_t> highest_serial(Db& db, int64_t vtype, const std::string& prefix, const std::string& suffix)
+{
+    KeptTx snapshot(db, !db.read_only());
+    const int64_t newest = db.scalar_int(std::string("SELECT ") + newest_voucher_sql);
+    bool table = false;
+    const std::optional<Top> kept = kept_top(db, vtype, prefix, suffix, newest, table);
+    Top t;
+    if (kept && newest - kept->seen <= kFollowIds) {
+        t = *kept;
+        // By id alone: an index the planner might take would be read whole.
+        Stmt q(db, "SELECT id, number FROM vouchers NOT INDEXED WHERE id>? AND +vtype=?");
+        q.bind_int(t.seen).bind_int(vtype);
+        follow(q, prefix, suffix, t);
+    } else {
+        Stmt q(db, "SELECT id, number FROM vouchers WHERE vtype=?");
+        q.bind_int(vtype);
+        follow(q, prefix, suffix, t);
+    }
+    t.seen = newest;
+    if (table && (!kept || !(*kept == t)))
+        snapshot.write([&] {
+            Stmt(db, "INSERT OR REPLACE INTO number_tops(vtype,prefix,suffix,highest,top,seen) VALUES(?,?,?,?,?,?)")
+                .bind_int(vtype)
+                .bind_text(prefix)
+                .bind_text(suffix)
+                .bind_int(t.highest)
+                .bind_int(t.top)
+                .bind_int(t.seen)
+                .run();
+        });
+    return {t.highest, newest};
+}
+
+} // namespace
+
+void install_number_tops(Db& db)
+{
+    install_kept_table(db, "number_tops", number_tops_sql, number_tops_triggers(), forget_number_tops);
+}
 
 std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const VoucherType* type = b.vtype_by_id(vtype_id);
@@ -58,36 +191,17 @@ std::string next_voucher_number(Books& b, int64_t vtype_id) {
     const int64_t changes = number_changes(b);
     int64_t highest = base;
     auto cached = b.number_cache.find(vtype_id);
-    const bool fresh = cached != b.number_cache.end() && cached->second.changes == changes;
-    int64_t max_id = -1;
-    if (fresh && cached->second.max_id > 0) {
-        // The type's newest voucher is still the one cached when that row is still of the
-        // type and no later row is: rowid lookups, not a walk over the type's vouchers. No
-        // index: the planner would otherwise seek the later ids in the date index once per
-        // day booked.
-        Stmt q(b.db, "SELECT (SELECT vtype FROM vouchers WHERE id=?1)=?2 AND "
-                     "NOT EXISTS(SELECT 1 FROM vouchers NOT INDEXED WHERE id>?1 AND +vtype=?2)");
-        q.bind_int(cached->second.max_id).bind_int(vtype_id);
-        if (q.step() && q.column_int(0) == 1) max_id = cached->second.max_id;
-    }
-    // A type that had no voucher still has none when the type index holds none. (The
-    // highest id of a type is never asked of the table alone: walking its rows back from the
-    // newest until one of the type passes every row of a type never used.)
-    if (fresh && cached->second.max_id == 0 &&
-        b.db.scalar_int("SELECT EXISTS(SELECT 1 FROM vouchers WHERE vtype=?)", vtype_id) == 0)
-        max_id = 0;
-    if (max_id >= 0 && fresh && cached->second.max_id == max_id) {
+    // Nothing written since the entry was made, here or elsewhere, unless rolled back here:
+    // a rolled-back new voucher takes the newest id with it.
+    if (cached != b.number_cache.end() && cached->second.changes == changes &&
+        b.db.scalar_int(std::string("SELECT ") + newest_voucher_sql) == cached->second.max_id) {
         highest = std::max(base, cached->second.highest);
     } else {
-        // The numbers and the highest id in one pass over the type's rows of the number index.
-        max_id = 0;
-        Stmt q(b.db, "SELECT number, id FROM vouchers WHERE vtype=?");
-        q.bind_int(vtype_id);
-        while (q.step()) {
-            highest = std::max(highest, number_part(q.column_text(0), prefix, suffix));
-            max_id = std::max(max_id, q.column_int(1));
-        }
-        b.number_cache[vtype_id] = NumberState{highest, changes, max_id};
+        const auto [serial, newest] = highest_serial(b.db, vtype_id, prefix, suffix);
+        highest = std::max(base, serial);
+        // Made inside a transaction, the entry holds only once that transaction's new voucher
+        // moves it on (note_saved_number): a rollback could take back what it read.
+        b.number_cache[vtype_id] = NumberState{highest, changes, b.db.in_transaction() ? -1 : newest};
     }
     if (highest == INT64_MAX) --highest; // a serial that cannot be followed is followed by itself
     return format_voucher_number(prefix, highest + 1, width, suffix);
@@ -103,10 +217,11 @@ void note_saved_number(Books& b, int64_t vtype_id, const std::string& number, in
         if (id == vtype_id) {
             if (!type) continue;
             state.highest = std::max(number_part(number, type->prefix, type->suffix), state.highest);
-            state.max_id = new_id;
         }
         // A new voucher of one type leaves every other type's numbers as they were, so their
-        // entries stay true: entering sales and receipts in turn needs no rescans.
+        // entries stay true: entering sales and receipts in turn needs no rescans. The new
+        // voucher is the books' newest.
+        state.max_id = new_id;
         state.changes = changes_now;
     }
 }

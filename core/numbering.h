@@ -1,12 +1,14 @@
 // Voucher numbers: the next automatic number of a voucher type (with a small cache so a
-// run of entries does not rescan the table), the renumbering of a type's saved vouchers in
-// a new prefix, width and suffix, and the one-line title of a voucher used in history.
+// run of entries does not rescan the table, and the highest serial of each type kept in the
+// company file so a new process does not either), the renumbering of a type's saved vouchers
+// in a new prefix, width and suffix, and the one-line title of a voucher used in history.
 // Renumbering keeps each voucher's serial number, so references to it stay meaningful.
 #pragma once
 #include <cstdint>
 #include <string>
 
 class Books;
+class Db;
 
 // The serial number inside a voucher number: the prefix and suffix are removed when present,
 // and what is left must be digits only. -1 when it is not (or is empty, or too large).
@@ -23,9 +25,16 @@ bool automatic_numbering(const std::string& numbering);
 // It follows the highest serial found (at least start - 1), so gaps are not refilled.
 std::string next_voucher_number(Books& books, int64_t vtype_id);
 
-// The count the number cache is keyed on: rows written to the vouchers and their types.
-// Other writes (the working date, a setting, a master) leave every cached number true.
+// The count the number cache is keyed on: rows this connection wrote to the vouchers and
+// their types, and the commits of other connections it has seen. Its own other writes (the
+// working date, a setting, a master) leave every cached number true.
 int64_t number_changes(Books& books);
+
+// The table of the highest serial of each voucher type (`number_tops`) and the triggers that
+// keep it true under any writer: a row is forgotten when the voucher holding the serial is
+// deleted, or when a voucher of the type changes its number or type. Made on opening when
+// missing; a file that lacked a trigger has every row forgotten.
+void install_number_tops(Db& db);
 
 // Called by the voucher saver after a new voucher's savepoint is released. Every cache entry
 // that was true when the save began (`changes_before`, `number_changes` read before the

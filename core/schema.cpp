@@ -19,6 +19,7 @@
 #include "core/kept_table.h"
 #include "core/schema_retired.h"
 #include "core/month_totals.h"
+#include "core/numbering.h"
 #include "core/party_days.h"
 #include "core/party_nets.h"
 #include "core/stock_kept.h"
@@ -267,6 +268,7 @@ void ensure_schema(Db& db)
     install_dash_days(db);
     install_gst3b_days(db);
     install_stock_kept(db);
+    install_number_tops(db);
     // Stock lines of no quantity above zero are rare: reports ask whether there are any.
     sql_exec(db.handle(), "CREATE INDEX IF NOT EXISTS ix_i_noqty ON inv(voucher) WHERE coalesce(qty,0)<=0");
     // So are optional, post-dated, cancelled and unnumbered vouchers.

@@ -29,7 +29,7 @@ const char* const other_own_tables[] = {"app_users", "app_roles", "sync_refused"
 
 // The digest of our own structure (own_schema_digest below); a change of the schema text,
 // its migrations, the change capture or the indexes changes it, and the tests name the new one.
-constexpr const char* kOwnSchemaDigest = "43e563ca272eab95d6af4de4e42175a358891ca7edcd80bbea7d883f87a9482b";
+constexpr const char* kOwnSchemaDigest = "a6a230fca2fd36cbc65de6be4ef3c85eb198c86b6e9918ed4b513727c05537f0";
 
 struct SchemaRow {
     std::string type, name, sql;

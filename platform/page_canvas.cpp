@@ -150,13 +150,14 @@ size_t PageRecord::bytes() const
     return n + m->pictures.capacity() * sizeof(m->pictures[0]);
 }
 
+// Texts laid out and kept per page surface: a report's dates, names and types come again
+// line after line, and each text is measured before it is drawn.
+constexpr size_t kTextsKept = 4096;
+
 struct PageCanvas::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    PangoLayout* layout = nullptr;
-    PangoFontDescription* desc = nullptr;
-    PageFont desc_font;
-    bool desc_valid = false;
+    std::unique_ptr<TextLayouts> texts;
     int w = 0, h = 0;
     bool document = false;
     std::shared_ptr<PageRecord> record;  // a recorded page's calls
@@ -164,10 +165,7 @@ struct PageCanvas::Impl {
 
     ~Impl()
     {
-        if (desc)
-            pango_font_description_free(desc);
-        if (layout)
-            g_object_unref(layout);
+        texts.reset();
         if (cr)
             cairo_destroy(cr);
         if (surface)
@@ -180,28 +178,16 @@ struct PageCanvas::Impl {
         cr = cairo_create(surface);
         if (scale != 1.0)
             cairo_scale(cr, scale, scale);
-        // The layout takes the context's matrix as it is now: text is laid out
+        // The layouts take the context's matrix as it is now: text is laid out
         // in device units.
-        layout = new_text_layout(cr, metrics);
+        PangoLayout* first = new_text_layout(cr, metrics);
+        texts = std::make_unique<TextLayouts>(pango_layout_get_context(first), kTextsKept);
+        g_object_unref(first);
     }
 
-    void set_font(const PageFont& f)
+    PangoLayout* laid(std::string_view utf8, const PageFont& f)
     {
-        if (desc_valid && f.family == desc_font.family && f.px == desc_font.px && f.bold == desc_font.bold &&
-            f.italic == desc_font.italic)
-            return;
-        if (desc)
-            pango_font_description_free(desc);
-        desc = new_font_description(f.family, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, f.italic, f.px);
-        pango_layout_set_font_description(layout, desc);
-        desc_font = f;
-        desc_valid = true;
-    }
-
-    void set_text(std::string_view utf8, const PageFont& f)
-    {
-        set_font(f);
-        set_layout_text(layout, utf8);
+        return texts->layout(utf8, f.family, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, f.italic, f.px);
     }
 
     void fill_box(int l, int t, int r, int b, double grey)
@@ -290,8 +276,7 @@ void PageCanvas::text(int x, int y, std::string_view utf8, const PageFont& font)
         r.ops.append(utf8);
         return;
     }
-    m->set_text(utf8, font);
-    PangoLayoutLine* first = pango_layout_get_line_readonly(m->layout, 0);
+    PangoLayoutLine* first = pango_layout_get_line_readonly(m->laid(utf8, font), 0);
     if (!first)
         return;
     cairo_save(m->cr);
@@ -305,9 +290,8 @@ int PageCanvas::text_width(std::string_view utf8, const PageFont& font)
 {
     if (utf8.empty())
         return 0;
-    m->set_text(utf8, font);
     PangoRectangle logical{};
-    pango_layout_get_pixel_extents(m->layout, nullptr, &logical);
+    pango_layout_get_pixel_extents(m->laid(utf8, font), nullptr, &logical);
     return logical.width;
 }
 

@@ -66,14 +66,16 @@ double GdiPage::text_width(const std::string& text, bool bold, double size)
     // once per font. The list starts afresh once it has grown long.
     constexpr size_t kWidthsKept = 20000;
     const int key = trunc_int(size * 10) * 4 + (bold ? 2 : 0);
-    std::string at = std::to_string(key) + '\x1f' + text;
-    auto it = widths.find(at);
+    // The font's key in its bytes, then the text: made in a buffer kept for it.
+    width_key.assign(reinterpret_cast<const char*>(&key), sizeof key);
+    width_key.append(text);
+    auto it = widths.find(width_key);
     if (it != widths.end())
         return it->second / sx;
     const int w = dc->text_width(text, font(size, bold, false));
     if (widths.size() >= kWidthsKept)
         widths.clear();
-    widths.emplace(std::move(at), w);
+    widths.emplace(width_key, w);
     return w / sx;
 }
 

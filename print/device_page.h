@@ -32,6 +32,7 @@ public:
     std::map<int, plat::PageFont> fonts;
     // Widths in device units already measured, by font and text.
     std::unordered_map<std::string, int> widths;
+    std::string width_key;  // the key being looked for
     int pages_ended = 0;
 
     void begin_page() override;

@@ -38,16 +38,25 @@ bool lay_out_report_pages(Books& books, const ReportPieces& pieces, ReportPageIn
     ReportDrawing drawing(page, books);
     drawing.on_page = [&index](const ReportPageMark& mark, int) { index.marks.push_back(mark); };
     SerialNumbers sr;
+    if (leaves_lines_out(pieces)) {
+        index.left = std::make_shared<ReportLinesLeft>(pieces);
+        if (!index.left->count_selected(books, progress)) return false;
+    }
+    // Each piece as the reading made it: the lines left out and the others numbered on.
+    auto take = [&](RTable& piece, bool last, const std::vector<int32_t>* dates) {
+        if (index.left) index.left->piece(piece, last, dates, sr);
+        else if (pieces.numbered) sr.add(piece);
+    };
     if (!report_reads_in_slices(pieces.query))
-        return read_report_pieces(
+        return read_dated_pieces(
             books, pieces.query,
-            [&](RTable& piece, bool first, bool last) {
-                if (pieces.numbered) sr.add(piece);
+            [&](RTable& piece, bool first, bool last, const std::vector<int32_t>* dates) {
+                take(piece, last, dates);
                 drawing.piece(piece, first, last);
                 index.kept.push_back(std::make_shared<const RTable>(std::move(piece)));
             },
             progress);
-    // Read as read_report_pieces reads it, in smaller slices, each one's start kept.
+    // Read as read_dated_pieces reads it, in smaller slices, each one's start kept.
     RQuery whole = pieces.query;
     whole.page = 0;
     int64_t total = 0;
@@ -67,7 +76,7 @@ bool lay_out_report_pages(Books& books, const ReportPieces& pieces, ReportPageIn
         index.starts.push_back({std::move(before), sr.next});
         RTable piece = read_report_slice(books, whole, slice);
         done += int64_t(slice.listed);
-        if (pieces.numbered) sr.add(piece);
+        take(piece, slice.last, &slice.dates);
         drawing.piece(piece, first, slice.last);
         if (slice.last) return true;
         if (progress && !progress(done, std::max(total, done))) return false;
@@ -85,11 +94,10 @@ std::shared_ptr<const RTable> ReportPageDrawer::piece(Books& books, int64_t p)
     const ReportPageIndex::Start& start = x.starts.at(size_t(p));
     DayBookSlice slice = start.slice;
     RTable read = read_report_slice(books, x.pieces.query, slice);
-    if (x.pieces.numbered) {
-        SerialNumbers sr;
-        sr.next = start.numbered_from;
-        sr.add(read);
-    }
+    SerialNumbers sr;
+    sr.next = start.numbered_from;
+    if (x.left) x.left->again(read, slice.last, &slice.dates, sr);
+    else if (x.pieces.numbered) sr.add(read);
     auto table = std::make_shared<const RTable>(std::move(read));
     m_read.emplace_back(p, table);
     if (m_read.size() > kPiecesRead) m_read.pop_front();

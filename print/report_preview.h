@@ -24,6 +24,9 @@ struct ReportPageIndex {
     std::vector<Start> starts;                       // per piece of a report read in slices
     std::vector<std::shared_ptr<const RTable>> kept; // per piece of a report read whole
     std::vector<ReportPageMark> marks;               // where each page after the first begins
+    // The lines a selection or hidden vouchers leave out of each piece, as read and as read
+    // again for a page; null when the pieces leave none out.
+    std::shared_ptr<ReportLinesLeft> left;
 
     int pages() const { return int(marks.size()) + 1; }
     int64_t piece_count() const { return int64_t(starts.empty() ? kept.size() : starts.size()); }

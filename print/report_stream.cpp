@@ -59,7 +59,9 @@ void ReportFileStream::piece(const RTable& piece, bool first, bool last)
         if (!m_document->ok()) throw std::runtime_error("Cannot write " + m_file->path());
         return;
     }
-    std::string out;
+    // One buffer for every piece's text: it keeps its room from piece to piece.
+    std::string& out = m_text;
+    out.clear();
     if (m_fmt == "HTML")
         report_html_piece(out, m_books, piece, first, last);
     else if (begins(m_fmt, "Excel") || begins(m_fmt, "XML"))

@@ -38,4 +38,5 @@ private:
     std::unique_ptr<plat::PageCanvas> m_document;
     std::unique_ptr<GdiPage> m_page;
     std::unique_ptr<ReportDrawing> m_drawing;
+    std::string m_text; // a piece's text for the file
 };

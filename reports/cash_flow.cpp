@@ -51,47 +51,11 @@ CashLedgers cash_ledgers(Books& books)
     return out;
 }
 
-struct VoucherCash {
-    int64_t date = 0;
-    int64_t cash = 0;
-    std::vector<std::pair<int64_t, int64_t>> others; // ledger, amount
-};
-
 // The cash attributed per date and ledger.
-using Flows = std::map<std::pair<int64_t, int64_t>, int64_t>;
-
-// Adds one voucher's cash to the ledgers of its other entries, each entry's share rounded.
-void attribute(const VoucherCash& v, Flows& out)
-{
-    if (v.cash == 0) return;
-    int64_t sum = 0;
-    for (const auto& [ledger, amount] : v.others) sum += amount;
-    for (const auto& [ledger, amount] : v.others) {
-        const double share = sum == 0 ? 0.0 : static_cast<double>(amount) / static_cast<double>(sum);
-        out[{v.date, ledger}] += std::llround(static_cast<double>(v.cash) * share);
-    }
-}
+using Flows = CashFlowMap;
 
 // The entries a statement gives (voucher, date, ledger, amount), a voucher's together.
-void add_vouchers(Stmt& st, const CashLedgers& cash, Flows& out)
-{
-    VoucherCash current;
-    int64_t voucher = 0;
-    while (st.step()) {
-        const int64_t id = st.column_int(0);
-        if (id != voucher) {
-            attribute(current, out);
-            current = {};
-            current.date = st.column_int(1);
-            voucher = id;
-        }
-        const int64_t ledger = st.column_int(2);
-        const int64_t amount = st.column_int(3);
-        if (cash.ids.count(ledger) != 0) current.cash += amount;
-        else current.others.emplace_back(ledger, amount);
-    }
-    attribute(current, out);
-}
+void add_vouchers(Stmt& st, const CashLedgers& cash, Flows& out) { add_cash_flow_vouchers(st, cash.ids, out); }
 
 // Every entry of the vouchers that touch a cash or bank ledger and meet `where`, in one
 // pass; ?1 is the list of cash and bank ledgers, then the statement's own.

@@ -23,27 +23,67 @@ bool plain_number(std::string_view s)
     return digit;
 }
 
-void field(std::string& out, std::string_view text) { out += csv_quote(formula_safe(text)); }
+// Whether a spreadsheet would read the text as a formula: it wants an apostrophe.
+bool wants_apostrophe(std::string_view text)
+{
+    if (text.empty()) return false;
+    const char c = text.front();
+    const bool risky = c == '=' || c == '@' || c == '+' || c == '-' || c == '\t' || c == '\r';
+    return risky && !plain_number(text);
+}
+
+// The text quoted, each double quote doubled, appended where it is written.
+void quote_into(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (size_t at = 0;;) {
+        const size_t q = text.find('"', at);
+        if (q == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, q + 1 - at));
+        out += '"';
+        at = q + 1;
+    }
+    out += '"';
+}
+
+void field(std::string& out, std::string_view text)
+{
+    if (!wants_apostrophe(text)) {
+        quote_into(out, text);
+        return;
+    }
+    std::string safe = "'";
+    safe.append(text);
+    quote_into(out, safe);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The cell without the blanks, tabs, carriage returns and line feeds around it, as trim gives it.
+std::string_view trimmed(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && is_blank(s[b])) ++b;
+    while (e > b && is_blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
 
 }
 
 std::string formula_safe(std::string_view text)
 {
-    if (text.empty()) return {};
-    const char c = text.front();
-    const bool risky = c == '=' || c == '@' || c == '+' || c == '-' || c == '\t' || c == '\r';
-    if (!risky || plain_number(text)) return std::string(text);
+    if (!wants_apostrophe(text)) return std::string(text);
     return "'" + std::string(text);
 }
 
 std::string csv_quote(std::string_view text)
 {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+    std::string out;
+    out.reserve(text.size() + 2);
+    quote_into(out, text);
     return out;
 }
 
@@ -51,7 +91,7 @@ void csv_row(std::string& out, const RRow& row)
 {
     for (size_t i = 0; i < row.cells.size(); ++i) {
         if (i > 0) out += ',';
-        field(out, trim(row.cells[i]));
+        field(out, trimmed(row.cells[i]));
     }
     out += '\n';
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include "core/books.h"
 #include "core/dash_days.h"
+#include "core/dash_lines.h" // add_dash_quantity
 
 #include <cstdint>
 #include <map>
@@ -33,9 +34,6 @@ struct DashSums {
 // out month by month, in parts, except past the connection's limit of kept work
 // (Db::limit_kept_work), where the period alone is worked out and nothing kept.
 DashSums dash_sums(Books& books, int32_t from, int32_t to, bool lists);
-
-// Counts one item line of the quantity into the row's quantity fields.
-void add_dash_quantity(DashRow& row, double qty);
 
 // The quantity a line-by-line sum of an item's stored quantities (in doubles, in the order
 // of the sales) shows through fmt_qty, as the kept whole ten-thousandths give it, when they

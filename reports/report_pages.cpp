@@ -205,6 +205,68 @@ bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& si
         progress, starts);
 }
 
+bool read_dated_pieces(Books& books, const RQuery& q, const DatedPieceSink& sink, const ReportPieceProgress& progress,
+                       const ReportSliceStart& starts)
+{
+    return read_dated(books, q, sink, progress, starts);
+}
+
+bool leaves_lines_out(const ReportPieces& pieces) { return leaves_out(pieces); }
+
+struct ReportLinesLeft::Reading {
+    explicit Reading(const ReportPieces& pieces) : filter(pieces) {}
+    LineFilter filter;
+};
+
+ReportLinesLeft::ReportLinesLeft(const ReportPieces& pieces)
+    : m_pieces(pieces), m_selected(pieces.picked_lines), m_reading(std::make_unique<Reading>(m_pieces))
+{
+}
+
+ReportLinesLeft::~ReportLinesLeft() = default;
+
+bool ReportLinesLeft::count_selected(Books& books, const ReportPieceProgress& progress)
+{
+    if (!m_pieces.picked || m_selected >= 0) return true;
+    bool stopped = false;
+    m_selected = count_kept_lines(books, m_pieces, progress, stopped);
+    return !stopped;
+}
+
+void ReportLinesLeft::count_on(RTable& piece) const
+{
+    // On every piece, which then heads its pages as the first does.
+    if (m_pieces.picked) piece.company += "   (" + std::to_string(m_selected) + " selected lines)";
+}
+
+void ReportLinesLeft::piece(RTable& piece, bool last, const std::vector<int32_t>* dates, SerialNumbers& sr)
+{
+    // The hidden lines go first; the others are numbered as the screen shows them, and those
+    // not picked go after.
+    LineFilter& filter = m_reading->filter;
+    filter.hide(piece, dates);
+    if (last) {
+        filter.total(piece);
+        m_totals.clear();
+        for (const RSection& s : piece.sections) m_totals.push_back(s.total);
+    }
+    if (m_pieces.numbered) sr.add(piece);
+    filter.pick(piece);
+    count_on(piece);
+}
+
+void ReportLinesLeft::again(RTable& piece, bool last, const std::vector<int32_t>* dates,
+                            SerialNumbers& sr) const
+{
+    LineFilter filter(m_pieces, false);
+    filter.hide(piece, dates);
+    if (last)
+        for (size_t s = 0; s < piece.sections.size() && s < m_totals.size(); ++s) piece.sections[s].total = m_totals[s];
+    if (m_pieces.numbered) sr.add(piece);
+    filter.pick(piece);
+    count_on(piece);
+}
+
 bool read_report_pieces(Books& books, const ReportPieces& pieces, const ReportPieceSink& sink,
                         const ReportPieceProgress& progress)
 {
@@ -217,23 +279,12 @@ bool read_report_pieces(Books& books, const ReportPieces& pieces, const ReportPi
                 sink(piece, first, last);
             },
             progress);
-    int64_t selected = pieces.picked_lines;
-    if (pieces.picked && selected < 0) {
-        bool stopped = false;
-        selected = count_kept_lines(books, pieces, progress, stopped);
-        if (stopped) return false;
-    }
-    LineFilter filter(pieces);
+    ReportLinesLeft left(pieces);
+    if (!left.count_selected(books, progress)) return false;
     return read_dated(
         books, pieces.query,
         [&](RTable& piece, bool first, bool last, const std::vector<int32_t>* dates) {
-            // The hidden lines go first; the others are numbered as the screen shows them, and
-            // those not picked go after.
-            filter.hide(piece, dates);
-            if (last) filter.total(piece);
-            if (pieces.numbered) sr.add(piece);
-            filter.pick(piece);
-            if (first && pieces.picked) piece.company += "   (" + std::to_string(selected) + " selected lines)";
+            left.piece(piece, last, dates, sr);
             sink(piece, first, last);
         },
         progress);

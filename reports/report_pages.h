@@ -75,6 +75,14 @@ struct ReportPieces {
     std::shared_ptr<const VoucherPicks> hidden{};
 };
 
+// The "Sr" column the report screen numbers its lines with, added to pieces as they come:
+// the lines of a section whose lines drill down are numbered on when they drill down and
+// stand at the top level.
+struct SerialNumbers {
+    int64_t next = 0;
+    void add(RTable& piece);
+};
+
 // Told before each piece of a report read in slices where its reading starts: the slice
 // read_report_slice reads that piece again from.
 using ReportSliceStart = std::function<void(const DayBookSlice& before)>;
@@ -86,6 +94,47 @@ bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& si
 // The piece of a report read in slices that follows `slice` (a start told to a
 // ReportSliceStart), as read_report_pieces reads it; `slice` moves on past it.
 RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice);
+
+// Takes each piece with the dates of the vouchers whose lines it made, in order (null for a
+// report not read in slices).
+using DatedPieceSink =
+    std::function<void(RTable& piece, bool first, bool last, const std::vector<int32_t>* dates)>;
+// read_report_pieces of the query, each piece handed on with those dates.
+bool read_dated_pieces(Books& books, const RQuery& q, const DatedPieceSink& sink,
+                       const ReportPieceProgress& progress = nullptr, const ReportSliceStart& starts = nullptr);
+
+// Whether a reading of `pieces` leaves lines out: some vouchers are picked or hidden.
+bool leaves_lines_out(const ReportPieces& pieces);
+
+// What a reading of `pieces` that leaves lines out does to each piece: the lines of the
+// hidden vouchers go, the others are numbered on (when the pieces are), and those of the
+// vouchers not picked go; each piece's company line counts the lines selected, and the last
+// piece's total is that of the lines left. Kept so that any one piece, read again alone
+// from its start (as a preview reads the piece a page begins in), comes out as the reading
+// made it: the reading's only state carried over is the serial number, and what the whole
+// reading gave the last piece is kept once it has passed.
+class ReportLinesLeft {
+public:
+    explicit ReportLinesLeft(const ReportPieces& pieces);
+    ~ReportLinesLeft();
+    ReportLinesLeft(const ReportLinesLeft&) = delete;
+    ReportLinesLeft& operator=(const ReportLinesLeft&) = delete;
+    // The lines selected for the company line: as the pieces tell, or counted by a reading of
+    // its own; false when the progress stopped it.
+    bool count_selected(Books& books, const ReportPieceProgress& progress = nullptr);
+    // A piece of the reading, in order, numbered on from `sr`.
+    void piece(RTable& piece, bool last, const std::vector<int32_t>* dates, SerialNumbers& sr);
+    // A piece read again alone once the reading has passed it, numbered on from `sr`.
+    void again(RTable& piece, bool last, const std::vector<int32_t>* dates, SerialNumbers& sr) const;
+
+private:
+    struct Reading;
+    void count_on(RTable& piece) const;
+    ReportPieces m_pieces;
+    int64_t m_selected = -1;
+    std::unique_ptr<Reading> m_reading; // the lines' sums so far
+    std::vector<RRow> m_totals;         // the last piece's, per section
+};
 
 // Reads the report `pieces` asks for piece by piece into the sink: numbered, only the lines
 // picked and not hidden, their total that of the lines written; false when stopped.
@@ -131,10 +180,3 @@ void total_of_lines(const LineSums& full, const RRow& full_total, const LineSums
 bool report_line_sums(Books& books, const ReportPieces& pieces, LineSums& all, LineSums& shown,
                       const ReportPieceProgress& progress = nullptr);
 
-// The "Sr" column the report screen numbers its lines with, added to pieces as they come:
-// the lines of a section whose lines drill down are numbered on when they drill down and
-// stand at the top level.
-struct SerialNumbers {
-    int64_t next = 0;
-    void add(RTable& piece);
-};

@@ -146,6 +146,31 @@ int64_t total_of(const Voucher& v)
     return total;
 }
 
+// The pages a batch changes, and those its rows are looked up and put in, stay in memory
+// for the voucher pass: the connection's page cache is 64 MiB until the pass ends (its
+// own size again after), so a batch of the books of a million vouchers neither reads the
+// pages again from the file nor writes changed ones out before its commit.
+class BatchCache {
+public:
+    explicit BatchCache(Db& db) : m_db(db), m_was(db.scalar_int("PRAGMA cache_size"))
+    {
+        sql_exec(m_db, "PRAGMA cache_size=-65536");
+    }
+    ~BatchCache()
+    {
+        try {
+            sql_exec(m_db, "PRAGMA cache_size=" + std::to_string(m_was));
+        } catch (...) {
+        }
+    }
+    BatchCache(const BatchCache&) = delete;
+    BatchCache& operator=(const BatchCache&) = delete;
+
+private:
+    Db& m_db;
+    int64_t m_was;
+};
+
 class Duplicates {
 public:
     explicit Duplicates(Books& b) : m_books(b)
@@ -199,6 +224,7 @@ public:
     // narration and entries. Each stored voucher answers for one voucher of the text.
     bool known_voucher(const Voucher& v)
     {
+        if (m_before == 0) return false;
         const bool numbered = !v.number.empty();
         Stmt st(m_books.db, numbered ? "SELECT id FROM vouchers WHERE vtype=? AND number=? AND date=? AND id<=?"
                                      : "SELECT id FROM vouchers WHERE vtype=?1 AND date=?2 AND (?3=0 OR party=?3)"
@@ -474,6 +500,7 @@ void import_vouchers(TallyRun& run)
     int repeated = 0;
     const size_t total = run.vouchers.size();
     VoucherBatches batches(run.books.db, total >= kEveryDate);
+    const BatchCache cache(run.books.db);
     for (size_t i = 0; i < total; ++i) {
         if (run.told && !run.told(static_cast<int64_t>(i), static_cast<int64_t>(total))) {
             run.result.stopped = true;

@@ -1,16 +1,21 @@
-// The vouchers of an import written in short transactions: a batch is committed after so
-// many vouchers or so long, whichever comes first, so another copy's save never waits
-// long for the file and each voucher's own savepoint stays the only one open below the
-// batch (SQLite's statement journal is then emptied at every voucher, not kept growing).
+// The vouchers of an import written in short batches: a batch is committed after so many
+// vouchers or so long, whichever comes first, so another copy's save never waits long for
+// the file and each voucher's own savepoint stays the only one open below the batch
+// (SQLite's statement journal is then emptied at every voucher, not kept growing).
 // Inside a transaction of the caller's the batch is a savepoint of it.
 // A batch adds its vouchers with the bulk switch on (core/kept_bulk.h): the kept figures and
 // the change capture are brought up to date once for the batch before it is committed. A
 // voucher that changes or deletes one in the books is written in a batch of its own with the
 // switch off, after the batch before it is committed.
+// Each commit writes every page the batch changed. The pages an index keyed by ledger, item,
+// party or number takes new rows in spread over more of it as the books grow, so a batch
+// of a set count would write more pages for each voucher the more the books hold: a batch
+// may hold a tenth as many vouchers as the books (1,000 to 10,000), which keeps that flat.
 #pragma once
 #include "core/db.h"
 #include "core/kept_bulk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -30,12 +35,13 @@ public:
         m_bulk = !m_plain;
         m_plain = false;
         if (m_bulk) m_first = begin_kept_bulk(m_db);
+        m_most = std::clamp<int64_t>(m_first / 10, kFewest, kMost);
     }
     // After a voucher: the batch is committed once it is full or old enough.
     void after()
     {
         if (!m_tx) return;
-        if (m_bulk && ++m_count < kVouchers && std::chrono::steady_clock::now() - m_since < kLongest) return;
+        if (m_bulk && ++m_count < m_most && std::chrono::steady_clock::now() - m_since < kLongest) return;
         commit();
     }
     // Commits the batch open (nothing when none is).
@@ -60,15 +66,18 @@ public:
     int committed() const { return m_committed; }
 
 private:
-    static constexpr int kVouchers = 1000;
-    static constexpr std::chrono::milliseconds kLongest{250};
+    static constexpr int64_t kFewest = 1000, kMost = 10000;
+    // Another copy's save waits for the file at most this long (and the commit), well
+    // within its wait for the file (Db::kBusyMs) and within a tick of its window.
+    static constexpr std::chrono::milliseconds kLongest{400};
     Db& m_db;
     bool m_every = false;
     std::optional<Tx> m_tx{};
     bool m_bulk = false;
     bool m_plain = false;
     int64_t m_first = 0;
-    int m_count = 0;
+    int64_t m_count = 0;
+    int64_t m_most = kFewest;
     int m_committed = 0;
     std::chrono::steady_clock::time_point m_since{};
 };

@@ -1,8 +1,9 @@
 // Selecting in the year's Day Book on big books, in the real program: Ctrl+Space and
 // Ctrl+End select without building the year, the file or print of the selection is read
 // afresh on a worker behind the wait screen and holds the lines the whole table would give,
-// Alt+D of a range deletes those vouchers and no others, and no tick holds the window half
-// a second.
+// Alt+D of a range deletes those vouchers and no others (thousands of them on a worker behind
+// the wait screen, in one savepoint that Esc rolls back), and no tick holds the window half a
+// second.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +12,13 @@
 
 #include "app/keyscript.h"
 #include "core/db.h"
+#include "core/voucher_delete.h"
 #include "reports/csv.h"
 #include "reports/run.h"
 #include "tests/app/big_books.h"
 #include "tests/kit/program.h"
 #include "tests/kit/run_tool.h"
+#include "util/money.h"
 
 namespace fs = std::filesystem;
 using namespace bigbooks;
@@ -42,6 +45,43 @@ RTable selected_from(Books& b, size_t first)
     s.rows.erase(s.rows.begin(), s.rows.begin() + std::ptrdiff_t(first));
     t.company += "   (" + std::to_string(s.rows.size()) + " selected lines)";
     return t;
+}
+
+// What the books hold that a deletion changes: the Trial Balance of the year, the kept
+// figures, the vouchers with their entries, and the changes queued for the other copies.
+struct Held {
+    std::string trial_balance;
+    Kept kept;
+    std::vector<int64_t> vouchers;
+    int64_t entries = 0;
+    std::vector<std::string> outbox;
+    bool operator==(const Held&) const = default;
+};
+
+Held held_in(const std::string& path)
+{
+    Books b;
+    b.open(path);
+    Held h;
+    RQuery q;
+    q.kind = "tb";
+    q.from = 20260401;
+    q.to = 20270331;
+    h.trial_balance = report_csv(run_report(b, q));
+    h.kept = kept_of(b.db);
+    Stmt v(b.db, "SELECT id FROM vouchers ORDER BY id");
+    while (v.step()) h.vouchers.push_back(v.column_int(0));
+    h.entries = b.db.scalar_int("SELECT COUNT(*) FROM entries");
+    Stmt o(b.db, "SELECT kind || ' ' || uid || ' ' || deleted FROM sync_outbox ORDER BY kind, uid");
+    while (o.step()) h.outbox.push_back(o.column_text(0));
+    return h;
+}
+
+bool painted(const std::string& times, const std::string& top)
+{
+    for (const Painted& p : paints(times))
+        if (p.top == top) return true;
+    return false;
 }
 
 std::vector<std::string> names_in(const std::string& folder)
@@ -123,4 +163,61 @@ TEST(DayBookSelectionOnBigBooks, ARangeIsDeleted)
     EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM vouchers"), before - 4);
     for (size_t i = 0; i < last.size(); ++i)
         EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM vouchers WHERE id=" + std::to_string(last[i])), i < 4 ? 0 : 1) << i;
+}
+
+// The Day Book of the last three days, Ctrl+Space and Alt+D: the vouchers, more than the
+// window deletes in its own steps, are deleted on a worker behind the wait screen; the books
+// are then those the same vouchers deleted one by one leave, their kept figures (once those
+// the Day Book did not need are worked out) those a fresh working-out gives.
+TEST(DayBookSelectionOnBigBooks, ALargeSelectionIsDeletedOnAWorkerAsOneByOne)
+{
+    OpenProgram o;
+    const std::string path = stale_books_in(o, "Classic");
+    work_out(path);
+    const std::string one_by_one = o.dir.file("one-by-one.db");
+    std::vector<int64_t> ids;
+    {
+        Db db;
+        db.open(path);
+        sql_exec(db, "VACUUM INTO '" + one_by_one + "'");
+        Stmt st(db, "SELECT id FROM vouchers WHERE date>=20260717 ORDER BY date, id");
+        while (st.step()) ids.push_back(st.column_int(0));
+    }
+    ASSERT_GT(ids.size(), 2000u);
+    ASSERT_LT(ids.size(), 5000u);
+    {
+        Books b;
+        b.open(one_by_one);
+        for (int64_t id : ids) delete_voucher(b, id);
+    }
+    const std::string keys = "{F2}17-7-26{ENTER}{ENTER}{WAIT}{WAIT}^ {WAIT}%d{WAIT}{WAIT}{ENTER}{WAIT}{WAIT}";
+    const OpenProgram::AroundChange r = o.play_around_change(kDayBook, keys, "Day Book", [] {}, "^{F11}");
+    ASSERT_NO_FATAL_FAILURE(expect_run_answered(o, r, kDayBook, "Day Book"));
+    EXPECT_EQ(o.status(), fmt_int(int64_t(ids.size())) + " vouchers deleted");
+    EXPECT_FALSE(painted(o.times, "Deleting the vouchers"));
+    // What the Day Book did not need is left marked to work out, as after any bulk change.
+    work_out(path);
+    expect_kept_figures_whole(path);
+    const Held left = held_in(path), expected = held_in(one_by_one);
+    EXPECT_EQ(left.trial_balance, expected.trial_balance);
+    EXPECT_TRUE(left.kept == expected.kept);
+    EXPECT_EQ(left.vouchers, expected.vouchers);
+    EXPECT_EQ(left.entries, expected.entries);
+    EXPECT_EQ(left.outbox, expected.outbox);
+}
+
+// Ctrl+Space, Alt+D and Esc at once on the wait of the deletion: it stops between two steps
+// and rolls the batch back, so every voucher stays whole and the books are as they were.
+TEST(DayBookSelectionOnBigBooks, EscWhileALargeSelectionIsDeletedDeletesNone)
+{
+    OpenProgram o;
+    const std::string path = stale_books_in(o, "Classic");
+    work_out(path);
+    const Held before = held_in(path);
+    const std::string keys = "^ {WAIT}%d{WAIT}{WAIT}{ENTER}{ESC}{WAIT}{WAIT}";
+    const OpenProgram::AroundChange r = o.play_around_change(kDayBook, keys, "Day Book", [] {}, "^{F11}");
+    ASSERT_NO_FATAL_FAILURE(expect_run_answered(o, r, kDayBook, "Day Book"));
+    EXPECT_EQ(o.status(), "Stopped - no voucher was deleted");
+    expect_kept_figures_whole(path);
+    EXPECT_TRUE(held_in(path) == before);
 }

@@ -1,6 +1,7 @@
 // Voucher numbering: the serial inside a number, the next number and its cache, renumbering
 // (with the refusal of colliding numbers and the bills and lines that follow a number), and
 // voucher titles.
+#include "core/kept_bulk.h"
 #include "core/numbering.h"
 #include "core/page_reads.h"
 #include "core/voucher_io.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -177,6 +179,236 @@ TEST(Numbering, CacheAnswersOnlyWhileNoVoucherOrTypeChanged) {
     Voucher receipt = kit::voucher(b, "Receipt", 20260410, {kit::line_of(cash, 100), kit::line_of(b.ledger_by_name("Sales")->id, -100)});
     save_voucher(b, receipt);
     EXPECT_EQ(next_voucher_number(b, type), "S/0042");
+}
+
+// The highest serial of each type kept in the company file: after each change below (most
+// of them made by another connection) the copy that asked before, a new process and a new
+// process that reads the type afresh all give the same next number.
+struct SalesBooks {
+    kit::Company co;
+    Books& b = co.books();
+    int64_t sales = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
+    int64_t journal = kit::numbered_type(co, "Day Journal", "Journal", "J/", 3);
+    int64_t s1 = kit::raw_voucher(co, sales, "S/0001");
+    int64_t s9 = kit::raw_voucher(co, sales, "S/0009"); // the highest, not the newest
+    int64_t s3 = kit::raw_voucher(co, sales, "S/0003");
+    int64_t j1 = kit::raw_voucher(co, journal, "J/001");
+    int64_t s5 = kit::raw_voucher(co, sales, "S/0005"); // the newest
+
+    std::string kept(const std::string& what)
+    {
+        return co.text("SELECT " + what + " FROM number_tops WHERE vtype=" + std::to_string(sales));
+    }
+    // A new process: nothing cached.
+    std::string asked_anew()
+    {
+        Books other;
+        other.open(co.db_path());
+        return next_voucher_number(other, sales);
+    }
+    // A new process that reads every number of the type.
+    std::string scanned_anew()
+    {
+        Books other;
+        other.open(co.db_path());
+        sql_exec(other.db, "DELETE FROM number_tops");
+        return next_voucher_number(other, sales);
+    }
+};
+
+// Another copy's change, on its own connection.
+void elsewhere(const std::string& path, const std::function<void(Db&)>& change)
+{
+    Db db;
+    db.open(path);
+    change(db);
+}
+
+void bulk_add(Db& db, const std::string& values)
+{
+    Tx tx(db);
+    const int64_t first = begin_kept_bulk(db);
+    sql_exec(db, "INSERT INTO vouchers(vtype,number,date) VALUES" + values);
+    end_kept_bulk(db, first, false);
+    tx.commit();
+}
+
+// `text` with {S}, {J} and {s3} replaced by the sales type, the journal type and a sale's id.
+std::string with_ids(std::string text, const SalesBooks& t)
+{
+    const std::pair<const char*, int64_t> names[] = {{"{S}", t.sales}, {"{J}", t.journal}, {"{s3}", t.s3}};
+    for (const auto& [name, id] : names)
+        for (size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, std::string_view(name).size(), std::to_string(id));
+    return text;
+}
+
+TEST(KeptHighest, EveryChangeIsFollowedOrForgotten)
+{
+    using Change = std::function<void(SalesBooks&)>;
+    struct Case {
+        const char* id;
+        std::string elsewhere_sql; // run by another connection
+        Change change;             // else made by this one
+        const char* expected;
+    };
+    auto own = [](const char* sql) { return [sql](SalesBooks& t) { t.co.exec(with_ids(sql, t)); }; };
+    const Case cases[] = {
+        {"delete of the highest", "DELETE FROM vouchers WHERE number='S/0009'", {}, "S/0006"},
+        {"delete of another", "DELETE FROM vouchers WHERE number='S/0003'", {}, "S/0010"},
+        {"delete of the newest", "DELETE FROM vouchers WHERE number='S/0005'", {}, "S/0010"},
+        {"the highest's number lowered", "UPDATE vouchers SET number='S/0002' WHERE number='S/0009'", {}, "S/0006"},
+        {"another's number raised", "UPDATE vouchers SET number='S/0077' WHERE number='S/0003'", {}, "S/0078"},
+        {"the highest moved to another type", "UPDATE vouchers SET vtype={J} WHERE number='S/0009'", {}, "S/0006"},
+        {"an older voucher moved into the type", "UPDATE vouchers SET vtype={S}, number='S/0050' WHERE number='J/001'",
+         {}, "S/0051"},
+        {"a new voucher", "INSERT INTO vouchers(vtype,number,date) VALUES({S},'S/0100',20260411)", {}, "S/0101"},
+        {"a new voucher of another type", "INSERT INTO vouchers(vtype,number,date) VALUES({J},'S/0100',20260411)", {},
+         "S/0010"},
+        {"a voucher written under an id already passed",
+         "DELETE FROM vouchers WHERE number='S/0003'; "
+         "INSERT INTO vouchers(id,vtype,number,date) VALUES({s3},{S},'S/0200',20260411)",
+         {}, "S/0201"},
+        {"the newest deleted and its id given again in bulk", "",
+         [](SalesBooks& t) {
+             elsewhere(t.co.db_path(), [&](Db& db) {
+                 sql_exec(db, "DELETE FROM vouchers WHERE number='S/0005'");
+                 bulk_add(db, with_ids("({S},'S/0042',20260411)", t));
+                 EXPECT_EQ(db.scalar_int("SELECT id FROM vouchers WHERE number='S/0042'"), t.s5);
+             });
+         },
+         "S/0043"},
+        {"a bulk import", "",
+         [](SalesBooks& t) {
+             elsewhere(t.co.db_path(), [&](Db& db) {
+                 bulk_add(db, with_ids("({J},'J/7',20260411),({S},'S/0300',20260411),({S},'S/0030',20260412)", t));
+             });
+         },
+         "S/0301"},
+        {"renumbered", "",
+         [](SalesBooks& t) {
+             t.co.exec(with_ids("UPDATE vtypes SET prefix='T/' WHERE id={S}", t));
+             EXPECT_EQ(renumber_vouchers(t.b, t.sales, "S/", "", 4), 4);
+         },
+         "T/0010"},
+        {"a new prefix", "", own("UPDATE vtypes SET prefix='' WHERE id={S}"), "0001"},
+        {"a new suffix", "", own("UPDATE vtypes SET suffix='/26' WHERE id={S}"), "S/0010/26"},
+        {"a new start", "", own("UPDATE vtypes SET start=100 WHERE id={S}"), "S/0100"},
+        {"a new voucher rolled back", "",
+         [](SalesBooks& t) {
+             Tx tx(t.b.db);
+             kit::raw_voucher(t.co, t.sales, "S/0500");
+             EXPECT_EQ(next_voucher_number(t.b, t.sales), "S/0501");
+         },
+         "S/0010"},
+        {"a raised number rolled back", "",
+         [](SalesBooks& t) {
+             Tx tx(t.b.db);
+             sql_exec(t.b.db, "UPDATE vouchers SET number='S/0700' WHERE number='S/0003'");
+             EXPECT_EQ(next_voucher_number(t.b, t.sales), "S/0701");
+         },
+         "S/0010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SalesBooks t;
+        EXPECT_EQ(next_voucher_number(t.b, t.sales), "S/0010");
+        EXPECT_EQ(t.kept("highest||' '||top||' '||seen"), "9 " + std::to_string(t.s9) + " " + std::to_string(t.s5));
+        if (c.change) c.change(t);
+        else elsewhere(t.co.db_path(), [&](Db& db) { sql_exec(db, with_ids(c.elsewhere_sql, t)); });
+        EXPECT_EQ(next_voucher_number(t.b, t.sales), c.expected);
+        EXPECT_EQ(t.asked_anew(), c.expected);
+        EXPECT_EQ(t.scanned_anew(), c.expected);
+    }
+}
+
+// The kept highest is only written where it may be: a connection that cannot write, or a
+// file of an earlier version opened read only, still gives the number.
+TEST(KeptHighest, AReadOnlyConnectionOnlyWorksItOut)
+{
+    SalesBooks t;
+    kit::Company& co = t.co;
+    Books& b = t.b;
+    const int64_t sales = t.sales;
+    sql_exec(b.db, "DELETE FROM number_tops");
+    const std::string path = co.db_path();
+    Books r;
+    r.open(path);
+    r.db.open(path, OpenOptions{.create = false, .read_only = true});
+    EXPECT_EQ(next_voucher_number(r, sales), "S/0010");
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM number_tops"), 0);
+    r.db.close();
+    kit::raw_sql(path, "DROP TABLE number_tops; DROP TRIGGER nt_vouchers_ai; DROP TRIGGER nt_vouchers_ad;"
+                       "DROP TRIGGER nt_vouchers_au");
+    r.db.open(path, OpenOptions{.create = false, .read_only = true});
+    r.number_cache.clear();
+    EXPECT_EQ(next_voucher_number(r, sales), "S/0010");
+}
+
+// A file that lost a trigger (an earlier version's) has it back on opening and forgets every
+// kept row, which may have missed a change meanwhile.
+TEST(KeptHighest, OpeningAFileWithoutItsTriggersForgetsTheRows)
+{
+    SalesBooks t;
+    kit::Company& co = t.co;
+    Books& b = t.b;
+    const int64_t sales = t.sales;
+    EXPECT_EQ(next_voucher_number(b, sales), "S/0010");
+    const std::string path = co.db_path();
+    co.close();
+    kit::raw_sql(path, "DROP TRIGGER nt_vouchers_ad; DELETE FROM vouchers WHERE number='S/0009'");
+    co.reopen();
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM sqlite_schema WHERE name='nt_vouchers_ad'"), 1);
+    EXPECT_EQ(co.scalar("SELECT COUNT(*) FROM number_tops"), 0);
+    EXPECT_EQ(next_voucher_number(co.books(), sales), "S/0006");
+}
+
+// Two copies saving vouchers of a type numbered "Multi-user Auto" in turn never give one
+// number twice.
+TEST(Numbering, CopiesSavingInTurnNeverShareANumber)
+{
+    kit::Company co;
+    const int64_t type = kit::numbered_type(co, "Counter Sales", "Sales", "C/", 0, "", 1, "Multi-user Auto");
+    Books other;
+    other.open(co.db_path());
+    Books* copies[] = {&co.books(), &other};
+    for (int k = 0; k < 6; ++k) {
+        Books& b = *copies[k % 2];
+        const int64_t cash = b.ledger_by_name("Cash")->id, sales = b.ledger_by_name("Sales")->id;
+        EXPECT_EQ(next_voucher_number(b, type), "C/" + std::to_string(k + 1));
+        Voucher v = kit::voucher(b, "Counter Sales", 20260410, {kit::line_of(cash, 100), kit::line_of(sales, -100)});
+        save_voucher(b, v);
+        EXPECT_EQ(v.number, "C/" + std::to_string(k + 1));
+    }
+}
+
+// A new process gives the next number from the kept highest and the vouchers after it, a
+// few steps of SQLite however many vouchers the type has.
+TEST(Numbering, ANewProcessReadsNotEveryNumberOfTheType)
+{
+    kit::Company co;
+    const int64_t sales = kit::numbered_type(co, "Shop Sales", "Sales", "S/", 4);
+    co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<20000) "
+            "INSERT INTO vouchers(vtype,number,date) SELECT " + std::to_string(sales) +
+            ", 'S/'||k, CAST(strftime('%Y%m%d', '2026-04-01', '+'||(k*60/20001)||' days') AS INTEGER) FROM n");
+    co.exec("ANALYZE"); // as the upgrade of a file leaves it
+    const std::string path = co.db_path();
+    co.close();
+    auto steps_anew = [&](const char* expected) {
+        Books b;
+        b.open(path);
+        const int64_t before = b.db.vm_steps();
+        EXPECT_EQ(next_voucher_number(b, sales), expected);
+        return b.db.vm_steps() - before;
+    };
+    EXPECT_GT(steps_anew("S/20001"), 20000); // the first reads the type whole
+    EXPECT_LT(steps_anew("S/20001"), 300);
+    // Another copy's new vouchers are read by id; a deletion below the highest forgets nothing.
+    kit::raw_sql(path, "INSERT INTO vouchers(vtype,number,date) VALUES(" + std::to_string(sales) +
+                           ",'S/20001',20260601),(" + std::to_string(sales) + ",'S/20002',20260601);"
+                           "DELETE FROM vouchers WHERE number='S/17'");
+    EXPECT_LT(steps_anew("S/20003"), 300);
+    EXPECT_LT(steps_anew("S/20003"), 300);
 }
 
 class Renumber : public ::testing::Test {

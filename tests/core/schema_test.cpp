@@ -109,6 +109,7 @@ const std::map<std::string, std::string> current_columns = {
     {"cash_flow_key", "id,ledgers"},
     {"gst3b_days", "date,key,a,b,c,d,e,bytes"},
     {"gst3b_marks", "date"},
+    {"number_tops", "vtype,prefix,suffix,highest,top,seen"},
 };
 
 const std::set<std::string> schema_indexes = {"ix_v_dated", "ix_v_type", "ix_e_v",  "ix_e_l",       "ix_b_l",
@@ -184,8 +185,10 @@ void expect_full_structure(Db& db)
         triggers.insert(t);
     // The kept month steps go with their months.
     for (const char* t : {"sm_closing_ai", "sm_closing_au", "sm_closing_ad"}) triggers.insert(t);
+    // The kept highest voucher numbers.
+    for (const char* s : {"_ai", "_ad", "_au"}) triggers.insert("nt_vouchers" + std::string(s));
     EXPECT_EQ(names_of(db, "trigger"), triggers);
-    EXPECT_EQ(triggers.size(), 136u);
+    EXPECT_EQ(triggers.size(), 139u);
 
     EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(text_of(db, "PRAGMA integrity_check"), "ok");

@@ -108,11 +108,14 @@ const std::vector<Case>& cases()
     return all;
 }
 
-// The books as sqlite3 dumps them, without the users' rows (the login writes its time).
+// The books as sqlite3 dumps them, without the users' rows (the login writes its time) and
+// the kept highest voucher numbers (the voucher screen keeps them as it opens).
 std::string dump(const std::string& db)
 {
     std::string out;
-    EXPECT_EQ(kit::run_tool("sqlite3 '" + db + "' .dump | grep -v '^INSERT INTO app_users '", &out), 0);
+    EXPECT_EQ(kit::run_tool("sqlite3 '" + db + "' .dump | grep -v '^INSERT INTO app_users \\|^INSERT INTO number_tops '",
+                            &out),
+              0);
     return out;
 }
 

@@ -117,37 +117,8 @@ void to_pdf(App& app, const std::string& title, const ReportPieces& pieces)
         progress);
 }
 
-// The lines a long Day Book's selection or hides by voucher leave, read whole on a worker as
-// the file reads them, then previewed.
-void preview_lines_left(App& app, const std::string& title, const ReportPieces& pieces)
-{
-    auto table = std::make_shared<RTable>();
-    App* a = &app;
-    app.wait_job(
-        "Printing " + title, "Reading every line of the report - this can take a while on big books",
-        [a, path = app.books.path, today = app.books.today, pieces, table] {
-            a->with_own_books(path, [&](Books& own) {
-                own.today = today;
-                *table = report_of_pieces(own, pieces);
-            });
-        },
-        [a, title, table](const std::string& failure) {
-            if (!failure.empty()) {
-                a->status(failure, true);
-            } else {
-                Books* b = &a->books;
-                show_preview(*a, title, [b, table](Page& p) { draw_report(p, *b, *table); }, true);
-            }
-            a->repaint();
-        });
-}
-
 void to_preview(App& app, const std::string& title, const ReportPieces& pieces)
 {
-    if (pieces.picked || pieces.hidden) {
-        preview_lines_left(app, title, pieces);
-        return;
-    }
     auto progress = new_progress(pieces);
     auto index = std::make_shared<ReportPageIndex>();
     auto stopped = std::make_shared<bool>(false);

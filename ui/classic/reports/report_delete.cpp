@@ -1,8 +1,10 @@
 // Alt+D on a report screen: deletes the voucher of the current line, or the
-// vouchers of the selected lines as one stoppable batch inside one savepoint.
+// vouchers of the selected lines as one stoppable batch inside one savepoint: a few
+// thousand in steps on the window's thread, more on a worker behind the wait screen.
 #include <algorithm>
 
 #include "app/app.h"
+#include "core/books.h"
 #include "core/voucher_delete.h"
 #include "ui/classic/reports/report_view.h"
 #include "util/money.h"
@@ -22,8 +24,61 @@ void settle(App& app, ReportScreen* rs)
     rs->load();
 }
 
+// Vouchers deleted a step at a time, inside the batch's savepoint.
+constexpr int64_t kStepVouchers = 200;
+// The most vouchers a batch deletes in steps on the window's thread: the end of a bigger
+// one's savepoint (its commit) would hold the window, and its steps the window's ticks for
+// long.
+constexpr size_t kWindowBatch = 2000;
+
+// A batch bigger than that, deleted through books of the worker's own (the same savepoint,
+// statements and history row) behind the wait screen, which counts the vouchers; Esc stops it
+// between steps and rolls the batch back, so no voucher is deleted.
+void delete_on_worker(App& app, ReportScreen* rs, const std::vector<int64_t>& ids)
+{
+    // The role's right is the window's books' to check; the worker's books have no login.
+    try {
+        app.books.check_perm("delete_vouchers");
+    } catch (const std::exception& e) {
+        app.status(e.what(), true);
+        return;
+    }
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "vouchers";
+    progress->total = int64_t(ids.size());
+    auto deleted = std::make_shared<int64_t>(-1); // stays -1 when stopped
+    App* a = &app;
+    app.wait_job(
+        "Deleting the vouchers", "All are deleted together: stopping deletes none",
+        [a, path = app.books.path, today = app.books.today, ids, progress, deleted] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                BulkDelete bulk(own, ids);
+                const auto go = a->counts_into(progress);
+                while (bulk.step(kStepVouchers))
+                    if (!go(int64_t(bulk.deleted()), int64_t(bulk.total()))) {
+                        bulk.cancel();
+                        return;
+                    }
+                *deleted = int64_t(bulk.deleted());
+            });
+        },
+        [a, rs, deleted](const std::string& failure) {
+            settle(*a, rs);
+            if (!failure.empty()) a->status(failure, true);
+            else if (*deleted < 0) a->status("Stopped - no voucher was deleted", true);
+            else a->status(fmt_int(*deleted) + " vouchers deleted", false);
+            a->repaint();
+        },
+        progress);
+}
+
 void delete_batch(App& app, ReportScreen* rs, const std::vector<int64_t>& ids)
 {
+    if (ids.size() > kWindowBatch) {
+        delete_on_worker(app, rs, ids);
+        return;
+    }
     std::shared_ptr<BulkDelete> bulk;
     try {
         bulk = std::make_shared<BulkDelete>(app.books, ids);
@@ -34,7 +89,7 @@ void delete_batch(App& app, ReportScreen* rs, const std::vector<int64_t>& ids)
     rs->batch = bulk;
     App* a = &app;
     auto step = [bulk](StepProgress& st) {
-        const bool more = bulk->step(200);
+        const bool more = bulk->step(kStepVouchers);
         st.done = int32_t(bulk->deleted());
         st.total = int32_t(bulk->total());
         st.text = "All are deleted together: stopping deletes none";
