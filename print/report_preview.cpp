@@ -3,16 +3,10 @@
 
 #include <algorithm>
 
-#include "reports/builders.h"
-#include "reports/run.h"
-
 namespace {
 
 // Pieces of a report read in slices kept at hand: the one a page begins in and the next.
 constexpr size_t kPiecesRead = 3;
-// Vouchers of a piece of the preview: a page shown reads the piece it begins in (and the
-// next when it runs over), a small part of the book on a cold disk.
-constexpr size_t kPreviewSliceVouchers = 1000;
 
 // A page that draws nothing: the layout pass needs only where the pages break, which no
 // text's width moves.
@@ -34,53 +28,26 @@ bool lay_out_report_pages(Books& books, const ReportPieces& pieces, ReportPageIn
 {
     index = ReportPageIndex{};
     index.pieces = pieces;
+    const bool sliced = report_reads_in_slices(pieces.query);
     LayoutPage page;
     ReportDrawing drawing(page, books);
     drawing.on_page = [&index](const ReportPageMark& mark, int) { index.marks.push_back(mark); };
     SerialNumbers sr;
+    DayBookSlice before;
     if (leaves_lines_out(pieces)) {
         index.left = std::make_shared<ReportLinesLeft>(pieces);
         if (!index.left->count_selected(books, progress)) return false;
     }
-    // Each piece as the reading made it: the lines left out and the others numbered on.
-    auto take = [&](RTable& piece, bool last, const std::vector<int32_t>* dates) {
-        if (index.left) index.left->piece(piece, last, dates, sr);
-        else if (pieces.numbered) sr.add(piece);
-    };
-    if (!report_reads_in_slices(pieces.query))
-        return read_dated_pieces(
-            books, pieces.query,
-            [&](RTable& piece, bool first, bool last, const std::vector<int32_t>* dates) {
-                take(piece, last, dates);
-                drawing.piece(piece, first, last);
-                index.kept.push_back(std::make_shared<const RTable>(std::move(piece)));
-            },
-            progress);
-    // Read as read_dated_pieces reads it, in smaller slices, each one's start kept.
-    RQuery whole = pieces.query;
-    whole.page = 0;
-    int64_t total = 0;
-    if (progress && whole.id == 0 && whole.filter.empty()) {
-        RQuery first = whole;
-        first.page = 1;
-        const RTable t = run_report(books, first);
-        if (t.unlisted > 0) total = t.unlisted + 1;
-    }
-    DayBookSlice slice;
-    slice.vouchers = kPreviewSliceVouchers;
-    slice.dropped = day_book_dropped_column(books, whole);
-    int64_t done = 0;
-    for (bool first = true;; first = false) {
-        DayBookSlice before = slice;
-        before.dates = {}; // what the slice before listed: not needed to read on
-        index.starts.push_back({std::move(before), sr.next});
-        RTable piece = read_report_slice(books, whole, slice);
-        done += int64_t(slice.listed);
-        take(piece, slice.last, &slice.dates);
-        drawing.piece(piece, first, slice.last);
-        if (slice.last) return true;
-        if (progress && !progress(done, std::max(total, done))) return false;
-    }
+    return read_dated_pieces(
+        books, pieces.query,
+        [&](RTable& piece, bool first, bool last, const std::vector<int32_t>* dates) {
+            if (sliced) index.starts.push_back({before, sr.next});
+            if (index.left) index.left->piece(piece, last, dates, sr);
+            else if (pieces.numbered) sr.add(piece);
+            drawing.piece(piece, first, last);
+            if (!sliced) index.kept.push_back(std::make_shared<const RTable>(std::move(piece)));
+        },
+        progress, [&before](const DayBookSlice& s) { before = s; });
 }
 
 ReportPageDrawer::ReportPageDrawer(std::shared_ptr<const ReportPageIndex> index) : m_index(std::move(index)) {}

@@ -1,6 +1,5 @@
 // The preview of a long report, which holds only what it shows. A layout pass (on a worker)
-// reads the report piece by piece as its print does (a report read in slices in smaller
-// ones, so that a page shown reads little) and keeps only where each page begins:
+// reads the report piece by piece as its print does and keeps only where each page begins:
 // the piece it begins in and its place there, where the reading of that piece starts and the
 // serial number its lines go on from. Any one page is then drawn alone by reading the piece
 // it begins in (and the next when the page runs over), a few pieces kept at hand. A report

@@ -283,17 +283,3 @@ TEST_F(AReportPreview, PagesReadAsThoseOfTheStreamedPdf)
 {
     EXPECT_NO_FATAL_FAILURE(expect_pdf_pages(year("daybook", true, true)));
 }
-
-// A page shown reads the piece of the book it begins in (and the next when it runs over):
-// pieces of a thousand vouchers at most, so that a page typed on a cold disk reads little.
-TEST_F(AReportPreview, APageShownReadsAThousandVouchersAtMost)
-{
-    Books& b = co->books();
-    auto index = std::make_shared<ReportPageIndex>();
-    ASSERT_TRUE(lay_out_report_pages(b, year("daybook", true, true), *index));
-    EXPECT_GE(index->piece_count(), 11);
-    for (const ReportPageIndex::Start& s : index->starts) {
-        EXPECT_LE(s.slice.vouchers, 1000u);
-        EXPECT_TRUE(s.slice.dates.empty()); // the index keeps no voucher's date
-    }
-}
