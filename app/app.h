@@ -122,6 +122,7 @@ enum : int {
     kTimerReplay = 6,
     kTimerSteps = 7,
     kTimerCheckpoint = 8,
+    kTimerScreenWork = 9,
     kTimerWhatsApp = 77,
 };
 

@@ -239,6 +239,13 @@ void App::timer(int id)
         case kTimerCheckpoint:
             checkpoint_idle();
             break;
+        case kTimerScreenWork:
+            kill_timer(kTimerScreenWork);
+            if (waiting())
+                set_timer(kTimerScreenWork, 30); // the screen's work reads the books: after the wait
+            else if (Screen* t = top())
+                t->work_slice();
+            break;
         case kTimerWhatsApp:
             whatsapp_watch();
             break;

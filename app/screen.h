@@ -71,6 +71,9 @@ public:
     virtual std::string options_prefix() const { return {}; }
     virtual std::vector<ConfigOpt> options() const { return {}; }
     virtual void resume() { reload(); }
+    // A slice of the screen's own work while it is on top, asked for with timer 9
+    // (kTimerScreenWork); never while a wait shows.
+    virtual void work_slice() {}
     // An entry is open and not saved.
     virtual bool editing() const { return false; }
     virtual bool is_home() const { return false; }

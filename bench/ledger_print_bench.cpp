@@ -2,7 +2,9 @@
 // vector pages, the whole PDF file as ledger_pdf makes it (raster pages), and
 // its preview: every page recorded when it opens, the bytes it holds, and a
 // page shown (PgDn) made into its picture and painted at the window's size;
-// beside them the pages drawn into kept bitmaps as the preview once did.
+// beside them the pages drawn into kept bitmaps as the preview once did. Then the
+// preview as it opens now: the first page recorded and painted at once, the rest
+// recorded in slices between the window's ticks, End shown when the last page comes.
 // Usage: ledger_print_bench [entries] (20000 by default).
 #include "core/voucher_io.h"
 #include "print/ledger_print.h"
@@ -149,5 +151,35 @@ int main(int argc, char** argv)
                 held_mb * 1e3 / double(std::max<size_t>(1, shots.size())), old_page_mb * 1e3);
     std::printf("  PgDn (page made, painted):%8.1f ms  (target: under 100 ms)   before: %8.1f ms\n", pgdn_ms,
                 old_pgdn.empty() ? 0 : old_pgdn[old_pgdn.size() / 2]);
+    free_preview_bitmaps(shots);
+
+    // Now: the preview's slices, as its screen runs them (40 ms at the key, 40 ms a tick
+    // after), each followed by a paint of the page shown; End pressed with the first page.
+    const size_t heap_now = mallinfo2().uordblks;
+    start = Clock::now();
+    PageRecorder rec(layout);
+    rec.record_for(std::chrono::milliseconds(40));
+    const plat::Picture first = rec.pages().at(0).bitmap->picture();
+    paint(window, first);
+    const double first_ms = seconds_since(start) * 1000;
+    double longest_ms = first_ms;
+    int ticks = 1;
+    while (!rec.finished()) {
+        const auto tick = Clock::now();
+        rec.record_for(std::chrono::milliseconds(40));
+        paint(window, first);
+        longest_ms = std::max(longest_ms, seconds_since(tick) * 1000);
+        ++ticks;
+    }
+    paint(window, rec.pages().back().bitmap->picture());
+    const double end_s = seconds_since(start);
+    const double rec_mb = double(mallinfo2().uordblks - heap_now) / 1e6;
+    std::printf("preview as it opens now (slices of 40 ms between the window's ticks)\n");
+    std::printf("  key to first page painted:%8.1f ms  (target: under 100 ms warm)   before: %8.1f ms\n", first_ms,
+                open_s * 1000 + pgdn_ms);
+    std::printf("  longest tick:             %8.1f ms  (target: under 500 ms)   before: %8.1f ms\n", longest_ms,
+                open_s * 1000 + pgdn_ms);
+    std::printf("  End (last page painted):  %8.2f s   over %d ticks, each key answered within a tick\n", end_s, ticks);
+    std::printf("  pages held:               %8.1f MB  (target: the program under 200 MB)\n", rec_mb);
     return 0;
 }

@@ -124,6 +124,24 @@ Picture PageRecord::picture() const
     return page->picture();
 }
 
+bool PageRecord::same_calls(const PageRecord& other) const
+{
+    if (w != other.w || h != other.h || m->ops != other.m->ops || m->fonts.size() != other.m->fonts.size() ||
+        m->pictures.size() != other.m->pictures.size())
+        return false;
+    for (size_t i = 0; i < m->fonts.size(); ++i) {
+        const PageFont &a = m->fonts[i], &b = other.m->fonts[i];
+        if (a.family != b.family || a.px != b.px || a.bold != b.bold || a.italic != b.italic)
+            return false;
+    }
+    for (size_t i = 0; i < m->pictures.size(); ++i) {
+        const Picture *a = m->pictures[i].get(), *b = other.m->pictures[i].get();
+        if (a != b && (!a || !b || a->w != b->w || a->h != b->h || a->px != b->px))
+            return false;
+    }
+    return true;
+}
+
 size_t PageRecord::bytes() const
 {
     size_t n = sizeof(*this) + sizeof(Impl) + m->ops.capacity() + m->fonts.capacity() * sizeof(PageFont);

@@ -35,6 +35,8 @@ public:
     Picture picture() const;
     // The bytes the record holds, pictures drawn on it aside.
     size_t bytes() const;
+    // The other record holds the same calls, so makes the same pixels.
+    bool same_calls(const PageRecord& other) const;
 
 private:
     friend class PageCanvas;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/fiber.h"
 #include "platform/files.h"
 #include "platform/page_canvas.h"
 #include "platform/printers.h"
@@ -88,6 +89,84 @@ std::vector<PageShot> shot_pages(const Layout& layout)
     layout(shots);
     return shots.shots;
 }
+
+// The preview's pages of a recorder: each ended page may hand the window back
+// once its slice of time has passed.
+struct PageRecorder::Shots : ShotPages {
+    using Clock = std::chrono::steady_clock;
+    struct Stopped {};  // unwinds the layout of a recorder dropped; no std::exception
+    Clock::time_point until;
+    bool sliced = false;
+    bool stop = false;
+
+    void end_page() override
+    {
+        ShotPages::end_page();
+        if (stop)
+            throw Stopped{};
+        if (sliced && Clock::now() >= until) {
+            plat::Fiber::suspend();
+            if (stop)
+                throw Stopped{};
+        }
+    }
+};
+
+PageRecorder::PageRecorder(Layout layout) : m_layout(std::move(layout)), m_shots(std::make_unique<Shots>())
+{
+    m_fiber = std::make_unique<plat::Fiber>([this] { body(); });
+    if (!m_fiber->ok())
+        m_fiber.reset();
+    m_shots->sliced = m_fiber != nullptr;
+}
+
+PageRecorder::~PageRecorder()
+{
+    if (m_fiber && m_started && !m_fiber->finished()) {
+        m_shots->stop = true;
+        // The layout unwinds from the page end it waits at; one that swallowed the stop
+        // is run to its end.
+        m_shots->sliced = false;
+        m_fiber->resume();
+    }
+    m_fiber.reset();
+    free_preview_bitmaps(m_shots->shots);
+}
+
+void PageRecorder::body()
+{
+    try {
+        if (m_layout)
+            m_layout(*m_shots);
+    } catch (const Shots::Stopped&) {
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+void PageRecorder::record_for(std::chrono::milliseconds budget)
+{
+    if (m_finished)
+        return;
+    m_shots->until = Shots::Clock::now() + budget;
+    m_started = true;
+    if (m_fiber) {
+        m_fiber->resume();
+        m_finished = m_fiber->finished();
+    } else {
+        body();
+        m_finished = true;
+    }
+    if (m_finished && m_failure) {
+        std::exception_ptr failure = m_failure;
+        m_failure = nullptr;
+        std::rethrow_exception(failure);
+    }
+}
+
+std::vector<PageShot>& PageRecorder::pages() { return m_shots->shots; }
+
+const std::vector<PageShot>& PageRecorder::pages() const { return m_shots->shots; }
 
 void free_preview_bitmaps(std::vector<PageShot>& shots)
 {

@@ -8,7 +8,10 @@
 // to a sink (CUPS's lp, or whatever a test puts in its place) and removed
 // afterwards. A layout that throws cancels the job: nothing reaches the sink.
 #pragma once
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +62,44 @@ PrintResult print_job(const PrintSetup& setup, const std::string& title, const L
 
 // One 120 dpi picture per page of the layout, owned by the caller.
 std::vector<PageShot> shot_pages(const Layout& layout);
+namespace plat {
+class Fiber;
+}
+
+// The preview's pages recorded a few at a time on the window's thread: the layout
+// runs as far as a slice of time allows, waits where a page ended, and goes on at
+// the next slice. Dropping the recorder stops the layout where it waits (it
+// unwinds as an exception would). Without a fiber (no memory for its stack) the
+// whole layout is recorded at the first slice.
+class PageRecorder {
+public:
+    explicit PageRecorder(Layout layout);
+    ~PageRecorder();
+    PageRecorder(const PageRecorder&) = delete;
+    PageRecorder& operator=(const PageRecorder&) = delete;
+
+    // Records pages until `budget` has passed since the call (a page at least, when
+    // the layout has one left) or the layout ends. An exception of the layout
+    // passes on, once, after the pages recorded before it; the recording has ended.
+    void record_for(std::chrono::milliseconds budget);
+    // The layout has ended (or failed).
+    bool finished() const { return m_finished; }
+    // The pages recorded so far, in order.
+    std::vector<PageShot>& pages();
+    const std::vector<PageShot>& pages() const;
+
+private:
+    struct Shots;
+    void body();
+
+    Layout m_layout;
+    std::unique_ptr<Shots> m_shots;
+    std::unique_ptr<plat::Fiber> m_fiber;
+    std::exception_ptr m_failure;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
 // Lets go of every picture and empties the list.
 void free_preview_bitmaps(std::vector<PageShot>& shots);
 

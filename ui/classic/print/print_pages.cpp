@@ -46,8 +46,8 @@ void print_pages(App& app, const std::string& title, Layout layout, bool report)
 void show_preview(App& app, const std::string& title, Layout layout, bool report)
 {
     App* a = &app;
-    auto render = [layout] { return shot_pages(layout); };
+    // The pages are recorded while the preview shows; printing and saving draw the layout afresh.
     auto print = [a, title, layout, report] { print_pages(*a, title, layout, report); };
     auto make_pdf = [a, title, layout] { return save_preview_pdf(a->exports_dir, title, layout); };
-    app.push(mui::open_preview(app, title, render, print, make_pdf));
+    app.push(mui::open_layout_preview(app, title, layout, print, make_pdf));
 }

@@ -16,7 +16,8 @@ class App;
 // message is shown as an error. Cancelling the form does nothing.
 void print_pages(App& app, const std::string& title, Layout layout, bool report);
 
-// Pushes the preview of the layout, with printing and saving as PDF.
+// Pushes the preview of the layout, with printing and saving as PDF. Its first
+// pages are recorded now, the rest while it shows.
 void show_preview(App& app, const std::string& title, Layout layout, bool report);
 
 // Where finished print jobs go: lp, unless a test has put its own sink here.

@@ -2,6 +2,9 @@
 #include "ui/modern/preview/preview.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <limits>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +25,9 @@ constexpr int kScrollKey = 60, kScrollWheel = 80;
 constexpr size_t kPagesDrawn = 4;
 // Pictures of pages kept (about 5.6 MB each on A4): the page shown and those just left.
 constexpr size_t kPicturesKept = 3;
+// A slice of a layout's recording: the first one when the preview opens, then each
+// later one, keys and paints coming between them.
+constexpr int kFirstSliceMs = 40, kSliceMs = 40;
 
 bool bare(const Key& k) { return k.ch == 0 && !k.ctrl && !k.alt; }
 
@@ -36,15 +42,97 @@ PreviewScr::PreviewScr(App& owner, const std::string& title, std::vector<PageSho
     title_text = "Preview - " + title;
 }
 
-PreviewScr::~PreviewScr() { free_preview_bitmaps(m_pages); }
+PreviewScr::~PreviewScr()
+{
+    // A recording stops where it is before the pages go.
+    m_recorder.reset();
+    free_preview_bitmaps(m_pages);
+}
 
 std::string PreviewScr::page_label() const
 {
     if (!m_goto.empty())
         return "Go to " + m_goto;
+    if (recording())
+        return (m_to_end ? std::string("End") : std::to_string(m_page + 1)) + " / " + std::to_string(page_count()) + "+";
     if (page_count() == 0)
         return "0";
     return std::to_string(m_page + 1) + " / " + std::to_string(page_count());
+}
+
+void PreviewScr::record(Layout layout)
+{
+    m_layout = std::move(layout);
+    m_recorder = std::make_unique<PageRecorder>(m_layout);
+    m_replaced = 0;
+    // Without a window's loop no later slice comes: every page is recorded now.
+    record_slice(app && app->window ? kFirstSliceMs : std::numeric_limits<int>::max() / 2, true);
+}
+
+void PreviewScr::record_slice(int ms, bool first)
+{
+    if (!m_recorder)
+        return;
+    std::string failure;
+    try {
+        m_recorder->record_for(std::chrono::milliseconds(ms));
+    } catch (const std::exception& e) {
+        if (first)
+            throw;
+        failure = e.what();
+    } catch (...) {
+        if (first)
+            throw;
+        failure = "Unexpected error";
+    }
+    // The pages made: in place of those of a recording started again, else added.
+    std::vector<PageShot>& made = m_recorder->pages();
+    for (PageShot& page : made) {
+        if (m_replaced < m_pages.size()) {
+            m_pages[m_replaced] = std::move(page);
+            const int at = int(m_replaced);
+            std::erase_if(m_pictures, [at](const auto& kept) { return kept.first == at; });
+        } else {
+            m_pages.push_back(std::move(page));
+        }
+        ++m_replaced;
+    }
+    made.clear();
+    if (m_recorder->finished()) {
+        m_recorder.reset();
+        if (m_replaced < m_pages.size()) {
+            std::vector<PageShot> gone(std::make_move_iterator(m_pages.begin() + std::ptrdiff_t(m_replaced)),
+                                       std::make_move_iterator(m_pages.end()));
+            m_pages.resize(m_replaced);
+            free_preview_bitmaps(gone);
+            m_pictures.clear();
+        }
+        if (m_to_end)
+            m_page = page_count() - 1;
+        m_to_end = false;
+        m_page = std::clamp(m_page, 0, std::max(page_count() - 1, 0));
+    } else if (app) {
+        app->set_timer(kTimerScreenWork, 1);
+    }
+    if (!failure.empty() && app)
+        app->status(failure, true);
+    if (app)
+        app->repaint();
+}
+
+void PreviewScr::work_slice() { record_slice(kSliceMs, false); }
+
+void PreviewScr::reload()
+{
+    // The books' masters may have been read again under a layout waiting halfway: it
+    // starts again, its pages taking the places of those shown as they come.
+    if (!m_recorder)
+        return;
+    m_recorder.reset();
+    m_recorder = std::make_unique<PageRecorder>(m_layout);
+    m_replaced = 0;
+    if (app)
+        app->set_timer(kTimerScreenWork, 1);
 }
 
 void PreviewScr::draw_on_demand(int count, std::function<PageShot(int)> draw_page)
@@ -94,12 +182,31 @@ const PageShot* PreviewScr::shot(int n)
 
 void PreviewScr::go_to_page(int n)
 {
+    if (recording()) {
+        // A page not recorded yet shows once it is.
+        n = std::max(n, 0);
+        if (n != m_page || m_to_end)
+            scroll = 0;
+        m_to_end = false;
+        m_page = n;
+        return;
+    }
     if (page_count() == 0)
         return;
     n = std::clamp(n, 0, page_count() - 1);
     if (n != m_page)
         scroll = 0;
     m_page = n;
+}
+
+void PreviewScr::go_to_end()
+{
+    if (recording()) {
+        m_to_end = true;
+        scroll = 0;
+        return;
+    }
+    go_to_page(page_count() - 1);
 }
 
 void PreviewScr::zoom_in() { m_zoom = std::min(m_zoom + kZoomStep, kZoomMax); }
@@ -112,7 +219,9 @@ void PreviewScr::zoom_out()
 
 void PreviewScr::next_page()
 {
-    if (m_page + 1 < page_count()) {
+    if (m_to_end)
+        return;
+    if (m_page + 1 < page_count() || recording()) {
         ++m_page;
         scroll = 0;
     }
@@ -120,6 +229,12 @@ void PreviewScr::next_page()
 
 void PreviewScr::previous_page()
 {
+    if (m_to_end) {
+        m_to_end = false;
+        m_page = std::max(page_count() - 1, 0);
+        scroll = 0;
+        return;
+    }
     if (m_page >= 1) {
         --m_page;
         scroll = 0;
@@ -173,8 +288,6 @@ bool PreviewScr::wheel(int delta)
 void PreviewScr::draw(Painter& p, const Rect& area)
 {
     const int L = area.left, T = area.top, R = area.right, B = area.bottom, W = R - L;
-    if (W - 680 > 0)
-        p.text(L + 20, T + 12, W - 680, 36, title_text, Palette::text, kFontHeading, 'l');
 
     // The toolbar's left edges from the right end; a window too narrow for it
     // (below 846 units) takes narrower buttons, so none falls off the left.
@@ -184,16 +297,15 @@ void PreviewScr::draw(Painter& p, const Rect& area)
     constexpr Bar kFull{826, 782, 720, 676, 630, 530, 400, 270, 140, 120};
     constexpr Bar kNarrow{638, 594, 532, 488, 444, 396, 300, 204, 108, 88};
     const Bar& b = W < kFull.prev + 20 ? kNarrow : kFull;
+    // The title in what the toolbar leaves, none when that is too little for it.
+    const int title_w = std::min(W - 680, R - b.prev - 12 - (L + 20));
+    if (title_w > 60)
+        p.text(L + 20, T + 12, title_w, 36, title_text, Palette::text, kFontHeading, 'l');
     const int y = T + 12, h = 36;
     form.button(p, R - b.prev, y, 40, h, "<", kNeutral, [this] { previous_page(); });
     p.text(R - b.label, y, 62, h, page_label(), Palette::text_secondary, kFontSmallBold, 'c');
     const size_t count = size_t(page_count());
-    form.button(p, R - b.next, y, 40, h, ">", kNeutral, [this, count] {
-        if (m_page + 1 < static_cast<int>(count)) {
-            ++m_page;
-            scroll = 0;
-        }
-    });
+    form.button(p, R - b.next, y, 40, h, ">", kNeutral, [this] { next_page(); });
     form.button(p, R - b.minus, y, 40, h, "-", kNeutral, [this] { zoom_out(); });
     form.button(p, R - b.plus, y, 40, h, "+", kNeutral, [this] { zoom_in(); });
     form.button(p, R - b.print, y, b.wide, h, "Print", kPrimary, [this] { run_print(); });
@@ -201,6 +313,17 @@ void PreviewScr::draw(Painter& p, const Rect& area)
     form.button(p, R - b.share, y, b.wide, h, "Share PDF", kGreen, [this] { share_pdf(); });
     form.button(p, R - b.close, y, b.wide, h, "Close", kNeutral, [this] { back(); });
 
+    if (recording()) {
+        // Slices go on from paint to paint, keys between them.
+        if (app)
+            app->set_timer(kTimerScreenWork, 1);
+        if (m_to_end || m_page >= static_cast<int>(count)) {
+            const std::string wait =
+                m_to_end ? std::string("Preparing the last page...") : "Preparing page " + std::to_string(m_page + 1) + "...";
+            p.text(L + 20, T + 82, W - 40, 30, wait, Palette::text_muted, kFontItalic, 'l');
+            return;
+        }
+    }
     if (count == 0) {
         p.text(L + 20, T + 82, W - 40, 30, "Nothing to show", Palette::text_muted, kFontItalic, 'l');
         return;
@@ -272,7 +395,7 @@ bool PreviewScr::on_key(const Key& k)
         return true;
     }
     if (bare(k) && k.vk == VK_END) {
-        go_to_page(page_count() - 1);
+        go_to_end();
         return true;
     }
     if (k.ch == u'+' || k.ch == u'=') {
@@ -313,6 +436,14 @@ std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
     if (!render)
         throw std::logic_error("open_preview needs a render function");
     return std::make_unique<PreviewScr>(app, title, render(), std::move(print), std::move(make_pdf));
+}
+
+std::unique_ptr<PreviewScr> open_layout_preview(App& app, const std::string& title, Layout layout,
+                                                std::function<void()> print, std::function<std::string()> make_pdf)
+{
+    auto screen = std::make_unique<PreviewScr>(app, title, std::vector<PageShot>{}, std::move(print), std::move(make_pdf));
+    screen->record(std::move(layout));
+    return screen;
 }
 
 std::unique_ptr<PreviewScr> open_paged_preview(App& app, const std::string& title, int count,

@@ -7,7 +7,9 @@
 // show_preview, a saved document through preview_voucher. A long report's
 // preview knows only its count of pages and draws each when it is shown,
 // keeping the last few pictures. Home and End go to the first and last page,
-// a page number typed and Enter to that page.
+// a page number typed and Enter to that page. A layout's preview records its
+// pages a slice at a time while it shows (the count growing): a page not
+// recorded yet, End's among them, shows once it is.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -17,9 +19,11 @@
 #include <vector>
 
 #include "print/device_page.h"
+#include "print/page.h"
 #include "ui/modern/framework/mscreen.h"
 
 class App;
+class PageRecorder;
 
 namespace mui {
 
@@ -30,6 +34,11 @@ public:
     ~PreviewScr() override;
 
     bool wheel(int delta) override;
+    // Records the next slice of a layout's pages.
+    void work_slice() override;
+    // The books changed underneath: a recording not finished starts again.
+    void reload() override;
+    void resume() override {}
     void draw(Painter& p, const Rect& area) override;
     bool on_key(const Key& k) override;
     bool modern_frame() const override { return true; }
@@ -41,19 +50,28 @@ public:
     void zoom_out();
     void next_page();
     void previous_page();
-    // Page n (from 0), within the pages there are.
+    // Page n (from 0), within the pages there are (while pages are recorded, also one to come).
     void go_to_page(int n);
+    // The last page (while pages are recorded, once it is).
+    void go_to_end();
 
     const std::vector<PageShot>& pages() const { return m_pages; }
     int page_count() const { return m_draw_page ? m_count : int(m_pages.size()); }
     // A long report's preview: `count` pages, each drawn by draw_page when shown.
     void draw_on_demand(int count, std::function<PageShot(int)> draw_page);
+    // A layout's preview: its pages recorded now for a first slice, the rest at the
+    // screen's later slices. An exception of the first slice passes on.
+    void record(Layout layout);
+    // Pages are still being recorded.
+    bool recording() const { return m_recorder != nullptr; }
     int page() const { return m_page; }
     double zoom() const { return m_zoom; }
     // The page label of the toolbar: "2 / 5", or "0" without pages.
     std::string page_label() const;
 
 private:
+    // One slice of the recording: the pages it made added, its end or failure taken.
+    void record_slice(int ms, bool first);
     // The page n: kept, or drawn now (null when drawing it failed).
     const PageShot* shot(int n);
     // The picture of page n, whose page is `page`: kept, or made now.
@@ -70,6 +88,10 @@ private:
     double m_zoom = 1.0;
     std::function<void()> m_print;
     std::function<std::string()> m_make_pdf;
+    Layout m_layout;                          // what is being recorded
+    std::unique_ptr<PageRecorder> m_recorder; // while pages are still coming
+    bool m_to_end = false;                    // End was pressed before the last page came
+    size_t m_replaced = 0;                    // pages the recording has made (or made again)
 };
 
 // The preview screen, its pages recorded once now; the caller pushes it. An
@@ -77,6 +99,11 @@ private:
 std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
                                          const std::function<std::vector<PageShot>()>& render,
                                          std::function<void()> print, std::function<std::string()> make_pdf);
+
+// The preview of a layout: its first pages recorded now, the rest while it shows. An
+// exception of the layout before its first page passes on and no screen is made.
+std::unique_ptr<PreviewScr> open_layout_preview(App& app, const std::string& title, Layout layout,
+                                                std::function<void()> print, std::function<std::string()> make_pdf);
 
 // The preview of a long report: its pages drawn one at a time as they are shown.
 std::unique_ptr<PreviewScr> open_paged_preview(App& app, const std::string& title, int count,
