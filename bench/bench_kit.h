@@ -33,6 +33,12 @@ inline std::string load_text()
     return text;
 }
 
+// The closing line of a bench: the machine's load and how many targets were missed.
+inline void print_missed(int missed)
+{
+    std::printf("  %s after the runs; %d target%s missed\n", load_text().c_str(), missed, missed == 1 ? "" : "s");
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Drops a company file and its -wal and -shm from the system's page cache (written out

@@ -345,8 +345,7 @@ int run_lines(const std::string& root, int vouchers, const std::vector<Line>& li
             std::fflush(stdout);
         }
     }
-    std::printf("  %s after the runs; %d target%s missed\n", benchkit::load_text().c_str(), missed,
-                missed == 1 ? "" : "s");
+    benchkit::print_missed(missed);
     return missed;
 }
 

@@ -204,6 +204,6 @@ int main(int argc, char** argv)
                     w.top.c_str());
         std::fflush(stdout);
     }
-    std::printf("  %s after the runs; %d target%s missed\n", benchkit::load_text().c_str(), missed, missed == 1 ? "" : "s");
+    benchkit::print_missed(missed);
     return 0;
 }

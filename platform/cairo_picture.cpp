@@ -17,4 +17,22 @@ void paint_scaled(cairo_t* cr, cairo_surface_t* src, int src_w, int src_h, int x
     cairo_restore(cr);
 }
 
+Picture picture_of_pixels(const unsigned char* data, int stride, int w, int h, bool rgb24)
+{
+    Picture pic;
+    if (!data || w <= 0 || h <= 0)
+        return pic;
+    pic.w = w;
+    pic.h = h;
+    pic.px.resize(size_t(w) * size_t(h));
+    const uint32_t opaque = rgb24 ? 0xFF000000u : 0;
+    for (int y = 0; y < h; ++y) {
+        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        uint32_t* out = pic.px.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            out[x] = row[x] | opaque;
+    }
+    return pic;
+}
+
 }

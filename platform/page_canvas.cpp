@@ -26,28 +26,6 @@
 
 namespace plat {
 
-namespace {
-
-// The opaque picture of an RGB24 image surface's pixels.
-Picture picture_of(const unsigned char* data, int stride, int w, int h)
-{
-    Picture pic;
-    if (!data || w <= 0 || h <= 0)
-        return pic;
-    pic.w = w;
-    pic.h = h;
-    pic.px.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        uint32_t* out = pic.px.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            out[x] = row[x] | 0xFF000000u;
-    }
-    return pic;
-}
-
-}
-
 // The calls drawn on a recorded page, packed: an op byte, then its numbers as
 // 4-byte integers and a text's bytes. Fonts and pictures are kept aside and
 // named by their place.
@@ -422,7 +400,7 @@ Picture PageCanvas::picture() const
     const unsigned char* data = m->data();
     if (!data)
         return {};
-    return picture_of(data, cairo_image_surface_get_stride(m->surface), m->w, m->h);
+    return picture_of_pixels(data, cairo_image_surface_get_stride(m->surface), m->w, m->h, true);
 }
 
 std::shared_ptr<const PageRecord> PageCanvas::record()

@@ -4,6 +4,8 @@
 // in those functions' frames, so the jump skips no destructor.
 #include "platform/picture_file.h"
 
+#include "platform/cairo_picture.h"
+
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
@@ -66,19 +68,8 @@ std::optional<Picture> decode_png(std::string_view bytes)
         int stride = cairo_image_surface_get_stride(s);
         cairo_format_t format = cairo_image_surface_get_format(s);
         const unsigned char* data = cairo_image_surface_get_data(s);
-        if (data && w > 0 && h > 0 && (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)) {
-            Picture pic;
-            pic.w = w;
-            pic.h = h;
-            pic.px.resize(size_t(w) * size_t(h));
-            for (int y = 0; y < h; ++y) {
-                auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-                for (int x = 0; x < w; ++x)
-                    pic.px[size_t(y) * size_t(w) + size_t(x)] =
-                        format == CAIRO_FORMAT_RGB24 ? (row[x] | 0xFF000000u) : row[x];
-            }
-            out = std::move(pic);
-        }
+        if (data && w > 0 && h > 0 && (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24))
+            out = picture_of_pixels(data, stride, w, h, format == CAIRO_FORMAT_RGB24);
     }
     cairo_surface_destroy(s);
     return out;
