@@ -6,6 +6,7 @@
 
 #include "core/balances.h"
 #include "core/books.h"
+#include "core/day_lines.h"
 #include "util/dates.h"
 #include "util/money.h"
 #include "util/text.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 std::vector<PendingBill> pending_bills(Books& b, int64_t ledger_id, int32_t as_at) {
     std::string sql =
@@ -202,6 +204,130 @@ std::vector<OrderRow> pending_tracking(Books& b, const std::string& base, int64_
     return pending_lines(b, notes_kind, base, party, as_at);
 }
 
+namespace {
+
+// Vouchers of a list whose lines are read together.
+constexpr size_t kLinesAtOnce = 8192;
+
+// The list's vouchers from `at` on (`count` of them) given their amounts and particulars from
+// their lines, by the Day Book's one rule (core/day_lines.h), each voucher's lines read in one
+// pass over those of all: a table read by line id over the stretch their lines fill when the
+// vouchers' ids lie close together (as those of a date range mostly do), else the lines of the
+// vouchers looked up by their ids. `parties` and `vtypes` are the rows' own.
+void take_list_lines(Books& b, std::vector<VoucherRow>& rows, const std::vector<int64_t>& parties,
+                     const std::vector<int64_t>& vtypes, const std::unordered_map<int64_t, day_lines::Side>& sides,
+                     size_t at, size_t count)
+{
+    using namespace day_lines;
+    struct Voucher {
+        Own own;
+        Line first;          // its first line, and that line's ledger
+        int64_t first_ledger = 0;
+    };
+    std::vector<Voucher> vouchers(count);
+    std::vector<std::pair<int64_t, uint32_t>> by_id(count); // id, place among these rows
+    std::vector<int64_t> stock; // the inventory vouchers, whose own item lines give their amounts
+    for (size_t i = 0; i < count; ++i) {
+        Own& o = vouchers[i].own;
+        o.party = parties[at + i];
+        const auto side = sides.find(vtypes[at + i]);
+        o.side = side == sides.end() ? BySign : side->second;
+        if (o.side != BySign) stock.push_back(rows[at + i].id);
+        by_id[i] = {rows[at + i].id, uint32_t(i)};
+    }
+    std::sort(by_id.begin(), by_id.end());
+    const int64_t lo = by_id.front().first, hi = by_id.back().first;
+    // Ids close together: a voucher found by its place in a table over their span.
+    const bool close = uint64_t(hi) - uint64_t(lo) < 4 * uint64_t(count) + 64;
+    std::vector<int32_t> at_id;
+    if (close) {
+        at_id.assign(size_t(hi - lo) + 1, -1);
+        for (const auto& [id, i] : by_id) at_id[size_t(id - lo)] = int32_t(i);
+    }
+    auto find = [&](int64_t id) -> Voucher* {
+        if (id < lo || id > hi) return nullptr;
+        if (close) {
+            const int32_t i = at_id[size_t(id - lo)];
+            return i < 0 ? nullptr : &vouchers[size_t(i)];
+        }
+        const auto it = std::lower_bound(by_id.begin(), by_id.end(), std::pair<int64_t, uint32_t>{id, 0});
+        return it != by_id.end() && it->first == id ? &vouchers[it->second] : nullptr;
+    };
+    // Ids as a JSON array, for a statement that looks their lines up.
+    auto json_ids = [](const std::vector<int64_t>& ids) {
+        std::string out = "[";
+        for (size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + std::to_string(ids[i]);
+        return out + "]";
+    };
+
+    {
+        // A ledger line: ledger, amount, seq, id.
+        auto take = [&](Stmt& st) {
+            Voucher* v = find(st.column_int(0));
+            if (!v) return;
+            const Line line{.seq = st.column_int(3),
+                            .id = st.column_int(4),
+                            .amount = st.column_int(2),
+                            .null_seq = st.column_null(3),
+                            .seen = true};
+            if (!v->first.seen || before(line, v->first)) {
+                v->first = line;
+                v->first_ledger = st.column_int(1);
+            }
+            take_line(v->own, st.column_int(1), line);
+        };
+        if (close) {
+            // The lines of the span's vouchers lie within a stretch of line ids: read by id
+            // when the stretch holds little else.
+            Stmt span(b.db, "SELECT MIN(id), MAX(id), COUNT(*) FROM entries WHERE voucher BETWEEN ? AND ?");
+            span.bind_int(lo).bind_int(hi);
+            const bool any = span.step() && span.column_int(2) > 0;
+            const int64_t first = any ? span.column_int(0) : 0, last = any ? span.column_int(1) : 0;
+            if (any && uint64_t(last) - uint64_t(first) < 2 * uint64_t(span.column_int(2)) + 64) {
+                Stmt st(b.db, "SELECT voucher, ledger, amount, seq, id FROM entries WHERE id BETWEEN ? AND ?");
+                st.bind_int(first).bind_int(last);
+                while (st.step()) take(st);
+            } else if (any) {
+                Stmt st(b.db, "SELECT voucher, ledger, amount, seq, id FROM entries WHERE voucher BETWEEN ? AND ?");
+                st.bind_int(lo).bind_int(hi);
+                while (st.step()) take(st);
+            }
+        } else {
+            Stmt st(b.db, "SELECT e.voucher, e.ledger, e.amount, e.seq, e.id FROM json_each(?) j "
+                          "CROSS JOIN entries e ON e.voucher=j.value");
+            std::vector<int64_t> ids;
+            ids.reserve(by_id.size());
+            for (const auto& [id, i] : by_id) ids.push_back(id);
+            st.bind_text(json_ids(ids));
+            while (st.step()) take(st);
+        }
+    }
+    if (!stock.empty()) {
+        // An inventory voucher's own item lines, those tied to no ledger line, looked up for
+        // those vouchers alone: other vouchers' item lines are not read.
+        Stmt st(b.db, "SELECT i.voucher, i.amount, i.entry IS NULL FROM json_each(?) j "
+                      "CROSS JOIN inv i ON i.voucher=j.value");
+        st.bind_text(json_ids(stock));
+        while (st.step()) {
+            Voucher* v = find(st.column_int(0));
+            if (v && st.column_int(2) != 0) v->own.sum += st.column_int(1);
+        }
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        const Voucher& v = vouchers[i];
+        VoucherRow& row = rows[at + i];
+        DayTotal amount;
+        add_own(amount, v.own);
+        row.debit = amount.debit;
+        row.credit = amount.credit;
+        row.party_name = b.ledger_name(v.own.party != 0 ? v.own.party : v.first_ledger);
+        if (row.cancelled) row.party_name += " (cancelled)";
+    }
+}
+
+}
+
 std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const std::string& base,
                                       int64_t ledger_id, int64_t vtype_id) {
     return list_vouchers(b, from, to, base, ledger_id, vtype_id, VoucherPage{});
@@ -221,20 +347,9 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
     which += page.from_end ? " ORDER BY v.date DESC, v.id DESC" : " ORDER BY v.date, v.id";
     if (paged) which += " LIMIT ? OFFSET ?";
 
-    // Each row reads only the lines its amount comes from: an inventory voucher its own item
-    // lines, a voucher with a party the party's lines, any other its first line.
-    std::string inventory;
-    for (const std::string& name : voucher_bases())
-        if (is_inventory_base(name)) inventory += (inventory.empty() ? "'" : ",'") + name + "'";
-    const std::string stock = "t.base IN (" + inventory + ")";
+    // The vouchers alone; their amounts and particulars come from their lines after.
     const std::string columns =
-        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, "
-        "CASE WHEN IFNULL(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, "
-        "CASE WHEN IFNULL(v.party,0)=0 AND NOT " + stock +
-        " THEN (SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1) END, "
-        "CASE WHEN " + stock + " THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) END, "
-        "CASE WHEN IFNULL(v.party,0)<>0 AND NOT " + stock +
-        " THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) END ";
+        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,v.vtype ";
     std::string sql;
     if (ledger_id == 0) {
         // The date index gives the list order, so a page reads only its own rows. Without a
@@ -257,53 +372,44 @@ std::vector<VoucherRow> list_vouchers(Books& b, int32_t from, int32_t to, const 
                   ") p CROSS JOIN vouchers v ON v.id=p.id JOIN vtypes t ON t.id=v.vtype ORDER BY p.date, p.id";
         }
     }
-    Stmt q(b.db, sql);
-    if (ledger_id != 0) q.bind_int(ledger_id);
-    q.bind_int(from).bind_int(to);
-    if (!base.empty()) q.bind_text(base);
-    if (vtype_id != 0) q.bind_int(vtype_id);
-    if (after) q.bind_int(page.after_date).bind_int(page.after_id);
-    if (paged) {
-        q.bind_int(page.limit != 0 ? static_cast<int64_t>(page.limit) : -1);
-        q.bind_int(static_cast<int64_t>(page.offset));
-    }
-
     std::vector<VoucherRow> out;
-    while (q.step()) {
-        VoucherRow row;
-        row.id = q.column_int(0);
-        row.date = static_cast<int32_t>(q.column_int(1));
-        row.type_name = q.column_text(2);
-        row.base = q.column_text(3);
-        row.number = q.column_text(4);
-        const int64_t party = q.column_int(5);
-        row.optional = q.column_int(6) != 0;
-        row.postdated = q.column_int(7) != 0;
-        row.cancelled = q.column_int(8) != 0;
-        const int64_t first_ledger = q.column_int(9);
-        row.party_name = b.ledger_name(party != 0 ? party : first_ledger);
-        if (row.cancelled) row.party_name += " (cancelled)";
-        if (is_inventory_base(row.base)) {
-            const int64_t amount = q.column_int(11);
-            const bool debit = row.base == "Purchase Order" ||
-                               (row.base != "Sales Order" && stock_direction(row.base) == 1);
-            (debit ? row.debit : row.credit) = amount;
-        } else {
-            int64_t amount = q.column_int(10);
-            if (party != 0 && !q.column_null(12)) {
-                amount = q.column_int(12);
-            } else if (party != 0) { // a party without lines of its own: the first line
-                Stmt first(b.db, "SELECT amount FROM entries WHERE voucher=? ORDER BY seq LIMIT 1");
-                first.bind_int(row.id);
-                amount = first.step() ? first.column_int(0) : 0;
-            }
-            if (amount < 0) row.credit = -amount;
-            else row.debit = amount;
+    std::vector<int64_t> parties, vtypes;
+    {
+        Stmt q(b.db, sql);
+        if (ledger_id != 0) q.bind_int(ledger_id);
+        q.bind_int(from).bind_int(to);
+        if (!base.empty()) q.bind_text(base);
+        if (vtype_id != 0) q.bind_int(vtype_id);
+        if (after) q.bind_int(page.after_date).bind_int(page.after_id);
+        if (paged) {
+            q.bind_int(page.limit != 0 ? static_cast<int64_t>(page.limit) : -1);
+            q.bind_int(static_cast<int64_t>(page.offset));
         }
-        out.push_back(std::move(row));
+        while (q.step()) {
+            VoucherRow row;
+            row.id = q.column_int(0);
+            row.date = static_cast<int32_t>(q.column_int(1));
+            row.type_name = q.column_text(2);
+            row.base = q.column_text(3);
+            row.number = q.column_text(4);
+            parties.push_back(q.column_int(5));
+            row.optional = q.column_int(6) != 0;
+            row.postdated = q.column_int(7) != 0;
+            row.cancelled = q.column_int(8) != 0;
+            vtypes.push_back(q.column_int(9));
+            out.push_back(std::move(row));
+        }
     }
     // A ledger's page from the end comes back in list order from its outer query.
-    if (page.from_end && ledger_id == 0) std::reverse(out.begin(), out.end());
+    if (page.from_end && ledger_id == 0) {
+        std::reverse(out.begin(), out.end());
+        std::reverse(parties.begin(), parties.end());
+        std::reverse(vtypes.begin(), vtypes.end());
+    }
+    if (out.empty()) return out;
+    const auto sides = day_lines::type_sides(b.db);
+    for (size_t at = 0; at < out.size(); at += kLinesAtOnce)
+        take_list_lines(b, out, parties, vtypes, sides, at, std::min(kLinesAtOnce, out.size() - at));
     return out;
 }
 
