@@ -47,7 +47,13 @@ bool lay_out_report_pages(Books& books, const ReportPieces& pieces, ReportPageIn
             drawing.piece(piece, first, last);
             if (!sliced) index.kept.push_back(std::make_shared<const RTable>(std::move(piece)));
         },
-        progress, [&before](const DayBookSlice& s) { before = s; });
+        progress,
+        [&before](const DayBookSlice& s) {
+            // Where the piece starts, without the dates of the piece before.
+            before = s;
+            before.dates = {};
+        },
+        kPreviewSliceVouchers);
 }
 
 ReportPageDrawer::ReportPageDrawer(std::shared_ptr<const ReportPageIndex> index) : m_index(std::move(index)) {}

@@ -1,10 +1,12 @@
 // The preview of a long report, which holds only what it shows. A layout pass (on a worker)
-// reads the report piece by piece as its print does and keeps only where each page begins:
-// the piece it begins in and its place there, where the reading of that piece starts and the
-// serial number its lines go on from. Any one page is then drawn alone by reading the piece
-// it begins in (and the next when the page runs over), a few pieces kept at hand. A report
-// read whole keeps its numbered pieces, as its reading builds them anyway.
+// reads the report piece by piece as its print does (a report read in slices in smaller ones,
+// so that a page shown reads little) and keeps only where each page begins: the piece it
+// begins in and its place there, where the reading of that piece starts and the serial number
+// its lines go on from. Any one page is then drawn alone by reading the piece it begins in
+// (and the next when the page runs over), a few pieces kept at hand. A report read whole
+// keeps its numbered pieces, as its reading builds them anyway.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,10 +16,13 @@
 #include "print/report_layout.h"
 #include "reports/report_pages.h"
 
+// Vouchers of a piece of the preview of a report read in slices.
+inline constexpr size_t kPreviewSliceVouchers = 1000;
+
 struct ReportPageIndex {
     ReportPieces pieces;
     struct Start {
-        DayBookSlice slice;       // the reading's place before the piece
+        DayBookSlice slice;       // the reading's place before the piece (no voucher's date)
         int64_t numbered_from = 0; // the serial number before its first line
     };
     std::vector<Start> starts;                       // per piece of a report read in slices

@@ -70,7 +70,7 @@ namespace {
 using DatedSink = std::function<void(RTable& piece, bool first, bool last, const std::vector<int32_t>* dates)>;
 
 bool read_dated(Books& books, const RQuery& q, const DatedSink& sink, const ReportPieceProgress& progress,
-                const ReportSliceStart& starts = nullptr)
+                const ReportSliceStart& starts = nullptr, size_t slice_vouchers = kSliceVouchers)
 {
     RQuery whole = q;
     whole.page = 0;
@@ -88,7 +88,7 @@ bool read_dated(Books& books, const RQuery& q, const DatedSink& sink, const Repo
         if (t.unlisted > 0) total = t.unlisted + 1;
     }
     DayBookSlice slice;
-    slice.vouchers = kSliceVouchers;
+    slice.vouchers = slice_vouchers != 0 ? slice_vouchers : kSliceVouchers;
     slice.dropped = day_book_dropped_column(books, whole);
     int64_t done = 0;
     for (bool first = true;; first = false) {
@@ -206,9 +206,9 @@ bool read_report_pieces(Books& books, const RQuery& q, const ReportPieceSink& si
 }
 
 bool read_dated_pieces(Books& books, const RQuery& q, const DatedPieceSink& sink, const ReportPieceProgress& progress,
-                       const ReportSliceStart& starts)
+                       const ReportSliceStart& starts, size_t slice_vouchers)
 {
-    return read_dated(books, q, sink, progress, starts);
+    return read_dated(books, q, sink, progress, starts, slice_vouchers);
 }
 
 bool leaves_lines_out(const ReportPieces& pieces) { return leaves_out(pieces); }

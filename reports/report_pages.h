@@ -8,6 +8,7 @@
 #pragma once
 #include <climits>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,9 +100,11 @@ RTable read_report_slice(Books& books, const RQuery& q, DayBookSlice& slice);
 // report not read in slices).
 using DatedPieceSink =
     std::function<void(RTable& piece, bool first, bool last, const std::vector<int32_t>* dates)>;
-// read_report_pieces of the query, each piece handed on with those dates.
+// read_report_pieces of the query, each piece handed on with those dates; a report read in
+// slices comes `slice_vouchers` vouchers a piece (0: as read_report_pieces reads it).
 bool read_dated_pieces(Books& books, const RQuery& q, const DatedPieceSink& sink,
-                       const ReportPieceProgress& progress = nullptr, const ReportSliceStart& starts = nullptr);
+                       const ReportPieceProgress& progress = nullptr, const ReportSliceStart& starts = nullptr,
+                       size_t slice_vouchers = 0);
 
 // Whether a reading of `pieces` leaves lines out: some vouchers are picked or hidden.
 bool leaves_lines_out(const ReportPieces& pieces);

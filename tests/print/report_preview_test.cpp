@@ -234,8 +234,8 @@ TEST_F(AReportPreview, DrawsEachPageOfTheLinesLeftAloneAsTheirPrintDrawsIt)
 }
 
 // What the preview holds of a selection does not grow with it: where each piece and page
-// begins and the total of the lines left, never a line; a selection of every voucher holds
-// as many pieces' starts as one of a handful.
+// begins and the total of the lines left, never a line nor a voucher's date; a selection of
+// every voucher holds as many pieces' starts as one of a handful, one per piece of the book.
 TEST_F(AReportPreview, HoldsNoLineOfASelection)
 {
     Books& b = co->books();
@@ -257,7 +257,8 @@ TEST_F(AReportPreview, HoldsNoLineOfASelection)
     EXPECT_GT(large.pages(), 100);
     for (const ReportPageIndex* x : {&small, &large}) {
         EXPECT_TRUE(x->kept.empty());
-        EXPECT_EQ(x->starts.size(), 3u);
+        EXPECT_EQ(x->starts.size(), (all.size() + kPreviewSliceVouchers - 1) / kPreviewSliceVouchers);
+        for (const ReportPageIndex::Start& s : x->starts) EXPECT_TRUE(s.slice.dates.empty());
         EXPECT_NE(x->left, nullptr);
     }
     // Its last page drawn alone is that of the print.
@@ -282,4 +283,19 @@ TEST_F(AReportPreview, PagesOfTheLinesLeftReadAsThoseOfTheStreamedPdf)
 TEST_F(AReportPreview, PagesReadAsThoseOfTheStreamedPdf)
 {
     EXPECT_NO_FATAL_FAILURE(expect_pdf_pages(year("daybook", true, true)));
+}
+
+// A page shown reads the piece of the book it begins in (and the next when it runs over):
+// pieces of a thousand vouchers at most, so that a page typed on a cold disk reads little,
+// and the index keeps no voucher's date of them.
+TEST_F(AReportPreview, APageShownReadsAThousandVouchersAtMost)
+{
+    Books& b = co->books();
+    auto index = std::make_shared<ReportPageIndex>();
+    ASSERT_TRUE(lay_out_report_pages(b, year("daybook", true, true), *index));
+    EXPECT_GE(index->piece_count(), 11);
+    for (const ReportPageIndex::Start& s : index->starts) {
+        EXPECT_LE(s.slice.vouchers, 1000u);
+        EXPECT_TRUE(s.slice.dates.empty());
+    }
 }
