@@ -7,7 +7,8 @@
 // peer) on the same postings where it has a like command. Warm: the company file in the
 // system's page cache; cold: dropped from it just before the key.
 // At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
-// year End, Ctrl+F on a party, Alt+F5, Alt+E to CSV and to PDF and Alt+P to a PDF file; the
+// year End, Ctrl+F on a party, Alt+F5, Ctrl+R on a line (until the total of the lines left is
+// painted, the whole book read for it), Alt+E to CSV and to PDF and Alt+P to a PDF file; the
 // Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
 // preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
@@ -88,6 +89,8 @@ std::vector<Line> long_lines()
         {dbk + "Ctrl+F on a party", true, day_book + "^f{WAIT}Customer 7{WAIT}", "{ENTER}", "Day Book", "", "",
          "reg Customer.7"},
         {dbk + "Alt+F5", true, day_book, "%{F5}", "Day Book", "Refreshed", "", "reg --head 40"},
+        {dbk + "Ctrl+R on the third line until the total of the lines left", true, day_book + "{DOWN}{DOWN}{WAIT}",
+         "^r", "Day Book", "", "", ""},
         {dbk + "Alt+E to its form", true, day_book, "%e", "Export: Day Book", "", "", ""},
         {dbk + "Alt+E form accepted: CSV", true, day_book + export_as("csv", "db"), "n", "Day Book", "Exported: ",
          "Exports", "csv"},

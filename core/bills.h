@@ -103,7 +103,9 @@ struct VoucherPage {
 };
 
 // Every voucher of the period, posted or not, by date then id. An empty base, ledger 0 and
-// vtype 0 filter nothing; a ledger matches as the party or in any entry.
+// vtype 0 filter nothing; a ledger matches as the party or in any entry. Each row's amount and
+// particulars follow the Day Book's one rule (core/day_lines.h), from the lines of many
+// vouchers read in one pass.
 std::vector<VoucherRow> list_vouchers(Books& books, int32_t from, int32_t to, const std::string& base,
                                       int64_t ledger_id, int64_t vtype_id);
 // The same list a page at a time.
