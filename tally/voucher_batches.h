@@ -11,6 +11,10 @@
 // party or number takes new rows in spread over more of it as the books grow, so a batch
 // of a set count would write more pages for each voucher the more the books hold: a batch
 // may hold a tenth as many vouchers as the books (1,000 to 10,000), which keeps that flat.
+// Past a few hundred thousand vouchers each such index has a last page of its own for every
+// ledger, party or item, and a batch writes one page for each of them that it touches (about
+// 3,800 pages for a batch of 3,000 busy vouchers; tally_import_scale_bench --pages counts
+// them): from there on a batch costs the same however large the books.
 #pragma once
 #include "core/db.h"
 #include "core/kept_bulk.h"
