@@ -6,10 +6,14 @@
 // change (parties' nets, Day Book totals, stock), on a connection of its own: that time is
 // part of the user's wait and given apart. The books are kept under
 // $TAMSO_BENCH_DATA (as the other program benches keep them) and made once.
-// Each figure: wall and processor time, peak memory and the bytes written to the disk.
+// Each figure: wall and processor time, peak memory and the bytes written to the disk; and
+// for each tenth of the vouchers the same, so that a cost growing with the books shows as
+// later tenths costing more than the first.
 // Targets: the time grows linearly (the larger import within 10 x the smaller's time,
 // scaled to its size); a million vouchers within a few minutes and under 200 MB.
 // Usage: tally_import_scale_bench [vouchers] [larger] [items] (100000 1000000 400 by default).
+//        tally_import_scale_bench --pages vouchers [tail]: the pages one batch of `tail`
+//        vouchers writes into books already holding the rest, by table and index.
 #include "bench/bench_kit.h"
 #include "bench/busy_books.h"
 #include "core/books.h"
@@ -30,7 +34,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,9 +99,33 @@ int import_only(const std::string& masters, const std::string& vouchers)
     const auto start = benchkit::Clock::now();
     const double cpu = benchkit::cpu_ms();
     int64_t counted = 0;
+    // Each tenth of the vouchers: its wall and processor time and the bytes it wrote, so
+    // that a cost growing with the books shows as later tenths costing more.
+    struct Slice {
+        double wall, cpu;
+        long long written;
+    };
+    std::vector<Slice> slices;
+    int64_t next_slice = 0;
+    auto slice_start = benchkit::Clock::now();
+    double slice_cpu = 0;
+    long long slice_written = 0;
     TallyFileRules rules;
-    rules.vouchers = [&counted](int64_t done, int64_t) {
+    rules.vouchers = [&](int64_t done, int64_t total) {
         counted = done;
+        if (done == 0) {
+            slice_start = benchkit::Clock::now();
+            slice_cpu = benchkit::cpu_ms();
+            slice_written = written_bytes();
+            next_slice = std::max<int64_t>(1, total / 10);
+        } else if (done >= next_slice) {
+            const long long w = written_bytes();
+            slices.push_back({benchkit::ms_since(slice_start), benchkit::cpu_ms() - slice_cpu, w - slice_written});
+            slice_start = benchkit::Clock::now();
+            slice_cpu = benchkit::cpu_ms();
+            slice_written = w;
+            next_slice += std::max<int64_t>(1, total / 10);
+        }
         return true;
     };
     const TallyImportResult m = import_tally_file(co.books(), masters, {}, rules);
@@ -122,6 +152,120 @@ int import_only(const std::string& masters, const std::string& vouchers)
     std::printf("    masters:  %s\n    vouchers: %s (counted %lld)\n", tally_import_summary(m).c_str(),
                 tally_import_summary(v).c_str(), static_cast<long long>(counted));
     if (!v.issues.empty()) std::printf("    first issue: %s\n", v.issues.front().c_str());
+    std::printf("    each tenth of the vouchers (s wall / s processor / MB written):");
+    for (const Slice& sl : slices)
+        std::printf(" %.1f/%.1f/%.0f", sl.wall / 1000, sl.cpu / 1000, double(sl.written) / 1048576.0);
+    if (slices.size() >= 4 && slices.front().cpu > 0) {
+        // The first tenth against the mean of the last three.
+        const size_t n = slices.size();
+        const double late_cpu = (slices[n - 1].cpu + slices[n - 2].cpu + slices[n - 3].cpu) / 3;
+        const double late_written =
+            double(slices[n - 1].written + slices[n - 2].written + slices[n - 3].written) / 3;
+        std::printf("\n    the last tenths at %.2f x the first in processor time, %.1f x in bytes written",
+                    late_cpu / slices.front().cpu,
+                    slices.front().written > 0 ? late_written / double(slices.front().written) : 0.0);
+    }
+    std::printf("\n");
+    return 0;
+}
+
+// The vouchers file cut in two: the blocks before the last `tail` into `first`, those into
+// `last`, each with the file's own head and foot. The program's exports write each block on
+// lines of its own, beginning "<TALLYMESSAGE".
+void cut_vouchers(const std::string& path, int tail, const std::string& first, const std::string& last)
+{
+    int64_t blocks = 0;
+    std::string line;
+    {
+        std::ifstream in(path);
+        while (std::getline(in, line)) blocks += line.rfind("<TALLYMESSAGE", 0) == 0;
+    }
+    std::ifstream in(path);
+    std::ofstream a(first), b(last);
+    int64_t block = 0;
+    bool body = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("<TALLYMESSAGE", 0) == 0) {
+            ++block;
+            body = true;
+        } else if (line.rfind("</REQUESTDATA>", 0) == 0) {
+            body = false;
+        }
+        if (!body || block <= blocks - tail) a << line << "\n";
+        if (!body || block > blocks - tail) b << line << "\n";
+    }
+}
+
+// The pages of the books the log holds since its start (the frames up to its last commit),
+// each page once.
+std::vector<uint32_t> logged_pages(const std::string& wal)
+{
+    std::ifstream in(wal, std::ios::binary);
+    unsigned char head[32];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {};
+    auto be = [](const unsigned char* p) {
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    };
+    const uint32_t page_size = be(head + 8);
+    std::vector<uint32_t> pages, committed;
+    std::vector<char> page(page_size);
+    unsigned char frame[24];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame) && in.read(page.data(), page_size)) {
+        if (be(frame + 8) != be(head + 16) || be(frame + 12) != be(head + 20)) break; // an older log's
+        pages.push_back(be(frame));
+        if (be(frame + 4) != 0) committed = pages;
+    }
+    std::sort(committed.begin(), committed.end());
+    committed.erase(std::unique(committed.begin(), committed.end()), committed.end());
+    return committed;
+}
+
+// "--pages vouchers [tail]": which tables and indexes one batch writes, and how much of each.
+// The kept busy books of that many vouchers are exported; all but the last `tail` (3,000 by
+// default, about one batch) are imported, then the rest on a fresh log; the pages that log
+// holds are counted by the table or index they belong to (SQLite's dbstat).
+int pages_probe(int vouchers, int tail)
+{
+    std::string db;
+    benchkit::kept_busy_company(vouchers, 400, &db);
+    const kit::TempDir dir;
+    {
+        const kit::TempDir books;
+        Books b;
+        b.open(copy_of(db, books));
+        write_tally_files(b, "Busy Traders", dir.path());
+    }
+    cut_vouchers(dir.file("Busy_Traders-Vouchers.xml"), tail, dir.file("first.xml"), dir.file("last.xml"));
+    kit::Company co;
+    import_tally_file(co.books(), dir.file("Busy_Traders-Masters.xml"), {}, {});
+    import_tally_file(co.books(), dir.file("first.xml"), {}, {});
+    co.books().db.checkpoint();
+    const auto start = benchkit::Clock::now();
+    const TallyImportResult last = import_tally_file(co.books(), dir.file("last.xml"), {}, {});
+    const double ms = benchkit::ms_since(start);
+    const std::vector<uint32_t> written = logged_pages(co.db_path() + "-wal");
+    std::map<int64_t, std::string> owner;
+    std::map<std::string, std::pair<int64_t, int64_t>> by; // name: pages written, pages in all
+    {
+        Stmt st(co.books().db, "SELECT name, pageno FROM dbstat");
+        while (st.step()) {
+            owner[st.column_int(1)] = st.column_text(0);
+            ++by[st.column_text(0)].second;
+        }
+    }
+    for (uint32_t p : written) {
+        const auto it = owner.find(p);
+        ++by[it == owner.end() ? std::string("(free)") : it->second].first;
+    }
+    std::vector<std::pair<int64_t, std::string>> order;
+    for (const auto& [name, n] : by)
+        if (n.first > 0) order.emplace_back(n.first, name);
+    std::sort(order.rbegin(), order.rend());
+    std::printf("%d vouchers, then %d more (%lld saved in %.0f ms): %zu pages written\n", vouchers - tail, tail,
+                static_cast<long long>(last.vouchers), ms, written.size());
+    for (size_t i = 0; i < order.size() && i < 10; ++i)
+        std::printf("  %-32s %6lld of %7lld pages\n", order[i].second.c_str(), static_cast<long long>(order[i].first),
+                    static_cast<long long>(by[order[i].second].second));
     return 0;
 }
 
@@ -155,6 +299,8 @@ Figures run(int vouchers, int items, const std::string& self)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--import") return import_only(argv[2], argv[3]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--pages")
+        return pages_probe(std::max(2, std::atoi(argv[2])), argc == 4 ? std::max(1, std::atoi(argv[3])) : 3000);
     // "--export vouchers folder": the export alone, kept for profiling the import by hand.
     if (argc == 4 && std::string(argv[1]) == "--export") {
         std::string db;

@@ -147,14 +147,15 @@ int64_t total_of(const Voucher& v)
 }
 
 // The pages a batch changes, and those its rows are looked up and put in, stay in memory
-// for the voucher pass: the connection's page cache is 64 MiB until the pass ends (its
-// own size again after), so a batch of the books of a million vouchers neither reads the
-// pages again from the file nor writes changed ones out before its commit.
+// for the voucher pass: the connection's page cache is 32 MiB until the pass ends (its
+// own size again after), so a batch of the books of a million vouchers (about 4,000 pages
+// changed) neither reads the pages again from the file nor writes changed ones out before
+// its commit. A larger cache measured no faster and costs the program's memory.
 class BatchCache {
 public:
     explicit BatchCache(Db& db) : m_db(db), m_was(db.scalar_int("PRAGMA cache_size"))
     {
-        sql_exec(m_db, "PRAGMA cache_size=-65536");
+        sql_exec(m_db, "PRAGMA cache_size=-32768");
     }
     ~BatchCache()
     {

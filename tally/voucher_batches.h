@@ -11,6 +11,10 @@
 // party or number takes new rows in spread over more of it as the books grow, so a batch
 // of a set count would write more pages for each voucher the more the books hold: a batch
 // may hold a tenth as many vouchers as the books (1,000 to 10,000), which keeps that flat.
+// Past a few hundred thousand vouchers each such index has a last page of its own for every
+// ledger, party or item, and a batch writes one page for each of them that it touches (about
+// 3,800 pages for a batch of 3,000 busy vouchers; tally_import_scale_bench --pages counts
+// them): from there on a batch costs the same however large the books.
 #pragma once
 #include "core/db.h"
 #include "core/kept_bulk.h"
@@ -41,17 +45,24 @@ public:
     void after()
     {
         if (!m_tx) return;
-        if (m_bulk && ++m_count < m_most && std::chrono::steady_clock::now() - m_since < kLongest) return;
+        if (m_bulk && ++m_count < m_most && std::chrono::steady_clock::now() - m_since < kLongest - m_closing)
+            return;
         commit();
     }
     // Commits the batch open (nothing when none is).
     void commit()
     {
         if (!m_tx) return;
+        const auto closing = std::chrono::steady_clock::now();
         if (m_bulk) end_kept_bulk(m_db, m_first, m_every);
         m_tx->commit();
         m_tx.reset();
         ++m_committed;
+        // The next batch leaves room for closing as long as this one took to close.
+        if (m_bulk)
+            m_closing = std::min(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - closing),
+                                 kLongest / 2);
     }
     // Before anything of a voucher that changes or deletes one in the books is written: the
     // batch open is committed and the voucher gets one of its own, with the switch off.
@@ -67,8 +78,8 @@ public:
 
 private:
     static constexpr int64_t kFewest = 1000, kMost = 10000;
-    // Another copy's save waits for the file at most this long (and the commit), well
-    // within its wait for the file (Db::kBusyMs) and within a tick of its window.
+    // Another copy's save waits for the file about this long at most, the batch's upkeep and
+    // commit included: well within its wait for the file (Db::kBusyMs) and a tick of its window.
     static constexpr std::chrono::milliseconds kLongest{400};
     Db& m_db;
     bool m_every = false;
@@ -80,4 +91,5 @@ private:
     int64_t m_most = kFewest;
     int m_committed = 0;
     std::chrono::steady_clock::time_point m_since{};
+    std::chrono::milliseconds m_closing{0}; // how long the last batch took to close
 };
