@@ -34,6 +34,9 @@ public:
     PartFile& operator=(const PartFile&) = delete;
     void put(const std::string& bytes);
     void commit();
+    // As commit, but the file takes write_new_file's name: path, else the first free name
+    // with "-2", "-3" ...; a file already there is never replaced. Returns the name.
+    std::string commit_new();
     // The temporary file, for a writer that writes it itself.
     const std::string& temp() const { return m_temp; }
     const std::string& path() const { return m_path; }
