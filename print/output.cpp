@@ -95,6 +95,11 @@ void PartFile::put(const std::string& bytes)
     if (!write_all(m_fd, bytes)) throw std::runtime_error(refusal_of(m_path));
 }
 
+void PartFile::sync()
+{
+    if (fdatasync(m_fd) != 0) throw std::runtime_error(refusal_of(m_path));
+}
+
 void PartFile::commit()
 {
     bool ok = fsync(m_fd) == 0;

@@ -122,14 +122,18 @@ void copy_into(PartFile& to, const std::string& from, Slices* slices)
 {
     std::ifstream in(from, std::ios::binary);
     std::string piece(size_t(1) << 20, '\0');
-    while (in) {
+    for (size_t n = 1; in; ++n) {
         in.read(piece.data(), std::streamsize(piece.size()));
         const std::streamsize got = in.gcount();
         if (got <= 0)
             break;
         to.put(got == std::streamsize(piece.size()) ? piece : piece.substr(0, size_t(got)));
-        if (slices)
+        if (slices) {
+            // The file goes to the disk as it grows: its sync at the end would hold a slice.
+            if (n % 8 == 0)
+                to.sync();
             slices->pause_point();
+        }
     }
     if (in.bad())
         throw std::runtime_error("Cannot write " + to.path() + " (is it open in another program?)");
