@@ -239,7 +239,7 @@ PdfFileWork::PdfFileWork(std::string path, Layout layout) : m_path(std::move(pat
         PartFile file(m_path);
         write_pdf(file, m_layout, m_slices.get());
         m_saved = file.commit_new();
-    });
+    }, kPagesAtOnce);
 }
 
 PdfFileWork::~PdfFileWork()

@@ -128,7 +128,7 @@ PrintWork::PrintWork(const PrintSetup& setup, const std::string& title, Layout l
         PrinterDocument doc(job->setup, job->file.path(), m_slices.get());
         job->layout(*doc.page);
         job->written = doc.finish();
-    });
+    }, kPagesAtOnce);
 }
 
 PrintWork::~PrintWork()
@@ -153,7 +153,7 @@ std::vector<PageShot> shot_pages(const Layout& layout)
     return shots.shots;
 }
 
-Slices::Slices(std::function<void()> body) : m_body(std::move(body))
+Slices::Slices(std::function<void()> body, int first_pages) : m_body(std::move(body)), m_first_pages(first_pages)
 {
     m_fiber = std::make_unique<plat::Fiber>([this] { this->body(); });
     if (!m_fiber->ok())
@@ -191,7 +191,7 @@ void Slices::pause_point()
 {
     if (m_stop)
         throw Stopped{};
-    if (m_sliced && Clock::now() >= m_until) {
+    if (m_sliced && Clock::now() >= m_until && !(m_first && m_pages <= m_first_pages)) {
         plat::Fiber::suspend();
         if (m_stop)
             throw Stopped{};
@@ -217,6 +217,7 @@ void Slices::run_for(std::chrono::milliseconds budget)
         body();
         m_finished = true;
     }
+    m_first = false;
     if (m_finished && m_failure) {
         std::exception_ptr failure = m_failure;
         m_failure = nullptr;

@@ -72,7 +72,9 @@ class Fiber;
 // would). Without a fiber (no memory for its stack) the whole body runs at the first slice.
 class Slices {
 public:
-    explicit Slices(std::function<void()> body);
+    // The first slice goes on past its time until more than `first_pages` pages have ended:
+    // a document of that many pages is made in one go.
+    explicit Slices(std::function<void()> body, int first_pages = 0);
     ~Slices();
     Slices(const Slices&) = delete;
     Slices& operator=(const Slices&) = delete;
@@ -102,6 +104,8 @@ private:
     std::exception_ptr m_failure;
     Clock::time_point m_until;
     int m_pages = 0;
+    int m_first_pages = 0;
+    bool m_first = true;
     bool m_sliced = false;
     bool m_stop = false;
     bool m_started = false;
@@ -151,6 +155,10 @@ private:
     Slices m_slices;
     PausingPage<ShotPages> m_shots;
 };
+
+// A printout of at most this many pages is made at its first slice, however long that takes:
+// a voucher's copies print as they always did, without a wait.
+constexpr int kPagesAtOnce = 3;
 
 // A print job (print_job) made a slice at a time on the window's thread: the layout drawn
 // into the job file as slices allow, then the file handed to the sink. Dropped before it

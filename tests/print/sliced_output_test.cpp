@@ -43,7 +43,7 @@ std::vector<std::string> files_in(const std::string& dir)
     return out;
 }
 
-// Runs the work a page per slice (no time allowed); the slices it took.
+// Runs the work in slices that allow no time (a page each, past the first); the slices it took.
 template <class Work>
 int by_slices(Work& work)
 {
@@ -63,22 +63,24 @@ TEST(SlicedOutput, APdfWrittenInSlicesHoldsTheBytesOfMakePdf)
     struct Case {
         const char* name;
         Layout layout;
+        bool at_once; // made at the first slice though no time is allowed
     };
-    const Case cases[] = {{"raster pages", numbered(12)}, {"no page: the vector file", numbered(0)}};
+    const Case cases[] = {{"raster pages", numbered(12), false},
+                          {"a short document", numbered(kPagesAtOnce), true},
+                          {"no page: the vector file", numbered(0), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.name) + ".pdf");
         PdfFileWork work(path, c.layout);
-        const int slices = by_slices(work);
+        EXPECT_EQ(by_slices(work) == 1, c.at_once);
         EXPECT_EQ(work.saved(), path);
         EXPECT_EQ(kit::read_file(path), make_pdf(c.layout));
-        EXPECT_GE(slices, work.pages());
         // Written whole at once, under the next free name; a file is never replaced.
         const std::string dot = path.substr(0, path.size() - 4);
         EXPECT_EQ(write_pdf_file(path, c.layout), dot + "-2.pdf");
         EXPECT_EQ(kit::read_file(dot + "-2.pdf"), kit::read_file(path));
     }
-    EXPECT_EQ(files_in(dir.path()).size(), 4u);
+    EXPECT_EQ(files_in(dir.path()).size(), 6u);
 }
 
 TEST(SlicedOutput, AStoppedOrFailedPdfLeavesNoFile)
@@ -89,7 +91,7 @@ TEST(SlicedOutput, AStoppedOrFailedPdfLeavesNoFile)
         work.run_for(milliseconds(0));
         work.run_for(milliseconds(0));
         EXPECT_FALSE(work.finished());
-        EXPECT_EQ(work.pages(), 2);
+        EXPECT_EQ(work.pages(), kPagesAtOnce + 2);
         EXPECT_FALSE(files_in(dir.path()).empty());  // the file and its pages being written
     }
     EXPECT_TRUE(files_in(dir.path()).empty());
@@ -112,7 +114,7 @@ TEST(SlicedOutput, APrintJobInSlicesReachesItsSinkOnlyWhenWhole)
     };
     {
         PrintWork work(PrintSetup{}, "Ledger Cash", numbered(6), sink);
-        EXPECT_GE(by_slices(work), 6);
+        EXPECT_GT(by_slices(work), 1);
         EXPECT_TRUE(work.result().ok);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].rfind("%PDF-", 0), 0u);
