@@ -156,9 +156,9 @@ private:
     PausingPage<ShotPages> m_shots;
 };
 
-// A printout of at most this many pages is made at its first slice, however long that takes:
-// a voucher's copies print as they always did, without a wait.
-constexpr int kPagesAtOnce = 3;
+// A printout of at most this many pages is made at its first slice, however long that takes
+// on a busy machine: a voucher or a short report prints as it always did, without a wait.
+constexpr int kPagesAtOnce = 1;
 
 // A print job (print_job) made a slice at a time on the window's thread: the layout drawn
 // into the job file as slices allow, then the file handed to the sink. Dropped before it
