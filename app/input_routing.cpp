@@ -241,10 +241,13 @@ void App::timer(int id)
             break;
         case kTimerScreenWork:
             kill_timer(kTimerScreenWork);
-            if (waiting())
+            if (waiting()) {
                 set_timer(kTimerScreenWork, 30); // the screen's work reads the books: after the wait
-            else if (Screen* t = top())
+                // A wait whose own work runs on this thread takes its slice (the others have none).
+                if (Screen* t = top()) t->work_slice();
+            } else if (Screen* t = top()) {
                 t->work_slice();
+            }
             break;
         case kTimerWhatsApp:
             whatsapp_watch();

@@ -72,7 +72,7 @@ public:
     virtual std::vector<ConfigOpt> options() const { return {}; }
     virtual void resume() { reload(); }
     // A slice of the screen's own work while it is on top, asked for with timer 9
-    // (kTimerScreenWork); never while a wait shows.
+    // (kTimerScreenWork); while a wait shows, only the wait's own.
     virtual void work_slice() {}
     // An entry is open and not saved.
     virtual bool editing() const { return false; }

@@ -5,20 +5,29 @@
 // beside them the pages drawn into kept bitmaps as the preview once did. Then the
 // preview as it opens now: the first page recorded and painted at once, the rest
 // recorded in slices between the window's ticks, End shown when the last page comes.
-// Usage: ledger_print_bench [entries] (20000 by default).
+// Last, Save PDF and Print from the preview: the whole document laid out again in one tick
+// as they once were, and in slices of 40 ms behind the wait as they are now, each with its
+// longest tick, the time to the file (or the job handed to the printer) and the process's
+// peak memory meanwhile; the file written in slices is checked to hold the same bytes.
+// Usage: ledger_print_bench [entries] [folder for the files] (20000 entries by default).
+#include "bench/bench_kit.h"
 #include "core/voucher_io.h"
 #include "print/ledger_print.h"
 #include "print/pdf_file.h"
 #include "print/pdf_page.h"
+#include "print/output.h"
 #include "print/printing.h"
 #include "platform/canvas.h"
 #include "platform/page_canvas.h"
 #include "tests/kit/company.h"
+#include "tests/kit/tempdir.h"
 #include "tests/kit/vouchers.h"
 #include "util/dates.h"
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -69,6 +78,78 @@ void paint(plat::Canvas& window, const plat::Picture& pic)
     window.image(pic, (1280 - w) / 2, 62, w, h);
 }
 
+// The process's peak resident memory from here on: the peak is set back to what is held now.
+void reset_peak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peak_mb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// The time until the result, the longest tick and the peak memory of one way of doing it.
+struct Run {
+    double total_s = 0, longest_ms = 0, peak_mb = 0;
+    int ticks = 1, longest_at = 1;  // the ticks, and which was the longest
+};
+
+// Slices of 40 ms, each followed by a paint of the page shown, as the wait screen runs them.
+template <class Work>
+Run in_slices(Work& work, plat::Canvas& window, const plat::Picture& shown)
+{
+    Run r;
+    reset_peak();
+    const auto start = Clock::now();
+    while (!work.finished()) {
+        const auto tick = Clock::now();
+        work.run_for(std::chrono::milliseconds(40));
+        paint(window, shown);
+        const double ms = seconds_since(tick) * 1000;
+        ++r.ticks;
+        if (ms > r.longest_ms) {
+            r.longest_ms = ms;
+            r.longest_at = r.ticks;
+        }
+    }
+    --r.ticks;
+    --r.longest_at;
+    r.total_s = seconds_since(start);
+    r.peak_mb = peak_mb();
+    return r;
+}
+
+// The whole of it in one tick, as before.
+Run at_once(const std::function<void()>& work)
+{
+    Run r;
+    reset_peak();
+    const auto start = Clock::now();
+    work();
+    r.total_s = seconds_since(start);
+    r.longest_ms = r.total_s * 1000;
+    r.peak_mb = peak_mb();
+    return r;
+}
+
+void print_runs(const char* what, const Run& before, const Run& now)
+{
+    std::printf("%s\n", what);
+    std::printf("  longest tick:             %8.1f ms  (target: under 500 ms; a key under 100 ms)   before: %8.1f ms\n",
+                now.longest_ms, before.longest_ms);
+    std::printf("                            (tick %d of %d)\n", now.longest_at, now.ticks);
+    std::printf("  time to the result:       %8.2f s   before: %8.2f s\n", now.total_s, before.total_s);
+    std::printf("  peak memory (process):    %8.1f MB  (target: under 200 MB)   before: %8.1f MB\n", now.peak_mb,
+                before.peak_mb);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -106,6 +187,8 @@ int main(int argc, char** argv)
     std::printf("  PDF file (raster pages): %8.2f s   (target: under 60 s), %.1f MB\n", pdf_s,
                 double(pdf.size()) / 1e6);
     std::printf("  per page of the PDF:     %8.1f ms\n", pdf_s * 1000 / double(std::max<size_t>(1, vector_page.pages.size())));
+    const size_t pdf_hash = std::hash<std::string>{}(pdf), pdf_size = pdf.size();
+    std::string().swap(pdf);
 
     const auto layout = [&](Page& p) { ledger_layout(p, b, cash, 20260401, 20270331); };
     const size_t heap_before = mallinfo2().uordblks;
@@ -181,5 +264,41 @@ int main(int argc, char** argv)
                 open_s * 1000 + pgdn_ms);
     std::printf("  End (last page painted):  %8.2f s   over %d ticks, each key answered within a tick\n", end_s, ticks);
     std::printf("  pages held:               %8.1f MB  (target: the program under 200 MB)\n", rec_mb);
+
+    // Save PDF and Print from the preview, its pages recorded (the preview's pictures are
+    // 120 dpi records, not the file's 150 dpi pages nor the printer's 600 dpi: both lay the
+    // document out afresh).
+    kit::TempDir temp;
+    const std::string folder = argc > 2 ? std::string(argv[2]) : temp.path();
+    const std::string title = "Ledger Cash";
+    std::string old_file;
+    const Run old_save = at_once([&] { old_file = write_new_file(preview_pdf_path(folder, title), make_pdf(layout)); });
+    std::remove(old_file.c_str());
+    PdfFileWork save(preview_pdf_path(folder, title), layout);
+    const Run new_save = in_slices(save, window, first);
+    std::string bytes = kit::read_file(save.saved());
+    const bool same = bytes.size() == pdf_size && std::hash<std::string>{}(bytes) == pdf_hash;
+    std::string().swap(bytes);
+    std::remove(save.saved().c_str());
+    print_runs("Save PDF from the preview (the file as the preview saves it)", old_save, new_save);
+    std::printf("  the file:                 %8.1f MB, %s make_pdf's bytes\n", double(pdf_size) / 1e6,
+                same ? "the same as" : "NOT the same as");
+
+    size_t job_bytes = 0;
+    const PrintSink sink = [&](const PrintJob& job) {
+        std::ifstream in(job.file, std::ios::binary | std::ios::ate);
+        job_bytes = size_t(in.tellg());
+        return PrintResult(true);
+    };
+    const Run old_print = at_once([&] { print_job(PrintSetup{}, title, layout, sink); });
+    const size_t old_job = job_bytes;
+    PrintWork print(PrintSetup{}, title, layout, sink);
+    const Run new_print = in_slices(print, window, first);
+    print_runs("Print from the preview (A4, the job handed to the printer's sink)", old_print, new_print);
+    std::printf("  the job file:             %8.1f MB   before: %8.1f MB, %s\n", double(job_bytes) / 1e6,
+                double(old_job) / 1e6, print.result().ok ? "accepted" : "NOT accepted");
+    const int missed = int(new_save.longest_ms >= 500) + int(new_print.longest_ms >= 500) +
+                       int(new_save.peak_mb >= 200) + int(new_print.peak_mb >= 200) + int(!same);
+    benchkit::print_missed(missed);
     return 0;
 }

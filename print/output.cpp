@@ -95,6 +95,11 @@ void PartFile::put(const std::string& bytes)
     if (!write_all(m_fd, bytes)) throw std::runtime_error(refusal_of(m_path));
 }
 
+void PartFile::sync()
+{
+    if (fdatasync(m_fd) != 0) throw std::runtime_error(refusal_of(m_path));
+}
+
 void PartFile::commit()
 {
     bool ok = fsync(m_fd) == 0;
@@ -113,9 +118,12 @@ void write_file_utf8(const std::string& path, const std::string& bytes)
     }
 }
 
-std::string write_new_file(const std::string& path, const std::string& bytes)
+namespace {
+
+// The written temporary takes path, else the first free name with "-2", "-3" ... before
+// the extension; it is removed when none could be had.
+std::string take_new_name(const std::string& temp, const std::string& path)
 {
-    const std::string temp = write_beside(path, bytes, refusal_of(path));
     // The extension starts at the last "." after the last "/".
     const size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
@@ -133,6 +141,23 @@ std::string write_new_file(const std::string& path, const std::string& bytes)
     }
     unlink(temp.c_str());
     throw std::runtime_error(refusal_of(path));
+}
+
+}
+
+std::string PartFile::commit_new()
+{
+    bool ok = fsync(m_fd) == 0;
+    ok = close(m_fd) == 0 && ok;
+    m_fd = -1;
+    if (!ok) throw std::runtime_error(refusal_of(m_path));
+    m_committed = true;
+    return take_new_name(m_temp, m_path);
+}
+
+std::string write_new_file(const std::string& path, const std::string& bytes)
+{
+    return take_new_name(write_beside(path, bytes, refusal_of(path)), path);
 }
 
 std::string file_time_stamp()

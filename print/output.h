@@ -33,7 +33,12 @@ public:
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
     void put(const std::string& bytes);
+    // Sends what was put so far to the disk, so that commit's own sync has little left.
+    void sync();
     void commit();
+    // As commit, but the file takes write_new_file's name: path, else the first free name
+    // with "-2", "-3" ...; a file already there is never replaced. Returns the name.
+    std::string commit_new();
     // The temporary file, for a writer that writes it itself.
     const std::string& temp() const { return m_temp; }
     const std::string& path() const { return m_path; }

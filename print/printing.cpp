@@ -55,32 +55,95 @@ PrintResult lp_sink(const PrintJob& job)
     return {done.ok, done.error};
 }
 
+namespace {
+
+// The printer page of a setup's paper and orientation on a document written to path.
+struct PrinterDocument {
+    PrinterDocument(const PrintSetup& setup, const std::string& path, Slices* slices)
+    {
+        PaperSize paper = paper_points(setup.paper);
+        const double w = setup.landscape ? paper.height : paper.width;
+        const double h = setup.landscape ? paper.width : paper.height;
+        document = plat::PageCanvas::document(path, w, h, kPrinterDpi);
+        page = std::make_unique<PausingPage<GdiPage>>(slices, document.get(), kPrinterDpi / 72.0, kPrinterDpi / 72.0,
+                                                      0, 0);
+        page->fixed_size = true;
+        page->width = w;
+        page->height = h;
+    }
+    // Closes the document: true when every page was written and there was one.
+    bool finish() { return document->finish() && page->pages_ended > 0; }
+
+    std::unique_ptr<plat::PageCanvas> document;
+    std::unique_ptr<PausingPage<GdiPage>> page;
+};
+
+PrintResult hand_to_sink(const PrintSetup& setup, const std::string& title, const JobFile& file, bool written,
+                         const PrintSink& sink)
+{
+    if (!written || !sink)
+        return false;
+    PrintJob job{setup, title, file.path()};
+    return sink(job);
+}
+
+}
+
 PrintResult print_job(const PrintSetup& setup, const std::string& title, const Layout& layout, const PrintSink& sink)
 {
     JobFile file;
     if (file.path().empty())
         return false;
-    PaperSize paper = paper_points(setup.paper);
-    double w = setup.landscape ? paper.height : paper.width;
-    double h = setup.landscape ? paper.width : paper.height;
-    int pages = 0;
     bool written = false;
     {
-        std::unique_ptr<plat::PageCanvas> document = plat::PageCanvas::document(file.path(), w, h, kPrinterDpi);
-        GdiPage page(document.get(), kPrinterDpi / 72.0, kPrinterDpi / 72.0, 0, 0);
-        page.fixed_size = true;
-        page.width = w;
-        page.height = h;
+        PrinterDocument doc(setup, file.path(), nullptr);
         // A throw leaves through here: the half-drawn document is closed and
         // its file removed unsent.
-        layout(page);
-        pages = page.pages_ended;
-        written = document->finish();
+        layout(*doc.page);
+        written = doc.finish();
     }
-    if (!written || pages == 0 || !sink)
-        return false;
-    PrintJob job{setup, title, file.path()};
-    return sink(job);
+    return hand_to_sink(setup, title, file, written, sink);
+}
+
+struct PrintWork::Job {
+    PrintSetup setup;
+    std::string title;
+    Layout layout;
+    PrintSink sink;
+    JobFile file;
+    bool written = false;
+};
+
+PrintWork::PrintWork(const PrintSetup& setup, const std::string& title, Layout layout, PrintSink sink)
+    : m_job(std::make_unique<Job>())
+{
+    m_job->setup = setup;
+    m_job->title = title;
+    m_job->layout = std::move(layout);
+    m_job->sink = std::move(sink);
+    Job* job = m_job.get();
+    m_slices = std::make_unique<Slices>([job, this] {
+        if (job->file.path().empty())
+            return;
+        PrinterDocument doc(job->setup, job->file.path(), m_slices.get());
+        job->layout(*doc.page);
+        job->written = doc.finish();
+    }, kPagesAtOnce);
+}
+
+PrintWork::~PrintWork()
+{
+    // The layout unwinds before what it draws on goes; the job file is removed unsent.
+    m_slices->stop();
+}
+
+void PrintWork::run_for(std::chrono::milliseconds budget)
+{
+    if (m_slices->finished())
+        return;
+    m_slices->run_for(budget);
+    if (m_slices->finished())
+        m_result = hand_to_sink(m_job->setup, m_job->title, m_job->file, m_job->written, m_job->sink);
 }
 
 std::vector<PageShot> shot_pages(const Layout& layout)
@@ -90,65 +153,62 @@ std::vector<PageShot> shot_pages(const Layout& layout)
     return shots.shots;
 }
 
-// The preview's pages of a recorder: each ended page may hand the window back
-// once its slice of time has passed.
-struct PageRecorder::Shots : ShotPages {
-    using Clock = std::chrono::steady_clock;
-    struct Stopped {};  // unwinds the layout of a recorder dropped; no std::exception
-    Clock::time_point until;
-    bool sliced = false;
-    bool stop = false;
-
-    void end_page() override
-    {
-        ShotPages::end_page();
-        if (stop)
-            throw Stopped{};
-        if (sliced && Clock::now() >= until) {
-            plat::Fiber::suspend();
-            if (stop)
-                throw Stopped{};
-        }
-    }
-};
-
-PageRecorder::PageRecorder(Layout layout) : m_layout(std::move(layout)), m_shots(std::make_unique<Shots>())
+Slices::Slices(std::function<void()> body, int first_pages) : m_body(std::move(body)), m_first_pages(first_pages)
 {
-    m_fiber = std::make_unique<plat::Fiber>([this] { body(); });
+    m_fiber = std::make_unique<plat::Fiber>([this] { this->body(); });
     if (!m_fiber->ok())
         m_fiber.reset();
-    m_shots->sliced = m_fiber != nullptr;
+    m_sliced = m_fiber != nullptr;
 }
 
-PageRecorder::~PageRecorder()
+Slices::~Slices() { stop(); }
+
+void Slices::stop()
 {
     if (m_fiber && m_started && !m_fiber->finished()) {
-        m_shots->stop = true;
-        // The layout unwinds from the page end it waits at; one that swallowed the stop
+        m_stop = true;
+        // The body unwinds from the pause point it waits at; one that swallowed the stop
         // is run to its end.
-        m_shots->sliced = false;
+        m_sliced = false;
         m_fiber->resume();
     }
-    m_fiber.reset();
-    free_preview_bitmaps(m_shots->shots);
+    m_finished = true;
+    m_failure = nullptr;
 }
 
-void PageRecorder::body()
+void Slices::body()
 {
     try {
-        if (m_layout)
-            m_layout(*m_shots);
-    } catch (const Shots::Stopped&) {
+        if (m_body)
+            m_body();
+    } catch (const Stopped&) {
     } catch (...) {
         m_failure = std::current_exception();
     }
 }
 
-void PageRecorder::record_for(std::chrono::milliseconds budget)
+void Slices::pause_point()
+{
+    if (m_stop)
+        throw Stopped{};
+    if (m_sliced && Clock::now() >= m_until && !(m_first && m_pages <= m_first_pages)) {
+        plat::Fiber::suspend();
+        if (m_stop)
+            throw Stopped{};
+    }
+}
+
+void Slices::page_ended()
+{
+    ++m_pages;
+    pause_point();
+}
+
+void Slices::run_for(std::chrono::milliseconds budget)
 {
     if (m_finished)
         return;
-    m_shots->until = Shots::Clock::now() + budget;
+    m_until = Clock::now() + budget;
     m_started = true;
     if (m_fiber) {
         m_fiber->resume();
@@ -157,6 +217,7 @@ void PageRecorder::record_for(std::chrono::milliseconds budget)
         body();
         m_finished = true;
     }
+    m_first = false;
     if (m_finished && m_failure) {
         std::exception_ptr failure = m_failure;
         m_failure = nullptr;
@@ -164,9 +225,21 @@ void PageRecorder::record_for(std::chrono::milliseconds budget)
     }
 }
 
-std::vector<PageShot>& PageRecorder::pages() { return m_shots->shots; }
+PageRecorder::PageRecorder(Layout layout)
+    : m_layout(std::move(layout)), m_slices([this] {
+          if (m_layout)
+              m_layout(m_shots);
+      }),
+      m_shots(&m_slices)
+{
+}
 
-const std::vector<PageShot>& PageRecorder::pages() const { return m_shots->shots; }
+PageRecorder::~PageRecorder()
+{
+    // The layout stops where it is before the pages go.
+    m_slices.stop();
+    free_preview_bitmaps(m_shots.shots);
+}
 
 void free_preview_bitmaps(std::vector<PageShot>& shots)
 {

@@ -66,11 +66,73 @@ namespace plat {
 class Fiber;
 }
 
-// The preview's pages recorded a few at a time on the window's thread: the layout
-// runs as far as a slice of time allows, waits where a page ended, and goes on at
-// the next slice. Dropping the recorder stops the layout where it waits (it
-// unwinds as an exception would). Without a fiber (no memory for its stack) the
-// whole layout is recorded at the first slice.
+// Work run a slice of time at a time on the window's thread: the body runs as far as a
+// slice allows, waits at a pause point once the slice's time has passed, and goes on at
+// the next slice. Dropping it stops the body where it waits (it unwinds as an exception
+// would). Without a fiber (no memory for its stack) the whole body runs at the first slice.
+class Slices {
+public:
+    // The first slice goes on past its time until more than `first_pages` pages have ended:
+    // a document of that many pages is made in one go.
+    explicit Slices(std::function<void()> body, int first_pages = 0);
+    ~Slices();
+    Slices(const Slices&) = delete;
+    Slices& operator=(const Slices&) = delete;
+
+    // Runs the body until `budget` has passed since the call (to a pause point at least)
+    // or it ends. An exception of the body passes on, once; the work has ended.
+    void run_for(std::chrono::milliseconds budget);
+    // The body has ended (or failed).
+    bool finished() const { return m_finished; }
+    // Inside the body: waits for the next slice when this one's time has passed.
+    void pause_point();
+    // Inside the body, at a page's end: counts it and pauses as pause_point does.
+    void page_ended();
+    // The pages the body has ended so far.
+    int pages() const { return m_pages; }
+    // Stops the body where it waits (it unwinds); one that swallowed the stop is run to its
+    // end. Nothing once it has ended.
+    void stop();
+
+private:
+    struct Stopped {};  // unwinds the body of work dropped; no std::exception
+    using Clock = std::chrono::steady_clock;
+    void body();
+
+    std::function<void()> m_body;
+    std::unique_ptr<plat::Fiber> m_fiber;
+    std::exception_ptr m_failure;
+    Clock::time_point m_until;
+    int m_pages = 0;
+    int m_first_pages = 0;
+    bool m_first = true;
+    bool m_sliced = false;
+    bool m_stop = false;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+// A device page whose every ended page is a pause point of the slices (none when null).
+template <class P>
+class PausingPage : public P {
+public:
+    template <class... A>
+    explicit PausingPage(Slices* slices, A&&... args) : P(std::forward<A>(args)...), m_slices(slices)
+    {
+    }
+    void end_page() override
+    {
+        P::end_page();
+        if (m_slices)
+            m_slices->page_ended();
+    }
+
+private:
+    Slices* m_slices;
+};
+
+// The preview's pages recorded a few at a time on the window's thread (Slices): dropping
+// the recorder stops the layout where it waits.
 class PageRecorder {
 public:
     explicit PageRecorder(Layout layout);
@@ -81,23 +143,41 @@ public:
     // Records pages until `budget` has passed since the call (a page at least, when
     // the layout has one left) or the layout ends. An exception of the layout
     // passes on, once, after the pages recorded before it; the recording has ended.
-    void record_for(std::chrono::milliseconds budget);
+    void record_for(std::chrono::milliseconds budget) { m_slices.run_for(budget); }
     // The layout has ended (or failed).
-    bool finished() const { return m_finished; }
+    bool finished() const { return m_slices.finished(); }
     // The pages recorded so far, in order.
-    std::vector<PageShot>& pages();
-    const std::vector<PageShot>& pages() const;
+    std::vector<PageShot>& pages() { return m_shots.shots; }
+    const std::vector<PageShot>& pages() const { return m_shots.shots; }
 
 private:
-    struct Shots;
-    void body();
-
     Layout m_layout;
-    std::unique_ptr<Shots> m_shots;
-    std::unique_ptr<plat::Fiber> m_fiber;
-    std::exception_ptr m_failure;
-    bool m_started = false;
-    bool m_finished = false;
+    Slices m_slices;
+    PausingPage<ShotPages> m_shots;
+};
+
+// A printout of at most this many pages is made at its first slice, however long that takes
+// on a busy machine: a voucher or a short report prints as it always did, without a wait.
+constexpr int kPagesAtOnce = 1;
+
+// A print job (print_job) made a slice at a time on the window's thread: the layout drawn
+// into the job file as slices allow, then the file handed to the sink. Dropped before it
+// finished, nothing reaches the sink and the job file is removed.
+class PrintWork {
+public:
+    PrintWork(const PrintSetup& setup, const std::string& title, Layout layout, PrintSink sink);
+    ~PrintWork();
+    // As Slices::run_for; once finished the sink has had the job (result says how it went).
+    void run_for(std::chrono::milliseconds budget);
+    bool finished() const { return m_slices->finished(); }
+    int pages() const { return m_slices->pages(); }
+    const PrintResult& result() const { return m_result; }
+
+private:
+    struct Job;
+    std::unique_ptr<Job> m_job;
+    std::unique_ptr<Slices> m_slices;
+    PrintResult m_result;
 };
 
 // Lets go of every picture and empties the list.

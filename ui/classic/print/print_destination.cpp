@@ -7,6 +7,7 @@
 #include "print/output.h"
 #include "print/pdf_file.h"
 #include "ui/classic/print/print_pages.h"
+#include "ui/classic/print/print_slices.h"
 
 std::vector<Opt> print_to_choices()
 {
@@ -15,10 +16,18 @@ std::vector<Opt> print_to_choices()
 
 std::vector<Opt> text_choices(const std::vector<std::string>& texts) { return choice_list(texts); }
 
+namespace {
+
+std::string pdf_path(App& app, const std::string& name)
+{
+    return app.exports_dir + "/" + safe_file_name(name) + "-" + file_time_stamp() + ".pdf";
+}
+
+}
+
 std::string write_pdf_file(App& app, const std::string& name, const Layout& layout)
 {
-    std::string path = app.exports_dir + "/" + safe_file_name(name) + "-" + file_time_stamp() + ".pdf";
-    return write_new_file(path, make_pdf(layout));
+    return write_pdf_file(pdf_path(app, name), layout);
 }
 
 void send_print(App& app, const std::string& to, const std::string& title, const Layout& layout, bool report,
@@ -29,9 +38,12 @@ void send_print(App& app, const std::string& to, const std::string& title, const
     } else if (to.rfind("Preview", 0) == 0) {
         show_preview(app, title, layout, report);
     } else {
-        std::string path = write_pdf_file(app, file_name.empty() ? title : file_name, layout);
-        shell_open(path);
-        app.status("PDF: " + path, false);
+        App* a = &app;
+        pdf_in_slices(app, title, pdf_path(app, file_name.empty() ? title : file_name), layout,
+                      [a](const std::string& path) {
+                          shell_open(path);
+                          a->status("PDF: " + path, false);
+                      });
     }
 }
 

@@ -16,13 +16,14 @@ std::vector<Opt> print_to_choices();
 // One choice per text, in order.
 std::vector<Opt> text_choices(const std::vector<std::string>& texts);
 
-// make_pdf of the layout written to the exports folder as
+// make_pdf of the layout written (a page at a time) to the exports folder as
 // safe_file_name(name) + "-" + time stamp + ".pdf", or with "-2", "-3" ...
 // added when that name is taken (a file is never replaced); returns the path.
 std::string write_pdf_file(App& app, const std::string& name, const Layout& layout);
 
 // "Printer": the printer form; "Preview...": the preview; else a PDF file
-// named from `file_name` (the title when empty), opened, and "PDF: " + path.
+// named from `file_name` (the title when empty), written in slices (a long one behind
+// the counting wait), opened, and "PDF: " + path.
 void send_print(App& app, const std::string& to, const std::string& title, const Layout& layout, bool report,
                 const std::string& file_name = "");
 

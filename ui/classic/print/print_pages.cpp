@@ -1,12 +1,11 @@
 // print_pages and show_preview: the screens' side of printing.
 #include "ui/classic/print/print_pages.h"
 
-#include <exception>
-
 #include "app/app.h"
 #include "platform/printers.h"
 #include "print/pdf_file.h"
 #include "print/print_settings.h"
+#include "ui/classic/print/print_slices.h"
 #include "ui/classic/print/printer_form.h"
 #include "ui/modern/preview/preview.h"
 
@@ -27,19 +26,7 @@ void print_pages(App& app, const std::string& title, Layout layout, bool report)
     App* a = &app;
     app.push(make_printer_form(title, setup, printers.names, printers.default_name,
                                [a, title, layout = std::move(layout)](const PrintSetup& chosen) {
-                                   PrintResult accepted;
-                                   try {
-                                       accepted = print_job(chosen, title, layout, printing_sink());
-                                   } catch (const std::exception& e) {
-                                       a->status(e.what(), true);
-                                       return;
-                                   }
-                                   if (accepted)
-                                       a->status("Sent to printer: " + title, false);
-                                   else
-                                       a->status(accepted.error.empty() ? std::string("Printing failed")
-                                                                        : "Printing failed: " + accepted.error,
-                                                 true);
+                                   print_in_slices(*a, chosen, title, layout, printing_sink());
                                }));
 }
 
@@ -48,6 +35,8 @@ void show_preview(App& app, const std::string& title, Layout layout, bool report
     App* a = &app;
     // The pages are recorded while the preview shows; printing and saving draw the layout afresh.
     auto print = [a, title, layout, report] { print_pages(*a, title, layout, report); };
-    auto make_pdf = [a, title, layout] { return save_preview_pdf(a->exports_dir, title, layout); };
-    app.push(mui::open_layout_preview(app, title, layout, print, make_pdf));
+    auto write_pdf = [a, title, layout](std::function<void(const std::string&)> then) {
+        pdf_in_slices(*a, title, preview_pdf_path(a->exports_dir, title), layout, std::move(then));
+    };
+    app.push(mui::open_layout_preview(app, title, layout, print, write_pdf));
 }

@@ -35,8 +35,14 @@ bool bare(const Key& k) { return k.ch == 0 && !k.ctrl && !k.alt; }
 
 PreviewScr::PreviewScr(App& owner, const std::string& title, std::vector<PageShot> pages,
                        std::function<void()> print, std::function<std::string()> make_pdf)
-    : m_pages(std::move(pages)), m_print(std::move(print)), m_make_pdf(std::move(make_pdf))
+    : m_pages(std::move(pages)), m_print(std::move(print))
 {
+    if (make_pdf)
+        m_write_pdf = [make_pdf = std::move(make_pdf)](std::function<void(const std::string&)> then) {
+            std::string path = make_pdf();
+            if (!path.empty())
+                then(path);
+        };
     app = &owner;
     form.app = &owner;
     title_text = "Preview - " + title;
@@ -248,32 +254,35 @@ void PreviewScr::run_print()
         print();
 }
 
-void PreviewScr::share_pdf()
+void PreviewScr::write_pdf(std::function<void(const std::string&)> then)
 {
     try {
-        std::string path = m_make_pdf ? m_make_pdf() : std::string();
-        if (path.empty())
-            return;
-        if (copy_file_to_clipboard(path))
-            app->status("PDF copied - press Ctrl+V in WhatsApp / mail to attach it", false);
-        else
-            show_in_explorer(path);
+        if (m_write_pdf)
+            m_write_pdf(std::move(then));
     } catch (const std::exception& e) {
         app->status(e.what(), true);
     }
 }
 
+// The path is handed on after the preview may have gone: only the App is kept.
+void PreviewScr::share_pdf()
+{
+    App* a = app;
+    write_pdf([a](const std::string& path) {
+        if (copy_file_to_clipboard(path))
+            a->status("PDF copied - press Ctrl+V in WhatsApp / mail to attach it", false);
+        else
+            show_in_explorer(path);
+    });
+}
+
 void PreviewScr::save_pdf()
 {
-    try {
-        std::string path = m_make_pdf ? m_make_pdf() : std::string();
-        if (path.empty())
-            return;
+    App* a = app;
+    write_pdf([a](const std::string& path) {
         shell_open_utf8(path);
-        app->status("PDF saved: " + path, false);
-    } catch (const std::exception& e) {
-        app->status(e.what(), true);
-    }
+        a->status("PDF saved: " + path, false);
+    });
 }
 
 bool PreviewScr::wheel(int delta)
@@ -439,9 +448,10 @@ std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
 }
 
 std::unique_ptr<PreviewScr> open_layout_preview(App& app, const std::string& title, Layout layout,
-                                                std::function<void()> print, std::function<std::string()> make_pdf)
+                                                std::function<void()> print, PdfWriter write_pdf)
 {
-    auto screen = std::make_unique<PreviewScr>(app, title, std::vector<PageShot>{}, std::move(print), std::move(make_pdf));
+    auto screen = std::make_unique<PreviewScr>(app, title, std::vector<PageShot>{}, std::move(print), nullptr);
+    screen->write_pdf_with(std::move(write_pdf));
     screen->record(std::move(layout));
     return screen;
 }

@@ -27,6 +27,11 @@ class PageRecorder;
 
 namespace mui {
 
+// Writes a preview's PDF, then hands its path to `then`: at once, or after a wait of its
+// own. A failure raises; a failure or stop after the wait is its own to show, and `then`
+// does not run.
+using PdfWriter = std::function<void(std::function<void(const std::string& path)> then)>;
+
 class PreviewScr : public MScreen {
 public:
     PreviewScr(App& app, const std::string& title, std::vector<PageShot> pages, std::function<void()> print,
@@ -68,10 +73,14 @@ public:
     double zoom() const { return m_zoom; }
     // The page label of the toolbar: "2 / 5", or "0" without pages.
     std::string page_label() const;
+    // Save PDF and Share PDF write through this in place of the make_pdf given.
+    void write_pdf_with(PdfWriter write) { m_write_pdf = std::move(write); }
 
 private:
     // One slice of the recording: the pages it made added, its end or failure taken.
     void record_slice(int ms, bool first);
+    // The PDF written, then `then` with its path; a failure on the status line.
+    void write_pdf(std::function<void(const std::string&)> then);
     // The page n: kept, or drawn now (null when drawing it failed).
     const PageShot* shot(int n);
     // The picture of page n, whose page is `page`: kept, or made now.
@@ -87,7 +96,7 @@ private:
     int m_page = 0;
     double m_zoom = 1.0;
     std::function<void()> m_print;
-    std::function<std::string()> m_make_pdf;
+    PdfWriter m_write_pdf;
     Layout m_layout;                          // what is being recorded
     std::unique_ptr<PageRecorder> m_recorder; // while pages are still coming
     bool m_to_end = false;                    // End was pressed before the last page came
@@ -103,7 +112,7 @@ std::unique_ptr<PreviewScr> open_preview(App& app, const std::string& title,
 // The preview of a layout: its first pages recorded now, the rest while it shows. An
 // exception of the layout before its first page passes on and no screen is made.
 std::unique_ptr<PreviewScr> open_layout_preview(App& app, const std::string& title, Layout layout,
-                                                std::function<void()> print, std::function<std::string()> make_pdf);
+                                                std::function<void()> print, PdfWriter write_pdf);
 
 // The preview of a long report: its pages drawn one at a time as they are shown.
 std::unique_ptr<PreviewScr> open_paged_preview(App& app, const std::string& title, int count,

@@ -1,0 +1,136 @@
+// A ledger account of some hundred pages printed and saved as PDF in the real program,
+// from its preview and from the print form: the pages are laid out in slices behind the
+// counting wait, no tick holds the window half a second, the file (or the job a stand-in lp
+// takes) has the preview's pages; Esc on the wait leaves no file and sends nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/keyscript.h"
+#include "core/books.h"
+#include "print/ledger_print.h"
+#include "print/printing.h"
+#include "tests/app/big_books.h"
+#include "tests/kit/program.h"
+#include "tests/kit/run_tool.h"
+
+namespace fs = std::filesystem;
+using namespace bigbooks;
+
+namespace {
+
+const std::string kLedger = "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Ledger Vouchers{WAIT}{ENTER}{WAIT}Cash{ENTER}{WAIT}{WAIT}";
+const std::string kToPreview = "%p{WAIT}{ENTER}{ENTER}prev{ENTER}^a{WAIT}{WAIT}";
+
+// The big books cut to their first 15,000 vouchers: Cash's ledger holds 5,000 receipts; the
+// kept figures worked out. Returns the pages of Cash's preview for the year.
+int cash_of_5000(OpenProgram& o)
+{
+    const std::string path = stale_books_in(o, "Classic");
+    {
+        Db db;
+        db.open(path);
+        sql_exec(db, "BEGIN; CREATE TEMP TABLE gone AS SELECT id FROM vouchers WHERE number LIKE 'B%' AND "
+                     "CAST(substr(number, 2) AS INTEGER) > 15000; DELETE FROM entries WHERE voucher IN (SELECT id "
+                     "FROM gone); DELETE FROM vouchers WHERE id IN (SELECT id FROM gone); COMMIT");
+        sql_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    work_out(path);
+    Books b;
+    b.open(path);
+    std::vector<PageShot> shots =
+        shot_pages([&](Page& p) { ledger_layout(p, b, b.ledger_by_name("Cash")->id, 20260401, 20270331); });
+    const int pages = int(shots.size());
+    free_preview_bitmaps(shots);
+    return pages;
+}
+
+int pdf_pages(const std::string& file)
+{
+    std::string info;
+    EXPECT_EQ(kit::run_tool("pdfinfo '" + file + "'", &info), 0) << info;
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : int(std::strtol(info.c_str() + at + 6, nullptr, 10));
+}
+
+std::vector<std::string> files_in(const std::string& dir)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().string());
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string keys; // after the ledger is shown; the action's last key last
+    std::string last; // the screen on top at the end
+    bool printer;     // to the printer, else a PDF file
+    bool stop;        // Esc on the wait
+};
+
+const Case kCases[] = {
+    {"PreviewSavePdf", kToPreview + "{CLICK Save PDF}", "Preview - Ledger Cash", false, false},
+    {"PreviewSavePdfEsc", kToPreview + "{CLICK Save PDF}", "Preview - Ledger Cash", false, true},
+    {"PreviewPrint", kToPreview + "^p{WAIT}^a", "Preview - Ledger Cash", true, false},
+    {"PreviewPrintEsc", kToPreview + "^p{WAIT}^a", "Preview - Ledger Cash", true, true},
+    {"FormPdf", "%p{WAIT}{ENTER}{ENTER}pdf{ENTER}^a", "Ledger Vouchers", false, false},
+    {"FormPdfEsc", "%p{WAIT}{ENTER}{ENTER}pdf{ENTER}^a", "Ledger Vouchers", false, true},
+    {"FormPrinter", "%p{WAIT}{ENTER}{ENTER}printer{ENTER}^a{WAIT}^a", "Ledger Vouchers", true, false},
+    {"FormPrinterEsc", "%p{WAIT}{ENTER}{ENTER}printer{ENTER}^a{WAIT}^a", "Ledger Vouchers", true, true},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class LedgerPrintProgram : public testing::TestWithParam<Case> {};
+
+}
+
+TEST_P(LedgerPrintProgram, RunsInSlicesAndStopsOnEsc)
+{
+    if (!kit::have_tool("pdfinfo -v")) GTEST_SKIP() << "pdfinfo is not installed";
+    const Case& c = GetParam();
+    OpenProgram o;
+    const int pages = cash_of_5000(o);
+    ASSERT_GT(pages, 50);
+    // A stand-in lp keeps each job it is given.
+    const std::string bin = o.dir.file("bin"), jobs = o.dir.file("jobs");
+    fs::create_directories(bin);
+    fs::create_directories(jobs);
+    kit::write_file(bin + "/lp", "#!/bin/sh\nfor a; do last=\"$a\"; done\ncp \"$last\" \"" + jobs + "/job-$$.pdf\"\n");
+    chmod((bin + "/lp").c_str(), 0755);
+    o.program.set_env("PATH", bin + ":" + std::getenv("PATH"));
+
+    const std::string keys = c.keys + (c.stop ? "{ESC}" : "") + "{WAIT}{WAIT}";
+    const OpenProgram::AroundChange r = o.play_around_change(kLedger, keys, c.last, [] {}, "^{F11}");
+    ASSERT_TRUE(r.reached) << o.program.progress();
+    ASSERT_TRUE(r.ran.done) << r.ran.progress;
+    EXPECT_TRUE(r.shown) << o.program.progress();
+    EXPECT_TRUE(expect_ticks_answer(paints(o.times), parse_key_script(kLedger).size())) << "the wait showed";
+    EXPECT_EQ(r.ran.exit_status, 0);
+    EXPECT_FALSE(fs::exists(o.dir.file("crash.log"))) << kit::read_file(o.dir.file("crash.log"));
+
+    const std::vector<std::string> saved = files_in(o.dir.file("Exports")), sent = files_in(jobs);
+    if (c.stop) {
+        EXPECT_TRUE(saved.empty()) << saved.front();
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(o.status(), c.printer ? "Stopped - nothing was sent to the printer" : "Stopped - no file was written");
+        return;
+    }
+    ASSERT_EQ((c.printer ? sent : saved).size(), 1u);
+    EXPECT_TRUE((c.printer ? saved : sent).empty());
+    const std::string file = c.printer ? sent[0] : saved[0];
+    EXPECT_EQ(pdf_pages(file), pages);
+    EXPECT_EQ(o.status(), c.printer                    ? std::string("Sent to printer: Ledger Cash")
+                          : c.last == "Ledger Vouchers" ? "PDF: " + file
+                                                        : "PDF saved: " + file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LedgerPrintProgram, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
