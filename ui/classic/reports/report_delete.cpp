@@ -31,6 +31,11 @@ constexpr int64_t kStepVouchers = 200;
 // long.
 constexpr size_t kWindowBatch = 2000;
 
+// Vouchers deleted a step at a time on a worker: each step's upkeep of the kept figures is
+// done set by set, so bigger steps cost less, and one still ends within a fraction of a
+// second for Esc.
+constexpr int64_t kWorkerStepVouchers = 2000;
+
 // A batch bigger than that, deleted through books of the worker's own (the same savepoint,
 // statements and history row) behind the wait screen, which counts the vouchers; Esc stops it
 // between steps and rolls the batch back, so no voucher is deleted.
@@ -55,7 +60,7 @@ void delete_on_worker(App& app, ReportScreen* rs, const std::vector<int64_t>& id
                 own.today = today;
                 BulkDelete bulk(own, ids);
                 const auto go = a->counts_into(progress);
-                while (bulk.step(kStepVouchers))
+                while (bulk.step(kWorkerStepVouchers))
                     if (!go(int64_t(bulk.deleted()), int64_t(bulk.total()))) {
                         bulk.cancel();
                         return;
