@@ -81,7 +81,6 @@ void mark_gone(Db& db)
 
 int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
 {
-    Tx tx(db);
     sql_exec(db, "CREATE TEMP TABLE IF NOT EXISTS kept_gone(seq INTEGER PRIMARY KEY, id INTEGER NOT NULL UNIQUE);"
                  "CREATE TEMP TABLE IF NOT EXISTS kept_gone_lines(voucher INTEGER, item INTEGER);"
                  "DELETE FROM temp.kept_gone");
@@ -94,11 +93,13 @@ int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
         }
     }
     const int64_t deleted = db.scalar_int("SELECT COUNT(*) FROM temp.kept_gone");
-    if (deleted > 0) {
-        // Its count known, the planner looks each voucher up by id: taken for a table of a
-        // million rows, it would read the vouchers whole first to filter the lookups.
-        sql_exec(db, "ANALYZE temp.kept_gone");
-        set_kept_bulk(db, true);
+    if (deleted == 0) return 0;
+    // Its count known, the planner looks each voucher up by id: taken for a table of a
+    // million rows, it would read the vouchers whole first to filter the lookups.
+    sql_exec(db, "ANALYZE temp.kept_gone");
+    // No savepoint of its own: one would copy every page the step changes.
+    set_kept_bulk(db, true);
+    try {
         // Before the rows go, as the triggers before and after each deletion read them.
         take_kept_totals_of(db, gone);
         take_party_days_of(db, gone);
@@ -106,9 +107,15 @@ int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
         docsync::queue_deleted_vouchers(db, gone);
         Stmt(db, "DELETE FROM vouchers WHERE id IN (SELECT id FROM temp.kept_gone)").run();
         forget_number_tops_of(db, "temp.kept_gone");
-        set_kept_bulk(db, false);
+    } catch (...) {
+        try {
+            set_kept_bulk(db, false);
+        } catch (...) {
+            // The writer's rollback turns it off.
+        }
+        throw;
     }
+    set_kept_bulk(db, false);
     sql_exec(db, "DELETE FROM temp.kept_gone; DELETE FROM temp.kept_gone_lines");
-    tx.commit();
     return deleted;
 }

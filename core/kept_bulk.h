@@ -24,6 +24,7 @@ void end_kept_bulk(Db& db, int64_t first_voucher, bool every);
 // their rows, the switch on meanwhile: first what their delete triggers would do, set by set
 // (the kept sums lose their lines, the dates and items they touch are marked, their
 // deletions queued to be sent), then the vouchers, then the kept highest numbers forgotten as
-// the triggers forget them. In a savepoint of its own, the switch off again when it returns;
-// call inside the writer's transaction. Answers how many vouchers it deleted.
+// the triggers forget them. Call inside the writer's transaction; the switch is off again
+// when it returns, and when it throws the writer rolls its transaction back (part of the
+// upkeep may be done). Answers how many vouchers it deleted.
 int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids);

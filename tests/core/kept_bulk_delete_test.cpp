@@ -294,3 +294,35 @@ TEST(KeptBulk, AStoppedBulkDeletionLeavesTheBooksAsTheyWere)
     }
     EXPECT_EQ(tables_of(b.db), before);
 }
+
+// A big batch pays for its upkeep set by set, not voucher by voucher: less than half the work
+// of the same vouchers deleted one by one through the triggers, for the same books.
+TEST(KeptBulk, ABigBatchPaysNoUpkeepPerVoucher)
+{
+    kit::Company co;
+    kit::bulk_mill_journals(co, 3000);
+    kit::TempDir dir;
+    for (const char* name : {"bulk.db", "one-by-one.db"})
+        sql_exec(co.books().db, "VACUUM INTO '" + dir.file(name) + "'");
+    Books b, one;
+    b.open(dir.file("bulk.db"));
+    one.open(dir.file("one-by-one.db"));
+    std::vector<int64_t> ids;
+    {
+        Stmt st(b.db, "SELECT id FROM vouchers ORDER BY date, id");
+        while (st.step()) ids.push_back(st.column_int(0));
+    }
+    ASSERT_EQ(ids.size(), 3000u);
+    const int64_t one_before = one.db.vm_steps();
+    delete_one_by_one(one, ids);
+    const int64_t by_rows = one.db.vm_steps() - one_before;
+    const int64_t bulk_before = b.db.vm_steps();
+    {
+        BulkDelete bulk(b, ids);
+        while (bulk.step(2000)) {
+        }
+    }
+    const int64_t by_sets = b.db.vm_steps() - bulk_before;
+    EXPECT_LT(by_sets * 2, by_rows) << by_sets << " steps against " << by_rows;
+    expect_same_tables(b.db, one.db);
+}
