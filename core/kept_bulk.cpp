@@ -95,8 +95,11 @@ int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
     const int64_t deleted = db.scalar_int("SELECT COUNT(*) FROM temp.kept_gone");
     if (deleted == 0) return 0;
     // Its count known, the planner looks each voucher up by id: taken for a table of a
-    // million rows, it would read the vouchers whole first to filter the lookups.
-    sql_exec(db, "ANALYZE temp.kept_gone");
+    // million rows, it would read the vouchers whole first to filter the lookups. Counted
+    // once: counting again would change the schema and have every statement prepared anew.
+    if (db.scalar_int("SELECT COUNT(*) FROM temp.sqlite_master WHERE name='sqlite_stat1'") == 0 ||
+        db.scalar_int("SELECT COUNT(*) FROM temp.sqlite_stat1 WHERE tbl='kept_gone'") == 0)
+        sql_exec(db, "ANALYZE temp.kept_gone");
     // No savepoint of its own: one would copy every page the step changes.
     set_kept_bulk(db, true);
     try {

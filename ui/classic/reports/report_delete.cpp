@@ -31,9 +31,10 @@ constexpr int64_t kStepVouchers = 200;
 // long.
 constexpr size_t kWindowBatch = 2000;
 
-// Vouchers deleted a step at a time on a worker: each step's upkeep of the kept figures is
-// done set by set, so bigger steps cost less, and one still ends within a fraction of a
-// second for Esc.
+// The most vouchers deleted in one step on a worker: each step's upkeep of the kept figures
+// is done set by set, so bigger steps cost less, and one still ends within a fraction of a
+// second for Esc. The steps start as small as the window's and double up to it, so an Esc at
+// once stops at once.
 constexpr int64_t kWorkerStepVouchers = 2000;
 
 // A batch bigger than that, deleted through books of the worker's own (the same savepoint,
@@ -60,11 +61,14 @@ void delete_on_worker(App& app, ReportScreen* rs, const std::vector<int64_t>& id
                 own.today = today;
                 BulkDelete bulk(own, ids);
                 const auto go = a->counts_into(progress);
-                while (bulk.step(kWorkerStepVouchers))
+                int64_t step = kStepVouchers;
+                while (bulk.step(step)) {
                     if (!go(int64_t(bulk.deleted()), int64_t(bulk.total()))) {
                         bulk.cancel();
                         return;
                     }
+                    step = std::min(step * 2, kWorkerStepVouchers);
+                }
                 *deleted = int64_t(bulk.deleted());
             });
         },
