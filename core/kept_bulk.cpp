@@ -79,6 +79,12 @@ void mark_gone(Db& db)
 
 }
 
+namespace {
+
+constexpr int64_t kDeleteRows = 250;
+
+}
+
 int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
 {
     sql_exec(db, "CREATE TEMP TABLE IF NOT EXISTS kept_gone(seq INTEGER PRIMARY KEY, id INTEGER NOT NULL UNIQUE);"
@@ -108,7 +114,16 @@ int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
         take_party_days_of(db, gone);
         mark_gone(db);
         docsync::queue_deleted_vouchers(db, gone);
-        Stmt(db, "DELETE FROM vouchers WHERE id IN (SELECT id FROM temp.kept_gone)").run();
+        {
+            // A few hundred at a time: each statement keeps a copy of every page it changes
+            // until it ends.
+            Stmt del(db, "DELETE FROM vouchers WHERE id IN (SELECT id FROM temp.kept_gone WHERE seq BETWEEN ? AND ?)");
+            const int64_t last = db.scalar_int("SELECT MAX(seq) FROM temp.kept_gone");
+            for (int64_t from = db.scalar_int("SELECT MIN(seq) FROM temp.kept_gone"); from <= last; from += kDeleteRows) {
+                del.reset();
+                del.bind_int(from).bind_int(from + kDeleteRows - 1).run();
+            }
+        }
         forget_number_tops_of(db, "temp.kept_gone");
     } catch (...) {
         try {

@@ -35,7 +35,7 @@ constexpr size_t kWindowBatch = 2000;
 // is done set by set, so bigger steps cost less, and one still ends within a fraction of a
 // second for Esc. The steps start as small as the window's and double up to it, so an Esc at
 // once stops at once.
-constexpr int64_t kWorkerStepVouchers = 2000;
+constexpr int64_t kWorkerStepVouchers = 1000;
 
 // A batch bigger than that, deleted through books of the worker's own (the same savepoint,
 // statements and history row) behind the wait screen, which counts the vouchers; Esc stops it
