@@ -77,10 +77,7 @@ void mark_gone(Db& db)
     sql_exec(db, "INSERT OR IGNORE INTO stock_marks(item) SELECT item FROM temp.kept_gone_lines");
 }
 
-}
-
-namespace {
-
+// The vouchers one statement deletes: each keeps a copy of every page it changes until it ends.
 constexpr int64_t kDeleteRows = 250;
 
 }
@@ -115,11 +112,10 @@ int64_t delete_kept_bulk(Db& db, std::span<const int64_t> ids)
         mark_gone(db);
         docsync::queue_deleted_vouchers(db, gone);
         {
-            // A few hundred at a time: each statement keeps a copy of every page it changes
-            // until it ends.
             Stmt del(db, "DELETE FROM vouchers WHERE id IN (SELECT id FROM temp.kept_gone WHERE seq BETWEEN ? AND ?)");
             const int64_t last = db.scalar_int("SELECT MAX(seq) FROM temp.kept_gone");
-            for (int64_t from = db.scalar_int("SELECT MIN(seq) FROM temp.kept_gone"); from <= last; from += kDeleteRows) {
+            for (int64_t from = db.scalar_int("SELECT MIN(seq) FROM temp.kept_gone"); from <= last;
+                 from += kDeleteRows) {
                 del.reset();
                 del.bind_int(from).bind_int(from + kDeleteRows - 1).run();
             }

@@ -8,8 +8,8 @@
 // and suffix it was read with. Triggers keep `seen` at most the books' newest id, so a new
 // voucher always comes after it (with the bulk switch on, vouchers are only added after it,
 // or deleted by a writer that does what the delete trigger does); the vouchers after it are
-// read by id. A row is believed only while its voucher
-// still holds its serial under the same prefix and suffix; else the type is read whole again.
+// read by id. A row is believed only while its voucher still holds its serial under the same
+// prefix and suffix; else the type is read whole again.
 // Serials are parsed here alone (`number_part`); the triggers only forget.
 #include "core/numbering.h"
 

@@ -26,16 +26,16 @@ void settle(App& app, ReportScreen* rs)
 
 // Vouchers deleted a step at a time, inside the batch's savepoint.
 constexpr int64_t kStepVouchers = 200;
-// The most vouchers a batch deletes in steps on the window's thread: the end of a bigger
-// one's savepoint (its commit) would hold the window, and its steps the window's ticks for
-// long.
-constexpr size_t kWindowBatch = 2000;
-
 // The most vouchers deleted in one step on a worker: each step's upkeep of the kept figures
 // is done set by set, so bigger steps cost less, and one still ends within a fraction of a
 // second for Esc. The steps start as small as the window's and double up to it, so an Esc at
 // once stops at once.
 constexpr int64_t kWorkerStepVouchers = 1000;
+
+// The most vouchers a batch deletes in steps on the window's thread: the end of a bigger
+// one's savepoint (its commit) would hold the window, and its steps the window's ticks for
+// long.
+constexpr size_t kWindowBatch = 2000;
 
 // A batch bigger than that, deleted through books of the worker's own (the same savepoint,
 // statements and history row) behind the wait screen, which counts the vouchers; Esc stops it
