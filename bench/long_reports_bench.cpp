@@ -13,7 +13,8 @@
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
 // preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
 // to the end of the Classic Day Book, and the file, print, preview and Alt+D of the selection
-// (Alt+D of some 107,000 vouchers answered until they are deleted). An
+// (Alt+D of some 107,000 vouchers answered until they are deleted, and answered then stopped
+// with Esc until the books are as they were). An
 // export or a print is two lines: Alt+E (or Alt+P) until its form is painted (the whole
 // report read for it), and the form's last key until the file is complete. At the big size (2,000,000 by default): Modern Home, the list
 // of sales and three report cards. The peak is the program's over its whole run, the
@@ -68,6 +69,8 @@ struct Line {
     // copy of the company is put back before and after each run, and a run counts only when
     // those vouchers are gone and no other.
     int32_t deletes_from = 0;
+    // The key stops that deletion at once: a run counts only when no voucher is gone.
+    bool stops = false;
 };
 
 const char* kOpen = "test{WAIT}{ENTER}{WAIT}{WAIT}";
@@ -144,7 +147,8 @@ std::vector<Line> preview_lines()
 // selection: select all, select to the end, the file, print and preview of the lines
 // selected, Alt+D of a selection until its question is painted, and Alt+D of the last 39
 // days (some 107,000 vouchers at 1,000,000) answered until they are deleted and the book
-// shows again (the program's copy of the company put back around each run).
+// shows again, or answered and stopped with Esc in the same tick until the book shows again
+// with none deleted (the program's copy of the company put back around each run).
 std::vector<Line> selection_lines()
 {
     const std::string day_book = "K{WAIT}{WAIT}";
@@ -168,6 +172,9 @@ std::vector<Line> selection_lines()
         {"Classic Day Book from 21-2-2027: all selected, Alt+D answered until deleted", true,
          day_book + "{F2}21-2-27{ENTER}{ENTER}{WAIT}{WAIT}^ {WAIT}%d{WAIT}{WAIT}{WAIT}", "{ENTER}", "Day Book", "",
          "", "", 20270221},
+        {"Classic Day Book from 21-2-2027: all selected, Alt+D answered and Esc until stopped", true,
+         day_book + "{F2}21-2-27{ENTER}{ENTER}{WAIT}{WAIT}^ {WAIT}%d{WAIT}{WAIT}{WAIT}", "{ENTER}{ESC}", "Day Book",
+         "Stopped - no voucher was deleted", "", "", 20270221, true},
     };
 }
 // ---- end of the selection's lines ----
@@ -302,7 +309,10 @@ int run_lines(const std::string& root, int vouchers, const std::vector<Line>& li
                 got.push_back(benchkit::time_key(program, times, r));
                 if (l.deletes_from) {
                     const int64_t left = vouchers_in(program);
-                    if (got.back().ok && left != counts.second - counts.first) {
+                    if (got.back().ok && l.stops && left != counts.second) {
+                        got.back().ok = false;
+                        got.back().why = fmt_int(counts.second - left) + " vouchers deleted";
+                    } else if (got.back().ok && !l.stops && left != counts.second - counts.first) {
                         got.back().ok = false;
                         got.back().why = fmt_int(counts.second - left) + " of " + fmt_int(counts.first) +
                                          " vouchers deleted";

@@ -96,6 +96,11 @@ void queue_new_rows(Db& db, int64_t first_voucher)
     sql_exec(db, "DELETE FROM temp.capture_new");
 }
 
+void queue_deleted_vouchers(Db& db, std::string_view vouchers)
+{
+    sql_exec(db, outbox_sql("voucher", capture_on, "v.uid", "1", vouchers));
+}
+
 void install_capture(Db& db)
 {
     sql_exec(db.handle(), sync_tables_text);

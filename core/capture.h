@@ -78,4 +78,9 @@ std::string outbox_sql(std::string_view kind, std::string_view cond, std::string
 // a time: for rows added while the triggers were off (core/kept_table.h).
 void queue_new_rows(Db& db, int64_t first_voucher);
 
+// Queues the deletion of the vouchers `vouchers` (a FROM clause naming them v, read in the
+// order they are deleted), as the delete trigger does for each one: for a writer about to
+// delete them with the triggers off.
+void queue_deleted_vouchers(Db& db, std::string_view vouchers);
+
 }

@@ -38,13 +38,26 @@ std::string mark_voucher(std::string_view row)
 
 }
 
+namespace {
+
+// Marks the dates of the vouchers of the same type and number as the vouchers `vouchers` (a
+// FROM clause naming them v) that `also` admits, theirs among them.
+std::string numbers_sql(std::string_view vouchers, std::string_view also)
+{
+    return concat({"INSERT OR IGNORE INTO gst3b_marks(date) SELECT o.date FROM ", vouchers,
+                   " CROSS JOIN vouchers o ON o.vtype=v.vtype AND o.number=v.number WHERE ", also,
+                   "length(trim(v.number))>0 AND typeof(o.date)='integer'"});
+}
+
+}
+
 void mark_gst3b_numbers_from(Db& db, int64_t first_voucher)
 {
-    Stmt st(db, "INSERT OR IGNORE INTO gst3b_marks(date) SELECT o.date FROM vouchers v NOT INDEXED CROSS JOIN vouchers o ON "
-                "o.vtype=v.vtype AND o.number=v.number WHERE v.id>=? AND length(trim(v.number))>0 AND "
-                "typeof(o.date)='integer'");
+    Stmt st(db, numbers_sql("vouchers v NOT INDEXED", "v.id>=? AND "));
     st.bind_int(first_voucher).run();
 }
+
+void mark_gst3b_numbers_of(Db& db, std::string_view vouchers) { sql_exec(db, numbers_sql(vouchers, {})); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Gst3bDayRow {
@@ -36,6 +37,10 @@ void set_gst3b_rows_current(Db& db);
 // number, as the voucher triggers mark each one: for a writer that added them with the
 // triggers off (core/kept_bulk.h).
 void mark_gst3b_numbers_from(Db& db, int64_t first_voucher);
+
+// The same for the vouchers `vouchers` (a FROM clause naming them v): for a writer about to
+// delete them with the triggers off.
+void mark_gst3b_numbers_of(Db& db, std::string_view vouchers);
 
 // True when the marked dates (every date, under the mark of every date or rows of an earlier
 // kind) hold more than `vouchers` vouchers: counted only that far.

@@ -155,6 +155,11 @@ void add_kept_totals_from(Db& db, int64_t first_voucher)
     }
 }
 
+void take_kept_totals_of(Db& db, std::string_view vouchers)
+{
+    for (const Grain* g : {&by_month, &by_day}) sql_exec(db, voucher_sql(*g, "v", "-", {}, vouchers));
+}
+
 void rebuild_month_totals(Db& db) { rebuild(db, by_month); }
 
 void rebuild_ledger_days(Db& db) { rebuild(db, by_day); }

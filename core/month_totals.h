@@ -26,6 +26,11 @@ void rebuild_month_totals(Db& db);
 // as their triggers add each one: for a writer that added them with the triggers off.
 void add_kept_totals_from(Db& db, int64_t first_voucher);
 
+// Takes the entries of the vouchers `vouchers` (a FROM clause naming them v) away from the
+// monthly and daily totals, as their delete triggers take each one away: for a writer about
+// to delete them with the triggers off.
+void take_kept_totals_of(Db& db, std::string_view vouchers);
+
 // `ledger_days` holds the same totals per ledger and day (a yyyymmdd `date`), under the
 // same condition and kept the same way, so a month a period covers only in part is read
 // from a row per ledger and day instead of from the entries. Indexed by date as well.

@@ -6,9 +6,10 @@
 // The kept highest (`number_tops`, one row a type) holds the highest serial among the
 // type's vouchers up to an id (`seen`), the id of a voucher holding it (`top`) and the prefix
 // and suffix it was read with. Triggers keep `seen` at most the books' newest id, so a new
-// voucher always comes after it (the bulk switch leaves vouchers to be added, never changed
-// or deleted); the vouchers after it are read by id. A row is believed only while its voucher
-// still holds its serial under the same prefix and suffix; else the type is read whole again.
+// voucher always comes after it (with the bulk switch on, vouchers are only added after it,
+// or deleted by a writer that does what the delete trigger does); the vouchers after it are
+// read by id. A row is believed only while its voucher still holds its serial under the same
+// prefix and suffix; else the type is read whole again.
 // Serials are parsed here alone (`number_part`); the triggers only forget.
 #include "core/numbering.h"
 
@@ -69,16 +70,22 @@ const char* const number_tops_sql =
 
 const char* const newest_voucher_sql = "(SELECT COALESCE(MAX(id),0) FROM vouchers)";
 
-std::vector<KeptTrigger> number_tops_triggers()
+// After vouchers are deleted: the rows whose voucher went (`top` followed by `top_is`) are
+// forgotten, and a `seen` from the lowest id gone on (`lowest`) past the newest id left
+// follows it down, as the newest id taken back is given again.
+std::string gone_tops_sql(std::string_view top_is, std::string_view lowest)
 {
     const std::string newest = newest_voucher_sql;
+    return "DELETE FROM number_tops WHERE top" + std::string(top_is) + "; UPDATE number_tops SET seen=" + newest +
+           " WHERE seen>=" + std::string(lowest) + " AND seen>" + newest + "; ";
+}
+
+std::vector<KeptTrigger> number_tops_triggers()
+{
     return {
         // A voucher given an id already passed (written with its id) is read again.
         row_trigger("nt_vouchers_ai", "INSERT", "vouchers", "UPDATE number_tops SET seen=NEW.id-1 WHERE seen>=NEW.id; "),
-        // The newest id taken back is given again: `seen` follows it down.
-        row_trigger("nt_vouchers_ad", "DELETE", "vouchers",
-                    "DELETE FROM number_tops WHERE top=OLD.id; UPDATE number_tops SET seen=" + newest +
-                        " WHERE seen>=OLD.id AND seen>" + newest + "; "),
+        row_trigger("nt_vouchers_ad", "DELETE", "vouchers", gone_tops_sql("=OLD.id", "OLD.id")),
         update_trigger("nt_vouchers_au", "vouchers", {"id", "vtype", "number"},
                        "DELETE FROM number_tops WHERE vtype IN (OLD.vtype,NEW.vtype) OR OLD.id IS NOT NEW.id; "),
     };
@@ -179,6 +186,12 @@ std::pair<int64_t, int64_t> highest_serial(Db& db, int64_t vtype, const std::str
 void install_number_tops(Db& db)
 {
     install_kept_table(db, "number_tops", number_tops_sql, number_tops_triggers(), forget_number_tops);
+}
+
+void forget_number_tops_of(Db& db, std::string_view ids)
+{
+    const std::string from(ids);
+    sql_exec(db, gone_tops_sql(" IN (SELECT id FROM " + from + ")", "(SELECT MIN(id) FROM " + from + ")"));
 }
 
 std::string next_voucher_number(Books& b, int64_t vtype_id) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Books;
 class Db;
@@ -35,6 +36,11 @@ int64_t number_changes(Books& books);
 // deleted, or when a voucher of the type changes its number or type. Made on opening when
 // missing; a file that lacked a trigger has every row forgotten.
 void install_number_tops(Db& db);
+
+// What the delete trigger does for each voucher, for the vouchers whose ids the table `ids`
+// (a column `id`) holds, deleted with the triggers off (core/kept_bulk.h). Call after the
+// deletion.
+void forget_number_tops_of(Db& db, std::string_view ids);
 
 // Called by the voucher saver after a new voucher's savepoint is released. Every cache entry
 // that was true when the save began (`changes_before`, `number_changes` read before the

@@ -82,6 +82,8 @@ void add_party_days_from(Db& db, int64_t first_voucher)
     st.bind_int(first_voucher).run();
 }
 
+void take_party_days_of(Db& db, std::string_view vouchers) { sql_exec(db, voucher_sql("v", "-", vouchers)); }
+
 void install_party_days(Db& db)
 {
     install_kept_table(db, "party_days", table_sql, triggers(), rebuild_party_days);

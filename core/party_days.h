@@ -8,6 +8,8 @@
 #pragma once
 #include "core/db.h"
 
+#include <string_view>
+
 // Creates the table and its triggers when missing; refills the table when it or a trigger
 // was missing. Safe to run on every open.
 void install_party_days(Db& db);
@@ -18,3 +20,7 @@ void rebuild_party_days(Db& db);
 // Adds the party lines of the vouchers from id first_voucher on, as the triggers add each
 // one: for a writer that added them with the triggers off.
 void add_party_days_from(Db& db, int64_t first_voucher);
+
+// Takes the party lines of the vouchers `vouchers` (a FROM clause naming them v) away, as the
+// delete triggers take each one away: for a writer about to delete them with the triggers off.
+void take_party_days_of(Db& db, std::string_view vouchers);

@@ -1,13 +1,18 @@
 // Deleting, cancelling and batch deletion of vouchers. Each change and its history row share
 // one savepoint, the row written after the change, so the history never records a deletion
-// that did not happen. Rows of a voucher leave with it by the schema's cascades.
+// that did not happen. Rows of a voucher leave with it by the schema's cascades. A batch's
+// step deletes its vouchers set by set with the kept figures' triggers off, doing what they
+// would have done (core/kept_bulk.h), so a big batch costs no upkeep per row.
 #include "core/voucher_delete.h"
 
 #include "core/books.h"
+#include "core/kept_bulk.h"
 #include "core/kept_upkeep.h"
 #include "core/numbering.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -57,13 +62,10 @@ BulkDelete::~BulkDelete() { m_tx.reset(); }
 
 bool BulkDelete::step(int64_t n) {
     if (!m_tx) return false;
-    if (m_next < m_ids.size()) {
-        Stmt q(m_books.db, "DELETE FROM vouchers WHERE id=?");
-        for (int64_t i = 0; i < n && m_next < m_ids.size(); ++i) {
-            q.bind_int(m_ids[m_next]);
-            q.run();
-            ++m_next;
-        }
+    if (m_next < m_ids.size() && n > 0) {
+        const size_t count = std::min(m_ids.size() - m_next, size_t(n));
+        delete_kept_bulk(m_books.db, std::span<const int64_t>(m_ids).subspan(m_next, count));
+        m_next += count;
     }
     if (m_next < m_ids.size()) return true;
     m_books.log_history("Voucher", "Deleted", std::to_string(m_ids.size()) + " vouchers",

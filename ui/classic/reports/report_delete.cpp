@@ -26,6 +26,12 @@ void settle(App& app, ReportScreen* rs)
 
 // Vouchers deleted a step at a time, inside the batch's savepoint.
 constexpr int64_t kStepVouchers = 200;
+// The most vouchers deleted in one step on a worker: each step's upkeep of the kept figures
+// is done set by set, so bigger steps cost less, and one still ends within a fraction of a
+// second for Esc. The steps start as small as the window's and double up to it, so an Esc at
+// once stops at once.
+constexpr int64_t kWorkerStepVouchers = 1000;
+
 // The most vouchers a batch deletes in steps on the window's thread: the end of a bigger
 // one's savepoint (its commit) would hold the window, and its steps the window's ticks for
 // long.
@@ -55,11 +61,14 @@ void delete_on_worker(App& app, ReportScreen* rs, const std::vector<int64_t>& id
                 own.today = today;
                 BulkDelete bulk(own, ids);
                 const auto go = a->counts_into(progress);
-                while (bulk.step(kStepVouchers))
+                int64_t step = kStepVouchers;
+                while (bulk.step(step)) {
                     if (!go(int64_t(bulk.deleted()), int64_t(bulk.total()))) {
                         bulk.cancel();
                         return;
                     }
+                    step = std::min(step * 2, kWorkerStepVouchers);
+                }
                 *deleted = int64_t(bulk.deleted());
             });
         },
