@@ -111,12 +111,15 @@ public:
 
     // The printed pages the Modern screens share and preview: a saved voucher's
     // PDF file in the exports folder (its path), its preview pictures, the
-    // voucher straight to the printer form, and a ledger account's PDF file.
+    // voucher straight to the printer form, and a ledger account's PDF file
+    // (written in slices behind the counting wait, then `done` with its path;
+    // stopped or failed, the status line says so and `done` does not run).
     // Failures are raised with the printing code's messages.
     virtual std::string voucher_pdf(App& app, int64_t voucher) = 0;
     virtual std::vector<PageShot> voucher_pages(App& app, int64_t voucher) = 0;
     virtual void print_voucher_now(App& app, int64_t voucher) = 0;
-    virtual std::string ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to) = 0;
+    virtual void ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to,
+                            std::function<void(const std::string& path)> done) = 0;
     // The online account's sign-in form, and the online users screen of the
     // open company (linked online; the caller checks).
     virtual std::unique_ptr<Screen> make_sign_in(App& app) = 0;

@@ -351,10 +351,12 @@ void RecordingScreens::print_voucher_now(App&, int64_t voucher)
     asked.push_back("print_voucher_now " + std::to_string(voucher));
 }
 
-std::string RecordingScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to)
+void RecordingScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to,
+                                  std::function<void(const std::string& path)> done)
 {
     asked.push_back("ledger_pdf " + std::to_string(ledger) + " " + std::to_string(from) + " " + std::to_string(to));
-    return recorded_pdf(app, "Ledger-" + std::to_string(ledger));
+    const std::string path = recorded_pdf(app, "Ledger-" + std::to_string(ledger));
+    if (done) done(path);
 }
 
 std::unique_ptr<Screen> RecordingScreens::make_sign_in(App&)

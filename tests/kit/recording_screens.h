@@ -127,7 +127,8 @@ public:
     std::string voucher_pdf(App& app, int64_t voucher) override;
     std::vector<PageShot> voucher_pages(App& app, int64_t voucher) override;
     void print_voucher_now(App& app, int64_t voucher) override;
-    std::string ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to) override;
+    void ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to,
+                    std::function<void(const std::string& path)> done) override;
     std::unique_ptr<Screen> make_sign_in(App& app) override;
     std::unique_ptr<Screen> make_online_users(App& app) override;
 };

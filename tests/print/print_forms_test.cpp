@@ -205,7 +205,8 @@ TEST(PrintForms, ReportAndLedgerPdfFilesAndFailuresOnTheStatusLine)
     EXPECT_EQ(h.app.status_line.text.rfind("PDF: " + h.app.exports_dir + "/Ledger_Cash-", 0), 0u)
         << h.app.status_line.text;
 
-    std::string path = ledger_pdf(h.app, cash, 20260401, 20270331);
+    std::string path;
+    ledger_pdf(h.app, cash, 20260401, 20270331, [&path](const std::string& written) { path = written; });
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(h.app.exports_dir));
     std::string name = fs::path(path).filename().string();
     EXPECT_EQ(name.rfind("Ledger_Cash-", 0), 0u) << name;

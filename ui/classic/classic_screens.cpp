@@ -169,9 +169,10 @@ std::vector<PageShot> ClassicScreens::voucher_pages(App& app, int64_t voucher)
 
 void ClassicScreens::print_voucher_now(App& app, int64_t voucher) { ::print_voucher_now(app, voucher); }
 
-std::string ClassicScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to)
+void ClassicScreens::ledger_pdf(App& app, int64_t ledger, int32_t from, int32_t to,
+                                std::function<void(const std::string& path)> done)
 {
-    return ::ledger_pdf(app, ledger, from, to);
+    ::ledger_pdf(app, ledger, from, to, std::move(done));
 }
 
 std::unique_ptr<Screen> ClassicScreens::make_sign_in(App& app) { return ::make_sign_in(app); }

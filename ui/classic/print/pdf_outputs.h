@@ -3,6 +3,7 @@
 // written into the exports folder.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@
 
 class App;
 
-// "Ledger <name>" as a PDF file of all its entries in the period; returns the path.
-std::string ledger_pdf(App& app, int64_t ledger_id, int32_t from, int32_t to);
+// "Ledger <name>" as a PDF file of all its entries in the period, written in slices (a long
+// one behind the counting wait); then `done` with the path. Stopped or failed, the status
+// line says so, no file is left and `done` does not run.
+void ledger_pdf(App& app, int64_t ledger_id, int32_t from, int32_t to,
+                std::function<void(const std::string& path)> done);
 // The report's PDF file, named by its title; returns the path.
 std::string report_pdf(App& app, const RTable& table);
 // The preview pictures of the ledger account.

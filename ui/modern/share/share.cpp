@@ -155,8 +155,11 @@ std::string statement_message(App& app, const std::string& name, int64_t balance
 void share_party_statement(App& app, int64_t ledger, const std::string& name, const std::string& phone,
                            int64_t balance)
 {
-    std::string pdf = app.ui->ledger_pdf(app, ledger, app.books.info.books_from, current_period_end(app));
-    share_whatsapp(app, phone, statement_message(app, name, balance), pdf);
+    // The share goes on once the file is written (a long ledger behind the counting wait).
+    App* a = &app;
+    const std::string message = statement_message(app, name, balance);
+    app.ui->ledger_pdf(app, ledger, app.books.info.books_from, current_period_end(app),
+                       [a, phone, message](const std::string& pdf) { share_whatsapp(*a, phone, message, pdf); });
 }
 
 std::string invoice_message(App& app, int64_t voucher)
