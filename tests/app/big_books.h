@@ -277,6 +277,15 @@ inline std::string stale_books_in(OpenProgram& o, const std::string& mode)
     return StaleBooks::get().copy_into(o.program);
 }
 
+// The big books cut to their first 15,000 vouchers, in which Cash's ledger holds 5,000
+// receipts (some two hundred pages).
+inline void cut_to_15000(Db& db)
+{
+    sql_exec(db, "BEGIN; CREATE TEMP TABLE gone AS SELECT id FROM vouchers WHERE number LIKE 'B%' AND "
+                 "CAST(substr(number, 2) AS INTEGER) > 15000; DELETE FROM entries WHERE voucher IN (SELECT id "
+                 "FROM gone); DELETE FROM vouchers WHERE id IN (SELECT id FROM gone); COMMIT");
+}
+
 // The kept figures worked out and kept, as a copy that opened the books last left them.
 inline void work_out(const std::string& path)
 {

@@ -29,9 +29,7 @@ void cash_of_5000(OpenProgram& o)
     {
         Db db;
         db.open(path);
-        sql_exec(db, "BEGIN; CREATE TEMP TABLE gone AS SELECT id FROM vouchers WHERE number LIKE 'B%' AND "
-                     "CAST(substr(number, 2) AS INTEGER) > 15000; DELETE FROM entries WHERE voucher IN (SELECT id "
-                     "FROM gone); DELETE FROM vouchers WHERE id IN (SELECT id FROM gone); COMMIT");
+        cut_to_15000(db);
         sql_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     }
     work_out(path);

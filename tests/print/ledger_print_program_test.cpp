@@ -43,9 +43,7 @@ int ledger_of_5000(OpenProgram& o, bool party)
     {
         Db db;
         db.open(path);
-        sql_exec(db, "BEGIN; CREATE TEMP TABLE gone AS SELECT id FROM vouchers WHERE number LIKE 'B%' AND "
-                     "CAST(substr(number, 2) AS INTEGER) > 15000; DELETE FROM entries WHERE voucher IN (SELECT id "
-                     "FROM gone); DELETE FROM vouchers WHERE id IN (SELECT id FROM gone); COMMIT");
+        cut_to_15000(db);
         if (party)
             sql_exec(db, "BEGIN; CREATE TEMP TABLE paid AS SELECT v.id FROM vouchers v JOIN vtypes t ON t.id = v.vtype "
                          "WHERE t.name = 'Receipt' AND v.number LIKE 'B%'; UPDATE entries SET ledger = (SELECT id FROM "
