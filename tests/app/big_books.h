@@ -277,6 +277,10 @@ inline std::string stale_books_in(OpenProgram& o, const std::string& mode)
     return StaleBooks::get().copy_into(o.program);
 }
 
+// Keys from the company list to Cash's ledger of the year in the Classic mode.
+inline const std::string kCashLedger =
+    "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Ledger Vouchers{WAIT}{ENTER}{WAIT}Cash{ENTER}{WAIT}{WAIT}";
+
 // The big books cut to their first 15,000 vouchers, in which Cash's ledger holds 5,000
 // receipts (some two hundred pages).
 inline void cut_to_15000(Db& db)

@@ -17,7 +17,7 @@ using namespace bigbooks;
 namespace {
 
 // Cash's ledger of the year, then its print form to "Preview (on screen)" as a ledger account.
-const std::string kLedger = "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Ledger Vouchers{WAIT}{ENTER}{WAIT}Cash{ENTER}{WAIT}{WAIT}";
+const std::string kLedger = kCashLedger;
 const std::string kToPreview = "%p{WAIT}{ENTER}{ENTER}prev{ENTER}^a{WAIT}";
 const std::string kTitle = "Preview - Ledger Cash";
 

@@ -29,7 +29,7 @@ using namespace bigbooks;
 
 namespace {
 
-const std::string kLedger = "test{WAIT}{ENTER}{WAIT}{WAIT}%g{WAIT}Ledger Vouchers{WAIT}{ENTER}{WAIT}Cash{ENTER}{WAIT}{WAIT}";
+const std::string kLedger = kCashLedger;
 const std::string kToPreview = "%p{WAIT}{ENTER}{ENTER}prev{ENTER}^a{WAIT}{WAIT}";
 // The Modern Parties list, Bulk 0 selected.
 const std::string kParty = "test{WAIT}{ENTER}{WAIT}{WAIT}{CLICK 100 179}{WAIT}{WAIT}{CLICK Bulk 0}{WAIT}{WAIT}{WAIT}";
