@@ -184,14 +184,45 @@ struct LineFilter {
     }
 };
 
+// Reads into the filter the pieces that can hold a picked voucher, `ids` taking those kept: a
+// long Day Book from its first voucher picked up to its last, so a few picked near the end
+// read no more than those. The filter keeps no sums, as it does not see every line. False
+// when stopped.
+bool read_picked(Books& books, const ReportPieces& pieces, LineFilter& filter, std::vector<int64_t>* ids,
+                 const ReportPieceProgress& progress)
+{
+    const VoucherPicks* picks = pieces.picked.get();
+    if (!picks || picks->empty() || !report_reads_in_slices(pieces.query))
+        return read_dated(
+            books, pieces.query,
+            [&](RTable& piece, bool, bool, const std::vector<int32_t>* dates) { filter.hide(piece, dates, ids); },
+            progress);
+    // Those added come before `from`, in order.
+    const VoucherKey first = picks->added.empty() ? picks->from : picks->added.front();
+    RQuery whole = pieces.query;
+    whole.page = 0;
+    DayBookSlice slice;
+    slice.vouchers = kSliceVouchers;
+    // The slice goes on after the voucher just before the first picked.
+    slice.after_date = first.date;
+    slice.after_id = first.id - 1;
+    const int64_t total = picks->to_end ? picks->range_count : 0;
+    int64_t done = 0;
+    for (;;) {
+        RTable piece = read_report_slice(books, whole, slice);
+        done += int64_t(slice.listed);
+        filter.hide(piece, &slice.dates, ids);
+        if (slice.last) return true;
+        if (!picks->to_end && VoucherKey{slice.after_date, slice.after_id} >= picks->added.back()) return true;
+        if (progress && !progress(done, std::max(total, done))) return false;
+    }
+}
+
 // The lines the reading keeps, counted by a reading of its own.
 int64_t count_kept_lines(Books& books, const ReportPieces& pieces, const ReportPieceProgress& progress, bool& stopped)
 {
     LineFilter filter(pieces, false);
-    stopped = !read_dated(
-        books, pieces.query,
-        [&filter](RTable& piece, bool, bool, const std::vector<int32_t>* dates) { filter.hide(piece, dates); },
-        progress);
+    stopped = !read_picked(books, pieces, filter, nullptr, progress);
     return filter.lines;
 }
 
@@ -294,10 +325,7 @@ bool report_piece_vouchers(Books& books, const ReportPieces& pieces, std::vector
                            const ReportPieceProgress& progress)
 {
     LineFilter filter(pieces, false);
-    return read_dated(
-        books, pieces.query,
-        [&](RTable& piece, bool, bool, const std::vector<int32_t>* dates) { filter.hide(piece, dates, &ids); },
-        progress);
+    return read_picked(books, pieces, filter, &ids, progress);
 }
 
 bool report_line_sums(Books& books, const ReportPieces& pieces, LineSums& all, LineSums& shown,

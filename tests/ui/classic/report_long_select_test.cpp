@@ -101,8 +101,13 @@ TEST_P(ALongDayBooksSelection, IsReadAfreshAsTheWholeTableHoldsIt)
     EXPECT_EQ(read.sections.at(0).total.cells, by_lines.sections.at(0).total.cells);
     EXPECT_TRUE(report_csv(read) == report_csv(by_lines));
     std::vector<int64_t> listed;
-    ASSERT_TRUE(report_piece_vouchers(app().books, *picked, listed));
+    int told = 0;
+    ASSERT_TRUE(report_piece_vouchers(app().books, *picked, listed, [&](int64_t, int64_t) { return ++told, true; }));
     EXPECT_EQ(listed, ids);
+    // Lines picked near the start are read to the last of them, not to the book's end.
+    if (!picked->picked->to_end) {
+        EXPECT_EQ(told, 0);
+    }
 
 }
 
@@ -134,6 +139,12 @@ TEST_F(ALongDayBooksSelection, DeletesTheRangeItSelects)
     for (const Key& k : keys) rs->key(k);
     EXPECT_TRUE(rs->picks.to_end);
     EXPECT_EQ(rs->selected_count(), 4);
+    // The last vouchers picked are read from the first of them: one slice, not the whole book.
+    std::vector<int64_t> read;
+    int told = 0;
+    ASSERT_TRUE(report_piece_vouchers(app().books, *rs->picked_report(), read, [&](int64_t, int64_t) { return ++told, true; }));
+    EXPECT_EQ(read, ids);
+    EXPECT_EQ(told, 0);
     Db& db = app().books.db;
     const int64_t before = db.scalar_int("SELECT COUNT(*) FROM vouchers");
     rs->key(Key{.vk = 'D', .ch = 0, .ctrl = false, .alt = true});
