@@ -34,10 +34,11 @@ Json company_json(const cloud::Company& c)
     return o;
 }
 
-// The documents of a download, handed from the worker to the completion.
+// A download's documents and what writing them met, on the worker.
 struct Download {
     std::vector<docsync::Doc> docs;
     int64_t rev = 0;
+    std::string problem;
 };
 
 }
@@ -221,23 +222,23 @@ void open_online(App& app, const cloud::Company& company)
     const fs::path made = folder;
     a->busy(
         "Downloading " + company.name,
-        [a, got, id] { got->docs = cloud::pull(a->cloud, id, 0, got->rev); },
-        [a, got, company, path] {
-            std::string problem;
-            {
-                Books b;
-                b.open(path);
+        [a, got, id, path] {
+            got->docs = cloud::pull(a->cloud, id, 0, got->rev);
+            // The books are written here too: a large company takes a while.
+            a->with_own_books(path, [&](Books& b) {
                 // The revision is stored with the documents, below one that failed: the first
                 // sync pulls that one again.
                 const docsync::ApplyResult r = docsync::apply_docs(b.db, got->docs, got->rev);
                 if (!r.problems.empty())
-                    problem = "Downloaded with " + std::to_string(r.problems.size()) + " problem(s): " + r.problems[0];
-                b.db.close();
-            }
+                    got->problem = "Downloaded with " + std::to_string(r.problems.size()) + " problem(s): " + r.problems[0];
+            });
+            got->docs = {};
+        },
+        [a, got, company, path] {
             a->open_company(path, &company);
             // A problem is said last, so that "ready" does not hide it.
-            if (!problem.empty())
-                a->status(problem, true);
+            if (!got->problem.empty())
+                a->status(got->problem, true);
             else if (a->company_open)
                 a->status("Company ready: " + a->books.info.name, false);
         },

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +206,16 @@ TEST(OnlineAccount, WithoutAnAccountAddressTheMenuSaysSoAndSendsNothing)
     EXPECT_TRUE(h.stub.seen().empty());
 }
 
+// Online ledgers "Party <n>" of uid "l-<n>", n from `from` on.
+std::vector<kit::StubDoc> party_ledgers(int from, int n)
+{
+    std::vector<kit::StubDoc> docs;
+    for (int i = from; i < from + n; ++i)
+        docs.push_back({"ledger", "l-" + std::to_string(i), false,
+                        R"({"name":"Party )" + std::to_string(i) + R"(","grp":"sys-g-sundry debtors"})"});
+    return docs;
+}
+
 TEST(OnlineAccount, DownloadsAnOnlineCompanyAndOpensItLinkedAgain)
 {
     OnlineHost h;
@@ -250,6 +261,38 @@ TEST(OnlineAccount, DownloadsAnOnlineCompanyAndOpensItLinkedAgain)
     ASSERT_TRUE(h.idle());
     EXPECT_EQ(h.app.status_line.text, "Server error");
     EXPECT_FALSE(fs::exists(h.app.settings.data_dir + "/13"));
+}
+
+// A large company is written into its books on the download's worker, behind the wait:
+// the window's thread only opens it.
+TEST(OnlineAccount, ALargeDownloadIsWrittenOffTheWindowsThread)
+{
+    constexpr int kLedgers = 6000;
+    OnlineHost h;
+    h.stub.add_company("c1", 12, "Demo", "u-demo", "admin");
+    h.stub.load_docs("c1", party_ledgers(1, kLedgers));
+    h.sign_in("demo@example.com");
+    ASSERT_EQ(h.app.account.companies.size(), 1u);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    open_online(h.app, h.app.account.companies[0]);
+    // The longest the window's thread spent on one event until the company is open.
+    Clock::duration longest{};
+    Clock::time_point last = Clock::now();
+    ASSERT_TRUE(shellkit::pump(
+        h.app,
+        [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+            return h.app.jobs_running() == 0 && !h.app.waiting() && h.app.company_open;
+        },
+        std::chrono::milliseconds(kit::scaled_ms(60000))));
+    const Clock::duration whole = Clock::now() - start;
+    EXPECT_EQ(h.app.status_line.text, "Company ready: Demo");
+    EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM ledgers WHERE uid LIKE 'l-%'"), kLedgers);
+    EXPECT_LT(longest, whole / 3) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms of "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count();
 }
 
 // A document the download cannot apply is said, and the stored revision stays below it so
@@ -465,17 +508,10 @@ TEST(OnlineAccount, ADocumentThatFailsOnEverySyncIsSetAside)
     Db& db = h.app.books.db;
     docsync::clear_outbox(db);
 
-    auto ledgers = [](int from, int n) {
-        std::vector<kit::StubDoc> docs;
-        for (int i = from; i < from + n; ++i)
-            docs.push_back({"ledger", "l-" + std::to_string(i), false,
-                            R"({"name":"Party )" + std::to_string(i) + R"(","grp":"sys-g-sundry debtors"})"});
-        return docs;
-    };
-    h.stub.load_docs("c1", ledgers(1, 10));
+    h.stub.load_docs("c1", party_ledgers(1, 10));
     h.stub.load_docs("c1", {{"ledger", "l-bad", false, "{}"}});
     const int64_t bad_rev = h.stub.revision();
-    h.stub.load_docs("c1", ledgers(11, 3000));
+    h.stub.load_docs("c1", party_ledgers(11, 3000));
     const int64_t top = h.stub.revision();
 
     // The revision each pull of a sync starts from.
@@ -530,7 +566,7 @@ TEST(OnlineAccount, ADocumentThatFailsOnEverySyncIsSetAside)
     const size_t later = h.stub.seen_count();
     ASSERT_TRUE(sync());
     EXPECT_EQ(pulls_since(later), std::vector<int64_t>{top});
-    h.stub.load_docs("c1", ledgers(3011, 5));
+    h.stub.load_docs("c1", party_ledgers(3011, 5));
     ASSERT_TRUE(sync());
     EXPECT_EQ(pulls_since(later), (std::vector<int64_t>{top, top}));
     EXPECT_EQ(h.app.books.meta_get("sync_rev", ""), std::to_string(top + 5));
