@@ -32,3 +32,6 @@ inline constexpr const char* kReportWhy = "It reads every voucher of the period 
 // Many changes pulled from the online company, applied to this copy.
 inline constexpr const char* kPulledWait = "Bringing in the changes of other users";
 inline constexpr const char* kPulledWhy = "Many came at once - this can take a moment";
+
+// A company moved online: every record of it is queued for the upload.
+inline constexpr const char* kUploadWhy = "Every record is made ready for the upload - this can take a moment on big books";

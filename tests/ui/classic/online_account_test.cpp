@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 #include "app/online.h"
@@ -36,6 +37,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+struct EventTimes {
+    std::chrono::steady_clock::duration longest{}, whole{};
+};
+
+std::ostream& operator<<(std::ostream& out, const EventTimes& t)
+{
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    return out << duration_cast<milliseconds>(t.longest).count() << " ms of "
+               << duration_cast<milliseconds>(t.whole).count() << " ms on one event";
+}
 
 struct OnlineHost : test::MenusHost {
     kit::OnlineStub stub;
@@ -73,6 +85,28 @@ struct OnlineHost : test::MenusHost {
     }
 
     FormEditor* form() { return top_as<FormEditor>(); }
+
+    // Runs `start`, then the window's events until no job runs and no wait shows: the longest
+    // the window's thread spent on one event meanwhile, and the whole time.
+    EventTimes time_events(const std::function<void()>& start)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point begun = Clock::now();
+        start();
+        EventTimes t;
+        Clock::time_point last = Clock::now();
+        EXPECT_TRUE(shellkit::pump(
+            app,
+            [&] {
+                const Clock::time_point now = Clock::now();
+                t.longest = std::max(t.longest, now - last);
+                last = now;
+                return app.jobs_running() == 0 && !app.waiting();
+            },
+            std::chrono::milliseconds(kit::scaled_ms(60000))));
+        t.whole = Clock::now() - begun;
+        return t;
+    }
 
     // Signs in through the forms; the Demo account asks for a code.
     void sign_in(const std::string& email, const std::string& code = "123 456")
@@ -273,26 +307,35 @@ TEST(OnlineAccount, ALargeDownloadIsWrittenOffTheWindowsThread)
     h.stub.load_docs("c1", party_ledgers(1, kLedgers));
     h.sign_in("demo@example.com");
     ASSERT_EQ(h.app.account.companies.size(), 1u);
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    open_online(h.app, h.app.account.companies[0]);
-    // The longest the window's thread spent on one event until the company is open.
-    Clock::duration longest{};
-    Clock::time_point last = Clock::now();
-    ASSERT_TRUE(shellkit::pump(
-        h.app,
-        [&] {
-            const Clock::time_point now = Clock::now();
-            longest = std::max(longest, now - last);
-            last = now;
-            return h.app.jobs_running() == 0 && !h.app.waiting() && h.app.company_open;
-        },
-        std::chrono::milliseconds(kit::scaled_ms(60000))));
-    const Clock::duration whole = Clock::now() - start;
+    const EventTimes times = h.time_events([&] { open_online(h.app, h.app.account.companies[0]); });
     EXPECT_EQ(h.app.status_line.text, "Company ready: Demo");
     EXPECT_EQ(h.app.books.db.scalar_int("SELECT COUNT(*) FROM ledgers WHERE uid LIKE 'l-%'"), kLedgers);
-    EXPECT_LT(longest, whole / 3) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms of "
-                                  << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count();
+    EXPECT_LT(times.longest, times.whole / 3) << times;
+}
+
+// A large local company moved online is queued for the upload on a worker, behind the wait.
+TEST(OnlineAccount, ALargeCompanyMovedOnlineIsQueuedOffTheWindowsThread)
+{
+    constexpr int kVouchers = 100000;
+    OnlineHost h;
+    h.sign_in("boss@example.com");
+    const std::string local = h.new_company("Local Co");
+    {
+        Books b;
+        b.open(local);
+        sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+                           std::to_string(kVouchers) + ") INSERT INTO vouchers(vtype,number,date,party) SELECT " +
+                           std::to_string(b.vtype_by_name("Journal")->id) + ", 'J'||i, 20260401 + i % 28, NULL FROM n");
+        b.db.close();
+    }
+    h.app.open_company(local);
+    ASSERT_TRUE(h.idle());
+    const EventTimes times = h.time_events([&] { upload_company(h.app); });
+    EXPECT_EQ(h.app.status_line.text, "Uploading Local Co - it stays usable while it uploads");
+    ASSERT_TRUE(h.app.company_open);
+    EXPECT_EQ(h.app.books.meta_get("sync_company", ""), h.app.company.online.id);
+    EXPECT_GE(docsync::pending_count(h.app.books.db), kVouchers);
+    EXPECT_LT(times.longest, times.whole / 3) << times;
 }
 
 // A document the download cannot apply is said, and the stored revision stays below it so

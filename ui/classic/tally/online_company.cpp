@@ -16,15 +16,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Links the books at path to the online company and queues every record for upload.
-void link_books(const std::string& path, const cloud::Company& online)
+// Links the books to the online company and queues every record for upload, all or nothing.
+void link_books(Books& b, const cloud::Company& online)
 {
-    Books b;
-    b.open(path);
+    Tx tx(b.db);
     b.meta_set("sync_company", online.id);
     b.meta_set("sync_rev", "0");
     docsync::clear_outbox(b.db);
     docsync::queue_all(b.db);
+    tx.commit();
+}
+
+void link_books(const std::string& path, const cloud::Company& online)
+{
+    Books b;
+    b.open(path);
+    link_books(b, online);
     b.db.close();
 }
 
@@ -115,7 +122,7 @@ void upload_company(App& app)
             const fs::path old_db = a->books.info.path;
             const fs::path old_dir = old_db.parent_path();
             fs::path new_dir;
-            bool closed = false, moved = false;
+            bool closed = false;
             try {
                 new_dir = fs::path(a->settings.data_dir) / std::to_string(folder_number(online));
                 // The target is checked before anything closes or moves.
@@ -127,21 +134,33 @@ void upload_company(App& app)
                 closed = true;
                 fs::rename(old_dir, new_dir, ec);
                 if (ec) throw std::runtime_error("Could not move the data folder: " + ec.message());
-                moved = true;
-                const std::string path = (new_dir / "books.db").string();
-                link_books(path, online);
-                if (a->sync_mode == "edit") a->sync_mode = "import";
-                remember(*a, online);
-                a->company.online = online;
-                a->open_company(path, &online);
-                a->status("Uploading " + a->books.info.name + " - it stays usable while it uploads", false);
             } catch (const std::exception& e) {
-                std::error_code ec;
-                if (moved) fs::rename(new_dir, old_dir, ec);
                 if (closed) a->open_company(old_db.string());
                 remember(*a, online);
                 a->status(stays_online(e.what(), online), true);
+                return;
             }
+            // Every record is queued on a worker: a large company takes a while.
+            const std::string path = (new_dir / "books.db").string();
+            a->wait_job(
+                "Moving " + online.name + " online", kUploadWhy,
+                [a, path, online] { a->with_own_books(path, [&](Books& b) { link_books(b, online); }); },
+                [a, online, path, old_db, old_dir, new_dir](const std::string& failure) {
+                    if (failure.empty()) {
+                        if (a->sync_mode == "edit") a->sync_mode = "import";
+                        remember(*a, online);
+                        a->company.online = online;
+                        a->open_company(path, &online);
+                        a->status("Uploading " + a->books.info.name + " - it stays usable while it uploads", false);
+                    } else {
+                        std::error_code ec;
+                        fs::rename(new_dir, old_dir, ec);
+                        a->open_company(old_db.string());
+                        remember(*a, online);
+                        a->status(stays_online(failure, online), true);
+                    }
+                    a->repaint();
+                });
         },
         nullptr);
 }
