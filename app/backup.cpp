@@ -7,8 +7,11 @@
 // login. Under a role only the open company is offered.
 #include "app/backup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -73,6 +76,45 @@ bool asks_login(const std::string& db_path)
     return db.scalar_int("SELECT COUNT(*) FROM app_users WHERE active=1") > 0;
 }
 
+// The file and its write-ahead log, in bytes (0 when they cannot be looked at).
+uint64_t books_bytes(const std::string& db_path)
+{
+    uint64_t bytes = 0;
+    for (const std::string& f : {db_path, db_path + "-wal"}) {
+        std::error_code ec;
+        const uintmax_t n = fs::file_size(f, ec);
+        if (!ec) bytes += n;
+    }
+    return bytes;
+}
+
+// Copies the books at db_path into target: at once when they are small, else on a worker
+// behind the wait (through a connection of its own), then `done` on the window's thread
+// with the failure's message (empty when saved). True when it was done at once.
+bool copy_books_then(App& app, const std::string& db_path, const std::string& target, Db* open_books,
+                     const std::function<void(const std::string& failure)>& done)
+{
+    if (books_bytes(db_path) < kBooksCopiedAtOnce) {
+        std::string failure;
+        try {
+            if (open_books) copy_books(*open_books, target);
+            else copy_books(db_path, target);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        done(failure);
+        return true;
+    }
+    app.wait_job(
+        "Taking a backup", "Copying the company's books - this can take a moment on big books",
+        [db_path, target] { copy_books(db_path, target); },
+        [&app, done](const std::string& failure) {
+            done(failure);
+            app.repaint();
+        });
+    return false;
+}
+
 // A company whose local users ask for a login is backed up only after it: it is
 // opened behind the same login form as opening it, and a successful login takes
 // the backup into dst instead of entering the company, which is closed again.
@@ -94,22 +136,27 @@ void backup_behind_login(App& app, const std::string& db_path, const std::string
     }
     App* a = &app;
     app.company.after_login = [a, dst] {
-        std::string target, error;
+        const auto said = [a](const std::string& target, const std::string& failure) {
+            a->close_company();
+            if (failure.empty())
+                a->status("Backup saved: " + target, false);
+            else
+                a->status(failure, true);
+        };
+        std::string target;
         try {
             a->require_perm("backup_data");
             target = (fs::path(dst) /
                       backup_file_name(a->books.info.name, company_number(a->books.path), backup_stamp()))
                          .string();
-            copy_books(a->books.db, target);
-            a->settings.backup_dir = dst;
         } catch (const std::exception& e) {
-            error = e.what();
+            said(target, e.what());
+            return;
         }
-        a->close_company();
-        if (error.empty())
-            a->status("Backup saved: " + target, false);
-        else
-            a->status(error, true);
+        copy_books_then(*a, a->books.path, target, &a->books.db, [a, dst, target, said](const std::string& failure) {
+            if (failure.empty()) a->settings.backup_dir = dst;
+            said(target, failure);
+        });
     };
     app.show_company_list();
     app.push(std::move(login));
@@ -147,21 +194,38 @@ std::string perform_backup(App& app, const std::vector<CompanyInfo>& companies,
     const std::string target = (fs::path(dst) / backup_file_name(name, company_number(db_path), stamp)).string();
 
     // A file already there is SQLite's to refuse and stays as it is.
-    if (app.company_open && same_file(app.books.path, db_path)) {
+    const bool open_one = app.company_open && same_file(app.books.path, db_path);
+    if (open_one) {
         app.require_perm("backup_data");
-        copy_books(app.books.db, target);
-    } else {
+    } else if (asks_login(db_path)) {
         // Another company's local users guard it as they guard opening it.
-        if (asks_login(db_path)) {
-            if (app.company_open) throw std::runtime_error(name + " asks for a login: open it to take its backup");
-            backup_behind_login(app, db_path, dst);
-            return {};
-        }
-        copy_books(db_path, target);  // a company that went away is refused, not created
+        if (app.company_open) throw std::runtime_error(name + " asks for a login: open it to take its backup");
+        backup_behind_login(app, db_path, dst);
+        return {};
     }
-
-    app.settings.backup_dir = dst;
-    return target;
+    // A company that went away is refused, not created. A copy made at once raises its
+    // failure onto the form; one behind the wait says it on the status line, the form open.
+    std::string failure;
+    auto later = std::make_shared<bool>(false);
+    App* a = &app;
+    const bool at_once = copy_books_then(
+        app, db_path, target, open_one ? &app.books.db : nullptr,
+        [a, later, &failure, dst, target, form = app.top()](const std::string& failed) {
+            if (failed.empty()) a->settings.backup_dir = dst;
+            if (!*later) {
+                failure = failed;
+                return;
+            }
+            if (!failed.empty()) {
+                a->status(failed, true);
+                return;
+            }
+            if (a->top() == form) a->pop();
+            a->status("Backup saved: " + target, false);
+        });
+    *later = true;
+    if (!failure.empty()) throw std::runtime_error(failure);
+    return at_once ? target : std::string();
 }
 
 void backup_company(App& app)
@@ -195,7 +259,7 @@ void backup_company(App& app)
                                      .list_title = "List of Companies"});
     form.accept = [&app, companies](const std::map<std::string, std::string>& values) {
         std::string target = perform_backup(app, companies, values);
-        if (target.empty()) return;  // the company's login has taken the form's place
+        if (target.empty()) return;  // the company's login or the wait has taken the form's place
         app.pop();
         app.status("Backup saved: " + target, false);
     };

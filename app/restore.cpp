@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/backup.h"
 #include "app/shell_forms.h"
 #include "app/shell_screens.h"
 #include "core/books.h"
@@ -151,28 +152,20 @@ std::vector<std::string> backup_files(const std::string& folder)
     return out;
 }
 
-std::string restore_file(App& app, const std::string& file)
+namespace {
+
+// Says what the restore made and leaves the open company for the list; a signed-in user
+// is asked whether the new company goes online.
+void restored(App& app, const std::string& db_path, const std::vector<SchemaObject>& removed)
 {
-    if (!app.can("restore_data")) {
-        app.status(app.refusal("restore_data"), true);
-        return {};
-    }
-    std::string db_path;
-    try {
-        std::vector<SchemaObject> removed;
-        db_path = make_company_from(app.settings.data_dir, file, removed);
-        const std::string number = fs::path(db_path).parent_path().filename().string();
-        std::string text = "Restored as a new company (" + number + "). Nothing existing was overwritten.";
-        if (!removed.empty()) text += " Removed what this program did not make: " + describe_objects(removed, 6) + ".";
-        app.status(text, false);
-        if (app.company_open)
-            app.close_company();
-        else
-            app.show_company_list();
-    } catch (const std::exception& e) {
-        app.status(e.what(), true);
-        return {};
-    }
+    const std::string number = fs::path(db_path).parent_path().filename().string();
+    std::string text = "Restored as a new company (" + number + "). Nothing existing was overwritten.";
+    if (!removed.empty()) text += " Removed what this program did not make: " + describe_objects(removed, 6) + ".";
+    app.status(text, false);
+    if (app.company_open)
+        app.close_company();
+    else
+        app.show_company_list();
     if (app.account.signed_in && !app.account.pending) {
         app.confirm(
             "Put the restored company online?",
@@ -183,7 +176,47 @@ std::string restore_file(App& app, const std::string& file)
             },
             nullptr);
     }
-    return db_path;
+}
+
+}
+
+std::string restore_file(App& app, const std::string& file)
+{
+    if (!app.can("restore_data")) {
+        app.status(app.refusal("restore_data"), true);
+        return {};
+    }
+    std::error_code ec;
+    const uintmax_t bytes = fs::file_size(file, ec);
+    if (ec || bytes < kBooksCopiedAtOnce) {
+        std::string db_path;
+        std::vector<SchemaObject> removed;
+        try {
+            db_path = make_company_from(app.settings.data_dir, file, removed);
+        } catch (const std::exception& e) {
+            app.status(e.what(), true);
+            return {};
+        }
+        restored(app, db_path, removed);
+        return db_path;
+    }
+    // Large books are copied, checked and brought up to date on a worker behind the wait.
+    struct Made {
+        std::string db_path;
+        std::vector<SchemaObject> removed;
+    };
+    auto made = std::make_shared<Made>();
+    App* a = &app;
+    app.wait_job(
+        "Restoring " + fs::path(file).filename().string(),
+        "Copying and checking the backup - this can take a moment on big books",
+        [made, data = app.settings.data_dir, file] { made->db_path = make_company_from(data, file, made->removed); },
+        [a, made](const std::string& failure) {
+            if (failure.empty()) restored(*a, made->db_path, made->removed);
+            else a->status(failure, true);
+            a->repaint();
+        });
+    return {};
 }
 
 void list_backups(App& app, const std::string& source_folder)

@@ -23,7 +23,8 @@ std::vector<std::string> backup_files(const std::string& folder);
 
 // Makes the new company from the file and shows the company list. Never raises:
 // a failure, or a role without "restore_data", goes to the status line as an error. Returns the new books.db, or an
-// empty text after a failure.
+// empty text after a failure. A large file is restored on a worker behind the wait: the
+// result is then empty, and the status line says what came of it when the wait ends.
 std::string restore_file(App& app, const std::string& file);
 
 // The first number from 500000 up that nothing in the data folder bears.

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -21,7 +22,9 @@
 #include "core/schema.h"
 #include "platform/clock.h"
 #include "tests/app/shell_form_host.h"
+#include "tests/app/shell_kit.h"
 #include "tests/kit/app_kit.h"
+#include "tests/kit/program.h"
 
 namespace fs = std::filesystem;
 
@@ -613,4 +616,57 @@ TEST_F(BackupRestore, RestoreAsksToGoOnlineOnlyWhenSignedIn)
     EXPECT_EQ(app->top()->title(), "Select Company");
 }
 
+}
+
+// Large books are copied on a worker behind the wait, the window's thread only starting
+// it: the backup form goes once the file is whole, and the backup restores the same way.
+TEST_F(BackupRestore, LargeBooksAreBackedUpAndRestoredBehindTheWait)
+{
+    const std::string path = company("Big Books");
+    open(path);
+    // About 40 MB: vouchers with long narrations.
+    sql_exec(app->books.db,
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+             "INSERT INTO vouchers(vtype,number,date,narration) SELECT (SELECT id FROM vtypes WHERE name='Journal'), "
+             "'J'||i, 20260410, printf('%.2000c', 'n') FROM n");
+    sql_exec(app->books.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_GE(fs::file_size(path), kBooksCopiedAtOnce);
+    const auto settle = [this] {
+        return shellkit::pump(app.app(), [this] { return !app->waiting() && app->jobs_running() == 0; },
+                              std::chrono::milliseconds(kit::scaled_ms(60000)));
+    };
+    using Clock = std::chrono::steady_clock;
+
+    backup_company(app.app());
+    const Clock::time_point begun = Clock::now();
+    app.keys("^a");
+    const Clock::duration key = Clock::now() - begun;
+    EXPECT_TRUE(app->waiting());
+    ASSERT_TRUE(settle());
+    const Clock::duration whole = Clock::now() - begun;
+    EXPECT_LT(key, whole / 3);
+    const std::string target = app->settings.backup_dir + "/Big_Books-10000-" + stamp + ".db";
+    EXPECT_EQ(app->status_line.text, "Backup saved: " + target);
+    EXPECT_EQ(host::top_form(app.app()), nullptr);
+    ReadOnly copy(target);
+    EXPECT_EQ(copy.text("SELECT COUNT(*) FROM vouchers"), "20000");
+
+    // A failure behind the wait is said, and the form stays with its values.
+    backup_company(app.app());
+    form().form.values["dst"] = app.dir().file("not-a-folder");
+    kit::write_file(app.dir().file("not-a-folder"), "a plain file");
+    app.keys("^a");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(app->status_line.error);
+    EXPECT_NE(host::top_form(app.app()), nullptr);
+    app->pop();
+
+    EXPECT_EQ(restore_file(app.app(), target), "");
+    EXPECT_TRUE(app->waiting());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(app->status_line.text, "Restored as a new company (500000). Nothing existing was overwritten.");
+    EXPECT_EQ(app->top()->title(), "Select Company");
+    Db restored;
+    restored.open(app->settings.data_dir + "/500000/books.db");
+    EXPECT_EQ(restored.scalar_int("SELECT COUNT(*) FROM vouchers"), 20000);
 }
