@@ -9,11 +9,16 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "core/db.h"
 #include "platform/clock.h"
+#include "platform/window.h"
+#include "tests/app/shell_kit.h"
 #include "tests/import/pdf_maker.h"
+#include "tests/kit/program.h"
 #include "tests/kit/run_tool.h"
 #include "tests/ui/classic/bank_statements.h"
 #include "tests/ui/classic/menus_host.h"
@@ -400,4 +405,27 @@ TEST(BankImport, FilesWithoutReadableText)
         EXPECT_EQ(t.h.app.status_line.text, c.want);
         EXPECT_EQ(t.form(), nullptr);
     }
+}
+
+// A long statement is read on a worker behind the wait: the key that picks it returns at
+// once, and the settings form follows with every entry.
+TEST(BankImport, ALongStatementIsReadBehindTheWait)
+{
+    Host t;
+    t.h.app.window = plat::Window::offscreen(1366, 768, 1.0);  // the worker's end is posted to it
+    const std::string path = t.statement(banktest::import_rows(12000));
+    ASSERT_GE(std::filesystem::file_size(path), 512u * 1024);
+    PickFile pick(path);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    bank_import(t.h.app);
+    const Clock::duration key = Clock::now() - begun;
+    EXPECT_TRUE(t.h.app.waiting());
+    ASSERT_TRUE(shellkit::pump(
+        t.h.app, [&] { return !t.h.app.waiting() && t.h.app.jobs_running() == 0; },
+        std::chrono::milliseconds(kit::scaled_ms(60000))));
+    EXPECT_LT(key, (Clock::now() - begun) / 3);
+    ASSERT_NE(t.form(), nullptr);
+    EXPECT_EQ(t.form()->title(), "Bank Statement Import");
+    EXPECT_EQ(t.form()->values["rows"].rfind("12,000 entries from ", 0), 0u) << t.form()->values["rows"];
 }

@@ -1,7 +1,8 @@
 // The first half of a bank statement import: the file is picked and read whole, its
 // text read page by page (behind the password form when it has one) and parsed, and the settings
 // form chooses the bank ledger, the dates and the fallback ledgers before the rows are
-// matched and previewed. Everything runs on the window's thread.
+// matched and previewed. A long file is read on a worker behind the wait; the rest runs
+// on the window's thread.
 #include "ui/classic/import/bank_import.h"
 
 #include "app/app.h"
@@ -12,6 +13,7 @@
 #include "import/pdf/limits.h"
 #include "import/pdf/page_text.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "ui/classic/framework/file_picker.h"
 #include "ui/classic/framework/form_editor.h"
 #include "ui/classic/masters/pick_sources.h"
@@ -199,30 +201,71 @@ void bank_import(App& app)
     });
 }
 
+namespace {
+
+// Statements this large are read on a worker behind the wait: they take a few hundred ms
+// and more (about half a millisecond a KB).
+constexpr size_t kReadAtOnceBytes = 512 * 1024;
+
+// Reads job.data into job.st; raises what to say when it holds no entry (pdf::NeedPassword
+// when it asks for a password).
+void read_statement(Job& job, int32_t today, const std::vector<std::string>& parties)
+{
+    // Each page is turned into the reader's lines as it is read; no page's text is kept.
+    bank::PageReader reader;
+    read_pdf_pages(job.data, job.password, [&](pdf::PageText& page) { reader.add(page); });
+    job.st = reader.finish(today, nullptr, parties);
+    if (!job.st.rows.empty()) return;
+    const bool text = reader.any_text;
+    // Text shown in fonts that do not say which letters they draw is not a picture.
+    const bool unread = reader.any_unread;
+    throw std::runtime_error(text     ? "No entries found in this PDF - is it a bank statement?"
+                             : unread ? "The text in this PDF cannot be read (its fonts do not say which "
+                                        "letters they show) - download the statement from net banking as PDF"
+                                      : "This PDF has no text (a scanned picture) - download the statement "
+                                        "from net banking as PDF");
+}
+
+}
+
 void open_file(App& app, const std::shared_ptr<Job>& job)
 {
-    try {
-        // Each page is turned into the reader's lines as it is read; no page's text is kept.
-        bank::PageReader reader;
-        read_pdf_pages(job->data, job->password, [&](pdf::PageText& page) { reader.add(page); });
-        job->st = reader.finish(app.books.today, nullptr, bank::party_ledger_names(app.books));
-        if (job->st.rows.empty()) {
-            const bool text = reader.any_text;
-            // Text shown in fonts that do not say which letters they draw is
-            // not a picture.
-            const bool unread = reader.any_unread;
-            throw std::runtime_error(text     ? "No entries found in this PDF - is it a bank statement?"
-                                     : unread ? "The text in this PDF cannot be read (its fonts do not say which "
-                                                "letters they show) - download the statement from net banking as PDF"
-                                              : "This PDF has no text (a scanned picture) - download the statement "
-                                                "from net banking as PDF");
+    if (job->data.size() < kReadAtOnceBytes) {
+        try {
+            read_statement(*job, app.books.today, bank::party_ledger_names(app.books));
+            bank_settings(app, job);
+        } catch (const pdf::NeedPassword& e) {
+            push_password_form(app, job, e.password_given);
+        } catch (const std::exception& e) {
+            app.status(e.what(), true);
         }
-        bank_settings(app, job);
-    } catch (const pdf::NeedPassword& e) {
-        push_password_form(app, job, e.password_given);
-    } catch (const std::exception& e) {
-        app.status(e.what(), true);
+        return;
     }
+    // 1: the file asks for a password; 2: the one given is not it.
+    auto password = std::make_shared<int>(0);
+    App* a = &app;
+    app.wait_job(
+        "Reading " + job->file_name, "Reading the statement's pages - this can take a moment for a long one",
+        [job, password, today = app.books.today, parties = bank::party_ledger_names(app.books)] {
+            try {
+                read_statement(*job, today, parties);
+            } catch (const pdf::NeedPassword& e) {
+                *password = e.password_given ? 2 : 1;
+            }
+            // What the reading freed goes back, rather than stay beside what the window
+            // takes next.
+            plat::release_free_memory();
+        },
+        [a, job, password](const std::string& failure) {
+            try {
+                if (!failure.empty()) throw std::runtime_error(failure);
+                if (*password != 0) push_password_form(*a, job, *password == 2);
+                else bank_settings(*a, job);
+            } catch (const std::exception& e) {
+                a->status(e.what(), true);
+            }
+            a->repaint();
+        });
 }
 
 std::string bank_balance_check(App& app, const Job& job, const std::string& bank, const std::string& from)
