@@ -245,7 +245,7 @@ void open_file(App& app, const std::shared_ptr<Job>& job)
     auto password = std::make_shared<int>(0);
     App* a = &app;
     app.wait_job(
-        "Reading " + job->file_name, "Reading the statement's pages - this can take a moment for a long one",
+        "Reading the bank statement", "Reading its pages - this can take a moment for a long statement",
         [job, password, today = app.books.today, parties = bank::party_ledger_names(app.books)] {
             try {
                 read_statement(*job, today, parties);
