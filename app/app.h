@@ -207,6 +207,8 @@ public:
     bool any_editing() const;
     void destroy_retired();
     Screen* top() const { return screens.empty() ? nullptr : screens.back().get(); }
+    // The screen is on the stack (a worker's end asks before it touches one).
+    bool on_stack(const Screen* s) const;
     // Enter, Y and Ctrl+A answer yes; N and Backspace no; Esc no.
     void confirm(const std::string& question, std::function<void()> yes, std::function<void()> no);
     // The same, but Esc answers yes (leaving unsaved work).

@@ -39,11 +39,6 @@ double result_value(const std::string& text)
     return r.ec == std::errc() ? v : 0;
 }
 
-bool on_stack(const App& app, const Screen* s)
-{
-    return std::any_of(app.screens.begin(), app.screens.end(), [s](const auto& p) { return p.get() == s; });
-}
-
 void evaluate(App& app)
 {
     std::string expression = u16_to_utf8(app.calc.line);
@@ -69,7 +64,7 @@ void evaluate(App& app)
 
     // Only a form still on the stack is touched: a screen that left it may be gone.
     Screen* target = app.calc.target;
-    if (!target || !on_stack(app, target)) return;
+    if (!target || !app.on_stack(target)) return;
     auto* form = dynamic_cast<CalcTarget*>(target);
     if (!form) return;
     const std::string field = app.calc.field;

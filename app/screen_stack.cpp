@@ -11,6 +11,11 @@
 #include "app/sound.h"
 #include "platform/clock.h"
 
+bool App::on_stack(const Screen* s) const
+{
+    return std::any_of(screens.begin(), screens.end(), [s](const auto& p) { return p.get() == s; });
+}
+
 void App::push(std::unique_ptr<Screen> s)
 {
     s->app = this;

@@ -9,7 +9,8 @@
 // At the long reports' size (1,000,000 vouchers by default): in the Classic Day Book of the
 // year End, Ctrl+F on a party, Alt+F5, Ctrl+R on a line (until the total of the lines left is
 // painted, the whole book read for it), Alt+E to CSV and to PDF and Alt+P to a PDF file; the
-// Modern Day Book card's search typed (in one tick) and its export to CSV; Classic Bills
+// Modern list of sales' and the Modern Day Book card's search typed (in one tick), and the
+// card's export to CSV; Classic Bills
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
 // preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
 // to the end of the Classic Day Book, and the file, print, preview and Alt+D of the selection
@@ -102,6 +103,8 @@ std::vector<Line> long_lines()
         {dbk + "Alt+P to its form", true, day_book, "%p", "Print: Day Book", "", "", ""},
         {dbk + "Alt+P form accepted: a PDF file", true, day_book + print_to_pdf, "^a", "Day Book", "PDF: ", "Exports",
          ""},
+        {"Modern list of sales: \"Customer 7\" typed in the search", false, "^4{WAIT}{WAIT}{CLICK q}{WAIT}",
+         "Customer 7", "Sale Invoices", "", "", "reg Customer.7"},
         {"Modern Day Book: \"Customer 7\" typed in the search", false, modern_day_book + "{CLICK q}{WAIT}",
          "Customer 7", "Day Book", "", "", "reg Customer.7"},
         {"Modern Day Book: Alt+E to its form", false, modern_day_book, "%e", "Export: Day Book", "", "", ""},

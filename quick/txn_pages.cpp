@@ -61,7 +61,8 @@ std::vector<std::pair<int32_t, int64_t>> listed_days(Books& books, int32_t from,
 
 // One pass over the period's documents, newest first: the totals, and with a search the
 // ids that match. The pending amounts come from the open bills of the documents' parties.
-void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* totals)
+void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* totals,
+          const DocSearchProgress& progress = nullptr, int64_t total = 0)
 {
     Stmt st(books.db,
             "SELECT v.id, COALESCE(v.number,''), COALESCE(v.party,0), "
@@ -74,7 +75,12 @@ void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* to
     std::vector<std::pair<int64_t, int64_t>> owed; // (party, document) of documents a party may owe on
     std::vector<int64_t> parties;
     std::unordered_set<int64_t> seen;
+    int64_t read = 0;
     while (st.step()) {
+        if (progress && read++ % 4096 == 0 && !progress(read, std::max(read, total))) {
+            index.stopped = true;
+            return;
+        }
         if (st.column_int(5) != 0) continue;
         const int64_t id = st.column_int(0);
         const int64_t party = st.column_int(2);
@@ -107,7 +113,7 @@ void scan(Books& books, DocIndex& index, const std::string& q, DocListTotals* to
 }
 
 DocIndex doc_index(Books& books, int32_t from, int32_t to, const std::string& base, const std::string& q,
-                   DocListTotals* totals)
+                   DocListTotals* totals, const DocSearchProgress& progress, int64_t total)
 {
     DocIndex index;
     index.from = from;
@@ -116,7 +122,7 @@ DocIndex doc_index(Books& books, int32_t from, int32_t to, const std::string& ba
     index.searched = !q.empty();
     if (totals) *totals = {};
     if (index.searched) {
-        scan(books, index, q, totals);
+        scan(books, index, q, totals, progress, total);
         return index;
     }
     // Without a search the totals come from figures kept per date, unless the kept nets

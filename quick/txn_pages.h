@@ -11,6 +11,7 @@
 #include "quick/open_bills.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,13 +37,19 @@ struct DocIndex {
     std::vector<std::pair<int32_t, int64_t>> days{};
     std::vector<int64_t> ids{};
     int64_t count = 0;
+    bool stopped = false; // a search its progress stopped: nothing of it holds
 };
+
+// Told every few thousand documents a search reads: those read of `total`; false stops it.
+using DocSearchProgress = std::function<bool(int64_t done, int64_t total)>;
 
 // The rows of the base's documents in the period; `q` (lower-cased, trimmed) keeps those
 // whose lower-cased "party number" contains it, empty keeps all. With totals, the list's
 // totals too.
+// A search tells `progress` how far it read of `total` documents (the count of the list
+// without it).
 DocIndex doc_index(Books& books, int32_t from, int32_t to, const std::string& base, const std::string& q,
-                   DocListTotals* totals);
+                   DocListTotals* totals, const DocSearchProgress& progress = nullptr, int64_t total = 0);
 // The rows first .. first + n - 1 of the list (fewer at its end), with their pending amounts.
 std::vector<Txn> doc_page(Books& books, const DocIndex& index, size_t first, size_t n);
 

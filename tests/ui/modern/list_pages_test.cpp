@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "quick/extras.h"
 #include "quick/lists.h"
 #include "quick/open_bills.h"
+#include "tests/app/shell_kit.h"
+#include "tests/kit/program.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/modern/modern_host.h"
 #include "ui/modern/entry/doc_form.h"
@@ -283,4 +286,69 @@ TEST(HomeAfterSave, FiguresEqualAHomeReadAfresh)
     expect_fresh(app, *home);
 }
 
+}
+
+// A search of a long list is looked up on a worker behind the wait, which counts the
+// documents and stops on Esc: what it finds is what the search of the whole list finds,
+// and a search stopped leaves the list as it was.
+TEST(DocListPages, ALongListIsSearchedBehindTheWait)
+{
+    constexpr int kSales = 24000;
+    test::ModernHost host;
+    App& app = host.app();
+    ::Books& b = app.books;
+    std::vector<int64_t> parties;
+    for (const char* name : {"Ravi Traders", "Mohan Stores"}) {
+        Ledger l;
+        l.name = name;
+        l.grp = b.group_by_name("Sundry Debtors")->id;
+        parties.push_back(b.save_ledger(l));
+    }
+    const std::string sales = std::to_string(b.ledger_by_name("Sales")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kSales) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " +
+                       std::to_string(b.vtype_by_name("Sales")->id) + ", 'S'||i, 20250401 + i % 28, CASE i % 2 WHEN 1 THEN " +
+                       std::to_string(parties[0]) + " ELSE " + std::to_string(parties[1]) + " END FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 0, party, 100 + id FROM vouchers; "
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, " + sales + ", -100 - id FROM vouchers");
+    const auto settle = [&app] {
+        return shellkit::pump(app, [&app] { return !app.waiting() && app.jobs_running() == 0; },
+                              std::chrono::milliseconds(kit::scaled_ms(60000)));
+    };
+    auto* l = dynamic_cast<mui::TxnList*>(host.push(mui::open_section(app, "sale")));
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(settle());
+    host.paint();
+    ASSERT_EQ(l->total_rows(), size_t(kSales));
+
+    l->form.find("q")->value = "Ravi";
+    host.paint();
+    EXPECT_TRUE(app.waiting());
+    ASSERT_TRUE(settle());
+    host.paint();
+    const std::vector<quick::Txn> want = [&] {
+        std::vector<quick::Txn> out;
+        for (quick::Txn& t : quick::txn_list(b, 20250401, 20260331, "Sales", 0))
+            if (lower(t.party + " " + t.number).find("ravi") != std::string::npos) out.push_back(std::move(t));
+        return out;
+    }();
+    ASSERT_EQ(l->total_rows(), want.size());
+    ASSERT_EQ(want.size(), size_t(kSales / 2));
+    int64_t total = 0;
+    for (const quick::Txn& t : want) total += t.amount;
+    EXPECT_EQ(l->tiles()[0].second, total);
+    l->read_rows(0, 5);
+    ASSERT_GE(l->rows.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) expect_same(l->rows[i], want[i]);
+
+    // Esc on the wait: the list and its search text stay as they were.
+    l->form.find("q")->value = "Mohan";
+    host.paint();
+    ASSERT_TRUE(app.waiting());
+    app.dispatch_key(Key{.vk = VK_ESCAPE});
+    ASSERT_TRUE(settle());
+    host.paint();
+    EXPECT_EQ(app.status_line.text, "Stopped - the list is as it was");
+    EXPECT_EQ(l->form.find("q")->value, "ravi");
+    EXPECT_EQ(l->total_rows(), want.size());
 }

@@ -31,13 +31,6 @@ int32_t year_running_today()
     return (today % 10000 >= 401 ? today / 10000 : today / 10000 - 1) * 10000 + 401;
 }
 
-bool on_stack(App* app, const Screen* s)
-{
-    for (const auto& p : app->screens)
-        if (p.get() == s) return true;
-    return false;
-}
-
 void fill_values(FormEditor& f, App& app, const CompanyInfo& c)
 {
     auto& v = f.values;
@@ -150,7 +143,7 @@ void accept_company(App* a, bool alter, std::shared_ptr<bool> dates_confirmed, F
         a->confirm(question,
                    [a, self, dates_confirmed] {
                        *dates_confirmed = true;
-                       if (!on_stack(a, self)) return;
+                       if (!a->on_stack(self)) return;
                        try {
                            self->on_accept(*self);
                        } catch (const std::exception& e) {
@@ -201,7 +194,7 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter)
     if (alter) f->keys.push_back(FormKey{"Alt+D", "Delete Company", 'D', false, true, true, [a] { delete_company(*a); }});
     f->keys.push_back(FormKey{"Alt+L", "Fetch GSTIN Details", 'L', false, true, true, [a, self] {
                                   open_gstin_fetch(*a, self->values["gstin"], [a, self](const GstinDetails& d) {
-                                      if (on_stack(a, self)) company_form_fill(*self, d);
+                                      if (a->on_stack(self)) company_form_fill(*self, d);
                                   });
                               }});
 

@@ -25,14 +25,6 @@ std::string upper_ascii(std::string s)
     return s;
 }
 
-bool on_stack(App* app, const Screen* s)
-{
-    if (!app) return false;
-    for (const auto& p : app->screens)
-        if (p.get() == s) return true;
-    return false;
-}
-
 }
 
 std::vector<Opt> state_choices()
@@ -143,7 +135,7 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::shared_ptr<GstMap> m
     App* a = &app;
     f->keys.push_back(FormKey{"Alt+L", "Fetch GSTIN Details", 'L', false, true, true, [a, self] {
                                   open_gstin_fetch(*a, self->values["gstin"], [a, self](const GstinDetails& d) {
-                                      if (on_stack(a, self)) gst_details_fill(*self, d);
+                                      if (a && a->on_stack(self)) gst_details_fill(*self, d);
                                   });
                               }});
     f->on_change = [](FormEditor& form, const std::string& key) {

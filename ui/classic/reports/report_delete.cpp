@@ -11,15 +11,10 @@
 
 namespace {
 
-bool on_stack(const App& app, const Screen* s)
-{
-    return std::any_of(app.screens.begin(), app.screens.end(), [s](const auto& p) { return p.get() == s; });
-}
-
 // Empties the selection and loads again, when the screen is still open.
 void settle(App& app, ReportScreen* rs)
 {
-    if (!on_stack(app, rs)) return;
+    if (!app.on_stack(rs)) return;
     rs->clear_selection();
     rs->load();
 }
@@ -105,13 +100,13 @@ void delete_batch(App& app, ReportScreen* rs, const std::vector<int64_t>& ids)
         return more;
     };
     auto done = [a, rs, bulk] {
-        if (on_stack(*a, rs)) rs->batch.reset();
+        if (a->on_stack(rs)) rs->batch.reset();
         settle(*a, rs);
         a->status(fmt_int(int64_t(bulk->deleted())) + " vouchers deleted", false);
     };
     auto stopped = [a, rs, bulk] {
         bulk->cancel();
-        if (on_stack(*a, rs)) rs->batch.reset();
+        if (a->on_stack(rs)) rs->batch.reset();
         settle(*a, rs);
         a->status("Stopped - no voucher was deleted", true);
     };
@@ -164,7 +159,7 @@ void delete_picked(App& app, ReportScreen* rs, const ReportPieces& pieces)
             });
         },
         [a, rs, ids, stopped](const std::string& failure) {
-            if (!on_stack(*a, rs)) return;
+            if (!a->on_stack(rs)) return;
             if (!failure.empty()) a->status(failure, true);
             else if (*stopped) a->status("Stopped - no voucher was deleted", true);
             else confirm_delete(*a, rs, *ids);

@@ -1,8 +1,10 @@
 #include "ui/modern/lists/txn_list.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "quick/doc_save.h"
 #include "quick/expenses.h"
@@ -122,8 +124,11 @@ void TxnList::load()
     int32_t from = 0, to = 0;
     period_range(*app, form.value("period"), &from, &to);
     if (paged()) {
-        m_match_q = lower(trim(form.value("q")));
+        // The list without a search comes from kept figures; a search text is looked up
+        // after it, as a new one is.
+        m_match_q.clear();
         m_index = quick::doc_index(books, from, to, type_filter(), m_match_q, &m_totals);
+        m_all_count = m_index.count;
         rows.clear();
         first = 0;
         notes.clear();
@@ -195,17 +200,9 @@ const std::vector<size_t>& TxnList::matching()
 {
     const std::string q = lower(trim(form.value("q")));
     if (paged()) {
-        if (loaded && q != m_match_q && can_load()) {
-            // A new search text: the matching documents are looked up, shown from the top
-            // (after the wait that works out the figures it reads, when they are stale).
-            m_match_q = q;
-            m_index = quick::doc_index(app->books, m_index.from, m_index.to, m_index.base, q, &m_totals);
-            rows.clear();
-            first = 0;
-            scroll = 0;
-            m_match_valid = false;
-            read_rows(0, m_visible);
-        }
+        // A new search text: the matching documents are looked up, shown from the top
+        // (after the wait that works out the figures it reads, when they are stale).
+        if (loaded && q != m_match_q && !m_search_running && can_load()) search(q);
         if (!m_match_valid) {
             m_match.clear();
             for (size_t i = 0; i < rows.size(); ++i) m_match.push_back(i);
@@ -220,6 +217,60 @@ const std::vector<size_t>& TxnList::matching()
     m_match_q = q;
     m_match_valid = true;
     return m_match;
+}
+
+void TxnList::search(const std::string& q)
+{
+    // Lists this long take a few hundred ms and more to look through.
+    constexpr int64_t kSearchedAtOnce = 20000;
+    const auto found = [this](const std::string& text, quick::DocIndex index, const quick::DocListTotals& totals) {
+        m_match_q = text;
+        m_index = std::move(index);
+        m_totals = totals;
+        rows.clear();
+        first = 0;
+        scroll = 0;
+        m_match_valid = false;
+    };
+    if (q.empty() || m_all_count < kSearchedAtOnce) {
+        quick::DocListTotals totals;
+        quick::DocIndex index = quick::doc_index(app->books, m_index.from, m_index.to, m_index.base, q, &totals);
+        found(q, std::move(index), totals);
+        read_rows(0, m_visible);
+        return;
+    }
+    struct Result {
+        quick::DocIndex index;
+        quick::DocListTotals totals;
+    };
+    auto result = std::make_shared<Result>();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "documents";
+    m_search_running = true;
+    m_searching = q;
+    App* a = app;
+    a->wait_job(
+        "Searching " + title_text, "It reads every document of the period - this can take a moment on big books",
+        [a, result, progress, path = a->books.path, today = a->books.today, from = m_index.from, to = m_index.to,
+         base = m_index.base, q, all = m_all_count] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                result->index = quick::doc_index(own, from, to, base, q, &result->totals, a->counts_into(progress), all);
+            });
+        },
+        [a, self = this, result, found](const std::string& failure) {
+            if (!a->on_stack(self)) return;
+            self->m_search_running = false;
+            if (failure.empty() && !result->index.stopped) {
+                found(self->m_searching, std::move(result->index), result->totals);
+            } else {
+                // The list stays as it was, with the text it was looked up with.
+                if (Field* f = self->form.find("q")) f->value = self->m_match_q;
+                a->status(failure.empty() ? std::string("Stopped - the list is as it was") : failure, true);
+            }
+            a->repaint();
+        },
+        progress);
 }
 
 size_t TxnList::total_rows()

@@ -8,7 +8,8 @@
 // Alt+F5 or a reload (a form opened from it closing). The document lists (sales,
 // purchases and their returns) hold only the rows around those shown, read by
 // their position, and their tiles' totals; scrolling reads the rows it reaches
-// and a new search text looks the period's documents up once. The other lists
+// and a new search text looks the period's documents up once (a long list's on a
+// worker behind the wait). The other lists
 // read the period whole and the search filters the rows read. The money lists
 // read their "qmoney." and "qby." marks, and every list its "qexp." marks, with
 // one scan each.
@@ -65,6 +66,14 @@ public:
 
 private:
     bool paged() const { return table() == Table::document; }
+    // A new search text of a document list: looked up at once in a short list, on a worker
+    // behind the wait (which counts and stops on Esc) in a long one.
+    void search(const std::string& q);
+    // The list's count without a search, as last read.
+    int64_t m_all_count = 0;
+    // The search text a worker is looking up, while it does.
+    std::string m_searching;
+    bool m_search_running = false;
     // A document list: where its rows lie, for the search text it was looked up with, and its totals.
     quick::DocIndex m_index;
     quick::DocListTotals m_totals;
