@@ -10,7 +10,8 @@
 // year End, Ctrl+F on a party, Alt+F5, Ctrl+R on a line (until the total of the lines left is
 // painted, the whole book read for it), Alt+E to CSV and to PDF and Alt+P to a PDF file; the
 // Modern list of sales' and the Modern Day Book card's search typed (in one tick), and the
-// card's export to CSV; Classic Bills
+// card's export to CSV; the Modern Parties, Items, Purchase Bills, Expenses, Cash & Bank,
+// Payment-In and Payment-Out opened; Classic Bills
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
 // preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
 // to the end of the Classic Day Book, and the file, print, preview and Alt+D of the selection
@@ -105,6 +106,13 @@ std::vector<Line> long_lines()
          ""},
         {"Modern list of sales: \"Customer 7\" typed in the search", false, "^4{WAIT}{WAIT}{CLICK q}{WAIT}",
          "Customer 7", "Sale Invoices", "", "", "reg Customer.7"},
+        {"Modern Parties (Ctrl+2)", false, "", "^2", "Parties", "", "", ""},
+        {"Modern Items (Ctrl+3)", false, "", "^3", "Items", "", "", ""},
+        {"Modern Purchase Bills (Ctrl+5)", false, "", "^5", "Purchase Bills", "", "", ""},
+        {"Modern Expenses (Ctrl+6)", false, "", "^6", "Expenses", "", "", ""},
+        {"Modern Cash & Bank (Ctrl+7)", false, "", "^7", "Cash & Bank", "", "", ""},
+        {"Modern Payment-In (Alt+Down from sales)", false, "^4{WAIT}{WAIT}", "%{DOWN}", "Payment-In", "", "", ""},
+        {"Modern Payment-Out (Alt+Down from purchases)", false, "^5{WAIT}{WAIT}", "%{DOWN}", "Payment-Out", "", "", ""},
         {"Modern Day Book: \"Customer 7\" typed in the search", false, modern_day_book + "{CLICK q}{WAIT}",
          "Customer 7", "Day Book", "", "", "reg Customer.7"},
         {"Modern Day Book: Alt+E to its form", false, modern_day_book, "%e", "Export: Day Book", "", "", ""},

@@ -352,3 +352,52 @@ TEST(DocListPages, ALongListIsSearchedBehindTheWait)
     EXPECT_EQ(l->form.find("q")->value, "ravi");
     EXPECT_EQ(l->total_rows(), want.size());
 }
+
+// A list read whole (Payment-In here) of a long period is read on a worker behind the wait,
+// which counts and stops on Esc; the rows are those of a reading at once, and a mode and
+// what an entry settles are read only for the rows shown.
+TEST(MoneyListPages, ALongPeriodIsReadBehindTheWait)
+{
+    constexpr int kReceipts = 101000;
+    test::ModernHost host;
+    App& app = host.app();
+    ::Books& b = app.books;
+    Ledger party;
+    party.name = "Ravi Traders";
+    party.grp = b.group_by_name("Sundry Debtors")->id;
+    const int64_t ravi = b.save_ledger(party);
+    const std::string cash = std::to_string(b.ledger_by_name("Cash")->id);
+    sql_exec(b.db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + std::to_string(kReceipts) +
+                       ") INSERT INTO vouchers(vtype,number,date,party) SELECT " +
+                       std::to_string(b.vtype_by_name("Receipt")->id) + ", 'R'||i, 20250401 + i % 28, " +
+                       std::to_string(ravi) + " FROM n");
+    sql_exec(b.db, "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 0, " + cash + ", 100 + id FROM vouchers; "
+                   "INSERT INTO entries(voucher,seq,ledger,amount) SELECT id, 1, party, -100 - id FROM vouchers");
+    const auto settle = [&app] {
+        return shellkit::pump(app, [&app] { return !app.waiting() && app.jobs_running() == 0; },
+                              std::chrono::milliseconds(kit::scaled_ms(60000)));
+    };
+    auto* l = dynamic_cast<mui::TxnList*>(host.push(mui::open_section(app, "payin")));
+    ASSERT_NE(l, nullptr);
+    // The figures the bulk insert left to work out, then the list's own reading.
+    for (int wait = 0; wait < 3 && app.waiting(); ++wait) {
+        ASSERT_TRUE(settle());
+        host.paint();
+    }
+    ASSERT_FALSE(app.waiting());
+    ASSERT_EQ(l->rows.size(), size_t(kReceipts));
+    const std::vector<quick::Txn> want = quick::txn_list(b, 20250401, 20260331, "Receipt", 0);
+    ASSERT_EQ(want.size(), l->rows.size());
+    for (size_t i : {size_t(0), size_t(1), want.size() / 2, want.size() - 1}) expect_same(l->rows[i], want[i]);
+    EXPECT_GT(l->notes.size(), 0u);
+    EXPECT_LT(l->notes.size(), 100u);
+
+    // Esc on the wait of a reload: the list says it was not read.
+    l->reload();
+    host.paint();
+    ASSERT_TRUE(app.waiting());
+    app.dispatch_key(Key{.vk = VK_ESCAPE});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(app.status_line.text, "Stopped - the list was not read (Ctrl+R reads it)");
+    EXPECT_TRUE(l->rows.empty());
+}

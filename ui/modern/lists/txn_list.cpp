@@ -10,6 +10,7 @@
 #include "quick/expenses.h"
 #include "quick/extras.h"
 #include "quick/money.h"
+#include "reports/day_figures.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/entry/expense_form.h"
 #include "ui/modern/entry/money_form.h"
@@ -78,6 +79,69 @@ bool not_a_party(Books& books, const std::string& name)
     return !l || !books.is_party(l->id);
 }
 
+// The rows of a list read whole (money entries and expenses), newest first; `progress` is
+// told every few thousand rows, and false stops the reading.
+std::vector<quick::Txn> whole_list(Books& books, const std::string& key, int32_t from, int32_t to,
+                                   const quick::DocSearchProgress& progress)
+{
+    const bool money = key == "payin" || key == "payout";
+    const bool expenses = key == "expenses";
+    const std::map<int64_t, std::string> expense_marks = quick::marks_by_id(books, "qexp.");
+    std::vector<quick::Txn> list;
+    if (expenses) {
+        // Payments, and the vouchers of any type saved as an expense.
+        list = quick::txn_list(books, from, to, "Payment", 0);
+        quick::TxnQuery marked{from, to, "", 0, 0, {}};
+        for (const auto& [id, mark] : expense_marks) marked.vouchers.push_back(id);
+        if (!marked.vouchers.empty())
+            for (quick::Txn& t : quick::txn_list(books, marked))
+                if (t.base != "Payment") list.push_back(std::move(t));
+    } else {
+        list = quick::txn_list(books, from, to, key == "payin" ? "Receipt" : "Payment", 0);
+    }
+    if (money) {
+        const std::map<int64_t, std::string> money_marks = quick::marks_by_id(books, "qmoney.");
+        const std::string want = key == "payin" ? "in" : "out";
+        for (quick::Txn& t : quick::txn_list(books, from, to, "Journal", 0)) {
+            auto m = money_marks.find(t.voucher);
+            if (m != money_marks.end() && quick::split_fields(m->second).front() == want) list.push_back(std::move(t));
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const quick::Txn& x, const quick::Txn& y) {
+        return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
+    });
+
+    std::vector<quick::Txn> out;
+    int64_t done = 0;
+    for (quick::Txn& t : list) {
+        if (progress && done++ % 4096 == 0 && !progress(done, static_cast<int64_t>(list.size()))) return {};
+        const int64_t id = t.voucher;
+        if (money && t.base == "Journal") {
+            t.party = books.ledger_name(quick::load_money(books, id).party);
+        } else {
+            auto e = expense_marks.find(id);
+            const bool exp = e != expense_marks.end();
+            const bool asset = exp && leading_id(quick::split_fields(e->second).front()) == 1;
+            if (expenses) {
+                if (exp && asset) continue;
+                if (exp) {
+                    const quick::Expense x = quick::load_expense(books, id);
+                    const int64_t by = x.supplier != 0 ? x.supplier : x.paid_from;
+                    t.party = x.head;
+                    if (by != 0) t.party += "  (" + books.ledger_name(by) + ")";
+                } else if (t.base != "Payment" || !not_a_party(books, t.party)) {
+                    continue;
+                }
+            } else {
+                if (exp) continue;
+                if (key == "payout" && not_a_party(books, t.party)) continue;
+            }
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
 }
 
 std::string txn_by_text(App& app, int64_t voucher)
@@ -137,63 +201,77 @@ void TxnList::load()
         loaded = true;
         return;
     }
-    std::vector<quick::Txn> list = quick::txn_list(books, from, to, type_filter(), 0);
-    const bool money = table() == Table::money;
-    std::map<int64_t, std::string> money_marks, by_marks;
-    if (money) {
-        money_marks = quick::marks_by_id(books, "qmoney.");
-        by_marks = quick::marks_by_id(books, "qby.");
-        const std::string want = key == "payin" ? "in" : "out";
-        for (quick::Txn& t : quick::txn_list(books, from, to, "Journal", 0)) {
-            auto m = money_marks.find(t.voucher);
-            if (m != money_marks.end() && quick::split_fields(m->second).front() == want) list.push_back(std::move(t));
-        }
-        std::stable_sort(list.begin(), list.end(), [](const quick::Txn& x, const quick::Txn& y) {
-            return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
-        });
-    }
-    const std::map<int64_t, std::string> expense_marks = quick::marks_by_id(books, "qexp.");
-
-    rows.clear();
     notes.clear();
-    for (quick::Txn& t : list) {
-        const int64_t id = t.voucher;
-        if (money && t.base == "Journal") {
-            t.party = books.ledger_name(quick::load_money(books, id).party);
-        } else {
-            auto e = expense_marks.find(id);
-            const bool exp = e != expense_marks.end();
-            const bool asset = exp && leading_id(quick::split_fields(e->second).front()) == 1;
-            if (key == "expenses") {
-                if (exp && asset) continue;
-                if (exp) {
-                    const quick::Expense x = quick::load_expense(books, id);
-                    const int64_t by = x.supplier != 0 ? x.supplier : x.paid_from;
-                    t.party = x.head;
-                    if (by != 0) t.party += "  (" + books.ledger_name(by) + ")";
-                } else if (t.base != "Payment" || !not_a_party(books, t.party)) {
-                    continue;
-                }
-            } else {
-                if (exp) continue;
-                if (key == "payout" && not_a_party(books, t.party)) continue;
-            }
-        }
-        if (money) {
-            auto by = by_marks.find(id);
-            std::string mode = quick::money_mode_label(books, id) + (by == by_marks.end() ? "" : by_note(books, leading_id(by->second)));
-            const std::vector<std::string> n = quick::settlement_notes(books, id);
-            std::string against = n.empty() ? std::string() : n.front();
-            if (n.size() > 1) against += "  +" + std::to_string(n.size() - 1);
-            notes[id] = {std::move(mode), std::move(against)};
-        }
-        rows.push_back(std::move(t));
+    m_search_keys.clear();
+    m_match_valid = false;
+    if (m_reading) return;  // a worker reads them
+    // A long period is read on a worker behind the wait, which counts and stops on Esc;
+    // one of up to this many vouchers takes about 100 ms.
+    constexpr int64_t kReadAtOnce = 100000;
+    int64_t vouchers = 0;
+    for (const DayTotal& d : day_figures(books, from, to)) vouchers += d.vouchers;
+    if (vouchers <= kReadAtOnce) {
+        rows = whole_list(books, key, from, to, nullptr);
+        rows_read();
+        return;
     }
+    struct Read {
+        std::vector<quick::Txn> rows;
+        bool stopped = false;
+    };
+    auto read = std::make_shared<Read>();
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "entries";
+    rows.clear();
+    m_reading = true;
+    loaded = true;
+    App* a = app;
+    a->wait_job(
+        "Reading " + title_text, "It reads every entry of the period - this can take a moment on big books",
+        [a, read, progress, path = books.path, today = books.today, key = key, from, to] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                const quick::DocSearchProgress go = a->counts_into(progress);
+                read->rows = whole_list(own, key, from, to, [&](int64_t done, int64_t total) {
+                    read->stopped = !go(done, total);
+                    return !read->stopped;
+                });
+            });
+        },
+        [a, self = this, read](const std::string& failure) {
+            if (!a->on_stack(self)) return;
+            self->m_reading = false;
+            if (failure.empty() && !read->stopped) {
+                self->rows = std::move(read->rows);
+                self->rows_read();
+            } else {
+                a->status(failure.empty() ? std::string("Stopped - the list was not read (Ctrl+R reads it)") : failure,
+                          true);
+            }
+            a->repaint();
+        },
+        progress);
+}
+
+void TxnList::rows_read()
+{
     m_search_keys.clear();
     m_search_keys.reserve(rows.size());
     for (const quick::Txn& t : rows) m_search_keys.push_back(lower(t.party + " " + t.number));
     m_match_valid = false;
     loaded = true;
+}
+
+const std::pair<std::string, std::string>& TxnList::money_note(int64_t voucher)
+{
+    auto known = notes.find(voucher);
+    if (known != notes.end()) return known->second;
+    Books& books = app->books;
+    std::string mode = quick::money_mode_label(books, voucher) + txn_by_text(*app, voucher);
+    const std::vector<std::string> n = quick::settlement_notes(books, voucher);
+    std::string against = n.empty() ? std::string() : n.front();
+    if (n.size() > 1) against += "  +" + std::to_string(n.size() - 1);
+    return notes.emplace(voucher, std::make_pair(std::move(mode), std::move(against))).first->second;
 }
 
 const std::vector<size_t>& TxnList::matching()
@@ -390,6 +468,8 @@ void TxnList::draw(Painter& p, const Rect& a)
         if (r < offset || r - offset >= static_cast<int>(m.size())) break;
         shown.push_back(&rows[m[static_cast<size_t>(r - offset)]]);
     }
+    if (kind == Table::money)
+        for (const quick::Txn* t : shown) money_note(t->voucher);
     // A narrow window stacks two columns in one: the date over the number, the
     // amount over the balance (the mode over what it was against).
     const bool two_line_cells = (kind == Table::document || kind == Table::money) && narrow;

@@ -11,8 +11,8 @@
 // and a new search text looks the period's documents up once (a long list's on a
 // worker behind the wait). The other lists
 // read the period whole and the search filters the rows read. The money lists
-// read their "qmoney." and "qby." marks, and every list its "qexp." marks, with
-// one scan each.
+// read their "qmoney." marks, and every list its "qexp." marks, with one scan
+// each; a money entry's mode and what it settles are read when its row shows.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -41,8 +41,10 @@ public:
     std::vector<quick::Txn> rows;
     size_t first = 0;
     bool loaded = false;
-    // Payment-In and Payment-Out: the mode and against texts of each voucher.
+    // Payment-In and Payment-Out: the mode and against texts of the vouchers shown so far.
     std::map<int64_t, std::pair<std::string, std::string>> notes;
+    // Those of one voucher, read when its row is first shown.
+    const std::pair<std::string, std::string>& money_note(int64_t voucher);
 
     void reload() override { loaded = false; }
     void draw(Painter& p, const Rect& area) override;
@@ -69,6 +71,10 @@ private:
     // A new search text of a document list: looked up at once in a short list, on a worker
     // behind the wait (which counts and stops on Esc) in a long one.
     void search(const std::string& q);
+    // A list read whole: its rows are in (their search keys made).
+    void rows_read();
+    // A worker reads the rows of a long period.
+    bool m_reading = false;
     // The list's count without a search, as last read.
     int64_t m_all_count = 0;
     // The search text a worker is looking up, while it does.
