@@ -20,6 +20,7 @@
 #include "tests/kit/program.h"
 #include "tests/kit/vouchers.h"
 #include "tests/ui/modern/modern_host.h"
+#include "ui/modern/cash/cash_bank.h"
 #include "ui/modern/entry/doc_form.h"
 #include "ui/modern/home/home.h"
 #include "ui/modern/home/sections.h"
@@ -355,7 +356,8 @@ TEST(DocListPages, ALongListIsSearchedBehindTheWait)
 
 // A list read whole (Payment-In here) of a long period is read on a worker behind the wait,
 // which counts and stops on Esc; the rows are those of a reading at once, and a mode and
-// what an entry settles are read only for the rows shown.
+// what an entry settles are read only for the rows shown. Cash & Bank reads a long account
+// the same way.
 TEST(MoneyListPages, ALongPeriodIsReadBehindTheWait)
 {
     constexpr int kReceipts = 101000;
@@ -400,4 +402,18 @@ TEST(MoneyListPages, ALongPeriodIsReadBehindTheWait)
     ASSERT_TRUE(settle());
     EXPECT_EQ(app.status_line.text, "Stopped - the list was not read (Ctrl+R reads it)");
     EXPECT_TRUE(l->rows.empty());
+
+    // Cash & Bank: the cash account's lines are read the same way, the newest first with
+    // the balance after each, the first of them the card's balance.
+    app.pop_all();
+    auto* cb = dynamic_cast<mui::CashBank*>(host.push(mui::open_section(app, "cashbank")));
+    ASSERT_NE(cb, nullptr);
+    host.paint();
+    EXPECT_TRUE(app.waiting());
+    ASSERT_TRUE(settle());
+    host.paint();
+    ASSERT_EQ(cb->rows.size(), size_t(kReceipts));
+    ASSERT_FALSE(cb->cards.empty());
+    EXPECT_EQ(cb->rows.front().balance, cb->cards.front().balance);
+    EXPECT_EQ(cb->rows.front().type, "Payment-In");
 }

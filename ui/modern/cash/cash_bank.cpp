@@ -1,9 +1,12 @@
 #include "ui/modern/cash/cash_bank.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "app/app.h"
+#include "app/jobs.h"
 #include "app/painter.h"
 #include "core/balances.h"
 #include "core/books.h"
@@ -62,9 +65,8 @@ std::string card_note(Books& books, const CashBank::Card& c)
 
 }
 
-std::vector<CashBank::Row> cash_bank_rows(App& app, int64_t ledger)
+std::vector<CashBank::Row> cash_bank_rows(Books& books, int64_t ledger, const std::function<bool(int64_t)>& progress)
 {
-    Books& books = app.books;
     const std::map<int64_t, std::string> marks = quick::marks_by_id(books, "qmoney.");
     const Ledger* l = books.ledger_by_id(ledger);
     int64_t balance = l ? l->opening : 0;
@@ -73,6 +75,7 @@ std::vector<CashBank::Row> cash_bank_rows(App& app, int64_t ledger)
     Stmt q(books.db, kRowsSql);
     q.bind_int(ledger).bind_int(books.today);
     while (q.step()) {
+        if (progress && out.size() % 4096 == 0 && !progress(static_cast<int64_t>(out.size()))) return {};
         CashBank::Row r;
         r.voucher = q.column_int(0);
         r.date = static_cast<int32_t>(q.column_int(1));
@@ -92,7 +95,7 @@ std::vector<CashBank::Row> cash_bank_rows(App& app, int64_t ledger)
                 t.type_name = type_name;
                 t.base = base;
                 t.party = r.party;
-                known = labels.emplace(std::move(type_name), txn_type_label(app, t)).first;
+                known = labels.emplace(std::move(type_name), txn_type_label(books, t)).first;
             }
             r.type = known->second;
         }
@@ -121,9 +124,52 @@ void CashBank::load()
 
 void CashBank::load_rows(int64_t ledger)
 {
-    rows = cash_bank_rows(*app, ledger);
-    std::reverse(rows.begin(), rows.end());
     rows_ledger = ledger;
+    rows.clear();
+    // An account of many lines is read on a worker behind the wait, which counts and stops on Esc.
+    constexpr int64_t kReadAtOnce = 50000;
+    int64_t lines = 0;
+    {
+        Stmt count(app->books.db, "SELECT COALESCE(SUM(lines),0) FROM month_totals WHERE ledger=?");
+        count.bind_int(ledger);
+        if (count.step()) lines = count.column_int(0);
+    }
+    if (lines <= kReadAtOnce) {
+        rows = cash_bank_rows(app->books, ledger);
+        std::reverse(rows.begin(), rows.end());
+        return;
+    }
+    auto read = std::make_shared<std::vector<Row>>();
+    auto stopped = std::make_shared<bool>(false);
+    auto progress = std::make_shared<WaitProgress>();
+    progress->what = "entries";
+    App* a = app;
+    a->wait_job(
+        "Reading " + app->books.ledger_name(ledger), "It reads every entry of the account - this can take a moment on big books",
+        [a, read, stopped, progress, path = app->books.path, today = app->books.today, ledger, lines] {
+            a->with_own_books(path, [&](Books& own) {
+                own.today = today;
+                const auto go = a->counts_into(progress);
+                *read = cash_bank_rows(own, ledger, [&](int64_t done) {
+                    if (go(done, std::max(done, lines))) return true;
+                    *stopped = true;
+                    return false;
+                });
+            });
+        },
+        [a, self = this, read, stopped, ledger](const std::string& failure) {
+            if (!a->on_stack(self) || self->rows_ledger != ledger) return;
+            if (failure.empty() && !*stopped) {
+                self->rows = std::move(*read);
+                std::reverse(self->rows.begin(), self->rows.end());
+            } else {
+                a->status(failure.empty() ? std::string("Stopped - the account's entries were not read (Ctrl+R reads them)")
+                                          : failure,
+                          true);
+            }
+            a->repaint();
+        },
+        progress);
 }
 
 void CashBank::card_clicked(const Card& c)

@@ -5,9 +5,10 @@
 // click on a selected bank or staff card opens its form. The screen writes
 // nothing: it reads the cards on the first paint after a reload and the rows
 // when the selection changes, the rows in one query with each voucher's other
-// ledger joined in.
+// ledger joined in (an account of many lines on a worker behind the wait).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ public:
     void bank_added(int64_t ledger);
 };
 
-// The transactions of the ledger, oldest first, each with the balance after it.
-std::vector<CashBank::Row> cash_bank_rows(App& app, int64_t ledger);
+// The transactions of the ledger, oldest first, each with the balance after it; `progress`
+// is told every few thousand rows how many are read, and false stops it (none are given).
+std::vector<CashBank::Row> cash_bank_rows(Books& books, int64_t ledger,
+                                          const std::function<bool(int64_t done)>& progress = nullptr);
 
 }

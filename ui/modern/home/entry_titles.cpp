@@ -17,10 +17,10 @@ std::string entry_key_title(const std::string& key)
     return key;
 }
 
-std::string txn_type_label(App& app, const quick::Txn& row)
+std::string txn_type_label(Books& books, const quick::Txn& row)
 {
     bool asset = false;
-    if (quick::is_expense(app.books, row.voucher, &asset)) return asset ? "Asset Purchase" : "Expense";
+    if (quick::is_expense(books, row.voucher, &asset)) return asset ? "Asset Purchase" : "Expense";
     const std::string& base = row.base;
     if (base == "Sales") return "Sale";
     if (base == "Purchase") return "Purchase";
@@ -28,11 +28,13 @@ std::string txn_type_label(App& app, const quick::Txn& row)
     if (base == "Debit Note") return "Purchase Return";
     if (base == "Receipt") return "Payment-In";
     if (base == "Payment") {
-        const Ledger* l = app.books.ledger_by_name(row.party);
-        return l && !app.books.is_party(l->id) ? "Expense" : "Payment-Out";
+        const Ledger* l = books.ledger_by_name(row.party);
+        return l && !books.is_party(l->id) ? "Expense" : "Payment-Out";
     }
     if (base == "Contra") return "Transfer";
     return row.type_name;
 }
+
+std::string txn_type_label(App& app, const quick::Txn& row) { return txn_type_label(app.books, row); }
 
 }

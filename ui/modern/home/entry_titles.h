@@ -7,6 +7,7 @@
 #include "quick/open_bills.h"
 
 class App;
+class Books;
 
 namespace mui {
 
@@ -19,5 +20,6 @@ std::string entry_key_title(const std::string& key);
 // type, a Payment to a ledger that is not a party reading "Expense"; a base
 // outside the table gives the voucher type's name.
 std::string txn_type_label(App& app, const quick::Txn& row);
+std::string txn_type_label(Books& books, const quick::Txn& row);
 
 }
