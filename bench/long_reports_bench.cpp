@@ -11,7 +11,7 @@
 // painted, the whole book read for it), Alt+E to CSV and to PDF and Alt+P to a PDF file; the
 // Modern list of sales' and the Modern Day Book card's search typed (in one tick), and the
 // card's export to CSV; the Modern Parties, Items, Purchase Bills, Expenses, Cash & Bank,
-// Payment-In and Payment-Out opened; Classic Bills
+// Fixed Assets, Service Jobs, Payment-In, Payment-Out and Sale Return opened; Classic Bills
 // Receivable and Bills Payable Alt+E to PDF; the year's Day Book previewed (Alt+P to the
 // preview until its first page, then End, PgUp, Home and a page typed in it); selecting all or
 // to the end of the Classic Day Book, and the file, print, preview and Alt+D of the selection
@@ -111,6 +111,10 @@ std::vector<Line> long_lines()
         {"Modern Purchase Bills (Ctrl+5)", false, "", "^5", "Purchase Bills", "", "", ""},
         {"Modern Expenses (Ctrl+6)", false, "", "^6", "Expenses", "", "", ""},
         {"Modern Cash & Bank (Ctrl+7)", false, "", "^7", "Cash & Bank", "", "", ""},
+        {"Modern Fixed Assets (Alt+Down from Expenses)", false, "^6{WAIT}{WAIT}", "%{DOWN}", "Fixed Assets", "", "", ""},
+        {"Modern Service Jobs (Alt+Up from Cash & Bank)", false, "^7{WAIT}{WAIT}", "%{UP}", "Service Jobs", "", "", ""},
+        {"Modern Sale Return (Alt+Down from Payment-In)", false, "^4{WAIT}{WAIT}%{DOWN}{WAIT}{WAIT}", "%{DOWN}",
+         "Sale Return / Credit Note", "", "", ""},
         {"Modern Payment-In (Alt+Down from sales)", false, "^4{WAIT}{WAIT}", "%{DOWN}", "Payment-In", "", "", ""},
         {"Modern Payment-Out (Alt+Down from purchases)", false, "^5{WAIT}{WAIT}", "%{DOWN}", "Payment-Out", "", "", ""},
         {"Modern Day Book: \"Customer 7\" typed in the search", false, modern_day_book + "{CLICK q}{WAIT}",

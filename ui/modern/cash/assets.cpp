@@ -40,9 +40,15 @@ void Assets::load()
     period_range(*app, form.value("period"), &from, &to);
     register_rows = quick::asset_register(books, from, to);
     purchases.clear();
-    const std::map<int64_t, std::string> marks = quick::marks_by_id(books, "qexp.");
-    for (quick::Txn& t : quick::txn_list(books, from, to, "", 0)) {
-        if (!marks.count(t.voucher)) continue;
+    // The vouchers saved as expenses alone, newest first: not every voucher of the period.
+    quick::TxnQuery marked{from, to, "", 0, 0, {}};
+    for (const auto& [id, mark] : quick::marks_by_id(books, "qexp.")) marked.vouchers.push_back(id);
+    std::vector<quick::Txn> list;
+    if (!marked.vouchers.empty()) list = quick::txn_list(books, marked);
+    std::stable_sort(list.begin(), list.end(), [](const quick::Txn& x, const quick::Txn& y) {
+        return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
+    });
+    for (quick::Txn& t : list) {
         bool asset = false;
         if (!quick::is_expense(books, t.voucher, &asset) || !asset) continue;
         const quick::Expense x = quick::load_expense(books, t.voucher);
