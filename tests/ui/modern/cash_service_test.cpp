@@ -7,6 +7,7 @@
 
 #include "core/db.h"
 #include "core/voucher_io.h"
+#include "quick/expenses.h"
 #include "quick/extras.h"
 #include "quick/jobs.h"
 #include "quick/masters.h"
@@ -186,6 +187,25 @@ TEST(Assets, EmptyRegisterAndAPurchase)
     auto* rep = dynamic_cast<mui::MReport*>(t.app().top());
     ASSERT_NE(rep, nullptr);
     (void)van;
+    t.app().pop();
+
+    // Purchases of the period: the assets bought, newest first; an expense and a voucher
+    // that is no expense are not among them.
+    auto spend = [&](bool asset, const std::string& head, int32_t date) {
+        quick::Expense e{.asset = asset, .head = head, .amount = 100000, .paid_from = t.cash, .date = date};
+        if (asset) e.dep_rate = 15;
+        return quick::save_expense(t.b, e);
+    };
+    const int64_t desk = spend(true, "Desk", 20250602);
+    spend(false, "Electricity", 20250603);
+    const int64_t laptop = spend(true, "Laptop", 20250605);
+    t.save("Journal", 20250604, {kit::line_of(t.cash, 500), kit::line_of(t.ledger("Rent", "Indirect Expenses"), -500)});
+    as->reload();
+    t.host.paint();
+    ASSERT_EQ(as->purchases.size(), 2u);
+    EXPECT_EQ(as->purchases[0].voucher, laptop);
+    EXPECT_EQ(as->purchases[1].voucher, desk);
+    EXPECT_EQ(as->purchases[0].party.rfind("Laptop", 0), 0u) << as->purchases[0].party;
 }
 
 TEST(ServiceList, FiltersSearchAndFigures)
