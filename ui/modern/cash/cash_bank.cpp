@@ -163,7 +163,7 @@ void CashBank::load_rows(int64_t ledger)
                 self->rows = std::move(*read);
                 std::reverse(self->rows.begin(), self->rows.end());
             } else {
-                a->status(failure.empty() ? std::string("Stopped - the account's entries were not read (Ctrl+R reads them)")
+                a->status(failure.empty() ? std::string("Stopped - the account's entries were not read (Alt+F5 reads them)")
                                           : failure,
                           true);
             }
