@@ -209,4 +209,22 @@ std::vector<std::string> expense_heads(Books& books)
     return out;
 }
 
+std::vector<Txn> expense_txns(Books& books, int32_t from, int32_t to, bool assets)
+{
+    // The marked vouchers alone, by id: not every voucher of the period.
+    TxnQuery marked{from, to, "", 0, 0, {}};
+    for (const auto& [id, mark] : marks_by_id(books, "qexp."))
+        if (expense_mark_asset(mark) == assets) marked.vouchers.push_back(id);
+    if (marked.vouchers.empty()) return {};
+    std::vector<Txn> out = txn_list(books, marked);
+    for (Txn& t : out) {
+        const Expense x = load_expense(books, t.voucher);
+        const int64_t by = x.supplier != 0 ? x.supplier : x.paid_from;
+        t.party = x.head;
+        if (by != 0) t.party += "  (" + books.ledger_name(by) + ")";
+    }
+    newest_first(out);
+    return out;
+}
+
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "core/voucher.h"
 #include "quick/modes.h"
+#include "quick/open_bills.h"
 
 #include <cstdint>
 #include <string>
@@ -27,5 +28,10 @@ std::vector<std::string> expense_heads(Books& books);
 Voucher expense_voucher(Books& books, const Expense& expense, int64_t head, int64_t vtype);
 // "Purchase", "Payment" or "Journal", as the expense is posted.
 std::string expense_vtype_name(Books& books, const Expense& expense);
+
+// The period's vouchers saved as asset purchases (`assets`) or as other expenses, newest
+// first, each one's party its head and, in brackets, the supplier or the account it was
+// paid from.
+std::vector<Txn> expense_txns(Books& books, int32_t from, int32_t to, bool assets);
 
 }

@@ -315,9 +315,11 @@ bool is_expense(Books& b, int64_t voucher, bool* asset)
 {
     const std::string v = get(b, key("qexp.", voucher));
     if (v.empty()) return false;
-    if (asset) *asset = v[0] == '1';
+    if (asset) *asset = expense_mark_asset(v);
     return true;
 }
+
+bool expense_mark_asset(const std::string& mark) { return !mark.empty() && mark[0] == '1'; }
 
 UpiMark upi_mark(Books& b, int64_t ledger)
 {

@@ -140,6 +140,8 @@ std::optional<ExpenseMark> expense_mark(Books& books, int64_t voucher);
 void set_expense_mark(Books& books, int64_t voucher, const std::optional<ExpenseMark>& mark);
 // True for an expense voucher; then *asset (when given) says whether it bought an asset.
 bool is_expense(Books& books, int64_t voucher, bool* asset = nullptr);
+// Whether an expense mark (a "qexp." value, not empty) is that of an asset purchase.
+bool expense_mark_asset(const std::string& mark);
 
 // Ledgers.
 struct UpiMark {

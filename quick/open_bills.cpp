@@ -510,6 +510,13 @@ std::optional<int64_t> pending_from_newer(Books& books, int64_t party, int64_t v
     return std::min<int64_t>(std::llabs(own), std::max<int64_t>(0, std::llabs(balance) - after));
 }
 
+void newest_first(std::vector<Txn>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Txn& x, const Txn& y) {
+        return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
+    });
+}
+
 std::vector<Txn> txn_list(Books& books, const TxnQuery& q)
 {
     std::vector<Txn> out;

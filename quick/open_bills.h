@@ -65,5 +65,7 @@ struct TxnQuery {
 // sale and purchase documents with their pending amount and status.
 std::vector<Txn> txn_list(Books& books, int32_t from, int32_t to, const std::string& base, int64_t ledger);
 std::vector<Txn> txn_list(Books& books, const TxnQuery& query);
+// Puts the vouchers in txn_list's order: newest first, by date then id.
+void newest_first(std::vector<Txn>& list);
 
 }

@@ -39,24 +39,7 @@ void Assets::load()
     int32_t from = 0, to = 0;
     period_range(*app, form.value("period"), &from, &to);
     register_rows = quick::asset_register(books, from, to);
-    purchases.clear();
-    // The vouchers saved as expenses alone, newest first: not every voucher of the period.
-    quick::TxnQuery marked{from, to, "", 0, 0, {}};
-    for (const auto& [id, mark] : quick::marks_by_id(books, "qexp.")) marked.vouchers.push_back(id);
-    std::vector<quick::Txn> list;
-    if (!marked.vouchers.empty()) list = quick::txn_list(books, marked);
-    std::stable_sort(list.begin(), list.end(), [](const quick::Txn& x, const quick::Txn& y) {
-        return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
-    });
-    for (quick::Txn& t : list) {
-        bool asset = false;
-        if (!quick::is_expense(books, t.voucher, &asset) || !asset) continue;
-        const quick::Expense x = quick::load_expense(books, t.voucher);
-        const int64_t by = x.supplier != 0 ? x.supplier : x.paid_from;
-        t.party = x.head;
-        if (by != 0) t.party += "  (" + books.ledger_name(by) + ")";
-        purchases.push_back(std::move(t));
-    }
+    purchases = quick::expense_txns(books, from, to, true);
     loaded = true;
 }
 

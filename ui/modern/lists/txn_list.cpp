@@ -84,58 +84,37 @@ bool not_a_party(Books& books, const std::string& name)
 std::vector<quick::Txn> whole_list(Books& books, const std::string& key, int32_t from, int32_t to,
                                    const quick::DocSearchProgress& progress)
 {
-    const bool money = key == "payin" || key == "payout";
-    const bool expenses = key == "expenses";
     const std::map<int64_t, std::string> expense_marks = quick::marks_by_id(books, "qexp.");
-    std::vector<quick::Txn> list;
-    if (expenses) {
-        // Payments, and the vouchers of any type saved as an expense.
-        list = quick::txn_list(books, from, to, "Payment", 0);
-        quick::TxnQuery marked{from, to, "", 0, 0, {}};
-        for (const auto& [id, mark] : expense_marks) marked.vouchers.push_back(id);
-        if (!marked.vouchers.empty())
-            for (quick::Txn& t : quick::txn_list(books, marked))
-                if (t.base != "Payment") list.push_back(std::move(t));
-    } else {
-        list = quick::txn_list(books, from, to, key == "payin" ? "Receipt" : "Payment", 0);
-    }
-    if (money) {
-        const std::map<int64_t, std::string> money_marks = quick::marks_by_id(books, "qmoney.");
-        const std::string want = key == "payin" ? "in" : "out";
-        for (quick::Txn& t : quick::txn_list(books, from, to, "Journal", 0)) {
-            auto m = money_marks.find(t.voucher);
-            if (m != money_marks.end() && quick::split_fields(m->second).front() == want) list.push_back(std::move(t));
+    if (key == "expenses") {
+        // The vouchers saved as expenses (assets apart), and the payments to ledgers that
+        // are no party's.
+        std::vector<quick::Txn> out = quick::expense_txns(books, from, to, false);
+        const std::vector<quick::Txn> payments = quick::txn_list(books, from, to, "Payment", 0);
+        int64_t done = 0;
+        for (const quick::Txn& t : payments) {
+            if (progress && done++ % 4096 == 0 && !progress(done, static_cast<int64_t>(payments.size()))) return {};
+            if (!expense_marks.count(t.voucher) && not_a_party(books, t.party)) out.push_back(t);
         }
+        quick::newest_first(out);
+        return out;
     }
-    std::stable_sort(list.begin(), list.end(), [](const quick::Txn& x, const quick::Txn& y) {
-        return x.date != y.date ? x.date > y.date : x.voucher > y.voucher;
-    });
+    std::vector<quick::Txn> list = quick::txn_list(books, from, to, key == "payin" ? "Receipt" : "Payment", 0);
+    const std::map<int64_t, std::string> money_marks = quick::marks_by_id(books, "qmoney.");
+    const std::string want = key == "payin" ? "in" : "out";
+    for (quick::Txn& t : quick::txn_list(books, from, to, "Journal", 0)) {
+        auto m = money_marks.find(t.voucher);
+        if (m != money_marks.end() && quick::split_fields(m->second).front() == want) list.push_back(std::move(t));
+    }
+    quick::newest_first(list);
 
     std::vector<quick::Txn> out;
     int64_t done = 0;
     for (quick::Txn& t : list) {
         if (progress && done++ % 4096 == 0 && !progress(done, static_cast<int64_t>(list.size()))) return {};
-        const int64_t id = t.voucher;
-        if (money && t.base == "Journal") {
-            t.party = books.ledger_name(quick::load_money(books, id).party);
-        } else {
-            auto e = expense_marks.find(id);
-            const bool exp = e != expense_marks.end();
-            const bool asset = exp && leading_id(quick::split_fields(e->second).front()) == 1;
-            if (expenses) {
-                if (exp && asset) continue;
-                if (exp) {
-                    const quick::Expense x = quick::load_expense(books, id);
-                    const int64_t by = x.supplier != 0 ? x.supplier : x.paid_from;
-                    t.party = x.head;
-                    if (by != 0) t.party += "  (" + books.ledger_name(by) + ")";
-                } else if (t.base != "Payment" || !not_a_party(books, t.party)) {
-                    continue;
-                }
-            } else {
-                if (exp) continue;
-                if (key == "payout" && not_a_party(books, t.party)) continue;
-            }
+        if (t.base == "Journal") {
+            t.party = books.ledger_name(quick::load_money(books, t.voucher).party);
+        } else if (expense_marks.count(t.voucher) || (key == "payout" && not_a_party(books, t.party))) {
+            continue;
         }
         out.push_back(std::move(t));
     }
